@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, run and test.
+# Idempotent: packages already present are left as they are.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git python3 python3-pil
+  # tests
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick
+  # platform: window, context, events, dialogs
+  libsdl2-dev libgtk-3-dev libgl-dev libglu1-mesa-dev libglew-dev libgl1-mesa-dri mesa-utils
+  # engine services
+  zlib1g-dev libtomcrypt-dev nlohmann-json3-dev libcurl4-openssl-dev
+  # graphics and sound
+  libfreetype-dev libjpeg62-turbo-dev libstb-dev libopenal-dev libalut-dev
+  ttf-bitstream-vera fonts-dejavu-core
+  # game
+  liblua5.1-0-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
