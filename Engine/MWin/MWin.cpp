@@ -297,9 +297,9 @@ void MWin::SetCurrentActiveViewport(const MWinViewportRect* vp) {
 }
 
 void MWin::UpdateViewportMousePos() {
-  if (viewport_on_ && viewport_.w > 0 && viewport_.h > 0) {
-    viewport_mouse_x_ = (screen_mouse_x_ - viewport_.x) * 640.0f / viewport_.w;
-    viewport_mouse_y_ = (screen_mouse_y_ - viewport_.y) * 480.0f / viewport_.h;
+  if (viewport_on_ && viewport_.width > 0 && viewport_.height > 0) {
+    viewport_mouse_x_ = (screen_mouse_x_ - viewport_.x) * 640.0f / viewport_.width;
+    viewport_mouse_y_ = (screen_mouse_y_ - viewport_.y) * 480.0f / viewport_.height;
   } else {
     viewport_mouse_x_ = screen_mouse_x_;
     viewport_mouse_y_ = screen_mouse_y_;
@@ -314,7 +314,7 @@ char PointInArea(float px, float py, const Dimension* area, const Dimension* off
     x += offset->x;
     y += offset->y;
   }
-  return px >= x && px < x + area->w && py >= y && py < y + area->h;
+  return px >= x && px < x + area->width && py >= y && py < y + area->height;
 }
 }  // namespace
 
@@ -328,7 +328,7 @@ char MWin::IsMouseScreenCursorInArea(const Dimension* area, const Dimension* off
 
 char MWin::IsMouseCursorInViewport(const MWinViewportRect* vp) const {
   if (!vp) return 0;
-  Dimension d{vp->x, vp->y, vp->w, vp->h};
+  Dimension d{vp->x, vp->y, vp->width, vp->height};
   return PointInArea(screen_mouse_x_, screen_mouse_y_, &d, nullptr);
 }
 
@@ -480,7 +480,7 @@ void MWin::RenderText(int font, MWinTextAlign align, float margin, const Dimensi
                       const Dimension* offset, const ENG_CHAR* text, char c, char prepare,
                       char fit) {
   if (!area) return;
-  RenderTextPart(font, align, margin, area->x, area->y, area->w, area->h, offset, text, 0, c,
+  RenderTextPart(font, align, margin, area->x, area->y, area->width, area->height, offset, text, 0, c,
                  prepare, fit);
 }
 
@@ -524,15 +524,15 @@ void MWin::RenderMultilineText(int font, MWinTextAlign align, float margin, cons
   EngFont* f = fonts_ ? fonts_->GetFont(font) : nullptr;
   if (!f || !area || !text || !text[0] || !MWinDeviceOn()) return;
   float x = align == MWIN_ALIGN_LEFT     ? area->x + margin
-            : align == MWIN_ALIGN_CENTRE ? area->x + area->w / 2
-                                         : area->x + area->w - margin;
+            : align == MWIN_ALIGN_CENTRE ? area->x + area->width / 2
+                                         : area->x + area->width - margin;
   float y = area->y;
   if (offset) {
     x += offset->x;
     y += offset->y;
   }
   if (prepare) MWinDeviceFontPrepare();
-  MWinDeviceFontMultiline(f, x, y, area->w, area->h, align, text);
+  MWinDeviceFontMultiline(f, x, y, area->width, area->height, align, text);
   if (prepare) MWinDeviceFontRestore();
 }
 

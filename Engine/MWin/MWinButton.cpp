@@ -90,8 +90,8 @@ MWinButton::MWinButton(MWin* mwin, const char* id, MWinGroup* group, MWinButtonT
     }
     if (window_) {
       Dimension* wo = window_->GetOrigArea();
-      if (x < 0) x = (wo->w - w) / 2;
-      if (y < 0) y = (wo->h - h) / 2;
+      if (x < 0) x = (wo->width - w) / 2;
+      if (y < 0) y = (wo->height - h) / 2;
     }
     relative_scale_ = 0;
     text_scale_x_ = text_scale_y_ = 1;
@@ -195,7 +195,7 @@ char MWinButton::CopyFromOtherButton(MWinButton* other, char all) {
   MWinCopyID(m_id, other->m_id);
   SetBackTexButToTexBut(other->back_id_);
   Dimension* o = other->GetOrigArea();
-  SetOrigPos(o->x, o->y, o->w, o->h);
+  SetOrigPos(o->x, o->y, o->width, o->height);
   if (!other->shown) Hide();
   if (other->enabled_) {
     Enable();
@@ -252,36 +252,36 @@ void MWinButton::SetOrigPosNoBoundsCheck(float x, float y, float w, float h) {
 }
 
 void MWinButton::SetOrigPosNoBoundsCheck(const Dimension* d) {
-  if (d) SetOrigPosNoBoundsCheck(d->x, d->y, d->w, d->h);
+  if (d) SetOrigPosNoBoundsCheck(d->x, d->y, d->width, d->height);
 }
 
 void MWinButton::SetOrigBoundingBox(int left, int top, int right, int bottom) {
   float l = left == -9999 ? orig_.x : static_cast<float>(left);
   float t = top == -9999 ? orig_.y : static_cast<float>(top);
-  float r = right == -9999 ? orig_.x + orig_.w : static_cast<float>(right);
-  float b = bottom == -9999 ? orig_.y + orig_.h : static_cast<float>(bottom);
+  float r = right == -9999 ? orig_.x + orig_.width : static_cast<float>(right);
+  float b = bottom == -9999 ? orig_.y + orig_.height : static_cast<float>(bottom);
   SetOrigPos(l, t, r - l, b - t);
 }
 
 void MWinButton::GetOrigBoundingBox(int* left, int* top, int* right, int* bottom) const {
   if (left) *left = static_cast<int>(orig_.x);
   if (top) *top = static_cast<int>(orig_.y);
-  if (right) *right = static_cast<int>(orig_.x + orig_.w);
-  if (bottom) *bottom = static_cast<int>(orig_.y + orig_.h);
+  if (right) *right = static_cast<int>(orig_.x + orig_.width);
+  if (bottom) *bottom = static_cast<int>(orig_.y + orig_.height);
 }
 
 void MWinButton::GetOrigPos(float* x, float* y, float* w, float* h) const {
   if (x) *x = orig_.x;
   if (y) *y = orig_.y;
-  if (w) *w = orig_.w;
-  if (h) *h = orig_.h;
+  if (w) *w = orig_.width;
+  if (h) *h = orig_.height;
 }
 
 void MWinButton::GetOrigPos(int* x, int* y, int* w, int* h) const {
   if (x) *x = static_cast<int>(orig_.x);
   if (y) *y = static_cast<int>(orig_.y);
-  if (w) *w = static_cast<int>(orig_.w);
-  if (h) *h = static_cast<int>(orig_.h);
+  if (w) *w = static_cast<int>(orig_.width);
+  if (h) *h = static_cast<int>(orig_.height);
 }
 
 char MWinButton::GetOrigArea(Dimension* d) const {
@@ -293,15 +293,15 @@ char MWinButton::GetOrigArea(Dimension* d) const {
 void MWinButton::GetActualPos(float* x, float* y, float* w, float* h) const {
   if (x) *x = actual_.x;
   if (y) *y = actual_.y;
-  if (w) *w = actual_.w;
-  if (h) *h = actual_.h;
+  if (w) *w = actual_.width;
+  if (h) *h = actual_.height;
 }
 
 void MWinButton::GetActualPos(int* x, int* y, int* w, int* h) const {
   if (x) *x = static_cast<int>(actual_.x);
   if (y) *y = static_cast<int>(actual_.y);
-  if (w) *w = static_cast<int>(actual_.w);
-  if (h) *h = static_cast<int>(actual_.h);
+  if (w) *w = static_cast<int>(actual_.width);
+  if (h) *h = static_cast<int>(actual_.height);
 }
 
 char MWinButton::GetActualArea(Dimension* d) const {
@@ -330,21 +330,21 @@ void MWinButton::UpdateActualArea() {
     Vector2d scroll = title_button ? Vector2d{0, 0} : window_->GetVirtualPos();
     float cx = wa->x + window_->GetClientArea()->x + scroll.x;
     float cy = wa->y + window_->GetClientArea()->y + scroll.y;
-    actual_ = Dimension{cx + orig_.x, cy + orig_.y, orig_.w, orig_.h};
-    if (window_->IsAutoResizeOn() && wo->w > 0) {
-      float r = wa->w / wo->w;
+    actual_ = Dimension{cx + orig_.x, cy + orig_.y, orig_.width, orig_.height};
+    if (window_->IsAutoResizeOn() && wo->width > 0) {
+      float r = wa->width / wo->width;
       float l = cx + orig_.x * r;
       actual_.x = l;
-      actual_.w = cx + (orig_.x + orig_.w) * r - l;
-      if (wo->h > 0 && !title_button) {
-        float ry = wa->h / wo->h;
+      actual_.width = cx + (orig_.x + orig_.width) * r - l;
+      if (wo->height > 0 && !title_button) {
+        float ry = wa->height / wo->height;
         float t = cy + orig_.y * ry;
         actual_.y = t;
-        actual_.h = cy + (orig_.y + orig_.h) * ry - t;
+        actual_.height = cy + (orig_.y + orig_.height) * ry - t;
       }
     }
-    if (actual_.w < 2) actual_.w = 2;
-    if (actual_.h < 2) actual_.h = 2;
+    if (actual_.width < 2) actual_.width = 2;
+    if (actual_.height < 2) actual_.height = 2;
   }
   drawn_ = actual_;
   MWinTextures* tex = mwin_->GetTextures();
@@ -352,44 +352,44 @@ void MWinButton::UpdateActualArea() {
     float ex, et, eb;
     tex->GetTextureButtonExtraRenderSize(back_num_, &ex, &et, &eb);
     drawn_.x -= ex;
-    drawn_.w += 2 * ex;
+    drawn_.width += 2 * ex;
     drawn_.y -= et;
-    drawn_.h += et + eb;
+    drawn_.height += et + eb;
   }
   if (window_ && !title_button) {
     Dimension* wa = window_->GetActualArea();
     Dimension* wo = window_->GetOrigArea();
-    float l = wa->x, t = wa->y, r = wa->x + wa->w, b = wa->y + wa->h;
+    float l = wa->x, t = wa->y, r = wa->x + wa->width, b = wa->y + wa->height;
     if (window_->IsCroppingWithMargins() && window_->GetBackTexButNum() >= 0 && ls) {
-      if (wo->w < 640) {
+      if (wo->width < 640) {
         l += ls->window_crop_margin_x;
         r -= ls->window_crop_margin_x;
       }
-      if (wo->h < 480) {
+      if (wo->height < 480) {
         t += ls->window_crop_margin_y;
         b -= ls->window_crop_margin_y;
       }
     }
     if (drawn_.y < t) {
-      drawn_.h -= t - drawn_.y;
+      drawn_.height -= t - drawn_.y;
       drawn_.y = t;
     }
-    if (drawn_.y + drawn_.h > b) drawn_.h = b - drawn_.y;
+    if (drawn_.y + drawn_.height > b) drawn_.height = b - drawn_.y;
     if (drawn_.x < l) {
-      if (drawn_.w > 0) drawn_.w -= l - drawn_.x;
+      if (drawn_.width > 0) drawn_.width -= l - drawn_.x;
       drawn_.x = l;
     }
-    if (drawn_.x + drawn_.w > r) drawn_.w = r - drawn_.x;
-    if (drawn_.w <= 0 || drawn_.h <= 0) drawn_.w = drawn_.h = 0;
+    if (drawn_.x + drawn_.width > r) drawn_.width = r - drawn_.x;
+    if (drawn_.width <= 0 || drawn_.height <= 0) drawn_.width = drawn_.height = 0;
   }
   if (ls) {
     text_margin_ = ls->text_margin;
     if ((kind_ == MWIN_BT_PUSH || kind_ == MWIN_BT_STATIC || kind_ == MWIN_BT_HORZ_SCROLLBAR) &&
         (back_num_ >= 0 || custom_back_)) {
-      text_margin_ = ls->text_margin + ls->text_margin_fraction * orig_.w;
+      text_margin_ = ls->text_margin + ls->text_margin_fraction * orig_.width;
     }
   }
-  on_screen_ = actual_.y + actual_.h >= 0 && actual_.y <= 480 && actual_.x + actual_.w >= 0 &&
+  on_screen_ = actual_.y + actual_.height >= 0 && actual_.y <= 480 && actual_.x + actual_.width >= 0 &&
                actual_.x <= 640;
   PositionUpdated();
 }
@@ -628,7 +628,7 @@ char MWinButton::IsExtraButtonOfParentWindow() const {
 
 void MWinButton::MoveCursorToButtonsCenter() {
   if (!mwin_ || mwin_->GetScreenLayout() != 0) return;
-  float cx = actual_.x + actual_.w / 2, cy = actual_.y + actual_.h / 2;
+  float cx = actual_.x + actual_.width / 2, cy = actual_.y + actual_.height / 2;
   MWin* mw = mwin_;
   mw->MoveMouse(cx, cy);
   MWinSeamSetCursorPosRatioed(cx, cy);

@@ -76,15 +76,15 @@ class MWinButton {
 
   // Geometry (design units, window-relative).
   void SetOrigPos(float x, float y, float w, float h);
-  void SetOrigPos(float x, float y) { SetOrigPos(x, y, orig_.w, orig_.h); }
+  void SetOrigPos(float x, float y) { SetOrigPos(x, y, orig_.width, orig_.height); }
   void SetOrigPos() { UpdateActualArea(); }
-  void SetOrigXPos(float x) { SetOrigPos(x, orig_.y, orig_.w, orig_.h); }
-  void SetOrigYPos(float y) { SetOrigPos(orig_.x, y, orig_.w, orig_.h); }
-  void SetOrigWidth(float w) { SetOrigPos(orig_.x, orig_.y, w, orig_.h); }
-  void SetOrigHeight(float h) { SetOrigPos(orig_.x, orig_.y, orig_.w, h); }
-  void SetOrigArea(Dimension d) { SetOrigPos(d.x, d.y, d.w, d.h); }
+  void SetOrigXPos(float x) { SetOrigPos(x, orig_.y, orig_.width, orig_.height); }
+  void SetOrigYPos(float y) { SetOrigPos(orig_.x, y, orig_.width, orig_.height); }
+  void SetOrigWidth(float w) { SetOrigPos(orig_.x, orig_.y, w, orig_.height); }
+  void SetOrigHeight(float h) { SetOrigPos(orig_.x, orig_.y, orig_.width, h); }
+  void SetOrigArea(Dimension d) { SetOrigPos(d.x, d.y, d.width, d.height); }
   void SetOrigArea(const Dimension* d) {
-    if (d) SetOrigPos(d->x, d->y, d->w, d->h);
+    if (d) SetOrigPos(d->x, d->y, d->width, d->height);
   }
   void SetOrigPosNoBoundsCheck(float x, float y, float w, float h);
   void SetOrigPosNoBoundsCheck(const Dimension* d);

@@ -181,7 +181,7 @@ char MWinButton::SetScrollingText(const ENG_CHAR* text, float speed, char start_
   std::memcpy(scroll_text_, text, len + 1);
   scroll_len_ = static_cast<EngInt32>(len);
   scroll_speed_ = speed;
-  scroll_pos_ = start_outside ? -25 - actual_.w : 10;
+  scroll_pos_ = start_outside ? -25 - actual_.width : 10;
   align_ = MWIN_ALIGN_LEFT;
   FreeTexts();
   return 1;
@@ -335,12 +335,12 @@ char MWinButton::CopyFontFromOtherButton(MWinButton* other, char apply) {
 
 void MWinButton::GetTextXLimits(float* left, float* right, float margin) const {
   float m = margin >= 0 ? margin : text_margin_;
-  float l = actual_.x + m, r = actual_.x + actual_.w - m;
+  float l = actual_.x + m, r = actual_.x + actual_.width - m;
   MWinLayoutSettings* ls = GetLayoutSettings();
   if (ls && kind_ == MWIN_BT_CHECKBOX) r -= 2 * (ls->checkbox_width + ls->checkbox_gap);
-  float lm = l - actual_.x, rm = actual_.x + actual_.w - r;
+  float lm = l - actual_.x, rm = actual_.x + actual_.width - r;
   if (lm > rm) {
-    r = actual_.x + actual_.w - lm;
+    r = actual_.x + actual_.width - lm;
   } else if (rm > lm) {
     l = actual_.x + rm;
   }
@@ -609,8 +609,8 @@ char MWinButton::NeedsCrop() const {
 }
 
 char MWinButton::CropRenderAreaToButtonNew2() {
-  if (!MWinDeviceOn() || drawn_.h <= 0) return 0;
-  if (NeedsCrop()) MWinDeviceCropToArea(drawn_.x, drawn_.y, drawn_.w, drawn_.h);
+  if (!MWinDeviceOn() || drawn_.height <= 0) return 0;
+  if (NeedsCrop()) MWinDeviceCropToArea(drawn_.x, drawn_.y, drawn_.width, drawn_.height);
   return 1;
 }
 
@@ -628,7 +628,7 @@ char MWinButton::CropRenderAreaToWindow() {
   if (!MWinDeviceOn() || !window_) return 0;
   if (mwin_ && mwin_->IsCropButtonsOn()) {
     Dimension* a = window_->GetActualArea();
-    MWinDeviceCropToArea(a->x, a->y, a->w, a->h);
+    MWinDeviceCropToArea(a->x, a->y, a->width, a->height);
   }
   return 1;
 }
@@ -652,7 +652,7 @@ char MWinButton::CropRenderAreaToArea(float x, float y, float w, float h) {
 
 char MWinButton::CropRenderAreaToArea(const Dimension* area) {
   if (!area) return CropRenderAreaToWindow();
-  return CropRenderAreaToArea(area->x, area->y, area->w, area->h);
+  return CropRenderAreaToArea(area->x, area->y, area->width, area->height);
 }
 
 void MWinButton::Render() {
@@ -706,7 +706,7 @@ void MWinButton::RenderNormalBack(MWinTextureState state, const Dimension* area)
     col.b *= tint->b;
     col.a *= tint->a;
   }
-  MWinDeviceDrawTexturePart(tex, area->x, area->y, area->w, area->h, c->left, c->top, c->right,
+  MWinDeviceDrawTexturePart(tex, area->x, area->y, area->width, area->height, c->left, c->top, c->right,
                             c->bottom, col);
 }
 
@@ -771,13 +771,13 @@ void MWinButton::RenderScrollingText() {
   float x = actual_.x + text_margin_ - scroll_pos_;
   float width = MWinDeviceFontStringWidth(font, scroll_text_, 0);
   if (x + width <= actual_.x - 40) {
-    scroll_pos_ = -25 - actual_.w;
+    scroll_pos_ = -25 - actual_.width;
     x = actual_.x + text_margin_ - scroll_pos_;
   }
-  MWinDeviceCropToArea(actual_.x - 40, actual_.y, actual_.w + 80, actual_.h);
-  MWinDeviceFontDraw(font, x, actual_.y + actual_.h / 2, MWIN_ALIGN_LEFT, scroll_text_, 0);
+  MWinDeviceCropToArea(actual_.x - 40, actual_.y, actual_.width + 80, actual_.height);
+  MWinDeviceFontDraw(font, x, actual_.y + actual_.height / 2, MWIN_ALIGN_LEFT, scroll_text_, 0);
   if (NeedsCrop()) {
-    MWinDeviceCropToArea(drawn_.x, drawn_.y, drawn_.w, drawn_.h);
+    MWinDeviceCropToArea(drawn_.x, drawn_.y, drawn_.width, drawn_.height);
   } else {
     MWinDeviceCropOff();
   }

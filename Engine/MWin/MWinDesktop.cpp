@@ -244,8 +244,8 @@ char MWinCollection::SetViewportRatioed(int x, int y, int w, int h, char) {
   viewport_ratioed_ = MWinViewportRect{static_cast<float>(x), static_cast<float>(y),
                                        static_cast<float>(w), static_cast<float>(h)};
   viewport_ = viewport_ratioed_;
-  area_ = Dimension{viewport_ratioed_.x, viewport_ratioed_.y, viewport_ratioed_.w,
-                    viewport_ratioed_.h};
+  area_ = Dimension{viewport_ratioed_.x, viewport_ratioed_.y, viewport_ratioed_.width,
+                    viewport_ratioed_.height};
   viewport_set_ = 1;
   area_set_ = 1;
   return 1;
@@ -253,8 +253,8 @@ char MWinCollection::SetViewportRatioed(int x, int y, int w, int h, char) {
 
 char MWinCollection::SetViewportRatioed(const Dimension* d, char below_menu) {
   if (!d) return SetViewportRatioed(0, 0, 640, 480, below_menu);
-  return SetViewportRatioed(static_cast<int>(d->x), static_cast<int>(d->y), static_cast<int>(d->w),
-                            static_cast<int>(d->h), below_menu);
+  return SetViewportRatioed(static_cast<int>(d->x), static_cast<int>(d->y), static_cast<int>(d->width),
+                            static_cast<int>(d->height), below_menu);
 }
 
 void MWinCollection::SetArea(const Dimension* d) {
@@ -367,7 +367,7 @@ void MWinCollection::RenderTexture(EngTexture* tex, float x, float y, float w, f
 void MWinCollection::Render() {
   if (!MWinDeviceOn() || !HeadConst()) return;
   if (viewport_set_) MWinDeviceCropToArea(viewport_ratioed_.x, viewport_ratioed_.y,
-                                          viewport_ratioed_.w, viewport_ratioed_.h);
+                                          viewport_ratioed_.width, viewport_ratioed_.height);
   if (background_) RenderTexture(background_, 0, 0, 640, 480);
   for (int pass = 0; pass < 2; pass++) {
     for (MWinWindow* w = HeadConst(); w; w = w->GetNext()) {

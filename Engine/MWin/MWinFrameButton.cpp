@@ -47,14 +47,14 @@ Dimension MWinFrameButton::GetCloseBoxArea() const {
   if (!ls) return Dimension{0, 0, 0, 0};
   float h = GetHeadingHeight();
   float inner = h - 2 * ls->frame_close_margin_y;
-  return Dimension{actual_.x + actual_.w - ls->frame_close_width - ls->frame_close_gap,
+  return Dimension{actual_.x + actual_.width - ls->frame_close_width - ls->frame_close_gap,
                    actual_.y + ls->frame_close_margin_y, ls->frame_close_width, inner};
 }
 
 Dimension MWinFrameButton::GetCloseBoxHitArea() const {
   MWinLayoutSettings* ls = GetLayoutSettings();
   if (!ls) return Dimension{0, 0, 0, 0};
-  return Dimension{actual_.x + actual_.w - ls->frame_close_width - ls->frame_close_gap, actual_.y,
+  return Dimension{actual_.x + actual_.width - ls->frame_close_width - ls->frame_close_gap, actual_.y,
                    ls->frame_close_width, GetHeadingHeight()};
 }
 
@@ -100,12 +100,12 @@ void MWinFrameButton::Render() {
   if (HasText(0)) {
     CropRenderAreaToWindow();
     t->DrawTextureButton(t->GetStandardTexButNum(MWIN_STD_TEX_BACK_HEADING), MWIN_TEX_STATE_NORMAL,
-                         actual_.x, actual_.y, actual_.w, h, tint);
+                         actual_.x, actual_.y, actual_.width, h, tint);
     CropRenderAreaToButtonNew2();
     t->DrawTextureButton(t->GetStandardTexButNum(MWIN_STD_TEX_BACK_MAIN), MWIN_TEX_STATE_NORMAL,
-                         actual_.x, actual_.y + h, actual_.w, actual_.h - h, tint);
+                         actual_.x, actual_.y + h, actual_.width, actual_.height - h, tint);
     UpdateTextFontColourAndScale();
-    Dimension head{actual_.x, actual_.y, actual_.w, h};
+    Dimension head{actual_.x, actual_.y, actual_.width, h};
     RenderTextLine(texts_[0], &head);
   } else {
     CropRenderAreaToWindow();
@@ -115,7 +115,7 @@ void MWinFrameButton::Render() {
   }
   if (has_close_ && window_) {
     Dimension box = GetCloseBoxArea();
-    if (box.h >= 0) {
+    if (box.height >= 0) {
       t->DrawTextureButton(t->GetStandardTexButNum(MWIN_STD_TEX_PUSH_BUTTON),
                            close_hovered_ ? MWIN_TEX_STATE_ACTIVE : MWIN_TEX_STATE_NORMAL, &box,
                            tint);

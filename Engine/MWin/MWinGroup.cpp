@@ -71,7 +71,7 @@ MWinButton* MWinGroup::AddButton(MWinButton* model) {
   PreAddButton(model->GetID());
   Dimension* o = model->GetOrigArea();
   MWinButton* b = new MWinButton(mwin_, model->GetID(), this, model->GetType(),
-                                 model->GetBackTexButID(), nullptr, o->x, o->y, o->w, o->h);
+                                 model->GetBackTexButID(), nullptr, o->x, o->y, o->width, o->height);
   CompleteAddButton(b);
   b->CopyFromOtherButton(model, 1);
   return b;

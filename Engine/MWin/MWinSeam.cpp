@@ -1,7 +1,5 @@
 #include "MWinSeam.h"
 
-#include <cmath>
-
 #include "EngDebug.h"
 
 namespace {
@@ -12,15 +10,6 @@ int seam_render_requests = 0;
 void (*seam_render_cb)(void*) = nullptr;
 void* seam_render_user = nullptr;
 }  // namespace
-
-int MWinSeamRound(float value) {
-  float f = std::floor(value);
-  float diff = value - f;
-  if (diff > 0.5f) return static_cast<int>(f) + 1;
-  if (diff < 0.5f) return static_cast<int>(f);
-  // An exact half: toward zero.
-  return value >= 0 ? static_cast<int>(f) : static_cast<int>(f) + 1;
-}
 
 float MWinSeamWidescreenRatio() { return seam_widescreen; }
 float MWinSeamNarrowscreenRatio() { return seam_narrowscreen; }

@@ -7,16 +7,7 @@
 
 #include "EngTypes.h"
 
-struct Dimension {
-  float x, y, w, h;
-};
-
-struct Vector2d {
-  float x, y;
-};
-
-// An exact half rounds toward zero (1.5 gives 1, -1.5 gives -1).
-int MWinSeamRound(float value);
+#include "EngMath.h"
 
 // The widescreen ratio min(1, h / w * 4 / 3) and the narrowscreen ratio of
 // the main window; both 1 without a window.

@@ -159,7 +159,7 @@ void MWin::UpdateLayoutSettings() {
     if (!widescreen_adjust_ || r == 1.0f) continue;
     for (int f : kWideFields) *MWinLayoutSettingsField(s, f) *= r;
     s->colour_strip_border_width =
-        MWinSeamRound(static_cast<float>(s->colour_strip_border_width) * r);
+        EngMathRound(static_cast<float>(s->colour_strip_border_width) * r);
   }
 }
 

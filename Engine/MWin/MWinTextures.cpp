@@ -87,7 +87,7 @@ int MWinTexturesComputePieces(const MWinTextureButton* tb, const MWinTextureButt
   for (int j = 0; j < ny; j++) {
     for (int i = 0; i < nx; i++) {
       MWinTexButPiece& p = out[n++];
-      p.x = xs[i], p.y = ys[j], p.w = ws[i], p.h = hs[j];
+      p.x = xs[i], p.y = ys[j], p.width = ws[i], p.height = hs[j];
       p.left = st->left + fx0[i] * tw;
       p.right = st->left + fx1[i] * tw;
       p.top = st->top + fy0[j] * th;
@@ -572,7 +572,7 @@ char MWinTextures::DrawTextureButton(int num, MWinTextureState state, float x, f
 char MWinTextures::DrawTextureButton(int num, MWinTextureState state, const Dimension* area,
                                      const ColourRGBA* colour) {
   if (!area) return 0;
-  return DrawTextureButton(num, state, area->x, area->y, area->w, area->h, colour);
+  return DrawTextureButton(num, state, area->x, area->y, area->width, area->height, colour);
 }
 
 char MWinTextures::DrawTextureButton(int num, MWinTextureState state, const Dimension* area,
@@ -583,7 +583,7 @@ char MWinTextures::DrawTextureButton(int num, MWinTextureState state, const Dime
     x += offset->x;
     y += offset->y;
   }
-  return DrawTextureButton(num, state, x, y, area->w, area->h, colour);
+  return DrawTextureButton(num, state, x, y, area->width, area->height, colour);
 }
 
 char MWinTextures::DrawTextureButtonPart(int num, MWinTextureState state, float x, float y, float w,
@@ -604,7 +604,7 @@ void MWinTextures::DrawPieces(EngTexture* tex, const MWinTexButPiece* pieces, in
                               const ColourRGBA& c) {
   for (int i = 0; i < n; i++) {
     const MWinTexButPiece& p = pieces[i];
-    if (p.w <= 0 || p.h <= 0) continue;
-    MWinDeviceDrawTexturePart(tex, p.x, p.y, p.w, p.h, p.left, p.top, p.right, p.bottom, c);
+    if (p.width <= 0 || p.height <= 0) continue;
+    MWinDeviceDrawTexturePart(tex, p.x, p.y, p.width, p.height, p.left, p.top, p.right, p.bottom, c);
   }
 }

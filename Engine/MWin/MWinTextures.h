@@ -75,7 +75,7 @@ struct MWinTextureRecord {
 // One piece of a texture button's drawing: a screen rectangle (ratioed) and
 // the texture rectangle (texture coordinates) drawn into it.
 struct MWinTexButPiece {
-  float x, y, w, h;
+  float x, y, width, height;
   float left, top, right, bottom;
 };
 

@@ -44,7 +44,7 @@ enum MWinSoundEvent {
 
 // A viewport rectangle in window pixels.
 struct MWinViewportRect {
-  float x, y, w, h;
+  float x, y, width, height;
 };
 
 typedef EngInt32 MWinMessageNum;

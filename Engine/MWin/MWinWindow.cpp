@@ -324,10 +324,10 @@ void MWinWindow::SetOrigPos(float x, float y, float w, float h) {
   if (w < 1) w = 1;
   if (h < 1) h = 1;
   if (info_.has_title_bar && y < ls->title_bar_height) y = ls->title_bar_height;
-  orig_.w = w;
-  orig_.h = h;
-  actual_.w = w * GetAutoResizeScaleX();
-  actual_.h = h * GetAutoResizeScaleY();
+  orig_.width = w;
+  orig_.height = h;
+  actual_.width = w * GetAutoResizeScaleX();
+  actual_.height = h * GetAutoResizeScaleY();
   SetOrigPos(x, y);
 }
 
@@ -335,8 +335,8 @@ void MWinWindow::SetOrigPos(float x, float y) {
   orig_.x = x;
   orig_.y = y;
   if (auto_resize_) {
-    actual_.x = MWinApplyWidescreenRatioToXPos(x, orig_.w);
-    actual_.y = MWinApplyNarrowscreenRatioToYPos(y, orig_.h);
+    actual_.x = MWinApplyWidescreenRatioToXPos(x, orig_.width);
+    actual_.y = MWinApplyNarrowscreenRatioToYPos(y, orig_.height);
   } else {
     actual_.x = x;
     actual_.y = y;
@@ -348,44 +348,44 @@ void MWinWindow::SetOrigPos(float x, float y) {
 void MWinWindow::GetOrigPos(float* x, float* y, float* w, float* h) const {
   if (x) *x = orig_.x;
   if (y) *y = orig_.y;
-  if (w) *w = orig_.w;
-  if (h) *h = orig_.h;
+  if (w) *w = orig_.width;
+  if (h) *h = orig_.height;
 }
 
 void MWinWindow::GetActualPos(float* x, float* y, float* w, float* h) const {
   if (x) *x = actual_.x;
   if (y) *y = actual_.y;
-  if (w) *w = actual_.w;
-  if (h) *h = actual_.h;
+  if (w) *w = actual_.width;
+  if (h) *h = actual_.height;
 }
 
 char MWinWindow::EnsureOnScreen() {
   float x = orig_.x, y = orig_.y;
   if (x < 0) x = 0;
   if (y < 0) y = 0;
-  if (x + orig_.w > 640) x = 640 - orig_.w;
-  if (y + orig_.h > 480) y = 480 - orig_.h;
+  if (x + orig_.width > 640) x = 640 - orig_.width;
+  if (y + orig_.height > 480) y = 480 - orig_.height;
   if (x == orig_.x && y == orig_.y) return 0;
-  SetOrigPos(x, y, orig_.w, orig_.h);
+  SetOrigPos(x, y, orig_.width, orig_.height);
   return 1;
 }
 
 void MWinWindow::UpdateTitleBar(char keep_buttons) {
   MWinLayoutSettings* ls = GetScreenLayout();
   if (ls && info_.has_title_bar) {
-    title_bar_ = Dimension{0, -ls->title_bar_height, actual_.w, ls->title_bar_height};
+    title_bar_ = Dimension{0, -ls->title_bar_height, actual_.width, ls->title_bar_height};
     title_text_area_ = title_bar_;
     if (info_.has_hide_button || info_.has_extra_button) {
       float in = ls->title_button_width + ls->title_button_margin;
       title_text_area_.x += in;
-      title_text_area_.w -= 2 * in;
+      title_text_area_.width -= 2 * in;
     }
     if (!keep_buttons) UpdateHideAndExtraButtons(0, 0, 0);
   } else {
     title_bar_ = Dimension{0, 0, 0, 0};
     title_text_area_ = Dimension{0, 0, 0, 0};
   }
-  client_ = Dimension{0, 0, actual_.w, actual_.h};
+  client_ = Dimension{0, 0, actual_.width, actual_.height};
   UpdateExtraSizeInfo();
 }
 
@@ -403,7 +403,7 @@ void MWinWindow::UpdateHideAndExtraButtons(char remove_hide, char remove_extra, 
   MWinLayoutSettings* ls = GetScreenLayout();
   if (!ls || !created_) return;
   float bw = ls->title_button_width, bh = ls->title_button_height, m = ls->title_button_margin;
-  float far_x = actual_.w - m - bw;
+  float far_x = actual_.width - m - bw;
   float hide_x = m, extra_x = far_x;
   if (ls->title_buttons_swapped == 1) {
     hide_x = far_x;
@@ -733,14 +733,14 @@ void MWinWindow::CenterAllShownButtons(char h, char v) {
     Dimension* d = b->GetOrigArea();
     if (d->x < l) l = d->x;
     if (d->y < t) t = d->y;
-    if (d->x + d->w > r) r = d->x + d->w;
-    if (d->y + d->h > bo) bo = d->y + d->h;
+    if (d->x + d->width > r) r = d->x + d->width;
+    if (d->y + d->height > bo) bo = d->y + d->height;
   }
-  float dx = h ? orig_.w / 2 - (l + r) / 2 : 0;
-  float dy = v ? orig_.h / 2 - (t + bo) / 2 : 0;
+  float dx = h ? orig_.width / 2 - (l + r) / 2 : 0;
+  float dy = v ? orig_.height / 2 - (t + bo) / 2 : 0;
   for (MWinButton* b : list) {
     Dimension* d = b->GetOrigArea();
-    b->SetOrigPos(d->x + dx, d->y + dy, d->w, d->h);
+    b->SetOrigPos(d->x + dx, d->y + dy, d->width, d->height);
   }
 }
 
@@ -759,17 +759,17 @@ void MWinWindow::CenterGroupOfButtons(MWinButton** list, char h, char v) {
     Dimension* d = b->GetOrigArea();
     if (d->x < l) l = d->x;
     if (d->y < t) t = d->y;
-    if (d->x + d->w > r) r = d->x + d->w;
-    if (d->y + d->h > bo) bo = d->y + d->h;
+    if (d->x + d->width > r) r = d->x + d->width;
+    if (d->y + d->height > bo) bo = d->y + d->height;
   }
   MWinLayoutSettings* ls = GetScreenLayout();
-  float target_y = orig_.h / 2;
+  float target_y = orig_.height / 2;
   if (info_.has_title_bar && ls) target_y -= ls->title_bar_height / 2;
-  float dx = h ? orig_.w / 2 - (l + r) / 2 : 0;
+  float dx = h ? orig_.width / 2 - (l + r) / 2 : 0;
   float dy = v ? target_y - (t + bo) / 2 : 0;
   for (MWinButton* b : shown) {
     Dimension* d = b->GetOrigArea();
-    b->SetOrigPos(d->x + dx, d->y + dy, d->w, d->h);
+    b->SetOrigPos(d->x + dx, d->y + dy, d->width, d->height);
   }
 }
 
@@ -793,8 +793,8 @@ void MWinWindow::SpaceGroupOfButtons(MWinButton** list, char h, char v) {
   for (size_t i = 1; i < shown.size(); i++) {
     Dimension* a = shown[i - 1]->GetActualArea();
     Dimension* b = shown[i]->GetActualArea();
-    gx += b->x - (a->x + a->w);
-    gy += b->y - (a->y + a->h);
+    gx += b->x - (a->x + a->width);
+    gy += b->y - (a->y + a->height);
   }
   gx /= static_cast<float>(shown.size() - 1);
   gy /= static_cast<float>(shown.size() - 1);
@@ -803,9 +803,9 @@ void MWinWindow::SpaceGroupOfButtons(MWinButton** list, char h, char v) {
   for (size_t i = 1; i < shown.size(); i++) {
     Dimension* a = shown[i - 1]->GetOrigArea();
     Dimension* b = shown[i]->GetOrigArea();
-    float x = h ? a->x + a->w + gx / sx : b->x;
-    float y = v ? a->y + a->h + gy / sy : b->y;
-    shown[i]->SetOrigPos(x, y, b->w, b->h);
+    float x = h ? a->x + a->width + gx / sx : b->x;
+    float y = v ? a->y + a->height + gy / sy : b->y;
+    shown[i]->SetOrigPos(x, y, b->width, b->height);
   }
 }
 
@@ -842,7 +842,7 @@ char MWinWindow::IsMouseCursorInWindow() const {
   MWinLayoutSettings* ls = GetScreenLayout();
   if (info_.has_title_bar && ls) {
     d.y -= ls->title_bar_height;
-    d.h += ls->title_bar_height;
+    d.height += ls->title_bar_height;
   }
   return mwin_->IsMouseViewportCursorInArea(&d, nullptr);
 }
@@ -871,7 +871,7 @@ char MWinWindow::HandleMouseMove() {
     float y = drag_win_y_ + (py - drag_pointer_y_);
     MWinLayoutSettings* ls = GetScreenLayout();
     float min_y = info_.has_title_bar && ls ? ls->title_bar_height : 0;
-    if (x >= 0 && x <= 640 - actual_.w && y >= min_y && y <= 480 - actual_.h) {
+    if (x >= 0 && x <= 640 - actual_.width && y >= min_y && y <= 480 - actual_.height) {
       actual_.x = x;
       actual_.y = y;
       for (MWinGroup* g = first_group_; g; g = g->GetNext()) g->UpdateButtonsActualAreas();
@@ -971,7 +971,7 @@ char MWinWindow::HandleButtonPressed(char button, char down, char c, char) {
     MWinLayoutSettings* ls = GetScreenLayout();
     char in_title = 0;
     if (info_.has_title_bar && ls) {
-      Dimension t{actual_.x, actual_.y - ls->title_bar_height, actual_.w, ls->title_bar_height};
+      Dimension t{actual_.x, actual_.y - ls->title_bar_height, actual_.width, ls->title_bar_height};
       in_title = mwin_->IsMouseViewportCursorInArea(&t, nullptr);
     }
     if ((info_.drag_mode == 1 && in_title) || info_.drag_mode == 2) {
@@ -1060,7 +1060,7 @@ char MWinWindow::HandleKeyDown(int key) {
     if (!next) return 0;
     if (active && active != next && active->IsTextBeingEdited()) active->Deactivate();
     Dimension* a = next->GetActualArea();
-    float cx = a->x + a->w / 2, cy = a->y + a->h / 2;
+    float cx = a->x + a->width / 2, cy = a->y + a->height / 2;
     MWinSeamSetCursorPosRatioed(cx, cy);
     // The pointer now lies on the new button; let the move handling activate it.
     mwin_->MoveMouse(cx, cy);
@@ -1127,19 +1127,19 @@ void MWinWindow::UpdateExtraSizeInfo() {
   const Dimension& a = actual_;
   if (extra_w_ > 0) {
     MWinWindowScrollbar& s = scroll_[0];
-    s.bar = Dimension{a.x, a.y + a.h - ls->extra_horz_bar_height, a.w, ls->extra_horz_bar_height};
-    s.visible_ratio = (extra_w_ + a.w) > 0 ? a.w / (extra_w_ + a.w) : 1;
-    s.track = a.w - s.visible_ratio * a.w;
-    s.thumb = Dimension{a.x, s.bar.y + (s.bar.h - ls->extra_horz_thumb_height) / 2,
-                        s.visible_ratio * a.w, ls->extra_horz_thumb_height};
+    s.bar = Dimension{a.x, a.y + a.height - ls->extra_horz_bar_height, a.width, ls->extra_horz_bar_height};
+    s.visible_ratio = (extra_w_ + a.width) > 0 ? a.width / (extra_w_ + a.width) : 1;
+    s.track = a.width - s.visible_ratio * a.width;
+    s.thumb = Dimension{a.x, s.bar.y + (s.bar.height - ls->extra_horz_thumb_height) / 2,
+                        s.visible_ratio * a.width, ls->extra_horz_thumb_height};
   }
   if (extra_h_ > 0) {
     MWinWindowScrollbar& s = scroll_[1];
-    s.bar = Dimension{a.x + a.w - ls->extra_vert_bar_width, a.y, ls->extra_vert_bar_width, a.h};
-    s.visible_ratio = (extra_h_ + a.h) > 0 ? a.h / (extra_h_ + a.h) : 1;
-    s.track = a.h - s.visible_ratio * a.h;
-    s.thumb = Dimension{s.bar.x + (s.bar.w - ls->extra_vert_thumb_width) / 2, a.y,
-                        ls->extra_vert_thumb_width, s.visible_ratio * a.h};
+    s.bar = Dimension{a.x + a.width - ls->extra_vert_bar_width, a.y, ls->extra_vert_bar_width, a.height};
+    s.visible_ratio = (extra_h_ + a.height) > 0 ? a.height / (extra_h_ + a.height) : 1;
+    s.track = a.height - s.visible_ratio * a.height;
+    s.thumb = Dimension{s.bar.x + (s.bar.width - ls->extra_vert_thumb_width) / 2, a.y,
+                        ls->extra_vert_thumb_width, s.visible_ratio * a.height};
   }
   UpdateExtraPos(0, 0);
   UpdateExtraPos(1, 0);
@@ -1202,7 +1202,7 @@ char MWinWindow::ExtraSizeScrollbarsHandleButtonPressed(char button, char down, 
         return 1;
       }
       if (s.paging) {
-        float page = axis ? actual_.h : actual_.w;
+        float page = axis ? actual_.height : actual_.width;
         s.pos += static_cast<float>(s.paging) * page;
         s.paging = 0;
         UpdateExtraPos(axis, 0);
@@ -1324,9 +1324,9 @@ void MWinWindow::Render() {
   if (back_texbut_ >= 0) {
     Dimension back = actual_;
     if (ls && extra_h_ > 0) {
-      back.w -= ls->extra_vert_bar_width;
+      back.width -= ls->extra_vert_bar_width;
     } else if (ls && extra_w_ > 0) {
-      back.h -= ls->extra_horz_bar_height;
+      back.height -= ls->extra_horz_bar_height;
     }
     t->DrawTextureButton(back_texbut_, state, &back, c);
   }

@@ -91,12 +91,12 @@ class MWinWindow {
 
   // Geometry.
   void SetOrigPos(float x, float y, float w, float h);
-  void SetOrigArea(Dimension d) { SetOrigPos(d.x, d.y, d.w, d.h); }
+  void SetOrigArea(Dimension d) { SetOrigPos(d.x, d.y, d.width, d.height); }
   void SetOrigArea(const Dimension* d) {
-    if (d) SetOrigPos(d->x, d->y, d->w, d->h);
+    if (d) SetOrigPos(d->x, d->y, d->width, d->height);
   }
   void SetOrigPos(float x, float y);
-  void SetOrigPos() { SetOrigPos(orig_.x, orig_.y, orig_.w, orig_.h); }
+  void SetOrigPos() { SetOrigPos(orig_.x, orig_.y, orig_.width, orig_.height); }
   void GetOrigPos(float* x, float* y, float* w, float* h) const;
   void GetOrigArea(Dimension* d) const {
     if (d) *d = orig_;
