@@ -1044,6 +1044,9 @@ char MWinWindow::HandleKeyDown(int key) {
   if (key == MWIN_KEY_ESCAPE && !editing && !list_open) {
     MWinButton* esc = escape_button_ ? escape_button_ : hide_button_;
     if (esc && esc->shown && esc->IsEnabled()) {
+      if (esc == hide_button_ && hide_plain_cb_) {
+        esc->SetTitlePlainCallback(hide_plain_cb_, hide_plain_user_);
+      }
       MWinSeamSetKeyDown(MWIN_KEY_ESCAPE, 0);
       SendButtonCallCallbackMessage(esc, 1);
       return 1;
