@@ -1,6 +1,7 @@
 // The toolkit's logic without a graphics device: object tree, message queue,
 // routing, keyboard, lifetime, settings and registries.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -520,8 +521,11 @@ TEST(MWinSettingsTest, WidescreenAdaptationOfTheWideFieldsOnly) {
 TEST(MWinTexturesTest, RegistryLimitsAndStandardSlots) {
   MWin mwin(nullptr);
   MWinTextures* t = mwin.GetTextures();
-  std::string file = std::string(getenv("FH_SOURCE_DIR") ? getenv("FH_SOURCE_DIR") : ".") +
-                     "/CMakeLists.txt";
+  char path[] = "/tmp/mwin_texture_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::string file = path;
   for (int i = 0; i < 64; i++) ASSERT_EQ(t->AddTexture(("T" + std::to_string(i)).c_str(), file.c_str()), 1);
   DebugClearLog(0);
   EXPECT_EQ(t->AddTexture("T64", file.c_str()), 0);
@@ -547,6 +551,7 @@ TEST(MWinTexturesTest, RegistryLimitsAndStandardSlots) {
   EXPECT_EQ(t->RemoveStandardTextureButton(27), 1);
   EXPECT_EQ(t->GetStandardTexButNum(27), -1);
   EXPECT_EQ(t->GetTexButNumFromID("StdPushButton"), -1);
+  unlink(path);
 }
 
 TEST(MWinTexturesTest, NineSlicePieceRectangles) {
