@@ -490,6 +490,55 @@ TEST_F(MWinTest, GroupAndIdHelpers) {
   EXPECT_STREQ(MWinDisplayID(nullptr), "(empty id)");
 }
 
+TEST_F(MWinTest, ButtonsChangedActivatesWhatLiesUnderThePointer) {
+  mwin_->MoveMouse(150.0f, 115.0f);
+  MWinButton* a = Push("A", 10, 10);  // 110..190 x 110..130
+  EXPECT_FALSE(a->IsActive());
+  mwin_->ButtonsChanged();
+  EXPECT_TRUE(a->IsActive());
+  // A disabled button under the pointer becomes active again when enabled.
+  a->Disable();
+  EXPECT_FALSE(a->IsActive());
+  EXPECT_EQ(a->GetRenderState(), MWIN_TEX_STATE_DISABLED);
+  a->Enable();
+  EXPECT_TRUE(a->IsActive());
+  EXPECT_EQ(a->GetRenderState(), MWIN_TEX_STATE_ACTIVE);
+  mwin_->ProcessInput(ENG_INPUT_MOUSE_BUTTON, 0, 1);
+  EXPECT_EQ(a->GetRenderState(), MWIN_TEX_STATE_PRESSED);
+  a->SetOverrideRenderState(MWIN_TEX_STATE_NORMAL);
+  EXPECT_EQ(a->GetRenderState(), MWIN_TEX_STATE_NORMAL);
+}
+
+TEST_F(MWinTest, CentringSpacingAndDragging) {
+  MWinButton* a = Push("A", 0, 0);
+  MWinButton* b = Push("B", 100, 30);
+  MWinButton* c = Push("C", 300, 40);
+  win_->CenterAllShownButtons(1, 1);
+  // Bounding box 0..380 x 0..60 centred in 400 x 300.
+  EXPECT_FLOAT_EQ(a->GetOrigArea()->x, 10);
+  EXPECT_FLOAT_EQ(a->GetOrigArea()->y, 120);
+  win_->SpaceAllShownButtons(1, 0);
+  // Gaps 20 and 120 average to 70.
+  EXPECT_FLOAT_EQ(b->GetOrigArea()->x, 10 + 80 + 70);
+  EXPECT_FLOAT_EQ(c->GetOrigArea()->x, 10 + 80 + 70 + 80 + 70);
+
+  MWinWindowCreateInfo info;
+  MWinInitWindowCreateInfo(&info, 100, 100, 200, 100);
+  info.has_title_bar = 1;
+  info.drag_mode = 1;
+  MWinWindow* w = coll_->AddWindow("Drag", &info);
+  mwin_->MoveMouse(150.0f, 85.0f);  // in the title bar (70..100)
+  EXPECT_EQ(mwin_->ProcessInput(ENG_INPUT_MOUSE_BUTTON, 0, 1), 1);
+  EXPECT_TRUE(w->IsBeingDragged());
+  mwin_->MoveMouse(170.0f, 95.0f);
+  EXPECT_FLOAT_EQ(w->GetActualArea()->x, 120);
+  EXPECT_FLOAT_EQ(w->GetActualArea()->y, 110);
+  mwin_->MoveMouse(170.0f, 0.0f);  // would lift the title bar off the screen
+  EXPECT_FLOAT_EQ(w->GetActualArea()->y, 110);
+  mwin_->ProcessInput(ENG_INPUT_MOUSE_BUTTON, 0, 0);
+  EXPECT_FALSE(w->IsBeingDragged());
+}
+
 TEST(MWinSettingsTest, WidescreenAdaptationOfTheWideFieldsOnly) {
   MWinSeamSetScreenRatios(1, 1);
   MWin mwin(nullptr);
