@@ -121,11 +121,21 @@ MWinButton::~MWinButton() {
   if (scroll_text_) std::free(scroll_text_);
   scroll_text_ = nullptr;
   FreeTexts();
+  FreeKindSections();
   DestroyGraphicsObjects();
   if (texts_allocated_ != 0) DebugErrorAlt(__PRETTY_FUNCTION__, "Text alloc count: %d", texts_allocated_);
   created_ = 0;
   signature_[0] = 0;
   buttons_created--;
+}
+
+void MWinButton::FreeKindSections() {
+  std::free(text_edit_.buffer);
+  text_edit_.buffer = nullptr;
+  std::free(panel_.selected);
+  panel_.selected = nullptr;
+  std::free(panel_.entry_colours);
+  panel_.entry_colours = nullptr;
 }
 
 void MWinButton::ResetVars() {
@@ -136,7 +146,21 @@ void MWinButton::ResetVars() {
   enabled_ = 1;
   shown = 1;
   may_bounce_ = 1;
-  on_screen_ = text_being_edited_ = list_open_ = 0;
+  on_screen_ = text_being_edited_ = 0;
+  std::memset(&text_edit_, 0, sizeof(text_edit_));
+  std::memset(&list_, 0, sizeof(list_));
+  std::memset(&checkbox_, 0, sizeof(checkbox_));
+  std::memset(&choice_, 0, sizeof(choice_));
+  std::memset(&panel_, 0, sizeof(panel_));
+  std::memset(&picture_, 0, sizeof(picture_));
+  std::memset(&pie_, 0, sizeof(pie_));
+  std::memset(&range_, 0, sizeof(range_));
+  choice_.selection = choice_.highlighted = -1;
+  list_.first_shown = list_.end_shown = -1;
+  list_.highlight_y = -1;
+  panel_.show_selection = 1;
+  text_edit_.max_length = MWIN_MAX_TEXT_LENGTH;
+  str_cb_user_ = nullptr;
   cb_ = nullptr;
   cb2_ = nullptr;
   plain_cb_ = nullptr;
@@ -499,7 +523,7 @@ char MWinButton::HandleKeyUp(int) { return 0; }
 char MWinButton::KeepFocusOnMouseMove() {
   if (!ready_ || !active_) return 0;
   if (kind_ == MWIN_BT_TEXT_EDIT && text_being_edited_) return 1;
-  if (kind_ == MWIN_BT_LIST && list_open_) return 1;
+  if (kind_ == MWIN_BT_LIST && list_.open) return 1;
   if ((kind_ == MWIN_BT_PANEL || kind_ == MWIN_BT_SCRIPT || kind_ == MWIN_BT_RANGE) && drag_state_) {
     return 1;
   }
@@ -513,7 +537,7 @@ void MWinButton::Activate() {
 }
 
 void MWinButton::Deactivate() {
-  if (kind_ == MWIN_BT_LIST) list_open_ = 0;
+  if (kind_ == MWIN_BT_LIST) list_.open = 0;
   if (kind_ == MWIN_BT_TEXT_EDIT) text_being_edited_ = 0;
   HandleMouseButtonPressCanceled();
   drag_state_ = 0;

@@ -4,6 +4,7 @@
 // selected by the kind number; seven classes derive from it.
 #pragma once
 
+#include "MWinButtonKinds.h"
 #include "MWinTypes.h"
 
 struct MWinCustomBackState {
@@ -127,7 +128,7 @@ class MWinButton {
   char IsExtraButtonOfParentWindow() const;
   void MoveCursorToButtonsCenter();
   char IsTextBeingEdited() const { return text_being_edited_; }
-  char IsListOpen() const { return kind_ == MWIN_BT_LIST && list_open_; }
+  char IsListOpen() const { return kind_ == MWIN_BT_LIST && list_.open; }
   char GetDragState() const { return drag_state_; }
 
   // Callbacks.
@@ -289,6 +290,17 @@ class MWinButton {
   char CropRenderAreaToArea(const Dimension* area);
   char CropRenderAreaToArea(float x, float y, float w, float h);
 
+  // The kind sections (only the button's own kind's is used).
+  MWinButtonTextEdit text_edit_;
+  MWinButtonList list_;
+  MWinButtonCheckbox checkbox_;
+  MWinButtonChoice choice_;
+  MWinButtonPanel panel_;
+  MWinButtonPicture picture_;
+  MWinButtonPie pie_;
+  MWinButtonRange range_;
+  void* str_cb_user_ = nullptr;
+
   // Public flags screens read or set directly.
   char pressed = 0;
   char shown = 1;
@@ -296,6 +308,7 @@ class MWinButton {
 
  protected:
   void ResetVars();
+  void FreeKindSections();
   void RenderTextLine(const ENG_CHAR* text, const Dimension* area);
   char NeedsCrop() const;
 
@@ -309,7 +322,6 @@ class MWinButton {
   float bounce_strength_ = 1;
   char on_screen_ = 0;
   char text_being_edited_ = 0;
-  char list_open_ = 0;
 
   MWIN_BUTTON_CB cb_ = nullptr;
   MWIN_BUTTON_CB_2 cb2_ = nullptr;
@@ -342,7 +354,6 @@ class MWinButton {
   void (*extra_render_cb_)(MWinButton*, Dimension*, MWinTextureState, int, void*) = nullptr;
   int extra_render_int_ = 0;
   void* extra_render_user_ = nullptr;
-  void* str_cb_user_ = nullptr;
   char relative_scale_ = 0;
 
   ENG_CHAR* scroll_text_ = nullptr;
