@@ -148,7 +148,7 @@ def paint(p):
     p.lines([(u(0.28), u(0.03)), (u(0.47), u(0.03))], (176, 138, 62, 120), 1)
 
     # Title strip, and the heading strip below it.
-    p.bevel_box((u(0.002), u(0.256), u(0.248), u(0.309)), 8, BRASS, RUBY_TOP, RUBY_BOT, rim_w=1.6,
+    p.bevel_box((u(0.002), u(0.256), u(0.248), u(0.309)), 6, BRASS, RUBY_TOP, RUBY_BOT, rim_w=1.6,
                 gloss=0.35, shadow=False)
     p.bevel_box((u(0.002), u(0.316), u(0.248), u(0.368)), 5, BRASS_DARK, (60, 120, 92, 255),
                 (24, 70, 52, 255), rim_w=1.4, gloss=0.25, shadow=False)
@@ -190,7 +190,7 @@ def paint(p):
               (0.376, 0.437, (244, 238, 222, 255), (214, 202, 172, 255), BRASS_DARK, 0.15),
               (0.439, 0.499, GOLD_TOP, GOLD_BOT, BRASS_DARK, 0.35)]
     for y0, y1, top, bot, rim, gloss in fields:
-        p.bevel_box((u(0.502), u(y0) + 0.5, u(0.748), u(y1) - 0.5), 5, rim, top, bot, rim_w=1.2,
+        p.bevel_box((u(0.502), u(y0) + 0.5, u(0.748), u(y1) - 0.5), 4, rim, top, bot, rim_w=1.2,
                     gloss=gloss, inner_shadow=True, shadow=False)
 
     # Horizontal scroll thumb, vertical thumb, vertical track (also column divider).
