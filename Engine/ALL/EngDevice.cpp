@@ -1,23 +1,14 @@
 #include "EngDevice.h"
 
-#include <cmath>
-
 #include "EngDebug.h"
 #include "EngDeviceGL.h"
+#include "EngMath.h"
 #include "EngProgram.h"
 #include "EngWindow.h"
 
 EngDevice* eng_main_device = nullptr;
 EngDeviceGL* eng_main_device_gl = nullptr;
 char eng_gl_3d_setup = 0;
-
-int EngDeviceRound(float value) {
-  float whole = std::trunc(value);
-  float frac = value - whole;
-  if (frac > 0.5f) return static_cast<int>(whole) + 1;
-  if (frac < -0.5f) return static_cast<int>(whole) - 1;
-  return static_cast<int>(whole);
-}
 
 void EngDeviceResetViewportStruct(EngDeviceViewport* viewport) {
   if (!viewport) return;
@@ -41,10 +32,10 @@ void EngDeviceSetViewportStructToSize(EngDeviceViewport* viewport, int x, int y,
 
 void EngDeviceSetViewportStructToSizeRatioed(EngDeviceViewport* viewport, int x, int y, int width, int height) {
   if (!viewport) return;
-  EngDeviceSetViewportStructToSize(viewport, EngDeviceRound(x * eng_main_window_x_ratio),
-                                   EngDeviceRound(y * eng_main_window_y_ratio),
-                                   EngDeviceRound(width * eng_main_window_x_ratio),
-                                   EngDeviceRound(height * eng_main_window_y_ratio));
+  EngDeviceSetViewportStructToSize(viewport, EngMathRound(x * eng_main_window_x_ratio),
+                                   EngMathRound(y * eng_main_window_y_ratio),
+                                   EngMathRound(width * eng_main_window_x_ratio),
+                                   EngMathRound(height * eng_main_window_y_ratio));
 }
 
 EngDevice::EngDevice(EngWindow* window) : window_(window) {}
@@ -99,6 +90,46 @@ char EngDevice::UseCurrentContext_GL() {
 void EngDevice::GetCurrentViewport(EngDeviceViewport* out) {
   EngDeviceViewport* v = GetCurrentViewport();
   if (out && v) *out = *v;
+}
+
+void EngDevice::SetViewportToSize(const Dimension* area) {
+  if (!area) {
+    SetViewportFullScreen();
+    return;
+  }
+  SetViewportToSize(static_cast<int>(area->x), static_cast<int>(area->y), static_cast<int>(area->width),
+                    static_cast<int>(area->height));
+}
+
+void EngDevice::SetViewportToSizeRatioed(const Dimension* area) {
+  if (!area) {
+    SetViewportFullScreen();
+    return;
+  }
+  SetViewportToSizeRatioed(area->x, area->y, area->width, area->height);
+}
+
+void EngDevice::SetViewportToSizeWithOrientationRatioed(const Dimension* area) {
+  if (!area) {
+    SetViewportFullScreen();
+    return;
+  }
+  SetViewportToSizeWithOrientationRatioed(area->x, area->y, area->width, area->height);
+}
+
+void EngDevice::CropToAreaRatioed(const Dimension* area) {
+  if (area) CropToAreaRatioed(area->x, area->y, area->width, area->height);
+}
+
+void EngDevice::CropToAreaInViewportRatioed(const Dimension* area) {
+  if (area) CropToAreaInViewportRatioed(area->x, area->y, area->width, area->height);
+}
+
+void EngDevice::CropToArea(const Dimension* area) {
+  if (area) {
+    CropToArea(static_cast<int>(area->x), static_cast<int>(area->y), static_cast<int>(area->width),
+               static_cast<int>(area->height));
+  }
 }
 
 // ---- forwarding to the OpenGL back end

@@ -4,6 +4,7 @@
 // no back end, operations do nothing and queries answer 0.
 #pragma once
 
+#include "EngMath.h"
 #include "EngTypes.h"
 
 class EngWindow;
@@ -19,8 +20,6 @@ void EngDeviceResetViewportStruct(EngDeviceViewport* viewport);  // 0, 0, 99 x 9
 void EngDeviceSetViewportStructToSize(EngDeviceViewport* viewport, int x, int y, int width, int height);
 void EngDeviceSetViewportStructToSizeRatioed(EngDeviceViewport* viewport, int x, int y, int width, int height);
 
-// Rounds to the nearest integer, an exact half toward zero (2.5 -> 2, -2.5 -> -2).
-int EngDeviceRound(float value);
 
 class EngDevice {
  public:
@@ -63,6 +62,10 @@ class EngDevice {
   void SetViewportToSize(int x, int y, int width, int height);
   void SetViewportToSizeRatioed(float x, float y, float width, float height);
   void SetViewportToSizeWithOrientationRatioed(float x, float y, float width, float height);
+  // Dimension forms: truncated to whole pixels (ratioed: rounded); null means full screen.
+  void SetViewportToSize(const Dimension* area);
+  void SetViewportToSizeRatioed(const Dimension* area);
+  void SetViewportToSizeWithOrientationRatioed(const Dimension* area);
   void SetViewportToViewportStruct(const EngDeviceViewport* viewport);
   void SetViewportToViewportStructRatioed(const EngDeviceViewport* viewport);
   void SetViewportToViewportStructWithOrientationRatioed(const EngDeviceViewport* viewport);
@@ -75,6 +78,10 @@ class EngDevice {
   void CropToAreaRatioed(float x, float y, float width, float height);
   void CropToAreaInViewportRatioed(float x, float y, float width, float height);
   void CropToArea(int x, int y, int width, int height);
+  // Dimension forms: a null area does nothing.
+  void CropToAreaRatioed(const Dimension* area);
+  void CropToAreaInViewportRatioed(const Dimension* area);
+  void CropToArea(const Dimension* area);
   char IsCropOn();
   void TurnOffCrop();
 

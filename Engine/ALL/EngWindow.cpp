@@ -35,10 +35,6 @@ void EngWindowSetDefaultCreateWindowParms(EngCreateWindowParms* parms) {
   EngSafeStrcpy(parms->class_name, "EngineClass", sizeof(parms->class_name));
 }
 
-EngOrientation EngWindowGetOrientation() {
-  return eng_main_window_portraited ? ENG_WINDOW_ORIENTATION_PORTRAIT : ENG_WINDOW_ORIENTATION_LANDSCAPE_LEFT;
-}
-
 float EngWindowPixelsToRatioedX(float pixels) { return pixels * eng_main_window_x_ratio_inv; }
 float EngWindowPixelsToRatioedY(float pixels) { return pixels * eng_main_window_y_ratio_inv; }
 float EngWindowRatioedToPixelsX(float ratioed) { return ratioed * eng_main_window_x_ratio; }
@@ -200,6 +196,7 @@ void EngWindow::UpdateWindowVariables() {
   eng_main_window_width_over_height = w / h;
   eng_main_window_height_over_width = h / w;
   eng_main_window_portraited = eng_main_window_height > eng_main_window_width ? 1 : 0;
+  EngMainSetOrientation(eng_main_window_portraited ? ENG_ORIENTATION_PORTRAIT : ENG_ORIENTATION_LANDSCAPE_LEFT);
   if (no_widescreen_) {
     eng_main_window_x_widescreen_ratio = 1.0f;
   } else {
@@ -277,7 +274,7 @@ char EngWindow::ToggleFullscreenMode(char force_windowed) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Device not created");
     return 0;
   }
-  EngOrientation before = EngWindowGetOrientation();
+  EngOrientation before = EngMainGetOrientation();
   changing_mode_ = 1;
   DestroyGraphicsDevice();
   char windowed = force_windowed ? 1 : (eng_main_window_windowed ? 0 : 1);
@@ -304,7 +301,7 @@ char EngWindow::ToggleFullscreenMode(char force_windowed) {
   changing_mode_ = 0;
   UpdateWindowVariables();
   program_->WindowResizedCB();
-  EngOrientation after = EngWindowGetOrientation();
+  EngOrientation after = EngMainGetOrientation();
   if (after != before) program_->OrientationChangedCB(after);
   return 1;
 }
@@ -407,12 +404,12 @@ void EngWindow::RestoreDisplayAfterFullscreenOrWindowed(char windowed) {
 }
 
 void EngWindow::WindowResized(int width, int height) {
-  EngOrientation before = EngWindowGetOrientation();
+  EngOrientation before = EngMainGetOrientation();
   UpdateWindowVariables(-1, width, height, -1, -1);
   DoRecreateDevice(eng_main_device_type);
   if (device_) device_->WindowResized();
   program_->WindowResized();
-  EngOrientation after = EngWindowGetOrientation();
+  EngOrientation after = EngMainGetOrientation();
   if (after != before) program_->OrientationChangedCB(after);
 }
 

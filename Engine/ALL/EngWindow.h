@@ -5,6 +5,7 @@
 // native window itself is made by the platform layer (the _MAC methods).
 #pragma once
 
+#include "EngOrientation.h"
 #include "EngTypes.h"
 
 class EngProgram;
@@ -47,10 +48,6 @@ extern float eng_main_window_x_widescreen_ratio;
 extern float eng_main_window_y_narrowscreen_ratio, eng_main_window_y_narrowscreen_ratio_actual;
 extern char eng_key_down[256];
 
-// The window's orientation: portrait when taller than wide, else landscape left.
-typedef int EngOrientation;
-enum { ENG_WINDOW_ORIENTATION_PORTRAIT = 0, ENG_WINDOW_ORIENTATION_LANDSCAPE_LEFT = 2 };
-EngOrientation EngWindowGetOrientation();
 
 // Converts between window pixels and ratioed units (640 x 480 space).
 float EngWindowPixelsToRatioedX(float pixels);

@@ -7,6 +7,8 @@
 
 #include "EngDebug.h"
 #include "EngMaterials.h"
+#include "EngMath.h"
+#include "EngOrientation.h"
 #include "EngWindow.h"
 
 int EDEV_BLEND_ZERO, EDEV_BLEND_ONE, EDEV_BLEND_SRC_COLOUR, EDEV_BLEND_INV_SRC_COLOUR, EDEV_BLEND_SRC_ALPHA,
@@ -50,11 +52,6 @@ BlendSlot blend_lighting_2d_slot;
 
 char glew_initialised = 0;
 int done_error = 100;
-
-void SetIdentity(float* m) {
-  memset(m, 0, sizeof(float) * 16);
-  m[0] = m[5] = m[10] = m[15] = 1.0f;
-}
 
 }  // namespace
 
@@ -144,10 +141,10 @@ void EngDeviceGL::MiscInitVars() {
   texture_size_limit_ = 0;
   luminance_textures_ = 0;
   power_of_two_ = 1;
-  SetIdentity(perspective_);
-  SetIdentity(view_);
-  SetIdentity(projection_);
-  SetIdentity(saved_projection_);
+  perspective_.SetIdentityMatrix();
+  view_.SetIdentityMatrix();
+  projection_.SetIdentityMatrix();
+  saved_projection_.SetIdentityMatrix();
 }
 
 char EngDeviceGL::Create(char windowed, int width, int height, int bit_depth, int refresh_rate) {
@@ -375,14 +372,34 @@ void EngDeviceGL::SetViewportToSize(int x, int y, int width, int height) {
 }
 
 void EngDeviceGL::SetViewportToSizeRatioed(float x, float y, float width, float height) {
-  SetViewportToSize(EngDeviceRound(x * eng_main_window_x_ratio), EngDeviceRound(y * eng_main_window_y_ratio),
-                    EngDeviceRound(width * eng_main_window_x_ratio),
-                    EngDeviceRound(height * eng_main_window_y_ratio));
+  SetViewportToSize(EngMathRound(x * eng_main_window_x_ratio), EngMathRound(y * eng_main_window_y_ratio),
+                    EngMathRound(width * eng_main_window_x_ratio),
+                    EngMathRound(height * eng_main_window_y_ratio));
 }
 
-// The desktop never turns its screen, so the orientation forms are the ratioed ones.
+// With a turned screen the ratioed rectangle is mapped onto the turned window.
 void EngDeviceGL::SetViewportToSizeWithOrientationRatioed(float x, float y, float width, float height) {
-  SetViewportToSizeRatioed(x, y, width, height);
+  float W = static_cast<float>(eng_main_window_width), H = static_cast<float>(eng_main_window_height);
+  float rx = W / 640.0f, ry = H / 480.0f, sx = H / 640.0f, sy = W / 480.0f;
+  switch (eng_main_orientation_alt) {
+    case 0:
+      SetViewportToSizeRatioed(x, y, width, height);
+      break;
+    case 1:
+      SetViewportToSize(EngMathRound(W - x * rx - width * rx), EngMathRound(H - y * ry - height * ry),
+                        EngMathRound(width * rx), EngMathRound(height * ry));
+      break;
+    case 2:
+      SetViewportToSize(EngMathRound(W - y * sy - height * sy), EngMathRound(x * sx), EngMathRound(height * sy),
+                        EngMathRound(width * sx));
+      break;
+    case 3:
+      SetViewportToSize(EngMathRound(y * sy), EngMathRound(H - x * sx - width * sx), EngMathRound(height * sy),
+                        EngMathRound(width * sx));
+      break;
+    default:
+      break;
+  }
 }
 
 void EngDeviceGL::SetViewportToViewportStruct(const EngDeviceViewport* viewport) {
@@ -397,7 +414,9 @@ void EngDeviceGL::SetViewportToViewportStructRatioed(const EngDeviceViewport* vi
 }
 
 void EngDeviceGL::SetViewportToViewportStructWithOrientationRatioed(const EngDeviceViewport* viewport) {
-  SetViewportToViewportStructRatioed(viewport);
+  if (!viewport) return;
+  SetViewportToSizeWithOrientationRatioed(static_cast<float>(viewport->x), static_cast<float>(viewport->y),
+                                          static_cast<float>(viewport->width), static_cast<float>(viewport->height));
 }
 
 void EngDeviceGL::CropBox(int x, int y, int width, int height) {
@@ -422,9 +441,9 @@ void EngDeviceGL::CropToAreaRatioed(float x, float y, float width, float height)
     vh = static_cast<float>(current_viewport_.height);
   }
   float sx = vw / 640.0f, sy = vh / 480.0f;
-  CropBox(EngDeviceRound(vx + x * sx),
-          EngDeviceRound(static_cast<float>(eng_main_window_height) - (vy + y * sy) - height * sy),
-          EngDeviceRound(width * sx), EngDeviceRound(height * sy));
+  CropBox(EngMathRound(vx + x * sx),
+          EngMathRound(static_cast<float>(eng_main_window_height) - (vy + y * sy) - height * sy),
+          EngMathRound(width * sx), EngMathRound(height * sy));
 }
 
 void EngDeviceGL::CropToAreaInViewportRatioed(float x, float y, float width, float height) {
@@ -448,7 +467,7 @@ void EngDeviceGL::TurnOffCrop() {
 
 // ---- 2D
 
-void EngDeviceGL::DoPrepareFor2D(char turn_off_lighting, const float* projection, const char* func) {
+void EngDeviceGL::DoPrepareFor2D(char turn_off_lighting, const EngMatrix* projection, const char* func) {
   if (!IsReady()) return;
   if (prepared_2d_) {
     DebugErrorAlt(func, "Already prepared");
@@ -466,10 +485,10 @@ void EngDeviceGL::DoPrepareFor2D(char turn_off_lighting, const float* projection
   } else {
     depth_off_for_2d_ = 0;
   }
-  memcpy(saved_projection_, projection_, sizeof(projection_));
-  memcpy(projection_, projection, sizeof(projection_));
+  saved_projection_ = projection_;
+  projection_ = *projection;
   glMatrixMode(GL_PROJECTION);
-  glLoadMatrixf(projection_);
+  glLoadMatrixf(projection_.e);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
@@ -477,16 +496,15 @@ void EngDeviceGL::DoPrepareFor2D(char turn_off_lighting, const float* projection
 }
 
 void EngDeviceGL::PrepareFor2D(char turn_off_lighting) {
-  float identity[16];
-  SetIdentity(identity);
-  DoPrepareFor2D(turn_off_lighting, identity, __PRETTY_FUNCTION__);
+  EngMatrix identity;
+  identity.SetIdentityMatrix();
+  DoPrepareFor2D(turn_off_lighting, &identity, __PRETTY_FUNCTION__);
 }
 
 void EngDeviceGL::PrepareFor2DWithOrientation(char turn_off_lighting) {
-  // The orientation matrix is the identity on the desktop.
-  float orientation[16];
-  SetIdentity(orientation);
-  DoPrepareFor2D(turn_off_lighting, orientation, __PRETTY_FUNCTION__);
+  EngMatrix orientation;
+  orientation.SetOrientationMatrix();
+  DoPrepareFor2D(turn_off_lighting, &orientation, __PRETTY_FUNCTION__);
 }
 
 char EngDeviceGL::PrepareFor2DIfNeeded(char turn_off_lighting) {
@@ -509,9 +527,9 @@ void EngDeviceGL::RestoreAfter2D() {
     }
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    memcpy(projection_, saved_projection_, sizeof(projection_));
+    projection_ = saved_projection_;
     glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(projection_);
+    glLoadMatrixf(projection_.e);
     glMatrixMode(GL_MODELVIEW);
     if (lighting_off_for_2d_) {
       glEnable(GL_LIGHTING);

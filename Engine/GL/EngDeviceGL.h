@@ -6,6 +6,7 @@
 #pragma once
 
 #include "EngDevice.h"
+#include "EngMath.h"
 #include "EngTypes.h"
 
 extern int EDEV_BLEND_ZERO, EDEV_BLEND_ONE, EDEV_BLEND_SRC_COLOUR, EDEV_BLEND_INV_SRC_COLOUR,
@@ -127,8 +128,15 @@ class EngDeviceGL {
   char SetCurrentColourWhite(char check);
   char DrawSpecularHighlightsOnTopOfTexture(char setting);
 
-  // The projection matrix in force (column-major) and the one saved by 2D set-up.
-  float* GetProjectionMatrix() { return projection_; }
+  // The camera's matrices: the projection in force (perspective x view), its
+  // parts, and the projection saved by 2D set-up.
+  EngMatrix* GetProjectionMatrix() { return &projection_; }
+  EngMatrix* GetPerspectiveMatrix() { return &perspective_; }
+  EngMatrix* GetViewMatrix() { return &view_; }
+  float GetFieldOfView() const { return fov_; }
+  float GetAspect() const { return aspect_; }
+  float GetNearPlane() const { return near_plane_; }
+  float GetFarPlane() const { return far_plane_; }
 
   // Platform layer (Engine/MAC).
   void SetupInitVars();
@@ -147,7 +155,7 @@ class EngDeviceGL {
  private:
   void ApplyViewport(int x, int y, int width, int height);
   void CropBox(int x, int y, int width, int height);
-  void DoPrepareFor2D(char turn_off_lighting, const float* projection, const char* func);
+  void DoPrepareFor2D(char turn_off_lighting, const EngMatrix* projection, const char* func);
 
   EngDevice* owner_;
   char specular_on_top_ = 0;
@@ -174,5 +182,5 @@ class EngDeviceGL {
   int texture_size_limit_ = 0;
   char luminance_textures_ = 0;
   char power_of_two_ = 1;
-  float perspective_[16], view_[16], projection_[16], saved_projection_[16];
+  EngMatrix perspective_, view_, projection_, saved_projection_;
 };

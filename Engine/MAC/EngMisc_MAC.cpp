@@ -19,7 +19,6 @@
 
 namespace {
 
-char emm_use_app_support_folder = 0;
 EngMiscCursorSpeed cursor_speed = {1.0, 1.0};
 const double kSpeeds[11] = {0, 0.125, 0.3125, 0.5, 0.6875, 0.875, 1, 1.5, 2, 2.5, 3};
 
@@ -47,40 +46,6 @@ std::string XdgFolder(const char* variable, const char* fallback) {
   return home + "/" + fallback;
 }
 
-// A folder from the user's user-dirs.dirs (XDG_DESKTOP_DIR="$HOME/Desktop"),
-// else the usual default beside the home folder.
-std::string UserDir(const char* key, const char* fallback) {
-  std::string home = HomeFolder();
-  if (home.empty()) return "";
-  std::string config = XdgFolder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs";
-  FILE* f = fopen(config.c_str(), "r");
-  if (f) {
-    char line[1024];
-    size_t key_length = strlen(key);
-    while (fgets(line, sizeof(line), f)) {
-      if (strncmp(line, key, key_length) != 0 || line[key_length] != '=') continue;
-      char* value = line + key_length + 1;
-      char* end = value + strlen(value);
-      while (end > value && (end[-1] == '\n' || end[-1] == '\r' || end[-1] == ' ')) *--end = 0;
-      if (*value == '"') {
-        value++;
-        if (end > value && end[-1] == '"') *--end = 0;
-      }
-      std::string path;
-      if (strncmp(value, "$HOME", 5) == 0) {
-        path = home + (value + 5);
-      } else if (value[0] == '/') {
-        path = value;
-      }
-      fclose(f);
-      if (!path.empty()) return path;
-      return home + "/" + fallback;
-    }
-    fclose(f);
-  }
-  return home + "/" + fallback;
-}
-
 char CopyPath(const std::string& path, char* buffer, int size, const char* func) {
   if (path.empty()) {
     DebugErrorAlt(func, "FSFindFolder failed [%d]", -43);
@@ -93,11 +58,6 @@ char CopyPath(const std::string& path, char* buffer, int size, const char* func)
   }
   EngSafeStrcpy(buffer, path.c_str(), size);
   return 1;
-}
-
-char FolderExists(const char* path) {
-  struct stat st;
-  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -183,76 +143,14 @@ char EngMiscGetDesktopDimensions_MAC(int* x, int* y, int* width, int* height, ch
   return 1;
 }
 
-// ---- folders
-
-char EngMiscGetDesktopDirectory_MAC(char* buffer, int size) {
-  return CopyPath(UserDir("XDG_DESKTOP_DIR", "Desktop"), buffer, size, __PRETTY_FUNCTION__);
-}
-
-char EngMiscGetDocumentsDirectory_MAC(char* buffer, int size) {
-  return CopyPath(UserDir("XDG_DOCUMENTS_DIR", "Documents"), buffer, size, __PRETTY_FUNCTION__);
-}
-
-char EngMiscGetUserPhotosFolder_Mac(char* buffer, int size) {
-  return CopyPath(UserDir("XDG_PICTURES_DIR", "Pictures"), buffer, size, __PRETTY_FUNCTION__);
-}
+// ---- folders (the XDG ones are in EngFolders_MAC.cpp)
 
 char EngMiscGetApplicationsDirectory_MAC(char* buffer, int size) {
   return CopyPath(XdgFolder("XDG_DATA_HOME", ".local/share") + "/applications", buffer, size, __PRETTY_FUNCTION__);
 }
 
-char EngMiscGetTrashDirectory_MAC(char* buffer, int size) {
-  return CopyPath(XdgFolder("XDG_DATA_HOME", ".local/share") + "/Trash/files", buffer, size, __PRETTY_FUNCTION__);
-}
-
 char EngMiscGetUserFontsDirectory_MAC(char* buffer, int size) {
   return CopyPath(XdgFolder("XDG_DATA_HOME", ".local/share") + "/fonts", buffer, size, __PRETTY_FUNCTION__);
-}
-
-char EngMiscGetDownloadsDirectory_MAC(char* buffer, int size) {
-  std::string path = UserDir("XDG_DOWNLOAD_DIR", "Downloads");
-  if (path.empty()) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not expand path.");
-    if (buffer && size > 0) buffer[0] = 0;
-    return 0;
-  }
-  if (!FolderExists(path.c_str())) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Folder does not exist [%s].", path.c_str());
-    if (buffer && size > 0) buffer[0] = 0;
-    return 0;
-  }
-  if (buffer && size > 0) EngSafeStrcpy(buffer, path.c_str(), size);
-  return 1;
-}
-
-void EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory_MAC(char use) {
-  emm_use_app_support_folder = use;
-}
-
-char EngMiscIsApplicationsSupportDirectoryBeingUsed_MAC() { return emm_use_app_support_folder; }
-
-char EngMiscGetUserApplicationDataDirectory_MAC(char* buffer, int size) {
-  std::string path = emm_use_app_support_folder ? XdgFolder("XDG_DATA_HOME", ".local/share")
-                                                : XdgFolder("XDG_CONFIG_HOME", ".config");
-  if (path.empty()) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not get preferences folder");
-    return 0;
-  }
-  if (!buffer || size <= 0 || path.size() + 1 > static_cast<size_t>(size)) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not get path");
-    return 0;
-  }
-  EngSafeStrcpy(buffer, path.c_str(), size);
-  return 1;
-}
-
-char EngMiscGetCurrentDirectory_MAC(char* buffer, int size) {
-  if (!buffer || size <= 1) {
-    if (buffer && size == 1) buffer[0] = 0;
-    return 1;
-  }
-  if (!getcwd(buffer, static_cast<size_t>(size - 1))) buffer[0] = 0;
-  return 1;
 }
 
 // ---- names and versions

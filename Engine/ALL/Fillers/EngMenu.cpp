@@ -5,6 +5,9 @@
 void EngMenuCropToAreaRatioed(float x, float y, float width, float height) {
   if (eng_main_device) eng_main_device->CropToAreaRatioed(x, y, width, height);
 }
+void EngMenuCropToAreaRatioed(const Dimension* area) {
+  if (eng_main_device && area) eng_main_device->CropToAreaRatioed(area);
+}
 char EngMenuIsOn() { return 0; }
 char EngMenuIsShown() { return 0; }
 char EngMenuIsHidden() { return 0; }

@@ -5,7 +5,9 @@
 class EngTexture;
 typedef void (*EngMenuCallback)(int column, int row, void* user);
 
+struct Dimension;
 void EngMenuCropToAreaRatioed(float x, float y, float width, float height);  // crops while a device exists
+void EngMenuCropToAreaRatioed(const Dimension* area);                        // null: nothing
 char EngMenuIsOn();
 char EngMenuIsShown();
 char EngMenuIsHidden();
