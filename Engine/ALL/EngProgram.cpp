@@ -314,11 +314,16 @@ void EngProgram::ComputerSleeping(char sleeping) {
   }
 }
 
-void EngProgram::GetEvents() {
+// SIGINT or SIGTERM arrived: end after the current frame, in order.
+void EngProgram::CheckStopSignal() {
   if (stop_signal && !exiting_) {
     DebugInfo("Stop requested by signal.");
     exiting_ = 1;
   }
+}
+
+void EngProgram::GetEvents() {
+  CheckStopSignal();
   if (exiting_) return;
   if (main_window_) {
     main_window_->GetWindowEvents();
@@ -381,7 +386,7 @@ char EngProgram::DoConstantFrameRateTick() {
   for (;;) {
     if (immediate_response_ && input_arrived_) break;
     if (eng_main_current_time >= target && (min_sleep_amount_ <= 0 || steps >= min_sleep_amount_)) break;
-    if (stop_signal) exiting_ = 1;
+    CheckStopSignal();
     if (exiting_) break;
     platform->sleep_microseconds(sleep_longer_ ? 10000 : 1000);
     if (immediate_response_) GetEvents();

@@ -120,6 +120,7 @@ class EngProgram {
 
  private:
   friend class EngWindow;
+  void CheckStopSignal();
   char exiting_ = 0;
   char computer_sleeping_ = 0;
   char popup_after_exit_ = 0;

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include "EngDebug.h"
+#include "EngDeviceGL.h"
 #include "EngMisc.h"
 #include "EngProgram.h"
 #include "EngSDL_MAC.h"
@@ -41,6 +42,8 @@ int EngMain_MAC(int argc, char** argv) {
     SDL_Quit();
     return -1;
   }
+  DebugInfo("Main window %d x %d (%s), OpenGL %.1f.", eng_main_window_width, eng_main_window_height,
+            eng_main_window_windowed ? "windowed" : "full screen", eng_main_device_gl ? eng_main_device_gl->GetGLVersion() : 0.0f);
   if (eng_main_program) eng_main_program->RunMainLoop();
   EngMainExit(1);
   SDL_Quit();
