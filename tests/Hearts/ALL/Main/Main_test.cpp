@@ -31,6 +31,16 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+// The game is built beside the tests.
+std::string GameExecutable() {
+  char self[1024];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (n <= 0) return "fernhollow-hearts";
+  self[n] = 0;
+  std::string dir(self);
+  return dir.substr(0, dir.rfind('/')) + "/fernhollow-hearts";
+}
+
 // A private copy of the game with its own resource folder and data folders.
 class GameRun {
  public:
@@ -42,7 +52,7 @@ class GameRun {
     mkdir((bin + "/Resources").c_str(), 0700);
     mkdir((root_ + "/home").c_str(), 0700);
     exe_ = bin + "/fernhollow-hearts";
-    std::string source = std::string(getenv("FH_BUILD_DIR")) + "/bin/fernhollow-hearts";
+    std::string source = GameExecutable();
     std::ifstream in(source, std::ios::binary);
     std::ofstream out(exe_, std::ios::binary);
     out << in.rdbuf();
