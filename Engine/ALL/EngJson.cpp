@@ -483,6 +483,41 @@ char EngJsonAddFloatToObject(json::Object* object, const char* name, float value
 // ---------------------------------------------------------------------------
 // Arrays
 
+template <typename T>
+static void* Mut(const T* p) {
+  return const_cast<T*>(p);
+}
+
+char EngJsonAddDimensionToObject(json::Object* o, const char* n, const Dimension& d) {
+  return AddSlots(o, n,
+                  {{Slot::kFloat, Mut(&d.x)}, {Slot::kFloat, Mut(&d.y)}, {Slot::kFloat, Mut(&d.width)},
+                   {Slot::kFloat, Mut(&d.height)}},
+                  __PRETTY_FUNCTION__);
+}
+
+char EngJsonGetDimensionFromObject(const json::Object& o, const char* n, Dimension* d) {
+  if (!d) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  return ReadSlots(o, n,
+                   {{Slot::kFloat, &d->x}, {Slot::kFloat, &d->y}, {Slot::kFloat, &d->width},
+                    {Slot::kFloat, &d->height}},
+                   false, __PRETTY_FUNCTION__);
+}
+
+char EngJsonAddVector2dToObject(json::Object* o, const char* n, const Vector2d& v) {
+  return AddSlots(o, n, {{Slot::kFloat, Mut(&v.x)}, {Slot::kFloat, Mut(&v.y)}}, __PRETTY_FUNCTION__);
+}
+
+char EngJsonGetVector2dFromObject(const json::Object& o, const char* n, Vector2d* v) {
+  if (!v) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  return ReadSlots(o, n, {{Slot::kFloat, &v->x}, {Slot::kFloat, &v->y}}, false, __PRETTY_FUNCTION__);
+}
+
 char EngJsonGetArrayOfIntsFromObject(const json::Object& object, const char* name, eint count,
                                      eint* out) {
   if (count <= 0 || !out) {
@@ -503,11 +538,6 @@ char EngJsonGetArrayOfFloatsFromObject(const json::Object& object, const char* n
   std::vector<Slot> slots;
   for (eint i = 0; i < count; i++) slots.push_back({Slot::kFloat, out + i});
   return ReadSlots(object, name, slots, true, __PRETTY_FUNCTION__);
-}
-
-template <typename T>
-static void* Mut(const T* p) {
-  return const_cast<T*>(p);
 }
 
 char EngJsonAddNumbersToObject(json::Object* o, const char* n, const EngInt8* a, const EngInt8* b,

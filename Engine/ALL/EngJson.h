@@ -11,6 +11,7 @@
 // byte; a compressed encrypted file is one AES record of that data.
 #pragma once
 
+#include "EngMath.h"
 #include "EngTypes.h"
 #include "JsonElements.h"
 
@@ -74,6 +75,13 @@ char EngJsonAddCharToObject(json::Object* object, const char* name, char value);
 char EngJsonAddInt32ToObject(json::Object* object, const char* name, eint value);
 char EngJsonAddUInt32ToObject(json::Object* object, const char* name, euint value);
 char EngJsonAddFloatToObject(json::Object* object, const char* name, float value);
+
+// Fixed shapes: a Dimension is [x, y, width, height], a Vector2d [x, y]. A
+// shorter array fills what it has; a longer one fails after filling.
+char EngJsonAddDimensionToObject(json::Object* object, const char* name, const Dimension& d);
+char EngJsonGetDimensionFromObject(const json::Object& object, const char* name, Dimension* d);
+char EngJsonAddVector2dToObject(json::Object* object, const char* name, const Vector2d& v);
+char EngJsonGetVector2dFromObject(const json::Object& object, const char* name, Vector2d* v);
 
 // Counted arrays: fill count slots from the member array.
 char EngJsonGetArrayOfIntsFromObject(const json::Object& object, const char* name, eint count,

@@ -148,6 +148,24 @@ TEST(EngJson, NumberListsAndCountedArrays) {
   EXPECT_EQ(fl[0], 1.0f);
   EXPECT_TRUE(LogContains("json::Exception <bad>"));
   EXPECT_FALSE(EngJsonGetArrayOfIntsFromObject(five, "r", 0, counted));
+  Dimension dim = {9, 9, 9, 9};
+  LogReset();
+  EXPECT_FALSE(EngJsonGetDimensionFromObject(five, "r", &dim));
+  EXPECT_TRUE(LogContains("Error during parse."));
+  EXPECT_EQ(dim.height, 4.0f);  // filled before the failure
+  json::Object three = Parse("{\"d\":[1,2,3],\"v\":[0.5,-2]}");
+  dim = {9, 9, 9, 9};
+  EXPECT_TRUE(EngJsonGetDimensionFromObject(three, "d", &dim));
+  EXPECT_EQ(dim.width, 3.0f);
+  EXPECT_EQ(dim.height, 9.0f);
+  Vector2d vec = {};
+  EXPECT_TRUE(EngJsonGetVector2dFromObject(three, "v", &vec));
+  EXPECT_EQ(vec.y, -2.0f);
+  EXPECT_TRUE(EngJsonAddDimensionToObject(&three, "d", Dimension{10, 20, 30.5f, 40}));
+  EXPECT_TRUE(EngJsonAddVector2dToObject(&three, "v2", Vector2d{1, 2}));
+  EXPECT_TRUE(EngJsonGetDimensionFromObject(three, "d", &dim));
+  EXPECT_EQ(dim.width, 30.5f);
+  EXPECT_EQ(dim.height, 40.0f);
   json::Array arr = five["r"];
   EXPECT_EQ(EngJsonGetArraySize(arr), 5);
 }
