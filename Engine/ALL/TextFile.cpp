@@ -12,6 +12,58 @@ static const int kDefaultBufferSize = 4096;
 static const char* const kReporter = "TextFile";
 
 // ---------------------------------------------------------------------------
+// Latin-1 and UTF-8
+
+std::string EngTextLatin1ToUtf8(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (unsigned char c : s) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string EngTextUtf8ToLatin1(const std::string& s) {
+  if (!EngTextIsUtf8(s)) return s;
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    unsigned long cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k <= extra && i + k < s.size(); k++)
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    out += cp <= 0xFF ? static_cast<char>(cp) : '?';
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return out;
+}
+
+bool EngTextIsUtf8(const std::string& s) {
+  size_t n = s.size();
+  for (size_t i = 0; i < n;) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t extra;
+    if (c < 0x80) extra = 0;
+    else if (c >= 0xC2 && c < 0xE0) extra = 1;
+    else if (c >= 0xE0 && c < 0xF0) extra = 2;
+    else if (c >= 0xF0 && c < 0xF5) extra = 3;
+    else return false;
+    if (i + extra >= n && extra > 0) return false;
+    for (size_t k = 1; k <= extra; k++)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+
+// ---------------------------------------------------------------------------
 // Growable blocks
 
 namespace {

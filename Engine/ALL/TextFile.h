@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <string>
 
 #include "EngFile.h"
 #include "EngTypes.h"
@@ -15,6 +16,13 @@ enum { TF_READ = 1, TF_WRITE = 2, TF_APPEND = 3 };
 enum { TF_ANSI = 1, TF_UTF16LE = 2, TF_UTF16BE = 3, TF_UTF8 = 4 };
 // Option bit: line feeds are written without an added carriage return.
 enum { TF_OPTION_NO_CR = 0x100 };
+
+// Engine text (Latin-1) to UTF-8 and back, for the platform and for JSON
+// text. Code points above U+00FF become '?'; bytes that are not UTF-8 are
+// taken as Latin-1.
+std::string EngTextLatin1ToUtf8(const std::string& text);
+std::string EngTextUtf8ToLatin1(const std::string& text);
+bool EngTextIsUtf8(const std::string& text);
 
 // Growable blocks: heap blocks with their capacity and used length in a small
 // header ahead of the data. A line from ReadLine is one; free it with free_block.

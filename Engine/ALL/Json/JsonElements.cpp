@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "TextFile.h"
+
 namespace json {
 
 // ---------------------------------------------------------------------------
@@ -138,62 +140,13 @@ typedef nlohmann::ordered_json Doc;
 // Texts from outside may nest without end; the model is built recursively.
 const int kMaxDepth = 256;
 
-// The model holds engine text (Latin-1); JSON text is UTF-8.
-std::string Latin1ToUtf8(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (unsigned char c : s) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-// Code points above U+00FF become '?'.
-std::string Utf8ToLatin1(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-    unsigned long cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k <= extra && i + k < s.size(); k++)
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out += cp <= 0xFF ? static_cast<char>(cp) : '?';
-    i += static_cast<size_t>(extra) + 1;
-  }
-  return out;
-}
-
-bool IsUtf8(const std::string& s) {
-  size_t n = s.size();
-  for (size_t i = 0; i < n;) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t extra;
-    if (c < 0x80) extra = 0;
-    else if (c >= 0xC2 && c < 0xE0) extra = 1;
-    else if (c >= 0xE0 && c < 0xF0) extra = 2;
-    else if (c >= 0xF0 && c < 0xF5) extra = 3;
-    else return false;
-    if (i + extra >= n && extra > 0) return false;
-    for (size_t k = 1; k <= extra; k++)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
 UnknownElement FromDoc(const Doc& d, int depth) {
   if (depth > kMaxDepth) throw Exception("Nesting too deep");
   switch (d.type()) {
     case Doc::value_t::object: {
       Object o;
       for (auto it = d.begin(); it != d.end(); ++it)
-        o[Utf8ToLatin1(it.key())] = FromDoc(it.value(), depth + 1);
+        o[EngTextUtf8ToLatin1(it.key())] = FromDoc(it.value(), depth + 1);
       return UnknownElement(o);
     }
     case Doc::value_t::array: {
@@ -202,7 +155,7 @@ UnknownElement FromDoc(const Doc& d, int depth) {
       return UnknownElement(a);
     }
     case Doc::value_t::string:
-      return UnknownElement(String(Utf8ToLatin1(d.get<std::string>())));
+      return UnknownElement(String(EngTextUtf8ToLatin1(d.get<std::string>())));
     case Doc::value_t::boolean:
       return UnknownElement(Boolean(d.get<bool>()));
     case Doc::value_t::number_integer:
@@ -219,7 +172,7 @@ Doc ToDoc(const UnknownElement& e) {
     case UnknownElement::kObject: {
       Doc d = Doc::object();
       const Object& o = e;
-      for (auto it = o.Begin(); it != o.End(); ++it) d[Latin1ToUtf8(it->name)] = ToDoc(it->element);
+      for (auto it = o.Begin(); it != o.End(); ++it) d[EngTextLatin1ToUtf8(it->name)] = ToDoc(it->element);
       return d;
     }
     case UnknownElement::kArray: {
@@ -229,7 +182,7 @@ Doc ToDoc(const UnknownElement& e) {
       return d;
     }
     case UnknownElement::kString:
-      return Doc(Latin1ToUtf8(static_cast<const String&>(e).Value()));
+      return Doc(EngTextLatin1ToUtf8(static_cast<const String&>(e).Value()));
     case UnknownElement::kBoolean:
       return Doc(static_cast<const Boolean&>(e).Value());
     case UnknownElement::kNumber: {
@@ -247,7 +200,7 @@ Doc ToDoc(const UnknownElement& e) {
 UnknownElement Parse(std::istream& in) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // Older files may hold engine text as it stands rather than UTF-8.
-  if (!IsUtf8(text)) text = Latin1ToUtf8(text);
+  if (!EngTextIsUtf8(text)) text = EngTextLatin1ToUtf8(text);
   try {
     return FromDoc(Doc::parse(text), 0);
   } catch (const nlohmann::json::exception& e) {
