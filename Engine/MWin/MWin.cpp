@@ -6,6 +6,7 @@
 
 #include "EngDebug.h"
 #include "EngMemory.h"
+#include "EngMenu.h"
 #include "MWinButton.h"
 #include "MWinDesktop.h"
 #include "MWinDevice.h"
@@ -180,11 +181,12 @@ void MWin::PlaySound(MWinSoundEvent e) {
 
 // ---- input ----
 
-char MWin::ProcessInput(int type, long p1, long p2) {
+char MWin::ProcessInput(EngDesktopInputType type, EngInputParm1 p1, EngInputParm2 p2) {
   if (!IsOn() || !allow_input_) return 0;
   switch (type) {
     case ENG_INPUT_MOUSE_MOVE:
-      return MoveMouse(static_cast<float>(p1), static_cast<float>(p2));
+      // A pointer move carries its window position as floats.
+      return MoveMouse(EngInputParmToFloat(p1), EngInputParmToFloat(p2));
     case ENG_INPUT_MOUSE_BUTTON:
       return ButtonPressed(static_cast<char>(p1), static_cast<char>(p2), 0);
     case ENG_INPUT_DOUBLE_CLICK:
@@ -195,7 +197,7 @@ char MWin::ProcessInput(int type, long p1, long p2) {
       return allow_keyboard_input_ ? KeyDown(static_cast<int>(p1)) : 0;
     case ENG_INPUT_KEY_UP:
       return allow_keyboard_input_ ? KeyUp(static_cast<int>(p1)) : 0;
-    case ENG_INPUT_CHAR:
+    case ENG_INPUT_CHARACTER:
       return allow_keyboard_input_ ? KeyDownUChar(static_cast<unsigned char>(p1)) : 0;
     default:
       return 0;
@@ -203,6 +205,7 @@ char MWin::ProcessInput(int type, long p1, long p2) {
 }
 
 char MWin::MoveMouse(float x, float y) {
+  if (EngMenuMouseMove(x, y)) return 1;
   if (!desktop_) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No desktop");
     return 0;
@@ -217,6 +220,7 @@ char MWin::ButtonPressed(char button, char down, char c) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No desktop");
     return 0;
   }
+  if (EngMenuMousePress(button, down)) return 1;
   return desktop_->HandleButtonPressed(button, down, c);
 }
 
@@ -303,6 +307,8 @@ void MWin::UpdateViewportMousePos() {
   } else {
     viewport_mouse_x_ = screen_mouse_x_;
     viewport_mouse_y_ = screen_mouse_y_;
+    float m = EngMenuIsOn() ? static_cast<float>(EngMenuGetMenuBarHeight()) : 0.0f;
+    if (m > 0) viewport_mouse_y_ = (screen_mouse_y_ - m) * 480.0f / (480.0f - m);
   }
 }
 

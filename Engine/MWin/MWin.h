@@ -4,18 +4,8 @@
 // one-slot message queue of deferred button callbacks and draws the GUI.
 #pragma once
 
+#include "EngProgram.h"
 #include "MWinTypes.h"
-
-// The engine's input event kinds as the toolkit sees them.
-enum EngDesktopInputType {
-  ENG_INPUT_MOUSE_MOVE = 1,
-  ENG_INPUT_MOUSE_BUTTON = 2,
-  ENG_INPUT_DOUBLE_CLICK = 3,
-  ENG_INPUT_WHEEL = 4,
-  ENG_INPUT_KEY_DOWN = 5,
-  ENG_INPUT_KEY_UP = 6,
-  ENG_INPUT_CHAR = 7,
-};
 
 class MWin {
  public:
@@ -66,7 +56,7 @@ class MWin {
   void SetRenderOn(char on) { render_on_ = on; }
 
   // Input.
-  char ProcessInput(int type, long p1, long p2);
+  char ProcessInput(EngDesktopInputType type, EngInputParm1 p1, EngInputParm2 p2);
   char MoveMouse(float x, float y);
   char MoveMouse(int x, int y) { return MoveMouse(static_cast<float>(x), static_cast<float>(y)); }
   char ButtonPressed(char button, char down, char c);

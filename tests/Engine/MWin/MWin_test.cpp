@@ -78,8 +78,8 @@ class MWinTest : public ::testing::Test {
   }
   void MoveTo(MWinButton* b) {
     Dimension* a = b->GetActualArea();
-    mwin_->ProcessInput(ENG_INPUT_MOUSE_MOVE, static_cast<long>(a->x + a->width / 2),
-                        static_cast<long>(a->y + a->height / 2));
+    mwin_->ProcessInput(ENG_INPUT_MOUSE_MOVE, EngInputParmFromFloat(a->x + a->width / 2),
+                        EngInputParmFromFloat(a->y + a->height / 2));
   }
   void Click() {
     mwin_->ProcessInput(ENG_INPUT_MOUSE_BUTTON, 0, 1);
@@ -304,10 +304,10 @@ TEST_F(MWinTest, InputIgnoredWhenOffOrDisallowed) {
   EXPECT_EQ(Key(MWIN_KEY_TAB), 0);
   mwin_->AllowKeyboardInput(1);
   mwin_->AllowInput(0);
-  EXPECT_EQ(mwin_->ProcessInput(ENG_INPUT_MOUSE_MOVE, 150, 150), 0);
+  EXPECT_EQ(mwin_->ProcessInput(ENG_INPUT_MOUSE_MOVE, EngInputParmFromFloat(150), EngInputParmFromFloat(150)), 0);
   mwin_->AllowInput(1);
   mwin_->Shutdown();
-  EXPECT_EQ(mwin_->ProcessInput(ENG_INPUT_MOUSE_MOVE, 150, 150), 0);
+  EXPECT_EQ(mwin_->ProcessInput(ENG_INPUT_MOUSE_MOVE, EngInputParmFromFloat(150), EngInputParmFromFloat(150)), 0);
   EXPECT_EQ(mwin_->GetDesktop()->GetNumCollections(), 0);
 }
 
