@@ -159,6 +159,23 @@ void MWinSeamSetProgramRenderCB(void (*cb)(void*), void* user) {
   seam_render_user = user;
 }
 
+#if MWIN_HAVE_ENG_WINDOW
+#include "EngDevice.h"
+
+char MWinSeamRenderProgramFrame() {
+  if (seam_render_cb) {
+    seam_render_cb(seam_render_user);
+    return 1;
+  }
+  if (!eng_main_program) return 0;
+  eng_main_program->RenderCB();
+  return 1;
+}
+
+void MWinSeamSwapBuffers() {
+  if (eng_main_device) eng_main_device->SwapBuffers();
+}
+#else
 char MWinSeamRenderProgramFrame() {
   if (!seam_render_cb) return 0;
   seam_render_cb(seam_render_user);
@@ -166,3 +183,4 @@ char MWinSeamRenderProgramFrame() {
 }
 
 void MWinSeamSwapBuffers() {}
+#endif
