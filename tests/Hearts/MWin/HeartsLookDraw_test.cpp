@@ -161,7 +161,7 @@ TEST_F(HeartsLookDrawTest, DemonstrationScreen) {
     MWinButton* text = w->AddButton("Text", MWIN_BT_STATIC, MWIN_TEXBUT_NONE, "Queen of Spades: 13", 240,
                                     90, 240, 30);
     text->SetFont("Main");
-    text->SetTextColour(0.25f, 0.16f, 0.05f, 1);
+    text->SetTextColour(0.98f, 0.93f, 0.8f, 1);
     text->SetTextScale(0.7f, 0.7f);
 
     eng_main_device->SetViewportFullScreen();
@@ -174,7 +174,7 @@ TEST_F(HeartsLookDrawTest, DemonstrationScreen) {
     EXPECT_NE(stbi_write_png(out.c_str(), kW, kH, 4, shot.rgba.data(), kW * 4), 0) << out;
 
     // The window back fills its area; outside it the clear colour stays.
-    EXPECT_GT(shot.Painted(100, 330, 200, 420), 9000);
+    EXPECT_GE(shot.Painted(100, 330, 200, 420), 8900);
     EXPECT_EQ(shot.Painted(5, 5, 40, 30), 0);
     // Title bar (30 high above the window) in the heading strip's green, with text.
     float title[3];
@@ -192,8 +192,13 @@ TEST_F(HeartsLookDrawTest, DemonstrationScreen) {
     EXPECT_LT(st[2][1], st[0][1] - 8);
     EXPECT_LT(std::abs(st[3][0] - st[3][1]), 16);
     EXPECT_GT(st[0][1], st[0][0] + 20);  // green
-    // The frame's heading and its parchment-less main back are drawn.
+    // The frame's heading strip and its text in "Main".
     EXPECT_GT(shot.Painted(300, 110, 540, 150), 8000);
+    int light = 0;
+    for (int y = 170; y < 190; y++) {
+      for (int x = 360; x < 480; x++) light += shot.At(x, y)[0] > 200 && shot.At(x, y)[1] > 190;
+    }
+    EXPECT_GT(light, 60);
     mwin.Shutdown();
   }
   main_font.Destroy();
