@@ -41,10 +41,23 @@ SDL_Window* EngSDLCreateNativeWindow(const char* title, int x, int y, int width,
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, aa > 0 ? aa : 0);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   Uint32 flags = SDL_WINDOW_OPENGL;
-  flags |= windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
   int px = (x == -1 && y == -1) ? SDL_WINDOWPOS_CENTERED : x;
   int py = (x == -1 && y == -1) ? SDL_WINDOWPOS_CENTERED : y;
-  if (!windowed) px = py = 0;
+  if (windowed) {
+    flags |= SDL_WINDOW_RESIZABLE;
+  } else {
+    // Full screen is a borderless window covering the main screen (also
+    // where no window manager handles full-screen requests); the engine draws
+    // at its own size and each frame is scaled onto it.
+    flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(0, &screen) == 0) {
+      px = screen.x;
+      py = screen.y;
+      width = screen.w;
+      height = screen.h;
+    }
+  }
   SDL_Window* w = SDL_CreateWindow(title ? title : "", px, py, width, height, flags);
   if (!w) DebugErrorAlt(__PRETTY_FUNCTION__, "SDL_CreateWindow() failed: %s", SDL_GetError());
   return w;
@@ -118,6 +131,7 @@ char SDLDoCreateWindow(EngWindow* window, EngCreateWindowParms parms, char recre
     // The same native window is re-styled for the new mode.
     if (windowed) {
       SDL_SetWindowFullscreen(w, 0);
+      SDL_SetWindowBordered(w, SDL_TRUE);
       SDL_SetWindowResizable(w, SDL_TRUE);
       SDL_SetWindowSize(w, width, height);
       if (parms.x == -1 && parms.y == -1) {
@@ -126,7 +140,13 @@ char SDLDoCreateWindow(EngWindow* window, EngCreateWindowParms parms, char recre
         SDL_SetWindowPosition(w, parms.x, parms.y);
       }
     } else {
-      SDL_SetWindowSize(w, width, height);
+      SDL_Rect screen;
+      SDL_SetWindowResizable(w, SDL_FALSE);
+      SDL_SetWindowBordered(w, SDL_FALSE);
+      if (SDL_GetDisplayBounds(0, &screen) == 0) {
+        SDL_SetWindowPosition(w, screen.x, screen.y);
+        SDL_SetWindowSize(w, screen.w, screen.h);
+      }
       SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
   }
