@@ -117,15 +117,21 @@ char SDLDoCreateWindow(EngWindow* window, EngCreateWindowParms parms, char recre
   SDL_Window* w = EngSDLGetWindow(window);
   char same_visual = w && window->platform_aa == parms.aa && window->platform_double_buffer;
   if (!recreate || !same_visual) {
-    SDL_Window* made = EngSDLCreateNativeWindow(window->GetTitle(), parms.x, parms.y, width, height, windowed,
-                                                parms.aa, 1);
+    int aa = parms.aa;
+    SDL_Window* made = EngSDLCreateNativeWindow(window->GetTitle(), parms.x, parms.y, width, height, windowed, aa, 1);
+    if (!made && aa > 0) {
+      // The display has no visual for this anti-aliasing level: make the
+      // window without it, so that the context set-up reports the level.
+      aa = 0;
+      made = EngSDLCreateNativeWindow(window->GetTitle(), parms.x, parms.y, width, height, windowed, 0, 1);
+    }
     if (!made) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create window");
       return 0;
     }
     if (w) SDL_DestroyWindow(w);
     window->platform_window = made;
-    window->platform_aa = parms.aa;
+    window->platform_aa = aa;
     window->platform_double_buffer = 1;
   } else {
     // The same native window is re-styled for the new mode.

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "EngDebug.h"
+#include "EngDevice.h"
 #include "EngEncryption.h"
 #include "EngLanguages.h"
 #include "EngMainClock.h"
@@ -127,8 +128,8 @@ char Program::CreateGraphicsObjectsCB() { return 1; }
 void Program::DestroyGraphicsObjectsCB() {}
 
 char Program::TickCB() {
-  if (!GetMainWindow()) return 1;
-  return GetDevice() ? 1 : 0;
+  if (!eng_main_device) return 0;
+  return 1;
 }
 
 void Program::RenderCB() {

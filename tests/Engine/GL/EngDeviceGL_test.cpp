@@ -13,6 +13,7 @@
 #include "EngDevice.h"
 #include "EngDeviceGL.h"
 #include "EngProgram.h"
+#include "EngPlatform_MAC.h"
 #include "EngTriangleList.h"
 #include "FakePlatform.h"
 
@@ -390,6 +391,50 @@ TEST(FullScreenDevice, DrawsAtTheEngineSizeScaledToTheScreen) {
   EXPECT_EQ(read(20, sh / 2 + 20), 0);
   program->Exit(1);
   delete program;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> shown_popups;
+void RecordPopup(int type, const char* title, const char* text) {
+  shown_popups.push_back(std::to_string(type) + "|" + title + "|" + text);
+}
+
+// An anti-aliasing level needs a window made for it; where the display has no
+// such visual (64 samples here) the player is told to turn anti-aliasing off.
+TEST(AntiAliasedDevice, GetsAMultisampledContextOrTheAdvice) {
+  EngPlatform platform = *EngPlatformGetSDL();
+  platform.show_popup = RecordPopup;
+  EngPlatformSet(&platform);
+  int made = 0, refused = 0;
+  for (int aa : {4, 64}) {
+    shown_popups.clear();
+    std::vector<std::string> callbacks;
+    RecordingProgram* program = new RecordingProgram();
+    program->log = &callbacks;
+    EngCreateWindowParms parms = TestWindowParms(320, 240);
+    parms.aa = aa;
+    ASSERT_EQ(program->CreateMainWindow("Anti-aliased", nullptr, &parms), 1);
+    if (program->CreateMainGraphicsDevice()) {
+      made++;
+      EXPECT_TRUE(shown_popups.empty()) << aa;
+      EXPECT_EQ(eng_main_window->platform_aa, aa);
+      EXPECT_TRUE(glIsEnabled(GL_MULTISAMPLE)) << aa;
+      EXPECT_EQ(GetInt(GL_SAMPLES), aa);
+    } else {
+      refused++;
+      EXPECT_EQ(shown_popups, (std::vector<std::string>{"3|Error setting up display context|"
+                                                        "Try turning off anti-aliasing and restarting."}))
+          << aa;
+      EXPECT_EQ(eng_main_device, nullptr);
+    }
+    program->Exit(1);
+    delete program;
+  }
+  EXPECT_EQ(made + refused, 2);
+  EngPlatformSet(nullptr);
 }
 
 }  // namespace
