@@ -1,12 +1,12 @@
 #include "EngImageLoad.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
 #include "EngDebug.h"
-#include "EngImageFile.h"
+#include "EngFile.h"
+#include "EngImageLimits.h"
 #include "EngJpeg.h"
 #include "EngResampler.h"
 
@@ -113,12 +113,10 @@ void EngImageApplyAlphaType(EngUInt8* pixels, eint width, eint height, EngUInt8 
 }
 
 char EngImageIsJpegFile(const ENG_CHAR* path) {
-  FILE* f = path ? fopen(path, "rb") : nullptr;
-  if (!f) return 0;
+  EngFile f;
+  if (!path || !f.OpenForReading(path, 0, 0)) return 0;
   unsigned char marker[2] = {0, 0};
-  size_t n = fread(marker, 1, 2, f);
-  fclose(f);
-  return n == 2 && marker[0] == 0xFF && marker[1] == 0xD8;
+  return f.FRead(marker, 2) == 2 && marker[0] == 0xFF && marker[1] == 0xD8;
 }
 
 // The general reader's last result text.
@@ -126,12 +124,22 @@ static const char* soil_last_result = "SOIL initialized";
 
 const char* SOIL_last_result() { return soil_last_result; }
 
-// The image library reads through these callbacks.
+// The image library reads through the engine's file handle.
 static int StbRead(void* user, char* data, int size) {
-  return static_cast<int>(fread(data, 1, static_cast<size_t>(size), static_cast<FILE*>(user)));
+  if (size <= 0) return 0;
+  return static_cast<int>(static_cast<EngFile*>(user)->FRead(data, static_cast<EngUInt32>(size)));
 }
-static void StbSkip(void* user, int n) { fseek(static_cast<FILE*>(user), n, SEEK_CUR); }
-static int StbEof(void* user) { return feof(static_cast<FILE*>(user)); }
+static void StbSkip(void* user, int n) {
+  EngFile* f = static_cast<EngFile*>(user);
+  if (n > 0) {
+    f->MoveToPositionFromCurrentPosition(static_cast<EngUInt32>(n));
+  } else if (n < 0) {
+    EngUInt32 back = static_cast<EngUInt32>(-static_cast<long>(n));
+    EngUInt32 pos = f->GetPosition();
+    f->MoveToPosition(back > pos ? 0 : pos - back);
+  }
+}
+static int StbEof(void* user) { return static_cast<EngFile*>(user)->IsAtEnd(); }
 
 EngUInt8* SOIL_load_OGL_texture_to_memory(const ENG_CHAR* path, int force_channels, unsigned int flags, int* width,
                                           int* height, int* channels) {
@@ -143,27 +151,26 @@ EngUInt8* SOIL_load_OGL_texture_to_memory(const ENG_CHAR* path, int force_channe
     soil_last_result = "Invalid number of channels requested";
     return nullptr;
   }
-  FILE* f = path ? fopen(path, "rb") : nullptr;
-  if (!f) {
+  EngFile file;
+  if (!path || !file.OpenForReading(path, 0, 0)) {
     soil_last_result = "Unable to open file";
     return nullptr;
   }
+  EngFile* f = &file;
   stbi_io_callbacks io = {StbRead, StbSkip, StbEof};
   // The size is checked before the pixels are allocated.
   int w = 0, h = 0, n = 0;
   if (!stbi_info_from_callbacks(&io, f, &w, &h, &n)) {
     soil_last_result = stbi_failure_reason();
-    fclose(f);
     return nullptr;
   }
   if (!EngImageSizeIsAcceptable(w, h)) {
     soil_last_result = "Image too large";
-    fclose(f);
     return nullptr;
   }
-  rewind(f);
+  f->Rewind();
   EngUInt8* pixels = stbi_load_from_callbacks(&io, f, &w, &h, &n, force_channels);
-  fclose(f);
+  file.Close();
   if (!pixels) {
     soil_last_result = stbi_failure_reason();
     return nullptr;

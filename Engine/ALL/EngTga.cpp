@@ -1,11 +1,11 @@
 #include "EngTga.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "EngDebug.h"
-#include "EngImageFile.h"
+#include "EngFile.h"
+#include "EngImageLimits.h"
 #include "EngMemory.h"
 #include "EngTexturePixels.h"
 
@@ -20,9 +20,17 @@ static void WriteLE16(EngUInt8* p, EngUInt16 v) {
   p[1] = static_cast<EngUInt8>(v >> 8);
 }
 
-void EngTgaSwapRowWordOrder(EngUInt32* row, eint count) {
+void EngTgaSwapRowWordOrder(void* row, eint count) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  for (eint i = 0; i < count; i++) row[i] = __builtin_bswap32(row[i]);
+  EngUInt8* p = static_cast<EngUInt8*>(row);
+  for (eint i = 0; i < count; i++, p += 4) {
+    EngUInt8 t = p[0];
+    p[0] = p[3];
+    p[3] = t;
+    t = p[1];
+    p[1] = p[2];
+    p[2] = t;
+  }
 #else
   (void)row;
   (void)count;
@@ -98,10 +106,10 @@ char EngTga::Create(eint width, eint height, eint bits) {
 
 // Reads and checks the 18-byte header. Answers 1 with the size and depth, 0
 // after a short read or a header the engine does not read.
-static char ReadTgaHeader(FILE* f, eint* width, eint* height, eint* bits) {
+static char ReadTgaHeader(EngFile* f, eint* width, eint* height, eint* bits) {
   EngUInt8 header[ENG_TGA_HEADER_SIZE];
-  if (fread(header, 1, 12, f) != 12 || memcmp(header, kTgaHeaderStart, 12) != 0) return 0;
-  if (fread(header + 12, 1, 6, f) != 6) return 0;
+  if (f->FRead(header, 12) != 12 || memcmp(header, kTgaHeaderStart, 12) != 0) return 0;
+  if (f->FRead(header + 12, 6) != 6) return 0;
   *width = ReadLE16(header + ENG_TGA_HEADER_WIDTH_OFFSET);
   *height = ReadLE16(header + ENG_TGA_HEADER_HEIGHT_OFFSET);
   *bits = header[ENG_TGA_HEADER_BPP_OFFSET];
@@ -109,14 +117,13 @@ static char ReadTgaHeader(FILE* f, eint* width, eint* height, eint* bits) {
 }
 
 char EngTga::GetSizeFromFile(const ENG_CHAR* path, eint* width, eint* height, eint* bits) {
-  FILE* f = path ? fopen(path, "rb") : nullptr;
-  if (!f) {
+  EngFile f;
+  if (!path || !f.OpenForReading(path, 0, 0)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not open file <%s>", EngReturnSafeString(path));
     return 0;
   }
   eint w = 0, h = 0, b = 0;
-  char ok = ReadTgaHeader(f, &w, &h, &b);
-  fclose(f);
+  char ok = ReadTgaHeader(&f, &w, &h, &b);
   if (!ok) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Problems [0] loading file <%s>", path);
     return 0;
@@ -128,24 +135,22 @@ char EngTga::GetSizeFromFile(const ENG_CHAR* path, eint* width, eint* height, ei
 }
 
 char EngTga::LoadFromFile(const ENG_CHAR* path, char create) {
-  FILE* f = path ? fopen(path, "rb") : nullptr;
-  if (!f) {
+  EngFile file;
+  if (!path || !file.OpenForReading(path, 0, 0)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not open file <%s>", EngReturnSafeString(path));
     return 0;
   }
+  EngFile* f = &file;
   eint width = 0, height = 0, file_bits = 0;
   if (!ReadTgaHeader(f, &width, &height, &file_bits)) {
-    fclose(f);
     DebugErrorAlt(__PRETTY_FUNCTION__, "Problems [0] loading file <%s>", path);
     return 0;
   }
   if (width == 0 || height == 0 || (file_bits != 16 && file_bits != 24 && file_bits != 32)) {
-    fclose(f);
     DebugErrorAlt(__PRETTY_FUNCTION__, "Bad Format in file: <%s>", path);
     return 0;
   }
   if (!EngImageSizeIsAcceptable(width, height)) {
-    fclose(f);
     DebugErrorAlt(__PRETTY_FUNCTION__, "Picture too large [%d x %d] in file <%s>", width, height, path);
     return 0;
   }
@@ -154,25 +159,21 @@ char EngTga::LoadFromFile(const ENG_CHAR* path, char create) {
   char created = 0;
   if (create) {
     if (m_data) {
-      fclose(f);
-      DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid Data [1]");
+        DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid Data [1]");
       return 0;
     }
     if (!Create(width, height, buffer_bits)) {
-      fclose(f);
-      DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create m_data");
+        DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create m_data");
       return 0;
     }
     created = 1;
   } else if (!m_data) {
-    fclose(f);
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid Data [1]");
     return 0;
   }
   if (m_bpp != 32 || m_width != width || m_height != height ||
       static_cast<size_t>(m_size) != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
     if (created) Destroy();
-    fclose(f);
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid Data [2]");
     return 0;
   }
@@ -180,7 +181,7 @@ char EngTga::LoadFromFile(const ENG_CHAR* path, char create) {
   if (file_bits == 32) {
     for (eint y = 0; y < height && ok; y++) {
       EngUInt32* row = m_data + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width);
-      if (fread(row, 4, static_cast<size_t>(width), f) != static_cast<size_t>(width)) {
+      if (f->FRead(row, static_cast<EngUInt32>(width) * 4) != static_cast<EngUInt32>(width) * 4) {
         DebugErrorAlt(__PRETTY_FUNCTION__, "Problems reading data [2] in file <%s>", path);
         ok = 0;
       } else {
@@ -196,7 +197,7 @@ char EngTga::LoadFromFile(const ENG_CHAR* path, char create) {
     }
     for (eint y = 0; y < height && ok; y++) {
       EngUInt32* row = m_data + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width);
-      if (fread(scratch, 1, row_bytes, f) != row_bytes) {
+      if (f->FRead(scratch, static_cast<EngUInt32>(row_bytes)) != row_bytes) {
         DebugErrorAlt(__PRETTY_FUNCTION__, "Problems reading data [3] in file <%s>", path);
         ok = 0;
         break;
@@ -208,7 +209,6 @@ char EngTga::LoadFromFile(const ENG_CHAR* path, char create) {
     }
     free(scratch);
   }
-  fclose(f);
   if (!ok && created) Destroy();
   return ok;
 }
@@ -230,45 +230,30 @@ char EngTga::SaveToFile(const ENG_CHAR* path) {
 }
 
 char EngTga::WriteTgaFile(const ENG_CHAR* path, const EngUInt32* words, eint width, eint height) {
-  EngUInt8 header[ENG_TGA_HEADER_SIZE];
-  memset(header, 0, sizeof(header));
-  memcpy(header, kTgaHeaderStart, 12);
-  WriteLE16(header + ENG_TGA_HEADER_WIDTH_OFFSET, static_cast<EngUInt16>(width));
-  WriteLE16(header + ENG_TGA_HEADER_HEIGHT_OFFSET, static_cast<EngUInt16>(height));
-  header[ENG_TGA_HEADER_BPP_OFFSET] = 32;
-  header[ENG_TGA_HEADER_DESCRIPTOR_OFFSET] = 0;
-
-  char tmp[4096];
-  FILE* f = EngImageFileCreateTemp(path, tmp, sizeof(tmp));
-  if (!f) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create file <%s>", path);
+  // The whole file is built in memory and replaces the old one in one step.
+  size_t row_bytes = static_cast<size_t>(width) * 4;
+  size_t total = ENG_TGA_HEADER_SIZE + row_bytes * static_cast<size_t>(height);
+  EngUInt8* file = static_cast<EngUInt8*>(malloc(total));
+  if (!file) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No memory creating file <%s>", path);
     return 0;
   }
-  char ok = 1;
-  if (fwrite(header, 1, ENG_TGA_HEADER_SIZE, f) != ENG_TGA_HEADER_SIZE) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Problems [0] creating file <%s>", path);
-    ok = 0;
+  memset(file, 0, ENG_TGA_HEADER_SIZE);
+  memcpy(file, kTgaHeaderStart, 12);
+  WriteLE16(file + ENG_TGA_HEADER_WIDTH_OFFSET, static_cast<EngUInt16>(width));
+  WriteLE16(file + ENG_TGA_HEADER_HEIGHT_OFFSET, static_cast<EngUInt16>(height));
+  file[ENG_TGA_HEADER_BPP_OFFSET] = 32;
+  file[ENG_TGA_HEADER_DESCRIPTOR_OFFSET] = 0;
+  EngUInt8* out = file + ENG_TGA_HEADER_SIZE;
+  for (eint y = height - 1; y >= 0; y--, out += row_bytes) {
+    memcpy(out, words + static_cast<size_t>(y) * static_cast<size_t>(width), row_bytes);
+    EngTgaSwapRowWordOrder(out, width);
   }
-  // The row is converted on a copy, so the picture itself is never touched.
-  EngUInt32* row_copy = ok ? static_cast<EngUInt32*>(malloc(static_cast<size_t>(width) * 4)) : nullptr;
-  if (ok && !row_copy) {
-    DebugStandardError(__PRETTY_FUNCTION__, OMEM);
-    ok = 0;
-  }
-  for (eint y = height - 1; y >= 0 && ok; y--) {
-    memcpy(row_copy, words + static_cast<size_t>(y) * static_cast<size_t>(width), static_cast<size_t>(width) * 4);
-    EngTgaSwapRowWordOrder(row_copy, width);
-    if (fwrite(row_copy, 4, static_cast<size_t>(width), f) != static_cast<size_t>(width)) {
-      DebugErrorAlt(__PRETTY_FUNCTION__, "Problems creating data [DP] in file <%s>", path);
-      ok = 0;
-    }
-  }
-  free(row_copy);
-  if (!EngImageFileCommitTemp(f, tmp, path, ok)) {
-    if (ok) DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create file <%s>", path);
-    return 0;
-  }
-  return 1;
+  int result = EngFileReplaceContents(path, file, static_cast<EngUInt32>(total));
+  free(file);
+  if (result == 1) DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create file <%s>", path);
+  if (result == 2) DebugErrorAlt(__PRETTY_FUNCTION__, "Problems creating data [DP] in file <%s>", path);
+  return result == 0;
 }
 
 char EngTga::CreateFromOtherTga(const EngTga* other, char create) {

@@ -149,4 +149,4 @@ class EngTga {
 // The TGA writer and reader expose their row conversion for the platform's word
 // order: TGA files and the pixel words are little-endian, so this does nothing
 // on little-endian processors and swaps each word's bytes otherwise.
-void EngTgaSwapRowWordOrder(EngUInt32* row, eint count);
+void EngTgaSwapRowWordOrder(void* row, eint count);

@@ -11,7 +11,8 @@
 #include <jpeglib.h>
 
 #include "EngDebug.h"
-#include "EngImageFile.h"
+#include "EngFile.h"
+#include "EngImageLimits.h"
 #include "EngImageLoad.h"
 #include "EngMemory.h"
 #include "EngTga.h"
@@ -216,18 +217,25 @@ EngUInt8* EngJpegReadFileToRGBBuffer(const ENG_CHAR* path, int* width, int* heig
   return ReadJpeg(__PRETTY_FUNCTION__, path, JPEG_READ_RGB, 0, width, height);
 }
 
+// The library's output buffer, which the error path of the writer frees. The
+// library updates it through its address, so it stays in memory across the jump.
+struct JpegWriteState {
+  unsigned char* bytes = nullptr;
+  unsigned long size = 0;
+};
+
 char EngJpegWriteFileFromBuffer(const ENG_CHAR* path, int quality, int resolution, int width, int height,
                                 const EngUInt8* rgb) {
+  if (!path || !path[0]) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Cannot open file %s", EngReturnSafeString(path));
+    return 0;
+  }
   if (!rgb || width <= 0 || height <= 0 || width > 65500 || height > 65500) {
     DebugStandardError(__PRETTY_FUNCTION__, BAPA);
     return 0;
   }
-  char tmp[4096];
-  FILE* f = path ? EngImageFileCreateTemp(path, tmp, sizeof(tmp)) : nullptr;
-  if (!f) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Cannot open file %s", EngReturnSafeString(path));
-    return 0;
-  }
+  // The file is coded in memory and then replaces the old one in one step.
+  JpegWriteState state;
   jpeg_compress_struct cinfo;
   JpegErrorManager err;
   cinfo.err = &err.pub;
@@ -235,11 +243,11 @@ char EngJpegWriteFileFromBuffer(const ENG_CHAR* path, int quality, int resolutio
   if (setjmp(err.jump)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not write JPEG file <%s>: %s", path, err.message);
     jpeg_destroy_compress(&cinfo);
-    EngImageFileCommitTemp(f, tmp, path, 0);
+    free(state.bytes);
     return 0;
   }
   jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, f);
+  jpeg_mem_dest(&cinfo, &state.bytes, &state.size);
   cinfo.image_width = static_cast<JDIMENSION>(width);
   cinfo.image_height = static_cast<JDIMENSION>(height);
   cinfo.input_components = 3;
@@ -259,7 +267,9 @@ char EngJpegWriteFileFromBuffer(const ENG_CHAR* path, int quality, int resolutio
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
-  if (!EngImageFileCommitTemp(f, tmp, path, 1)) {
+  int result = EngFileReplaceContents(path, state.bytes, static_cast<EngUInt32>(state.size));
+  free(state.bytes);
+  if (result != 0) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Cannot open file %s", path);
     return 0;
   }

@@ -301,7 +301,7 @@ TEST(EngTga, CopyAlphaScalesTheOtherPicture) {
   EXPECT_TRUE(EngImageLogHas("Not setup."));
 }
 
-TEST(EngTga, SaveFailuresKeepTheOldFile) {
+TEST(EngTga, SaveFailures) {
   EngImageTempDir dir;
   EngTga tga;
   DebugClearLog(0);
