@@ -2,6 +2,7 @@
 
 #include "EngDebug.h"
 #include "EngDevice.h"
+#include "EngProgram.h"
 #include "EngTextureGL.h"
 
 EngTexture::EngTexture(const ENG_CHAR* name, char defer) : m_gl(nullptr) {

@@ -3,6 +3,7 @@
 
 #include "EngDebug.h"
 #include "EngDevice.h"
+#include "EngProgram.h"
 #include "EngTexture.h"
 #include "EngTextureGL.h"
 

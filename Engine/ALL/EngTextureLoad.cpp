@@ -1,6 +1,7 @@
 // The loading half of the EngTexture facade: both stages at once, or apart.
 #include "EngDebug.h"
 #include "EngDevice.h"
+#include "EngProgram.h"
 #include "EngTexture.h"
 #include "EngTextureGL.h"
 

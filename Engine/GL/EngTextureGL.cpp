@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "EngDebug.h"
-#include "EngTextureGLCheck.h"
+#include "EngDeviceGL.h"
 
 EngTextureGL::EngTextureGL(EngTexture* owner) : m_owner(owner) {}
 
@@ -15,10 +15,10 @@ EngTextureGL::~EngTextureGL() { Destroy(); }
 void EngTextureGL::ReleaseGLTexture() {
   if (m_gl_created) {
     if (EngTextureGL_DeviceIsSetUp()) {
-      EngTextureGL_ErrorCheck("error before function call");
+      EngUtilsGL_ErrorCheck(__PRETTY_FUNCTION__, "error before function call", 1);
       GLuint name = m_gl_name;
       glDeleteTextures(1, &name);
-      EngTextureGL_ErrorCheck("glDeleteTextures");
+      EngUtilsGL_ErrorCheck(__PRETTY_FUNCTION__, "glDeleteTextures", 1);
     } else {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Image was not released when 3d active.");
     }

@@ -10,7 +10,7 @@
 #include "EngFile.h"
 #include "EngImageLimits.h"
 #include "EngTextureGL.h"
-#include "EngTextureGLCheck.h"
+#include "EngDeviceGL.h"
 #include "EngTga.h"
 
 void EngTextureGetClosestPowerOf2_GL(eint width, eint height, eint* out_width, eint* out_height) {
@@ -360,17 +360,17 @@ char EngTextureGL::LoadFromTextureInMemory(TexCoords* tc) {
     }
     memset(white, 255, bytes);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), tw, th, 0, format, GL_UNSIGNED_BYTE, white);
-    EngTextureGL_ErrorCheck("glTexImage2D() error");
+    EngUtilsGL_ErrorCheck(__PRETTY_FUNCTION__, "glTexImage2D() error", 1);
     free(white);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_mem_width, m_mem_height, format, GL_UNSIGNED_BYTE, m_mem_pixels);
-    EngTextureGL_ErrorCheck("glTexSubImage2D() error");
+    EngUtilsGL_ErrorCheck(__PRETTY_FUNCTION__, "glTexSubImage2D() error", 1);
     tc->s0 = 0;
     tc->t0 = 0;
     tc->s1 = static_cast<float>(m_mem_width) / static_cast<float>(tw);
     tc->t1 = static_cast<float>(m_mem_height) / static_cast<float>(th);
   } else {
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), tw, th, 0, format, GL_UNSIGNED_BYTE, m_mem_pixels);
-    EngTextureGL_ErrorCheck("glTexImage2D() error");
+    EngUtilsGL_ErrorCheck(__PRETTY_FUNCTION__, "glTexImage2D() error", 1);
     if (tc) {
       tc->s0 = 0;
       tc->t0 = 0;

@@ -8,9 +8,9 @@
 
 #include "EngDebug.h"
 #include "EngImageLimits.h"
-#include "EngMain.h"
+#include "EngWindow.h"
 #include "EngTextureGL.h"
-#include "EngTextureGLCheck.h"
+#include "EngDeviceGL.h"
 
 static size_t TextureBytes(const EngTextureGL* gl) {
   return EngImageByteCount(gl->m_width, gl->m_height, gl->m_channels);
@@ -110,7 +110,7 @@ char EngTextureGL::UpdateTextureFromData(const EngUInt8* pixels) {
   glBindTexture(GL_TEXTURE_2D, m_gl_name);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, m_width, m_height, format, GL_UNSIGNED_BYTE, pixels);
   glBindTexture(GL_TEXTURE_2D, 0);
-  return EngTextureGL_ErrorCheck("glTexSubImage2D() error");
+  return EngUtilsGL_ErrorCheck(__PRETTY_FUNCTION__, "glTexSubImage2D() error", 1);
 }
 
 char EngTextureGL::UpdateTextureFromAllocatedImageData() {
