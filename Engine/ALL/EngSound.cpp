@@ -1,8 +1,7 @@
 #include "EngSound.h"
 
-#include <unistd.h>
-
 #include "EngDebug.h"
+#include "EngFile.h"
 
 EngSoundSystem es_sound_system = ENG_SOUND_SYSTEM_NONE;
 char es_3d_enabled = 0;
@@ -20,7 +19,7 @@ void NoteNotImplemented(const char* func) {
   DebugNoteAlt(0, func, "%s", DebugGetStringFromErrorNumber(NIMP));
 }
 
-bool SoundFileExists(const ENG_CHAR* path) { return path && path[0] && access(path, F_OK) == 0; }
+bool SoundFileExists(const ENG_CHAR* path) { return path && path[0] && EngFileExists(path, 0); }
 
 }  // namespace
 

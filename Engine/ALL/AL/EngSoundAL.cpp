@@ -4,41 +4,16 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "EngDebug.h"
+#include "EngFile.h"
 #include "EngMemory.h"
 #include "EngSound.h"
 
 char csal_init_ok = 0;
 
 // The game's sounds are short effects; a bigger file is not a sound of ours.
-static constexpr long kMaxSoundFileBytes = 64L * 1024 * 1024;
-
-// Reads a whole file into a new block (EngFree); null with the reason logged.
-static void* ReadSoundFile(const ENG_CHAR* path, long* size_out) {
-  FILE* f = fopen(path, "rb");
-  if (!f) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not open file <%s>", path);
-    return nullptr;
-  }
-  void* data = nullptr;
-  long size = -1;
-  if (fseek(f, 0, SEEK_END) == 0) size = ftell(f);
-  if (size <= 0 || size > kMaxSoundFileBytes || fseek(f, 0, SEEK_SET) != 0) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad file size %ld <%s>", size, path);
-  } else {
-    data = EngMalloc(static_cast<size_t>(size), "ReadSoundFile", 0);
-    if (data && fread(data, 1, static_cast<size_t>(size), f) != static_cast<size_t>(size)) {
-      DebugErrorAlt(__PRETTY_FUNCTION__, "Could not read file <%s>", path);
-      EngFree(data, 1, "ReadSoundFile");
-      data = nullptr;
-    }
-  }
-  fclose(f);
-  *size_out = size;
-  return data;
-}
+static constexpr EngUInt32 kMaxSoundFileBytes = 64u * 1024 * 1024;
 
 // ---------------------------------------------------------------------------
 // Module functions
@@ -100,7 +75,7 @@ char EngSound::InitAL(const ENG_CHAR* filename) { return LoadSoundFromFileAL(fil
 char EngSound::InitAL(EngSound* other) { return LoadSoundFromOtherSoundAL(other); }
 
 char EngSound::LoadSoundFromFileAL(const ENG_CHAR* path) {
-  if (!path || !path[0] || access(path, F_OK) != 0) {
+  if (!path || !path[0] || !EngFileExists(path, 0)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Sound <%s> does not exist", EngReturnSafeString(path));
     return 0;
   }
@@ -108,14 +83,22 @@ char EngSound::LoadSoundFromFileAL(const ENG_CHAR* path) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Sound not setup.");
     return 0;
   }
-  long file_size = 0;
-  void* image = ReadSoundFile(path, &file_size);
-  if (!image) return 0;
+  const EngUInt32 file_size = EngFileGetFileSize(path, 0);
+  if (file_size == 0 || file_size > kMaxSoundFileBytes) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Problem loading file <%s>", path);
+    return 0;
+  }
+  EngUInt32 length = 0;
+  ENG_CHAR* image = EngFileReadFileContentsToMemory(path, 0, 0, &length);
+  if (!image) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Problem loading file <%s>", path);
+    return 0;
+  }
   // ALUT decodes the WAV image into PCM samples with their OpenAL format.
   ALenum format = 0;
   ALsizei size = 0;
   ALfloat frequency = 0.0f;
-  void* data = alutLoadMemoryFromFileImage(image, static_cast<ALsizei>(file_size), &format, &size, &frequency);
+  void* data = alutLoadMemoryFromFileImage(image, static_cast<ALsizei>(length), &format, &size, &frequency);
   EngFree(image, 1, "LoadSoundFromFileAL");
   if (!data || size == 0 || format == 0) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Problem loading file <%s>", path);
