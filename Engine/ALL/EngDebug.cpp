@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -24,8 +25,9 @@ static char ed_log_filename[256] = "ErrorLog.txt";
 static char ed_log_filename_set = 0;
 static char ed_first_time_file_open = 0;
 static char ed_add_time_to_logs = 1;
-static volatile char ed_writing_messages = 0;
-static volatile char ed_exiting = 0;
+// Read by every logging thread without a lock.
+static std::atomic<char> ed_writing_messages{0};
+static std::atomic<char> ed_exiting{0};
 static DebugExtraMessageLogCB ed_message_log_cb = nullptr;
 static float ed_memory_base = 0.0f;
 static char ed_format_str[DEBUG_FORMAT_SIZE];
@@ -171,14 +173,24 @@ static void DebugDoFormattedString(const char* text, int code, DebugNoteType not
 // name into ed_full_str and logs it, all under the outer lock.
 static void LogShaped(int code, DebugNoteType note, const char* shape, const char* name, const char* fmt,
                       va_list args) {
-  LogLock lock(ed_outer_mutex);
-  FormatV(ed_format_str, sizeof(ed_format_str), fmt, args);
-  if (shape) {
-    snprintf(ed_full_str, sizeof(ed_full_str), shape, Safe(name), ed_format_str);
-    DebugDoFormattedString(ed_full_str, code, note);
-  } else {
-    DebugDoFormattedString(ed_format_str, code, note);
+  char exit_line[DEBUG_FORMAT_SIZE];
+  {
+    LogLock lock(ed_outer_mutex);
+    FormatV(ed_format_str, sizeof(ed_format_str), fmt, args);
+    const char* line = ed_format_str;
+    if (shape) {
+      snprintf(ed_full_str, sizeof(ed_full_str), shape, Safe(name), ed_format_str);
+      line = ed_full_str;
+    }
+    if (code != DEBUG_MSG_EXIT) {
+      DebugDoFormattedString(line, code, note);
+      return;
+    }
+    // The exit path logs again on its way out ("Exiting."), so it must not
+    // run while this thread holds the outer lock.
+    snprintf(exit_line, sizeof(exit_line), "%s", line);
   }
+  DebugDoFormattedString(exit_line, code, note);
 }
 
 void DebugPrintf(int code, const char* fmt, ...) {

@@ -108,6 +108,7 @@ ENG_CHAR* EngSafeStrcpy(ENG_CHAR* to, const ENG_CHAR* from, size_t size) {
   if (size == 0) return to;
   if (!from || !from[0]) {
     to[0] = 0;
+    to[size - 1] = 0;
     return to;
   }
   strncpy(to, from, size - 1);

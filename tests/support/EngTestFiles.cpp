@@ -55,3 +55,9 @@ bool LogContains(const std::string& text) {
 }
 
 void LogReset() { DebugClearLog(0); }
+
+void MakeDirs(const std::string& path) {
+  for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+    mkdir(path.substr(0, at).c_str(), 0700);
+  mkdir(path.c_str(), 0700);
+}

@@ -24,3 +24,6 @@ bool DirExistsAt(const std::string& path);
 bool LogContains(const std::string& text);
 // Empties the ring so that a check sees only what follows.
 void LogReset();
+
+// Creates a folder and any missing parents.
+void MakeDirs(const std::string& path);

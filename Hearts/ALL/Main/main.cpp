@@ -1,9 +1,4 @@
-// The game's entry point; the platform layer runs the program from here.
-#include "EngDebug.h"
-#include "EngMemory.h"
+// The game's entry point: the platform layer runs the program from here.
+#include "EngProgram.h"
 
-int main() {
-  EngMainCheckInternals();
-  DebugInfo("Fernhollow Hearts");
-  return 0;
-}
+int main(int argc, char** argv) { return EngMain_MAC(argc, argv); }

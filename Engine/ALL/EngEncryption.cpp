@@ -1,0 +1,352 @@
+#include "EngEncryption.h"
+
+#include <sys/random.h>
+#include <tomcrypt.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "EngBlowfishTables.h"
+#include "EngMemory.h"
+
+unsigned char ee_main_key[16];
+char ee_setup = 0;
+
+namespace {
+
+// Fresh vectors come from the kernel's generator, never from rand().
+bool FillRandom(unsigned char* out, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    ssize_t got = getrandom(out + done, n - done, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// Counter mode over n bytes (encryption and decryption are the same XOR);
+// in and out may be the same buffer.
+bool CtrCrypt(const unsigned char* iv, const unsigned char* in, unsigned char* out, EngUInt32 n,
+              bool encrypt, const char* func) {
+  int cipher = find_cipher("aes");
+  symmetric_CTR ctr;
+  int err = ctr_start(cipher, iv, ee_main_key, 16, 0, CTR_COUNTER_LITTLE_ENDIAN, &ctr);
+  if (err != CRYPT_OK) {
+    DebugErrorAlt(func, "ctr_start error: %s", error_to_string(err));
+    return false;
+  }
+  err = ctr_setiv(iv, 16, &ctr);
+  if (err != CRYPT_OK) {
+    DebugErrorAlt(func, "ctr_setiv error: %s", error_to_string(err));
+    ctr_done(&ctr);
+    return false;
+  }
+  err = encrypt ? ctr_encrypt(in, out, n, &ctr) : ctr_decrypt(in, out, n, &ctr);
+  if (err != CRYPT_OK) {
+    DebugErrorAlt(func, encrypt ? "ctr_encrypt error: %s" : "ctr_decrypt error: %s",
+                  error_to_string(err));
+    ctr_done(&ctr);
+    return false;
+  }
+  err = ctr_done(&ctr);
+  if (err != CRYPT_OK) {
+    DebugErrorAlt(func, "ctr_done error: %s", error_to_string(err));
+    return false;
+  }
+  return true;
+}
+
+bool CheckSetup(const char* func) {
+  if (!ee_setup) {
+    DebugErrorAlt(func, "Encryption not setup");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+char EngEncryptionInit(const char* password) {
+  size_t len = password ? strlen(password) : 0;
+  if (len == 0 || len > 16) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid password");
+    return 0;
+  }
+  if (register_cipher(&aes_desc) == -1) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Error registering cipher.");
+    return 0;
+  }
+  memset(ee_main_key, 0, sizeof(ee_main_key));
+  memcpy(ee_main_key, password, len);
+  ee_setup = 1;
+  return 1;
+}
+
+unsigned char* EngEncryptionEncrypt(const void* data, EngUInt32 n) {
+  if (!CheckSetup(__PRETTY_FUNCTION__)) return nullptr;
+  if (!data || n == 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid data");
+    return nullptr;
+  }
+  unsigned char* record =
+      static_cast<unsigned char*>(EngMalloc(static_cast<size_t>(n) + 16, __PRETTY_FUNCTION__, 0));
+  if (!record) {
+    DebugStandardError(__PRETTY_FUNCTION__, OMEM);
+    return nullptr;
+  }
+  if (!FillRandom(record, 16)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not get random bytes");
+    EngFree(record, 1, __PRETTY_FUNCTION__);
+    return nullptr;
+  }
+  if (!CtrCrypt(record, static_cast<const unsigned char*>(data), record + 16, n, true,
+                __PRETTY_FUNCTION__)) {
+    EngFree(record, 1, __PRETTY_FUNCTION__);
+    return nullptr;
+  }
+  return record;
+}
+
+char EngEncryptionDecrypt(unsigned char* record, EngUInt32 n) {
+  if (!CheckSetup(__PRETTY_FUNCTION__)) return 0;
+  if (!record || n == 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid data");
+    return 0;
+  }
+  unsigned char iv[16];
+  memcpy(iv, record, 16);
+  if (!CtrCrypt(iv, record + 16, record + 16, n, false, __PRETTY_FUNCTION__)) return 0;
+  memmove(record, record + 16, n);
+  record[n] = 0;
+  return 1;
+}
+
+unsigned char* EngEncryptionDecryptData(const unsigned char* record, EngUInt32 record_length,
+                                        EngUInt32* plain_length) {
+  if (plain_length) *plain_length = 0;
+  if (!CheckSetup(__PRETTY_FUNCTION__)) return nullptr;
+  if (!record || record_length <= 16) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid data");
+    return nullptr;
+  }
+  unsigned char* out =
+      static_cast<unsigned char*>(EngMalloc(record_length, __PRETTY_FUNCTION__, 0));
+  if (!out) {
+    DebugStandardError(__PRETTY_FUNCTION__, OMEM);
+    return nullptr;
+  }
+  memcpy(out, record, record_length);
+  if (!EngEncryptionDecrypt(out, record_length - 16)) {
+    EngFree(out, 1, __PRETTY_FUNCTION__);
+    return nullptr;
+  }
+  if (plain_length) *plain_length = record_length - 16;
+  return out;
+}
+
+char EngEncryptionEncryptAndWriteToFile(const ENG_CHAR* path, const void* data, EngUInt32 n) {
+  if (!path || !path[0]) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No filename specified");
+    return 0;
+  }
+  unsigned char* record = EngEncryptionEncrypt(data, n);
+  if (!record) return 0;
+  // Through a temporary file, so a failed write keeps the old file.
+  int r = EngFileReplaceContents(path, record, n + 16);
+  EngFree(record, 1, __PRETTY_FUNCTION__);
+  if (r == 1) DebugErrorAlt(__PRETTY_FUNCTION__, "Could not open file <%s>", path);
+  if (r == 2) DebugErrorAlt(__PRETTY_FUNCTION__, "Could not write to file <%s>", path);
+  return r == 0 ? 1 : 0;
+}
+
+char EngEncryptionEncryptAndWriteToOpenFile(EngFile* file, const void* data, EngUInt32 n) {
+  if (!file) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  unsigned char* record = EngEncryptionEncrypt(data, n);
+  if (!record) return 0;
+  char ok = file->Write(record, n + 16);
+  EngFree(record, 1, __PRETTY_FUNCTION__);
+  return ok;
+}
+
+static char ReadRecord(EngFile* file, void* dest, EngUInt32 n, const char* func) {
+  unsigned char* buf =
+      static_cast<unsigned char*>(EngMalloc(static_cast<size_t>(n) + 17, func, 0));
+  if (!buf) {
+    DebugStandardError(func, OMEM);
+    return 0;
+  }
+  char ok = file->Read(buf, n + 16, 1) && EngEncryptionDecrypt(buf, n);
+  if (ok) memcpy(dest, buf, n);
+  EngFree(buf, 1, func);
+  return ok;
+}
+
+char EngEncryptionReadFromFileAndDecrypt(const ENG_CHAR* path, void* dest, EngUInt32 n) {
+  if (!path || !path[0] || n == 0 || !dest) return 0;
+  if (!CheckSetup(__PRETTY_FUNCTION__)) return 0;
+  if (EngFileGetFileSize(path, 0) != static_cast<EngUInt64>(n) + 16) {
+    DebugErrorAlt("EERFD", "Bad size in file <%s>", path);
+    return 0;
+  }
+  EngFile f;
+  if (!f.OpenForReading(path, 0, 1)) return 0;
+  return ReadRecord(&f, dest, n, __PRETTY_FUNCTION__);
+}
+
+char EngEncryptionReadFromOpenFileAndDecrypt(EngFile* file, void* dest, EngUInt32 n) {
+  if (!file || !dest || n == 0) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  if (!CheckSetup(__PRETTY_FUNCTION__)) return 0;
+  return ReadRecord(file, dest, n, __PRETTY_FUNCTION__);
+}
+
+char EngEncryptionCheckEncryptedFileSizeOk(const ENG_CHAR* path, EngUInt32 n) {
+  EngFile f;
+  if (!f.OpenForReading(path, 0, 1)) return 0;
+  return EngEncryptionCheckOpenEncryptedFileSizeOk(&f, n);
+}
+
+char EngEncryptionCheckOpenEncryptedFileSizeOk(EngFile* file, EngUInt32 n) {
+  if (!file) return 0;
+  return file->GetSize() == static_cast<EngUInt64>(n) + 16 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Blowfish
+
+static inline EngUInt32 F(const BlowFishCtx* c, EngUInt32 x) {
+  return ((c->S[0][x >> 24] + c->S[1][(x >> 16) & 0xff]) ^ c->S[2][(x >> 8) & 0xff]) +
+         c->S[3][x & 0xff];
+}
+
+void BlowFishEncrypt(BlowFishCtx* ctx, EngUInt32* left, EngUInt32* right) {
+  EngUInt32 l = *left, r = *right;
+  for (int i = 0; i < 16; i++) {
+    l ^= ctx->P[i];
+    r ^= F(ctx, l);
+    EngUInt32 t = l;
+    l = r;
+    r = t;
+  }
+  EngUInt32 t = l;
+  l = r;
+  r = t;
+  r ^= ctx->P[16];
+  l ^= ctx->P[17];
+  *left = l;
+  *right = r;
+}
+
+void BlowFishDecrypt(BlowFishCtx* ctx, EngUInt32* left, EngUInt32* right) {
+  EngUInt32 l = *left, r = *right;
+  for (int i = 17; i > 1; i--) {
+    l ^= ctx->P[i];
+    r ^= F(ctx, l);
+    EngUInt32 t = l;
+    l = r;
+    r = t;
+  }
+  EngUInt32 t = l;
+  l = r;
+  r = t;
+  r ^= ctx->P[1];
+  l ^= ctx->P[0];
+  *left = l;
+  *right = r;
+}
+
+void BlowFishInit(BlowFishCtx* ctx, const unsigned char* key, int key_length) {
+  memcpy(ctx->P, kBlowfishInitP, sizeof(ctx->P));
+  memcpy(ctx->S, kBlowfishInitS, sizeof(ctx->S));
+  if (key && key_length > 0) {
+    int j = 0;
+    for (int i = 0; i < 18; i++) {
+      EngUInt32 word = 0;
+      for (int k = 0; k < 4; k++) {
+        word = (word << 8) | key[j];
+        j = (j + 1) % key_length;
+      }
+      ctx->P[i] ^= word;
+    }
+  }
+  EngUInt32 l = 0, r = 0;
+  for (int i = 0; i < 18; i += 2) {
+    BlowFishEncrypt(ctx, &l, &r);
+    ctx->P[i] = l;
+    ctx->P[i + 1] = r;
+  }
+  for (int box = 0; box < 4; box++) {
+    for (int i = 0; i < 256; i += 2) {
+      BlowFishEncrypt(ctx, &l, &r);
+      ctx->S[box][i] = l;
+      ctx->S[box][i + 1] = r;
+    }
+  }
+}
+
+static EngUInt32 LoadBE(const unsigned char* p) {
+  return (EngUInt32(p[0]) << 24) | (EngUInt32(p[1]) << 16) | (EngUInt32(p[2]) << 8) | p[3];
+}
+
+static void StoreBE(unsigned char* p, EngUInt32 v) {
+  p[0] = static_cast<unsigned char>(v >> 24);
+  p[1] = static_cast<unsigned char>(v >> 16);
+  p[2] = static_cast<unsigned char>(v >> 8);
+  p[3] = static_cast<unsigned char>(v);
+}
+
+static char BlowfishBuffer(const char* key, void* buffer, EngUInt32 n, bool encrypt,
+                           const char* func) {
+  if (!buffer || n < 8) {
+    DebugErrorAlt(func, "Invalid data (must be at least 8 bytes long).");
+    return 0;
+  }
+  if (!key || strlen(key) < 8) {
+    DebugErrorAlt(func, "Invalid key.");
+    return 0;
+  }
+  // The key state is large, so it lives on the heap rather than the stack.
+  BlowFishCtx* ctx = static_cast<BlowFishCtx*>(EngMalloc(sizeof(BlowFishCtx), func, 0));
+  if (!ctx) return 0;
+  BlowFishInit(ctx, reinterpret_cast<const unsigned char*>(key), static_cast<int>(strlen(key)));
+  unsigned char* p = static_cast<unsigned char*>(buffer);
+  for (EngUInt32 block = 0; block < n / 8; block++, p += 8) {
+    EngUInt32 l = LoadBE(p), r = LoadBE(p + 4);
+    if (encrypt)
+      BlowFishEncrypt(ctx, &l, &r);
+    else
+      BlowFishDecrypt(ctx, &l, &r);
+    StoreBE(p, l);
+    StoreBE(p + 4, r);
+  }
+  memset(ctx, 0, sizeof(*ctx));
+  EngFree(ctx, 1, func);
+  return 1;
+}
+
+char EngEncryptionEncryptDataUsingBlowfishEncryption(const char* key, void* buffer, EngUInt32 n) {
+  return BlowfishBuffer(key, buffer, n, true, __PRETTY_FUNCTION__);
+}
+
+char EngEncryptionDecryptDataUsingBlowfishEncryption(const char* key, void* buffer, EngUInt32 n) {
+  return BlowfishBuffer(key, buffer, n, false, __PRETTY_FUNCTION__);
+}
+
+char EngEncryptionEncryptDataUsingBlowfishEncryptionNew(const char* key, void* buffer,
+                                                        EngUInt32 n) {
+  return BlowfishBuffer(key, buffer, n, true, __PRETTY_FUNCTION__);
+}
+
+char EngEncryptionDecryptDataUsingBlowfishEncryptionNew(const char* key, void* buffer,
+                                                        EngUInt32 n) {
+  return BlowfishBuffer(key, buffer, n, false, __PRETTY_FUNCTION__);
+}

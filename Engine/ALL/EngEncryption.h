@@ -1,0 +1,49 @@
+// The engine's two ciphers.
+// AES-128 in counter mode under one process-wide key, for the player's files:
+// an encrypted record is a 16-byte initialisation vector followed by the
+// cipher text of exactly the plain data's length. The counter block starts as
+// the vector and is incremented as a little-endian 128-bit number (byte 0
+// first). No header, padding or checksum.
+// Blowfish in codebook mode under a caller's key text, in place over whole
+// 8-byte blocks (big-endian halves); the last n mod 8 bytes stay plain.
+#pragma once
+
+#include "EngFile.h"
+#include "EngTypes.h"
+
+extern unsigned char ee_main_key[16];
+extern char ee_setup;
+
+// Sets the key from a password of 1 to 16 characters (zero-padded to 16) and
+// registers the cipher. A second call replaces the key.
+char EngEncryptionInit(const char* password);
+// A new record of n + 16 bytes (free with EngFree), or null.
+unsigned char* EngEncryptionEncrypt(const void* data, EngUInt32 n);
+// Decrypts a record of n cipher bytes in place: the first n bytes then hold
+// the plain data and byte n a zero (the record holds n + 16 bytes).
+char EngEncryptionDecrypt(unsigned char* record, EngUInt32 n);
+// A new buffer as long as the record holding its plain data and a zero.
+unsigned char* EngEncryptionDecryptData(const unsigned char* record, EngUInt32 record_length,
+                                        EngUInt32* plain_length);
+// One record as the whole file (written through a temporary file).
+char EngEncryptionEncryptAndWriteToFile(const ENG_CHAR* path, const void* data, EngUInt32 n);
+char EngEncryptionEncryptAndWriteToOpenFile(EngFile* file, const void* data, EngUInt32 n);
+// Reads the record filling the file (its size must be n + 16) into dest.
+char EngEncryptionReadFromFileAndDecrypt(const ENG_CHAR* path, void* dest, EngUInt32 n);
+char EngEncryptionReadFromOpenFileAndDecrypt(EngFile* file, void* dest, EngUInt32 n);
+char EngEncryptionCheckEncryptedFileSizeOk(const ENG_CHAR* path, EngUInt32 n);
+char EngEncryptionCheckOpenEncryptedFileSizeOk(EngFile* file, EngUInt32 n);
+
+// Blowfish in place; the key is every character of the text (at least 8).
+char EngEncryptionEncryptDataUsingBlowfishEncryption(const char* key, void* buffer, EngUInt32 n);
+char EngEncryptionDecryptDataUsingBlowfishEncryption(const char* key, void* buffer, EngUInt32 n);
+char EngEncryptionEncryptDataUsingBlowfishEncryptionNew(const char* key, void* buffer, EngUInt32 n);
+char EngEncryptionDecryptDataUsingBlowfishEncryptionNew(const char* key, void* buffer, EngUInt32 n);
+
+struct BlowFishCtx {
+  EngUInt32 P[18];
+  EngUInt32 S[4][256];
+};
+void BlowFishInit(BlowFishCtx* ctx, const unsigned char* key, int key_length);
+void BlowFishEncrypt(BlowFishCtx* ctx, EngUInt32* left, EngUInt32* right);
+void BlowFishDecrypt(BlowFishCtx* ctx, EngUInt32* left, EngUInt32* right);

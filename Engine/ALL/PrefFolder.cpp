@@ -1,0 +1,470 @@
+#include "PrefFolder.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "EngDebug.h"
+#include "EngFile.h"
+#include "EngFolders_MAC.h"
+#include "EngMemory.h"
+
+char pf_folder_name[PREF_FOLDER_NAME_SIZE];
+char pf_buffer[PREF_FOLDER_BUFFER_SIZE];
+char pf_buffer2[PREF_FOLDER_BUFFER_SIZE];
+char pf_buffer3[PREF_FOLDER_BUFFER_SIZE];
+
+static const char* const kLogFileName = "LogFile.txt";
+static const char* const kCommonName = "Common";
+static const size_t kClassResultSize = 640;
+
+namespace {
+
+bool NameOk(const char* name) { return name && name[0] && strlen(name) < PREF_FOLDER_NAME_SIZE; }
+
+// parent + "/" + name into the buffer, cut to fit.
+char* Join(char* out, size_t size, const char* parent, const char* name) {
+  snprintf(out, size, "%s/%s", parent, name);
+  return out;
+}
+
+void SetDot(char* out, size_t size) { EngSafeStrcpy(out, ".", size); }
+
+// A file name of 128 characters or more becomes "Temp.dat".
+const char* FileName(const char* file, const char* func) {
+  if (strlen(file) >= PREF_FOLDER_NAME_SIZE) {
+    DebugErrorAlt(func, "Filename too long");
+    return "Temp.dat";
+  }
+  return file;
+}
+
+// Creates a folder and its missing parents (XDG base folders may not exist
+// yet on a new account).
+bool MakeFolders(const std::string& path) {
+  if (path.empty()) return false;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash))) return false;
+  return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// application data / name / sub, each level created when missing.
+bool CreateAppDataSubSub(const char* name, const char* sub, char* out, size_t size,
+                         const char* func) {
+  char base[PREF_FOLDER_BUFFER_SIZE];
+  if (!EngMiscGetUserApplicationDataDirectory_MAC(base, sizeof(base))) return false;
+  if (!MakeFolders(base)) {
+    DebugErrorAlt(func, "Could not create dir <%s>", base);
+    return false;
+  }
+  std::string path = std::string(base) + "/" + name;
+  for (int level = 0; level < 2; level++) {
+    if (level == 1) path += std::string("/") + sub;
+    if (!EngFileDirectoryExists(path.c_str()) && !EngFileCreateDirectory(path.c_str(), 1)) {
+      DebugErrorAlt(func, "Could not create dir <%s>", path.c_str());
+      return false;
+    }
+  }
+  if (path.size() >= size) {
+    DebugErrorAlt(func, "Could not get path");
+    return false;
+  }
+  EngSafeStrcpy(out, path.c_str(), size);
+  return true;
+}
+
+// The data folder for a name into out, or "." after logging.
+char* MainFolder(const char* name, char* out, size_t size, const char* func) {
+  if (!name || !name[0]) {
+    DebugErrorAlt(func, "Folder name is empty");
+    SetDot(out, size);
+    return out;
+  }
+  if (!CreateAppDataSubSub(PREF_FOLDER_MAKER_NAME, name, out, size, func)) {
+    DebugErrorAlt(func, "Could not create/get directory");
+    SetDot(out, size);
+  }
+  return out;
+}
+
+char* CommonFolder(char* out, size_t size, const char* func) {
+  if (!CreateAppDataSubSub(PREF_FOLDER_MAKER_NAME, kCommonName, out, size, func)) {
+    DebugErrorAlt(func, "Could not create/get directory");
+    SetDot(out, size);
+  }
+  return out;
+}
+
+// parent (held in parent_buffer) / sub into out; on a bad name or a failed
+// creation the parent is returned.
+char* SubFolder(char* parent_buffer, const char* sub, char create, char* out, size_t size,
+                const char* bad_name_message, const char* func) {
+  if (!NameOk(sub)) {
+    DebugErrorAlt(func, "%s", bad_name_message);
+    return parent_buffer;
+  }
+  Join(out, size, parent_buffer, sub);
+  if (create && !EngFileDirectoryExists(out) && !EngFileCreateDirectory(out, 1)) {
+    DebugErrorAlt(func, "Could not create directory <%s>", out);
+    return parent_buffer;
+  }
+  return out;
+}
+
+// folder / file into out; a missing file name returns the folder itself.
+char* WithFile(char* folder, const char* file, char* out, size_t size, const char* func) {
+  if (!file || !file[0]) {
+    DebugErrorAlt(func, "No file specified");
+    return folder;
+  }
+  return Join(out, size, folder, FileName(file, func));
+}
+
+typedef char (*FolderQuery)(char*, int);
+
+char* UserFolder(FolderQuery query, const char* func) {
+  if (!query(pf_buffer, sizeof(pf_buffer))) {
+    DebugErrorAlt(func, "Could not get directory");
+    SetDot(pf_buffer, sizeof(pf_buffer));
+  }
+  return pf_buffer;
+}
+
+// Application Support's "Fernhollow/name" (or Preferences', by the switch).
+std::string MakerSubFolder(const char* name) {
+  char base[PREF_FOLDER_BUFFER_SIZE];
+  if (!EngMiscGetUserApplicationDataDirectory_MAC(base, sizeof(base))) return "";
+  std::string path = std::string(base) + "/" + PREF_FOLDER_MAKER_NAME;
+  if (name) path += std::string("/") + name;
+  return path;
+}
+
+// The base name: the entry without its last '.' and what follows.
+bool BaseName(const std::string& entry, std::string* base, const char* func) {
+  size_t dot = entry.find_last_of('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == entry.size()) {
+    DebugErrorAlt(func, "No extension in [%s].", entry.c_str());
+    return false;
+  }
+  *base = entry.substr(0, dot);
+  return true;
+}
+
+char MoveOldFolder(const char* name, const char* func) {
+  EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory_MAC(1);
+  if (!name || !name[0]) return 0;
+  std::string target = MakerSubFolder(name);
+  if (target.empty() || EngFileDirectoryExists(target.c_str())) return 0;
+  EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory_MAC(0);
+  std::string old_folder = MakerSubFolder(name);
+  if (!old_folder.empty() && EngFileDirectoryExists(old_folder.c_str())) {
+    EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory_MAC(1);
+    std::string maker = MakerSubFolder(nullptr);
+    if (!MakeFolders(maker)) DebugErrorAlt(func, "Could not create dir <%s>", maker.c_str());
+    DebugInfoAlt(func, "Moving preferences folder from <%s> to <%s>", old_folder.c_str(),
+                 target.c_str());
+    EngFileRenameDirectory(old_folder.c_str(), target.c_str());
+  }
+  EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory_MAC(1);
+  return 1;
+}
+
+char* HeapCopy(const char* text, const char* func) {
+  char* out = static_cast<char*>(EngMalloc(kClassResultSize, func, 1));
+  if (out) EngSafeStrcpy(out, text, kClassResultSize);
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+ENG_CHAR* PrefFolderSetup(const ENG_CHAR* name, char set_log, const ENG_CHAR* log_name,
+                          char use_application_support) {
+  if (use_application_support) EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory_MAC(1);
+  if (NameOk(name)) {
+    EngSafeStrcpy(pf_folder_name, name, sizeof(pf_folder_name));
+  } else {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid folder name");
+    pf_folder_name[0] = 0;
+  }
+  if (set_log) PrefFolderSetDebugLogFile(log_name);
+  return PrefFolderGetMainFolder();
+}
+
+char PrefFolderSetDebugLogFile(const ENG_CHAR* log_name) {
+  PrefFolderGetMainFolder();
+  Join(pf_buffer2, sizeof(pf_buffer2), pf_buffer, log_name ? log_name : kLogFileName);
+  return DebugSetLogFilename(pf_buffer2, 1);
+}
+
+ENG_CHAR* PrefFolderGetMainFolder() {
+  return MainFolder(pf_folder_name, pf_buffer, sizeof(pf_buffer), __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolderGetMainFolderWithFileAppended(const ENG_CHAR* file) {
+  char* main = PrefFolderGetMainFolder();
+  return WithFile(main, file, pf_buffer2, sizeof(pf_buffer2), __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolderGetSubFolder(const ENG_CHAR* sub, char create) {
+  char* main = PrefFolderGetMainFolder();
+  return SubFolder(main, sub, create, pf_buffer2, sizeof(pf_buffer2), "Invalid sub folder name",
+                   __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolderGetSubFolderWithFileAppended(const ENG_CHAR* sub, const ENG_CHAR* file,
+                                                 char create) {
+  char* folder = PrefFolderGetSubFolder(sub, create);
+  return WithFile(folder, file, pf_buffer3, sizeof(pf_buffer3), __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolderGetSubSubFolder(const ENG_CHAR* sub, const ENG_CHAR* sub_sub, char create) {
+  char* main = PrefFolderGetMainFolder();
+  if (!NameOk(sub) || !NameOk(sub_sub)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid sub or sub sub folder name");
+    return main;
+  }
+  char* folder = SubFolder(main, sub, create, pf_buffer2, sizeof(pf_buffer2), "", __PRETTY_FUNCTION__);
+  if (folder != pf_buffer2) return main;
+  EngSafeStrcpy(pf_buffer, pf_buffer2, sizeof(pf_buffer));
+  return SubFolder(pf_buffer, sub_sub, create, pf_buffer2, sizeof(pf_buffer2), "",
+                   __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolderGetSubSubFolderWithFileAppended(const ENG_CHAR* sub, const ENG_CHAR* sub_sub,
+                                                    const ENG_CHAR* file, char create) {
+  char* folder = PrefFolderGetSubSubFolder(sub, sub_sub, create);
+  return WithFile(folder, file, pf_buffer3, sizeof(pf_buffer3), __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolderGetFernhollowCommonFolder() {
+  return CommonFolder(pf_buffer, sizeof(pf_buffer), __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolderGetFernhollowCommonSubFolder(const ENG_CHAR* sub, char create) {
+  char* common = PrefFolderGetFernhollowCommonFolder();
+  return SubFolder(common, sub, create, pf_buffer2, sizeof(pf_buffer2), "Invalid sub folder name",
+                   __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolderGetMyDocsFolder() {
+  return UserFolder(EngMiscGetDocumentsDirectory_MAC, __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolderGetMyDocsSubFolder(const ENG_CHAR* sub, char create) {
+  char* docs = PrefFolderGetMyDocsFolder();
+  return SubFolder(docs, sub, create, pf_buffer2, sizeof(pf_buffer2), "Invalid sub folder name",
+                   __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolderGetMyDocsSubFolderWithFileAppended(const ENG_CHAR* sub, const ENG_CHAR* file) {
+  char* folder = PrefFolderGetMyDocsSubFolder(sub, 1);
+  return WithFile(folder, file, pf_buffer3, sizeof(pf_buffer3), __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolderGetMyDocsSubSubFolder(const ENG_CHAR* sub, const ENG_CHAR* sub_sub,
+                                          char create) {
+  char* folder = PrefFolderGetMyDocsSubFolder(sub, create);
+  if (folder != pf_buffer2) return folder;
+  if (!NameOk(sub_sub)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid sub sub folder name");
+    return folder;
+  }
+  Join(pf_buffer3, sizeof(pf_buffer3), folder, sub_sub);
+  if (create && !EngFileDirectoryExists(pf_buffer3) && !EngFileCreateDirectory(pf_buffer3, 1)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create directory <%s>", pf_buffer3);
+    return pf_buffer;
+  }
+  return pf_buffer3;
+}
+
+ENG_CHAR* PrefFolderGetDesktopFolder() {
+  return UserFolder(EngMiscGetDesktopDirectory_MAC, __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolderGetDesktopFolderWithFileAppended(const ENG_CHAR* file) {
+  char* folder = PrefFolderGetDesktopFolder();
+  return WithFile(folder, file, pf_buffer2, sizeof(pf_buffer2), __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolderGetDesktopSubFolder(const ENG_CHAR* sub, char create) {
+  char* folder = PrefFolderGetDesktopFolder();
+  return SubFolder(folder, sub, create, pf_buffer2, sizeof(pf_buffer2), "Invalid sub folder name",
+                   __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolderGetDownloadsFolder() {
+  return UserFolder(EngMiscGetDownloadsDirectory_MAC, __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolderGetDownloadsFolderWithFileAppended(const ENG_CHAR* file) {
+  char* folder = PrefFolderGetDownloadsFolder();
+  return WithFile(folder, file, pf_buffer2, sizeof(pf_buffer2), __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolderGetDownloadsSubFolder(const ENG_CHAR* sub, char create) {
+  char* folder = PrefFolderGetDownloadsFolder();
+  return SubFolder(folder, sub, create, pf_buffer2, sizeof(pf_buffer2), "Invalid sub folder name",
+                   __PRETTY_FUNCTION__);
+}
+
+char PrefFolderMoveOldFolderIfExistsToApplicationSupportFolder_MAC(const ENG_CHAR* name) {
+  return MoveOldFolder(name, __PRETTY_FUNCTION__);
+}
+
+char PrefFolderMoveOldUsersIfAnyToNewFolder(const ENG_CHAR* old_name, const ENG_CHAR* new_name) {
+  if (!old_name || !old_name[0] || !new_name || !new_name[0]) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  std::string old_folder = MakerSubFolder(old_name);
+  if (old_folder.empty() || !EngFileDirectoryExists(old_folder.c_str())) return 0;
+  std::string old_users = old_folder + "/Users";
+  if (!EngFileDirectoryExists(old_users.c_str())) return 0;
+  std::string new_folder = MakerSubFolder(new_name);
+  if (new_folder.empty() || !EngFileDirectoryExists(new_folder.c_str())) return 0;
+  std::string new_users = new_folder + "/Users";
+  if (!EngFileDirectoryExists(new_users.c_str()) && !EngFileCreateDirectory(new_users.c_str(), 1))
+    return 0;
+
+  // Each player's other files move before the profile itself, so a player
+  // is never left half-moved behind a profile that says they moved.
+  for (int pass = 0; pass < 2; pass++) {
+    DirList list;
+    if (!list.OpenDir(old_users.c_str(), nullptr, nullptr) || !list.PrepareToGetFilenamesInDir())
+      return 0;
+    for (const ENG_CHAR* n = list.GetNextFilenameInDir(); n[0]; n = list.GetNextFilenameInDir()) {
+      std::string entry = n, base;
+      if (!BaseName(entry, &base, __PRETTY_FUNCTION__)) continue;
+      std::string profile = base + ".usr";
+      std::string old_profile = old_users + "/" + profile, new_profile = new_users + "/" + profile;
+      std::string old_entry = old_users + "/" + entry, new_entry = new_users + "/" + entry;
+      if (EngFileExists(new_profile.c_str(), 0) || !EngFileExists(old_profile.c_str(), 0) ||
+          !EngFileExists(old_entry.c_str(), 0) || EngFileExists(new_entry.c_str(), 0))
+        continue;
+      bool is_profile = entry == profile;
+      if ((pass == 0) != is_profile) EngFileMoveFile(old_entry.c_str(), new_entry.c_str());
+    }
+    list.CleanupAfterGettingFilenamesInDir();
+    list.CloseDir();
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// PrefFolder
+
+PrefFolder::PrefFolder()
+    : folder_name_(static_cast<ENG_CHAR*>(EngMalloc(PREF_FOLDER_NAME_SIZE, __PRETTY_FUNCTION__, 1))) {}
+
+PrefFolder::~PrefFolder() {
+  if (folder_name_) EngFree(folder_name_, 1, __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolder::Setup(const ENG_CHAR* name, char set_log, const ENG_CHAR* log_name,
+                            char use_application_support) {
+  if (use_application_support) EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory_MAC(1);
+  if (folder_name_) {
+    if (NameOk(name)) {
+      EngSafeStrcpy(folder_name_, name, PREF_FOLDER_NAME_SIZE);
+    } else {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid folder name");
+      folder_name_[0] = 0;
+    }
+  }
+  if (set_log) SetDebugLogFile(log_name);
+  return GetMainFolder();
+}
+
+char PrefFolder::SetDebugLogFile(const ENG_CHAR* log_name) {
+  char folder[PREF_FOLDER_BUFFER_SIZE], path[PREF_FOLDER_BUFFER_SIZE];
+  MainFolder(folder_name_, folder, sizeof(folder), __PRETTY_FUNCTION__);
+  Join(path, sizeof(path), folder, log_name ? log_name : kLogFileName);
+  return DebugSetLogFilename(path, 1);
+}
+
+ENG_CHAR* PrefFolder::GetMainFolder() {
+  char folder[PREF_FOLDER_BUFFER_SIZE];
+  return HeapCopy(MainFolder(folder_name_, folder, sizeof(folder), __PRETTY_FUNCTION__),
+                  __PRETTY_FUNCTION__);
+}
+
+// folder / file, or the folder itself for a missing or too long file name.
+static ENG_CHAR* HeapWithFile(const char* folder, const char* file, const char* func) {
+  char path[PREF_FOLDER_BUFFER_SIZE];
+  if (!file || !file[0]) {
+    DebugErrorAlt(func, "No file specified");
+    return HeapCopy(folder, func);
+  }
+  if (strlen(file) >= PREF_FOLDER_NAME_SIZE) {
+    DebugErrorAlt(func, "Filename too long");
+    return HeapCopy(folder, func);
+  }
+  return HeapCopy(Join(path, sizeof(path), folder, file), func);
+}
+
+static ENG_CHAR* HeapSubFolder(const char* parent, const char* sub, char create, const char* func) {
+  char parent_copy[PREF_FOLDER_BUFFER_SIZE], path[PREF_FOLDER_BUFFER_SIZE];
+  EngSafeStrcpy(parent_copy, parent, sizeof(parent_copy));
+  return HeapCopy(SubFolder(parent_copy, sub, create, path, sizeof(path), "Invalid sub folder name", func),
+                  func);
+}
+
+ENG_CHAR* PrefFolder::GetMainFolderWithFileAppended(const ENG_CHAR* file) {
+  char folder[PREF_FOLDER_BUFFER_SIZE];
+  return HeapWithFile(MainFolder(folder_name_, folder, sizeof(folder), __PRETTY_FUNCTION__), file,
+                      __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolder::GetSubFolder(const ENG_CHAR* sub, char create) {
+  char folder[PREF_FOLDER_BUFFER_SIZE];
+  return HeapSubFolder(MainFolder(folder_name_, folder, sizeof(folder), __PRETTY_FUNCTION__), sub,
+                       create, __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolder::GetSubFolderWithFileAppended(const ENG_CHAR* sub, const ENG_CHAR* file,
+                                                   char create) {
+  ENG_CHAR* folder = GetSubFolder(sub, create);
+  if (!folder) return nullptr;
+  ENG_CHAR* result = HeapWithFile(folder, file, __PRETTY_FUNCTION__);
+  EngFree(folder, 1, __PRETTY_FUNCTION__);
+  return result;
+}
+
+ENG_CHAR* PrefFolder::GetFernhollowCommonFolder() {
+  char folder[PREF_FOLDER_BUFFER_SIZE];
+  return HeapCopy(CommonFolder(folder, sizeof(folder), __PRETTY_FUNCTION__), __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolder::GetFernhollowCommonSubFolder(const ENG_CHAR* sub, char create) {
+  char folder[PREF_FOLDER_BUFFER_SIZE];
+  return HeapSubFolder(CommonFolder(folder, sizeof(folder), __PRETTY_FUNCTION__), sub, create,
+                       __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolder::GetDownloadsFolder() {
+  char folder[PREF_FOLDER_BUFFER_SIZE];
+  if (!EngMiscGetDownloadsDirectory_MAC(folder, sizeof(folder))) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not get directory");
+    SetDot(folder, sizeof(folder));
+  }
+  return HeapCopy(folder, __PRETTY_FUNCTION__);
+}
+
+ENG_CHAR* PrefFolder::GetDownloadsSubFolder(const ENG_CHAR* sub, char create) {
+  ENG_CHAR* folder = GetDownloadsFolder();
+  if (!folder) return nullptr;
+  ENG_CHAR* result = HeapSubFolder(folder, sub, create, __PRETTY_FUNCTION__);
+  EngFree(folder, 1, __PRETTY_FUNCTION__);
+  return result;
+}
+
+char PrefFolder::MoveOldFolderIfExistsToApplicationSupportFolder_MAC(const ENG_CHAR* name) {
+  return MoveOldFolder(name, __PRETTY_FUNCTION__);
+}

@@ -1,0 +1,41 @@
+// The game's program object and the entry functions through which the engine
+// creates, names and ends it.
+#pragma once
+
+#include "EngProgram.h"
+
+class Game;
+
+class Program : public EngProgram {
+ public:
+  Program();
+  ~Program() override;
+
+  char InitCB(int argc, char** argv) override;
+  char PreCreateWindowCB(EngCreateWindowParms* parms) override;
+  char PreDeviceInitCB() override;
+  char PostDeviceInitCB() override;
+  char CreateGraphicsObjectsCB() override;
+  void DestroyGraphicsObjectsCB() override;
+  char TickCB() override;
+  void RenderCB() override;
+  char InputCB(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2) override;
+  void OrientationChangedCB(EngOrientation orientation) override;
+  void ComputerSleepingCB(char sleeping) override;
+  void WindowActivatedCB(char active) override;
+  void WindowWasMinimized(char minimized) override;
+  void WindowResizedCB() override;
+  void PreDeviceExitCB() override;
+  void ExitCB() override;
+
+  Game* GetGame() { return game_; }
+
+ private:
+  char SetupResolution();
+
+  Game* game_ = nullptr;
+};
+
+const char* MainGetCompactGameName();
+float MainGetGameVersion();
+float MainGetUserFileVersion();

@@ -1,0 +1,89 @@
+#include "Various.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "EngTestFiles.h"
+
+namespace {
+
+// Puts a recording xdg-open first on PATH; each call appends its arguments,
+// one a line, then "--" to the record file.
+class GoOnlineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* path = getenv("PATH");
+    old_path_ = path ? path : "";
+    std::string script = bin_ / "xdg-open";
+    WriteFileBytes(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$FH_RECORD\"\necho -- >> \"$FH_RECORD\"\n");
+    chmod(script.c_str(), 0755);
+    setenv("PATH", (bin_.path() + ":" + old_path_).c_str(), 1);
+    setenv("FH_RECORD", Record().c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", old_path_.c_str(), 1);
+    unsetenv("FH_RECORD");
+  }
+  std::string Record() const { return bin_ / "record.txt"; }
+  // The record once it holds the given number of calls (at most 10 s).
+  std::string WaitForCalls(int calls) {
+    for (int i = 0; i < 1000; i++) {
+      std::string r = ReadFileBytes(Record());
+      int n = 0;
+      for (size_t at = r.find("--\n"); at != std::string::npos; at = r.find("--\n", at + 1)) n++;
+      if (n >= calls) return r;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return ReadFileBytes(Record());
+  }
+
+  TempDir bin_;
+  std::string old_path_;
+};
+
+}  // namespace
+
+TEST_F(GoOnlineTest, OpensWebAddressesAsOneArgumentWithoutAShell) {
+  std::string tricky = "https://example.org/forum?q=a b&x=$(touch " + bin_ / "pwned" + ")`id`\"'";
+  VariousGoOnlineNow(tricky.c_str());
+  EXPECT_EQ(WaitForCalls(1), tricky + "\n--\n");
+  EXPECT_FALSE(FileExistsAt(bin_ / "pwned"));
+
+  LogReset();
+  for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "-h", "ftp://x.org/",
+                              "https://x.org/\nsecond"})
+    VariousGoOnlineNow(refused);
+  VariousGoOnlineNow("");
+  EXPECT_TRUE(LogContains("No url"));
+  EXPECT_TRUE(LogContains("Not a web address <file:///etc/passwd>"));
+  EXPECT_TRUE(LogContains("Bad character in web address"));
+  VariousGoOnlineNow("HTTP://example.org/upper");
+  EXPECT_EQ(WaitForCalls(2), tricky + "\n--\nHTTP://example.org/upper\n--\n");
+}
+
+TEST_F(GoOnlineTest, MissingOpenerIsLogged) {
+  setenv("PATH", bin_.path().c_str(), 1);
+  unlink((bin_ / "xdg-open").c_str());
+  LogReset();
+  VariousGoOnlineNow("https://example.org/");
+  EXPECT_TRUE(LogContains("Could not start xdg-open"));
+}
+
+TEST(Clipboard, ArgumentChecks) {
+  LogReset();
+  EXPECT_TRUE(VariousAreClipboardFunctionsImplemented());
+  EXPECT_FALSE(VariousCopyClipboardFromString(nullptr));
+  EXPECT_TRUE(LogContains("Invalid parameters"));
+  LogReset();
+  EXPECT_FALSE(VariousCopyClipboardFromString(""));
+  EXPECT_FALSE(LogContains("Invalid parameters"));
+  char one[1];
+  EXPECT_FALSE(VariousPasteClipboardToString(one, 1));
+  EXPECT_TRUE(LogContains("Invalid parameters"));
+}

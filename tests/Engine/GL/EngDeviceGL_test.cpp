@@ -1,0 +1,333 @@
+// The OpenGL device on a real context (Mesa under Xvfb): default state read
+// back with glGet, blending, viewports, crops, 2D and triangle lists drawn
+// and read back.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "EngDebug.h"
+#include "EngDevice.h"
+#include "EngDeviceGL.h"
+#include "EngProgram.h"
+#include "EngTriangleList.h"
+#include "FakePlatform.h"
+
+namespace {
+
+const int kWidth = 800, kHeight = 600;
+
+struct Pixel {
+  int r, g, b;
+};
+
+// Reads a pixel given with a top-left origin.
+Pixel ReadPixel(int x, int y) {
+  unsigned char p[4] = {0, 0, 0, 0};
+  glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+  return {p[0], p[1], p[2]};
+}
+
+bool LogHas(const char* text) {
+  for (int i = 0; i < DebugGetNumMessages(); i++) {
+    if (strstr(DebugGetMessage(i)->text, text)) return true;
+  }
+  return false;
+}
+
+class DeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program = new RecordingProgram();
+    program->log = &callbacks;
+    EngCreateWindowParms parms = TestWindowParms(kWidth, kHeight);
+    ASSERT_EQ(program->CreateMainWindow("Device", nullptr, &parms), 1);
+    ASSERT_EQ(program->CreateMainGraphicsDevice(), 1);
+    ASSERT_NE(eng_main_device, nullptr);
+    ASSERT_TRUE(eng_main_device->IsReady());
+    device = eng_main_device;
+    gl = eng_main_device_gl;
+    glReadBuffer(GL_BACK);
+    DebugClearLog(0);
+  }
+  void TearDown() override {
+    program->Exit(1);
+    delete program;
+  }
+  void Fill2D(float r, float g, float b) {
+    glColor4f(r, g, b, 1.0f);
+    glBegin(GL_QUADS);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    glColor4f(1, 1, 1, 1);
+  }
+  std::vector<std::string> callbacks;
+  RecordingProgram* program = nullptr;
+  EngDevice* device = nullptr;
+  EngDeviceGL* gl = nullptr;
+};
+
+GLint GetInt(GLenum name) {
+  GLint v = 0;
+  glGetIntegerv(name, &v);
+  return v;
+}
+
+TEST_F(DeviceTest, DefaultStateIsAppliedToTheContext) {
+  struct Flag {
+    GLenum cap;
+    GLboolean on;
+    const char* name;
+  } flags[] = {{GL_LIGHTING, GL_TRUE, "lighting"},   {GL_BLEND, GL_FALSE, "blend"},
+               {GL_TEXTURE_2D, GL_TRUE, "texture"},  {GL_CULL_FACE, GL_TRUE, "culling"},
+               {GL_DEPTH_TEST, GL_TRUE, "depth"},    {GL_SCISSOR_TEST, GL_FALSE, "scissor"},
+               {GL_MULTISAMPLE, GL_FALSE, "multisample"}, {GL_VERTEX_ARRAY, GL_FALSE, "vertex array"},
+               {GL_COLOR_ARRAY, GL_FALSE, "colour array"}, {GL_TEXTURE_COORD_ARRAY, GL_FALSE, "tc array"}};
+  for (const Flag& f : flags) EXPECT_EQ(glIsEnabled(f.cap), f.on) << f.name;
+  struct Value {
+    GLenum name;
+    GLint value;
+  } values[] = {{GL_SHADE_MODEL, GL_SMOOTH},         {GL_FRONT_FACE, GL_CCW},
+                {GL_DEPTH_FUNC, GL_LEQUAL},          {GL_UNPACK_ALIGNMENT, 1},
+                {GL_PACK_ALIGNMENT, 1},              {GL_BLEND_SRC, GL_SRC_ALPHA},
+                {GL_BLEND_DST, GL_ONE},              {GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST},
+                {GL_LINE_SMOOTH_HINT, GL_NICEST},    {GL_POLYGON_SMOOTH_HINT, GL_NICEST}};
+  for (const Value& v : values) EXPECT_EQ(GetInt(v.name), v.value) << std::hex << v.name;
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[0], 0);
+  EXPECT_EQ(viewport[1], 0);
+  EXPECT_EQ(viewport[2], kWidth);
+  EXPECT_EQ(viewport[3], kHeight);
+  GLfloat colour[4];
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  EXPECT_EQ(colour[0] + colour[1] + colour[2] + colour[3], 4.0f);
+  GLfloat depth = 0;
+  glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
+  EXPECT_EQ(depth, 1.0f);
+  EXPECT_EQ(gl->GetMaxTextureSize(), GetInt(GL_MAX_TEXTURE_SIZE));
+  EXPECT_GE(gl->GetGLVersion(), 1.1f);
+  EXPECT_FALSE(gl->ArePowerOfTwoTexturesNeeded());
+  // Blending starts off with no pair issued by the engine.
+  int source = 0, destination = 0;
+  EXPECT_EQ(device->GetBlendingState(nullptr, &source, &destination), 0);
+  EXPECT_EQ(source, -1);
+  EXPECT_EQ(destination, -1);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(DeviceTest, BlendTypesIssueTheirFactorPairs) {
+  const GLenum table[19][2] = {
+      {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}, {GL_SRC_ALPHA, GL_SRC_ALPHA},
+      {GL_SRC_ALPHA, GL_DST_COLOR},           {GL_ONE, GL_SRC_ALPHA},
+      {GL_SRC_COLOR, GL_SRC_ALPHA},           {GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR},
+      {GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR}, {GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
+      {GL_SRC_ALPHA, GL_ONE},                 {GL_SRC_COLOR, GL_ONE_MINUS_SRC_ALPHA},
+      {GL_ONE, GL_ONE},                       {GL_ONE_MINUS_SRC_ALPHA, GL_ONE},
+      {GL_ONE_MINUS_SRC_COLOR, GL_ONE},       {GL_DST_COLOR, GL_ZERO},
+      {GL_ZERO, GL_ONE_MINUS_SRC_COLOR},      {GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA},
+      {GL_SRC_COLOR, GL_ONE},                 {GL_ONE, GL_ONE_MINUS_SRC_COLOR},
+      {GL_DST_COLOR, GL_ONE}};
+  for (int type = 0; type < 19; type++) {
+    device->EnableBlendingType(type);
+    EXPECT_EQ(GetInt(GL_BLEND_SRC), static_cast<GLint>(table[type][0])) << type;
+    EXPECT_EQ(GetInt(GL_BLEND_DST), static_cast<GLint>(table[type][1])) << type;
+    EXPECT_TRUE(glIsEnabled(GL_BLEND)) << type;
+  }
+  // Invalid types change nothing.
+  for (int type : {19, -1}) {
+    DebugClearLog(0);
+    device->EnableBlendingType(type);
+    EXPECT_TRUE(LogHas(("Invalid Type " + std::to_string(type)).c_str()));
+    EXPECT_EQ(GetInt(GL_BLEND_SRC), static_cast<GLint>(GL_DST_COLOR));
+  }
+  // A pair changed behind the shadow's back is not re-issued: the shadow skips equal pairs.
+  glBlendFunc(GL_ZERO, GL_ZERO);
+  device->EnableBlendingType(18);
+  EXPECT_EQ(GetInt(GL_BLEND_SRC), static_cast<GLint>(GL_ZERO));
+  device->DisableBlending();
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  // One save slot: a second save is refused and keeps the first record.
+  device->EnableBlendingType(0);
+  EXPECT_EQ(device->SaveOrRestoreBlendingState(1), 1);
+  EXPECT_EQ(device->SaveOrRestoreBlendingState(1), 0);
+  device->DisableBlending();
+  EXPECT_EQ(device->SaveOrRestoreBlendingState(0), 1);
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  EXPECT_EQ(device->SaveOrRestoreBlendingState(0), 0);
+  EXPECT_TRUE(LogHas("Not saved"));
+}
+
+TEST_F(DeviceTest, ViewportsAreGivenFromTheTopLeft) {
+  GLint v[4];
+  device->SetViewportToSize(10, 20, 100, 50);
+  glGetIntegerv(GL_VIEWPORT, v);
+  EXPECT_EQ((std::vector<GLint>{v[0], v[1], v[2], v[3]}), (std::vector<GLint>{10, 530, 100, 50}));
+  EXPECT_FALSE(device->IsViewportFullScreen());
+  device->SetViewportToSizeRatioed(320, 240, 320, 240);
+  glGetIntegerv(GL_VIEWPORT, v);
+  EXPECT_EQ((std::vector<GLint>{v[0], v[1], v[2], v[3]}), (std::vector<GLint>{400, 0, 400, 300}));
+
+  // Drawn: a viewport in the top-left corner fills only the top-left corner.
+  device->SetViewportFullScreen();
+  device->SetClearColour(0, 0, 0);
+  device->ClearScreen();
+  device->SetViewportToSize(0, 0, 200, 100);
+  device->PrepareFor2D(1);
+  Fill2D(0, 1, 0);
+  device->RestoreAfter2D();
+  Pixel top_left = ReadPixel(5, 5), bottom_left = ReadPixel(5, kHeight - 5), inside = ReadPixel(190, 90);
+  EXPECT_EQ(top_left.g, 255);
+  EXPECT_EQ(inside.g, 255);
+  EXPECT_EQ(bottom_left.g, 0);
+  EXPECT_EQ(ReadPixel(5, 105).g, 0);
+
+  // The full-screen record follows the window while a partial viewport stays in force.
+  device->SetFullViewportSize();
+  glGetIntegerv(GL_VIEWPORT, v);
+  EXPECT_EQ(v[2], 200);
+  EXPECT_EQ(device->GetFullScreenViewport()->width, kWidth);
+}
+
+TEST_F(DeviceTest, CropsInRatioedUnitsOfTheViewportInForce) {
+  GLint box[4];
+  device->CropToAreaRatioed(0, 0, 640, 480);
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  EXPECT_EQ((std::vector<GLint>{box[0], box[1], box[2], box[3]}), (std::vector<GLint>{0, 0, kWidth, kHeight}));
+  EXPECT_TRUE(device->IsCropOn());
+  EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+
+  device->SetViewportToSize(100, 100, 320, 240);
+  device->CropToAreaRatioed(0, 0, 640, 480);
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  EXPECT_EQ((std::vector<GLint>{box[0], box[1], box[2], box[3]}), (std::vector<GLint>{100, 260, 320, 240}));
+  device->CropToArea(10, 20, 30, 40);
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  EXPECT_EQ((std::vector<GLint>{box[0], box[1], box[2], box[3]}), (std::vector<GLint>{10, 540, 30, 40}));
+
+  // Drawn: a crop of the top-left quarter clears only that quarter.
+  device->TurnOffCrop();
+  device->SetViewportFullScreen();
+  device->SetClearColour(0, 0, 0);
+  device->ClearScreen();
+  device->CropToAreaRatioed(0, 0, 320, 240);
+  device->SetClearColour(1, 0, 0);
+  device->ClearScreenBuffer();
+  device->TurnOffCrop();
+  EXPECT_EQ(ReadPixel(10, 10).r, 255);
+  EXPECT_EQ(ReadPixel(10, kHeight - 10).r, 0);
+  EXPECT_EQ(ReadPixel(kWidth - 10, 10).r, 0);
+  EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}
+
+TEST_F(DeviceTest, TwoDimensionalSetUpRestoresOnlyWhatItChanged) {
+  device->PrepareFor2D(1);
+  EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+  GLfloat projection[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  EXPECT_EQ(projection[0], 1.0f);
+  EXPECT_EQ(projection[12], 0.0f);
+  device->PrepareFor2D(1);
+  EXPECT_TRUE(LogHas("Already prepared"));
+  device->RestoreAfter2D();
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+
+  // Lighting off before: it stays off after.
+  device->TurnOffLighting();
+  device->UseDepthBuffer(0);
+  device->PrepareFor2D(1);
+  device->RestoreAfter2D();
+  EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+  device->TurnOnDepthBuffer();
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST)) << "a depth buffer not in use stays off";
+  DebugClearLog(0);
+  device->RestoreAfter2D();
+  EXPECT_TRUE(LogHas("Not prepared"));
+  EXPECT_FALSE(device->Is2dPrepared());
+}
+
+TEST_F(DeviceTest, FrameFlags) {
+  EXPECT_EQ(device->BeginRendering(), 1);
+  EXPECT_EQ(device->BeginRendering(), 1);
+  EXPECT_EQ(device->BeginRenderingIfNeeded(), 0);
+  device->EndRendering();
+  EXPECT_FALSE(device->IsRenderingOn());
+  device->EndRendering();
+  EXPECT_TRUE(LogHas("Not rendering"));
+  EngDeviceViewport v;
+  EngDeviceResetViewportStruct(&v);
+  EXPECT_EQ(v.width, 99);
+  EXPECT_EQ(v.height, 99);
+}
+
+TEST_F(DeviceTest, TriangleListsDrawAndReadBack) {
+  EngTriangleList list;
+  ASSERT_EQ(list.Create(7, nullptr, 4), 1);
+  // Slots: the given vertices A, B, C are stored A, C, B; normals (none here) z negated.
+  list.SetPositions(0, 1, 2, 3, 4, 5, 6, 7, 8, 9);
+  const float* p = list.GetPositions();
+  EXPECT_EQ((std::vector<float>(p, p + 9)), (std::vector<float>{1, 2, 3, 7, 8, 9, 4, 5, 6}));
+  list.SetColour(0, 1, 0, 0, -1);
+  EXPECT_TRUE(LogHas("Invalid values"));
+  EXPECT_EQ(list.GetColours()[3], 1.0f) << "the old colour stays";
+  list.SetColour(4, 1, 0, 0, 1);
+  EXPECT_TRUE(LogHas("Invalid Triangle 4 (num=4)"));
+
+  // Two triangles in each half of the ratioed screen: left red, right blue.
+  list.SetPositionsRatioed(0, 0, 0, 0, 320, 0, 0, 0, 480, 0);
+  list.SetPositionsRatioed(1, 320, 0, 0, 320, 480, 0, 0, 480, 0);
+  list.SetPositionsRatioed(2, 320, 0, 0, 640, 0, 0, 320, 480, 0);
+  list.SetPositionsRatioed(3, 640, 0, 0, 640, 480, 0, 320, 480, 0);
+  list.SetColour(0, 1, 0, 0, 1);
+  list.SetColour(1, 1, 0, 0, 1);
+  list.SetColour(2, 0, 0, 1, 1);
+  list.SetColour(3, 0, 0, 1, 1);
+  device->SetClearColour(0, 0, 0);
+  device->ClearScreen();
+  device->PrepareFor2D(1);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_CULL_FACE);
+  // Only the run of triangles 2 and 3 is drawn.
+  list.SetupAndDrawPart(2, 2);
+  EXPECT_EQ(ReadPixel(100, 300).r, 0);
+  EXPECT_EQ(ReadPixel(700, 300).b, 255);
+  list.SetupAndDraw();
+  device->RestoreAfter2D();
+  EXPECT_EQ(ReadPixel(100, 300).r, 255);
+  EXPECT_EQ(ReadPixel(700, 300).b, 255);
+  EXPECT_EQ(ReadPixel(700, 300).r, 0);
+
+  EngTriangleList not_drawn;
+  ASSERT_EQ(not_drawn.Create(2, nullptr, 1), 1);
+  DebugClearLog(0);
+  not_drawn.SetupAndDraw();
+  EXPECT_TRUE(LogHas("Type 2 not implemented yet"));
+  EXPECT_EQ(not_drawn.Create(2, nullptr, 0), 0);
+}
+
+TEST_F(DeviceTest, OpenGLErrorsAreReportedAtMostAHundredTimes) {
+  EngUtilsGL_ResetErrorBudget(100);
+  int reported = 0;
+  for (int i = 0; i < 101; i++) {
+    DebugClearLog(0);
+    glEnable(0x1234);
+    EXPECT_EQ(EngUtilsGL_ErrorCheck("Test", "Step", 1), 0);
+    if (LogHas("OpenGL error")) reported++;
+    if (i == 99) {
+      EXPECT_TRUE(LogHas("Step : OpenGL error: invalid enumerant (no more errors)"));
+    }
+  }
+  EXPECT_EQ(reported, 100);
+  EXPECT_EQ(EngUtilsGL_ErrorCheck("Test", "Clean", 1), 1);
+  EngUtilsGL_ResetErrorBudget(100);
+}
+
+}  // namespace

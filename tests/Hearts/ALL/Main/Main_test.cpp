@@ -1,0 +1,189 @@
+// Starts the real game under the test's display and ends it from outside:
+// by SIGTERM and by closing its window. Each run is bounded in time.
+#include <gtest/gtest.h>
+// Xlib after GoogleTest: Xlib's macros (None, Status) clash with its names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The game is built beside the tests.
+std::string GameExecutable() {
+  char self[1024];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (n <= 0) return "fernhollow-hearts";
+  self[n] = 0;
+  std::string dir(self);
+  return dir.substr(0, dir.rfind('/')) + "/fernhollow-hearts";
+}
+
+// A private copy of the game with its own resource folder and data folders.
+class GameRun {
+ public:
+  GameRun() {
+    char tmpl[] = "/tmp/fh-main-XXXXXX";
+    root_ = mkdtemp(tmpl);
+    std::string bin = root_ + "/bin";
+    mkdir(bin.c_str(), 0700);
+    mkdir((bin + "/Resources").c_str(), 0700);
+    mkdir((root_ + "/home").c_str(), 0700);
+    exe_ = bin + "/fernhollow-hearts";
+    std::string source = GameExecutable();
+    std::ifstream in(source, std::ios::binary);
+    std::ofstream out(exe_, std::ios::binary);
+    out << in.rdbuf();
+    out.close();
+    chmod(exe_.c_str(), 0755);
+  }
+  ~GameRun() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::string command = "rm -rf '" + root_ + "'";
+    (void)system(command.c_str());
+  }
+  bool Start() {
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e; e++) {
+      if (strncmp(*e, "HOME=", 5) && strncmp(*e, "XDG_DATA_HOME=", 14) && strncmp(*e, "XDG_CONFIG_HOME=", 16)) {
+        env_strings.push_back(*e);
+      }
+    }
+    env_strings.push_back("HOME=" + root_ + "/home");
+    env_strings.push_back("XDG_DATA_HOME=" + root_ + "/data");
+    env_strings.push_back("XDG_CONFIG_HOME=" + root_ + "/config");
+    std::vector<char*> env;
+    for (auto& s : env_strings) env.push_back(&s[0]);
+    env.push_back(nullptr);
+    char* argv[] = {&exe_[0], nullptr};
+    return posix_spawn(&pid_, exe_.c_str(), nullptr, nullptr, argv, env.data()) == 0;
+  }
+  // The log file: in the data folder once it is set up, else beside the resources.
+  std::string Log() {
+    std::string data = ReadFile(root_ + "/data/Fernhollow/Fernhollow Hearts/LogFile.txt");
+    return data.empty() ? ReadFile(root_ + "/bin/Resources/ErrorLog.txt") : data;
+  }
+  bool WaitForLog(const char* text, double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (Log().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // The exit status, or -1000 when the game did not end in time.
+  int WaitForExit(double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -2000 - WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1000;
+  }
+  pid_t pid() const { return pid_; }
+
+ private:
+  std::string root_, exe_;
+  pid_t pid_ = -1;
+};
+
+Window FindWindow(Display* display, Window w, const char* name) {
+  char* window_name = nullptr;
+  if (XFetchName(display, w, &window_name) && window_name) {
+    bool match = strcmp(window_name, name) == 0;
+    XFree(window_name);
+    if (match) return w;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, w, &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; i++) found = FindWindow(display, children[i], name);
+  if (children) XFree(children);
+  return found;
+}
+
+TEST(Game, RunsDrawsAndEndsWithStatusZeroOnSigterm) {
+  GameRun run;
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.WaitForLog("Main window", 20.0)) << run.Log();
+
+  // The frame is the clear colour (0.2, 0.4, 0.3).
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  Window window = FindWindow(display, DefaultRootWindow(display), "Fernhollow Hearts");
+  ASSERT_NE(window, 0u);
+  bool drawn = false;
+  for (int i = 0; i < 100 && !drawn; i++) {
+    XImage* image = XGetImage(display, window, 10, 10, 1, 1, AllPlanes, ZPixmap);
+    if (image) {
+      unsigned long pixel = XGetPixel(image, 0, 0);
+      int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+      drawn = r == 51 && g == 102 && b == 76;
+      XDestroyImage(image);
+    }
+    if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  XCloseDisplay(display);
+  EXPECT_TRUE(drawn);
+
+  kill(run.pid(), SIGTERM);
+  EXPECT_EQ(run.WaitForExit(10.0), 0);
+  std::string log = run.Log();
+  EXPECT_NE(log.find("Stop requested by signal."), std::string::npos);
+  EXPECT_NE(log.find("Exited program."), std::string::npos);
+}
+
+TEST(Game, EndsWithStatusZeroWhenItsWindowIsClosed) {
+  GameRun run;
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.WaitForLog("Main window", 20.0)) << run.Log();
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  Window window = FindWindow(display, DefaultRootWindow(display), "Fernhollow Hearts");
+  ASSERT_NE(window, 0u);
+  XEvent event;
+  memset(&event, 0, sizeof(event));
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+  XCloseDisplay(display);
+  EXPECT_EQ(run.WaitForExit(10.0), 0);
+  EXPECT_NE(run.Log().find("Exited program."), std::string::npos);
+}
+
+}  // namespace
