@@ -180,7 +180,10 @@ void SelfPlayTable::FillGroups(int seat) {
 
 int SelfPlayTable::GetTableCardGroup(int type, int seat, CardBasic* cards, int max) {
   if (type < TABLE_GROUP_DECK || type > TABLE_GROUP_SCORE) return -1;
-  FillGroups(asking_seat_);
+  if (groups_seat_ != asking_seat_) {
+    FillGroups(asking_seat_);
+    groups_seat_ = asking_seat_;
+  }
   if (type == TABLE_GROUP_DECK) {
     const GameServerVars* v = clients_[asking_seat_]->GetVars();
     const int n = v->main_state == GS_MS_DEALING ? v->deck_count : 0;
@@ -219,6 +222,7 @@ char SelfPlayTable::SeatActs(int seat) {
   SeatState& st = seat_state_[seat];
   const int hand = v->hands_played;
   asking_seat_ = seat;
+  groups_seat_ = -1;  // the groups are rebuilt from the copy on first use
   switch (v->main_state) {
     case GS_MS_DEALING:
       if (st.dealt_for != hand && client->IsReadyForDealing()) {

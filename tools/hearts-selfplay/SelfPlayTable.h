@@ -71,6 +71,7 @@ class SelfPlayTable : public GameTableLink {
   SeatState seat_state_[5];
   int table_state_ = 0;
   int asking_seat_ = 0;
+  int groups_seat_ = -1;
   CardBasic chosen_pass_[5][3];
   CardBasic chosen_play_[5];
   int moon_choice_[5];
