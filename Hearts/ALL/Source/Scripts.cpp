@@ -498,7 +498,8 @@ char Scripts::CalcCardsToPass(int seat, char force) {
   return 1;
 }
 
-char Scripts::IsPlayLegal(int seat, const CardBasic* card, CardBasic* fallback) {
+char Scripts::FindLegalPlay(int seat, const CardBasic* card, CardBasic* fallback, char* card_legal) {
+  *card_legal = 0;
   const GameServerVars* v = table_->GetScriptVars();
   if (!v) return 0;
   CardBasic hand[GS_DECK_SIZE];
@@ -522,7 +523,8 @@ char Scripts::IsPlayLegal(int seat, const CardBasic* card, CardBasic* fallback) 
   for (int i = 1; i < count; i++) {
     if (legal[i].rank < fallback->rank) *fallback = legal[i];
   }
-  return card && CardsIsCardBasicInCardBasicGroup(legal, static_cast<signed char>(count), card);
+  *card_legal = card && CardsIsCardBasicInCardBasicGroup(legal, static_cast<signed char>(count), card);
+  return 1;
 }
 
 char Scripts::GetCardToPlay(int seat, char force) {
@@ -550,9 +552,10 @@ char Scripts::GetCardToPlay(int seat, char force) {
   CardBasic chosen;
   table_->GetChosenPlayCard(seat, &chosen);
   CardBasic fallback;
+  char legal = 0;
   if (!card_flag_) DebugNoteAlt(0, __PRETTY_FUNCTION__, "No play card");
-  if (card_flag_ && IsPlayLegal(seat, &chosen, &fallback)) return 1;
-  if (!IsPlayLegal(seat, nullptr, &fallback)) return 0;
+  if (!FindLegalPlay(seat, card_flag_ ? &chosen : nullptr, &fallback, &legal)) return 0;
+  if (legal) return 1;
   DebugErrorAlt(__PRETTY_FUNCTION__, "Script gave no legal card for P%d; playing %s.", seat,
                 CardsGetCardBasicAsString(&fallback));
   num_fallbacks_++;

@@ -56,7 +56,9 @@ class Scripts {
   char Claim();
   void Release();
   char CallLuaScript();
-  char IsPlayLegal(int seat, const CardBasic* card, CardBasic* fallback);
+  // The lowest legal card of the seat's hand into fallback, and whether card
+  // is legal; 0 when the seat has no card.
+  char FindLegalPlay(int seat, const CardBasic* card, CardBasic* fallback, char* card_legal);
   void FallbackPass(int seat);
 
   GameTableLink* table_;
