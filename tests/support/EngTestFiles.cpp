@@ -1,0 +1,57 @@
+#include "EngTestFiles.h"
+
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "EngDebug.h"
+
+TempDir::TempDir() {
+  const char* base = getenv("TMPDIR");
+  std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/fhtest.XXXXXX";
+  char* made = mkdtemp(&pattern[0]);
+  if (!made) throw std::runtime_error("mkdtemp failed");
+  path_ = made;
+}
+
+static int RemoveOne(const char* path, const struct stat*, int, struct FTW*) {
+  return remove(path);
+}
+
+TempDir::~TempDir() { nftw(path_.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS); }
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+bool FileExistsAt(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirExistsAt(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool LogContains(const std::string& text) {
+  for (int i = 0; i < DebugGetNumMessages(); i++) {
+    DebugMessage* m = DebugGetMessage(i);
+    if (m && std::string(m->text).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void LogReset() { DebugClearLog(0); }

@@ -1,0 +1,26 @@
+// Test helpers for file work: a temporary folder removed with its contents,
+// whole-file byte helpers and a search of the debug log's ring.
+#pragma once
+
+#include <string>
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+std::string ReadFileBytes(const std::string& path);  // "" when missing
+bool FileExistsAt(const std::string& path);
+bool DirExistsAt(const std::string& path);
+
+// Whether any message in the debug log's ring contains the text.
+bool LogContains(const std::string& text);
+// Empties the ring so that a check sees only what follows.
+void LogReset();
