@@ -292,7 +292,7 @@ void SelfPlayTable::LogProgress() {
     logged_pass_ = 0;
     logged_tricks_ = 0;
     claim_logged_ = 0;
-    logged_deal_ = 0;
+    hand_closed_ = 0;
     if (log_) {
       fprintf(log_, "hand %d dealer %d pass %d\n", logged_hand_, v->dealer, v->pass_kind);
       for (int p = 0; p < n; p++) {
@@ -305,7 +305,7 @@ void SelfPlayTable::LogProgress() {
       }
     }
   }
-  if (logged_hand_ < 0 || logged_deal_) return;
+  if (logged_hand_ < 0 || hand_closed_) return;
   if (!logged_pass_ && v->main_state >= GS_MS_PLAYING) {
     logged_pass_ = 1;
     for (int p = 0; p < n && log_; p++) {
@@ -338,7 +338,7 @@ void SelfPlayTable::LogProgress() {
     logged_tricks_++;
   }
   if ((v->main_state == GS_MS_HAND_DONE || v->main_state == GS_MS_GAME_OVER) && v->hands_played == logged_hand_ + 1) {
-    logged_deal_ = 1;  // the hand is closed
+    hand_closed_ = 1;  // the hand is closed
     const int h = v->history_count - 1;
     if (log_) {
       if (!claim_logged_ && pv.num_tricks < v->cards_per_hand) fprintf(log_, "nopoints\n");
@@ -366,7 +366,7 @@ char SelfPlayTable::PlayGame(int game_number, SelfPlayStats* stats) {
     seat_state_[p] = SeatState();
   }
   logged_hand_ = -1;
-  logged_deal_ = 1;
+  hand_closed_ = 1;
   claim_seat_ = -1;
   double now = eng_main_current_time;
   server_->SetReproducibleDeals(EngRandomUnsigned());

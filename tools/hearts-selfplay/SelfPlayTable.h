@@ -81,13 +81,12 @@ class SelfPlayTable : public GameTableLink {
   int group_counts_[7][5];
   // Log progress of the current hand.
   int logged_hand_ = -1;
-  int logged_deal_ = 0;
+  int hand_closed_ = 1;  // the logged hand has been scored
   int logged_pass_ = 0;
   int logged_tricks_ = 0;
   int claim_seat_ = -1;
   int claim_record_ = 0;
   int claim_logged_ = 0;
-  int hand_number_ = 0;
   SelfPlayStats* stats_ = nullptr;
 };
 

@@ -205,7 +205,6 @@ char GameServer::SetupForNewHand() {
     for (int p = 0; p < GS_MAX_PLAYERS; p++) {
       vars_.players[p].deal_state = 0;
       memset(&vars_.pass[p], 0, sizeof(vars_.pass[p]));
-      memset(&vars_.piles[p], 0, sizeof(vars_.piles[p]));
     }
     vars_.ready_to_play = 0;
     vars_.dealer = static_cast<EngInt8>((vars_.dealer + 1) % n);

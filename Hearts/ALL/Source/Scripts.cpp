@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -12,6 +11,7 @@ extern "C" {
 }
 
 #include "EngDebug.h"
+#include "EngFile.h"
 #include "EngMainClock.h"
 #include "EngMemory.h"
 #include "EngRandom.h"
@@ -399,30 +399,26 @@ char Scripts::CallLuaScript() {
   } else {
     snprintf(path, sizeof(path), "%s", kScriptFiles[task_]);
   }
-  FILE* f = fopen(path, "rb");
-  if (!f) {
-    DebugErrorAlt("ScriptsReportLuaErrors", "cannot open %s", path);
-    return 0;
-  }
-  std::vector<char> text;
-  char buffer[8192];
-  size_t got;
-  while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0) {
-    text.insert(text.end(), buffer, buffer + got);
-    if (static_cast<long>(text.size()) > kMaxScriptBytes) break;
-  }
-  fclose(f);
-  if (static_cast<long>(text.size()) > kMaxScriptBytes) {
+  if (EngFileGetFileSize(path, 0) > static_cast<EngUInt32>(kMaxScriptBytes)) {
     DebugErrorAlt("ScriptsReportLuaErrors", "%s is too big", path);
     return 0;
   }
-  if (!text.empty() && text[0] == LUA_SIGNATURE[0]) {
+  EngUInt32 size = 0;
+  ENG_CHAR* text = EngFileReadFileContentsToMemory(path, 0, 0, &size);
+  if (!text) {
+    DebugErrorAlt("ScriptsReportLuaErrors", "cannot read %s", path);
+    return 0;
+  }
+  if (size > 0 && text[0] == LUA_SIGNATURE[0]) {
     DebugErrorAlt("ScriptsReportLuaErrors", "%s: precompiled scripts are not accepted", path);
+    EngFree(text, 1, __PRETTY_FUNCTION__);
     return 0;
   }
   char chunk[300];
   snprintf(chunk, sizeof(chunk), "@%s", path);
-  if (luaL_loadbuffer(s_lua, text.data(), text.size(), chunk) != 0) {
+  const int loaded = luaL_loadbuffer(s_lua, text, size, chunk);
+  EngFree(text, 1, __PRETTY_FUNCTION__);
+  if (loaded != 0) {
     ReportLuaError(s_lua);
     return 0;
   }
