@@ -80,3 +80,10 @@ int HeartsTestTable::CountTo(int seat, int id) const {
   for (const RecordedMessage& m : remote_messages) n += (m.seat == seat && m.id == id);
   return n;
 }
+
+char HeartsTestTable::SetupGameClientForComputerPlayerReplacingMpOpp(int seat) {
+  if (seat < 0 || seat >= 5) return 0;
+  clients[seat].reset(new GameClient(this, seat));
+  clients[seat]->JustTakenOverMpPlayer();
+  return 1;
+}

@@ -49,6 +49,7 @@ class HeartsTestTable : public GameTableLink {
   }
   char SendMessageToMpOpp(int seat, EngUInt8 id, const void* payload, EngUInt32 size) override;
   void GameIsOver() override { game_over_calls++; }
+  char SetupGameClientForComputerPlayerReplacingMpOpp(int seat) override;
   const GameServerVars* GetScriptVars() override { return server ? server->GetVars() : nullptr; }
   int GetTableCardGroup(int, int, CardBasic*, int) override { return -1; }
   void SetChosenPassCard(int, int, const CardBasic*) override {}

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 
+#include "EngDebug.h"
 #include "EngMainClock.h"
 #include "HeartsTestTable.h"
 
@@ -369,4 +370,35 @@ TEST(GameServer, NoPointCardsLeftEndsTheHand) {
   EXPECT_EQ(v->players[1].hand_scores[0], 25);
   for (int p = 0; p < 4; p++) EXPECT_EQ(v->piles[p].hand_count, 0);
   EXPECT_EQ(v->piles[3].win_count, 2);
+}
+
+TEST(GameServer, ComputerTakesOverALeavingGuest) {
+  HeartsTestTable t;
+  ASSERT_TRUE(t.Start(4, {false, false, true, false}, 8));
+  t.FinishDeal();
+  const GameServerVars* v = t.server->GetVars();
+  GsMsgClientsCardsToPass pass;
+  pass.seat = 2;
+  pass.count = 3;
+  memcpy(pass.cards, v->piles[2].hand, sizeof(pass.cards));
+  ASSERT_TRUE(t.Send(2, GS_MSG_CLIENT_CARDS_TO_PASS, &pass, sizeof(pass)));
+  EXPECT_FALSE(t.server->TakeOverFromDisconnectedPlayer(1));  // not a guest's seat
+  DebugClearLog(0);
+  EXPECT_FALSE(t.server->SetupPlayer(7, 0, "X", 0, 1));
+  EXPECT_NE(strstr(DebugGetMessage(DebugGetNumMessages() - 1)->text, "Bad player num 7 (4)."), nullptr);
+  ASSERT_TRUE(t.server->TakeOverFromDisconnectedPlayer(2));
+  EXPECT_EQ(v->players[2].type, 1);
+  EXPECT_EQ(v->pass[2].count, 0);  // every seat passes again
+  ASSERT_NE(t.clients[2], nullptr);
+  EXPECT_EQ(t.clients[2]->GetVars()->valid, 1);
+  EXPECT_EQ(t.clients[2]->GetVars()->piles[2].hand_count, 13);
+}
+
+TEST(GameServer, FindsASeatByUserAndName) {
+  HeartsTestTable t;
+  ASSERT_TRUE(t.Start(4, {}, 8, false));
+  t.server->SetupPlayer(1, 1, "Robin", 300, 1);
+  EXPECT_EQ(t.server->GetPlayerNumForUserIdAndName(300, "Robin"), 1);
+  EXPECT_EQ(t.server->GetPlayerNumForUserIdAndName(301, "Robin"), -1);
+  EXPECT_EQ(t.server->GetPlayerNumForUserIdAndName(0, "Robin"), -1);
 }
