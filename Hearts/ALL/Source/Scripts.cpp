@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
 
 extern "C" {
 #include <lauxlib.h>
@@ -22,6 +24,12 @@ extern "C" {
 
 namespace {
 lua_State* s_lua = nullptr;
+// The last compiled chunk of each script file, kept in the Lua registry.
+struct CompiledScript {
+  std::string text;
+  int ref = LUA_NOREF;
+};
+std::map<std::string, CompiledScript> s_compiled;
 Scripts* s_current = nullptr;
 long s_instruction_limit = 20000000;
 long s_instructions = 0;
@@ -349,6 +357,7 @@ char ScriptsSetupLua() {
 }
 
 void ScriptsExitLua() {
+  s_compiled.clear();
   if (s_lua) lua_close(s_lua);
   s_lua = nullptr;
   s_current = nullptr;
@@ -414,13 +423,28 @@ char Scripts::CallLuaScript() {
     EngFree(text, 1, __PRETTY_FUNCTION__);
     return 0;
   }
-  char chunk[300];
-  snprintf(chunk, sizeof(chunk), "@%s", path);
-  const int loaded = luaL_loadbuffer(s_lua, text, size, chunk);
-  EngFree(text, 1, __PRETTY_FUNCTION__);
-  if (loaded != 0) {
-    ReportLuaError(s_lua);
-    return 0;
+  // The file is read on every request; it is compiled again only when its
+  // text differs from the text compiled last time for this path.
+  CompiledScript& compiled = s_compiled[path];
+  if (compiled.ref != LUA_NOREF && compiled.text.size() == size && memcmp(compiled.text.data(), text, size) == 0) {
+    EngFree(text, 1, __PRETTY_FUNCTION__);
+    lua_rawgeti(s_lua, LUA_REGISTRYINDEX, compiled.ref);
+  } else {
+    char chunk[300];
+    snprintf(chunk, sizeof(chunk), "@%s", path);
+    const int loaded = luaL_loadbuffer(s_lua, text, size, chunk);
+    if (compiled.ref != LUA_NOREF) luaL_unref(s_lua, LUA_REGISTRYINDEX, compiled.ref);
+    compiled.ref = LUA_NOREF;
+    compiled.text.clear();
+    if (loaded != 0) {
+      EngFree(text, 1, __PRETTY_FUNCTION__);
+      ReportLuaError(s_lua);
+      return 0;
+    }
+    lua_pushvalue(s_lua, -1);
+    compiled.ref = luaL_ref(s_lua, LUA_REGISTRYINDEX);
+    compiled.text.assign(text, size);
+    EngFree(text, 1, __PRETTY_FUNCTION__);
   }
   s_instructions = 0;
   lua_sethook(s_lua, CountHook, LUA_MASKCOUNT, kHookStep);
