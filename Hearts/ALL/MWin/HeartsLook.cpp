@@ -194,7 +194,6 @@ char HeartsMWinSetMWinSettings(MWin* mwin) {
   return 1;
 }
 
-#if __has_include("EngFont.h")
 #include "EngFont.h"
 
 char HeartsMWinCreateFontApart(int font_num, const char* file, EngFont* font) {
@@ -219,11 +218,3 @@ char HeartsMWinCreateFontApart(int font_num, const char* file, EngFont* font) {
   }
   return 1;
 }
-#endif
-#if !__has_include("EngFont.h")
-// A build without the engine's font class has no way to make a font.
-char HeartsMWinCreateFontApart(int, const char*, EngFont*) {
-  DebugErrorAlt(__PRETTY_FUNCTION__, "EngFont::Create failed <Main>");
-  return 0;
-}
-#endif

@@ -5,7 +5,6 @@
 // build/screenshots/mwin_demo.png.
 #include <gtest/gtest.h>
 
-#if __has_include("EngFont.h") && __has_include("EngTexture.h")
 #include <GL/glew.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,11 +204,3 @@ TEST_F(HeartsLookDrawTest, DemonstrationScreen) {
 }
 
 }  // namespace
-
-#else
-
-TEST(HeartsLookDrawTest, DemonstrationScreen) {
-  GTEST_SKIP() << "the engine's texture and font classes are not part of this build";
-}
-
-#endif
