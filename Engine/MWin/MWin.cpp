@@ -587,6 +587,24 @@ void MWin::WindowResized() {
   DebugErrorAlt(__PRETTY_FUNCTION__, "Do not call. Recreate screen or windows instead.");
 }
 
+char MWin::SetupDefaultFont() {
+  static const char* kFile = "MWinDefaultFont.ttf";
+  MWinFontParams params;
+  std::memset(&params, 0, sizeof(params));
+  params.channels = 0;
+  params.size_b = 32;
+  params.first_char = 32;
+  params.last_char = 254;
+  params.metrics[0] = 0.11f;
+  params.metrics[1] = 0.15f;
+  params.metrics[2] = -2.0f;
+  if (!fonts_ || !fonts_->AddStandardFont(kFile, &params)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load font <%s>", kFile);
+    return 0;
+  }
+  return 1;
+}
+
 void MWin::PopupInit() { popup_collection_ = nullptr; }
 
 char MWin::PopupTick() { return 0; }

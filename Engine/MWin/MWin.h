@@ -117,6 +117,9 @@ class MWin {
   void NewLanguageSet();
   char IsTextBeingEdited() const;
   void WindowResized();
+  // Registers "MWinDefaultFont.ttf" as the toolkit's standard font (the game
+  // registers its own font instead and never calls this).
+  char SetupDefaultFont();
   void AdjustAllButtonsTextScalesForOrientation() {}
   void AdjustWindowButtonsTextScalesForOrientation(MWinWindow*) {}
 
