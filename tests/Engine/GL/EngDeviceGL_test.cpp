@@ -438,3 +438,49 @@ TEST(AntiAliasedDevice, GetsAMultisampledContextOrTheAdvice) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window system resizes the window; once the size settles the device is
+// made again at the new size.
+TEST(ResizedDevice, FollowsTheWindowOnceTheSizeSettles) {
+  std::vector<std::string> callbacks;
+  RecordingProgram* program = new RecordingProgram();
+  program->log = &callbacks;
+  EngCreateWindowParms parms = TestWindowParms(640, 480);
+  ASSERT_EQ(program->CreateMainWindow("Resized", nullptr, &parms), 1);
+  ASSERT_EQ(program->CreateMainGraphicsDevice(), 1);
+  // The window system's own start-up events (shown, focus) first.
+  for (int i = 0; i < 20; i++) {
+    eng_main_window->EventsRunLoop_MAC();
+    SDL_Delay(5);
+  }
+  callbacks.clear();
+  SDL_SetWindowSize(static_cast<SDL_Window*>(eng_main_window->platform_window), 800, 600);
+  for (int i = 0; i < 100 && eng_main_window_width != 800; i++) {
+    eng_main_window->EventsRunLoop_MAC();
+    SDL_Delay(10);
+  }
+  EXPECT_EQ(eng_main_window_width, 800);
+  EXPECT_EQ(eng_main_window_height, 600);
+  ASSERT_NE(eng_main_device, nullptr);
+  EXPECT_TRUE(eng_main_device->IsReady());
+  std::vector<std::string> device_calls;
+  for (const std::string& c : callbacks) {
+    if (c.find("Activated") == std::string::npos && c.find("Minimized") == std::string::npos) {
+      device_calls.push_back(c);
+    }
+  }
+  EXPECT_EQ(device_calls, (std::vector<std::string>{"PreDestroyGraphicsDeviceCB", "DestroyGraphicsObjectsCB",
+                                                 "PostDestroyGraphicsObjectsCB", "PreCreateGraphicsObjectsCB",
+                                                 "CreateGraphicsObjectsCB", "PostCreateGraphicsObjectsCB",
+                                                 "WindowResizedCB", "WindowResizedCB"}));
+  GLint v[4];
+  glGetIntegerv(GL_VIEWPORT, v);
+  EXPECT_EQ(v[2], 800);
+  EXPECT_EQ(v[3], 600);
+  program->Exit(1);
+  delete program;
+}
+
+}  // namespace
