@@ -128,6 +128,82 @@ class EngDevice {
   char SaveOrRestoreBlendingLightingAnd2DStates(char save);
   void OverwriteBlendingFlags(char on, int source, int destination);
 
+  // Camera, transforms and picking (EngCamera.cpp): the projection matrix holds
+  // perspective x view; OpenGL's modelview matrix holds only the model's
+  // placement. Angles in radians unless the name says Deg; the last char of
+  // the camera setters says whether to rebuild the matrices at once.
+  void SetPerspectiveFOV(float degrees, char update);
+  float GetPerspectiveFOV();
+  void SetPerspectiveAspect(float aspect, char update);
+  float GetPerspectiveAspect();
+  // max(1.28, window width / height) x aspect / 1.28 on the desktop.
+  void SetPerspectiveAspectRelative(float aspect, char update);
+  void SetPerspectiveNearAndFarPlanes(float near_plane, float far_plane, char update);
+  void GetPerspectiveNearAndFarPlanes(float* near_plane, float* far_plane);
+  void UpdatePerspectiveMatrix();
+  void SetupLookAtView(const Vector3d* eye, const Vector3d* target);
+  void SetupLookAtViewInvUp(const Vector3d* eye, const Vector3d* target);
+  void SetupLookAtViewAxisUp(const Vector3d* eye, const Vector3d* target, const Vector3d* up);
+  void SetupLookAtViewAxisUpLH(const Vector3d* eye, const Vector3d* target, const Vector3d* up);
+  void SetupLookAtViewForOrientation(const Vector3d* eye, const Vector3d* target);
+  void SetProjectionMatrixFor2D();
+  void SetProjectionMatrixToMatrix(const EngMatrix* matrix);
+  void SetProjectionMatrixToCurrent();
+  void GetProjectionMatrix(EngMatrix* out);
+  EngMatrix* GetProjectionMatrix();
+  void GetViewMatrix(EngMatrix* out);
+
+  void PushAllMatrices();
+  void PopAllMatrices();
+  void PushTransformMatrix();
+  void PopTransformMatrix();
+  void SetTransformMatrixIdentity();
+  void SetTransformMatrixPos(float x, float y, float z);
+  void SetTransformMatrixRot(float x, float y, float z);
+  void SetTransformMatrixRotDeg(float x, float y, float z);
+  void SetTransformMatrixPosRot(float px, float py, float pz, float rx, float ry, float rz);
+  void SetTransformMatrixPosRotZDeg(float px, float py, float pz, float z_degrees);
+  void SetTransformMatrixPosScale(float px, float py, float pz, float sx, float sy, float sz);
+  void SetTransformMatrixPosRotScale(float px, float py, float pz, float rx, float ry, float rz, float sx, float sy,
+                                     float sz);
+  void SetTransformMatrixPosScaleRot(float px, float py, float pz, float sx, float sy, float sz, float rx, float ry,
+                                     float rz);
+  void SetTransformMatrixXScaleZRotPos(float x_scale, float z_degrees, float px, float py, float pz);
+  void SetTransformMatrixPos(const Vector3d* pos);
+  void SetTransformMatrixRot(const Vector3d* rot);
+  void SetTransformMatrixPosRot(const Vector3d* pos, const Vector3d* rot);
+  void SetTransformMatrixPosRotDeg(const Vector3d* pos, const Vector3d* rot);
+  void SetTransformMatrixPosRotZyx(const Vector3d* pos, const Vector3d* rot);
+  void SetTransformMatrixPosRotZyxDeg(const Vector3d* pos, const Vector3d* rot);
+  void SetTransformMatrixPosRotScale(const Vector3d* pos, const Vector3d* rot, const Vector3d* scale);
+  void SetTransformMatrixPosRotScaleDeg(const Vector3d* pos, const Vector3d* rot, const Vector3d* scale);
+  void SetTransformMatrix(const EngMatrix* matrix);
+  void GetTransformMatrix(EngMatrix* out);
+  void MultTransformMatrixResetToIdentity(char unused = 0);
+  void MultTransformMatrixPos(float x, float y, float z, char unused = 0);
+  void MultTransformMatrixRot(float x, float y, float z, char unused = 0);
+  void MultTransformMatrixRotX(float angle, char unused = 0);
+  void MultTransformMatrixRotY(float angle, char unused = 0);
+  void MultTransformMatrixRotZ(float angle, char unused = 0);
+  void MultTransformMatrixScale(float x, float y, float z, char unused = 0);
+  void SetTransformMatrixIdentityWithOrientation();
+  void SetTransformMatrixForOrientation();
+  void SetTransformMatrixForOrientation(int orientation);
+
+  // The point where the line through the camera and the pixel (top-left
+  // origin) meets the plane Z = h (XZ: Y = h, YZ: X = h). 0, outputs untouched,
+  // when there is none.
+  char GetScreenPointInViewportStruct(const EngDeviceViewport* viewport, float px, float py, float h, float* x,
+                                      float* y);
+  char GetScreenPointInFullScreen(float px, float py, float h, float* x, float* y);
+  char GetScreenPointInCurrentViewport(float px, float py, float h, float* x, float* y);
+  char GetScreenPointInViewportStructXZ(const EngDeviceViewport* viewport, float px, float py, float h, float* x,
+                                        float* z);
+  char GetScreenPointInViewportStructYZ(const EngDeviceViewport* viewport, float px, float py, float h, float* y,
+                                        float* z);
+  // A world point in window pixels (top-left origin), or ratioed units.
+  char Convert3DPointTo2D(const Vector3d* point, Vector2d* out, char ratioed);
+
   EngDeviceGL* GetGL();
 
  private:

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "EngDebug.h"
+#include "EngLights.h"
 #include "EngMaterials.h"
 #include "EngMath.h"
 #include "EngOrientation.h"
@@ -199,6 +200,7 @@ void EngDeviceGL::MiscResetVariables() {
   } else {
     glDisable(GL_LIGHTING);
   }
+  EngLightsInit();
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   if (blending_on_) {
     int source = blend_source_, destination = blend_destination_;
@@ -213,6 +215,7 @@ void EngDeviceGL::MiscResetVariables() {
   ShowTwoSidedPolygons(two_sided);
   SetPolygonDrawOrder(front_ccw_);
   EngMaterialsApplyAdvancedMaterialsSetting();
+  EngLightsSetSpecularColourLocalViewpoint_GL(-1);
   DrawSpecularHighlightsOnTopOfTexture(-1);
   if (IsReady()) glClearColor(clear_colour_[0], clear_colour_[1], clear_colour_[2], 1.0f);
   glClearDepth(1.0);

@@ -138,6 +138,68 @@ class EngDeviceGL {
   float GetNearPlane() const { return near_plane_; }
   float GetFarPlane() const { return far_plane_; }
 
+  // Camera, transforms and picking (EngCameraGL.cpp).
+  void SetPerspectiveFOV(float degrees, char update);
+  float GetPerspectiveFOV() const { return fov_; }
+  void SetPerspectiveAspect(float aspect, char update);
+  float GetPerspectiveAspect() const { return aspect_; }
+  void SetPerspectiveNearAndFarPlanes(float near_plane, float far_plane, char update);
+  void GetPerspectiveNearAndFarPlanes(float* near_plane, float* far_plane);
+  void UpdatePerspectiveMatrix();
+  void SetupLookAtView(const Vector3d* eye, const Vector3d* target);
+  void SetupLookAtViewInvUp(const Vector3d* eye, const Vector3d* target);
+  void SetupLookAtViewAxisUp(const Vector3d* eye, const Vector3d* target, const Vector3d* up);
+  void SetupLookAtViewAxisUpLH(const Vector3d* eye, const Vector3d* target, const Vector3d* up);
+  void SetupLookAtViewForOrientation(const Vector3d* eye, const Vector3d* target);
+  void SetProjectionMatrixFor2D();
+  void SetProjectionMatrixToMatrix(const EngMatrix* matrix);
+  void SetProjectionMatrixToCurrent();
+  void GetProjectionMatrix(EngMatrix* out);
+  void GetViewMatrix(EngMatrix* out);
+  void GetPerspectiveMatrix(EngMatrix* out);
+  void PushTransformMatrix();
+  void PopTransformMatrix();
+  int GetTransformPushDepth() const { return transform_push_depth_; }
+  void SetTransformMatrixIdentity();
+  void SetTransformMatrixPos(float x, float y, float z);
+  void SetTransformMatrixRot(float x, float y, float z);
+  void SetTransformMatrixRotDeg(float x, float y, float z);
+  void SetTransformMatrixPosRot(float px, float py, float pz, float rx, float ry, float rz);
+  void SetTransformMatrixPosRotZDeg(float px, float py, float pz, float z_degrees);
+  void SetTransformMatrixPosScale(float px, float py, float pz, float sx, float sy, float sz);
+  void SetTransformMatrixPosRotScale(float px, float py, float pz, float rx, float ry, float rz, float sx, float sy,
+                                     float sz);
+  void SetTransformMatrixPosScaleRot(float px, float py, float pz, float sx, float sy, float sz, float rx, float ry,
+                                     float rz);
+  void SetTransformMatrixXScaleZRotPos(float x_scale, float z_degrees, float px, float py, float pz);
+  void SetTransformMatrixPos(const Vector3d* pos);
+  void SetTransformMatrixRot(const Vector3d* rot);
+  void SetTransformMatrixPosRot(const Vector3d* pos, const Vector3d* rot);
+  void SetTransformMatrixPosRotDeg(const Vector3d* pos, const Vector3d* rot);
+  void SetTransformMatrixPosRotZyx(const Vector3d* pos, const Vector3d* rot);
+  void SetTransformMatrixPosRotZyxDeg(const Vector3d* pos, const Vector3d* rot);
+  void SetTransformMatrixPosRotScale(const Vector3d* pos, const Vector3d* rot, const Vector3d* scale);
+  void SetTransformMatrixPosRotScaleDeg(const Vector3d* pos, const Vector3d* rot, const Vector3d* scale);
+  void SetTransformMatrix(const EngMatrix* matrix);
+  void GetTransformMatrix(EngMatrix* out);
+  void MultTransformMatrixResetToIdentity(char unused);
+  void MultTransformMatrixPos(float x, float y, float z, char unused);
+  void MultTransformMatrixRot(float x, float y, float z, char unused);
+  void MultTransformMatrixRotX(float angle, char unused);
+  void MultTransformMatrixRotY(float angle, char unused);
+  void MultTransformMatrixRotZ(float angle, char unused);
+  void MultTransformMatrixScale(float x, float y, float z, char unused);
+  void SetTransformMatrixIdentityWithOrientation();
+  char GetScreenPointInViewportStruct(const EngDeviceViewport* viewport, float px, float py, float h, float* x,
+                                      float* y);
+  char GetScreenPointInFullScreen(float px, float py, float h, float* x, float* y);
+  char GetScreenPointInCurrentViewport(float px, float py, float h, float* x, float* y);
+  char GetScreenPointInViewportStructXZ(const EngDeviceViewport* viewport, float px, float py, float h, float* x,
+                                        float* z);
+  char GetScreenPointInViewportStructYZ(const EngDeviceViewport* viewport, float px, float py, float h, float* y,
+                                        float* z);
+  char Convert3DPointTo2D(const Vector3d* point, Vector2d* out, char ratioed);
+
   // Platform layer (Engine/MAC).
   void SetupInitVars();
   char SetupCreate(char windowed, int width, int height, int bit_depth, int refresh_rate);

@@ -1,0 +1,320 @@
+// EngTextureGL: life cycle, quad state and drawing.
+#include "EngTextureGL.h"
+
+#include <GL/glew.h>
+
+#include <cstdlib>
+
+#include "EngDebug.h"
+#include "EngDeviceGL.h"
+
+EngTextureGL::EngTextureGL(EngTexture* owner) : m_owner(owner) {}
+
+EngTextureGL::~EngTextureGL() { Destroy(); }
+
+void EngTextureGL::ReleaseGLTexture() {
+  if (m_gl_created) {
+    if (EngTextureGL_DeviceIsSetUp()) {
+      EngUtilsGL_ErrorCheck(__PRETTY_FUNCTION__, "error before function call", 1);
+      GLuint name = m_gl_name;
+      glDeleteTextures(1, &name);
+      EngUtilsGL_ErrorCheck(__PRETTY_FUNCTION__, "glDeleteTextures", 1);
+    } else {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Image was not released when 3d active.");
+    }
+  }
+  m_gl_width = m_gl_height = m_gl_image_width = m_gl_image_height = m_gl_channels = 0;
+  m_gl_name = 0;
+  m_gl_created = 0;
+}
+
+void EngTextureGL::DestroyAllExceptTextureInMemory() {
+  ReleaseGLTexture();
+  if (m_loaded && m_image_data_allocated) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Warning: Texture image data was not freed");
+    FreeAllocatedTextureImageData();
+  }
+  m_loaded = 0;
+  m_colour_set = 0;
+  m_normal_set = 0;
+  m_3d = 0;
+}
+
+void EngTextureGL::Destroy() {
+  FreeTextureInMemory();
+  DestroyAllExceptTextureInMemory();
+  // A read-back buffer of a texture that never finished loading goes as well.
+  FreeAllocatedTextureImageData();
+}
+
+void EngTextureGL::PositionRatioed(float x, float y, float w, float h) {
+  m_rect[0] = x;
+  m_rect[1] = y;
+  m_rect[2] = w;
+  m_rect[3] = h;
+  m_3d = 0;
+}
+
+static int eng_texture_invalid_size_reports = 0;
+
+char EngTextureGL::PositionPure(float x, float y, float w, float h, char limit_reports) {
+  if (w <= 0 || h <= 0) {
+    if (!limit_reports || eng_texture_invalid_size_reports < 20) {
+      if (limit_reports) eng_texture_invalid_size_reports++;
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid sizes");
+    }
+    return 0;
+  }
+  PositionRatioed(x, y, w, h);
+  return 1;
+}
+
+void EngTextureGL::Position3dVec3(EngTextureAxisType axis, const Vector3d* a, const Vector3d* b) {
+  m_axis = axis;
+  if (a) m_corner1 = *a;
+  if (b) m_corner2 = *b;
+  m_3d = 1;
+}
+
+void EngTextureGL::SetTextureCoordinates(float s0, float t0, float s1, float t1) {
+  m_tcs.s0 = s0;
+  m_tcs.t0 = t0;
+  m_tcs.s1 = s1;
+  m_tcs.t1 = t1;
+  m_full_tcs = 0;
+}
+
+void EngTextureGL::SetFullTexCoordinates() {
+  if (m_width <= 0 || m_height <= 0) {
+    m_full_tcs = 0;
+    return;
+  }
+  // Inset by one whole texel on each side, which keeps linear filtering from
+  // pulling in the colour of the opposite edge.
+  float sx = 1.0f / static_cast<float>(m_width);
+  float sy = 1.0f / static_cast<float>(m_height);
+  m_tcs.s0 = sx;
+  m_tcs.t0 = sy;
+  m_tcs.s1 = 1.0f - sx;
+  m_tcs.t1 = 1.0f - sy;
+  m_full_tcs = 1;
+}
+
+void EngTextureGL::SetColour(float r, float g, float b, float a) {
+  m_colour.r = r;
+  m_colour.g = g;
+  m_colour.b = b;
+  m_colour.a = a;
+  m_colour_set = 1;
+}
+
+void EngTextureGL::RestoreColour() {
+  m_colour_set = 0;
+  m_colour.r = m_colour.g = m_colour.b = m_colour.a = 1;
+}
+
+void EngTextureGL::SetAlphaLevel(float a) {
+  if (!m_colour_set) m_colour.r = m_colour.g = m_colour.b = 1;
+  m_colour.a = a;
+  m_colour_set = 1;
+}
+
+void EngTextureGL::SetCornerColour(int corner, float r, float g, float b, float a) {
+  m_corner_colours_set = 1;
+  if (corner < 0 || corner > 3) return;
+  m_corner_colours[corner].r = r;
+  m_corner_colours[corner].g = g;
+  m_corner_colours[corner].b = b;
+  m_corner_colours[corner].a = a;
+}
+
+void EngTextureGL::SetNormal(float x, float y, float z) {
+  m_normal.x = x;
+  m_normal.y = y;
+  m_normal.z = z;
+  m_normal_set = 1;
+}
+
+char EngTextureGL::BindTexture() {
+  if (!m_gl_name) return 0;
+  glBindTexture(GL_TEXTURE_2D, m_gl_name);
+  return 1;
+}
+
+void EngTextureGL::UnbindTexture() { glBindTexture(GL_TEXTURE_2D, 0); }
+
+// One textured strip of four vertices (x, y, z each) with the current texture
+// coordinates; colours (four RGBA floats each) when given.
+void EngTextureGL::DrawQuad(const float* vertices, const float* colours) {
+  const float tcs[8] = {m_tcs.s0, m_tcs.t1, m_tcs.s1, m_tcs.t1, m_tcs.s0, m_tcs.t0, m_tcs.s1, m_tcs.t0};
+  glBindTexture(GL_TEXTURE_2D, m_gl_name);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  if (colours) glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, vertices);
+  glTexCoordPointer(2, GL_FLOAT, 0, tcs);
+  if (colours) glColorPointer(4, GL_FLOAT, 0, colours);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  if (colours) glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void EngTextureGL::Draw(char pure) {
+  if (!m_loaded) return;
+  if (m_normal_set) glNormal3f(m_normal.x, m_normal.y, -m_normal.z);
+  float v[12];
+  if (m_3d) {
+    if (m_axis == ENG_TEXTURE_AXIS_1 || m_axis == ENG_TEXTURE_AXIS_2) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Not implemented yet for axis %d", m_axis);
+      return;
+    }
+    if (m_axis != ENG_TEXTURE_AXIS_XY) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Bad axis %d", m_axis);
+      return;
+    }
+    const Vector3d& a = m_corner1;
+    const Vector3d& b = m_corner2;
+    const float q[12] = {b.x, a.y, b.z, a.x, a.y, b.z, b.x, b.y, b.z, a.x, b.y, b.z};
+    for (int i = 0; i < 12; i++) v[i] = q[i];
+  } else if (pure) {
+    float x = m_rect[0], y = m_rect[1], w = m_rect[2], h = m_rect[3];
+    const float q[12] = {x, -y - h, 0, x + w, -y - h, 0, x, -y, 0, x + w, -y, 0};
+    for (int i = 0; i < 12; i++) v[i] = q[i];
+  } else {
+    float left = m_rect[0] / 320.0f - 1.0f;
+    float top = (480.0f - m_rect[1]) / 240.0f - 1.0f;
+    float right = left + m_rect[2] / 320.0f;
+    float bottom = top - m_rect[3] / 240.0f;
+    const float q[12] = {left, bottom, 1, right, bottom, 1, left, top, 1, right, top, 1};
+    for (int i = 0; i < 12; i++) v[i] = q[i];
+  }
+  if (!m_3d && !pure && m_corner_colours_set) {
+    // Bottom-left, bottom-right, top-left, top-right: corners 3, 2, 0, 1.
+    const int order[4] = {3, 2, 0, 1};
+    float colours[16];
+    for (int i = 0; i < 4; i++) {
+      const ColourRGBA& c = m_corner_colours[order[i]];
+      colours[i * 4] = c.r;
+      colours[i * 4 + 1] = c.g;
+      colours[i * 4 + 2] = c.b;
+      colours[i * 4 + 3] = c.a;
+    }
+    DrawQuad(v, colours);
+    glColor4f(1, 1, 1, 1);
+  } else {
+    if (m_colour_set) glColor4f(m_colour.r, m_colour.g, m_colour.b, m_colour.a);
+    DrawQuad(v, nullptr);
+    if (m_colour_set) glColor4f(1, 1, 1, 1);
+  }
+  if (m_normal_set) glNormal3f(0, 0, 1);
+}
+
+void EngTextureGL::DrawPieces(const float (*rects)[4], const TexCoords* tcs, int count, char pure) {
+  for (int i = 0; i < count; i++) {
+    if (!m_loaded) continue;
+    m_rect[0] = rects[i][0];
+    m_rect[1] = rects[i][1];
+    m_rect[2] = rects[i][2];
+    m_rect[3] = rects[i][3];
+    m_3d = 0;
+    SetTextureCoordinates(tcs[i].s0, tcs[i].t0, tcs[i].s1, tcs[i].t1);
+    Draw(pure);
+  }
+}
+
+void EngTextureGL::RestoreAfterPieces(const float* rect, const TexCoords* tcs, char full, char through_pure) {
+  if (through_pure) {
+    PositionPure(rect[0], rect[1], rect[2], rect[3], 0);
+  } else {
+    PositionRatioed(rect[0], rect[1], rect[2], rect[3]);
+  }
+  if (full) {
+    SetFullTexCoordinates();
+  } else {
+    m_tcs = *tcs;
+    m_full_tcs = 0;
+  }
+}
+
+void EngTextureGL::DrawInParts(float a, float b, float c, float d, char draw_centre, char pure) {
+  const float saved[4] = {m_rect[0], m_rect[1], m_rect[2], m_rect[3]};
+  const TexCoords t = m_tcs;
+  const char full = m_full_tcs;
+  float x = saved[0], y = saved[1], w = saved[2], h = saved[3];
+  const float rects[9][4] = {
+      {x, y, a, b},         {x + a, y, w - 2 * a, b},         {x + w - a, y, a, b},
+      {x, y + b, a, h - 2 * b}, {x + a, y + b, w - 2 * a, h - 2 * b}, {x + w - a, y + b, a, h - 2 * b},
+      {x, y + h - b, a, b}, {x + a, y + h - b, w - 2 * a, b}, {x + w - a, y + h - b, a, b},
+  };
+  const TexCoords tcs[9] = {
+      {t.s0, t.t0, t.s0 + c, t.t0 + d},         {t.s0 + c, t.t0, t.s1 - c, t.t0 + d},
+      {t.s1 - c, t.t0, t.s1, t.t0 + d},         {t.s0, t.t0 + d, t.s0 + c, t.t1 - d},
+      {t.s0 + c, t.t0 + d, t.s1 - c, t.t1 - d}, {t.s1 - c, t.t0 + d, t.s1, t.t1 - d},
+      {t.s0, t.t1 - d, t.s0 + c, t.t1},         {t.s0 + c, t.t1 - d, t.s1 - c, t.t1},
+      {t.s1 - c, t.t1 - d, t.s1, t.t1},
+  };
+  for (int i = 0; i < 9; i++) {
+    if (i == 4 && !draw_centre) continue;
+    DrawPieces(&rects[i], &tcs[i], 1, pure);
+  }
+  RestoreAfterPieces(saved, &t, full, 1);
+}
+
+void EngTextureGL::DrawInPartsHorz(float e, float k, char draw_middle, char pure) {
+  const float saved[4] = {m_rect[0], m_rect[1], m_rect[2], m_rect[3]};
+  const TexCoords t = m_tcs;
+  const char full = m_full_tcs;
+  float x = saved[0], y = saved[1], w = saved[2], h = saved[3];
+  if (pure && 2 * e >= w) {
+    Draw(1);
+  } else {
+    const float rects[3][4] = {{x, y, e, h}, {x + e, y, w - 2 * e, h}, {x + w - e, y, e, h}};
+    const TexCoords tcs[3] = {{t.s0, t.t0, t.s0 + k, t.t1}, {t.s0 + k, t.t0, t.s1 - k, t.t1}, {t.s1 - k, t.t0, t.s1, t.t1}};
+    for (int i = 0; i < 3; i++) {
+      if (i == 1 && !draw_middle) continue;
+      DrawPieces(&rects[i], &tcs[i], 1, pure);
+    }
+  }
+  RestoreAfterPieces(saved, &t, full, pure);
+}
+
+void EngTextureGL::DrawInPartsVert(float e, float k, char draw_middle, char pure) {
+  const float saved[4] = {m_rect[0], m_rect[1], m_rect[2], m_rect[3]};
+  const TexCoords t = m_tcs;
+  const char full = m_full_tcs;
+  float x = saved[0], y = saved[1], w = saved[2], h = saved[3];
+  if (pure && 2 * e >= h) {
+    Draw(1);
+  } else {
+    const float rects[3][4] = {{x, y, w, e}, {x, y + e, w, h - 2 * e}, {x, y + h - e, w, e}};
+    const TexCoords tcs[3] = {{t.s0, t.t0, t.s1, t.t0 + k}, {t.s0, t.t0 + k, t.s1, t.t1 - k}, {t.s0, t.t1 - k, t.s1, t.t1}};
+    for (int i = 0; i < 3; i++) {
+      if (i == 1 && !draw_middle) continue;
+      DrawPieces(&rects[i], &tcs[i], 1, pure);
+    }
+  }
+  RestoreAfterPieces(saved, &t, full, pure);
+}
+
+void EngTextureGL::DrawInPartsVertPureAlt(float fraction, float k, char draw_middle) {
+  DrawInPartsVert(fraction * m_rect[3], k, draw_middle, 1);
+}
+
+void EngTextureGL::DrawSpecifyingCorners(const EngTextureCornersInfo* info) {
+  if (!info || !m_loaded) return;
+  glBindTexture(GL_TEXTURE_2D, m_gl_name);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, info->pos);
+  glTexCoordPointer(2, GL_FLOAT, 0, info->tc);
+  glColorPointer(4, GL_FLOAT, 0, info->col);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glColor4f(1, 1, 1, 1);
+}
