@@ -14,6 +14,8 @@
 #include "EngDeviceGL.h"
 #include "EngProgram.h"
 #include "EngPlatform_MAC.h"
+#include "EngTexture.h"
+#include "EngTga.h"
 #include "EngTriangleList.h"
 #include "FakePlatform.h"
 
@@ -313,6 +315,33 @@ TEST_F(DeviceTest, TriangleListsDrawAndReadBack) {
   not_drawn.SetupAndDraw();
   EXPECT_TRUE(LogHas("Type 2 not implemented yet"));
   EXPECT_EQ(not_drawn.Create(2, nullptr, 0), 0);
+}
+
+TEST_F(DeviceTest, TexturedTriangleListBindsItsTexture) {
+  EngTga tga;
+  ASSERT_EQ(tga.CreateWithColour(8, 8, 32, 1.0f, 1.0f, 0.0f, 1.0f), 1);
+  EngTexture texture;
+  texture.Create();
+  ASSERT_EQ(texture.LoadFromTgaData(&tga, 1, 2), 1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  EngTriangleList list;
+  ASSERT_EQ(list.Create(5, &texture, 2), 1);
+  // A full-screen quad, coloured white so that the texture shows as it is.
+  list.SetPositionsRatioed(0, 0, 0, 0, 640, 0, 0, 0, 480, 0);
+  list.SetPositionsRatioed(1, 640, 0, 0, 640, 480, 0, 0, 480, 0);
+  list.SetTextureCoordinates(0, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f);
+  list.SetTextureCoordinates(1, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f);
+  device->SetClearColour(0, 0, 0);
+  device->ClearScreen();
+  device->PrepareFor2D(1);
+  glDisable(GL_CULL_FACE);
+  list.SetupAndDraw();
+  device->RestoreAfter2D();
+  Pixel p = ReadPixel(kWidth / 2, kHeight / 2);
+  EXPECT_EQ(p.r, 255);
+  EXPECT_EQ(p.g, 255);
+  EXPECT_EQ(p.b, 0);
+  EXPECT_EQ(GetInt(GL_TEXTURE_BINDING_2D), 0) << "cleaned up after drawing";
 }
 
 TEST_F(DeviceTest, OpenGLErrorsAreReportedAtMostAHundredTimes) {
