@@ -11,6 +11,7 @@
 
 #include "EngMainClock.h"
 #include "EngMainExit.h"
+#include "EngMisc.h"
 #include "EngMutex.h"
 
 // Messages this long are written whole to standard error and cut for the ring.
@@ -584,16 +585,10 @@ void DebugErrorQuickAlt(const char* func, const char* fmt, ...) {
   fprintf(stderr, "( %s )    %s\n", s.get(), buffer);
 }
 
-// Memory use of the process in megabytes (resident set), or a negative value.
+// Memory use of the process in megabytes, or a negative value.
 static float ProgramMemoryMB() {
-  FILE* f = fopen("/proc/self/statm", "r");
-  if (!f) return -1.0f;
-  long pages = 0, resident = 0;
-  int n = fscanf(f, "%ld %ld", &pages, &resident);
-  fclose(f);
-  if (n != 2) return -1.0f;
-  return static_cast<float>(static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
-                            (1024.0 * 1024.0));
+  float megabytes = 0.0f;
+  return EngMiscGetProgramsMemoryUsageMB(&megabytes) ? megabytes : -1.0f;
 }
 
 void DebugDisplayMemoryUsage(const char* a, const char* b) {

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string>
 
-#include "EngFolders_MAC.h"
 #include "EngMemory.h"
+#include "EngMisc.h"
 
 char eng_file_format_str[ENG_FILE_FORMAT_STR_SIZE];
 
@@ -698,7 +698,7 @@ char EngFileMoveToTrash(const ENG_CHAR* path) {
     return 0;
   }
   char trash[513];
-  if (!EngMiscGetTrashDirectory_MAC(trash, sizeof(trash))) return 0;
+  if (!EngMiscGetTrashDirectory(trash, sizeof(trash))) return 0;
   std::string name = BaseName(path);
   std::string target = std::string(trash) + "/" + name;
   EngFileDeleteIfExists(target.c_str(), 1);

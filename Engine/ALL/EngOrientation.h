@@ -32,3 +32,14 @@ char EngMainIsOrientationLandscapeLeftOrLandscapeRight(EngOrientation orientatio
 void EngMainSetOrientationFromStartupOrientation(EngStartupOrientation startup);
 // "Unset", "Portrait", ... ; another value logs and answers "?".
 const char* EngMainGetOrientationAsString(EngOrientation orientation);
+
+// Mouse and ratioed coordinates turned for the turn eng_main_orientation_alt.
+// Window pixels to the 640 x 480 ratioed screen; 0 (nothing written) while
+// the window has no size. Each output is optional.
+char EngMainChangeMousePosRatioedForOrientation(float x, float y, float* rx, float* ry);
+char EngMainChangeMousePosRatioedForOrientation(int x, int y, int* rx, int* ry);  // truncated
+char EngMainChangeMousePosRatioedForOrientation(float* x, float* y);               // in place
+// Window pixels to window pixels.
+char EngMainChangeMousePosScreenForOrientation(float x, float y, float* rx, float* ry);
+// Ratioed to ratioed.
+char EngMainChangeRatioedPosForOrientation(float x, float y, float* rx, float* ry);

@@ -9,8 +9,9 @@
 
 #include "EngDebug.h"
 #include "EngFile.h"
-#include "EngFolders_MAC.h"
 #include "EngMemory.h"
+#include "EngMisc.h"
+#include "EngMiscString.h"
 
 char pf_folder_name[PREF_FOLDER_NAME_SIZE];
 char pf_buffer[PREF_FOLDER_BUFFER_SIZE];
@@ -57,7 +58,7 @@ bool MakeFolders(const std::string& path) {
 bool CreateAppDataSubSub(const char* name, const char* sub, char* out, size_t size,
                          const char* func) {
   char base[PREF_FOLDER_BUFFER_SIZE];
-  if (!EngMiscGetUserApplicationDataDirectory_MAC(base, sizeof(base))) return false;
+  if (!EngMiscGetUserApplicationDataDirectory(base, sizeof(base))) return false;
   if (!MakeFolders(base)) {
     DebugErrorAlt(func, "Could not create dir <%s>", base);
     return false;
@@ -138,39 +139,38 @@ char* UserFolder(FolderQuery query, const char* func) {
 // Application Support's "Fernhollow/name" (or Preferences', by the switch).
 std::string MakerSubFolder(const char* name) {
   char base[PREF_FOLDER_BUFFER_SIZE];
-  if (!EngMiscGetUserApplicationDataDirectory_MAC(base, sizeof(base))) return "";
+  if (!EngMiscGetUserApplicationDataDirectory(base, sizeof(base))) return "";
   std::string path = std::string(base) + "/" + PREF_FOLDER_MAKER_NAME;
   if (name) path += std::string("/") + name;
   return path;
 }
 
-// The base name: the entry without its last '.' and what follows.
-bool BaseName(const std::string& entry, std::string* base, const char* func) {
-  size_t dot = entry.find_last_of('.');
-  if (dot == std::string::npos || dot == 0 || dot + 1 == entry.size()) {
-    DebugErrorAlt(func, "No extension in [%s].", entry.c_str());
-    return false;
-  }
-  *base = entry.substr(0, dot);
+// The base name: the entry without its last '.' and what follows (an entry
+// without one is logged by the name function and skipped).
+bool BaseName(const std::string& entry, std::string* base) {
+  char* name = EngMiscGetBasenameFromFilename(entry.c_str());
+  if (!name) return false;
+  *base = name;
+  EngFree(name, 1, __PRETTY_FUNCTION__);
   return true;
 }
 
 char MoveOldFolder(const char* name, const char* func) {
-  EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory_MAC(1);
+  EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory(1);
   if (!name || !name[0]) return 0;
   std::string target = MakerSubFolder(name);
   if (target.empty() || EngFileDirectoryExists(target.c_str())) return 0;
-  EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory_MAC(0);
+  EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory(0);
   std::string old_folder = MakerSubFolder(name);
   if (!old_folder.empty() && EngFileDirectoryExists(old_folder.c_str())) {
-    EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory_MAC(1);
+    EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory(1);
     std::string maker = MakerSubFolder(nullptr);
     if (!MakeFolders(maker)) DebugErrorAlt(func, "Could not create dir <%s>", maker.c_str());
     DebugInfoAlt(func, "Moving preferences folder from <%s> to <%s>", old_folder.c_str(),
                  target.c_str());
     EngFileRenameDirectory(old_folder.c_str(), target.c_str());
   }
-  EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory_MAC(1);
+  EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory(1);
   return 1;
 }
 
@@ -186,7 +186,7 @@ char* HeapCopy(const char* text, const char* func) {
 
 ENG_CHAR* PrefFolderSetup(const ENG_CHAR* name, char set_log, const ENG_CHAR* log_name,
                           char use_application_support) {
-  if (use_application_support) EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory_MAC(1);
+  if (use_application_support) EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory(1);
   if (NameOk(name)) {
     EngSafeStrcpy(pf_folder_name, name, sizeof(pf_folder_name));
   } else {
@@ -254,7 +254,7 @@ ENG_CHAR* PrefFolderGetFernhollowCommonSubFolder(const ENG_CHAR* sub, char creat
 }
 
 ENG_CHAR* PrefFolderGetMyDocsFolder() {
-  return UserFolder(EngMiscGetDocumentsDirectory_MAC, __PRETTY_FUNCTION__);
+  return UserFolder(EngMiscGetDocumentsDirectory, __PRETTY_FUNCTION__);
 }
 
 ENG_CHAR* PrefFolderGetMyDocsSubFolder(const ENG_CHAR* sub, char create) {
@@ -285,7 +285,7 @@ ENG_CHAR* PrefFolderGetMyDocsSubSubFolder(const ENG_CHAR* sub, const ENG_CHAR* s
 }
 
 ENG_CHAR* PrefFolderGetDesktopFolder() {
-  return UserFolder(EngMiscGetDesktopDirectory_MAC, __PRETTY_FUNCTION__);
+  return UserFolder(EngMiscGetDesktopDirectory, __PRETTY_FUNCTION__);
 }
 
 ENG_CHAR* PrefFolderGetDesktopFolderWithFileAppended(const ENG_CHAR* file) {
@@ -300,7 +300,7 @@ ENG_CHAR* PrefFolderGetDesktopSubFolder(const ENG_CHAR* sub, char create) {
 }
 
 ENG_CHAR* PrefFolderGetDownloadsFolder() {
-  return UserFolder(EngMiscGetDownloadsDirectory_MAC, __PRETTY_FUNCTION__);
+  return UserFolder(EngMiscGetDownloadsDirectory, __PRETTY_FUNCTION__);
 }
 
 ENG_CHAR* PrefFolderGetDownloadsFolderWithFileAppended(const ENG_CHAR* file) {
@@ -341,7 +341,7 @@ char PrefFolderMoveOldUsersIfAnyToNewFolder(const ENG_CHAR* old_name, const ENG_
       return 0;
     for (const ENG_CHAR* n = list.GetNextFilenameInDir(); n[0]; n = list.GetNextFilenameInDir()) {
       std::string entry = n, base;
-      if (!BaseName(entry, &base, __PRETTY_FUNCTION__)) continue;
+      if (!BaseName(entry, &base)) continue;
       std::string profile = base + ".usr";
       std::string old_profile = old_users + "/" + profile, new_profile = new_users + "/" + profile;
       std::string old_entry = old_users + "/" + entry, new_entry = new_users + "/" + entry;
@@ -369,7 +369,7 @@ PrefFolder::~PrefFolder() {
 
 ENG_CHAR* PrefFolder::Setup(const ENG_CHAR* name, char set_log, const ENG_CHAR* log_name,
                             char use_application_support) {
-  if (use_application_support) EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory_MAC(1);
+  if (use_application_support) EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory(1);
   if (folder_name_) {
     if (NameOk(name)) {
       EngSafeStrcpy(folder_name_, name, PREF_FOLDER_NAME_SIZE);
@@ -450,7 +450,7 @@ ENG_CHAR* PrefFolder::GetFernhollowCommonSubFolder(const ENG_CHAR* sub, char cre
 
 ENG_CHAR* PrefFolder::GetDownloadsFolder() {
   char folder[PREF_FOLDER_BUFFER_SIZE];
-  if (!EngMiscGetDownloadsDirectory_MAC(folder, sizeof(folder))) {
+  if (!EngMiscGetDownloadsDirectory(folder, sizeof(folder))) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not get directory");
     SetDot(folder, sizeof(folder));
   }

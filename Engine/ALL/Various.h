@@ -8,6 +8,32 @@ enum { VARIOUS_ONLINE_STR_SIZE = 512, VARIOUS_MAX_URL_LENGTH = 506 };
 // opened from a popup's answer or after the program has exited.
 extern char various_online_str[VARIOUS_ONLINE_STR_SIZE];
 
+class MWin;
+
+// The GUI toolkit's part in going online, registered by the toolkit once it
+// is up: an OK/Cancel popup whose answer arrives later through answer (1 for
+// OK), and the notice "Opening browser..." drawn at once (only when the
+// toolkit is on and no popup is showing). Without them no question is asked.
+struct VariousGoOnlineGuiHandlers {
+  void (*ask)(MWin* root, const char* text, void (*answer)(char ok));
+  void (*notice)(MWin* root, const char* text);
+};
+void VariousSetGoOnlineGuiHandlers(const VariousGoOnlineGuiHandlers* handlers);  // null clears
+
+// Opens the address, first asking (with a GUI root and the ask flag of the
+// window mode), or ending the program first and opening it afterwards (with
+// the exit-first flag of the window mode). An address above 506 characters
+// is refused with "Path too long".
+void VariousGoOnline(MWin* root, const char* question, const char* url, char ask_in_full_screen,
+                     char ask_in_window, char exit_first_in_full_screen, char exit_first_in_window);
+// The same for a page of the maker's web site (the setting "WebSiteAddress").
+void VariousGoOnlineToFernhollow(MWin* root, const char* question, const char* page,
+                                 char ask_in_full_screen, char ask_in_window,
+                                 char exit_first_in_full_screen, char exit_first_in_window);
+
+#define VARIOUS_SETTING_WEB_SITE "WebSiteAddress"
+#define VARIOUS_DEFAULT_WEB_SITE "https://www.fernhollow.example"
+
 // Opens an http or https address in the default browser now: xdg-open is
 // started with the address as its one argument (no shell). Other schemes are
 // refused. The child is reaped in the background, so a browser that keeps

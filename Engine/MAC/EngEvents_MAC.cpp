@@ -8,6 +8,7 @@
 #include "EngMisc.h"
 #include "EngProgram.h"
 #include "EngSDL_MAC.h"
+#include "SWinGtk_MAC.h"
 #include "EngWindow.h"
 
 namespace {
@@ -307,6 +308,8 @@ void EngSDLHandleEvent(const SDL_Event* event) {
 }
 
 char EngWindow_EventsRunLoop_MAC() {
+  // Native dialogs and non-blocking alerts live in GTK's loop.
+  SWinGtkProcessPendingEvents();
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return 1;
   SDL_Event event;
   while (SDL_PollEvent(&event)) EngSDLHandleEvent(&event);

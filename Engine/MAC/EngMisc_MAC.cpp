@@ -15,6 +15,7 @@
 #include "EngMemory.h"
 #include "EngMisc.h"
 #include "EngSDL_MAC.h"
+#include "TextFile.h"
 #include "EngWindow.h"
 
 namespace {
@@ -64,14 +65,17 @@ char CopyPath(const std::string& path, char* buffer, int size, const char* func)
 
 // ---- alerts
 
+// Alert texts are engine text (Latin-1); the window system takes UTF-8.
 void EngSDLShowPopup(int type, const char* title, const char* text) {
+  std::string title_utf8 = EngTextLatin1ToUtf8(title ? title : "");
+  std::string text_utf8 = EngTextLatin1ToUtf8(text ? text : "");
   SDL_MessageBoxButtonData button = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
                                      0, "Ok"};
   SDL_MessageBoxData data;
   SDL_zero(data);
   data.flags = AlertFlags(type);
-  data.title = title ? title : "";
-  data.message = text ? text : "";
+  data.title = title_utf8.c_str();
+  data.message = text_utf8.c_str();
   data.numbuttons = 1;
   data.buttons = &button;
   int pressed = 0;
@@ -86,15 +90,19 @@ void EngMisc_ShowNativePopup_MAC(EngMiscPopupType type, const char* title, const
 
 char EngMisc_ShowNativeOkCancelPopup_MAC(EngMiscPopupType type, const char* title, const char* text,
                                          const char* first, const char* second) {
+  std::string title_utf8 = EngTextLatin1ToUtf8(title ? title : "");
+  std::string text_utf8 = EngTextLatin1ToUtf8(text ? text : "");
+  std::string first_utf8 = EngTextLatin1ToUtf8(first ? first : "Ok");
+  std::string second_utf8 = EngTextLatin1ToUtf8(second ? second : "Cancel");
   SDL_MessageBoxButtonData buttons[2] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, first ? first : "Ok"},
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, second ? second : "Cancel"},
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, first_utf8.c_str()},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, second_utf8.c_str()},
   };
   SDL_MessageBoxData data;
   SDL_zero(data);
   data.flags = AlertFlags(type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-  data.title = title ? title : "";
-  data.message = text ? text : "";
+  data.title = title_utf8.c_str();
+  data.message = text_utf8.c_str();
   data.numbuttons = 2;
   data.buttons = buttons;
   int pressed = 0;

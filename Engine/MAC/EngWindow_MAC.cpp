@@ -41,10 +41,23 @@ SDL_Window* EngSDLCreateNativeWindow(const char* title, int x, int y, int width,
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, aa > 0 ? aa : 0);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   Uint32 flags = SDL_WINDOW_OPENGL;
-  flags |= windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
   int px = (x == -1 && y == -1) ? SDL_WINDOWPOS_CENTERED : x;
   int py = (x == -1 && y == -1) ? SDL_WINDOWPOS_CENTERED : y;
-  if (!windowed) px = py = 0;
+  if (windowed) {
+    flags |= SDL_WINDOW_RESIZABLE;
+  } else {
+    // Full screen is a borderless window covering the main screen (also
+    // where no window manager handles full-screen requests); the engine draws
+    // at its own size and each frame is scaled onto it.
+    flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(0, &screen) == 0) {
+      px = screen.x;
+      py = screen.y;
+      width = screen.w;
+      height = screen.h;
+    }
+  }
   SDL_Window* w = SDL_CreateWindow(title ? title : "", px, py, width, height, flags);
   if (!w) DebugErrorAlt(__PRETTY_FUNCTION__, "SDL_CreateWindow() failed: %s", SDL_GetError());
   return w;
@@ -104,20 +117,27 @@ char SDLDoCreateWindow(EngWindow* window, EngCreateWindowParms parms, char recre
   SDL_Window* w = EngSDLGetWindow(window);
   char same_visual = w && window->platform_aa == parms.aa && window->platform_double_buffer;
   if (!recreate || !same_visual) {
-    SDL_Window* made = EngSDLCreateNativeWindow(window->GetTitle(), parms.x, parms.y, width, height, windowed,
-                                                parms.aa, 1);
+    int aa = parms.aa;
+    SDL_Window* made = EngSDLCreateNativeWindow(window->GetTitle(), parms.x, parms.y, width, height, windowed, aa, 1);
+    if (!made && aa > 0) {
+      // The display has no visual for this anti-aliasing level: make the
+      // window without it, so that the context set-up reports the level.
+      aa = 0;
+      made = EngSDLCreateNativeWindow(window->GetTitle(), parms.x, parms.y, width, height, windowed, 0, 1);
+    }
     if (!made) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create window");
       return 0;
     }
     if (w) SDL_DestroyWindow(w);
     window->platform_window = made;
-    window->platform_aa = parms.aa;
+    window->platform_aa = aa;
     window->platform_double_buffer = 1;
   } else {
     // The same native window is re-styled for the new mode.
     if (windowed) {
       SDL_SetWindowFullscreen(w, 0);
+      SDL_SetWindowBordered(w, SDL_TRUE);
       SDL_SetWindowResizable(w, SDL_TRUE);
       SDL_SetWindowSize(w, width, height);
       if (parms.x == -1 && parms.y == -1) {
@@ -126,7 +146,13 @@ char SDLDoCreateWindow(EngWindow* window, EngCreateWindowParms parms, char recre
         SDL_SetWindowPosition(w, parms.x, parms.y);
       }
     } else {
-      SDL_SetWindowSize(w, width, height);
+      SDL_Rect screen;
+      SDL_SetWindowResizable(w, SDL_FALSE);
+      SDL_SetWindowBordered(w, SDL_FALSE);
+      if (SDL_GetDisplayBounds(0, &screen) == 0) {
+        SDL_SetWindowPosition(w, screen.x, screen.y);
+        SDL_SetWindowSize(w, screen.w, screen.h);
+      }
       SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
   }

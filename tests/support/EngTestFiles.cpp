@@ -61,3 +61,14 @@ void MakeDirs(const std::string& path) {
     mkdir(path.substr(0, at).c_str(), 0700);
   mkdir(path.c_str(), 0700);
 }
+
+std::string TestResourceDir() {
+  const char* env = getenv("FH_RESOURCE_DIR");
+  if (env && env[0]) return env;
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+  if (n <= 0) return "Resources";
+  exe[n] = 0;
+  std::string dir(exe);
+  return dir.substr(0, dir.find_last_of('/')) + "/Resources";
+}

@@ -27,3 +27,7 @@ void LogReset();
 
 // Creates a folder and any missing parents.
 void MakeDirs(const std::string& path);
+
+// The resource folder beside the test executables: FH_RESOURCE_DIR when set,
+// else "Resources" in the executable's folder.
+std::string TestResourceDir();

@@ -5,12 +5,19 @@
 #include <ctime>
 
 #include "EngDebug.h"
+#include "EngDevice.h"
+#include "EngEncryption.h"
+#include "EngLanguages.h"
 #include "EngMainClock.h"
+#include "EngSettings.h"
 #include "EngWindow.h"
+#include "PrefFolder.h"
 
 namespace {
 
 const char* const kGameName = "Fernhollow Hearts";
+// The data folder's name inside the maker's folder.
+const char* const kDataFolderName = "Fernhollow Hearts";
 const char* const kCompactGameName = "FernhollowHearts";
 const float kGameVersion = 2.832f;
 const float kUserFileVersion = 2.0f;
@@ -39,9 +46,11 @@ EngCreateWindowParms* MainGetCreateWindowParms() {
 
 char MainCreateAndInitMainProgram(void* context, int argc, char** argv, int* exit_code) {
   if (!services_set_up) {
-    // The process-wide services (data folder and log file, file encryption,
-    // start-up settings) join here as their modules arrive.
     services_set_up = 1;
+    EngEncryptionInit(EngSettingsGetString(ENG_SETTINGS_ENCRYPTION_PASSWORD, ENG_SETTINGS_DEFAULT_ENCRYPTION_PASSWORD));
+    PrefFolderMoveOldFolderIfExistsToApplicationSupportFolder_MAC(kDataFolderName);
+    PrefFolderSetup(kDataFolderName, 1, "LogFile.txt", 1);
+    PrefFolderMoveOldUsersIfAnyToNewFolder(PREF_FOLDER_EARLIER_EDITION_NAME, kDataFolderName);
   }
   main_program = new Program();
   EngMainUpdateCurrentTime();
@@ -74,9 +83,19 @@ Program::~Program() = default;
 
 char Program::InitCB(int, char**) {
   game_ = nullptr;
+  if (!SetupModules()) return 0;
   SetMainDeviceType(1);
   char r = SetupResolution();
   if (r <= 0) return r;
+  return 1;
+}
+
+char Program::SetupModules() {
+  // The language kept in the start-up settings; English until they exist.
+  if (!EngLanguagesInit("./Texts", "English", 1)) return 0;
+  if (!EngLanguagesInitAddCommonTextsPath()) return 0;
+  if (!EngLanguagesInitAddCardsTextsPath()) return 0;
+  EngLanguagesInitFinished();
   return 1;
 }
 
@@ -109,8 +128,8 @@ char Program::CreateGraphicsObjectsCB() { return 1; }
 void Program::DestroyGraphicsObjectsCB() {}
 
 char Program::TickCB() {
-  if (!GetMainWindow()) return 1;
-  return GetDevice() ? 1 : 0;
+  if (!eng_main_device) return 0;
+  return 1;
 }
 
 void Program::RenderCB() {
@@ -132,4 +151,7 @@ void Program::WindowResizedCB() {}
 
 void Program::PreDeviceExitCB() {}
 
-void Program::ExitCB() { game_ = nullptr; }
+void Program::ExitCB() {
+  game_ = nullptr;
+  EngLanguagesExit();
+}

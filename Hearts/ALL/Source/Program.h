@@ -31,6 +31,7 @@ class Program : public EngProgram {
   Game* GetGame() { return game_; }
 
  private:
+  char SetupModules();
   char SetupResolution();
 
   Game* game_ = nullptr;

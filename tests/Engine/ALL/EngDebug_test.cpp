@@ -323,6 +323,26 @@ TEST_F(EngDebugLog, PeriodicMessagesAndChecks) {
   EXPECT_EQ(DebugGetNumMessages(), 8);
 }
 
+TEST_F(EngDebugLog, MemoryReports) {
+  testing::internal::CaptureStderr();
+  DebugSetCurrentMemoryAsBase("start");
+  DebugDisplayMemoryUsage("a", "b");
+  DebugDisplayMemoryUsage("a", nullptr);
+  DebugDisplayMemoryUsage(nullptr, nullptr);
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(DebugGetNumMessages(), 4);
+  EXPECT_TRUE(testing::internal::RE::FullMatch(Text(0), " :  \\[ Memory base: [0-9]+\\.[0-9][0-9] \\] \\(start\\)"))
+      << Text(0);
+  EXPECT_TRUE(testing::internal::RE::FullMatch(
+      Text(1), " :  \\[ Mem: [0-9]+\\.[0-9]{3} \\([-+][0-9]+\\.[0-9]{3}%\\)  \\] \\(a - b\\)"))
+      << Text(1);
+  EXPECT_TRUE(testing::internal::RE::FullMatch(
+      Text(2), " :  \\[ Mem: [0-9]+\\.[0-9]{3} \\([-+][0-9]+\\.[0-9]{3}%\\) \\] \\(a\\)"))
+      << Text(2);
+  EXPECT_TRUE(testing::internal::RE::FullMatch(Text(3), " :  \\[ Mem: [0-9]+\\.[0-9]{3} \\([-+][0-9]+\\.[0-9]{3}%\\) \\]"))
+      << Text(3);
+}
+
 namespace {
 int popup_calls = 0;
 std::string popup_title, popup_text;

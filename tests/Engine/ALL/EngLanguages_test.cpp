@@ -178,9 +178,7 @@ TEST_F(EngLanguagesTest, TranslationsConvertAndFallBackToEnglish) {
 }
 
 TEST_F(EngLanguagesTest, ShippedLanguageFilesLoad) {
-  const char* resources = getenv("FH_RESOURCE_DIR");
-  ASSERT_NE(resources, nullptr);
-  ASSERT_EQ(chdir(resources), 0);
+  ASSERT_EQ(chdir(TestResourceDir().c_str()), 0);
   LogReset();
   ASSERT_TRUE(StartAll("English", 1));
   EXPECT_STREQ(EngLanguagesGetCurrentLanguageNameNative(), "English");

@@ -25,9 +25,7 @@ TEST(EngSettings, FileFromEnvironmentOverridesDefaults) {
 }
 
 TEST(EngSettings, ShippedFileHoldsTheDefaults) {
-  const char* resources = getenv("FH_RESOURCE_DIR");
-  ASSERT_NE(resources, nullptr);
-  setenv("FH_SETTINGS", (std::string(resources) + "/Settings.json").c_str(), 1);
+  setenv("FH_SETTINGS", (TestResourceDir() + "/Settings.json").c_str(), 1);
   EngSettingsReload();
   EXPECT_STREQ(EngSettingsGetString(ENG_SETTINGS_ENCRYPTION_PASSWORD, ""),
                ENG_SETTINGS_DEFAULT_ENCRYPTION_PASSWORD);

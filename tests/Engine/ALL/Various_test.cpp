@@ -9,7 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "EngProgram.h"
 #include "EngTestFiles.h"
+#include "EngWindow.h"
 
 namespace {
 
@@ -86,4 +88,65 @@ TEST(Clipboard, ArgumentChecks) {
   char one[1];
   EXPECT_FALSE(VariousPasteClipboardToString(one, 1));
   EXPECT_TRUE(LogContains("Invalid parameters"));
+}
+
+namespace {
+
+struct GuiRecord {
+  std::string asked;
+  std::string notice;
+  void (*answer)(char) = nullptr;
+};
+GuiRecord gui_record;
+
+void RecordAsk(MWin*, const char* text, void (*answer)(char)) {
+  gui_record.asked = text;
+  gui_record.answer = answer;
+}
+void RecordNotice(MWin*, const char* text) { gui_record.notice = text; }
+
+}  // namespace
+
+TEST_F(GoOnlineTest, WindowModeChoosesAskingOpeningOrExitingFirst) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+  EngProgram* program = new EngProgram();  // changes into the resource folder
+  ASSERT_EQ(eng_main_program, program);
+
+  // Lengths: 506 characters are opened, 507 refused.
+  std::string url506 = "https://example.org/" + std::string(486, 'p');
+  ASSERT_EQ(url506.size(), 506u);
+  LogReset();
+  VariousGoOnline(nullptr, nullptr, (url506 + "q").c_str(), 0, 0, 0, 0);
+  EXPECT_TRUE(LogContains("Path too long"));
+
+  // Windowed with exit-first in full screen only: opens at once, the program goes on.
+  eng_main_window_windowed = 1;
+  VariousGoOnline(nullptr, nullptr, url506.c_str(), 0, 0, 1, 0);
+  EXPECT_EQ(WaitForCalls(1), url506 + "\n--\n");
+  EXPECT_EQ(eng_main_program, program);
+
+  // Asking in full screen: the popup's text, then OK opens with the notice.
+  VariousGoOnlineGuiHandlers handlers = {RecordAsk, RecordNotice};
+  VariousSetGoOnlineGuiHandlers(&handlers);
+  eng_main_window_windowed = 0;
+  MWin* root = reinterpret_cast<MWin*>(&gui_record);
+  VariousGoOnline(root, nullptr, "https://example.org/asked", 1, 0, 0, 0);
+  EXPECT_EQ(gui_record.asked, "Go Online ?");
+  ASSERT_NE(gui_record.answer, nullptr);
+  gui_record.answer(0);  // Cancel
+  gui_record.answer(1);  // OK
+  EXPECT_EQ(gui_record.notice, "Opening browser...");
+  EXPECT_EQ(WaitForCalls(2), url506 + "\n--\nhttps://example.org/asked\n--\n");
+  VariousGoOnline(root, "Visit the forum?", "https://example.org/q", 1, 0, 1, 1);
+  EXPECT_EQ(gui_record.asked, "Visit the forum?");
+  VariousSetGoOnlineGuiHandlers(nullptr);
+
+  // Full screen with exit-first: the program ends, then the browser opens.
+  VariousGoOnlineToFernhollow(nullptr, nullptr, "hearts/forum", 0, 0, 1, 0);
+  EXPECT_EQ(eng_main_program, nullptr);
+  EXPECT_EQ(WaitForCalls(3), url506 + "\n--\nhttps://example.org/asked\n--\n" VARIOUS_DEFAULT_WEB_SITE "/hearts/forum\n--\n");
+  eng_main_window_windowed = 1;
+  delete program;
+  ASSERT_EQ(chdir(cwd), 0);
 }

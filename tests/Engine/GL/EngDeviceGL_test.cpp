@@ -2,6 +2,7 @@
 // back with glGet, blending, viewports, crops, 2D and triangle lists drawn
 // and read back.
 #include <GL/glew.h>
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "EngDevice.h"
 #include "EngDeviceGL.h"
 #include "EngProgram.h"
+#include "EngPlatform_MAC.h"
 #include "EngTriangleList.h"
 #include "FakePlatform.h"
 
@@ -328,6 +330,111 @@ TEST_F(DeviceTest, OpenGLErrorsAreReportedAtMostAHundredTimes) {
   EXPECT_EQ(reported, 100);
   EXPECT_EQ(EngUtilsGL_ErrorCheck("Test", "Clean", 1), 1);
   EngUtilsGL_ResetErrorBudget(100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FullScreenDevice, DrawsAtTheEngineSizeScaledToTheScreen) {
+  std::vector<std::string> callbacks;
+  RecordingProgram* program = new RecordingProgram();
+  program->log = &callbacks;
+  EngCreateWindowParms parms = TestWindowParms(640, 480, 0);
+  ASSERT_EQ(program->CreateMainWindow("Full screen", nullptr, &parms), 1);
+  ASSERT_EQ(program->CreateMainGraphicsDevice(), 1);
+  EngDevice* device = eng_main_device;
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(eng_main_window_width, 640);
+  EXPECT_EQ(eng_main_window_height, 480);
+  GLint v[4];
+  glGetIntegerv(GL_VIEWPORT, v);
+  EXPECT_EQ(v[2], 640);
+  EXPECT_EQ(v[3], 480);
+
+  // Green in the engine's top-left quarter, for a few frames so that the
+  // window system has placed the full-screen window.
+  for (int frame = 0; frame < 5; frame++) {
+    eng_main_window->EventsRunLoop_MAC();
+    device->SetViewportFullScreen();
+    device->SetClearColour(0, 0, 0);
+    device->ClearScreen();
+    device->SetViewportToSize(0, 0, 320, 240);
+    device->PrepareFor2D(1);
+    glColor4f(0, 1, 0, 1);
+    glBegin(GL_QUADS);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    glColor4f(1, 1, 1, 1);
+    device->RestoreAfter2D();
+    device->SwapBuffers();
+    SDL_Delay(20);
+  }
+
+  // The screen shows the quarter scaled: the screen's top-left quarter is green.
+  int sw = 0, sh = 0;
+  SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &sw, &sh);
+  ASSERT_GT(sw, 640) << "the screen is larger than the engine's size";
+  // Mesa keeps the presented picture in the back buffer after the swap.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  auto read = [&](int x, int y) {
+    unsigned char p[4] = {0, 0, 0, 0};
+    glReadPixels(x, sh - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return static_cast<int>(p[1]);
+  };
+  EXPECT_EQ(read(sw / 2 - 20, 20), 255) << "inside the scaled quarter, beyond the engine's 320 pixels";
+  EXPECT_EQ(read(sw / 2 + 20, 20), 0);
+  EXPECT_EQ(read(20, sh / 2 + 20), 0);
+  program->Exit(1);
+  delete program;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> shown_popups;
+void RecordPopup(int type, const char* title, const char* text) {
+  shown_popups.push_back(std::to_string(type) + "|" + title + "|" + text);
+}
+
+// An anti-aliasing level needs a window made for it; where the display has no
+// such visual (64 samples here) the player is told to turn anti-aliasing off.
+TEST(AntiAliasedDevice, GetsAMultisampledContextOrTheAdvice) {
+  EngPlatform platform = *EngPlatformGetSDL();
+  platform.show_popup = RecordPopup;
+  EngPlatformSet(&platform);
+  int made = 0, refused = 0;
+  for (int aa : {4, 64}) {
+    shown_popups.clear();
+    std::vector<std::string> callbacks;
+    RecordingProgram* program = new RecordingProgram();
+    program->log = &callbacks;
+    EngCreateWindowParms parms = TestWindowParms(320, 240);
+    parms.aa = aa;
+    ASSERT_EQ(program->CreateMainWindow("Anti-aliased", nullptr, &parms), 1);
+    if (program->CreateMainGraphicsDevice()) {
+      made++;
+      EXPECT_TRUE(shown_popups.empty()) << aa;
+      EXPECT_EQ(eng_main_window->platform_aa, aa);
+      EXPECT_TRUE(glIsEnabled(GL_MULTISAMPLE)) << aa;
+      EXPECT_EQ(GetInt(GL_SAMPLES), aa);
+    } else {
+      refused++;
+      EXPECT_EQ(shown_popups, (std::vector<std::string>{"3|Error setting up display context|"
+                                                        "Try turning off anti-aliasing and restarting."}))
+          << aa;
+      EXPECT_EQ(eng_main_device, nullptr);
+    }
+    program->Exit(1);
+    delete program;
+  }
+  EXPECT_EQ(made + refused, 2);
+  EngPlatformSet(nullptr);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ std::string GameExecutable() {
   return dir.substr(0, dir.rfind('/')) + "/fernhollow-hearts";
 }
 
-// A private copy of the game with its own resource folder and data folders.
+// A private copy of the game with the built resource folder and its own data folders.
 class GameRun {
  public:
   GameRun() {
@@ -49,7 +49,9 @@ class GameRun {
     root_ = mkdtemp(tmpl);
     std::string bin = root_ + "/bin";
     mkdir(bin.c_str(), 0700);
-    mkdir((bin + "/Resources").c_str(), 0700);
+    std::string source_exe = GameExecutable();
+    std::string resources = source_exe.substr(0, source_exe.rfind('/')) + "/Resources";
+    if (symlink(resources.c_str(), (bin + "/Resources").c_str()) != 0) mkdir((bin + "/Resources").c_str(), 0700);
     mkdir((root_ + "/home").c_str(), 0700);
     exe_ = bin + "/fernhollow-hearts";
     std::string source = GameExecutable();
@@ -84,10 +86,7 @@ class GameRun {
     return posix_spawn(&pid_, exe_.c_str(), nullptr, nullptr, argv, env.data()) == 0;
   }
   // The log file: in the data folder once it is set up, else beside the resources.
-  std::string Log() {
-    std::string data = ReadFile(root_ + "/data/Fernhollow/Fernhollow Hearts/LogFile.txt");
-    return data.empty() ? ReadFile(root_ + "/bin/Resources/ErrorLog.txt") : data;
-  }
+  std::string Log() { return ReadFile(root_ + "/data/Fernhollow/Fernhollow Hearts/LogFile.txt"); }
   bool WaitForLog(const char* text, double seconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {

@@ -1,0 +1,170 @@
+// MWin: the root of the retained-mode GUI toolkit. It owns the desktop, the
+// texture registry, the font registry and the settings, keeps the pointer
+// position in the 640 x 480 ratioed space, routes every input event, runs the
+// one-slot message queue of deferred button callbacks and draws the GUI.
+#pragma once
+
+#include "EngProgram.h"
+#include "MWinTypes.h"
+
+class MWin {
+ public:
+  explicit MWin(Game* game);
+  ~MWin();
+  void Destroy();
+
+  char Startup();
+  char Shutdown();
+  char CreateGraphicsObjects();
+  void DestroyGraphicsObjects();
+
+  void SetScreens(MWinScreens* screens);
+  MWinScreens* GetScreens() const;
+  char AreScreensOn() const;
+  char IsOn() const;
+  euint GetCurrentScreen() const;
+  euint GetPreviousScreen() const;
+  euint GetFromScreen() const;
+  Game* GetGame(char allow_null) const;
+  MWinDesktop* GetDesktop() const { return desktop_; }
+  MWinTextures* GetTextures() const { return textures_; }
+  MWinFonts* GetFonts() const { return fonts_; }
+
+  // Settings and layout metrics.
+  void SetupStandardSettings(char full);
+  void SetStandardButtonsWidthAndHeightAndMargins(float w, float h, float m, float m2);
+  void SetControlledFromMainSettings(char a, char b, char c, char d);
+  void GetSettings(MWinSettings* out) const;
+  MWinSettings* GetSettings() { return &settings_; }
+  void SetSettings(const MWinSettings* in);
+  MWinLayoutSettings* GetLayoutSettings() { return &current_layout_settings_[layout_]; }
+  MWinLayoutSettings* GetLayoutSettingsOf(EngLayout layout);
+  void SetScreenLayout(EngLayout layout);
+  EngLayout GetScreenLayout() const { return layout_; }
+  void UpdateLayoutSettings();
+  void UpdateOrientation();
+  void SetWidescreenAdjust(char on) { widescreen_adjust_ = on; }
+  char IsWidescreenAdjustOn() const { return widescreen_adjust_; }
+  int GetTextureLoadMode() const { return texture_load_mode_; }
+  char SetClearMethod(MWinClearMethod method, const char* file);
+  char CreateBgClearImage();
+  void SetSoundPlayCallback(void (*cb)(MWinSoundEvent, void*), void* user);
+  void PlaySound(MWinSoundEvent e);
+  void BounceButtons(char on) { bounce_buttons_ = on; }
+  char AreButtonsBouncing() const { return bounce_buttons_; }
+  char IsCropButtonsOn() const { return crop_buttons_; }
+  void SetRenderOn(char on) { render_on_ = on; }
+
+  // Input.
+  char ProcessInput(EngDesktopInputType type, EngInputParm1 p1, EngInputParm2 p2);
+  char MoveMouse(float x, float y);
+  char MoveMouse(int x, int y) { return MoveMouse(static_cast<float>(x), static_cast<float>(y)); }
+  char ButtonPressed(char button, char down, char c);
+  char ButtonDoubleClicked(char button);
+  char MouseWheelMoved(int delta);
+  char KeyDown(int key);
+  char KeyUp(int key);
+  char KeyDownUChar(unsigned char c);
+  void AllowInput(char allow);
+  void AllowKeyboardInput(char allow) { allow_keyboard_input_ = allow; }
+  void CancelMouseButtonDown();
+  void WindowDeactivated() { CancelMouseButtonDown(); }
+  void SetGetCursorPosCB(void (*cb)(int*, int*, void*, void*), void* a, void* b);
+  char GetMousePos(float* x, float* y) const;
+  void GetScreenMousePos(float* x, float* y) const {
+    if (x) *x = screen_mouse_x_;
+    if (y) *y = screen_mouse_y_;
+  }
+  void SetCurrentActiveViewport(const MWinViewportRect* vp);
+  void UpdateViewportMousePos();
+  char IsMouseViewportCursorInArea(const Dimension* area, const Dimension* offset) const;
+  char IsMouseScreenCursorInArea(const Dimension* area, const Dimension* offset) const;
+  char IsMouseCursorInViewport(const MWinViewportRect* vp) const;
+
+  // Look-up.
+  MWinCollection* GetCollectionFromID(const char* id, char report) const;
+  MWinWindow* GetWindowFromIDs(const char* collection, const char* window, char report) const;
+  MWinButton* GetButtonFromIDs(const char* collection, const char* window, const char* button,
+                               char report) const;
+  char SetButtonCallback(const char* collection, const char* window, const char* button,
+                         MWIN_BUTTON_CB cb, int i1, int i2);
+
+  // Messages and tick.
+  char AddMessageToQueue(const char* collection, const char* window, const char* button,
+                         MWinMessageNum num);
+  char ProcessQueueMessages();
+  void RemoveAnyQueuedMessagesForButton(MWinButton* b, MWinWindow* w, MWinCollection* c);
+  int GetNumQueuedMessages() const { return num_messages_; }
+  char Tick2();
+
+  // Drawing.
+  void RenderMain();
+  char RenderPopups();
+  void RenderText(int font, MWinTextAlign align, float margin, const Dimension* area,
+                  const Dimension* offset, const ENG_CHAR* text, char c, char prepare, char fit);
+  void RenderText(int font, MWinTextAlign align, float margin, float x, float y, float w, float h,
+                  const Dimension* offset, const ENG_CHAR* text, char c, char prepare, char fit);
+  void RenderTextPart(int font, MWinTextAlign align, float margin, float x, float y, float w,
+                      float h, const Dimension* offset, const ENG_CHAR* text, int count, char c,
+                      char prepare, char fit);
+  void RenderMultilineText(int font, MWinTextAlign align, float margin, const Dimension* area,
+                           const Dimension* offset, const ENG_CHAR* text, char c, char prepare,
+                           char d);
+  void RenderNeeded();
+
+  // Other.
+  void ButtonsChanged();
+  void NewLanguageSet();
+  char IsTextBeingEdited() const;
+  void WindowResized();
+  void AdjustAllButtonsTextScalesForOrientation() {}
+  void AdjustWindowButtonsTextScalesForOrientation(MWinWindow*) {}
+
+  // Popup state: the popup collection while a popup is shown.
+  void PopupInit();
+  char PopupTick();
+  char IsPopupOn() const { return popup_collection_ != nullptr; }
+  void PopupTurnOff();
+  MWinCollection* GetPopupCollection() const { return popup_collection_; }
+  void SetPopupCollection(MWinCollection* c) { popup_collection_ = c; }
+
+ private:
+  Game* game_;
+  MWinID queue_collection_;
+  MWinID queue_window_;
+  MWinID queue_button_;
+  MWinMessageNum queue_num_ = 0;
+  EngInt32 num_messages_ = 0;
+  char allow_input_ = 1;
+  char allow_keyboard_input_ = 1;
+  EngLayout layout_ = 0;
+  void (*sound_cb_)(MWinSoundEvent, void*) = nullptr;
+  void* sound_user_ = nullptr;
+  char render_on_ = 1;
+  char crop_buttons_ = 1;
+  char bounce_buttons_ = 0;
+  MWinScreens* screens_ = nullptr;
+  MWinSettings settings_;
+  MWinLayoutSettings current_layout_settings_[ENG_NUM_LAYOUTS];
+  char is_on_ = 0;
+  MWinDesktop* desktop_ = nullptr;
+  MWinTextures* textures_ = nullptr;
+  MWinFonts* fonts_ = nullptr;
+  EngTexture* clear_image_ = nullptr;
+  char clear_image_file_[256];
+  float screen_mouse_x_ = -1, screen_mouse_y_ = -1;
+  float viewport_mouse_x_ = -1, viewport_mouse_y_ = -1;
+  char viewport_on_ = 0;
+  MWinViewportRect viewport_{0, 0, 640, 480};
+  float std_button_w_ = 12, std_button_h_ = 12, std_margin_ = 3, std_margin2_ = 3;
+  char texture_load_mode_ = 2;
+  float virtual_sizes_[ENG_NUM_LAYOUTS][2];
+  char widescreen_adjust_ = 1;
+  void (*cursor_cb_)(int*, int*, void*, void*) = nullptr;
+  void* cursor_a_ = nullptr;
+  void* cursor_b_ = nullptr;
+  MWinCollection* popup_collection_ = nullptr;
+};
+
+// A ready-made popup callback that closes the program when result is 0.
+void MWinCloseProgramCB(char result, void* user);

@@ -1,0 +1,379 @@
+#include "GameClient.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "EngDebug.h"
+#include "EngMainClock.h"
+#include "GameServer.h"
+#include "GameTableLink.h"
+
+namespace {
+const double kLockSeconds = 5.0;
+const double kServerVarsIgnoreTime = 4.0;
+const int kMaxQueue = 100;
+
+class ScopedLock {
+ public:
+  explicit ScopedLock(EngMutex& m) : m_(m) { locked_ = m_.Lock(); }
+  ~ScopedLock() {
+    if (locked_) m_.Unlock();
+  }
+
+ private:
+  EngMutex& m_;
+  char locked_;
+};
+}  // namespace
+
+GameClient::GameClient(GameTableLink* table, int seat) : table_(table), seat_(static_cast<EngInt8>(seat)) {
+  DebugAssert(table != nullptr, __PRETTY_FUNCTION__, "No Hearts");
+  DebugAssert(seat >= 0 && seat < GS_MAX_PLAYERS, __PRETTY_FUNCTION__, "Bad client num.");
+  memset(&vars_, 0, sizeof(vars_));
+  snprintf(tag_, sizeof(tag_), "C%d", seat);
+  lock_.Setup(kLockSeconds);
+}
+
+void GameClient::RequestState(int reason) {
+  vars_.valid = 0;
+  GsMsgClientClientNeedsServerVars msg = {static_cast<EngUInt8>(reason)};
+  SendMessageToGameServer(GS_MSG_CLIENT_NEEDS_SERVER_VARS, &msg, sizeof(msg));
+}
+
+void GameClient::Setup() {
+  setup_ = 1;
+  if (vars_.valid != 1) {
+    GsMsgClientClientNeedsServerVars msg = {1};
+    SendMessageToGameServer(GS_MSG_CLIENT_NEEDS_SERVER_VARS, &msg, sizeof(msg));
+  }
+  last_send_time_ = eng_main_current_time - 3.0;
+}
+
+void GameClient::JustTakenOverMpPlayer() {
+  setup_ = 1;
+  RequestState(99);
+  last_send_time_ = eng_main_current_time - 3.0;
+}
+
+int GameClient::Tick() {
+  if (!setup_) return 0;
+  if (!queue_.empty()) {
+    QueuedMessage m;
+    {
+      ScopedLock lock(lock_);
+      m = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    if (m.id) {
+      IncomingMessageFromGameServer(m.id, m.payload.empty() ? nullptr : m.payload.data(),
+                                    static_cast<EngUInt32>(m.payload.size()), 1);
+    }
+    return 2;
+  }
+  if (vars_.valid != 1) {
+    if (eng_main_current_time - last_send_time_ >= kServerVarsIgnoreTime) RequestState(1);
+    return 0;
+  }
+  if (update_wanted_) {
+    update_wanted_ = 0;
+    RequestState(update_reason_);
+    update_reason_ = 0;
+  }
+  return 1;
+}
+
+char GameClient::SendMessageToGameServer(EngUInt8 id, const void* payload, EngUInt32 size) {
+  last_send_time_ = eng_main_current_time;
+  GameServer* server = table_->GetGameServer();
+  if (server) {
+    server->IncomingMessageFromGameClient(seat_, id, payload, size);
+    return 1;
+  }
+  return table_->SendMessageFromGameClientToGameServer(seat_, id, payload, size);
+}
+
+char GameClient::AddMessageToQueue(EngUInt8 id, const void* payload, EngUInt32 size) {
+  if (static_cast<int>(queue_.size()) > kMaxQueue) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Messages queue too big.");
+    return 0;
+  }
+  ScopedLock lock(lock_);
+  QueuedMessage m;
+  m.id = id;
+  if (size && payload) {
+    const unsigned char* p = static_cast<const unsigned char*>(payload);
+    m.payload.assign(p, p + size);
+  }
+  queue_.push_back(std::move(m));
+  return 1;
+}
+
+char GameClient::IncomingMessageFromGameServer(EngUInt8 id, const void* payload, EngUInt32 size, char from_queue) {
+  if (id == GS_MSG_SERVER_VARS && last_state_time_ > 0.0 &&
+      eng_main_current_time - last_state_time_ < kServerVarsIgnoreTime) {
+    DebugGameNote(0, tag_, __PRETTY_FUNCTION__, "%s> Recieved server vars recently, ignoring message.", tag_);
+    return 1;
+  }
+  if (!from_queue && !queue_.empty()) {
+    DebugGameNote(0, tag_, __PRETTY_FUNCTION__, "%s> Queuing message %s (%d).", tag_, GetMessageID(id),
+                  static_cast<int>(queue_.size()));
+    return AddMessageToQueue(id, payload, size);
+  }
+  const int need = GameServer_GetMessageSize(id, 0);
+  if (need < 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Unexpected message %s from server.", GetMessageID(id));
+    return 0;
+  }
+  if (static_cast<EngUInt32>(need) != size || (need > 0 && !payload)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "%s> Problem in msg %s from server.", tag_, GetMessageID(id));
+    return 0;
+  }
+  return HandleMessage(id, payload, size);
+}
+
+char GameClient::TakeServerVars(EngUInt8 id, const void* payload) {
+  GameServerVars in;
+  memcpy(&in, payload, sizeof(in));
+  if (in.valid != 1) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Vars not setup (%d).", in.valid);
+    return 0;
+  }
+  GameServer_ConvertVarsForNetwork(&in, 0);
+  const float theirs = static_cast<float>(in.network_version) / 1000.0f;
+  const float ours = static_cast<float>(GS_NETWORK_VERSION) / 1000.0f;
+  if (std::fabs(theirs - ours) > 0.0001f) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Network versions not the same [%f,%f].", theirs, ours);
+    table_->EndGameBecauseVersionsDiffer();
+    return 0;
+  }
+  if (seat_ >= in.num_players) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Ignoring as we (%d) are not in players (%d).", seat_, in.num_players);
+    return AddMessageToQueue(id, payload, sizeof(in));
+  }
+  if (!in.players[seat_].name[0] || in.players[seat_].type == -1) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Ignoring as our client not setup yet.");
+    return AddMessageToQueue(id, payload, sizeof(in));
+  }
+  const bool local = seat_ == table_->GetLocalSeat();
+  if (local) table_->ServerVarsAboutToBeUpdated();
+  {
+    ScopedLock lock(lock_);
+    last_state_time_ = eng_main_current_time;
+    vars_ = in;
+    snprintf(tag_, sizeof(tag_), "C%d %s", seat_, vars_.players[seat_].name);
+  }
+  DebugGameInfo(tag_, "%s> Got vars from server.", tag_);
+  UpdatePlayerTypesInServerVars();
+  if (local) table_->UpdateStateFromServerVars(id == GS_MSG_SERVER_VARS_NEED);
+  return 1;
+}
+
+char GameClient::CheckTrickSeats(const GameServerPlayingVars* pv) {
+  const int n = vars_.num_players;
+  if (pv->cur_player < 0 || pv->cur_player >= n) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad cur_player %d (%d).", pv->cur_player, n);
+    return 0;
+  }
+  if (pv->leader < 0 || pv->leader >= n) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad leader %d (%d).", pv->leader, n);
+    return 0;
+  }
+  return 1;
+}
+
+char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*size*/) {
+  switch (id) {
+    case GS_MSG_SERVER_VARS:
+    case GS_MSG_SERVER_VARS_NEED: return TakeServerVars(id, payload);
+    case GS_MSG_READY_FOR_PASSING: {
+      if (table_->GetTableMainState() > 3) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "Ignorning READY_TO_PASS message from server as main state is %d.",
+                      table_->GetTableMainState());
+        return 1;
+      }
+      GsMsgReadyForPassing msg;
+      memcpy(&msg, payload, sizeof(msg));
+      {
+        ScopedLock lock(lock_);
+        vars_.main_state = msg.main_state;
+        memcpy(vars_.pass, msg.pass, sizeof(vars_.pass));
+        vars_.pass_kind = msg.pass_kind;
+      }
+      DebugGameInfo(tag_, "%s> Got READY_TO_PASS.", tag_);
+      return 1;
+    }
+    case GS_MSG_CARDS_TO_PASS: {
+      if (vars_.valid != 1) {
+        DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+        return 0;
+      }
+      GsMsgClientsCardsToPass msg;
+      memcpy(&msg, payload, sizeof(msg));
+      if (!GameServer_VerifyCardsToPassMessageOk(&msg, vars_.num_players)) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "Msg not ok.");
+        return 0;
+      }
+      const GameServerPileVars& pile = vars_.piles[msg.seat];
+      if (pile.hand_count > 0) {
+        for (int i = 0; i < msg.count; i++) {
+          if (!CardsIsCardBasicInCardBasicGroup(pile.hand, pile.hand_count, &msg.cards[i]) &&
+              !CardsIsCardBasicInCardBasicGroup(pile.pass, pile.pass_count, &msg.cards[i])) {
+            DebugErrorAlt(__PRETTY_FUNCTION__, "Pass card %d (%s) is not in P%d's hand.", i,
+                          CardsGetCardBasicAsString(&msg.cards[i]), msg.seat);
+            table_->SendNeedSyncMessageToServer();
+            return 0;
+          }
+        }
+      }
+      ScopedLock lock(lock_);
+      vars_.pass[msg.seat].count = msg.count;
+      memcpy(vars_.pass[msg.seat].cards, msg.cards, sizeof(msg.cards));
+      return 1;
+    }
+    case GS_MSG_READY_TO_PLAY: {
+      GsMsgReadyToPlay msg;
+      memcpy(&msg, payload, sizeof(msg));
+      if (!CheckTrickSeats(&msg.pv)) return 0;
+      if (table_->GetTableMainState() == 5 && msg.pv.trick_num != vars_.pv.trick_num &&
+          msg.pv.trick_num != vars_.pv.trick_num + 1) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "Ignorning READY_TO_PLAY message from server for round %d (%d).",
+                      msg.pv.trick_num, vars_.pv.trick_num);
+        return 1;
+      }
+      {
+        ScopedLock lock(lock_);
+        vars_.ready_to_play = 1;
+        vars_.main_state = msg.main_state;
+        vars_.pv = msg.pv;
+      }
+      DebugGameInfo(tag_, "%s> Got READY_TO_PLAY (leader:%d cur:%d).", tag_, msg.pv.leader, msg.pv.cur_player);
+      return 1;
+    }
+    case GS_MSG_CARD_PLAYED: {
+      GsMsgCardPlayed msg;
+      memcpy(&msg, payload, sizeof(msg));
+      if (!CheckTrickSeats(&msg.pv)) return 0;
+      ScopedLock lock(lock_);
+      vars_.pv = msg.pv;
+      vars_.prev_pv = msg.prev_pv;
+      return 1;
+    }
+    case GS_MSG_HAND_DONE: {
+      GameServerVars in;
+      memcpy(&in, payload, sizeof(in));
+      GameServer_ConvertVarsForNetwork(&in, 0);
+      if (in.main_state != GS_MS_HAND_DONE && in.main_state != GS_MS_GAME_OVER) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "Bad msg (ms:%d).", in.main_state);
+        return 0;
+      }
+      if (!in.pv.no_points_left) {
+        for (int p = 0; p < in.num_players && p < GS_MAX_PLAYERS; p++) {
+          if (in.piles[p].hand_count) {
+            DebugErrorAlt(__PRETTY_FUNCTION__, "P%d num cards in hand is %d.", p, in.piles[p].hand_count);
+            return 0;
+          }
+        }
+      }
+      {
+        ScopedLock lock(lock_);
+        vars_ = in;
+      }
+      UpdatePlayerTypesInServerVars();
+      return 1;
+    }
+    case GS_MSG_CLIENT_SHOOT_TYPE: {
+      GsMsgClientShootType msg;
+      memcpy(&msg, payload, sizeof(msg));
+      if (!GameServer_VerifyShootTypeMessageOk(&msg, vars_.num_players)) return 0;
+      GameServerPlayingVars* pv = nullptr;
+      if (msg.trick_num == vars_.pv.trick_num) {
+        pv = &vars_.pv;
+      } else if (msg.trick_num == vars_.pv.trick_num + 1) {
+        pv = vars_.pv.waiting_for_shoot == msg.shooter + 1 ? &vars_.pv : &vars_.prev_pv;
+      } else {
+        DebugGameNote(0, tag_, __PRETTY_FUNCTION__, "%s> Ignoring shoot type for round %d (%d).", tag_, msg.trick_num,
+                      vars_.pv.trick_num);
+        return 1;
+      }
+      const EngInt8 choice = msg.choice ? 1 : 0;
+      if (pv->players[msg.shooter].moon != choice) {
+        ScopedLock lock(lock_);
+        pv->players[msg.shooter].moon = choice;
+      }
+      return 1;
+    }
+    case GS_MSG_NEED_DEALING_DONE:
+      if (table_->GetTableMainState() > 2) return DealingDone();
+      if (vars_.main_state == GS_MS_HAND_DONE && eng_main_current_time - last_send_time_ >= 2.0) RequestState(1);
+      return 1;
+    case GS_MSG_NEED_CARDS_PASSED: {
+      GsMsgNeedCardsPassed msg;
+      memcpy(&msg, payload, sizeof(msg));
+      if (msg.seat != seat_) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "[%s] Got NCsP msg for player %d (%d).", tag_, msg.seat, seat_);
+        return 0;
+      }
+      table_->IncomingNeedCardsPassedMsgFromServer(this, &msg);
+      return 1;
+    }
+    case GS_MSG_NEED_CARD_PLAYED: {
+      GsMsgNeedCardPlayed msg;
+      memcpy(&msg, payload, sizeof(msg));
+      if (msg.seat != seat_) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "[%s] Got NCP msg for player %d (%d).", tag_, msg.seat, seat_);
+        return 0;
+      }
+      table_->IncomingNeedCardPlayedMsgFromServer(this, &msg);
+      return 1;
+    }
+    case GS_MSG_NEED_TOOK_ALL_TRICKS: {
+      const int ms = table_->GetTableMainState();
+      if (ms < 3 || ms > 5 || (ms == 5 && table_->GetPlayingState() == 5)) {
+        return SendMessageToGameServer(GS_MSG_CLIENT_TOOK_ALL_TRICKS, nullptr, 0);
+      }
+      return 1;
+    }
+    case GS_MSG_NEED_SHOOT_TYPE: table_->IncomingNeedShootTypeMsgFromServer(this, seat_); return 1;
+    default: DebugErrorAlt(__PRETTY_FUNCTION__, "Unexpected message %s from server.", GetMessageID(id)); return 0;
+  }
+}
+
+char GameClient::IsReadyForDealing() {
+  if (vars_.valid != 1) return 0;
+  if (vars_.main_state < GS_MS_PASSING) return queue_.empty() ? 1 : 0;
+  if (vars_.main_state == GS_MS_HAND_DONE) {
+    if (eng_main_current_time - last_send_time_ >= 2.0) RequestState(1);
+    return 0;
+  }
+  if (vars_.main_state == GS_MS_PASSING) {
+    DebugGameNote(0, tag_, __PRETTY_FUNCTION__, "%s> Server is already passing.", tag_);
+    return 1;
+  }
+  return 0;
+}
+
+char GameClient::DealingDone() { return SendMessageToGameServer(GS_MSG_CLIENT_DEALING_DONE, nullptr, 0); }
+
+void GameClient::NeedToUpdateVarsFromServer(int reason, char only_if_stale) {
+  if (only_if_stale && vars_.valid == 1) return;
+  RequestState(reason);
+}
+
+void GameClient::NeedToUpdateVarsFromServerSoon(int reason, char only_if_stale) {
+  if (only_if_stale && vars_.valid == 1) return;
+  update_wanted_ = 1;
+  update_reason_ = static_cast<EngInt8>(reason);
+}
+
+void GameClient::UpdatePlayerTypesInServerVars() {
+  const int local = table_->GetLocalSeat();
+  ScopedLock lock(lock_);
+  for (int p = 0; p < GS_MAX_PLAYERS; p++) {
+    if (p == local) {
+      vars_.players[p].type = 0;
+    } else if (vars_.players[p].type == 0) {
+      vars_.players[p].type = 2;
+    }
+  }
+}

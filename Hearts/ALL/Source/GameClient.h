@@ -1,0 +1,64 @@
+// One seat's end of the game protocol on this machine. The client keeps its
+// own copy of the server's state, takes the server's messages into it one at
+// a time and in order (through a queue while earlier ones wait), sends its
+// seat's messages to the server, and asks again for the whole state while its
+// copy is missing or stale. The lock guards the copy and the queue and is
+// never held across a send, because sends re-enter synchronously.
+#pragma once
+#include <deque>
+#include <vector>
+
+#include "EngMutex.h"
+#include "GameProtocol.h"
+
+class GameTableLink;
+
+class GameClient {
+ public:
+  GameClient(GameTableLink* table, int seat);
+  GameClient(const GameClient&) = delete;
+  GameClient& operator=(const GameClient&) = delete;
+
+  void Setup();
+  void JustTakenOverMpPlayer();
+  // 0 nothing set up or the copy is stale, 2 a queued message was handled, 1 otherwise.
+  int Tick();
+  char SendMessageToGameServer(EngUInt8 id, const void* payload, EngUInt32 size);
+  char IncomingMessageFromGameServer(EngUInt8 id, const void* payload, EngUInt32 size, char from_queue);
+  char IsReadyForDealing();
+  char DealingDone();
+  void NeedToUpdateVarsFromServer(int reason, char only_if_stale);
+  void NeedToUpdateVarsFromServerSoon(int reason, char only_if_stale);
+  void UpdatePlayerTypesInServerVars();
+  void ResetLastReceivedServerVarsTime() { last_state_time_ = 0.0; }
+  static const char* GetMessageID(int id) { return GameServer_GetMessageID(id); }
+
+  int GetSeat() const { return seat_; }
+  const char* GetTag() const { return tag_; }
+  const GameServerVars* GetVars() const { return &vars_; }
+  int GetQueueLength() const { return static_cast<int>(queue_.size()); }
+  double GetLastSendTime() const { return last_send_time_; }
+
+ private:
+  struct QueuedMessage {
+    EngUInt8 id;
+    std::vector<unsigned char> payload;
+  };
+  char AddMessageToQueue(EngUInt8 id, const void* payload, EngUInt32 size);
+  char HandleMessage(EngUInt8 id, const void* payload, EngUInt32 size);
+  char TakeServerVars(EngUInt8 id, const void* payload);
+  char CheckTrickSeats(const GameServerPlayingVars* pv);
+  void RequestState(int reason);
+
+  GameTableLink* table_;
+  EngInt8 seat_;
+  char tag_[64];
+  char setup_ = 0;
+  GameServerVars vars_;
+  EngMutex lock_;
+  std::deque<QueuedMessage> queue_;
+  char update_wanted_ = 0;
+  EngInt8 update_reason_ = 0;
+  double last_send_time_ = 0.0;
+  double last_state_time_ = 0.0;
+};

@@ -1,0 +1,102 @@
+// The authoritative game server of one game of Hearts: it holds the one true
+// GameServerVars, sets up the seats, shuffles and deals, moves the game from
+// phase to phase as the clients report, judges passed and played cards,
+// scores hands and the game, and runs a watchdog that re-sends what a stalled
+// client needs. Driven by Tick() and by IncomingMessageFromGameClient(); every
+// send to a client on this machine is a synchronous call, so the lock is
+// never held across a send. A message from a remote seat counts only for
+// that seat, and a remote seat's cards are checked against its hand and the
+// legal-card rules before they are accepted.
+#pragma once
+#include "EngMutex.h"
+#include "GameProtocol.h"
+
+class GameTableLink;
+struct GameRules;
+
+class GameServer {
+ public:
+  explicit GameServer(GameTableLink* table);
+  GameServer(const GameServer&) = delete;
+  GameServer& operator=(const GameServer&) = delete;
+
+  char Setup(int num_players, int local_seat);
+  // Mode 0 a new game's seat, 2 a seat turned into a computer seat mid-game,
+  // anything else re-sets an existing seat.
+  char SetupPlayer(int seat, char remote, const char* name, EngUInt16 user_id, int mode);
+  char NewGame();
+  // 1 while the game runs normally; 0 not set up, stopped or in a bad state.
+  char Tick();
+  char IsReadyForPassing(int* counter = nullptr);
+  char ReadyToStartNextNewHand(char report);
+  char UpdateFromVars(const GameServerVars* vars);
+  char TakeOverFromDisconnectedPlayer(int seat);
+  int GetPlayerNumForUserIdAndName(EngUInt16 user_id, const char* name);
+  char IsPlayerWinning(int seat) { return GameServer_IsPlayerWinning(&vars_, seat); }
+  char IsPlayerLosing(int seat) { return GameServer_IsPlayerLosing(&vars_, seat); }
+
+  // Deals reproducibly: eng_random_main is seeded once with the seed and each
+  // shuffle continues its sequence instead of drawing a fresh system seed.
+  void SetReproducibleDeals(EngUInt32 seed);
+
+  char IncomingMessageFromGameClient(int client, EngUInt8 id, const void* payload, EngUInt32 size);
+  char SendMessageToGameClient(int seat, EngUInt8 id, const void* payload, EngUInt32 size);
+  char SendMessageToAllGameClients(EngUInt8 id, const void* payload, EngUInt32 size);
+  char SendGameServerVarsToClient(int client, int reason, char forced);
+  void TellAllClientsToUpdateTheirServerVars();
+  void NeedSync();
+
+  // Judging and scoring.
+  int CheckForBurnerIfAny();
+  int GetScoreValueOfCard(const CardBasic* card);
+  void CheckGameOver();
+  int GetProgressNumber();
+
+  const GameServerVars* GetVars() const { return &vars_; }
+  // Direct access for tests and the table's roll-backs.
+  GameServerVars* GetVarsForChange() { return &vars_; }
+
+ private:
+  const GameRules* Rules();
+  bool SeatOk(int seat) const { return seat >= 0 && seat < vars_.num_players && seat < GS_MAX_PLAYERS; }
+  bool IsRemoteSeat(int seat) const { return SeatOk(seat) && vars_.players[seat].type == 2; }
+  void SetupPlayersPlayingStyles(int seat);
+  char SetupForNewHand();
+  char SetupForNewDeal();
+  char FillHandsFromDeal();
+  char TryToUnfreezeGame(int progress);
+  char DealingUnfreeze(int progress);
+  char NextHandUnfreeze(int progress);
+  char PassUnfreeze(int progress);
+  char PlayUnfreeze(int progress);
+  char SendHandDoneToAll();
+
+  char IncomingPassCardsFromClient(int client, const GsMsgClientsCardsToPass* msg);
+  char IncomingClientPlayCardMsg(int client, const GsMsgClientPlayCard* msg);
+  char IncomingClientShootTypeMsg(int client, const GsMsgClientShootType* msg);
+  char PlayGotTookAllTricksMsg(int client);
+  char PlayClientNeedsCardsPassed(int client);
+  char PlayClientNeedsReadyToPlay(int client);
+  char CheckRemoteCard(int seat, const CardBasic* card);
+  void PlayCheckVarsIntegrity();
+  char MovePassedCardsAround();
+  char InitPlayingVars();
+  char PlayCheckIfLeaderCanTakeRemainingTricks();
+  char PlayGotCard(int seat, const CardBasic* card);
+  char PlayRoundDone();
+  char PlayHandDone();
+  char PlayGotShootType(const GsMsgClientShootType* msg);
+  char PlayDoHandDone();
+  void AddTrickRecord(GameServerPlayingVars* pv, int leader, int winner, const CardBasic* cards);
+
+  GameTableLink* table_;
+  GameServerVars vars_;
+  EngInt8 local_seat_ = -1;
+  EngMutex lock_;
+  int last_progress_ = -1;
+  double watchdog_deadline_ = 0.0;
+  double watchdog_period_ = 15.0;
+  char sync_pending_ = 0;
+  double last_sync_time_ = 0.0;
+  char reproducible_deals_ = 0;
+};

@@ -1,0 +1,601 @@
+#include "Scripts.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include "EngDebug.h"
+#include "EngFile.h"
+#include "EngMainClock.h"
+#include "EngMemory.h"
+#include "EngRandom.h"
+#include "GameProtocol.h"
+#include "GameRules.h"
+#include "GameTableLink.h"
+#include "HeartsRules.h"
+
+namespace {
+lua_State* s_lua = nullptr;
+// The last compiled chunk of each script file, kept in the Lua registry.
+struct CompiledScript {
+  std::string text;
+  int ref = LUA_NOREF;
+};
+std::map<std::string, CompiledScript> s_compiled;
+Scripts* s_current = nullptr;
+long s_instruction_limit = 20000000;
+long s_instructions = 0;
+const int kHookStep = 1000;
+const long kMaxScriptBytes = 1 << 20;
+
+const char* const kScriptFiles[4] = {"", "GCPS_x86_64.csb", "GCPL_x86_64.csb", "HMSC_x86_64.csb"};
+
+void CountHook(lua_State* L, lua_Debug* /*ar*/) {
+  s_instructions += kHookStep;
+  if (s_instructions > s_instruction_limit) luaL_error(L, "Script ran too long (instruction limit %ld).", s_instruction_limit);
+}
+
+int ToInt(lua_State* L, int index) { return static_cast<int>(lua_tonumber(L, index)); }
+
+// The request in progress and its state record; logs and returns null when
+// either is missing.
+const GameServerVars* RequestVars(const char* func) {
+  if (!s_current) {
+    DebugErrorAlt(func, "Class not set");
+    return nullptr;
+  }
+  const GameServerVars* vars = s_current->GetTable()->GetScriptVars();
+  if (!vars) DebugErrorAlt(func, "No vars.");
+  return vars;
+}
+
+int PushCard(lua_State* L, const CardBasic& c) {
+  lua_pushnumber(L, c.suit >= 0 ? c.suit + 1 : 0);
+  lua_pushnumber(L, c.rank);
+  return 2;
+}
+
+int L_GetGameVars(lua_State* L) {
+  const GameServerVars* v = RequestVars(__PRETTY_FUNCTION__);
+  if (!v) return 0;
+  const GameRules* r = s_current->GetTable()->GetRules();
+  lua_pushnumber(L, v->num_players);
+  for (int p = 0; p < 4; p++) lua_pushnumber(L, p < v->num_players ? v->players[p].total_score : 0);
+  lua_pushnumber(L, v->pv.leader + 1);
+  lua_pushnumber(L, v->pv.cur_player + 1);
+  lua_pushnumber(L, v->cards_to_pass);
+  lua_pushnumber(L, RulesGetGameLength(r));
+  lua_pushnumber(L, RulesDoCardsHavePipValues(r));
+  lua_pushnumber(L, RulesDoHeartsHaveToBeBroken(r));
+  lua_pushnumber(L, RulesDoesQSBreakHearts(r));
+  lua_pushnumber(L, RulesCanPointsBePlayedInTheFirstTrick(r));
+  lua_pushnumber(L, RulesGetBonusCardType(r));
+  lua_pushnumber(L, RulesDoesGameStartWithTheTwoOfClubs(r));
+  return 15;
+}
+
+int L_GetGameScores(lua_State* L) {
+  const GameServerVars* v = RequestVars(__PRETTY_FUNCTION__);
+  if (!v) return 0;
+  for (int p = 0; p < 5; p++) lua_pushnumber(L, p < v->num_players ? v->players[p].total_score : 0);
+  return 5;
+}
+
+// Reads a table group for the scripts; -1 after logging when the arguments
+// are bad.
+int ReadGroup(lua_State* L, const GameServerVars* v, int type, int seat1, CardBasic* cards, const char* func) {
+  if (type < TABLE_GROUP_DECK || type > TABLE_GROUP_SCORE) {
+    DebugErrorAlt(func, "Invalid group type %d", type);
+    return -1;
+  }
+  if (type != TABLE_GROUP_DECK && (seat1 < 1 || seat1 > v->num_players)) {
+    DebugErrorAlt(func, "Invalid group num %d", seat1);
+    return -1;
+  }
+  (void)L;
+  return s_current->GetTable()->GetTableCardGroup(type, seat1 - 1, cards, GS_DECK_SIZE);
+}
+
+int L_GetCardGroupNumCards(lua_State* L) {
+  const GameServerVars* v = RequestVars(__PRETTY_FUNCTION__);
+  if (!v) return 0;
+  if (lua_gettop(L) != 2) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No group specified or group num specified");
+    return 0;
+  }
+  CardBasic cards[GS_DECK_SIZE];
+  const int n = ReadGroup(L, v, ToInt(L, 1), ToInt(L, 2), cards, __PRETTY_FUNCTION__);
+  if (n < 0) return 0;
+  lua_pushnumber(L, n);
+  return 1;
+}
+
+int L_GetCardGroupCard(lua_State* L) {
+  const GameServerVars* v = RequestVars(__PRETTY_FUNCTION__);
+  if (!v) return 0;
+  if (lua_gettop(L) != 3) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No group or group num or card num specified");
+    return 0;
+  }
+  CardBasic cards[GS_DECK_SIZE];
+  const int n = ReadGroup(L, v, ToInt(L, 1), ToInt(L, 2), cards, __PRETTY_FUNCTION__);
+  if (n < 0) return 0;
+  const int pos = ToInt(L, 3);
+  if (pos < 1 || pos > n) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid card [%d] specified", pos - 1);
+    return 0;
+  }
+  return PushCard(L, cards[pos - 1]);
+}
+
+int L_GetCurPlayersPlayingStyle(lua_State* L) {
+  const GameServerVars* v = RequestVars(__PRETTY_FUNCTION__);
+  if (!v) return 0;
+  const int cur = v->pv.cur_player;
+  for (int i = 0; i < 5; i++) lua_pushnumber(L, (cur >= 0 && cur < GS_MAX_PLAYERS) ? v->players[cur].style[i] : 0);
+  return 5;
+}
+
+int L_WhatAreWeWorkingOn(lua_State* L) {
+  if (!RequestVars(__PRETTY_FUNCTION__)) return 0;
+  lua_pushnumber(L, 0);
+  lua_pushnumber(L, s_current->GetTask());
+  lua_pushnumber(L, s_current->GetSeat() + 1);
+  lua_pushnumber(L, 0);
+  lua_pushnumber(L, 7);
+  return 5;
+}
+
+int L_GetNumTricksPlayed(lua_State* L) {
+  const GameServerVars* v = RequestVars(__PRETTY_FUNCTION__);
+  if (!v) return 0;
+  lua_pushnumber(L, v->pv.num_tricks);
+  return 1;
+}
+
+const GameServerTrickRecord* TrickArg(lua_State* L, const GameServerVars* v, const char* func) {
+  const int trick = ToInt(L, 1);
+  if (trick < 1 || trick > v->pv.num_tricks) {
+    DebugErrorAlt(func, "Invalid trick num %d (max: %d)", trick, v->pv.num_tricks);
+    return nullptr;
+  }
+  return &v->pv.tricks[trick - 1];
+}
+
+int L_GetPrevTrickLeaderAndWinner(lua_State* L) {
+  const GameServerVars* v = RequestVars(__PRETTY_FUNCTION__);
+  if (!v) return 0;
+  if (lua_gettop(L) != 1) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No prev trick num specified");
+    return 0;
+  }
+  const GameServerTrickRecord* rec = TrickArg(L, v, __PRETTY_FUNCTION__);
+  if (!rec) return 0;
+  lua_pushnumber(L, rec->leader + 1);
+  lua_pushnumber(L, rec->winner + 1);
+  return 2;
+}
+
+int L_GetPrevTrickCard(lua_State* L) {
+  const GameServerVars* v = RequestVars(__PRETTY_FUNCTION__);
+  if (!v) return 0;
+  if (lua_gettop(L) != 2) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Incorrect parameters");
+    return 0;
+  }
+  const GameServerTrickRecord* rec = TrickArg(L, v, __PRETTY_FUNCTION__);
+  if (!rec) return 0;
+  const int seat = ToInt(L, 2);
+  if (seat < 1 || seat > v->num_players) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid card num %d", seat);
+    return 0;
+  }
+  return PushCard(L, rec->cards[seat - 1]);
+}
+
+// Checks the argument count and the seat of an answer; the seat (0-based) or -1.
+int AnswerSeat(lua_State* L, const GameServerVars* v, int args, const char* func) {
+  if (lua_gettop(L) != args) {
+    DebugErrorAlt(func, "Got %d args not %d", lua_gettop(L), args);
+    return -1;
+  }
+  const int seat = ToInt(L, 1);
+  if (seat < 1 || seat > v->num_players) {
+    DebugErrorAlt(func, "Invalid hand [%d] specified", seat);
+    return -1;
+  }
+  return seat - 1;
+}
+
+bool HandHas(GameTableLink* t, int seat, const CardBasic& c) {
+  CardBasic hand[GS_DECK_SIZE];
+  const int n = t->GetTableCardGroup(TABLE_GROUP_HAND, seat, hand, GS_DECK_SIZE);
+  return n > 0 && CardsIsCardBasicInCardBasicGroup(hand, static_cast<signed char>(n), &c);
+}
+
+int L_GotCardsToPass(lua_State* L) {
+  const GameServerVars* v = RequestVars(__PRETTY_FUNCTION__);
+  if (!v) return 0;
+  const int count = v->cards_to_pass;
+  const int seat = AnswerSeat(L, v, 2 * count + 1, __PRETTY_FUNCTION__);
+  if (seat < 0) return 0;
+  GameTableLink* t = s_current->GetTable();
+  for (int i = 0; i < count; i++) {
+    CardBasic c;
+    c.suit = static_cast<EngInt8>(ToInt(L, 2 + 2 * i) - 1);
+    c.rank = static_cast<EngInt8>(ToInt(L, 3 + 2 * i));
+    t->SetChosenPassCard(seat, i, &c);
+    if (c.suit < 0 || c.suit > 3 || c.rank < 2 || c.rank > 14) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid card %d [%d %d] specified", i, c.suit, c.rank);
+    } else if (!HandHas(t, seat, c)) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Card %d [%d %d] not in hand", i, c.suit, c.rank);
+    }
+  }
+  return 0;
+}
+
+int L_GotCardToPlay(lua_State* L) {
+  const GameServerVars* v = RequestVars(__PRETTY_FUNCTION__);
+  if (!v) return 0;
+  const int seat = AnswerSeat(L, v, 3, __PRETTY_FUNCTION__);
+  if (seat < 0) return 0;
+  CardBasic c;
+  c.suit = static_cast<EngInt8>(ToInt(L, 2) - 1);
+  c.rank = static_cast<EngInt8>(ToInt(L, 3));
+  GameTableLink* t = s_current->GetTable();
+  t->SetChosenPlayCard(seat, &c);
+  if (c.suit < 0 || c.suit > 3 || c.rank < 2 || c.rank > 14) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid card [%d %d] specified", c.suit, c.rank);
+    return 0;
+  }
+  if (HandHas(t, seat, c)) {
+    s_current->SetCardFlag(1);
+  } else {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Card [%d %d] not in hand", c.suit, c.rank);
+  }
+  return 0;
+}
+
+int L_GotShootType(lua_State* L) {
+  const GameServerVars* v = RequestVars(__PRETTY_FUNCTION__);
+  if (!v) return 0;
+  const int seat = AnswerSeat(L, v, 2, __PRETTY_FUNCTION__);
+  if (seat < 0) return 0;
+  int choice = ToInt(L, 2) - 1;
+  if (choice < 0 || choice > 1) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid return %d specified", choice);
+    choice = -1;
+  }
+  s_current->GetTable()->SetMoonChoice(seat, choice);
+  return 0;
+}
+
+// math.random backed by the program's seeded C generator, as Lua 5.1's own
+// but without a way for a script to reseed it.
+int L_MathRandom(lua_State* L) {
+  const double r = static_cast<double>(rand() % RAND_MAX) / static_cast<double>(RAND_MAX);
+  switch (lua_gettop(L)) {
+    case 0: lua_pushnumber(L, r); return 1;
+    case 1: {
+      const int u = luaL_checkint(L, 1);
+      luaL_argcheck(L, 1 <= u, 1, "interval is empty");
+      lua_pushnumber(L, static_cast<int>(r * u) + 1);
+      return 1;
+    }
+    case 2: {
+      const int l = luaL_checkint(L, 1);
+      const int u = luaL_checkint(L, 2);
+      luaL_argcheck(L, l <= u, 2, "interval is empty");
+      lua_pushnumber(L, static_cast<int>(r * (u - l + 1)) + l);
+      return 1;
+    }
+    default: return luaL_error(L, "wrong number of arguments");
+  }
+}
+
+void OpenLib(lua_State* L, lua_CFunction f, const char* name) {
+  lua_pushcfunction(L, f);
+  lua_pushstring(L, name);
+  lua_call(L, 1, 0);
+}
+
+void ReportLuaError(lua_State* L) {
+  const char* msg = lua_tostring(L, -1);
+  DebugErrorAlt("ScriptsReportLuaErrors", "%s", msg ? msg : "(no message)");
+  lua_pop(L, 1);
+}
+}  // namespace
+
+char ScriptsSetupLua() {
+  DebugAssert(s_lua == nullptr, __PRETTY_FUNCTION__, "Already setup.");
+  if (s_lua) return 1;
+  s_lua = luaL_newstate();
+  if (!s_lua) {
+    printf("Error Initializing lua\n");
+    return 0;
+  }
+  OpenLib(s_lua, luaopen_base, "");
+  OpenLib(s_lua, luaopen_string, LUA_STRLIBNAME);
+  OpenLib(s_lua, luaopen_table, LUA_TABLIBNAME);
+  OpenLib(s_lua, luaopen_math, LUA_MATHLIBNAME);
+  // Nothing may load code but the program: these also accept precompiled chunks.
+  static const char* const kRemoved[] = {"dofile", "loadfile", "load", "loadstring", "require", "module"};
+  for (const char* name : kRemoved) {
+    lua_pushnil(s_lua);
+    lua_setglobal(s_lua, name);
+  }
+  lua_getglobal(s_lua, LUA_MATHLIBNAME);
+  lua_pushcfunction(s_lua, L_MathRandom);
+  lua_setfield(s_lua, -2, "random");
+  lua_pushnil(s_lua);
+  lua_setfield(s_lua, -2, "randomseed");
+  lua_pop(s_lua, 1);
+  static const luaL_Reg kFunctions[] = {
+      {"ScriptsGetGameVars", L_GetGameVars},
+      {"ScriptsGetGameScores", L_GetGameScores},
+      {"ScriptsGetCardGroupNumCards", L_GetCardGroupNumCards},
+      {"ScriptsGetCardGroupCard", L_GetCardGroupCard},
+      {"ScriptsGetCurPlayersPlayingStyle", L_GetCurPlayersPlayingStyle},
+      {"ScriptsWhatAreWeWorkingOn", L_WhatAreWeWorkingOn},
+      {"ScriptsGetNumTricksPlayed", L_GetNumTricksPlayed},
+      {"ScriptsGetPrevTrickLeaderAndWinner", L_GetPrevTrickLeaderAndWinner},
+      {"ScriptsGetPrevTrickCard", L_GetPrevTrickCard},
+      {"ScriptsGotCardsToPass", L_GotCardsToPass},
+      {"ScriptsGotCardToPlay", L_GotCardToPlay},
+      {"ScriptsGotShootType", L_GotShootType},
+  };
+  for (const luaL_Reg& f : kFunctions) lua_register(s_lua, f.name, f.func);
+  return 1;
+}
+
+void ScriptsExitLua() {
+  s_compiled.clear();
+  if (s_lua) lua_close(s_lua);
+  s_lua = nullptr;
+  s_current = nullptr;
+}
+
+void ScriptsSetInstructionLimit(long limit) { s_instruction_limit = limit; }
+
+Scripts::Scripts(GameTableLink* table) : table_(table) {
+  DebugAssert(table != nullptr, __PRETTY_FUNCTION__, "No m_hearts_p");
+  memset(folders_, 0, sizeof(folders_));
+}
+
+void Scripts::SetScriptFolder(int seat, const char* folder) {
+  if (seat < 0 || seat >= 5) return;
+  EngSafeStrcpy(folders_[seat], folder ? folder : "", sizeof(folders_[seat]));
+}
+
+char Scripts::Claim() {
+  if (s_current) {
+    DebugInfoPeriodically(&next_busy_log_, 0.2, "Scripts> Waiting to be free...");
+    return 0;
+  }
+  s_current = this;
+  return 1;
+}
+
+void Scripts::Release() {
+  if (s_current == this) s_current = nullptr;
+  task_ = SCRIPTS_TASK_NONE;
+  seat_ = -1;
+}
+
+char Scripts::CallLuaScript() {
+  if (s_current != this) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Class not set");
+    return 0;
+  }
+  if (task_ < SCRIPTS_TASK_PASS || task_ > SCRIPTS_TASK_MOON) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Unknown sc_what %d.", task_);
+    return 0;
+  }
+  if (seat_ < 0) seat_ = 0;
+  DebugAssert(s_lua != nullptr, __PRETTY_FUNCTION__, "No lua.");
+  if (!s_lua) return 0;
+  char path[512];
+  if (folders_[seat_][0]) {
+    snprintf(path, sizeof(path), "%s/%s", folders_[seat_], kScriptFiles[task_]);
+  } else {
+    snprintf(path, sizeof(path), "%s", kScriptFiles[task_]);
+  }
+  if (EngFileGetFileSize(path, 0) > static_cast<EngUInt32>(kMaxScriptBytes)) {
+    DebugErrorAlt("ScriptsReportLuaErrors", "%s is too big", path);
+    return 0;
+  }
+  EngUInt32 size = 0;
+  ENG_CHAR* text = EngFileReadFileContentsToMemory(path, 0, 0, &size);
+  if (!text) {
+    DebugErrorAlt("ScriptsReportLuaErrors", "cannot read %s", path);
+    return 0;
+  }
+  if (size > 0 && text[0] == LUA_SIGNATURE[0]) {
+    DebugErrorAlt("ScriptsReportLuaErrors", "%s: precompiled scripts are not accepted", path);
+    EngFree(text, 1, __PRETTY_FUNCTION__);
+    return 0;
+  }
+  // The file is read on every request; it is compiled again only when its
+  // text differs from the text compiled last time for this path.
+  CompiledScript& compiled = s_compiled[path];
+  if (compiled.ref != LUA_NOREF && compiled.text.size() == size && memcmp(compiled.text.data(), text, size) == 0) {
+    EngFree(text, 1, __PRETTY_FUNCTION__);
+    lua_rawgeti(s_lua, LUA_REGISTRYINDEX, compiled.ref);
+  } else {
+    char chunk[300];
+    snprintf(chunk, sizeof(chunk), "@%s", path);
+    const int loaded = luaL_loadbuffer(s_lua, text, size, chunk);
+    if (compiled.ref != LUA_NOREF) luaL_unref(s_lua, LUA_REGISTRYINDEX, compiled.ref);
+    compiled.ref = LUA_NOREF;
+    compiled.text.clear();
+    if (loaded != 0) {
+      EngFree(text, 1, __PRETTY_FUNCTION__);
+      ReportLuaError(s_lua);
+      return 0;
+    }
+    lua_pushvalue(s_lua, -1);
+    compiled.ref = luaL_ref(s_lua, LUA_REGISTRYINDEX);
+    compiled.text.assign(text, size);
+    EngFree(text, 1, __PRETTY_FUNCTION__);
+  }
+  s_instructions = 0;
+  lua_sethook(s_lua, CountHook, LUA_MASKCOUNT, kHookStep);
+  const int rc = lua_pcall(s_lua, 0, LUA_MULTRET, 0);
+  lua_sethook(s_lua, nullptr, 0, 0);
+  if (rc != 0) {
+    ReportLuaError(s_lua);
+    lua_settop(s_lua, 0);
+    return 0;
+  }
+  lua_settop(s_lua, 0);
+  return 1;
+}
+
+void Scripts::FallbackPass(int seat) {
+  CardBasic hand[GS_DECK_SIZE];
+  const int n = table_->GetTableCardGroup(TABLE_GROUP_HAND, seat, hand, GS_DECK_SIZE);
+  const GameServerVars* v = table_->GetScriptVars();
+  const int count = v ? v->cards_to_pass : 3;
+  // The highest cards: the ones most likely to take tricks.
+  for (int i = 0; i < count && i < n; i++) {
+    int best = i;
+    for (int j = i + 1; j < n; j++) {
+      if (hand[j].rank > hand[best].rank || (hand[j].rank == hand[best].rank && hand[j].suit < hand[best].suit)) {
+        best = j;
+      }
+    }
+    const CardBasic t = hand[i];
+    hand[i] = hand[best];
+    hand[best] = t;
+    table_->SetChosenPassCard(seat, i, &hand[i]);
+  }
+}
+
+char Scripts::CalcCardsToPass(int seat, char force) {
+  if (seat < 0 || seat >= 5) return 0;
+  if (!force && last_pass_time_[seat] > 0.0 && eng_main_current_time - last_pass_time_[seat] < 2.0) return 0;
+  last_pass_time_[seat] = eng_main_current_time;
+  if (!Claim()) return 0;
+  const GameServerVars* v = table_->GetScriptVars();
+  if (!v) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
+    Release();
+    return 0;
+  }
+  task_ = SCRIPTS_TASK_PASS;
+  seat_ = seat;
+  const int count = v->cards_to_pass;
+  const CardBasic none = {-1, -1};
+  for (int i = 0; i < count; i++) table_->SetChosenPassCard(seat, i, &none);
+  CallLuaScript();
+  Release();
+  // The answer must be distinct cards of the hand.
+  bool ok = true;
+  CardBasic chosen[GS_MAX_CARDS_TO_PASS];
+  CardBasic hand[GS_DECK_SIZE];
+  const int n = table_->GetTableCardGroup(TABLE_GROUP_HAND, seat, hand, GS_DECK_SIZE);
+  for (int i = 0; i < count && i < GS_MAX_CARDS_TO_PASS; i++) {
+    table_->GetChosenPassCard(seat, i, &chosen[i]);
+    if (chosen[i].suit < 0 || chosen[i].rank < 0) ok = false;
+    if (n <= 0 || !CardsIsCardBasicInCardBasicGroup(hand, static_cast<signed char>(n), &chosen[i])) ok = false;
+    for (int j = 0; j < i; j++) {
+      if (chosen[j].suit == chosen[i].suit && chosen[j].rank == chosen[i].rank) ok = false;
+    }
+  }
+  if (!ok) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Script gave no valid pass for P%d; passing the highest cards.", seat);
+    num_fallbacks_++;
+    FallbackPass(seat);
+  }
+  return 1;
+}
+
+char Scripts::FindLegalPlay(int seat, const CardBasic* card, CardBasic* fallback, char* card_legal) {
+  *card_legal = 0;
+  const GameServerVars* v = table_->GetScriptVars();
+  if (!v) return 0;
+  CardBasic hand[GS_DECK_SIZE];
+  const int n = table_->GetTableCardGroup(TABLE_GROUP_HAND, seat, hand, GS_DECK_SIZE);
+  if (n <= 0) return 0;
+  char broken = 0;
+  CardBasic won[GS_DECK_SIZE];
+  for (int p = 0; p < v->num_players && !broken; p++) {
+    const int w = table_->GetTableCardGroup(TABLE_GROUP_WIN, p, won, GS_DECK_SIZE);
+    for (int i = 0; i < w; i++) {
+      if (HeartsDoesCardBreakHearts(table_->GetRules(), &won[i])) broken = 1;
+    }
+  }
+  HeartsPlayContext ctx;
+  if (!HeartsFillPlayContextWithHand(&ctx, v, table_->GetRules(), seat, hand, n, broken)) return 0;
+  CardBasic legal[GS_DECK_SIZE];
+  const int count = HeartsGetLegalCards(&ctx, legal);
+  if (count <= 0) return 0;
+  // The lowest legal card: the safe choice when the script could not decide.
+  *fallback = legal[0];
+  for (int i = 1; i < count; i++) {
+    if (legal[i].rank < fallback->rank) *fallback = legal[i];
+  }
+  *card_legal = card && CardsIsCardBasicInCardBasicGroup(legal, static_cast<signed char>(count), card);
+  return 1;
+}
+
+char Scripts::GetCardToPlay(int seat, char force) {
+  if (seat < 0 || seat >= 5) return 0;
+  CardBasic hand[GS_DECK_SIZE];
+  const int n = table_->GetTableCardGroup(TABLE_GROUP_HAND, seat, hand, GS_DECK_SIZE);
+  if (!force && seat == last_play_seat_ && eng_main_current_time - last_play_time_[seat] < 0.5 &&
+      n == last_play_count_[seat]) {
+    return 0;
+  }
+  last_play_time_[seat] = eng_main_current_time;
+  last_play_count_[seat] = n;
+  last_play_seat_ = seat;
+  if (!Claim()) {
+    DebugNoteAlt(0, __PRETTY_FUNCTION__, "Could not set class");
+    return 0;
+  }
+  card_flag_ = 0;
+  task_ = SCRIPTS_TASK_PLAY;
+  seat_ = seat;
+  const CardBasic none = {-1, -1};
+  table_->SetChosenPlayCard(seat, &none);
+  if (!CallLuaScript()) DebugNoteAlt(0, __PRETTY_FUNCTION__, "Call script failed");
+  Release();
+  CardBasic chosen;
+  table_->GetChosenPlayCard(seat, &chosen);
+  CardBasic fallback;
+  char legal = 0;
+  if (!card_flag_) DebugNoteAlt(0, __PRETTY_FUNCTION__, "No play card");
+  if (!FindLegalPlay(seat, card_flag_ ? &chosen : nullptr, &fallback, &legal)) return 0;
+  if (legal) return 1;
+  DebugErrorAlt(__PRETTY_FUNCTION__, "Script gave no legal card for P%d; playing %s.", seat,
+                CardsGetCardBasicAsString(&fallback));
+  num_fallbacks_++;
+  table_->SetChosenPlayCard(seat, &fallback);
+  return 1;
+}
+
+int Scripts::GetComputerShootType(int seat) {
+  if (!Claim()) return 0;
+  const GameServerVars* v = table_->GetScriptVars();
+  if (!v) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
+    Release();
+    return 0;
+  }
+  task_ = SCRIPTS_TASK_MOON;
+  seat_ = seat;
+  table_->SetMoonChoice(seat, -1);
+  CallLuaScript();
+  Release();
+  const int choice = table_->GetMoonChoice(seat);
+  return choice >= 0 ? choice : 0;
+}

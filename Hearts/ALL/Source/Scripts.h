@@ -1,0 +1,75 @@
+// The bridge to the computer players' Lua scripts. One embedded Lua 5.1
+// interpreter serves the whole program; a request (pass, play or moon choice
+// for one seat) loads the task's script file afresh, runs it protected and
+// under an instruction limit, and takes its answer through the registered
+// functions. The interpreter opens only the base, string, table and math
+// libraries, refuses precompiled chunks, and gives the scripts randomness
+// only from the program's seeded generator. When a script fails or answers
+// with a card that may not be played, the request falls back to a legal
+// answer, so a computer seat always plays on.
+#pragma once
+#include "Card.h"
+#include "EngTypes.h"
+
+class GameTableLink;
+struct GameServerVars;
+
+enum {
+  SCRIPTS_TASK_NONE = 0,
+  SCRIPTS_TASK_PASS = 1,
+  SCRIPTS_TASK_PLAY = 2,
+  SCRIPTS_TASK_MOON = 3,
+};
+
+// Makes the interpreter (once) and registers the twelve functions.
+char ScriptsSetupLua();
+void ScriptsExitLua();
+// The limit of Lua instructions for one request.
+void ScriptsSetInstructionLimit(long limit);
+
+class Scripts {
+ public:
+  explicit Scripts(GameTableLink* table);
+  Scripts(const Scripts&) = delete;
+  Scripts& operator=(const Scripts&) = delete;
+
+  void Tick() {}
+  // The folder the seat's scripts are read from ("" = the working folder).
+  void SetScriptFolder(int seat, const char* folder);
+  // 1 when the seat's cards to pass are set (by the script or the fallback).
+  char CalcCardsToPass(int seat, char force);
+  // 1 when the seat's card to play is set to a legal card of its hand.
+  char GetCardToPlay(int seat, char force);
+  // 0 give the points to the others, 1 reduce own score.
+  int GetComputerShootType(int seat);
+
+  // How often the fallback answered instead of the script (tests and tools).
+  int GetNumFallbacks() const { return num_fallbacks_; }
+
+  // Used by the registered functions while this object's request runs.
+  GameTableLink* GetTable() { return table_; }
+  int GetTask() const { return task_; }
+  int GetSeat() const { return seat_; }
+  void SetCardFlag(char flag) { card_flag_ = flag; }
+
+ private:
+  char Claim();
+  void Release();
+  char CallLuaScript();
+  // The lowest legal card of the seat's hand into fallback, and whether card
+  // is legal; 0 when the seat has no card.
+  char FindLegalPlay(int seat, const CardBasic* card, CardBasic* fallback, char* card_legal);
+  void FallbackPass(int seat);
+
+  GameTableLink* table_;
+  double last_pass_time_[5] = {0, 0, 0, 0, 0};
+  double last_play_time_[5] = {0, 0, 0, 0, 0};
+  int last_play_count_[5] = {0, 0, 0, 0, 0};
+  int last_play_seat_ = -1;
+  int task_ = SCRIPTS_TASK_NONE;
+  int seat_ = -1;
+  char card_flag_ = 0;
+  char folders_[5][256];
+  double next_busy_log_ = 0.0;
+  int num_fallbacks_ = 0;
+};

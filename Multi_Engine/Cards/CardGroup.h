@@ -1,0 +1,214 @@
+// Card groups: the saved form of a group (CardGroupCompact) and its
+// validation, full-deck filling and the two shuffles on CardBasic arrays.
+// The game server deals with these; the table groups with their layouts build
+// on the same record.
+#pragma once
+#include <cstddef>
+
+#include "Card.h"
+
+enum { CARDS_GROUP_MAX_CARDS = 156 };
+
+#pragma pack(push, 1)
+// The 21,964-byte saved form of a group, little-endian, zero-filled.
+struct CardGroupCompact {
+  char name[16];
+  EngUInt8 setup;
+  EngUInt8 max_render_y_set;
+  EngUInt8 zero1[2];
+  float max_render_y;
+  float relative_y_extent;
+  EngUInt8 max_render_x_set;
+  EngUInt8 zero2[3];
+  float max_render_x;
+  float relative_x_extent;
+  EngInt16 num_cards;
+  EngInt16 max_cards;
+  float pos[3];
+  float stack_height;
+  EngInt32 align_type;
+  float angle;
+  float fan[4];
+  float face_up_gap;
+  float face_down_gap;
+  EngInt16 cards_for_spacing;
+  EngUInt8 draw_space;
+  EngInt8 handheld_space_picture;
+  EngInt32 tag1;
+  EngInt32 tag2;
+  EngInt32 tag3;
+  EngInt16 space_model_num;
+  EngUInt8 layout_flag;
+  EngUInt8 h_limit_active;
+  float h_limit;
+  EngUInt8 v_limit_active;
+  EngUInt8 zero3[3];
+  float v_limit;
+  CardCompact cards[CARDS_GROUP_MAX_CARDS];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(CardGroupCompact) == 21964, "CardGroupCompact is 21,964 bytes");
+static_assert(offsetof(CardGroupCompact, setup) == 16, "layout");
+static_assert(offsetof(CardGroupCompact, max_render_y_set) == 17, "layout");
+static_assert(offsetof(CardGroupCompact, max_render_y) == 20, "layout");
+static_assert(offsetof(CardGroupCompact, relative_y_extent) == 24, "layout");
+static_assert(offsetof(CardGroupCompact, max_render_x_set) == 28, "layout");
+static_assert(offsetof(CardGroupCompact, max_render_x) == 32, "layout");
+static_assert(offsetof(CardGroupCompact, relative_x_extent) == 36, "layout");
+static_assert(offsetof(CardGroupCompact, num_cards) == 40, "layout");
+static_assert(offsetof(CardGroupCompact, max_cards) == 42, "layout");
+static_assert(offsetof(CardGroupCompact, pos) == 44, "layout");
+static_assert(offsetof(CardGroupCompact, stack_height) == 56, "layout");
+static_assert(offsetof(CardGroupCompact, align_type) == 60, "layout");
+static_assert(offsetof(CardGroupCompact, angle) == 64, "layout");
+static_assert(offsetof(CardGroupCompact, fan) == 68, "layout");
+static_assert(offsetof(CardGroupCompact, face_up_gap) == 84, "layout");
+static_assert(offsetof(CardGroupCompact, face_down_gap) == 88, "layout");
+static_assert(offsetof(CardGroupCompact, cards_for_spacing) == 92, "layout");
+static_assert(offsetof(CardGroupCompact, draw_space) == 94, "layout");
+static_assert(offsetof(CardGroupCompact, handheld_space_picture) == 95, "layout");
+static_assert(offsetof(CardGroupCompact, tag1) == 96, "layout");
+static_assert(offsetof(CardGroupCompact, tag2) == 100, "layout");
+static_assert(offsetof(CardGroupCompact, tag3) == 104, "layout");
+static_assert(offsetof(CardGroupCompact, space_model_num) == 108, "layout");
+static_assert(offsetof(CardGroupCompact, layout_flag) == 110, "layout");
+static_assert(offsetof(CardGroupCompact, h_limit_active) == 111, "layout");
+static_assert(offsetof(CardGroupCompact, h_limit) == 112, "layout");
+static_assert(offsetof(CardGroupCompact, v_limit_active) == 116, "layout");
+static_assert(offsetof(CardGroupCompact, v_limit) == 120, "layout");
+static_assert(offsetof(CardGroupCompact, cards) == 124, "layout");
+
+// Checks counts and the cards below the count (suit 0-3, rank 1-14); logs
+// the first fault and returns 0.
+char CardGroup_IsCompactCardGroupOK(const CardGroupCompact* group);
+
+// Fills 52 or 104 cards in deck order (hearts, spades, diamonds, clubs; ace,
+// 2..king within a suit; the ace as 14 when aces_high).
+char CardGroup_FillAFullDeckOrDecks(CardBasic* cards, int count, char aces_high);
+
+// Fisher-Yates from the end with EngRandomUnsigned. Unless keep_random_state,
+// eng_random_main is re-seeded first: from seed with use_seed, else from the
+// system. Fewer than 2 cards: nothing happens.
+char CardGroup_ShuffleNew(CardBasic* cards, int count, char use_seed, EngUInt32 seed, char keep_random_state);
+// The older shuffle: 70,000 random exchanges.
+char CardGroup_ShuffleOld(CardBasic* cards, int count, char use_seed, EngUInt32 seed, char keep_random_state);
+
+// ---------------------------------------------------------------------------
+// A group of table cards (a hand, a trick, a pile, a deck): up to 156 Card
+// records in fixed slots. Cards enter and leave by whole-record copies; slots
+// beyond the last card keep their last records, so a card added later lands
+// at the layout place computed for its slot. The layouts themselves (and the
+// realignment after a change) belong to the card engine's layout code.
+class CardGroup {
+ public:
+  CardGroup(Cards* owner, const char* name);
+  ~CardGroup();
+  CardGroup(const CardGroup&) = delete;
+  CardGroup& operator=(const CardGroup&) = delete;
+
+  void Reset(Cards* owner, char keep_tags);
+  void Exit() { Reset(owner_, 0); }
+  void UpdatePointers(Cards* owner);
+  // Sets the group up (see the card engine for the alignment kinds). Returns
+  // 0 with a log line for a maximum outside 1..156.
+  char Setup(Cards* owner, const char* name, int max_cards, int num_cards, char face_up, char set_pos, float x,
+             float y, float z, char set_alignment, int align_type, int cards_for_spacing, float face_up_mult,
+             float face_up_gap, float face_down_mult, float face_down_gap, int tag1, int tag2);
+
+  char AddCard(const Card* card, char keep_placement, char keep_layout_values, char realign);
+  char AddCard(char face_up, CardsSuit suit, CardsRank rank, unsigned char deck, char realign);
+  char InsertCard(const Card* card, int index, char keep_placement, char keep_layout_values, char realign);
+  char RemoveCard(int index, char realign);
+  char RemoveCard(CardsSuit suit, CardsRank rank, unsigned char deck, char realign);
+  char RemoveCardFromEnd();
+  char RemoveAllCards();
+  char SetMaxNumCards(int n);
+  char CopyFromOtherCardGroup(const CardGroup* source, char copy_name, char keep_source_placement,
+                              char take_source_rotation);
+
+  Card* GetCard(int index);              // null outside the cards
+  Card* GetCard(int index, char quiet);  // any slot 0..155
+  Card* GetTopCard() { return num_cards_ > 0 ? &cards_[num_cards_ - 1] : nullptr; }
+  char HasCard(const Card* card) const;
+  char HasCard(CardsSuit suit, CardsRank rank, unsigned char deck) const;
+  char HasCard(CardsSuit suit, CardsRank rank) const;
+  char HasSuit(CardsSuit suit) const;
+  char AreAllCardsFaceUp() const;
+  int GetCardNumberOfFirstCardThatIs(const CardBasic* card, char log) const;
+  char IsSameAsCardBasicGroup(const CardBasic* cards, signed char count, char same_order, char log) const;
+  void ClearSelectedCardsOrSpace();
+  void TurnAllCardsFaceUp(char face_up);
+  void Print(const char* label, char skip_if_empty) const;
+
+  char FillCompactCardGroup(CardGroupCompact* out, char warn) const;
+  char SetupFromCompactCardGroup(Cards* owner, const CardGroupCompact* in, char warn, char reset_if_not_setup);
+
+  char ShuffleNew(char use_seed, EngUInt32 seed, char keep_random_state);
+  char ShuffleOld(char use_seed, EngUInt32 seed, char keep_random_state);
+
+  void UpdateMatrix();
+  // After a change: the matrix is rebuilt (and, once layouts exist, the
+  // group realigned).
+  void UpdateVars(char realign);
+
+  const char* GetName() const { return name_; }
+  char IsSetup() const { return setup_; }
+  int GetNumCards() const { return num_cards_; }
+  int GetMaxNumCards() const { return max_cards_; }
+  const Vector3d* GetPos() const { return &pos_; }
+  void SetPos(float x, float y, float z) {
+    pos_ = {x, y, z};
+    UpdateMatrix();
+  }
+  float GetAngle() const { return angle_; }
+  int GetAlignType() const { return align_type_; }
+  int GetTag(int i) const { return (i >= 0 && i < 3) ? tags_[i] : 0; }
+  int GetSpaceModelNum() const { return space_model_num_; }
+  Cards* GetOwner() const { return owner_; }
+  const EngMatrix* GetMatrix() const { return &matrix_; }
+
+ private:
+  void OnConstruction(Cards* owner, const char* name);
+  void ClearHead(char keep_tags);
+  char PlaceCardInSlot(int slot, const Card* card, char keep_placement, char keep_layout_values);
+
+  Cards* owner_;
+  char name_[16];
+  char loose_motion_;
+  EngMatrix matrix_;
+  unsigned char marker1_, marker2_;
+  // The head, from the set-up flag through the relative x extent.
+  char setup_;
+  int max_cards_;
+  int num_cards_;
+  Vector3d pos_;
+  float stack_height_;
+  int align_type_;
+  float angle_;
+  float fan_[4];
+  float face_up_gap_;
+  float face_down_gap_;
+  int cards_for_spacing_;
+  char draw_space_;
+  signed char handheld_space_picture_;
+  int tags_[3] = {0, 0, 0};
+  unsigned char layout_flag_;
+  float gap_mult_up_, gap_mult_down_;
+  char h_limit_active_;
+  float h_limit_;
+  char v_limit_active_;
+  float v_limit_;
+  char max_render_y_set_;
+  float max_render_y_;
+  float relative_y_extent_;
+  char max_render_x_set_;
+  float max_render_x_;
+  float relative_x_extent_;
+  // Not part of the head.
+  int space_model_num_;
+  void* space_texture_;
+  Card cards_[CARDS_GROUP_MAX_CARDS];
+};
+
+char CardsMoveCardFromEndOfGroupToEndOfGroup(CardGroup* to, CardGroup* from, char keep_placement);

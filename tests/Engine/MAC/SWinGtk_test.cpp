@@ -1,0 +1,55 @@
+// The native dialog windows on GTK under the test's display.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "SWinGtk_MAC.h"
+
+namespace {
+
+std::vector<int> clicked;
+void OnClick(void* owner, int index) {
+  EXPECT_EQ(owner, &clicked);
+  clicked.push_back(index);
+}
+
+TEST(SWinGtk, DialogWithControlsReportsClicksByIndex) {
+  ASSERT_TRUE(SWinGtkInit());
+  SWinGtkDialog* dialog = SWinGtkCreateDialog("Version check", 0, 0, OnClick, &clicked);
+  ASSERT_NE(dialog, nullptr);
+  int w = 0, h = 0;
+  SWinGtkGetSize(dialog, &w, &h);
+  EXPECT_EQ(w, 200) << "a size that is not positive gives 200 x 200";
+  EXPECT_EQ(h, 200);
+
+  EXPECT_EQ(SWinGtkAddControl(dialog, 0, SWIN_GTK_STATIC_TEXT, 10, 10, 180, 40, "Checking..."), 1);
+  EXPECT_EQ(SWinGtkAddControl(dialog, 1, 4, 10, 60, 180, 20, "list"), 0) << "kinds without a control";
+  EXPECT_EQ(SWinGtkAddControl(dialog, 2, SWIN_GTK_PUSH_BUTTON, 10, 150, 80, 30, "Ok"), 1);
+  EXPECT_EQ(SWinGtkAddControl(dialog, 3, SWIN_GTK_EDIT_TEXT, 10, 100, 180, 30, "12345678901234567890"), 1);
+  EXPECT_EQ(SWinGtkProcessMessages(dialog), 1);
+
+  clicked.clear();
+  EXPECT_EQ(SWinGtkClickControl(dialog, 2), 1);
+  EXPECT_EQ(clicked, std::vector<int>{2});
+  EXPECT_EQ(SWinGtkClickControl(dialog, 0), 0) << "a text is not a button";
+
+  char text[10];
+  ASSERT_EQ(SWinGtkGetControlText(dialog, 3, text, sizeof(text)), 1);
+  EXPECT_STREQ(text, "123456789");
+  // Engine text is Latin-1 on both sides of the seam.
+  ASSERT_EQ(SWinGtkSetControlText(dialog, 0, "Caf\xe9"), 1);
+  char label[32];
+  ASSERT_EQ(SWinGtkGetControlText(dialog, 0, label, sizeof(label)), 1);
+  EXPECT_STREQ(label, "Caf\xe9");
+  EXPECT_EQ(SWinGtkSetControlText(dialog, 2, "x"), 0);
+  EXPECT_EQ(SWinGtkSetControlTextAlign(dialog, 0, SWIN_GTK_ALIGN_LEFT), 1);
+  EXPECT_EQ(SWinGtkGetControlText(dialog, 7, label, sizeof(label)), 0);
+
+  SWinGtkQuit(dialog);
+  EXPECT_EQ(SWinGtkProcessMessages(dialog), 0);
+  SWinGtkDestroy(dialog);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "EngMainClock.h"
+#include "HeartsTestTable.h"
+
+namespace {
+// A table whose client has no server on this machine: what the client sends
+// is recorded, and the test plays the server.
+class GuestTable : public HeartsTestTable {
+ public:
+  GameServer* GetGameServer() override { return nullptr; }
+  char SendMessageFromGameClientToGameServer(int seat, EngUInt8 id, const void*, EngUInt32) override {
+    sent.push_back({seat, id});
+    return 1;
+  }
+  void EndGameBecauseVersionsDiffer() override { ended = true; }
+  std::vector<std::pair<int, int>> sent;
+  bool ended = false;
+  int CountSent(int id) const {
+    int n = 0;
+    for (auto& s : sent) n += s.second == id;
+    return n;
+  }
+};
+
+GameServerVars MakeVars(int main_state) {
+  GameServerVars v;
+  memset(&v, 0, sizeof(v));
+  v.valid = 1;
+  v.program_version = GS_PROGRAM_VERSION;
+  v.network_version = GS_NETWORK_VERSION;
+  v.num_players = 4;
+  v.main_state = static_cast<EngInt8>(main_state);
+  for (int p = 0; p < 4; p++) {
+    v.players[p].type = 1;
+    snprintf(v.players[p].name, sizeof(v.players[p].name), "P%d", p);
+  }
+  GameServer_ConvertVarsForNetwork(&v, 1);
+  return v;
+}
+}  // namespace
+
+TEST(GameClient, IgnoresARepeatedStateWithinFourSeconds) {
+  GuestTable t;
+  eng_main_current_time = 50.0;
+  GameClient c(&t, 1);
+  c.Setup();
+  EXPECT_EQ(t.CountSent(GS_MSG_CLIENT_NEEDS_SERVER_VARS), 1);
+  GameServerVars v = MakeVars(1);
+  ASSERT_TRUE(c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, &v, sizeof(v), 0));
+  EXPECT_EQ(c.GetVars()->main_state, 1);
+  EXPECT_STREQ(c.GetTag(), "C1 P1");
+  eng_main_current_time = 53.0;
+  GameServerVars v2 = MakeVars(2);
+  c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, &v2, sizeof(v2), 0);
+  EXPECT_EQ(c.GetVars()->main_state, 1);
+  c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS_NEED, &v2, sizeof(v2), 0);
+  EXPECT_EQ(c.GetVars()->main_state, 2);
+  // Wrong sizes are refused.
+  EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS_NEED, &v2, sizeof(v2) - 1, 0));
+  EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_CARD_PLAYED, &v2, 471, 0));
+}
+
+TEST(GameClient, AsksAgainWhileTheStateIsMissing) {
+  GuestTable t;
+  eng_main_current_time = 10.0;
+  GameClient c(&t, 0);
+  c.Setup();
+  EXPECT_EQ(t.CountSent(GS_MSG_CLIENT_NEEDS_SERVER_VARS), 1);
+  eng_main_current_time = 10.9;
+  c.Tick();
+  EXPECT_EQ(t.CountSent(GS_MSG_CLIENT_NEEDS_SERVER_VARS), 1);
+  eng_main_current_time = 11.0;  // 4 s after the send time set 3 s back
+  c.Tick();
+  EXPECT_EQ(t.CountSent(GS_MSG_CLIENT_NEEDS_SERVER_VARS), 2);
+  eng_main_current_time = 14.9;
+  c.Tick();
+  EXPECT_EQ(t.CountSent(GS_MSG_CLIENT_NEEDS_SERVER_VARS), 2);
+  eng_main_current_time = 15.0;
+  c.Tick();
+  EXPECT_EQ(t.CountSent(GS_MSG_CLIENT_NEEDS_SERVER_VARS), 3);
+}
+
+TEST(GameClient, DropsAStateOfAnotherNetworkVersion) {
+  GuestTable t;
+  eng_main_current_time = 10.0;
+  GameClient c(&t, 0);
+  c.Setup();
+  GameServerVars v = MakeVars(1);
+  GameServer_ConvertVarsForNetwork(&v, 0);
+  v.network_version = 2900;
+  GameServer_ConvertVarsForNetwork(&v, 1);
+  EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, &v, sizeof(v), 0));
+  EXPECT_TRUE(t.ended);
+  EXPECT_NE(c.GetVars()->valid, 1);
+}
+
+TEST(GameClient, QueuedMessagesKeepTheirOrder) {
+  GuestTable t;
+  eng_main_current_time = 10.0;
+  GameClient c(&t, 2);
+  c.Setup();
+  // A state that names no such seat yet waits in the queue; what follows
+  // waits behind it.
+  GameServerVars v = MakeVars(1);
+  GameServer_ConvertVarsForNetwork(&v, 0);
+  v.players[2].type = -1;
+  GameServer_ConvertVarsForNetwork(&v, 1);
+  c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS_NEED, &v, sizeof(v), 0);
+  EXPECT_EQ(c.GetQueueLength(), 1);
+  GsMsgReadyForPassing rfp;
+  memset(&rfp, 0, sizeof(rfp));
+  rfp.main_state = 2;
+  rfp.pass_kind = 4;
+  EXPECT_TRUE(c.IncomingMessageFromGameServer(GS_MSG_READY_FOR_PASSING, &rfp, sizeof(rfp), 0));
+  EXPECT_EQ(c.GetQueueLength(), 2);
+  EXPECT_NE(c.GetVars()->pass_kind, 4);
+  EXPECT_EQ(c.Tick(), 2);  // the state still does not fit: back in the queue, behind the pass message
+  EXPECT_EQ(c.Tick(), 2);
+  EXPECT_EQ(c.GetVars()->pass_kind, 4);
+  // A full queue refuses more.
+  GuestTable t2;
+  GameClient full(&t2, 2);
+  full.Setup();
+  full.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS_NEED, &v, sizeof(v), 0);
+  int accepted = 0;
+  for (int i = 0; i < 105; i++) {
+    accepted += full.IncomingMessageFromGameServer(GS_MSG_READY_FOR_PASSING, &rfp, sizeof(rfp), 0);
+  }
+  EXPECT_EQ(full.GetQueueLength(), 101);
+  EXPECT_EQ(accepted, 100);
+}
+
+TEST(GameClient, AForeignPassRequestsASync) {
+  struct SyncTable : GuestTable {
+    void SendNeedSyncMessageToServer() override { syncs++; }
+    int syncs = 0;
+  } st;
+  eng_main_current_time = 10.0;
+  GameClient c(&st, 0);
+  c.Setup();
+  GameServerVars v = MakeVars(2);
+  GameServer_ConvertVarsForNetwork(&v, 0);
+  v.piles[1].hand[0] = HeartsTestCard("2C");
+  v.piles[1].hand_count = 1;
+  GameServer_ConvertVarsForNetwork(&v, 1);
+  ASSERT_TRUE(c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, &v, sizeof(v), 0));
+  GsMsgClientsCardsToPass pass = {1, 1, {HeartsTestCard("AS"), {-1, -1}, {-1, -1}}};
+  EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_CARDS_TO_PASS, &pass, sizeof(pass), 0));
+  EXPECT_EQ(st.syncs, 1);
+  pass.cards[0] = HeartsTestCard("2C");
+  EXPECT_TRUE(c.IncomingMessageFromGameServer(GS_MSG_CARDS_TO_PASS, &pass, sizeof(pass), 0));
+  EXPECT_EQ(c.GetVars()->pass[1].count, 1);
+}

@@ -1,0 +1,64 @@
+// A small table for the game server and client tests: the real server and a
+// real client for every local seat; remote seats are recorded instead of
+// being sent over a network. The clock is set by the test.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameClient.h"
+#include "GameRules.h"
+#include "GameServer.h"
+#include "GameTableLink.h"
+
+struct RecordedMessage {
+  int seat;
+  int id;
+  std::vector<unsigned char> payload;
+};
+
+class HeartsTestTable : public GameTableLink {
+ public:
+  HeartsTestTable();
+  // Sets up a game: remote[s] marks seats played elsewhere. Starts the game
+  // unless start is false. Returns the server's NewGame result.
+  char Start(int seats, const std::vector<bool>& remote, unsigned seed, bool start = true);
+  // Every seat reports the deal shown, and the server ticks into the passes.
+  void FinishDeal();
+  // Every seat passes its first three cards (the hand as the server holds it).
+  void PassFirstCards();
+  char Send(int seat, int id, const void* payload, unsigned size) {
+    return server->IncomingMessageFromGameClient(seat, static_cast<EngUInt8>(id), payload, size);
+  }
+  char Play(int seat, const char* card);
+  int CountTo(int seat, int id) const;
+  void Tick(double seconds);  // advances the clock and ticks the server and clients
+
+  GameRules rules;
+  std::unique_ptr<GameServer> server;
+  std::unique_ptr<GameClient> clients[5];
+  std::vector<RecordedMessage> remote_messages;
+  int game_over_calls = 0;
+  double now = 100.0;
+
+  const GameRules* GetRules() override { return &rules; }
+  int GetLocalSeat() override { return -1; }
+  GameServer* GetGameServer() override { return server.get(); }
+  GameClient* GetGameClientForSeat(int seat) override {
+    return (seat >= 0 && seat < 5) ? clients[seat].get() : nullptr;
+  }
+  char SendMessageToMpOpp(int seat, EngUInt8 id, const void* payload, EngUInt32 size) override;
+  void GameIsOver() override { game_over_calls++; }
+  char SetupGameClientForComputerPlayerReplacingMpOpp(int seat) override;
+  const GameServerVars* GetScriptVars() override { return server ? server->GetVars() : nullptr; }
+  int GetTableCardGroup(int, int, CardBasic*, int) override { return -1; }
+  void SetChosenPassCard(int, int, const CardBasic*) override {}
+  void GetChosenPassCard(int, int, CardBasic*) override {}
+  void SetChosenPlayCard(int, const CardBasic*) override {}
+  void GetChosenPlayCard(int, CardBasic*) override {}
+  void SetMoonChoice(int, int) override {}
+  int GetMoonChoice(int) override { return -1; }
+};
+
+// "QS" style card text to a CardBasic.
+CardBasic HeartsTestCard(const char* text);

@@ -1,0 +1,142 @@
+// hearts-selfplay: plays whole games of Hearts headless through the real game
+// server, one real client per seat and the computer players' scripts, and
+// writes one log line per event.
+//
+//   hearts-selfplay [--games N] [--seats 3|4] [--seed S] [--rules r0,...,r8]
+//                   [--log FILE] [--scripts SEAT=FOLDER]... [--resources DIR]
+//                   [--debug-log FILE] [--bench]
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "EngDebug.h"
+#include "EngRandom.h"
+#include "SelfPlayTable.h"
+
+namespace {
+void Usage() {
+  fprintf(stderr,
+          "usage: hearts-selfplay [--games N] [--seats 3|4] [--seed S] [--rules r0,r1,...,r8]\n"
+          "                       [--log FILE] [--scripts SEAT=FOLDER]... [--resources DIR]\n"
+          "                       [--debug-log FILE] [--bench]\n");
+}
+
+bool ParseRules(const char* text, GameRules* rules) {
+  EngUInt8* r = &rules->game_length;
+  int values[RULES_NUM_CHOICES];
+  int used = 0;
+  const int n = sscanf(text, "%d,%d,%d,%d,%d,%d,%d,%d,%d%n", &values[0], &values[1], &values[2], &values[3],
+                       &values[4], &values[5], &values[6], &values[7], &values[8], &used);
+  if (n != RULES_NUM_CHOICES || text[used] != 0) return false;
+  for (int i = 0; i < RULES_NUM_CHOICES; i++) {
+    if (values[i] < 0 || values[i] > 255) return false;
+    r[i] = static_cast<EngUInt8>(values[i]);
+  }
+  return RulesAreRulesOk(rules) != 0;
+}
+
+std::string DefaultResources(const char* argv0) {
+  const char* env = getenv("FH_RESOURCE_DIR");
+  if (env && env[0]) return env;
+  char self[4096];
+  const ssize_t len = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  std::string dir = ".";
+  if (len > 0) {
+    self[len] = 0;
+    dir = self;
+  } else {
+    dir = argv0;
+  }
+  const size_t slash = dir.rfind('/');
+  dir = slash == std::string::npos ? "." : dir.substr(0, slash);
+  return dir + "/Resources";
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  long games = 1;
+  int seats = 4;
+  unsigned long seed = 1;
+  bool bench = false;
+  GameRules rules;
+  RulesSetDefaultRules(&rules);
+  std::string log_path;
+  std::string debug_log = "/tmp/hearts-selfplay-debug.log";
+  std::string resources = DefaultResources(argv[0]);
+  std::string folders[5];
+  for (int i = 1; i < argc; i++) {
+    const std::string a = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (a == "--games" && has_value) {
+      games = strtol(argv[++i], nullptr, 10);
+    } else if (a == "--seats" && has_value) {
+      seats = atoi(argv[++i]);
+    } else if (a == "--seed" && has_value) {
+      seed = strtoul(argv[++i], nullptr, 10);
+    } else if (a == "--rules" && has_value) {
+      if (!ParseRules(argv[++i], &rules)) {
+        fprintf(stderr, "hearts-selfplay: bad rules \"%s\" (nine values in range, comma separated)\n", argv[i]);
+        return 2;
+      }
+    } else if (a == "--log" && has_value) {
+      log_path = argv[++i];
+    } else if (a == "--debug-log" && has_value) {
+      debug_log = argv[++i];
+    } else if (a == "--resources" && has_value) {
+      resources = argv[++i];
+    } else if (a == "--scripts" && has_value) {
+      const std::string v = argv[++i];
+      const size_t eq = v.find('=');
+      const int seat = eq == std::string::npos ? -1 : atoi(v.substr(0, eq).c_str());
+      if (seat < 0 || seat > 3) {
+        fprintf(stderr, "hearts-selfplay: --scripts takes SEAT=FOLDER with seat 0 to 3\n");
+        return 2;
+      }
+      folders[seat] = v.substr(eq + 1);
+    } else if (a == "--bench") {
+      bench = true;
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+  if (games < 1 || (seats != 3 && seats != 4)) {
+    Usage();
+    return 2;
+  }
+  DebugSetLogFilename(debug_log.c_str(), 1);
+  FILE* log = nullptr;
+  if (!log_path.empty()) {
+    log = fopen(log_path.c_str(), "w");
+    if (!log) {
+      fprintf(stderr, "hearts-selfplay: cannot write %s\n", log_path.c_str());
+      return 1;
+    }
+  }
+  srand(static_cast<unsigned>(seed));
+  if (!ScriptsSetupLua()) return 1;
+  SelfPlayTable table(seats, rules, log);
+  for (int p = 0; p < seats; p++) table.SetScriptFolder(p, folders[p].empty() ? resources : folders[p]);
+  SelfPlayStats stats;
+  const auto start = std::chrono::steady_clock::now();
+  for (long g = 0; g < games; g++) {
+    EngRandomInitWithSeed(static_cast<EngUInt32>(seed * 1000003UL + static_cast<unsigned long>(g)));
+    table.PlayGame(static_cast<int>(g), &stats);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (log) fclose(log);
+  ScriptsExitLua();
+  const double hps = seconds > 0 ? static_cast<double>(stats.hands) / seconds : 0.0;
+  printf("games=%ld hands=%ld illegal=%ld stalls=%ld seconds=%.3f hands_per_second=%.1f", stats.games, stats.hands,
+         stats.illegal, stats.stalls, seconds, hps);
+  for (int p = 0; p < seats; p++) {
+    printf(" seat%d=%.3f", p, stats.hands ? static_cast<double>(stats.points[p]) / static_cast<double>(stats.hands) : 0.0);
+  }
+  printf(" fallbacks=%ld\n", stats.fallbacks);
+  if (bench) printf("bench: %.1f hands per second over %ld hands\n", hps, stats.hands);
+  return (stats.stalls || stats.illegal) ? 1 : 0;
+}
