@@ -184,3 +184,64 @@ void EngXfile::SetMaterialTransparency(int part, float a) {
 void EngXfile::SetTransparency(float a) {
   for (int i = 0; i < num_parts; ++i) SetMaterialTransparency(i, a);
 }
+
+void EngXfile::SetMaterialSpecularColour(int part, float r, float g, float b, float shininess) {
+  if (!CheckPartNum(part, __PRETTY_FUNCTION__)) return;
+  DebugErrorAlt(__PRETTY_FUNCTION__, "Advanced Materials not on");
+  EngXfilePart& p = parts[part];
+  p.specular[0] = r;
+  p.specular[1] = g;
+  p.specular[2] = b;
+  p.specular[3] = 1.0f;
+  p.shininess = shininess;
+}
+
+void EngXfile::SetSpecularColour(float r, float g, float b, float shininess) {
+  for (int i = 0; i < num_parts; ++i) SetMaterialSpecularColour(i, r, g, b, shininess);
+}
+
+void EngXfile::SetMaterialColours(int part, float r, float g, float b, float a, float sr, float sg, float sb,
+                                  float shininess, float er, float eg, float eb, int blend_mode, int blend_type) {
+  if (!CheckPartNum(part, __PRETTY_FUNCTION__)) return;
+  DebugErrorAlt(__PRETTY_FUNCTION__, "Advanced Materials not turned on");
+  EngXfilePart& p = parts[part];
+  const float colour[4] = {r, g, b, a};
+  memcpy(p.ambient, colour, sizeof(colour));
+  memcpy(p.diffuse, colour, sizeof(colour));
+  p.specular[0] = sr;
+  p.specular[1] = sg;
+  p.specular[2] = sb;
+  p.specular[3] = 1.0f;
+  p.shininess = shininess;
+  p.emission[0] = er;
+  p.emission[1] = eg;
+  p.emission[2] = eb;
+  p.emission[3] = 1.0f;
+  p.blend_type = blend_type;
+  p.blend_on = (blend_mode == 2 || (blend_mode == 1 && a != 0.0f && a != 1.0f)) ? 1 : 0;
+}
+
+void EngXfile::SetColours(float r, float g, float b, float a, float sr, float sg, float sb, float shininess, float er,
+                          float eg, float eb, int blend_mode, int blend_type) {
+  for (int i = 0; i < num_parts; ++i) {
+    SetMaterialColours(i, r, g, b, a, sr, sg, sb, shininess, er, eg, eb, blend_mode, blend_type);
+  }
+}
+
+char EngXfile::RenderPartNoColour(int) {
+  DebugStandardError(__PRETTY_FUNCTION__, NIMP);
+  return 0;
+}
+
+char EngXfile::RenderPartNoColourNoTexture(int) {
+  DebugStandardError(__PRETTY_FUNCTION__, NIMP);
+  return 0;
+}
+
+void EngXfile::RenderNoColourNoTexture() {
+  if (!parts || num_parts <= 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No parts.");
+    return;
+  }
+  for (int i = 0; i < num_parts; ++i) RenderPartNoColourNoTexture(i);
+}

@@ -92,6 +92,17 @@ class EngXfile {
   void SetColourWithAlpha(float r, float g, float b, float a);
   void SetMaterialTransparency(int part, float a);
   void SetTransparency(float a);
+  // Advanced materials are never on: these log so and store the values.
+  void SetMaterialSpecularColour(int part, float r, float g, float b, float shininess);
+  void SetSpecularColour(float r, float g, float b, float shininess);
+  void SetMaterialColours(int part, float r, float g, float b, float a, float sr, float sg, float sb, float shininess,
+                          float er, float eg, float eb, int blend_mode, int blend_type);
+  void SetColours(float r, float g, float b, float a, float sr, float sg, float sb, float shininess, float er,
+                  float eg, float eb, int blend_mode, int blend_type);
+  // Not provided: "Not implemented.".
+  char RenderPartNoColour(int part);
+  char RenderPartNoColourNoTexture(int part);
+  void RenderNoColourNoTexture();
 
   // Drawing (OpenGL half).
   void PrepareToRender();
