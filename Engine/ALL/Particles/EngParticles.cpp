@@ -20,9 +20,7 @@ static float KeepWithin(float v, float lo, float hi) {
 // Each component drawn from its axis's range, or 0 when the range is inactive.
 static void SetFromRange(Vector3d* out, char active, const EngMathRange3Var* r) {
   if (active) {
-    out->x = EngMiscRandRangeFloat(r->x_min, r->x_max, 0);
-    out->y = EngMiscRandRangeFloat(r->y_min, r->y_max, 0);
-    out->z = EngMiscRandRangeFloat(r->z_min, r->z_max, 0);
+    EngMathSetVector3dFromRange3Var(out, r);
   } else {
     *out = Vector3d{0.0f, 0.0f, 0.0f};
   }
