@@ -140,7 +140,6 @@ def paint(p):
     # A soft sheen in the header part so that stretched backs read as lit from above.
     sheen = p.gradient((u(0.01), u(0.01), u(0.24), u(0.11)), (255, 255, 255, 40), (255, 255, 255, 0))
     p.img.alpha_composite(Image.composite(sheen, p.layer(), p.mask((u(0.01), u(0.01), u(0.24), u(0.11)), 6)))
-    p.lines([(u(0.03), u(0.057)), (u(0.22), u(0.057))], (200, 170, 96, 90), 1)
 
     # Second panel: parchment card with a brass frame.
     p.bevel_box((u(0.258), u(0.004), u(0.493), u(0.246)), 14, BRASS_DARK, CREAM_TOP, CREAM_BOT,

@@ -3,9 +3,15 @@
 // without a window.
 #include "MWinDevice.h"
 
+#include <cstring>
+#include <string>
+
 #include "EngDevice.h"
 #include "EngMenu.h"
-#include "EngTriangleList.h"
+#include "EngDim.h"
+#include "EngFont.h"
+#include "EngTexture.h"
+#include "MWinFonts.h"
 
 namespace {
 enum {
@@ -45,25 +51,9 @@ void MWinDeviceClear(char depth_too) {
   }
 }
 
-#if __has_include("EngDim.h")
-#include "EngDim.h"
 void MWinDeviceDarkenScreen(float level) {
   if (eng_main_device && level > 0) EngDimDarkenScreen(level);
 }
-#else
-void MWinDeviceDarkenScreen(float level) {
-  if (!eng_main_device || level <= 0) return;
-  // Black over the whole ratioed screen with the level as its alpha.
-  EngTriangleList quad;
-  if (!quad.Create(7, nullptr, 2)) return;
-  quad.SetPositionsRatioed(0, 0, 0, 0, 640, 0, 0, 640, 480, 0);
-  quad.SetPositionsRatioed(1, 0, 0, 0, 640, 480, 0, 0, 480, 0);
-  quad.SetColour(0, 0, 0, 0, level);
-  quad.SetColour(1, 0, 0, 0, level);
-  quad.SetupAndDraw();
-  quad.Destroy();
-}
-#endif
 
 void MWinDeviceCropToArea(float x, float y, float w, float h) {
   if (!eng_main_device) return;
@@ -79,8 +69,6 @@ void MWinDeviceCropOff() {
 }
 
 // ---- textures ----
-#if __has_include("EngTexture.h")
-#include "EngTexture.h"
 
 EngTexture* MWinDeviceLoadTexture(const char* file, char alpha_flag, char alpha_rule, int,
                                   const char* debug_name) {
@@ -105,24 +93,8 @@ void MWinDeviceDrawTexturePart(EngTexture* tex, float x, float y, float w, float
   tex->PositionRatioed(x, y, w, h);
   tex->DrawPartWithColour(l, t, r, b, &colour);
 }
-#else
-EngTexture* MWinDeviceLoadTexture(const char*, char, char, int, const char*) { return nullptr; }
-void MWinDeviceFreeTexture(EngTexture*) {}
-char MWinDeviceTextureOk(EngTexture* tex) { return tex != nullptr; }
-void MWinDeviceDrawTexturePart(EngTexture*, float, float, float, float, float, float, float, float,
-                               const ColourRGBA&) {}
-#endif
 
 // ---- fonts ----
-#if __has_include("EngFont.h")
-#include <cstring>
-#include <string>
-
-#include "EngFont.h"
-#include "MWinFonts.h"
-
-static_assert(sizeof(EngFontCreationEffects) == sizeof(MWinFontParams::effects),
-              "the font parameters keep the creation effects whole");
 
 float MWinDeviceFontStringWidth(EngFont* font, const ENG_CHAR* text, int count) {
   if (!font || !text) return 0;
@@ -174,9 +146,7 @@ char MWinDeviceFontCreate(EngFont** font, const char* file, const void* params) 
   if (!eng_main_device || !font || !file || !params) return 0;
   const MWinFontParams* p = static_cast<const MWinFontParams*>(params);
   EngFont* f = new EngFont();
-  EngFontCreationEffects effects;
-  std::memcpy(&effects, p->effects, sizeof(effects));
-  f->SetCreationEffects(&effects);
+  f->SetCreationEffects(&p->effects);
   if (!f->CreateFromFontFile(file, p->channels, p->size_a, p->size_b, p->first_char, p->last_char,
                              reinterpret_cast<const EngUInt8*>(p->needed_chars), p->needed_count,
                              p->metrics[0], p->metrics[1], p->metrics[2], p->metrics[3],
@@ -190,21 +160,3 @@ char MWinDeviceFontCreate(EngFont** font, const char* file, const void* params) 
 }
 
 void MWinDeviceFontDestroy(EngFont* font) { delete font; }
-#else
-float MWinDeviceFontStringWidth(EngFont*, const ENG_CHAR*, int) { return 0; }
-void MWinDeviceFontGetScale(EngFont*, float* x, float* y) {
-  if (x) *x = 1;
-  if (y) *y = 1;
-}
-void MWinDeviceFontSetScale(EngFont*, float, float) {}
-void MWinDeviceFontSetColour(EngFont*, const ColourRGBA&) {}
-void MWinDeviceFontDraw(EngFont*, float, float, int, const ENG_CHAR*, int) {}
-void MWinDeviceFontMultiline(EngFont*, float, float, float, float, int, const ENG_CHAR*) {}
-void MWinDeviceFontPrepare() {}
-void MWinDeviceFontRestore() {}
-char MWinDeviceFontCreate(EngFont** font, const char*, const void*) {
-  if (font) *font = nullptr;
-  return 0;
-}
-void MWinDeviceFontDestroy(EngFont*) {}
-#endif

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "EngFont.h"
 #include "MWinTypes.h"
 
 // What is needed to load a font file: the creation arguments after the file
@@ -17,7 +18,7 @@ struct MWinFontParams {
   EngInt32 needed_count;
   float metrics[8];
   char last_flag;
-  unsigned char effects[64];  // the font's creation effects record
+  EngFontCreationEffects effects;
 };
 
 struct MWinFontStyle {

@@ -193,3 +193,28 @@ char HeartsMWinSetMWinSettings(MWin* mwin) {
   mwin->UpdateLayoutSettings();
   return 1;
 }
+
+#include "EngFont.h"
+
+char HeartsMWinCreateFontApart(int font_num, const char* file, EngFont* font) {
+  if (!file || !file[0] || !font) return 0;
+  if (font_num != 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad font number %d", font_num);
+    return 0;
+  }
+  EngFontCreationEffects effects{};
+  effects.border = 2;
+  effects.shadow_x = 7;
+  effects.shadow_y = 6;
+  effects.shadow_strength_first = 0;
+  effects.shadow_strength_second = 0.7665f;
+  effects.blur_passes_first = 3;
+  effects.blur_passes_second = 2;
+  font->SetCreationEffects(&effects);
+  if (!font->CreateFromFontFile(file, 1, 144, 32, 32, 254, nullptr, 0, 0.160404f, 0.204889f,
+                                1.000135f, 6.747f, 0, 0, 0, 0, 1)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "EngFont::Create failed <Main>");
+    return 0;
+  }
+  return 1;
+}

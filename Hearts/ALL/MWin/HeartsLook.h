@@ -3,6 +3,7 @@
 // and the layout settings.
 #pragma once
 
+class EngFont;
 class MWin;
 
 // Registers the texture and every texture button; 1 when every step worked.
@@ -11,6 +12,10 @@ char HeartsMWinSetupTexturesAndTexButs(MWin* mwin);
 
 // Writes the game's general and layout settings; 0 only for a null MWin.
 char HeartsMWinSetMWinSettings(MWin* mwin);
+
+// Creates font number 0 (the only one), the program's font "Main", from a
+// TrueType file into the given font; 1 on success.
+char HeartsMWinCreateFontApart(int font_num, const char* file, EngFont* font);
 
 // One row of the game's texture-button table (HeartsLookTable.h).
 struct HeartsTexButDef {
