@@ -5,6 +5,7 @@
 
 #include "EngDebug.h"
 #include "EngOrientation.h"
+#include "EngRandom.h"
 
 const EngMatrix eng_math_identity_matrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
@@ -443,6 +444,13 @@ char EngMathCheckIfRange3VarActive(const EngMathRange3Var* r) {
           active(r->z_min, r->z_max))
              ? 1
              : 0;
+}
+
+void EngMathSetVector3dFromRange3Var(Vector3d* out, const EngMathRange3Var* r) {
+  if (!out || !r) return;
+  out->x = EngMiscRandRangeFloat(r->x_min, r->x_max, 0);
+  out->y = EngMiscRandRangeFloat(r->y_min, r->y_max, 0);
+  out->z = EngMiscRandRangeFloat(r->z_min, r->z_max, 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -193,6 +193,8 @@ char EngMathIsPointInArea(const Vector2d* p, const Dimension* d);
 char EngMathIsPointInArea(float x, float y, const Dimension* d);
 // 1 when any axis has minimum <= maximum, not both zero.
 char EngMathCheckIfRange3VarActive(const EngMathRange3Var* range);
+// Each component drawn from its range (EngMiscRandRangeFloat, unsigned).
+void EngMathSetVector3dFromRange3Var(Vector3d* out, const EngMathRange3Var* range);
 
 // ---------------------------------------------------------------------------
 // EngMisc companions (no null checks)

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "EngDebug.h"
+#include "EngDevice.h"
 #include "EngMainClock.h"
+#include "EngRandom.h"
 
 namespace {
 
@@ -297,4 +299,81 @@ float EngMiscTraverseVarTick(EngMiscTraverseVar* t, char* completed) {
   }
   if (completed) *completed = done;
   return t->value;
+}
+
+float EngMiscSetupChangeVarFloat(double min_pause, double max_pause, float min_value, float max_value,
+                                 char sign, char angle, float angle_step, float min_speed, float max_speed,
+                                 char random_start, EngMiscChangeVarFloat2* var) {
+  if (!var) return 0.0f;
+  if (sign && angle) DebugErrorAlt(__PRETTY_FUNCTION__, "Sign and angle specified");
+  if (!angle && angle_step != 0.0f) DebugErrorAlt(__PRETTY_FUNCTION__, "Parameter Error");
+  var->min_pause = min_pause;
+  var->max_pause = max_pause;
+  var->min_value = min_value;
+  var->max_value = max_value;
+  var->random_sign = sign;
+  var->angle = angle ? 1.0f : 0.0f;
+  var->angle_step = angle_step;
+  var->min_speed = min_speed;
+  var->max_speed = max_speed;
+  if (random_start) var->value = EngMiscRandRangeFloat(min_value, max_value, sign);
+  var->next_change_time = 0.0;
+  var->moving = 0;
+  var->setup = 1;
+  return var->value;
+}
+
+namespace {
+// The angle mode's next target: a random step from the current value, kept in
+// [0, pi/2) and within the range; the current value is moved by pi/2 when the
+// target lies more than pi away, so the move goes the short way.
+void PickAngleTarget(EngMiscChangeVarFloat2* v) {
+  float target = v->value + EngMiscRandFloat(v->angle_step, 1);
+  if (target < 0.0f) {
+    target += ENG_MATH_HALF_PI;
+  } else if (target >= ENG_MATH_HALF_PI) {
+    target -= ENG_MATH_HALF_PI;
+  }
+  target = EngMathClamp(target, v->min_value, v->max_value);
+  if (target - v->value > ENG_MATH_PI) {
+    v->value += ENG_MATH_HALF_PI;
+  } else if (v->value - target > ENG_MATH_PI) {
+    v->value -= ENG_MATH_HALF_PI;
+  }
+  v->target = target;
+}
+}  // namespace
+
+float EngMiscChangeVarFloatTick(EngMiscChangeVarFloat2* v) {
+  if (!v || !eng_main_device) return 0.0f;
+  if (!v->setup) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Var not setup");
+    return 0.0f;
+  }
+  const double now = eng_main_current_time;
+  if (v->moving) {
+    // The value is not clamped to the target: the move ends on the tick that
+    // reaches or passes it.
+    const float step = v->speed * FrameTime();
+    if (v->value < v->target) {
+      v->value += step;
+      if (v->value >= v->target) v->moving = 0;
+    } else {
+      v->value -= step;
+      if (v->value <= v->target) v->moving = 0;
+    }
+  } else if (v->next_change_time == 0.0) {
+    v->next_change_time =
+        now + v->min_pause + EngMiscRandFloat(static_cast<float>(v->max_pause - v->min_pause), 0);
+  } else if (now >= v->next_change_time) {
+    v->next_change_time = 0.0;
+    if (v->angle != 0.0f) {
+      PickAngleTarget(v);
+    } else {
+      v->target = EngMiscRandRangeFloat(v->min_value, v->max_value, v->random_sign);
+    }
+    v->speed = v->min_speed + EngMiscRandFloat(v->max_speed - v->min_speed, 0);
+    v->moving = 1;
+  }
+  return v->value;
 }

@@ -84,3 +84,29 @@ char EngMiscUpdateBlendVar(EngMiscBlendVar* blend);
 void EngMiscSetupTraverseVar(EngMiscTraverseVar* traverse, EngInt32 type, float speed);
 // One tick; answers the value; *completed (optional) reports a finished run.
 float EngMiscTraverseVarTick(EngMiscTraverseVar* traverse, char* completed);
+
+// A value that wanders between random targets at random speeds after random
+// pauses.
+struct EngMiscChangeVarFloat2 {
+  EngInt8 setup;
+  double min_pause, max_pause;  // seconds
+  float min_value, max_value;
+  EngInt8 random_sign;
+  float angle;       // 1: the value is an angle that wanders by angle_step
+  float angle_step;
+  float min_speed, max_speed;  // per second
+  float value;                 // the current value
+  EngInt8 moving;
+  double next_change_time;  // 0: not yet scheduled
+  float speed;
+  float target;
+};
+
+// Fills the record; with random_start the value starts at a random point of
+// the range, else it keeps what the record held. Answers the value.
+float EngMiscSetupChangeVarFloat(double min_pause, double max_pause, float min_value, float max_value,
+                                 char sign, char angle, float angle_step, float min_speed, float max_speed,
+                                 char random_start, EngMiscChangeVarFloat2* var);
+// One tick: moves toward the target, or waits and picks the next one.
+// Answers the value (0 without a graphics device).
+float EngMiscChangeVarFloatTick(EngMiscChangeVarFloat2* var);

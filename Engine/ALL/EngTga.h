@@ -117,6 +117,9 @@ class EngTga {
                               char mirror_x, char mirror_y, EngTgaAlphaType alpha_type, float factor,
                               eint tex_width, eint tex_height, eint tex_bits,
                               const EngUInt8* tex_pixels);
+  // Reads a loaded 4-channel texture into bytes blue, green, red, alpha, rows
+  // from the top; size must be at least width x height x 4.
+  static char UpdateTexCharBufferFromGlTexture_GL(EngTexture* texture, EngUInt8* bytes, size_t size);
   // Creates a 32-bit picture of that size from texture bytes (type 2, factor 1).
   char CreateFromTextureData(eint width, eint height, eint bits, const EngUInt8* pixels);
 

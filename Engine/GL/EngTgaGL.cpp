@@ -214,6 +214,43 @@ char EngTga::FillTexture_GL(EngTexture* texture) {
   return ok;
 }
 
+char EngTga::UpdateTexCharBufferFromGlTexture_GL(EngTexture* texture, EngUInt8* bytes, size_t size) {
+  if (!bytes || size == 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid parameters");
+    return 0;
+  }
+  EngTextureGL* gl = texture ? texture->GetBackEnd_GL() : nullptr;
+  if (!gl || !gl->m_loaded || gl->m_width <= 0 || gl->m_height <= 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid texure");
+    return 0;
+  }
+  if (!gl->HasGLTexture()) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid texture (2)");
+    return 0;
+  }
+  if (gl->m_channels != 4) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Unsupported bpp: %d", gl->m_channels * 8);
+    return 0;
+  }
+  size_t count = static_cast<size_t>(gl->m_width) * static_cast<size_t>(gl->m_height);
+  if (size < count * 4) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid parameters");
+    return 0;
+  }
+  EngUInt8* pixels = gl->ReadTexture(__PRETTY_FUNCTION__);
+  if (!pixels) return 0;
+  for (size_t i = 0; i < count; i++) {
+    const EngUInt8* p = pixels + i * 4;
+    EngUInt8* q = bytes + i * 4;
+    q[0] = p[2];
+    q[1] = p[1];
+    q[2] = p[0];
+    q[3] = p[3];
+  }
+  free(pixels);
+  return 1;
+}
+
 char EngTga::SaveToFileFromTexture(const ENG_CHAR* path, EngTexture* texture) {
   if (!path || !path[0]) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No filename");
@@ -229,27 +266,18 @@ char EngTga::SaveToFileFromTexture(const ENG_CHAR* path, EngTexture* texture) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid texture passed in (filename=%s)", path);
     return 0;
   }
-  if (gl->m_channels != 4) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Unsupported bpp: %d", gl->m_channels * 8);
-    return 0;
-  }
-  EngUInt8* pixels = gl->ReadTexture(__PRETTY_FUNCTION__);
-  if (!pixels) return 0;
-  // Texture bytes R, G, B, A become the words alpha << 24 | red << 16 | green << 8 | blue.
   size_t count = static_cast<size_t>(gl->m_width) * static_cast<size_t>(gl->m_height);
   EngUInt32* words = static_cast<EngUInt32*>(malloc(count * 4));
   if (!words) {
-    free(pixels);
     DebugErrorAlt(__PRETTY_FUNCTION__, "No memory creating file <%s>", path);
     return 0;
   }
-  for (size_t i = 0; i < count; i++) {
-    const EngUInt8* p = pixels + i * 4;
-    words[i] = static_cast<EngUInt32>(p[3]) << 24 | static_cast<EngUInt32>(p[0]) << 16 |
-               static_cast<EngUInt32>(p[1]) << 8 | p[2];
+  // Blue, green, red, alpha bytes are the pixel words in the platform's order.
+  char ok = UpdateTexCharBufferFromGlTexture_GL(texture, reinterpret_cast<EngUInt8*>(words), count * 4);
+  if (ok) {
+    EngTgaSwapRowWordOrder(words, static_cast<eint>(count));
+    ok = WriteTgaFile(path, words, gl->m_width, gl->m_height);
   }
-  free(pixels);
-  char ok = WriteTgaFile(path, words, gl->m_width, gl->m_height);
   free(words);
   return ok;
 }

@@ -1,12 +1,20 @@
 #include <GL/glew.h>
 
 #include "EngDebug.h"
+#include "EngTexture.h"
 #include "EngTriangleList.h"
 
 void EngTriangleList::DrawTrianglesSet_GL(EngUInt32 first, EngUInt32 count) {
   if (!created_) return;
-  // A run of draws of one list takes its texture once.
-  if (texture_ != bound_texture_) bound_texture_ = texture_;
+  // A run of draws of one list binds its texture once.
+  if (texture_) {
+    if (texture_ != bound_texture_) {
+      texture_->BindTexture_GL();
+      bound_texture_ = texture_;
+    }
+  } else {
+    bound_texture_ = nullptr;
+  }
   GLint start = static_cast<GLint>(3 * first);
   GLsizei vertices = static_cast<GLsizei>(3 * count);
   switch (type_) {

@@ -12,6 +12,7 @@
 #include "EngSettings.h"
 #include "EngWindow.h"
 #include "PrefFolder.h"
+#include "Scripts.h"
 
 namespace {
 
@@ -119,7 +120,10 @@ char Program::SetupResolution() {
 
 char Program::PreCreateWindowCB(EngCreateWindowParms*) { return 1; }
 
-char Program::PreDeviceInitCB() { return 1; }
+char Program::PreDeviceInitCB() {
+  if (!ScriptsSetupLua()) return 0;
+  return 1;
+}
 
 char Program::PostDeviceInitCB() { return 1; }
 
@@ -149,7 +153,7 @@ void Program::WindowWasMinimized(char) {}
 
 void Program::WindowResizedCB() {}
 
-void Program::PreDeviceExitCB() {}
+void Program::PreDeviceExitCB() { ScriptsExitLua(); }
 
 void Program::ExitCB() {
   game_ = nullptr;

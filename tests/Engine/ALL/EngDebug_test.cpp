@@ -386,11 +386,12 @@ TEST(EngDebugDeathTest, FailedAssertionEndsTheProcessWithMinusOne) {
       "EXITING DUE TO FOLLOWING ERROR:\n \n\\( void Cards::Deal\\(\\) \\)    Deck empty 3");
   EXPECT_EXIT(DebugAssertAlt(0, "void Cards::Deal()", "Deck empty"), testing::ExitedWithCode(255),
               "\\( Cards::Deal \\)    Deck empty");
-  // An exit message ends the process at once (the exit path logs again on
-  // its way out and must not wait on the log's own lock).
+  // An exit message ends the process at once: the exit path logs again on
+  // its way out and must not wait out the log's own 5 s lock. The bound stays
+  // below that stall and leaves the rest for starting the child process.
   auto start = std::chrono::steady_clock::now();
   EXPECT_EXIT(DebugPrintf(DEBUG_MSG_EXIT, "Fatal."), testing::ExitedWithCode(255), "Fatal.");
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 4.9);
   unlink("/tmp/fh_debug_death_log.txt");
   unlink("ErrorLog.txt");
 }

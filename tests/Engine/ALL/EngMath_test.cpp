@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "EngDebug.h"
@@ -321,6 +322,20 @@ TEST(EngMath, AreasIncludeLeftAndTopEdgesOnly) {
   EXPECT_FALSE(EngMathIsPointInArea(1.0f, 1.0f, nullptr));
   EXPECT_NE(std::strstr(LastLogText(), "Bad parameters."), nullptr);
   DebugAddTimeToLogs(1);
+}
+
+TEST(EngMath, VectorFromRandomRanges) {
+  srand(3);
+  EngMathRange3Var r{1, 2, -5, -4, 7, 7};
+  for (int i = 0; i < 100; i++) {
+    Vector3d v{};
+    EngMathSetVector3dFromRange3Var(&v, &r);
+    EXPECT_GE(v.x, 1.0f);
+    EXPECT_LT(v.x, 2.0f);
+    EXPECT_GE(v.y, -5.0f);
+    EXPECT_LT(v.y, -4.0f);
+    EXPECT_EQ(v.z, 7.0f);
+  }
 }
 
 TEST(EngMath, Range3VarActivity) {

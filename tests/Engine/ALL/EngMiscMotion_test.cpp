@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "EngDebug.h"
+#include "EngDevice.h"
 #include "EngMainClock.h"
 
 namespace {
@@ -252,5 +255,75 @@ TEST_F(EngMiscMotionTest, TraverseCurves) {
   testing::internal::GetCapturedStderr();
   ASSERT_EQ(DebugGetNumMessages(), 2);
   EXPECT_NE(std::string(DebugGetMessage(0)->text).find("Unknown type: 42"), std::string::npos);
+  DebugAddTimeToLogs(1);
+}
+
+TEST_F(EngMiscMotionTest, WanderingValueWaitsThenMovesToARandomTarget) {
+  srand(7);
+  DebugClearLog(0);
+  DebugAddTimeToLogs(0);
+  testing::internal::CaptureStderr();
+  EngMiscChangeVarFloat2 v{};
+  v.value = 3.0f;
+  EXPECT_EQ(EngMiscSetupChangeVarFloat(1.0, 2.0, 10.0f, 20.0f, 0, 0, 0.0f, 5.0f, 6.0f, 0, &v), 3.0f);
+  EXPECT_EQ(v.setup, 1);
+  EXPECT_EQ(v.next_change_time, 0.0);
+
+  // Nothing moves without a graphics device.
+  EXPECT_EQ(EngMiscChangeVarFloatTick(&v), 0.0f);
+  EXPECT_EQ(v.next_change_time, 0.0);
+  EngDevice device(nullptr);
+  eng_main_device = &device;
+
+  EXPECT_EQ(EngMiscChangeVarFloatTick(&v), 3.0f);  // schedules the first change
+  EXPECT_GE(v.next_change_time, 101.0);
+  EXPECT_LT(v.next_change_time, 102.0);
+  eng_main_current_time = v.next_change_time - 0.001;
+  EngMiscChangeVarFloatTick(&v);
+  EXPECT_FALSE(v.moving);
+  eng_main_current_time += 0.001;
+  EngMiscChangeVarFloatTick(&v);
+  ASSERT_TRUE(v.moving);
+  EXPECT_EQ(v.next_change_time, 0.0);
+  EXPECT_GE(v.target, 10.0f);
+  EXPECT_LT(v.target, 20.0f);
+  EXPECT_GE(v.speed, 5.0f);
+  EXPECT_LT(v.speed, 6.0f);
+  int ticks = 0;
+  while (v.moving && ticks < 10000) {
+    float before = v.value;
+    float after = EngMiscChangeVarFloatTick(&v);
+    EXPECT_NEAR(after - before, v.speed / 60.0f, 1e-4f);
+    ticks++;
+  }
+  EXPECT_FALSE(v.moving);
+  EXPECT_GE(v.value, v.target);  // ends on the tick that reaches or passes it
+  EXPECT_LT(v.value, v.target + v.speed / 60.0f + 1e-4f);
+
+  // The angle mode stays within a quarter turn and the range.
+  EngMiscChangeVarFloat2 a{};
+  EngMiscSetupChangeVarFloat(0.0, 0.0, 0.0f, 1.5f, 0, 1, 0.3f, 1.0f, 1.0f, 1, &a);
+  EXPECT_EQ(a.angle, 1.0f);
+  for (int i = 0; i < 50; i++) {
+    EngMiscChangeVarFloatTick(&a);  // schedule (no pause)
+    EngMiscChangeVarFloatTick(&a);  // pick
+    ASSERT_TRUE(a.moving);
+    EXPECT_GE(a.target, 0.0f);
+    EXPECT_LE(a.target, 1.5f);
+    a.moving = 0;
+  }
+
+  DebugClearLog(0);
+  EngMiscSetupChangeVarFloat(0, 1, 0, 1, 1, 1, 0.1f, 1, 2, 1, &a);
+  EXPECT_NE(std::string(DebugGetMessage(0)->text).find("Sign and angle specified"), std::string::npos);
+  EngMiscSetupChangeVarFloat(0, 1, 0, 1, 0, 0, 0.1f, 1, 2, 1, &a);
+  EXPECT_NE(std::string(DebugGetMessage(1)->text).find("Parameter Error"), std::string::npos);
+  EXPECT_EQ(a.setup, 1);  // filled all the same
+  EngMiscChangeVarFloat2 idle{};
+  EXPECT_EQ(EngMiscChangeVarFloatTick(&idle), 0.0f);
+  EXPECT_NE(std::string(DebugGetMessage(2)->text).find("Var not setup"), std::string::npos);
+  EXPECT_EQ(EngMiscSetupChangeVarFloat(0, 1, 0, 1, 0, 0, 0, 1, 2, 1, nullptr), 0.0f);
+  eng_main_device = nullptr;
+  testing::internal::GetCapturedStderr();
   DebugAddTimeToLogs(1);
 }

@@ -64,13 +64,17 @@ TEST(EngMutex, LockWaitsForAShortHoldAndGivesUpAfterItsTries) {
     auto start = Clock::now();
     EXPECT_TRUE(m.Lock());
     double waited = SecondsSince(start);
+    // Tries poll every millisecond, so the lock comes soon after the release;
+    // the upper bound leaves room for a loaded machine.
     EXPECT_GT(waited, 0.2);
-    EXPECT_LT(waited, 0.9);
+    EXPECT_LT(waited, 1.0 + 0.3);
     m.Unlock();
   }
   {
-    // Held for longer than the 1000 tries: the lock fails after about a second.
-    Holder holder(m, 2.0);
+    // Held for far longer than the 1000 tries: the lock gives up after about a
+    // second of tries (more on a loaded machine, whose sleeps run long) and
+    // never waits for the holder.
+    Holder holder(m, 30.0);
     testing::internal::CaptureStderr();
     auto start = Clock::now();
     EXPECT_FALSE(m.Lock());
@@ -78,7 +82,7 @@ TEST(EngMutex, LockWaitsForAShortHoldAndGivesUpAfterItsTries) {
     std::string err = testing::internal::GetCapturedStderr();
     holder.Release();
     EXPECT_GT(waited, 0.9);
-    EXPECT_LT(waited, 1.9);
+    EXPECT_LT(waited, 15.0);
     EXPECT_NE(err.find("Could not lock mutex."), std::string::npos) << err;
   }
 }

@@ -14,6 +14,8 @@
 #include "EngDeviceGL.h"
 #include "EngProgram.h"
 #include "EngPlatform_MAC.h"
+#include "EngTexture.h"
+#include "EngTga.h"
 #include "EngTriangleList.h"
 #include "FakePlatform.h"
 
@@ -315,6 +317,33 @@ TEST_F(DeviceTest, TriangleListsDrawAndReadBack) {
   EXPECT_EQ(not_drawn.Create(2, nullptr, 0), 0);
 }
 
+TEST_F(DeviceTest, TexturedTriangleListBindsItsTexture) {
+  EngTga tga;
+  ASSERT_EQ(tga.CreateWithColour(8, 8, 32, 1.0f, 1.0f, 0.0f, 1.0f), 1);
+  EngTexture texture;
+  texture.Create();
+  ASSERT_EQ(texture.LoadFromTgaData(&tga, 1, 2), 1);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  EngTriangleList list;
+  ASSERT_EQ(list.Create(5, &texture, 2), 1);
+  // A full-screen quad, coloured white so that the texture shows as it is.
+  list.SetPositionsRatioed(0, 0, 0, 0, 640, 0, 0, 0, 480, 0);
+  list.SetPositionsRatioed(1, 640, 0, 0, 640, 480, 0, 0, 480, 0);
+  list.SetTextureCoordinates(0, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f);
+  list.SetTextureCoordinates(1, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f);
+  device->SetClearColour(0, 0, 0);
+  device->ClearScreen();
+  device->PrepareFor2D(1);
+  glDisable(GL_CULL_FACE);
+  list.SetupAndDraw();
+  device->RestoreAfter2D();
+  Pixel p = ReadPixel(kWidth / 2, kHeight / 2);
+  EXPECT_EQ(p.r, 255);
+  EXPECT_EQ(p.g, 255);
+  EXPECT_EQ(p.b, 0);
+  EXPECT_EQ(GetInt(GL_TEXTURE_BINDING_2D), 0) << "cleaned up after drawing";
+}
+
 TEST_F(DeviceTest, OpenGLErrorsAreReportedAtMostAHundredTimes) {
   EngUtilsGL_ResetErrorBudget(100);
   int reported = 0;
@@ -435,6 +464,52 @@ TEST(AntiAliasedDevice, GetsAMultisampledContextOrTheAdvice) {
   }
   EXPECT_EQ(made + refused, 2);
   EngPlatformSet(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The window system resizes the window; once the size settles the device is
+// made again at the new size.
+TEST(ResizedDevice, FollowsTheWindowOnceTheSizeSettles) {
+  std::vector<std::string> callbacks;
+  RecordingProgram* program = new RecordingProgram();
+  program->log = &callbacks;
+  EngCreateWindowParms parms = TestWindowParms(640, 480);
+  ASSERT_EQ(program->CreateMainWindow("Resized", nullptr, &parms), 1);
+  ASSERT_EQ(program->CreateMainGraphicsDevice(), 1);
+  // The window system's own start-up events (shown, focus) first.
+  for (int i = 0; i < 20; i++) {
+    eng_main_window->EventsRunLoop_MAC();
+    SDL_Delay(5);
+  }
+  callbacks.clear();
+  SDL_SetWindowSize(static_cast<SDL_Window*>(eng_main_window->platform_window), 800, 600);
+  for (int i = 0; i < 100 && eng_main_window_width != 800; i++) {
+    eng_main_window->EventsRunLoop_MAC();
+    SDL_Delay(10);
+  }
+  EXPECT_EQ(eng_main_window_width, 800);
+  EXPECT_EQ(eng_main_window_height, 600);
+  ASSERT_NE(eng_main_device, nullptr);
+  EXPECT_TRUE(eng_main_device->IsReady());
+  std::vector<std::string> device_calls;
+  for (const std::string& c : callbacks) {
+    if (c.find("Activated") == std::string::npos && c.find("Minimized") == std::string::npos) {
+      device_calls.push_back(c);
+    }
+  }
+  EXPECT_EQ(device_calls, (std::vector<std::string>{"PreDestroyGraphicsDeviceCB", "DestroyGraphicsObjectsCB",
+                                                 "PostDestroyGraphicsObjectsCB", "PreCreateGraphicsObjectsCB",
+                                                 "CreateGraphicsObjectsCB", "PostCreateGraphicsObjectsCB",
+                                                 "WindowResizedCB", "WindowResizedCB"}));
+  GLint v[4];
+  glGetIntegerv(GL_VIEWPORT, v);
+  EXPECT_EQ(v[2], 800);
+  EXPECT_EQ(v[3], 600);
+  program->Exit(1);
+  delete program;
 }
 
 }  // namespace

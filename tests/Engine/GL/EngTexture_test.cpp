@@ -201,12 +201,15 @@ TEST_F(EngTextureGLTest, EmptyTextureDrawsNothing) {
 
 TEST_F(EngTextureGLTest, LoadingFilesAlphaAndSizes) {
   EngImageTempDir dir;
-  // A 600 x 300 RGB file: sizes are kept once the device has read the GL version.
-  std::vector<unsigned char> rgb(600 * 300 * 3, 200);
-  std::string jpg = dir.File("photo.png");  // JPEG content under a PNG name
+  // A 600 x 300 white file with JPEG content under a PNG name: the content
+  // decides, so the JPEG reader loads it and its colours are not premultiplied
+  // (the general reader would turn 255 into 254).
+  std::vector<unsigned char> rgb(600 * 300 * 3, 255);
+  std::string jpg = dir.File("photo.png");
   ASSERT_TRUE(EngJpegWriteFileFromBuffer(jpg.c_str(), 95, 0, 600, 300, rgb.data()));
   EngTexture tex;
-  ASSERT_TRUE(tex.LoadFromFile(jpg.c_str(), 1, 8));
+  ASSERT_TRUE(tex.LoadFromFile(jpg.c_str(), 1, 2));
+  // Sizes are kept once the device has read the GL version.
   EXPECT_EQ(tex.GetWidth(), 600);
   EXPECT_EQ(tex.GetHeight(), 300);
   EXPECT_EQ(tex.GetNumChannels(), 4);
@@ -214,15 +217,21 @@ TEST_F(EngTextureGLTest, LoadingFilesAlphaAndSizes) {
   ASSERT_TRUE(tex.PrepareToGetPixelData(&info));
   EngUInt8 r = 0, a = 0;
   ASSERT_TRUE(tex.GetPixelData(&info, 10, 10, &r, nullptr, nullptr, &a));
-  EXPECT_TRUE(abs(r - 200) <= 2);  // JPEG colours are not premultiplied
-  EXPECT_EQ(a, 255);               // alpha type 8 below 224
+  EXPECT_EQ(r, 255);
+  EXPECT_EQ(a, 255);  // alpha type 2 gives a JPEG opaque alpha
   EXPECT_FALSE(tex.GetPixelData(&info, 600, 0, &r, nullptr, nullptr, &a));
   EXPECT_FALSE(tex.GetPixelData(&info, 0, -1, &r, nullptr, nullptr, &a));
   tex.RestoreAfterGettingPixelData(&info);
+  EngTexture white_alpha;
+  ASSERT_TRUE(white_alpha.LoadFromFile(jpg.c_str(), 1, 8));
+  ASSERT_TRUE(white_alpha.PrepareToGetPixelData(&info));
+  ASSERT_TRUE(white_alpha.GetPixelData(&info, 10, 10, &r, nullptr, nullptr, &a));
+  EXPECT_EQ(a, 0);  // type 8: white is transparent
+  white_alpha.RestoreAfterGettingPixelData(&info);
 
   // A second load into the same texture fails and keeps the picture.
   DebugClearLog(0);
-  EXPECT_FALSE(tex.LoadFromFile(jpg.c_str(), 1, 8));
+  EXPECT_FALSE(tex.LoadFromFile(jpg.c_str(), 1, 2));
   EXPECT_TRUE(EngImageLogHas("Texture already created [filename:"));
   EXPECT_TRUE(tex.IsOk());
 
@@ -480,4 +489,64 @@ TEST(EngTgaTextureData, AlphaTypesOfTheTextureFamily) {
   EXPECT_TRUE(EngImageLogHas("Invalid sizes"));
   EXPECT_FALSE(d.FillFromTextureData_GL(0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 2, 1, 1, 1, 16, src));
   EXPECT_TRUE(EngImageLogHas("Unsupported bpp: 16"));
+}
+
+TEST_F(EngTextureGLTest, CopiesAndScreenCapture) {
+  EngTga quadrants;
+  MakeQuadrants(&quadrants);
+  EngTexture tex;
+  ASSERT_TRUE(tex.LoadFromTgaData(&quadrants, 1, 2));
+  EngTexture copy;
+  ASSERT_TRUE(copy.CopyFromTexture(&tex));
+  EngTga back;
+  ASSERT_TRUE(back.CreateFromTexture(&copy));
+  for (int i = 0; i < 16; i++) EXPECT_EQ(back.GetData()[i], quadrants.GetData()[i]) << i;
+  EXPECT_TRUE(copy.AreFullTexCoordinatesSet());
+
+  // Alpha: each destination pixel keeps the larger of its own and the source's.
+  EngTga mask_pixels;
+  ASSERT_TRUE(mask_pixels.Create(2, 2, 32));
+  mask_pixels.GetData()[0] = 0x10000000;
+  mask_pixels.GetData()[1] = 0x20000000;
+  mask_pixels.GetData()[2] = 0x30000000;
+  mask_pixels.GetData()[3] = 0xF0000000;
+  EngTexture mask;
+  ASSERT_TRUE(mask.LoadFromTgaData(&mask_pixels, 1, 2));
+  EngTga clear;
+  ASSERT_TRUE(clear.CreateWithColour(4, 4, 32, 1, 1, 1, 0));
+  clear.GetData()[0] = 0x80FFFFFF;
+  EngTexture target;
+  ASSERT_TRUE(target.LoadFromTgaData(&clear, 1, 2));
+  ASSERT_TRUE(target.CopyAlphaChannelFromAnotherTexture(&mask, 0, 0, -1, -1, 0, 0, -1, -1));
+  EngTga result;
+  ASSERT_TRUE(result.CreateFromTexture(&target));
+  EXPECT_EQ(result.GetPixel(0, 0), 0x80FFFFFFu);  // its own alpha was larger
+  EXPECT_EQ(result.GetPixel(3, 0), 0x20FFFFFFu);
+  EXPECT_EQ(result.GetPixel(3, 3), 0xF0FFFFFFu);
+  DebugClearLog(0);
+  EXPECT_FALSE(target.CopyAlphaChannelFromAnotherTexture(&mask, 1, 0, 2, 2, 0, 0, -1, -1));
+  EXPECT_TRUE(EngImageLogHas("Invalid from sizes"));
+
+  // The screen: a red square in the window's top-left corner.
+  glClear(GL_COLOR_BUFFER_BIT);
+  EngTexture white;
+  LoadWhite(&white);
+  white.SetColour(1, 0, 0, 1);
+  white.PositionRatioedAndDraw(0, 0, 64, 48);
+  EngTexture screen;
+  TexCoords tc;
+  ASSERT_TRUE(screen.CreateFromScreen(&tc));
+  EXPECT_EQ(screen.GetWidth(), 1024);
+  EXPECT_EQ(screen.GetHeight(), 512);
+  EXPECT_FLOAT_EQ(tc.t0, 1.0f - 480.0f / 512.0f);
+  EXPECT_FLOAT_EQ(tc.s1, 640.0f / 1024.0f);
+  EngTga shot;
+  ASSERT_TRUE(shot.CreateFromTexture(&screen));
+  EXPECT_EQ(shot.GetPixel(5, 32 + 5) & 0x00FFFFFFu, 0x00FF0000u);  // the window's top-left
+  EXPECT_EQ(shot.GetPixel(100, 32 + 100) & 0x00FFFFFFu, 0u);
+  // Drawn with the coordinates it set, the capture shows the window upright.
+  glClear(GL_COLOR_BUFFER_BIT);
+  screen.PositionRatioedAndDraw(0, 0, 640, 480);
+  EXPECT_TRUE(Near(Pixel(10, 10), 255, 0, 0)) << Pixel(10, 10);
+  EXPECT_TRUE(Near(Pixel(10, 300), 0, 0, 0)) << Pixel(10, 300);
 }

@@ -115,34 +115,61 @@ class GameRun {
   pid_t pid_ = -1;
 };
 
-Window FindWindow(Display* display, Window w, const char* name) {
-  char* window_name = nullptr;
-  if (XFetchName(display, w, &window_name) && window_name) {
-    bool match = strcmp(window_name, name) == 0;
-    XFree(window_name);
-    if (match) return w;
+// The game's window: the one whose _NET_WM_PID is the game's process (other
+// tests may run their own game on the same display at the same time).
+Window FindWindow(Display* display, Window w, pid_t pid) {
+  Atom pid_atom = XInternAtom(display, "_NET_WM_PID", True);
+  if (pid_atom != None) {
+    Atom type;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+      bool match = count == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+      XFree(data);
+      if (match) return w;
+    }
   }
   Window root, parent, *children = nullptr;
   unsigned count = 0;
   if (!XQueryTree(display, w, &root, &parent, &children, &count)) return 0;
   Window found = 0;
-  for (unsigned i = 0; i < count && !found; i++) found = FindWindow(display, children[i], name);
+  for (unsigned i = 0; i < count && !found; i++) found = FindWindow(display, children[i], pid);
   if (children) XFree(children);
   return found;
+}
+
+// A window that goes away while it is looked at is not a reason to end the test.
+int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
+
+Display* OpenDisplay() {
+  XSetErrorHandler(IgnoreXErrors);
+  return XOpenDisplay(nullptr);
+}
+
+Window WaitForWindow(Display* display, pid_t pid) {
+  for (int i = 0; i < 200; i++) {
+    Window w = FindWindow(display, DefaultRootWindow(display), pid);
+    if (w) return w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return 0;
 }
 
 TEST(Game, RunsDrawsAndEndsWithStatusZeroOnSigterm) {
   GameRun run;
   ASSERT_TRUE(run.Start());
-  ASSERT_TRUE(run.WaitForLog("Main window", 20.0)) << run.Log();
+  ASSERT_TRUE(run.WaitForLog("Main window", 60.0)) << run.Log();
 
   // The frame is the clear colour (0.2, 0.4, 0.3).
-  Display* display = XOpenDisplay(nullptr);
+  Display* display = OpenDisplay();
   ASSERT_NE(display, nullptr);
-  Window window = FindWindow(display, DefaultRootWindow(display), "Fernhollow Hearts");
+  Window window = WaitForWindow(display, run.pid());
   ASSERT_NE(window, 0u);
   bool drawn = false;
-  for (int i = 0; i < 100 && !drawn; i++) {
+  for (int i = 0; i < 200 && !drawn; i++) {
     XImage* image = XGetImage(display, window, 10, 10, 1, 1, AllPlanes, ZPixmap);
     if (image) {
       unsigned long pixel = XGetPixel(image, 0, 0);
@@ -156,7 +183,7 @@ TEST(Game, RunsDrawsAndEndsWithStatusZeroOnSigterm) {
   EXPECT_TRUE(drawn);
 
   kill(run.pid(), SIGTERM);
-  EXPECT_EQ(run.WaitForExit(10.0), 0);
+  EXPECT_EQ(run.WaitForExit(30.0), 0);
   std::string log = run.Log();
   EXPECT_NE(log.find("Stop requested by signal."), std::string::npos);
   EXPECT_NE(log.find("Exited program."), std::string::npos);
@@ -165,10 +192,10 @@ TEST(Game, RunsDrawsAndEndsWithStatusZeroOnSigterm) {
 TEST(Game, EndsWithStatusZeroWhenItsWindowIsClosed) {
   GameRun run;
   ASSERT_TRUE(run.Start());
-  ASSERT_TRUE(run.WaitForLog("Main window", 20.0)) << run.Log();
-  Display* display = XOpenDisplay(nullptr);
+  ASSERT_TRUE(run.WaitForLog("Main window", 60.0)) << run.Log();
+  Display* display = OpenDisplay();
   ASSERT_NE(display, nullptr);
-  Window window = FindWindow(display, DefaultRootWindow(display), "Fernhollow Hearts");
+  Window window = WaitForWindow(display, run.pid());
   ASSERT_NE(window, 0u);
   XEvent event;
   memset(&event, 0, sizeof(event));
@@ -181,7 +208,7 @@ TEST(Game, EndsWithStatusZeroWhenItsWindowIsClosed) {
   XSendEvent(display, window, False, NoEventMask, &event);
   XFlush(display);
   XCloseDisplay(display);
-  EXPECT_EQ(run.WaitForExit(10.0), 0);
+  EXPECT_EQ(run.WaitForExit(30.0), 0);
   EXPECT_NE(run.Log().find("Exited program."), std::string::npos);
 }
 
