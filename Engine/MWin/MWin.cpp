@@ -7,6 +7,7 @@
 #include "EngDebug.h"
 #include "EngMemory.h"
 #include "EngMenu.h"
+#include "EngWhichDevice.h"
 #include "MWinButton.h"
 #include "MWinDesktop.h"
 #include "MWinDevice.h"
@@ -15,7 +16,15 @@
 #include "MWinTextures.h"
 #include "MWinWindow.h"
 
+namespace {
+// How the engine's device switches reach the toolkit's layouts.
+void HookSetScreenLayout(MWin* mwin, int layout) { mwin->SetScreenLayout(static_cast<EngLayout>(layout)); }
+void HookUpdateOrientation(MWin* mwin) { mwin->UpdateOrientation(); }
+const EngWhichDeviceGuiHooks kDeviceHooks = {HookSetScreenLayout, HookUpdateOrientation};
+}  // namespace
+
 MWin::MWin(Game* game) : game_(game) {
+  EngWhichDeviceSetGuiHooks(&kDeviceHooks);
   queue_collection_[0] = queue_window_[0] = queue_button_[0] = 0;
   clear_image_file_[0] = 0;
   for (auto& v : virtual_sizes_) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "EngDebug.h"
+#include "EngLayouts.h"
+#include "EngWhichDevice.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinDesktop.h"
@@ -565,6 +567,14 @@ TEST(MWinSettingsTest, WidescreenAdaptationOfTheWideFieldsOnly) {
   EXPECT_FLOAT_EQ(d->horz_thumb_length, 40);
   EXPECT_FLOAT_EQ(d->text_margin, 3);
   EXPECT_FLOAT_EQ(d->vert_scroll_margin, 2);
+}
+
+TEST(MWinSettingsTest, DesktopModeSwitchesTheGuiToTheDesktopLayout) {
+  MWin mwin(nullptr);
+  mwin.SetScreenLayout(ENG_LAYOUT_TABLET_LANDSCAPE);
+  ASSERT_EQ(mwin.GetScreenLayout(), ENG_LAYOUT_TABLET_LANDSCAPE);
+  EngWhichDeviceSetDesktopMode(&mwin);
+  EXPECT_EQ(mwin.GetScreenLayout(), ENG_LAYOUT_DESKTOP);
 }
 
 TEST(MWinTexturesTest, RegistryLimitsAndStandardSlots) {
