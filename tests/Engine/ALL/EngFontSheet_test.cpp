@@ -15,15 +15,9 @@
 #include "EngMemory.h"
 #include "EngProgram.h"
 #include "FakePlatform.h"
+#include "EngTestFiles.h"
 
 namespace {
-
-bool LogHas(const char* text) {
-  for (int i = 0; i < DebugGetNumMessages(); ++i) {
-    if (strstr(DebugGetMessage(i)->text, text)) return true;
-  }
-  return false;
-}
 
 // The resource folder: FH_RESOURCE_DIR, else the one beside the test program.
 std::string ResourcePath(const char* name) {
@@ -191,7 +185,7 @@ TEST(EngFontCreate, RejectsBadParameters) {
     EngFont f;
     EXPECT_EQ(f.CreateFromFontFile(c.path, c.two, 0, c.size, c.first, c.last, nullptr, 0, 1, 1, 0, 0), 0);
     EXPECT_EQ(f.IsCreated(), 0);
-    EXPECT_TRUE(LogHas(c.message));
+    EXPECT_TRUE(LogContains(c.message));
   }
 }
 
@@ -318,7 +312,7 @@ TEST_F(EngFontGLTest, WantedCodesMissingCharsAndSecondCreation) {
 
   DebugClearLog(0);
   EXPECT_EQ(CreateMainFont(&f, MainFontEffects()), 0);
-  EXPECT_TRUE(LogHas("FD already setup"));
+  EXPECT_TRUE(LogContains("FD already setup"));
   EXPECT_EQ(f.GetNumCharCodes(), 127);
   EXPECT_EQ(f.GetLetter('B')->present, 1);
 
@@ -326,8 +320,8 @@ TEST_F(EngFontGLTest, WantedCodesMissingCharsAndSecondCreation) {
   EngFont g;
   DebugClearLog(0);
   ASSERT_EQ(CreateMainFont(&g, MainFontEffects(), 32, 129), 1);
-  EXPECT_TRUE(LogHas("EngFont::ParseLetter - No char at 128"));
-  EXPECT_TRUE(LogHas("EngFont::ParseLetter - No char at 129"));
+  EXPECT_TRUE(LogContains("EngFont::ParseLetter - No char at 128"));
+  EXPECT_TRUE(LogContains("EngFont::ParseLetter - No char at 129"));
 
   // The space alone is one 2 x 2 cell on one sheet.
   EngFont space;
@@ -368,7 +362,7 @@ TEST_F(EngFontGLTest, GuiFontIsOneChannelAndHugeSizesStayInTheSheet) {
   ASSERT_EQ(huge.CreateFromFontFile(ResourcePath("VeraBd.ttf").c_str(), 0, 0, 512, 32, 90, nullptr, 0, 0.01f, 0.01f,
                                     0.0f, 0.0f),
             1);
-  EXPECT_TRUE(LogHas("Letter too big for sheet"));
+  EXPECT_TRUE(LogContains("Letter too big for sheet"));
   EXPECT_EQ(huge.GetLetter('W')->present, 0);
   EXPECT_EQ(huge.GetLetter(' ')->present, 1);
 }

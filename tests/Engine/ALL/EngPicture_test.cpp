@@ -10,15 +10,9 @@
 #include "EngDebug.h"
 #include "EngMainClock.h"
 #include "EngPicture.h"
+#include "EngTestFiles.h"
 
 namespace {
-
-bool LogHas(const char* text) {
-  for (int i = 0; i < DebugGetNumMessages(); ++i) {
-    if (strstr(DebugGetMessage(i)->text, text)) return true;
-  }
-  return false;
-}
 
 double test_clock = 100.0;
 double TestClock(void*) { return test_clock; }
@@ -92,7 +86,7 @@ TEST_F(EngPictureTest, LoadsSetsStagesAndTextures) {
   EXPECT_EQ(p.GetStage(0, 0)->tex_num, 0);
   // A transition type above 4 is none.
   EXPECT_EQ(p.GetStage(0, 1)->pos.trans_type, 0);
-  EXPECT_TRUE(LogHas("Invalid trans type 7."));
+  EXPECT_TRUE(LogContains("Invalid trans type 7."));
   EXPECT_FLOAT_EQ(p.GetStage(0, 0)->alpha.level, 0.8f);
   EXPECT_FLOAT_EQ(p.GetStage(0, 0)->pos.main_area.width, 0.5f);
   // Times and their short forms.
@@ -119,7 +113,7 @@ TEST_F(EngPictureTest, RefusedDescriptions) {
     DebugClearLog(0);
     EXPECT_EQ(Load(&p, c.text), 0) << c.text;
     if (c.message[0]) {
-      EXPECT_TRUE(LogHas(c.message)) << c.message;
+      EXPECT_TRUE(LogContains(c.message)) << c.message;
     }
     EXPECT_EQ(p.GetNumSets(), 0);
     EXPECT_EQ(p.GetNumTextures(), 0);
@@ -127,10 +121,10 @@ TEST_F(EngPictureTest, RefusedDescriptions) {
   EngPicture p;
   DebugClearLog(0);
   EXPECT_EQ(p.LoadFromFile("/nonexistent", "MenuBg", 1, 0), 0);
-  EXPECT_TRUE(LogHas("File not found </nonexistent/MenuBg.ttx>"));
+  EXPECT_TRUE(LogContains("File not found </nonexistent/MenuBg.ttx>"));
   DebugClearLog(0);
   EXPECT_EQ(p.LoadFromFile("/nonexistent", "MenuBg", 1, 1), 0);
-  EXPECT_FALSE(LogHas("File not found"));
+  EXPECT_FALSE(LogContains("File not found"));
 }
 
 TEST_F(EngPictureTest, SetsWinOverLayers) {

@@ -10,16 +10,9 @@
 
 #include "EngDebug.h"
 #include "EngSound.h"
+#include "EngTestFiles.h"
 
 namespace {
-
-bool LogHas(const char* text) {
-  for (int i = 0; i < DebugGetNumMessages(); ++i) {
-    DebugMessage* m = DebugGetMessage(i);
-    if (m && strstr(m->text, text)) return true;
-  }
-  return false;
-}
 
 void Put16(std::vector<unsigned char>& v, unsigned x) {
   v.push_back(x & 0xff);
@@ -77,14 +70,14 @@ class EngSoundTest : public testing::Test {
 TEST(EngSoundNoSystem, SystemZeroFailsAndSoundsAnswerNotImplemented) {
   DebugClearLog(0);
   EXPECT_EQ(EngSoundInit(ENG_SOUND_SYSTEM_NONE, 1, 1, 0, nullptr, 0), 0);
-  EXPECT_TRUE(LogHas("Sound parameters not setup"));
+  EXPECT_TRUE(LogContains("Sound parameters not setup"));
   EXPECT_EQ(EngSoundIsSetup(), 0);
   EngSound s;
   DebugClearLog(0);
   EXPECT_EQ(s.Play(), 0);
   EXPECT_EQ(s.PlayLooped(), 0);
   EXPECT_EQ(s.IsPlaying(), 0);
-  EXPECT_TRUE(LogHas("Not implemented."));
+  EXPECT_TRUE(LogContains("Not implemented."));
 }
 
 TEST_F(EngSoundTest, SecondInitKeepsTheRunningSystem) {
@@ -114,7 +107,7 @@ TEST_F(EngSoundTest, LoadsPlaysAndReportsItsBuffer) {
   // Loading into a sound that exists fails until it is destroyed.
   DebugClearLog(0);
   EXPECT_EQ(s.LoadSoundFromFile(long_wav.c_str()), 0);
-  EXPECT_TRUE(LogHas("Sound already created"));
+  EXPECT_TRUE(LogContains("Sound already created"));
   s.Destroy();
   EXPECT_EQ(s.Exists(), 0);
   EXPECT_EQ(s.LoadSoundFromFile(long_wav.c_str()), 1);
@@ -176,14 +169,14 @@ TEST_F(EngSoundTest, DuplicateSharesTheBufferAndOutlivesNothing) {
     EXPECT_EQ(original.IsPlaying(), 0);  // its own source
     DebugClearLog(0);
     EXPECT_EQ(copy.GetPlayBufferSize(), 0u);
-    EXPECT_TRUE(LogHas("No buffer for sound"));
+    EXPECT_TRUE(LogContains("No buffer for sound"));
   }
   // Destroying the duplicate left the shared buffer alone.
   EXPECT_EQ(original.GetPlayBufferSize(), 3u * 22050u * 2u);
   DebugClearLog(0);
   EXPECT_EQ(original.Play(), 1);
   EXPECT_EQ(original.IsPlaying(), 1);
-  EXPECT_FALSE(LogHas("AL Error"));
+  EXPECT_FALSE(LogContains("AL Error"));
 }
 
 TEST_F(EngSoundTest, LoadFailuresAreReported) {
@@ -204,18 +197,18 @@ TEST_F(EngSoundTest, LoadFailuresAreReported) {
     DebugClearLog(0);
     EngSound s(c.path, 0, nullptr);
     EXPECT_EQ(s.IsLoaded(), 0);
-    EXPECT_TRUE(LogHas(c.message));
+    EXPECT_TRUE(LogContains(c.message));
     EXPECT_EQ(s.Play(), 0);
   }
   DebugClearLog(0);
   EngSound empty;
   EXPECT_EQ(empty.Play(), 0);
-  EXPECT_TRUE(LogHas("Does not exist."));
+  EXPECT_TRUE(LogContains("Does not exist."));
   EngSound ogg;
   EXPECT_EQ(ogg.LoadSoundFromOggFile(long_wav.c_str()), 0);
-  EXPECT_TRUE(LogHas("Filled."));
+  EXPECT_TRUE(LogContains("Filled."));
   remove(junk.c_str());
   EngSound copy_of_empty(&empty, nullptr);
   EXPECT_EQ(copy_of_empty.IsLoaded(), 0);
-  EXPECT_TRUE(LogHas("sound passed in not ok"));
+  EXPECT_TRUE(LogContains("sound passed in not ok"));
 }

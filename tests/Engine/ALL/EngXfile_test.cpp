@@ -8,15 +8,9 @@
 
 #include "EngDebug.h"
 #include "EngXfile.h"
+#include "EngTestFiles.h"
 
 namespace {
-
-bool LogHas(const char* text) {
-  for (int i = 0; i < DebugGetNumMessages(); ++i) {
-    if (strstr(DebugGetMessage(i)->text, text)) return true;
-  }
-  return false;
-}
 
 std::string TempDir() { return std::string(testing::TempDir()); }
 
@@ -137,7 +131,7 @@ TEST(EngXfile, InlineMaterialFrameMatrixAndReverseWinding) {
   EXPECT_FLOAT_EQ(p->specular[2], 0.3f);
   EXPECT_FLOAT_EQ(p->specular[3], 1.0f);
   // A part without texture coordinates says so for each face.
-  EXPECT_TRUE(LogHas("Not verified ok for non-tex parts"));
+  EXPECT_TRUE(LogContains("Not verified ok for non-tex parts"));
   remove(path.c_str());
 }
 
@@ -172,7 +166,7 @@ TEST(EngXfile, ReferencedMaterialAndTextureHook) {
   EXPECT_FLOAT_EQ(p->diffuse[0], 1.0f);
   EXPECT_FLOAT_EQ(p->shininess, 127.0f);
   EXPECT_FLOAT_EQ(p->tex_coords[2], 1.0f);  // second corner's u
-  EXPECT_FALSE(LogHas("Not verified ok"));
+  EXPECT_FALSE(LogContains("Not verified ok"));
 
   // A reference without a blank before the brace finds nothing.
   std::string text = Framed(kReferencedMaterialList);
@@ -182,7 +176,7 @@ TEST(EngXfile, ReferencedMaterialAndTextureHook) {
   log.calls = 0;
   EngXfile model2;
   ASSERT_EQ(model2.LoadFromFile(nullptr, path2.c_str(), 1, 1, 1, nullptr, 0, 0, RemoveTextureHook, &log, nullptr), 1);
-  EXPECT_TRUE(LogHas("Could not find m_material <DeckSide}> in file"));
+  EXPECT_TRUE(LogContains("Could not find m_material <DeckSide}> in file"));
   EXPECT_EQ(log.calls, 0);
   EXPECT_EQ(model2.GetPart(0)->texture_slot, -1);
   remove(path.c_str());
@@ -233,7 +227,7 @@ TEST(EngXfile, FaceKindsAndLimits) {
     ASSERT_EQ(model.GetNumMaterials(), 1);
     EXPECT_EQ(model.GetPart(0)->num_vertices, c.vertices);
     if (c.message) {
-      EXPECT_TRUE(LogHas(c.message)) << c.message;
+      EXPECT_TRUE(LogContains(c.message)) << c.message;
     }
     remove(path.c_str());
   }
@@ -289,19 +283,19 @@ TEST(EngXfile, RefusedFiles) {
     EngXfile model;
     DebugClearLog(0);
     EXPECT_EQ(model.LoadFromFile(nullptr, path.c_str(), 1, 1, 1, nullptr, 0, 0, nullptr, nullptr, nullptr), 0);
-    EXPECT_TRUE(LogHas(c.message)) << c.message;
-    EXPECT_TRUE(LogHas("Failed to parse the xfile"));
+    EXPECT_TRUE(LogContains(c.message)) << c.message;
+    EXPECT_TRUE(LogContains("Failed to parse the xfile"));
     remove(path.c_str());
   }
   EngXfile model;
   DebugClearLog(0);
   EXPECT_EQ(model.LoadFromFile("/nonexistent", "Deck.x", 1, 1, 1, nullptr, 0, 0, nullptr, nullptr, nullptr), 0);
-  EXPECT_TRUE(LogHas("Could not open file </nonexistent/Deck.x>"));
+  EXPECT_TRUE(LogContains("Could not open file </nonexistent/Deck.x>"));
   const std::string too_long(600, 'n');
   EXPECT_EQ(model.LoadFromFile(nullptr, too_long.c_str(), 1, 1, 1, nullptr, 0, 0, nullptr, nullptr, nullptr), 0);
-  EXPECT_TRUE(LogHas("Invalid file name"));
+  EXPECT_TRUE(LogContains("Invalid file name"));
   EXPECT_EQ(model.LoadFromFile(nullptr, nullptr, 1, 1, 1, nullptr, 0, 0, nullptr, nullptr, nullptr), 0);
-  EXPECT_TRUE(LogHas("No file name"));
+  EXPECT_TRUE(LogContains("No file name"));
 
   // Over-long names in the file are cut, not copied past their buffers.
   std::string text = Framed(kReferencedMaterialList);

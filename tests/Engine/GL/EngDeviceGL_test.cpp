@@ -18,6 +18,7 @@
 #include "EngTga.h"
 #include "EngTriangleList.h"
 #include "FakePlatform.h"
+#include "EngTestFiles.h"
 
 namespace {
 
@@ -32,13 +33,6 @@ Pixel ReadPixel(int x, int y) {
   unsigned char p[4] = {0, 0, 0, 0};
   glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
   return {p[0], p[1], p[2]};
-}
-
-bool LogHas(const char* text) {
-  for (int i = 0; i < DebugGetNumMessages(); i++) {
-    if (strstr(DebugGetMessage(i)->text, text)) return true;
-  }
-  return false;
 }
 
 class DeviceTest : public ::testing::Test {
@@ -147,7 +141,7 @@ TEST_F(DeviceTest, BlendTypesIssueTheirFactorPairs) {
   for (int type : {19, -1}) {
     DebugClearLog(0);
     device->EnableBlendingType(type);
-    EXPECT_TRUE(LogHas(("Invalid Type " + std::to_string(type)).c_str()));
+    EXPECT_TRUE(LogContains(("Invalid Type " + std::to_string(type)).c_str()));
     EXPECT_EQ(GetInt(GL_BLEND_SRC), static_cast<GLint>(GL_DST_COLOR));
   }
   // A pair changed behind the shadow's back is not re-issued: the shadow skips equal pairs.
@@ -164,7 +158,7 @@ TEST_F(DeviceTest, BlendTypesIssueTheirFactorPairs) {
   EXPECT_EQ(device->SaveOrRestoreBlendingState(0), 1);
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
   EXPECT_EQ(device->SaveOrRestoreBlendingState(0), 0);
-  EXPECT_TRUE(LogHas("Not saved"));
+  EXPECT_TRUE(LogContains("Not saved"));
 }
 
 TEST_F(DeviceTest, ViewportsAreGivenFromTheTopLeft) {
@@ -238,7 +232,7 @@ TEST_F(DeviceTest, TwoDimensionalSetUpRestoresOnlyWhatItChanged) {
   EXPECT_EQ(projection[0], 1.0f);
   EXPECT_EQ(projection[12], 0.0f);
   device->PrepareFor2D(1);
-  EXPECT_TRUE(LogHas("Already prepared"));
+  EXPECT_TRUE(LogContains("Already prepared"));
   device->RestoreAfter2D();
   EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
   EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
@@ -254,7 +248,7 @@ TEST_F(DeviceTest, TwoDimensionalSetUpRestoresOnlyWhatItChanged) {
   EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST)) << "a depth buffer not in use stays off";
   DebugClearLog(0);
   device->RestoreAfter2D();
-  EXPECT_TRUE(LogHas("Not prepared"));
+  EXPECT_TRUE(LogContains("Not prepared"));
   EXPECT_FALSE(device->Is2dPrepared());
 }
 
@@ -265,7 +259,7 @@ TEST_F(DeviceTest, FrameFlags) {
   device->EndRendering();
   EXPECT_FALSE(device->IsRenderingOn());
   device->EndRendering();
-  EXPECT_TRUE(LogHas("Not rendering"));
+  EXPECT_TRUE(LogContains("Not rendering"));
   EngDeviceViewport v;
   EngDeviceResetViewportStruct(&v);
   EXPECT_EQ(v.width, 99);
@@ -280,10 +274,10 @@ TEST_F(DeviceTest, TriangleListsDrawAndReadBack) {
   const float* p = list.GetPositions();
   EXPECT_EQ((std::vector<float>(p, p + 9)), (std::vector<float>{1, 2, 3, 7, 8, 9, 4, 5, 6}));
   list.SetColour(0, 1, 0, 0, -1);
-  EXPECT_TRUE(LogHas("Invalid values"));
+  EXPECT_TRUE(LogContains("Invalid values"));
   EXPECT_EQ(list.GetColours()[3], 1.0f) << "the old colour stays";
   list.SetColour(4, 1, 0, 0, 1);
-  EXPECT_TRUE(LogHas("Invalid Triangle 4 (num=4)"));
+  EXPECT_TRUE(LogContains("Invalid Triangle 4 (num=4)"));
 
   // Two triangles in each half of the ratioed screen: left red, right blue.
   list.SetPositionsRatioed(0, 0, 0, 0, 320, 0, 0, 0, 480, 0);
@@ -313,7 +307,7 @@ TEST_F(DeviceTest, TriangleListsDrawAndReadBack) {
   ASSERT_EQ(not_drawn.Create(2, nullptr, 1), 1);
   DebugClearLog(0);
   not_drawn.SetupAndDraw();
-  EXPECT_TRUE(LogHas("Type 2 not implemented yet"));
+  EXPECT_TRUE(LogContains("Type 2 not implemented yet"));
   EXPECT_EQ(not_drawn.Create(2, nullptr, 0), 0);
 }
 
@@ -351,9 +345,9 @@ TEST_F(DeviceTest, OpenGLErrorsAreReportedAtMostAHundredTimes) {
     DebugClearLog(0);
     glEnable(0x1234);
     EXPECT_EQ(EngUtilsGL_ErrorCheck("Test", "Step", 1), 0);
-    if (LogHas("OpenGL error")) reported++;
+    if (LogContains("OpenGL error")) reported++;
     if (i == 99) {
-      EXPECT_TRUE(LogHas("Step : OpenGL error: invalid enumerant (no more errors)"));
+      EXPECT_TRUE(LogContains("Step : OpenGL error: invalid enumerant (no more errors)"));
     }
   }
   EXPECT_EQ(reported, 100);

@@ -26,17 +26,11 @@
 #include "EngProgram.h"
 #include "EngWindow.h"
 #include "FakePlatform.h"
+#include "EngTestFiles.h"
 
 namespace {
 
 const int kWidth = 640, kHeight = 480;
-
-bool LogHas(const char* text) {
-  for (int i = 0; i < DebugGetNumMessages(); i++) {
-    if (strstr(DebugGetMessage(i)->text, text)) return true;
-  }
-  return false;
-}
 
 // The resource folder: FH_RESOURCE_DIR, else the one beside the test program.
 std::string ResourcePath(const char* name) {
@@ -217,14 +211,14 @@ TEST_F(FontDrawTest, PenPositionsEdgesAndRecording) {
 TEST_F(FontDrawTest, PreparationRules) {
   // Drawing needs a preparation.
   EXPECT_EQ(main_font.DrawString(10, 10, "A"), 0.0f);
-  EXPECT_TRUE(LogHas("2D Not setup"));
+  EXPECT_TRUE(LogContains("2D Not setup"));
   eng_main_device->PrepareFor2D(1);
   DebugClearLog(0);
   EXPECT_EQ(main_font.DrawString(10, 10, "A"), 0.0f);
-  EXPECT_TRUE(LogHas("Not ready for drawings"));
+  EXPECT_TRUE(LogContains("Not ready for drawings"));
   eng_main_device->RestoreAfter2D();
   EngFontRestoreAfterDrawing();
-  EXPECT_TRUE(LogHas("Not setup."));
+  EXPECT_TRUE(LogContains("Not setup."));
 
   // Preparing switches the device into 2D and back.
   EXPECT_EQ(eng_main_device->Is2dPrepared(), 0);
@@ -239,19 +233,19 @@ TEST_F(FontDrawTest, PreparationRules) {
   DebugClearLog(0);
   EXPECT_EQ(EngFontPrepareForDrawingIfNeeded(0, &prepared), 0);
   EXPECT_EQ(prepared, 1);
-  EXPECT_TRUE(LogHas("Ratio mix problem"));
+  EXPECT_TRUE(LogContains("Ratio mix problem"));
   EXPECT_EQ(eng_font_using_ratio, 0);
 
   // Save and restore the preparation.
   EngFontSaveAndUnPrepareStateOrRestoreAndPrepareState(1);
   EXPECT_EQ(EngFontIsReadyForDrawing(), 0);
   EngFontSaveAndUnPrepareStateOrRestoreAndPrepareState(1);
-  EXPECT_TRUE(LogHas("Already saved"));
+  EXPECT_TRUE(LogContains("Already saved"));
   EngFontSaveAndUnPrepareStateOrRestoreAndPrepareState(0);
   EXPECT_EQ(EngFontIsReadyForDrawing(), 1);
   EXPECT_EQ(eng_font_using_ratio, 0);
   EngFontSaveAndUnPrepareStateOrRestoreAndPrepareState(0);
-  EXPECT_TRUE(LogHas("Not saved"));
+  EXPECT_TRUE(LogContains("Not saved"));
   EXPECT_EQ(EngFontRestoreAfterDrawingIfNeeded(), 1);
   EXPECT_EQ(EngFontRestoreAfterDrawingIfNeeded(), 0);
   EXPECT_EQ(eng_main_device->Is2dPrepared(), 0);
@@ -259,7 +253,7 @@ TEST_F(FontDrawTest, PreparationRules) {
   // Pure mode touches no matrix and needs no 2D.
   DebugClearLog(0);
   EngFontPrepareForDrawingWithOrientation(2);
-  EXPECT_TRUE(LogHas("Call EngFontPrepareForDrawingPure2() instead"));
+  EXPECT_TRUE(LogContains("Call EngFontPrepareForDrawingPure2() instead"));
   EXPECT_EQ(eng_font_using_ratio, 2);
   EXPECT_EQ(eng_main_device->Is2dPrepared(), 0);
   EXPECT_GT(main_font.DrawString(0, 0, "A"), 0.0f);

@@ -15,17 +15,11 @@
 #include "EngProgram.h"
 #include "FakePlatform.h"
 #include "Particles/EngParticles.h"
+#include "EngTestFiles.h"
 
 namespace {
 
 const int kWidth = 640, kHeight = 480;
-
-bool LogHas(const char* text) {
-  for (int i = 0; i < DebugGetNumMessages(); i++) {
-    if (strstr(DebugGetMessage(i)->text, text)) return true;
-  }
-  return false;
-}
 
 struct Pixel {
   int r, g, b;
@@ -132,13 +126,13 @@ TEST_F(PictureDrawTest, AlphaLevelAndInvalidStages) {
   ASSERT_EQ(LoadPicture(Stage("[0,0,1,1]", 1.0f, 20)), 1);
   DebugClearLog(0);
   DrawPicture();
-  EXPECT_TRUE(LogHas("Invalid blend num"));
+  EXPECT_TRUE(LogContains("Invalid blend num"));
   // An area without width draws nothing and leaves blending alone.
   ASSERT_EQ(LoadPicture(Stage("[0,0,0,1]", 1.0f, 1)), 1);
   eng_main_device->EnableBlendingType(0);
   DebugClearLog(0);
   DrawPicture();
-  EXPECT_TRUE(LogHas("No pos."));
+  EXPECT_TRUE(LogContains("No pos."));
   EXPECT_TRUE(glIsEnabled(GL_BLEND));
   EXPECT_EQ(ReadPixel(320, 240).r, 0);
   eng_main_device->DisableBlending();

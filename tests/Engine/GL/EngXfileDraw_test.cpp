@@ -15,17 +15,11 @@
 #include "EngProgram.h"
 #include "EngXfile.h"
 #include "FakePlatform.h"
+#include "EngTestFiles.h"
 
 namespace {
 
 const int kWidth = 320, kHeight = 240;
-
-bool LogHas(const char* text) {
-  for (int i = 0; i < DebugGetNumMessages(); i++) {
-    if (strstr(DebugGetMessage(i)->text, text)) return true;
-  }
-  return false;
-}
 
 struct Pixel {
   int r, g, b;
@@ -167,7 +161,7 @@ TEST_F(XfileDrawTest, TextureSwapAndRemoval) {
   EXPECT_EQ(model.SetMaterialTextureFromFile(3, blue.c_str(), 0, 0, 1), 1);
   DebugClearLog(0);
   EXPECT_EQ(model.SetMaterialTextureFromFile(3, blue.c_str(), 0, 0, 0), 0);
-  EXPECT_TRUE(LogHas("XFile only has 2 materials (num = 3)"));
+  EXPECT_TRUE(LogContains("XFile only has 2 materials (num = 3)"));
   EXPECT_EQ(model.SetMaterialTextureFromFile(1, blue.c_str(), 0, 0, 1), 1);
   DrawModel(1, 1, 1);
   Pixel right = ReadPixel(240, 120);
@@ -184,11 +178,11 @@ TEST_F(XfileDrawTest, TextureSwapAndRemoval) {
   remove((folder + "/" + texture_name).c_str());
   EXPECT_EQ(broken.LoadFromFile(folder.c_str(), model_name.c_str(), 1, 1, 1, nullptr, 0, 0, nullptr, nullptr, nullptr),
             0);
-  EXPECT_TRUE(LogHas("for part 1 of model"));
+  EXPECT_TRUE(LogContains("for part 1 of model"));
   // An empty model draws nothing and changes no state.
   EngXfile empty;
   empty.Render();
   EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
   EngXfileDatFilesHaveType(5);
-  EXPECT_TRUE(LogHas("Invalid type"));
+  EXPECT_TRUE(LogContains("Invalid type"));
 }

@@ -18,6 +18,7 @@
 #include "MWinGroup.h"
 #include "MWinTextures.h"
 #include "MWinWindow.h"
+#include "EngTestFiles.h"
 
 namespace {
 
@@ -44,14 +45,6 @@ void RemoveCollectionCB(MWin*, MWinButtonCallbackInfo*, int, int) {
 int sounds = 0;
 void SoundCB(MWinSoundEvent e, void*) {
   if (e == MWIN_SOUND_PRESS) sounds++;
-}
-
-bool LogContains(const char* text) {
-  for (int i = 0; i < DebugGetNumMessages(); i++) {
-    DebugMessage* m = DebugGetMessage(i);
-    if (m && std::strstr(m->text, text)) return true;
-  }
-  return false;
 }
 
 class MWinTest : public ::testing::Test {

@@ -11,16 +11,9 @@
 #include "HeartsLook.h"
 #include "MWin.h"
 #include "MWinTextures.h"
+#include "EngTestFiles.h"
 
 namespace {
-
-bool LogContains(const char* text) {
-  for (int i = 0; i < DebugGetNumMessages(); i++) {
-    DebugMessage* m = DebugGetMessage(i);
-    if (m && std::strstr(m->text, text)) return true;
-  }
-  return false;
-}
 
 class HeartsLookTest : public ::testing::Test {
  protected:
