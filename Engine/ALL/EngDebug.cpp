@@ -46,13 +46,8 @@ static const char* const kPrefixes[] = {"<WARNING>", " <ERROR> ", " <EXIT>  ", "
 // Locks that fail after their tries still let the message through: losing a
 // log line is worse than a rare interleaving.
 namespace {
-struct LogLock {
-  EngMutex& m;
-  char held;
-  explicit LogLock(EngMutex& mutex) : m(mutex), held(mutex.Lock(kLogLockSeconds)) {}
-  ~LogLock() {
-    if (held) m.Unlock();
-  }
+struct LogLock : EngMutexLock {
+  explicit LogLock(EngMutex& mutex) : EngMutexLock(mutex, kLogLockSeconds) {}
 };
 
 void FormatV(char* buffer, size_t size, const char* fmt, va_list args) {
@@ -159,8 +154,7 @@ static void DebugDoString(const char* text_in, int code, DebugNoteType note) {
     const char* message = marker ? marker + strlen("<EXIT> ") : text;
     char copy[DEBUG_MESSAGE_TEXT_SIZE];
     snprintf(copy, sizeof(copy), "%s", message);
-    if (lock.held) ed_mutex.Unlock();
-    lock.held = 0;
+    lock.Release();
     EngMainForceExitOfMainProgramNow("INTERNAL PROGRAM ERROR", copy);
     EngMainCallExit(-1);
   }

@@ -33,3 +33,25 @@ class EngMutex {
   char setup_ = 0;
   EngInt32 lock_tries_ = 1000;
 };
+
+// Holds an EngMutex for one scope. A lock that fails after its tries leaves
+// IsLocked() at 0 and the scope runs unlocked; callers that must not run
+// unlocked test it.
+class EngMutexLock {
+ public:
+  // seconds above 0: Lock(seconds), which sets an unset mutex up with that time.
+  explicit EngMutexLock(EngMutex& m, double seconds = 0.0)
+      : m_(m), locked_(seconds > 0 ? m.Lock(seconds) : m.Lock()) {}
+  ~EngMutexLock() { Release(); }
+  EngMutexLock(const EngMutexLock&) = delete;
+  EngMutexLock& operator=(const EngMutexLock&) = delete;
+  void Release() {
+    if (locked_) m_.Unlock();
+    locked_ = 0;
+  }
+  char IsLocked() const { return locked_; }
+
+ private:
+  EngMutex& m_;
+  char locked_;
+};

@@ -1,3 +1,4 @@
+#include "EngMutex.h"
 #include "GameClient.h"
 
 #include <cmath>
@@ -14,17 +15,6 @@ const double kLockSeconds = 5.0;
 const double kServerVarsIgnoreTime = 4.0;
 const int kMaxQueue = 100;
 
-class ScopedLock {
- public:
-  explicit ScopedLock(EngMutex& m) : m_(m) { locked_ = m_.Lock(); }
-  ~ScopedLock() {
-    if (locked_) m_.Unlock();
-  }
-
- private:
-  EngMutex& m_;
-  char locked_;
-};
 }  // namespace
 
 GameClient::GameClient(GameTableLink* table, int seat) : table_(table), seat_(static_cast<EngInt8>(seat)) {
@@ -61,7 +51,7 @@ int GameClient::Tick() {
   if (!queue_.empty()) {
     QueuedMessage m;
     {
-      ScopedLock lock(lock_);
+      EngMutexLock lock(lock_);
       m = std::move(queue_.front());
       queue_.pop_front();
     }
@@ -98,7 +88,7 @@ char GameClient::AddMessageToQueue(EngUInt8 id, const void* payload, EngUInt32 s
     DebugErrorAlt(__PRETTY_FUNCTION__, "Messages queue too big.");
     return 0;
   }
-  ScopedLock lock(lock_);
+  EngMutexLock lock(lock_);
   QueuedMessage m;
   m.id = id;
   if (size && payload) {
@@ -158,7 +148,7 @@ char GameClient::TakeServerVars(EngUInt8 id, const void* payload) {
   const bool local = seat_ == table_->GetLocalSeat();
   if (local) table_->ServerVarsAboutToBeUpdated();
   {
-    ScopedLock lock(lock_);
+    EngMutexLock lock(lock_);
     last_state_time_ = eng_main_current_time;
     vars_ = in;
     snprintf(tag_, sizeof(tag_), "C%d %s", seat_, vars_.players[seat_].name);
@@ -195,7 +185,7 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
       GsMsgReadyForPassing msg;
       memcpy(&msg, payload, sizeof(msg));
       {
-        ScopedLock lock(lock_);
+        EngMutexLock lock(lock_);
         vars_.main_state = msg.main_state;
         memcpy(vars_.pass, msg.pass, sizeof(vars_.pass));
         vars_.pass_kind = msg.pass_kind;
@@ -226,7 +216,7 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
           }
         }
       }
-      ScopedLock lock(lock_);
+      EngMutexLock lock(lock_);
       vars_.pass[msg.seat].count = msg.count;
       memcpy(vars_.pass[msg.seat].cards, msg.cards, sizeof(msg.cards));
       return 1;
@@ -242,7 +232,7 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
         return 1;
       }
       {
-        ScopedLock lock(lock_);
+        EngMutexLock lock(lock_);
         vars_.ready_to_play = 1;
         vars_.main_state = msg.main_state;
         vars_.pv = msg.pv;
@@ -254,7 +244,7 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
       GsMsgCardPlayed msg;
       memcpy(&msg, payload, sizeof(msg));
       if (!CheckTrickSeats(&msg.pv)) return 0;
-      ScopedLock lock(lock_);
+      EngMutexLock lock(lock_);
       vars_.pv = msg.pv;
       vars_.prev_pv = msg.prev_pv;
       return 1;
@@ -276,7 +266,7 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
         }
       }
       {
-        ScopedLock lock(lock_);
+        EngMutexLock lock(lock_);
         vars_ = in;
       }
       UpdatePlayerTypesInServerVars();
@@ -298,7 +288,7 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
       }
       const EngInt8 choice = msg.choice ? 1 : 0;
       if (pv->players[msg.shooter].moon != choice) {
-        ScopedLock lock(lock_);
+        EngMutexLock lock(lock_);
         pv->players[msg.shooter].moon = choice;
       }
       return 1;
@@ -368,7 +358,7 @@ void GameClient::NeedToUpdateVarsFromServerSoon(int reason, char only_if_stale) 
 
 void GameClient::UpdatePlayerTypesInServerVars() {
   const int local = table_->GetLocalSeat();
-  ScopedLock lock(lock_);
+  EngMutexLock lock(lock_);
   for (int p = 0; p < GS_MAX_PLAYERS; p++) {
     if (p == local) {
       vars_.players[p].type = 0;

@@ -1,3 +1,4 @@
+#include "EngMutex.h"
 #include "GameServer.h"
 
 #include <cstdlib>
@@ -15,21 +16,6 @@
 
 namespace {
 const double kLockSeconds = 5.0;
-
-// Holds the server's lock for one scope; it is released before any send.
-class ScopedLock {
- public:
-  explicit ScopedLock(EngMutex& m) : m_(m) { locked_ = m_.Lock(); }
-  ~ScopedLock() { Release(); }
-  void Release() {
-    if (locked_) m_.Unlock();
-    locked_ = 0;
-  }
-
- private:
-  EngMutex& m_;
-  char locked_;
-};
 
 bool SameCard(const CardBasic& a, const CardBasic& b) { return a.suit == b.suit && a.rank == b.rank; }
 
@@ -73,7 +59,7 @@ void GameServer::SetReproducibleDeals(EngUInt32 seed) {
 char GameServer::Setup(int num_players, int local_seat) {
   DebugGameInfo(table_->GetGameName(), "S> Setup> np: %d, lpn: %d", num_players, local_seat);
   local_seat_ = static_cast<EngInt8>(local_seat);
-  ScopedLock lock(lock_);
+  EngMutexLock lock(lock_);
   memset(&vars_, 0, sizeof(vars_));
   for (int p = 0; p < GS_MAX_PLAYERS; p++) {
     vars_.players[p].type = -1;
@@ -177,7 +163,7 @@ char GameServer::NewGame() {
     return 0;
   }
   {
-    ScopedLock lock(lock_);
+    EngMutexLock lock(lock_);
     vars_.dealer = static_cast<EngInt8>(rand() % vars_.num_players);
     const int passing = RulesGetPassingSystem(Rules());
     vars_.pass_kind = passing == 1 ? GS_PASS_LEFT : (passing == 2 ? GS_PASS_RIGHT : GS_PASS_ALT_NONE);
@@ -200,7 +186,7 @@ char GameServer::NewGame() {
 char GameServer::SetupForNewHand() {
   DebugGameInfo(table_->GetGameName(), "S> SetupForNewHand.");
   {
-    ScopedLock lock(lock_);
+    EngMutexLock lock(lock_);
     const int n = vars_.num_players;
     for (int p = 0; p < GS_MAX_PLAYERS; p++) {
       vars_.players[p].deal_state = 0;
@@ -243,7 +229,7 @@ char GameServer::SetupForNewHand() {
 
 char GameServer::SetupForNewDeal() {
   DebugGameInfo(table_->GetGameName(), "S> SetupForNewDeal.");
-  ScopedLock lock(lock_);
+  EngMutexLock lock(lock_);
   CardGroup_ShuffleNew(vars_.deck, vars_.deck_count, 0, 0, reproducible_deals_);
   if (vars_.num_players == 3) {
     if (vars_.deck_count != GS_DECK_SIZE) {
@@ -299,7 +285,7 @@ char GameServer::FillHandsFromDeal() {
       return 0;
     }
   }
-  ScopedLock lock(lock_);
+  EngMutexLock lock(lock_);
   int seat = (vars_.dealer + 1) % n;
   for (int i = vars_.deck_count - 1; i >= 0; i--) {
     GameServerPileVars& pile = vars_.piles[seat];
@@ -390,7 +376,7 @@ char GameServer::Tick() {
         }
         GsMsgReadyForPassing msg;
         {
-          ScopedLock lock(lock_);
+          EngMutexLock lock(lock_);
           for (int p = 0; p < vars_.num_players; p++) vars_.players[p].deal_state = 2;
           vars_.main_state = GS_MS_PASSING;
           msg.main_state = vars_.main_state;
@@ -473,7 +459,7 @@ char GameServer::DealingUnfreeze(int progress) {
 char GameServer::SendHandDoneToAll() {
   GameServerVars copy;
   {
-    ScopedLock lock(lock_);
+    EngMutexLock lock(lock_);
     copy = vars_;
   }
   GameServer_ConvertVarsForNetwork(&copy, 1);
@@ -504,7 +490,7 @@ char GameServer::ReadyToStartNextNewHand(char report) {
     return 0;
   }
   {
-    ScopedLock lock(lock_);
+    EngMutexLock lock(lock_);
     for (int p = 0; p < GS_MAX_PLAYERS; p++) {
       vars_.piles[p].win_count = 0;
       memset(&vars_.pass[p], 0, sizeof(vars_.pass[p]));
@@ -523,7 +509,7 @@ char GameServer::UpdateFromVars(const GameServerVars* vars) {
     return 0;
   }
   {
-    ScopedLock lock(lock_);
+    EngMutexLock lock(lock_);
     vars_ = *vars;
   }
   TellAllClientsToUpdateTheirServerVars();
@@ -544,7 +530,7 @@ char GameServer::TakeOverFromDisconnectedPlayer(int seat) {
     return 0;
   }
   {
-    ScopedLock lock(lock_);
+    EngMutexLock lock(lock_);
     vars_.players[seat].type = 1;
     if (vars_.main_state == GS_MS_PASSING) GameServer_PutAllPassedCardsBackIntoPlayersHands(&vars_);
   }
@@ -619,7 +605,7 @@ char GameServer::SendGameServerVarsToClient(int client, int reason, char forced)
   PlayCheckVarsIntegrity();
   GameServerVars copy;
   {
-    ScopedLock lock(lock_);
+    EngMutexLock lock(lock_);
     copy = vars_;
   }
   GameServer_ConvertVarsForNetwork(&copy, 1);
@@ -657,7 +643,7 @@ char GameServer::IncomingMessageFromGameClient(int client, EngUInt8 id, const vo
     case GS_MSG_CLIENT_DEALING_DONE: {
       GameServerPlayerVars& pl = vars_.players[client];
       if (pl.deal_state == 0) {
-        ScopedLock lock(lock_);
+        EngMutexLock lock(lock_);
         pl.deal_state = 1;
       } else if (pl.deal_state == 1) {
         DebugGameNote(0, table_->GetGameName(), __PRETTY_FUNCTION__,

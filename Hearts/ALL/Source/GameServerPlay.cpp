@@ -5,24 +5,12 @@
 #include "EngDebug.h"
 #include "GameClient.h"
 #include "GameRules.h"
+#include "EngMutex.h"
 #include "GameServer.h"
 #include "GameTableLink.h"
 #include "HeartsRules.h"
 
 namespace {
-class ScopedLock {
- public:
-  explicit ScopedLock(EngMutex& m) : m_(m) { locked_ = m_.Lock(); }
-  ~ScopedLock() { Release(); }
-  void Release() {
-    if (locked_) m_.Unlock();
-    locked_ = 0;
-  }
-
- private:
-  EngMutex& m_;
-  char locked_;
-};
 
 bool SameCard(const CardBasic& a, const CardBasic& b) { return a.suit == b.suit && a.rank == b.rank; }
 bool IsQueenOfSpades(const CardBasic& c) { return c.suit == CARDS_SUIT_SPADES && c.rank == 12; }
@@ -95,7 +83,7 @@ char GameServer::IncomingPassCardsFromClient(int client, const GsMsgClientsCards
     return 0;
   }
   {
-    ScopedLock lock(lock_);
+    EngMutexLock lock(lock_);
     vars_.pass[seat].count = msg->count;
     memset(vars_.pass[seat].cards, 0xFF, sizeof(vars_.pass[seat].cards));
     memcpy(vars_.pass[seat].cards, msg->cards, sizeof(CardBasic) * static_cast<size_t>(msg->count));
@@ -110,7 +98,7 @@ void GameServer::PlayCheckVarsIntegrity() {
     return;
   }
   if (vars_.main_state != GS_MS_PASSING) return;
-  ScopedLock lock(lock_);
+  EngMutexLock lock(lock_);
   for (int p = 0; p < vars_.num_players; p++) {
     GameServerPileVars& pile = vars_.piles[p];
     const GameServerPassVars& pass = vars_.pass[p];
@@ -141,7 +129,7 @@ void GameServer::PlayCheckVarsIntegrity() {
 
 char GameServer::MovePassedCardsAround() {
   const int n = vars_.num_players;
-  ScopedLock lock(lock_);
+  EngMutexLock lock(lock_);
   if (vars_.deck_count != 0) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Still %d card(s) in deck.", vars_.deck_count);
     return 0;
@@ -238,7 +226,7 @@ static void ClearTrick(GameServerPlayingVars* pv) {
 char GameServer::InitPlayingVars() {
   GsMsgReadyToPlay msg;
   {
-    ScopedLock lock(lock_);
+    EngMutexLock lock(lock_);
     GameServerPlayingVars* blocks[2] = {&vars_.pv, &vars_.prev_pv};
     for (GameServerPlayingVars* pv : blocks) {
       ClearTrick(pv);
@@ -268,7 +256,7 @@ char GameServer::InitPlayingVars() {
   }
   const char claim = PlayCheckIfLeaderCanTakeRemainingTricks();
   {
-    ScopedLock lock(lock_);
+    EngMutexLock lock(lock_);
     vars_.pv.players[vars_.pv.leader].claim = claim;
     vars_.pv.no_points_left = 0;
     vars_.ready_to_play = 1;
@@ -362,7 +350,7 @@ char GameServer::IncomingClientPlayCardMsg(int client, const GsMsgClientPlayCard
   if (!PlayGotCard(msg->seat, &card)) return 0;
   GsMsgCardPlayed out;
   {
-    ScopedLock lock(lock_);
+    EngMutexLock lock(lock_);
     out.pv = vars_.pv;
     out.prev_pv = vars_.prev_pv;
   }
@@ -370,7 +358,7 @@ char GameServer::IncomingClientPlayCardMsg(int client, const GsMsgClientPlayCard
 }
 
 char GameServer::PlayGotCard(int seat, const CardBasic* card) {
-  ScopedLock lock(lock_);
+  EngMutexLock lock(lock_);
   GameServerPileVars& pile = vars_.piles[seat];
   if (pile.play_count > 0) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Already have play card for player %d.", seat);
@@ -420,7 +408,7 @@ void GameServer::AddTrickRecord(GameServerPlayingVars* pv, int leader, int winne
 }
 
 char GameServer::PlayRoundDone() {
-  ScopedLock lock(lock_);
+  EngMutexLock lock(lock_);
   const int n = vars_.num_players;
   GameServerPlayingVars& pv = vars_.pv;
   const int leader = pv.leader;
@@ -531,7 +519,7 @@ char GameServer::PlayRoundDone() {
   if (vars_.piles[0].hand_count == 0 || vars_.pv.no_points_left) return PlayHandDone();
   if (normal) {
     const char can = PlayCheckIfLeaderCanTakeRemainingTricks();
-    ScopedLock lock2(lock_);
+    EngMutexLock lock2(lock_);
     vars_.pv.players[vars_.pv.leader].claim = can;
   }
   return 1;
@@ -558,7 +546,7 @@ char GameServer::PlayGotTookAllTricksMsg(int client) {
   if (!PlayRoundDone()) return 0;
   GsMsgCardPlayed out;
   {
-    ScopedLock lock(lock_);
+    EngMutexLock lock(lock_);
     out.pv = vars_.pv;
     out.prev_pv = vars_.prev_pv;
   }
@@ -576,7 +564,7 @@ char GameServer::PlayHandDone() {
   }
   const int shooter = CheckForBurnerIfAny();
   if (shooter >= 0 && RulesGetShootScoringType(Rules()) == 2) {
-    ScopedLock lock(lock_);
+    EngMutexLock lock(lock_);
     vars_.pv.players[shooter].moon = -1;
     vars_.pv.waiting_for_shoot = static_cast<EngInt8>(shooter + 1);
     return 1;
@@ -612,7 +600,7 @@ char GameServer::PlayGotShootType(const GsMsgClientShootType* msg) {
     return 0;
   }
   {
-    ScopedLock lock(lock_);
+    EngMutexLock lock(lock_);
     vars_.pv.players[msg->shooter].moon = msg->choice ? 1 : 0;
     vars_.pv.waiting_for_shoot = 0;
     if (msg->trick_num == trick - 1) {
@@ -624,7 +612,7 @@ char GameServer::PlayGotShootType(const GsMsgClientShootType* msg) {
 }
 
 char GameServer::PlayDoHandDone() {
-  ScopedLock lock(lock_);
+  EngMutexLock lock(lock_);
   const int n = vars_.num_players;
   if (vars_.history_count >= GS_HISTORY_SIZE) {
     for (int p = 0; p < GS_MAX_PLAYERS; p++) {
@@ -747,7 +735,7 @@ char GameServer::PassUnfreeze(int progress) {
   }
   GsMsgNeedCardsPassed need;
   {
-    ScopedLock lock(lock_);
+    EngMutexLock lock(lock_);
     const GameServerPileVars& pile = vars_.piles[seat];
     need.seat = static_cast<EngInt8>(seat);
     memcpy(need.hand, pile.hand, sizeof(need.hand));
@@ -786,7 +774,7 @@ char GameServer::PlayUnfreeze(int progress) {
     GsMsgCardPlayed out;
     GsMsgNeedCardPlayed need;
     {
-      ScopedLock lock(lock_);
+      EngMutexLock lock(lock_);
       out.pv = vars_.pv;
       out.prev_pv = vars_.prev_pv;
       need.trick_num = pv.trick_num;
@@ -812,7 +800,7 @@ char GameServer::PlayClientNeedsCardsPassed(int client) {
     if (vars_.pass[p].count < vars_.cards_to_pass) break;
     GsMsgClientsCardsToPass msg;
     {
-      ScopedLock lock(lock_);
+      EngMutexLock lock(lock_);
       msg.seat = static_cast<EngInt8>(p);
       msg.count = vars_.pass[p].count;
       memcpy(msg.cards, vars_.pass[p].cards, sizeof(msg.cards));
@@ -829,7 +817,7 @@ char GameServer::PlayClientNeedsReadyToPlay(int client) {
   }
   GsMsgReadyToPlay msg;
   {
-    ScopedLock lock(lock_);
+    EngMutexLock lock(lock_);
     msg.main_state = vars_.main_state;
     msg.pv = vars_.pv;
   }
