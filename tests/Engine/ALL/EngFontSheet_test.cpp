@@ -19,17 +19,6 @@
 
 namespace {
 
-// The resource folder: FH_RESOURCE_DIR, else the one beside the test program.
-std::string ResourcePath(const char* name) {
-  const char* dir = getenv("FH_RESOURCE_DIR");
-  if (dir && dir[0]) return std::string(dir) + "/" + name;
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("./x");
-  folder = folder.substr(0, folder.rfind('/'));
-  return folder + "/Resources/" + name;
-}
-
 // The main font's creation effects: border 2, shadow (7, 6), blur 3 and 2.
 EngFontCreationEffects MainFontEffects() {
   EngFontCreationEffects e{};
@@ -46,7 +35,7 @@ EngFontCreationEffects MainFontEffects() {
 char CreateMainFont(EngFont* f, const EngFontCreationEffects& e, int first = 32, int last = 254, int size = 32,
                     const EngUInt8* wanted = nullptr, int wanted_length = 0) {
   f->SetCreationEffects(&e);
-  return f->CreateFromFontFile(ResourcePath("VeraBd.ttf").c_str(), 1, 0, size, first, last, wanted, wanted_length,
+  return f->CreateFromFontFile((TestResourceDir() + "/VeraBd.ttf").c_str(), 1, 0, size, first, last, wanted, wanted_length,
                                0.160404f, 0.204889f, 1.000135f, 6.747f);
 }
 
@@ -168,7 +157,7 @@ TEST(EngFontCreate, RejectsBadParameters) {
     int size, first, last;
     const char* message;
   };
-  const std::string vera = ResourcePath("VeraBd.ttf");
+  const std::string vera = (TestResourceDir() + "/VeraBd.ttf");
   const Case cases[] = {
       {"", 1, 32, 32, 126, "No font file name specified"},
       {vera.c_str(), 1, 32, 32, 31, "Bad min_char_needed [32]"},
@@ -192,7 +181,7 @@ TEST(EngFontCreate, RejectsBadParameters) {
 TEST(EngFontCreate, FontFileDetails) {
   char family[64], style[64];
   int coverage = -1;
-  ASSERT_EQ(EngFontGetFontFileDetails(ResourcePath("VeraBd.ttf").c_str(), family, 64, style, 64, &coverage), 1);
+  ASSERT_EQ(EngFontGetFontFileDetails((TestResourceDir() + "/VeraBd.ttf").c_str(), family, 64, style, 64, &coverage), 1);
   EXPECT_STREQ(family, "Bitstream Vera Sans");
   EXPECT_STREQ(style, "Bold");
   EXPECT_EQ(coverage, 3);
@@ -344,7 +333,7 @@ TEST_F(EngFontGLTest, GuiFontIsOneChannelAndHugeSizesStayInTheSheet) {
   e.blur_passes_first = 2;
   EngFont gui;
   gui.SetCreationEffects(&e);
-  ASSERT_EQ(gui.CreateFromFontFile(ResourcePath("MWinDefaultFont.ttf").c_str(), 0, 0, 32, 32, 126, nullptr, 0, 0.11f,
+  ASSERT_EQ(gui.CreateFromFontFile((TestResourceDir() + "/MWinDefaultFont.ttf").c_str(), 0, 0, 32, 32, 126, nullptr, 0, 0.11f,
                                    0.15f, -2.0f, 0.0f),
             1);
   EXPECT_FLOAT_EQ(gui.GetLineHeight(), 32 * 0.15f);
@@ -359,7 +348,7 @@ TEST_F(EngFontGLTest, GuiFontIsOneChannelAndHugeSizesStayInTheSheet) {
   EngFont huge;
   huge.SetCreationEffects(&e);
   DebugClearLog(0);
-  ASSERT_EQ(huge.CreateFromFontFile(ResourcePath("VeraBd.ttf").c_str(), 0, 0, 512, 32, 90, nullptr, 0, 0.01f, 0.01f,
+  ASSERT_EQ(huge.CreateFromFontFile((TestResourceDir() + "/VeraBd.ttf").c_str(), 0, 0, 512, 32, 90, nullptr, 0, 0.01f, 0.01f,
                                     0.0f, 0.0f),
             1);
   EXPECT_TRUE(LogContains("Letter too big for sheet"));

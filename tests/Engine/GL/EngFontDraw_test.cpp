@@ -32,17 +32,6 @@ namespace {
 
 const int kWidth = 640, kHeight = 480;
 
-// The resource folder: FH_RESOURCE_DIR, else the one beside the test program.
-std::string ResourcePath(const char* name) {
-  const char* dir = getenv("FH_RESOURCE_DIR");
-  if (dir && dir[0]) return std::string(dir) + "/" + name;
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("./x");
-  folder = folder.substr(0, folder.rfind('/'));
-  return folder + "/Resources/" + name;
-}
-
 struct Image {
   std::vector<unsigned char> rgba;  // top row first
   int Bright(int x, int y) const {
@@ -102,7 +91,7 @@ class FontDrawTest : public ::testing::Test {
     main_fx.blur_passes_second = 2;
     main_font.SetCreationEffects(&main_fx);
     EngFontShowCharWarnings(0);
-    ASSERT_EQ(main_font.CreateFromFontFile(ResourcePath("VeraBd.ttf").c_str(), 1, 0, 32, 32, 254, nullptr, 0,
+    ASSERT_EQ(main_font.CreateFromFontFile((TestResourceDir() + "/VeraBd.ttf").c_str(), 1, 0, 32, 32, 254, nullptr, 0,
                                            0.160404f, 0.204889f, 1.000135f, 6.747f),
               1);
     EngFontShowCharWarnings(1);
@@ -111,7 +100,7 @@ class FontDrawTest : public ::testing::Test {
     gui_fx.shadow_strength_first = gui_fx.shadow_strength_second = 0.5f;
     gui_fx.blur_passes_first = 2;
     gui_font.SetCreationEffects(&gui_fx);
-    ASSERT_EQ(gui_font.CreateFromFontFile(ResourcePath("MWinDefaultFont.ttf").c_str(), 0, 0, 32, 32, 126, nullptr, 0,
+    ASSERT_EQ(gui_font.CreateFromFontFile((TestResourceDir() + "/MWinDefaultFont.ttf").c_str(), 0, 0, 32, 32, 126, nullptr, 0,
                                           0.11f, 0.15f, -2.0f, 0.0f),
               1);
     DebugClearLog(0);
