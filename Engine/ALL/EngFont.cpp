@@ -452,6 +452,25 @@ char EngFont::GetCharDrawingDimensions(int c, float* x, float* y, float* h) {
   return GetCharDrawingDimensions_GL(c, x, y, h);
 }
 
+char EngFont::DrawToTexture(EngTexture* texture, const ENG_CHAR* text, float x, float y, float sx, float sy,
+                             char) {
+  if (!text || !text[0]) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No string");
+    return 0;
+  }
+  if (!texture) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No texture");
+    return 0;
+  }
+  // A scale of 0 or below would turn the copy rectangles inside out.
+  if (!(sx > 0.0f) || !(sy > 0.0f)) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  if (!UsingGL()) return 0;
+  return DrawToTexture_GL(texture, text, x, y, sx, sy);
+}
+
 char EngFont::GetCharDrawingDimensions_GL(int, float*, float*, float*) {
   DebugStandardError(__PRETTY_FUNCTION__, NIMP);
   return 0;

@@ -8,6 +8,8 @@
 #include "EngOrientation.h"
 #include "EngTypes.h"
 
+class EngTexture;
+
 // Creation effects, set before creation. Creation reads the first seven words;
 // the rest are kept with the font.
 struct EngFontCreationEffects {
@@ -147,6 +149,12 @@ class EngFont {
                          const ENG_CHAR* text, char draw, int first_line, float* widest, float* height,
                          int* line_count, char* complete);
 
+  // Copies the letters of a text into a texture's pixels, centred on (x, y)
+  // in texels from the texture's top left, each letter's cell scaled by
+  // (sx, sy) texels a font unit. The last argument is not used. 1 on success.
+  char DrawToTexture(EngTexture* texture, const ENG_CHAR* text, float x, float y, float sx, float sy,
+                     char unused = 0);
+
   // Draws a text aligned horizontally from x (fonts prepared ratioed first
   // when prepare is set), n characters of it (0: all) up to a right edge
   // (0: none).
@@ -194,6 +202,7 @@ class EngFont {
   float DrawLetter_GL(unsigned char c);
   void DrawLetter_Restore_GL();
   char GetCharDrawingDimensions_GL(int c, float* x, float* y, float* height);
+  char DrawToTexture_GL(EngTexture* texture, const ENG_CHAR* text, float x, float y, float sx, float sy);
   // OpenGL half of creation.
   void ResetVars_GL();
   char CreateSheetTextures_GL();

@@ -2,11 +2,14 @@
 #include <GL/glew.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "EngDebug.h"
 #include "EngDeviceGL.h"
 #include "EngFont.h"
 #include "EngMemory.h"
+#include "EngTexture.h"
 #include "EngWindow.h"
 
 char EngFont::CreateSheetTextures_GL() {
@@ -186,4 +189,93 @@ float EngFont::DrawStringPart_GL(float x, float y, const ENG_CHAR* text, int n, 
   glBindTexture(GL_TEXTURE_2D, 0);
   glPopMatrix();
   return pen;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing into a texture
+
+// A sheet read back from OpenGL into a new RGBA texture. A one-channel sheet's
+// alpha v becomes the opaque grey (v, v, v, 255); a two-channel sheet's
+// luminance l and alpha a become (l, l, l, a). Null on failure.
+static std::unique_ptr<EngTexture> SheetToRGBATexture(EngUInt32 sheet_texture, int sheet_size, char two_channels) {
+  const size_t S = static_cast<size_t>(sheet_size);
+  std::vector<EngUInt8> sheet(S * S * 4);
+  GLint old_alignment = 4;
+  glGetIntegerv(GL_PACK_ALIGNMENT, &old_alignment);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glBindTexture(GL_TEXTURE_2D, sheet_texture);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, sheet.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, old_alignment);
+  if (!EngUtilsGL_ErrorCheck(__PRETTY_FUNCTION__, "glGetTexImage() error", 1)) return nullptr;
+  // Read back as RGBA, luminance lands in red alone and a one-channel sheet
+  // has no colour at all: both become grey.
+  for (size_t i = 0; i < S * S; ++i) {
+    EngUInt8* p = &sheet[i * 4];
+    if (two_channels) {
+      p[1] = p[2] = p[0];
+    } else {
+      p[0] = p[1] = p[2] = p[3];
+      p[3] = 255;
+    }
+  }
+  std::unique_ptr<EngTexture> texture(new EngTexture());
+  eint w = sheet_size, h = sheet_size;
+  if (!texture->CreateEmptyTexture(&w, &h, 1)) return nullptr;
+  if (static_cast<size_t>(w) != S || static_cast<size_t>(h) != S) {
+    // The texture was rounded up to a power of two: the sheet goes in its top left.
+    std::vector<EngUInt8> padded(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    for (size_t row = 0; row < S; ++row) {
+      memcpy(&padded[row * static_cast<size_t>(w) * 4], &sheet[row * S * 4], S * 4);
+    }
+    sheet.swap(padded);
+  }
+  if (!texture->SetTextureFromExternalPixelDataBuffer(sheet.data(), 1)) return nullptr;
+  return texture;
+}
+
+char EngFont::DrawToTexture_GL(EngTexture* texture, const ENG_CHAR* text, float x, float y, float sx, float sy) {
+  if (!sheet_textures || !char_sheets || !letters || num_sheets < 1) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No sheets.");
+    return 0;
+  }
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
+  float advance = 0.0f, tallest = 0.0f;
+  for (const unsigned char* c = t; *c; ++c) {
+    if (*c >= num_char_codes || !letters[*c].present) continue;
+    advance += letters[*c].advance;
+    if (letters[*c].height > tallest) tallest = letters[*c].height;
+  }
+  if (advance == 0.0f) return 1;
+  if (tallest <= 0.0f) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not get max height.");
+    return 0;
+  }
+
+  // Each sheet the text uses, read back once.
+  std::vector<std::unique_ptr<EngTexture>> sheets(static_cast<size_t>(num_sheets));
+  const float S = static_cast<float>(sheet_size);
+  // Rows count from the texture's top: the base line lies half the tallest
+  // letter below y, and every cell stands on it at the pen.
+  const float base = y + tallest * sy / 2.0f;
+  float pen = x - advance * sx / 2.0f;
+  char ok = 1;
+  for (const unsigned char* c = t; *c && ok; ++c) {
+    if (*c >= num_char_codes || !letters[*c].present) continue;
+    const EngFontLetter& l = letters[*c];
+    if (*c != ' ' && l.sheet < num_sheets && l.width > 0.0f && l.height > 0.0f) {
+      std::unique_ptr<EngTexture>& sheet = sheets[l.sheet];
+      if (!sheet) sheet = SheetToRGBATexture(sheet_textures[l.sheet], sheet_size, two_channels);
+      if (!sheet) {
+        ok = 0;
+        break;
+      }
+      const float dh = l.height * sy;
+      ok = texture->CopyPartFromAnotherTexture(sheet.get(), l.tex_left * S, l.tex_top * S,
+                                               (l.tex_right - l.tex_left) * S, (l.tex_bottom - l.tex_top) * S,
+                                               pen, base - dh, l.width * sx, dh, 1);
+    }
+    pen += l.advance * sx;
+  }
+  return ok;
 }

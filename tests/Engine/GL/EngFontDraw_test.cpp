@@ -1,9 +1,11 @@
 // Fonts drawn on a real context (Mesa under Xvfb): texts in two fonts, sizes,
 // colours and alignments and a word-wrapped box, read back and saved as a PNG
-// (build/screenshots/fonts.png); the preparation rules and the pen results.
+// (build/screenshots/fonts.png); the preparation rules and the pen results;
+// texts copied into a texture's pixels.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -24,6 +26,7 @@
 #include "EngDevice.h"
 #include "EngFont.h"
 #include "EngProgram.h"
+#include "EngTexture.h"
 #include "EngWindow.h"
 #include "FakePlatform.h"
 #include "EngTestFiles.h"
@@ -61,15 +64,19 @@ Image ReadScreen() {
   return img;
 }
 
-void SavePng(const Image& img, const char* name) {
-  // build/screenshots, beside the test programs' folder.
+// build/screenshots, beside the test programs' folder.
+std::string ScreenshotDir() {
   char exe[4096];
   const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
   std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("./x");
   dir = dir.substr(0, dir.rfind('/'));
   dir = dir.substr(0, dir.rfind('/')) + "/screenshots";
   mkdir(dir.c_str(), 0755);
-  stbi_write_png((dir + "/" + name).c_str(), kWidth, kHeight, 4, img.rgba.data(), kWidth * 4);
+  return dir;
+}
+
+void SavePng(const Image& img, const char* name) {
+  stbi_write_png((ScreenshotDir() + "/" + name).c_str(), kWidth, kHeight, 4, img.rgba.data(), kWidth * 4);
 }
 
 class FontDrawTest : public ::testing::Test {
@@ -266,4 +273,152 @@ TEST_F(FontDrawTest, NullScaleResetsEvenAnUncreatedFont) {
   main_font.GetScale(&s);
   EXPECT_FLOAT_EQ(s.x, 0.5f * eng_main_window_x_widescreen_ratio);
   EXPECT_FLOAT_EQ(s.y, 0.5f);
+}
+
+namespace {
+
+// A texture's pixels, top row first, RGBA.
+std::vector<unsigned char> TexturePixels(EngTexture* tex) {
+  EngTextureGetPixelDataInfo info{};
+  std::vector<unsigned char> out;
+  if (!tex->PrepareToGetPixelData(&info)) return out;
+  const int w = tex->GetWidth(), h = tex->GetHeight();
+  out.resize(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      unsigned char* p = &out[(static_cast<size_t>(y) * w + x) * 4];
+      tex->GetPixelData(&info, x, y, &p[0], &p[1], &p[2], &p[3]);
+    }
+  }
+  tex->RestoreAfterGettingPixelData(&info);
+  return out;
+}
+
+// A 256 x 128 opaque blue texture.
+void MakeBlueTarget(EngTexture* tex) {
+  ASSERT_EQ(tex->CreateEmptyTexture(256, 128, 1), 1);
+  ASSERT_EQ(tex->SetPartColour(0, 0, -1, -1, 0.0f, 0.0f, 0.8f, 1.0f), 1);
+}
+
+}  // namespace
+
+TEST_F(FontDrawTest, DrawToTextureCentresTheLettersAndLeavesTheRestAlone) {
+  struct Case {
+    const char* name;
+    EngFont* font;
+    float x, y, sx, sy;
+  };
+  const Case cases[] = {
+      {"two-channel font", &main_font, 128, 64, 3.0f, 3.0f},
+      {"one-channel font, off centre", &gui_font, 100, 50, 4.0f, 3.0f},
+  };
+  const char* word = "HEART";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngTexture target;
+    MakeBlueTarget(&target);
+    const std::vector<unsigned char> before = TexturePixels(&target);
+    ASSERT_EQ(before.size(), 256u * 128u * 4u);
+    EXPECT_EQ(before[2], 204);
+
+    DebugClearLog(0);
+    ASSERT_EQ(c.font->DrawToTexture(&target, word, c.x, c.y, c.sx, c.sy, 0), 1);
+    EXPECT_EQ(DebugGetNumMessages(), 0);
+    const std::vector<unsigned char> after = TexturePixels(&target);
+    ASSERT_EQ(after.size(), before.size());
+    stbi_write_png((ScreenshotDir() + "/font_to_texture_" + std::to_string(&c - cases) + ".png").c_str(), 256, 128,
+                   4, after.data(), 256 * 4);
+
+    // The text's box: its advance across, its tallest letter down, with a
+    // small allowance for a last cell wider than its advance.
+    float tallest = 0;
+    for (const char* p = word; *p; ++p) tallest = std::max(tallest, c.font->GetLetter(*p)->height);
+    const float W = c.font->GetStringWidth(word) * c.sx, T = tallest * c.sy;
+    const float margin = 4.0f * c.sx;
+    int changed = 0, bright = 0, min_x = 1 << 20, max_x = -1, min_y = 1 << 20, max_y = -1;
+    int outside = 0;
+    for (int y = 0; y < 128; ++y) {
+      for (int x = 0; x < 256; ++x) {
+        const size_t at = (static_cast<size_t>(y) * 256 + x) * 4;
+        if (memcmp(&before[at], &after[at], 4) == 0) continue;
+        ++changed;
+        // Letters are white or grey: red and green come only from them.
+        if (after[at] > 128 && after[at + 1] > 128) ++bright;
+        if (c.font == &gui_font) {
+          // One-channel cells are copied as opaque grey.
+          EXPECT_TRUE(after[at] == after[at + 1] && after[at] == after[at + 2] && after[at + 3] == 255)
+              << x << "," << y;
+        }
+        min_x = std::min(min_x, x);
+        max_x = std::max(max_x, x);
+        min_y = std::min(min_y, y);
+        max_y = std::max(max_y, y);
+        if (x < c.x - W / 2 - margin || x > c.x + W / 2 + margin || y < c.y - T / 2 - margin ||
+            y > c.y + T / 2 + margin) {
+          ++outside;
+        }
+      }
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(bright, static_cast<int>(W * T / 20));
+    // Centred on (x, y) and as large as the text.
+    EXPECT_NEAR((min_x + max_x) / 2.0f, c.x, 0.08f * W);
+    EXPECT_NEAR((min_y + max_y) / 2.0f, c.y, 0.15f * T);
+    EXPECT_GT(max_x - min_x, 0.8f * W);
+    EXPECT_GT(max_y - min_y, 0.5f * T);
+    EXPECT_GT(changed, bright);
+  }
+}
+
+TEST_F(FontDrawTest, DrawToTextureFailures) {
+  EngTexture target;
+  MakeBlueTarget(&target);
+  EngFont uncreated;
+  struct Case {
+    EngFont* font;
+    EngTexture* texture;
+    const char* text;
+    float scale;
+    const char* message;
+  };
+  const Case cases[] = {
+      {&main_font, &target, nullptr, 1.0f, "No string"},
+      {&main_font, &target, "", 1.0f, "No string"},
+      {&main_font, nullptr, "A", 1.0f, "No texture"},
+      {&main_font, &target, "A", 0.0f, "Bad parameters"},
+      {&main_font, &target, "A", -2.0f, "Bad parameters"},
+      {&uncreated, &target, "A", 1.0f, "No sheets."},
+  };
+  const std::vector<unsigned char> before = TexturePixels(&target);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    DebugClearLog(0);
+    EXPECT_EQ(c.font->DrawToTexture(c.texture, c.text, 50, 50, c.scale, c.scale, 0), 0);
+    EXPECT_TRUE(LogContains(c.message));
+  }
+  // A text of no advance (a code the font lacks) succeeds without drawing.
+  DebugClearLog(0);
+  EXPECT_EQ(gui_font.DrawToTexture(&target, "\xf0\xf1", 50, 50, 2, 2, 0), 1);
+  EXPECT_EQ(DebugGetNumMessages(), 0);
+  EXPECT_EQ(TexturePixels(&target), before);
+}
+
+TEST_F(FontDrawTest, DrawToTextureKeepsLettersUpright) {
+  // A "T": its bar (top) is lit far wider than its stem (bottom).
+  EngTexture target;
+  MakeBlueTarget(&target);
+  ASSERT_EQ(gui_font.DrawToTexture(&target, "T", 128, 64, 6.0f, 6.0f, 0), 1);
+  const std::vector<unsigned char> px = TexturePixels(&target);
+  ASSERT_FALSE(px.empty());
+  int first = -1, last = -1;
+  std::vector<int> lit(128, 0);
+  for (int y = 0; y < 128; ++y) {
+    for (int x = 0; x < 256; ++x) lit[y] += px[(static_cast<size_t>(y) * 256 + x) * 4] > 128 ? 1 : 0;
+    if (lit[y] > 0) {
+      if (first < 0) first = y;
+      last = y;
+    }
+  }
+  ASSERT_GT(last - first, 10);
+  EXPECT_GT(lit[first + 1], 3 * lit[last - 1]);
 }
