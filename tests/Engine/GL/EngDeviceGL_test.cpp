@@ -19,21 +19,14 @@
 #include "EngTriangleList.h"
 #include "FakePlatform.h"
 #include "EngTestFiles.h"
+#include "EngTestGL.h"
 
 namespace {
 
 const int kWidth = 800, kHeight = 600;
 
-struct Pixel {
-  int r, g, b;
-};
-
-// Reads a pixel given with a top-left origin.
-Pixel ReadPixel(int x, int y) {
-  unsigned char p[4] = {0, 0, 0, 0};
-  glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-  return {p[0], p[1], p[2]};
-}
+using Pixel = TestPixel;
+Pixel ReadPixel(int x, int y) { return ReadFramebufferPixel(x, y, kHeight); }
 
 class DeviceTest : public ::testing::Test {
  protected:

@@ -16,31 +16,14 @@
 #include "FakePlatform.h"
 #include "Particles/EngParticles.h"
 #include "EngTestFiles.h"
+#include "EngTestGL.h"
 
 namespace {
 
 const int kWidth = 640, kHeight = 480;
 
-struct Pixel {
-  int r, g, b;
-};
-
-Pixel ReadPixel(int x, int y) {
-  unsigned char p[4] = {0, 0, 0, 0};
-  glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-  return {p[0], p[1], p[2]};
-}
-
-void WriteTga(const std::string& path, unsigned char r, unsigned char g, unsigned char b) {
-  unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 32, 0};
-  FILE* f = fopen(path.c_str(), "wb");
-  fwrite(header, 1, sizeof(header), f);
-  for (int i = 0; i < 16; ++i) {
-    const unsigned char px[4] = {b, g, r, 255};
-    fwrite(px, 1, 4, f);
-  }
-  fclose(f);
-}
+using Pixel = TestPixel;
+Pixel ReadPixel(int x, int y) { return ReadFramebufferPixel(x, y, kHeight); }
 
 std::string Stage(const char* area, float level, int blend) {
   char buf[1024];
@@ -65,7 +48,7 @@ class PictureDrawTest : public ::testing::Test {
     folder = std::string(testing::TempDir());
     if (!folder.empty() && folder.back() == '/') folder.pop_back();
     tex_name = std::to_string(getpid()) + "_red.tga";
-    WriteTga(folder + "/" + tex_name, 255, 0, 0);
+    WriteSolidTga(folder + "/" + tex_name, 255, 0, 0);
     DebugClearLog(0);
   }
   void TearDown() override {

@@ -16,32 +16,14 @@
 #include "EngXfile.h"
 #include "FakePlatform.h"
 #include "EngTestFiles.h"
+#include "EngTestGL.h"
 
 namespace {
 
 const int kWidth = 320, kHeight = 240;
 
-struct Pixel {
-  int r, g, b;
-};
-
-Pixel ReadPixel(int x, int y) {
-  unsigned char p[4] = {0, 0, 0, 0};
-  glReadPixels(x, kHeight - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-  return {p[0], p[1], p[2]};
-}
-
-// A solid 4 x 4 TGA (uncompressed, 32-bit, bottom row first).
-void WriteTga(const std::string& path, unsigned char r, unsigned char g, unsigned char b) {
-  unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 32, 0};
-  FILE* f = fopen(path.c_str(), "wb");
-  fwrite(header, 1, sizeof(header), f);
-  for (int i = 0; i < 16; ++i) {
-    const unsigned char px[4] = {b, g, r, 255};
-    fwrite(px, 1, 4, f);
-  }
-  fclose(f);
-}
+using Pixel = TestPixel;
+Pixel ReadPixel(int x, int y) { return ReadFramebufferPixel(x, y, kHeight); }
 
 // Two meshes side by side in normalised device coordinates: the left one
 // with an inline grey-blue material, the right one with the file material
@@ -81,7 +63,7 @@ class XfileDrawTest : public ::testing::Test {
     folder = std::string(testing::TempDir());
     if (!folder.empty() && folder.back() == '/') folder.pop_back();
     texture_name = std::to_string(getpid()) + "_orange.tga";
-    WriteTga(folder + "/" + texture_name, 255, 128, 0);
+    WriteSolidTga(folder + "/" + texture_name, 255, 128, 0);
     model_name = std::to_string(getpid()) + "_model.x";
     FILE* f = fopen((folder + "/" + model_name).c_str(), "wb");
     const std::string text = Model(texture_name);
@@ -154,7 +136,7 @@ TEST_F(XfileDrawTest, TextureSwapAndRemoval) {
   ASSERT_EQ(model.LoadFromFile(folder.c_str(), model_name.c_str(), 1, 1, 1, nullptr, 0, 0, nullptr, nullptr, nullptr),
             1);
   const std::string blue = folder + "/" + std::to_string(getpid()) + "_blue.tga";
-  WriteTga(blue, 0, 0, 255);
+  WriteSolidTga(blue, 0, 0, 255);
   // Replace-only leaves parts without a texture and parts beyond the model alone.
   EXPECT_EQ(model.SetMaterialTextureFromFile(0, blue.c_str(), 0, 0, 1), 1);
   EXPECT_EQ(model.GetPartMaterialTexture(0, nullptr), 0);
