@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "EngFile.h"
 #include "EngMainClock.h"
 #include "EngMainExit.h"
 #include "EngMisc.h"
@@ -80,21 +81,23 @@ static void DebugAppendLastMessageToFile(const char* time_prefix) {
       fprintf(stderr, "Too many messages [%d] - cropping (should never happen)\n", ed_num_messages);
       ed_num_messages = DEBUG_MAX_MESSAGES - 2;
     }
-    if (!ed_first_time_file_open) unlink(ed_log_filename);
+    if (!ed_first_time_file_open) EngFileDeleteIfExists(ed_log_filename, 0);
     LogLock lock(ed_file_mutex);
-    FILE* f = fopen(ed_log_filename, ed_first_time_file_open ? "a" : "w");
-    if (!f) {
+    // The file functions' own error reports are dropped while the flag above
+    // is set, so they cannot come back into the log.
+    EngFile file;
+    const char opened = ed_first_time_file_open ? file.OpenForAppending(ed_log_filename, 1)
+                                                : file.OpenForWriting(ed_log_filename, 1);
+    if (!opened) {
       ed_writing_messages = 0;
       return;
     }
     ed_first_time_file_open = 1;
     const DebugMessage& m = ed_messages[ed_num_messages - 1];
-    if (time_prefix && time_prefix[0]) {
-      fprintf(f, "%s%s\n", time_prefix, m.text);
-    } else {
-      fprintf(f, "%s\n", m.text);
-    }
-    fclose(f);
+    char line[DEBUG_MESSAGE_TEXT_SIZE + 64];
+    int n = snprintf(line, sizeof(line), "%s%s\n", time_prefix ? time_prefix : "", m.text);
+    if (n > 0) file.Write(line, static_cast<EngUInt32>(n < static_cast<int>(sizeof(line)) ? n : sizeof(line) - 1));
+    file.Close();
   }
   ed_writing_messages = 0;
 }
@@ -667,7 +670,7 @@ char DebugSetLogFilename(const char* name, char delete_existing) {
     snprintf(ed_log_filename, sizeof(ed_log_filename), "%s", name);
     ed_log_filename_set = 1;
   }
-  if (delete_existing && !ed_first_time_file_open) unlink(ed_log_filename);
+  if (delete_existing && !ed_first_time_file_open) EngFileDeleteIfExists(ed_log_filename, 0);
   return answer;
 }
 
