@@ -1,6 +1,5 @@
 #include "EngDebug.h"
 
-#include <unistd.h>
 
 #include <atomic>
 #include <cctype>
