@@ -1,6 +1,5 @@
 #include "EngDebug.h"
 
-
 #include <atomic>
 #include <cctype>
 #include <cstdarg>
