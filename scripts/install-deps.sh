@@ -10,6 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick
   # platform: window, context, events, dialogs
   libsdl2-dev libgtk-3-dev libgl-dev libglu1-mesa-dev libglew-dev libgl1-mesa-dri mesa-utils
+  # platform: sleep and wake (logind over D-Bus); a private bus in the tests
+  libsystemd-dev dbus-daemon
   # engine services
   zlib1g-dev libtomcrypt-dev nlohmann-json3-dev libcurl4-openssl-dev
   # graphics and sound

@@ -16,6 +16,7 @@
 #include "EngMisc.h"
 #include "EngMiscSleep.h"
 #include "EngPlatform_MAC.h"
+#include "EngPower_MAC.h"
 
 EngProgram* eng_main_program = nullptr;
 EngDeviceType eng_main_device_type = 1;
@@ -160,11 +161,14 @@ char EngProgram::CreateMainWindow(const char* name, const char*, EngCreateWindow
     DebugErrorAlt(__PRETTY_FUNCTION__, "Can only have one window at a time");
     return 0;
   }
+  // Sleep and wake reach the program while its window exists.
+  EngPowerEventsRegisterForNotifications_MAC();
   main_window_ = new EngWindow(this, name);
   char r = main_window_->Create(parms);
   if (r <= 0) {
     delete main_window_;
     main_window_ = nullptr;
+    if (EngPowerEventsIsRegistered_MAC()) EngPowerEventsDeregisterNotifications_MAC();
     if (r < 0) return r;
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create main window.");
     return 0;
@@ -251,6 +255,7 @@ void EngProgram::DestroyMainWindowAndDevice() {
     return;
   }
   eng_main_window_was_created = 0;
+  if (EngPowerEventsIsRegistered_MAC()) EngPowerEventsDeregisterNotifications_MAC();
   main_window_->Destroy();
   delete main_window_;
   main_window_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "EngDebug.h"
 #include "EngMisc.h"
+#include "EngPower_MAC.h"
 #include "EngProgram.h"
 #include "EngSDL_MAC.h"
 #include "SWinGtk_MAC.h"
@@ -320,7 +321,10 @@ char EngWindow_EventsRunLoop_MAC() {
   return 1;
 }
 
-char EngSDLRunEvents(EngWindow*) { return EngWindow_EventsRunLoop_MAC(); }
+char EngSDLRunEvents(EngWindow*) {
+  EngPowerEventsDispatch_MAC();
+  return EngWindow_EventsRunLoop_MAC();
+}
 
 void EngSDLProcessAnyExisting(double wait) {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
