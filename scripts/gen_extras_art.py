@@ -346,6 +346,14 @@ def platforms(out):
 
 # ---------------------------------------------------------------- player icons
 
+# Width factor, height factor, x shift, y shift of each hair style (1 to 18),
+# as the program places the hair over the head.
+HAIR_ADJUSTS = [(1.1, 0.6, 0, 0.02), (1.2, 0.6, 0, 0.01), (1.3, 0.35, 0, -0.13), (1.1, 0.7, 0, 0), (1.2, 0.7, 0, 0),
+                (1.2, 0.76, 0, -0.08), (1.18, 1.1, 0.02, 0.05), (1.2, 0.8, 0, 0), (1.2, 1.5, 0, 0.15),
+                (1.3, 1.6, 0.04, 0.08), (1.8, 1.6, 0.03, 0), (1.3, 1.8, 0, 0.1), (1.4, 1.5, 0, 0.25),
+                (1.1, 1.5, 0.01, 0.12), (1.6, 2, 0, 0.15), (1.6, 1.8, 0, 0.23), (1.3, 1.6, 0, 0.15),
+                (1.5, 2.2, 0.01, 0)]
+
 HAIR_CELLS = [(0, 0.32, 0.125, 0.375), (0.125, 0.32, 0.25, 0.375), (0.25, 0.34, 0.375, 0.375),
               (0, 0.25, 0.125, 0.32), (0.125, 0.25, 0.25, 0.32), (0.25, 0.25, 0.375, 0.34),
               (0.625, 0.375, 0.75, 0.5), (0.375, 0.25, 0.5, 0.375), (0.25, 0.375, 0.375, 0.5),
@@ -462,6 +470,15 @@ def player_icons(out):
             m = ImageChops.lighter(ImageChops.lighter(m, m2), m3)
             if n in (9, 12, 15):  # a bun on top
                 m = ImageChops.lighter(m, c.shape_mask("ellipse", (cx - 12, y0, cx + 12, y0 + 22)))
+        # Leave the face free: where the face sits under this style, in cell fractions.
+        wf, hf, xs, ys = HAIR_ADJUSTS[n]
+        top = -0.1237 - ys
+        fy0, fy1 = (0.2 - top) / hf, (1.25 - top) / hf
+        left = -wf / 2 + xs
+        fx0, fx1 = (-0.34 - left) / wf, (0.34 - left) / wf
+        from PIL import ImageChops
+        hole = c.shape_mask("ellipse", (x0 + fx0 * w, y0 + fy0 * h, x0 + fx1 * w, y0 + fy1 * h))
+        m = ImageChops.subtract(m, hole)
         c.put(hair, m)
         strands = c.layer()
         ds = ImageDraw.Draw(strands)

@@ -25,6 +25,7 @@
 #include "EngTestFiles.h"
 #include "HeartsLook.h"
 #include "Platform.h"
+#include "PlayerIcons.h"
 #include "Splash.h"
 
 namespace {
@@ -283,6 +284,29 @@ TEST_F(ExtrasDrawTest, BatteryCornerAndPlatformIcons) {
   battery_details.has_battery = 0;
   BatteryDestroyGraphics();
   PlatformDestroyGraphics();
+}
+
+TEST_F(ExtrasDrawTest, PlayerIconsComposeAvatars) {
+  PlayerIcons icons;
+  ASSERT_TRUE(icons.CreateGraphics());
+  const int styles[6] = {1, 5, 8, 10, 13, 16};
+  for (int i = 0; i < 6; i++) {
+    PlayerIconsPlayer* p = icons.AddPlayer();
+    p->SetPosAndSize(40.0f + i * 100.0f, 160, 80, 120);
+    p->SetBodyType(1 + i % 2);
+    p->SetBodyColour(0.2f + 0.13f * i, 0.3f, 0.8f - 0.1f * i, 1);
+    p->SetSkinColour(i * 3, 1);
+    p->SetHairColour(i * 4, 1);
+    p->SetHairStyle(styles[i]);
+    p->SetFaceType(1 + i);
+    p->SetBadge(1 + i);
+  }
+  Felt();
+  icons.Render();
+  SaveScreenshot("player_icons.png");
+  const Rgba head = Pixel(80, 190);  // the first head, lightest skin
+  EXPECT_GT(head.r, 200) << head;
+  icons.DestroyGraphics();
 }
 
 }  // namespace
