@@ -432,7 +432,8 @@ void MWin::RemoveAnyQueuedMessagesForButton(MWinButton* b, MWinWindow* w, MWinCo
     return;
   }
   MWinButton* found = w->GetButtonFromID(b->GetID(), 0);
-  if (found != b) {
+  // A control's own child button (a script text's scrollbar) is in no group.
+  if (found && found != b) {
     // Ids are not unique, so another button may answer to this id; that is
     // worth a log line, but the queued message is still matched by identity.
     for (MWinButton* x = w->GetFirstButton(); x; x = w->GetNextButton(x)) {

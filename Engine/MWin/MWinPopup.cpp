@@ -418,6 +418,8 @@ void MWin::PopupCompleteSetup(MWIN_POPUP_CALLBACK cb, void* data) {
     popup_.menu_flag = 1;
   }
   ButtonsChanged();
+  // The modal popup takes the keys wherever the pointer is.
+  if (popup_.window && !popup_.window->IsActive()) popup_.window->Activate();
 }
 
 // A popup that failed after its collection existed: the half-built popup is
