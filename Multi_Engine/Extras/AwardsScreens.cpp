@@ -1,0 +1,264 @@
+#include "AwardsScreens.h"
+
+#include <cstring>
+
+#include "Awards.h"
+#include "EngColours.h"
+#include "EngDebug.h"
+#include "EngLayouts.h"
+#include "EngMainClock.h"
+#include "MWin.h"
+#include "MWinButton.h"
+#include "MWinDesktop.h"
+#include "MWinWindow.h"
+
+namespace {
+
+// Medal sizes by screen layout (desktop, handheld portrait and landscape, tablet portrait and landscape).
+const float awcc_medal_sizes[5] = {50, 50, 100, 40, 50};
+const float awcc_locked_sizes[5] = {50, 50, 80, 40, 50};
+const ColourRGBA awcc_completed_title_text_col = {0.498f, 1, 0.498f, 1};
+const ColourRGBA awcc_locked_text_col = {0.4f, 0.4f, 0.4f, 1};
+const Vector2d awcc_desc_text_scale = {0.8f, 0.8f};
+const float kFramePeriod = 1.0f / 60.0f;
+
+int Layout() {
+  int layout = EngLayoutsGetLayout(ENG_LAYOUT_CURRENT);
+  return (layout >= 0 && layout < 5) ? layout : 0;
+}
+
+void CopyText(char* to, size_t size, const char* from) {
+  strncpy(to, from, size - 1);
+  to[size - 1] = 0;
+}
+
+}  // namespace
+
+// ---- the layout
+
+char AwardsCollectionController::CreateCollection(MWin* mwin) {
+  if (!mwin || !mwin->GetDesktop()) return 0;
+  collection_ = mwin->GetDesktop()->AddCollection("Awards");
+  if (!collection_) return 0;
+  MWinWindowCreateInfo info;
+  MWinInitWindowCreateInfo(&info, 0, 30, 640, 450);
+  info.has_title_bar = 1;
+  info.has_hide_button = 1;
+  info.has_extra_button = 1;
+  CopyText(info.title_text, sizeof(info.title_text), "Awards");
+  CopyText(info.title_texbut, sizeof(info.title_texbut), "MWIN_TEXBUT_DEFAULT");
+  CopyText(info.back_texbut, sizeof(info.back_texbut), "MWIN_TEXBUT_NONE");
+  CopyText(info.title_font, sizeof(info.title_font), "Main");
+  CopyText(info.hide_text, sizeof(info.hide_text), "Back");
+  CopyText(info.hide_texbut, sizeof(info.hide_texbut), "MWIN_TEXBUT_DEFAULT");
+  CopyText(info.extra_text, sizeof(info.extra_text), "Transfer");
+  CopyText(info.extra_texbut, sizeof(info.extra_texbut), "MWIN_TEXBUT_DEFAULT");
+  MainWin = collection_->AddWindow("MainWin", &info);
+  if (!MainWin) return 0;
+  MainWin->SetTitleTextColour(1, 1, 1, 0.7f);
+  MainWin->SetTitleTextScale(1, 1);
+  MainWin->SetTitleTextAlign(MWIN_ALIGN_CENTRE);
+  MainWin->SetController(this);
+  bg_ = MainWin->AddButton("Bg", MWIN_BT_PUSH, "Back1", "", 20, 5, 600, 440);
+  if (bg_) {
+    bg_->SetFont("Main");
+    bg_->SetTextColour(1, 1, 1, 0.7f);
+    bg_->SetTextScale(1, 1);
+    bg_->SetTextAlign(MWIN_ALIGN_CENTRE);
+  }
+  return 1;
+}
+
+void AwardsCollectionController::RemoveVars() {
+  collection_ = nullptr;
+  MainWin = nullptr;
+  bg_ = nullptr;
+  tasks_ = nullptr;
+}
+
+// ---- the handler
+
+AwardsCC::AwardsCC(MWinScreens* screens, AwardsScreensGetAwardsCB get_awards, void* context)
+    : get_awards_(get_awards), get_awards_context_(context) {
+  SetScreens(screens);
+  colour_ = {1, 1, 1, 1};
+  scale_ = {1, 1};
+}
+
+int AwardsCC::GetColumn(int which) const {
+  switch (which) {
+    case 0: return col_name_;
+    case 1: return col_task_;
+    case 2: return col_progress_;
+    case 3: return col_medal_;
+    default: return -1;
+  }
+}
+
+void AwardsCC::StartingCB(void*) {
+  awards_ = get_awards_ ? get_awards_(get_awards_context_) : nullptr;
+  DebugAssertAlt(awards_ != nullptr, __PRETTY_FUNCTION__, "Does not exist.");
+  if (EngLayoutsIsHandheldPotrait(ENG_LAYOUT_CURRENT)) {
+    col_name_ = 0;
+    col_medal_ = 1;
+    col_task_ = -1;
+    col_progress_ = -1;
+    num_columns_ = 2;
+  } else {
+    col_name_ = 0;
+    col_task_ = 1;
+    col_progress_ = 2;
+    col_medal_ = 3;
+    num_columns_ = 4;
+  }
+  transfer_shown_ = (awards_ && awards_->HasTransferCallback()) ? 1 : 0;
+  if (MainWin && MainWin->GetExtraButton()) {
+    if (transfer_shown_) {
+      MainWin->GetExtraButton()->Show();
+    } else {
+      MainWin->GetExtraButton()->Hide();
+    }
+  }
+}
+
+const char* AwardsCC::EntryText(int row, int column) {
+  if (row == -1) {
+    if (column == col_name_) return "Name";
+    if (column == col_task_) return view_ == 0 ? "Next Task" : "Completed";
+    if (column == col_progress_) return view_ == 0 ? "Progress" : "";
+    if (column == col_medal_) return "Medal";
+    return "";
+  }
+  AwardsTask* task = awards_ ? awards_->GetTask(row, 0) : nullptr;
+  if (!task) return "?";
+  if (column == col_name_) return task->name.c_str();
+  if (column == col_task_) {
+    if (task->level == AWARDS_LEVEL_NONE) return "";
+    if (view_ == 1) return task->completed_text.c_str();
+    return task->level >= AWARDS_LEVEL_GOLD ? "" : task->next_text.c_str();
+  }
+  if (column == col_progress_) {
+    if (view_ == 0 && task->level < AWARDS_LEVEL_GOLD) return task->progress_text.c_str();
+    return "";
+  }
+  return "";
+}
+
+const ColourRGBA* AwardsCC::TextColour(int row, int column) {
+  AwardsTask* task = (awards_ && row >= 0) ? awards_->GetTask(row, 0) : nullptr;
+  if (!task) return nullptr;
+  if (column == col_name_) {
+    if (task->level == AWARDS_LEVEL_NONE) return &awcc_locked_text_col;
+    if (task->level >= AWARDS_LEVEL_GOLD) return &awcc_completed_title_text_col;
+    return nullptr;
+  }
+  if (column == col_task_) {
+    colour_ = view_ == 0 ? ColourRGBA{0.8f, 0.8f, 0.8f, 0.7f * fade_alpha_}
+                         : ColourRGBA{0.498f, 1, 0.498f, 0.3f * fade_alpha_};
+    return &colour_;
+  }
+  if (column == col_progress_) {
+    if (view_ == 1) return &eng_neutral_colour;
+    float p = task->percent / 100.0f;
+    if (p < 0) p = 0;
+    if (p > 1) p = 1;
+    colour_.r = eng_bad_colour.r + (eng_good_colour.r - eng_bad_colour.r) * p;
+    colour_.g = eng_bad_colour.g + (eng_good_colour.g - eng_bad_colour.g) * p;
+    colour_.b = eng_bad_colour.b + (eng_good_colour.b - eng_bad_colour.b) * p;
+    colour_.a = 0.7f * fade_alpha_;
+    return &colour_;
+  }
+  return nullptr;
+}
+
+const Vector2d* AwardsCC::TextScale(int, int column) {
+  if (column >= 0 && (column == col_task_ || column == col_progress_)) return &awcc_desc_text_scale;
+  return nullptr;
+}
+
+int AwardsCC::MedalForRow(int row, const Dimension* task_cell, const Dimension* medal_cell, float* x, float* y,
+                          float* size) {
+  AwardsTask* task = awards_ ? awards_->GetTask(row, 0) : nullptr;
+  if (!task) return -1;
+  const int layout = Layout();
+  const Dimension* cell = nullptr;
+  if (task->level == AWARDS_LEVEL_NONE) {
+    cell = task_cell;
+    *size = awcc_locked_sizes[layout];
+  } else if (task->level >= AWARDS_LEVEL_BRONZE) {
+    cell = medal_cell;
+    *size = awcc_medal_sizes[layout];
+  }
+  if (!cell) return -1;
+  *x = cell->x + cell->width / 2.0f;
+  *y = cell->y + cell->height / 2.0f;
+  return task->level > AWARDS_LEVEL_GOLD ? AWARDS_LEVEL_GOLD : task->level;
+}
+
+void AwardsCC::TickCB() {
+  if (change_time_ == 0.0) change_time_ = eng_main_current_time + 6.0;
+  if (eng_main_current_time >= change_time_) {
+    change_time_ = 0.0;
+    fade_state_ = -1;
+  }
+  if (fade_state_ == -1) {
+    fade_alpha_ -= kFramePeriod;
+    if (fade_alpha_ <= 0.0f) {
+      view_ = view_ ? 0 : 1;
+      fade_state_ = 1;
+      fade_alpha_ = 0.0f;
+    }
+  } else if (fade_state_ == 1) {
+    fade_alpha_ += kFramePeriod;
+    if (fade_alpha_ >= 1.0f) {
+      fade_alpha_ = 1.0f;
+      fade_state_ = 0;
+    }
+  }
+}
+
+void AwardsCC::RenderCB(MWinRenderStage) {}
+
+char AwardsCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo*) {
+  if (!button || !MainWin) return 0;
+  if (button == MainWin->GetExtraButton()) {
+    if (awards_ && awards_->HasTransferCallback()) awards_->DoTransfer();
+    return 1;
+  }
+  if (button == MainWin->GetHideButton()) {
+    if (screens_) screens_->GoBack();
+    return 1;
+  }
+  return 0;
+}
+
+void AwardsCC::DoneCB() {
+  if (screens_) screens_->GoBack();
+}
+
+// ---- the registrar
+
+AwardsScreens::AwardsScreens(MWinScreens* screens, AwardsScreensGetAwardsCB get_awards, void* context)
+    : screens_(screens) {
+  cc_ = new AwardsCC(screens, get_awards, context);
+  if (!cc_) DebugErrorAlt(__PRETTY_FUNCTION__, "No memory (AwardsCC)");
+}
+
+AwardsScreens::~AwardsScreens() { delete cc_; }
+
+char AwardsScreens::AddScreens() {
+  if (!screens_ || !cc_) return 0;
+  return screens_->AddScreen(AWARDS_SCREEN_ID, cc_);
+}
+
+void AwardsScreens::ResetAllVars() {
+  if (cc_) cc_->RemoveVars();
+}
+
+void AwardsScreens::CreateGraphics() {
+  if (cc_ && screens_ && screens_->GetCurrentScreen() == AWARDS_SCREEN_ID) cc_->CreateGraphics();
+}
+
+void AwardsScreens::DestroyGraphics() {
+  if (cc_) cc_->DestroyGraphics();
+}

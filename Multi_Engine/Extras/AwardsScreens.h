@@ -1,0 +1,95 @@
+// The awards screen 'mTRO': every award task of the current player with its
+// medal, its progress and the text of its next goal, alternating every 6 s
+// (1 s fading out, 1 s fading in) with the text of what has been completed.
+// The controller builds the collection "Awards" (window "MainWin" with Back
+// and Transfer, the "Bg" back and the "Tasks" table), answers the table's
+// cell callbacks and draws the medals over the rows. The awards come from
+// the game through a getter, so the screen knows nothing of Hearts.
+#pragma once
+
+#include "EngMath.h"
+#include "EngTypes.h"
+#include "MWinScreens.h"
+
+class Awards;
+
+// The game's current awards engine (null while no player is loaded).
+typedef Awards* (*AwardsScreensGetAwardsCB)(void* context);
+
+enum : euint { AWARDS_SCREEN_ID = 0x6D54524Fu };  // 'mTRO'
+
+class AwardsCollectionController : public MWinCollectionController {
+ public:
+  char CreateCollection(MWin* mwin) override;
+  void RemoveVars() override;
+
+ protected:
+  ~AwardsCollectionController() = default;
+  MWinButton* bg_ = nullptr;
+  MWinButton* tasks_ = nullptr;
+};
+
+class AwardsCC final : public AwardsCollectionController {
+ public:
+  AwardsCC(MWinScreens* screens, AwardsScreensGetAwardsCB get_awards, void* context);
+  ~AwardsCC() = default;
+
+  void StartingCB(void* data) override;
+  void TickCB() override;
+  void RenderCB(MWinRenderStage stage) override;
+  char ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) override;
+  void DoneCB();
+  void CreateGraphics() {}
+  void DestroyGraphics() {}
+
+  // The table's cells: row -1 is the heading. The results stay valid until the next call.
+  const char* EntryText(int row, int column);
+  const ColourRGBA* TextColour(int row, int column);
+  const Vector2d* TextScale(int row, int column);
+  // The medal drawn over a row: the level-0 lock centred in the task cell,
+  // nothing for level 1, the medal in the medal cell from bronze up. Answers
+  // the level drawn and where (-1: nothing).
+  int MedalForRow(int row, const Dimension* task_cell, const Dimension* medal_cell, float* x, float* y,
+                  float* size);
+
+  int GetNumColumns() const { return num_columns_; }
+  int GetColumn(int which) const;  // 0 name, 1 task, 2 progress, 3 medal; -1 absent
+  char GetView() const { return view_; }
+  EngInt8 GetFadeState() const { return fade_state_; }
+  float GetFadeAlpha() const { return fade_alpha_; }
+  double GetChangeTime() const { return change_time_; }
+  Awards* GetAwards() const { return awards_; }
+  char IsTransferShown() const { return transfer_shown_; }
+
+ private:
+  AwardsScreensGetAwardsCB get_awards_;
+  void* get_awards_context_;
+  Awards* awards_ = nullptr;
+  EngInt8 col_name_ = 0, col_task_ = 1, col_progress_ = 2, col_medal_ = 3;
+  int num_columns_ = 4;
+  char view_ = 0;             // 0 next goal, 1 completed
+  double change_time_ = 0.0;  // 0: not set
+  EngInt8 fade_state_ = 0;    // 1 fading in, 0 steady, -1 fading out
+  float fade_alpha_ = 1.0f;
+  char transfer_shown_ = 0;
+  ColourRGBA colour_;
+  Vector2d scale_;
+};
+
+class AwardsScreens {
+ public:
+  AwardsScreens(MWinScreens* screens, AwardsScreensGetAwardsCB get_awards, void* context);
+  ~AwardsScreens();
+  AwardsScreens(const AwardsScreens&) = delete;
+  AwardsScreens& operator=(const AwardsScreens&) = delete;
+
+  char AddScreens();
+  void ResetAllVars();
+  void CreateGraphics();
+  void DestroyGraphics();
+  AwardsCC* GetController() const { return cc_; }
+
+ private:
+  MWinScreens* screens_;
+  AwardsCC* cc_ = nullptr;
+};
