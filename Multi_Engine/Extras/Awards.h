@@ -5,6 +5,14 @@
 // and the player's ".awd" file (JSON, deflated, then the user-file cipher).
 // The game supplies the callback that sets levels and percents from its own
 // counts. Main thread only; time comes from eng_main_current_time.
+//
+// The game's call points: after a player is loaded,
+// SetCheckTasksCompletedCallback, RemoveAllTasks, AddTask per task,
+// FinishedAddingTasks, LoadFromFile (when the player's ".awd" exists),
+// CheckTasksCompleted, SetTransferCallback; every frame Tick from the game's
+// tick and Render last in its render (popups lie over everything); after
+// each finished game CheckTasksCompleted; when the player is saved
+// SaveToFile; CreateGraphics and DestroyGraphics with the graphics device.
 #pragma once
 
 #include <string>
