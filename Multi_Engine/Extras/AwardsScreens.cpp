@@ -4,12 +4,14 @@
 
 #include "Awards.h"
 #include "EngColours.h"
+#include "EngDevice.h"
 #include "EngDebug.h"
 #include "EngLayouts.h"
 #include "EngMainClock.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinDesktop.h"
+#include "MWinTabPanel.h"
 #include "MWinWindow.h"
 
 namespace {
@@ -25,6 +27,26 @@ const float kFramePeriod = 1.0f / 60.0f;
 int Layout() {
   int layout = EngLayoutsGetLayout(ENG_LAYOUT_CURRENT);
   return (layout >= 0 && layout < 5) ? layout : 0;
+}
+
+// The table's callbacks carry no context of their own: they reach the one
+// awards screen through this pointer, set while the screen is shown.
+AwardsCC* awcc_current = nullptr;
+
+const ENG_CHAR* TasksEntryCB(int row, int column, MWinTabPanel*) {
+  return awcc_current ? awcc_current->EntryText(row, column) : "";
+}
+
+const ColourRGBA* TasksTextColourCB(int row, int column, MWinTabPanel*) {
+  return awcc_current ? awcc_current->TextColour(row, column) : nullptr;
+}
+
+const Vector2d* TasksTextScaleCB(int row, int column, MWinTabPanel*) {
+  return awcc_current ? awcc_current->TextScale(row, column) : nullptr;
+}
+
+void TasksExtraRenderCB(MWinButton*, Dimension*, MWinTextureState, int, void* user) {
+  static_cast<AwardsCC*>(user)->DrawMedals();
 }
 
 void CopyText(char* to, size_t size, const char* from) {
@@ -66,10 +88,18 @@ char AwardsCollectionController::CreateCollection(MWin* mwin) {
     bg_->SetTextScale(1, 1);
     bg_->SetTextAlign(MWIN_ALIGN_CENTRE);
   }
+  tasks_ = MainWin->AddTabPanel("Tasks", "MWIN_TEXBUT_NONE", 25, 15, 590, 420);
+  if (tasks_) {
+    tasks_->SetFont("Main");
+    tasks_->SetTextColour(1, 1, 1, 0.7f);
+    tasks_->SetTextScale(1, 1);
+    tasks_->SetTextAlign(MWIN_ALIGN_CENTRE);
+  }
   return 1;
 }
 
 void AwardsCollectionController::RemoveVars() {
+  if (awcc_current == this) awcc_current = nullptr;
   collection_ = nullptr;
   MainWin = nullptr;
   bg_ = nullptr;
@@ -110,6 +140,32 @@ void AwardsCC::StartingCB(void*) {
     col_progress_ = 2;
     col_medal_ = 3;
     num_columns_ = 4;
+  }
+  awcc_current = this;
+  if (tasks_) {
+    tasks_->SetPreferences(1, 1, 1, 0, 0, 0, -1.0f);
+    tasks_->RemoveAllRows();
+    const float rows_height = tasks_->GetRowsArea()->height;
+    int rows = static_cast<int>(rows_height / awcc_medal_sizes[Layout()]);
+    if (rows < 1) rows = 1;
+    tasks_->SetEntryCallback(awards_ ? awards_->GetNumTasks() : 0, num_columns_, rows, TasksEntryCB);
+    if (num_columns_ == 4) {
+      tasks_->SetColumnWidthPercentage(col_name_, 25);
+      tasks_->SetColumnWidthPercentage(col_task_, 45);
+      tasks_->SetColumnWidthPercentage(col_progress_, 10);
+      tasks_->SetColumnWidthPercentage(col_medal_, 20);
+      tasks_->SetColumnTextAlign(col_task_, MWIN_ALIGN_LEFT);
+      tasks_->SetColumnTextAlign(col_progress_, MWIN_ALIGN_CENTRE);
+    } else {
+      tasks_->SetColumnWidthPercentage(col_name_, 60);
+      tasks_->SetColumnWidthPercentage(col_medal_, 40);
+    }
+    tasks_->SetColumnTextAlign(col_name_, MWIN_ALIGN_LEFT);
+    tasks_->SetColumnTextAlign(col_medal_, MWIN_ALIGN_CENTRE);
+    tasks_->SetEntryBgColourCallback(nullptr);
+    tasks_->SetEntryTextColourCallback(TasksTextColourCB);
+    tasks_->SetEntryTextScaleCallback(TasksTextScaleCB);
+    tasks_->SetExtraRenderCB(TasksExtraRenderCB, 0, this);
   }
   transfer_shown_ = (awards_ && awards_->HasTransferCallback()) ? 1 : 0;
   if (MainWin && MainWin->GetExtraButton()) {
@@ -193,6 +249,27 @@ int AwardsCC::MedalForRow(int row, const Dimension* task_cell, const Dimension* 
   *x = cell->x + cell->width / 2.0f;
   *y = cell->y + cell->height / 2.0f;
   return task->level > AWARDS_LEVEL_GOLD ? AWARDS_LEVEL_GOLD : task->level;
+}
+
+void AwardsCC::DrawMedals() {
+  if (!tasks_ || !awards_ || !eng_main_device) return;
+  const int task_col = col_task_ >= 0 ? col_task_ : col_medal_;
+  tasks_->CropToTableRowsArea(1);
+  eng_main_device->EnableBlendingType(0);
+  const int last = tasks_->GetLastDisplayedRow() + 1;
+  for (int row = tasks_->GetFirstDisplayedRow() - 2; row <= last; row++) {
+    if (row < 0 || row >= awards_->GetNumTasks()) continue;
+    Dimension task_cell, medal_cell;
+    if (!tasks_->GetEntryDisplayedArea(row, task_col, &task_cell) ||
+        !tasks_->GetEntryDisplayedArea(row, col_medal_, &medal_cell)) {
+      continue;
+    }
+    float x, y, size;
+    const int level = MedalForRow(row, &task_cell, &medal_cell, &x, &y, &size);
+    if (level >= 0) awards_->DrawAward(level, x, y, size, 1, 1.0f, 1.0f);
+  }
+  eng_main_device->DisableBlending();
+  tasks_->RestoreAfterCrop();
 }
 
 void AwardsCC::TickCB() {

@@ -12,6 +12,7 @@
 #include "MWinScreens.h"
 
 class Awards;
+class MWinTabPanel;
 
 // The game's current awards engine (null while no player is loaded).
 typedef Awards* (*AwardsScreensGetAwardsCB)(void* context);
@@ -26,7 +27,7 @@ class AwardsCollectionController : public MWinCollectionController {
  protected:
   ~AwardsCollectionController() = default;
   MWinButton* bg_ = nullptr;
-  MWinButton* tasks_ = nullptr;
+  MWinTabPanel* tasks_ = nullptr;
 };
 
 class AwardsCC final : public AwardsCollectionController {
@@ -51,6 +52,9 @@ class AwardsCC final : public AwardsCollectionController {
   // the level drawn and where (-1: nothing).
   int MedalForRow(int row, const Dimension* task_cell, const Dimension* medal_cell, float* x, float* y,
                   float* size);
+  // The table's extra drawing: the medals of the rows in view, cropped to the rows.
+  void DrawMedals();
+  MWinTabPanel* GetTasksPanel() const { return tasks_; }
 
   int GetNumColumns() const { return num_columns_; }
   int GetColumn(int which) const;  // 0 name, 1 task, 2 progress, 3 medal; -1 absent

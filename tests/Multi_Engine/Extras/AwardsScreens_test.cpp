@@ -14,6 +14,7 @@
 #include "MWinButton.h"
 #include "MWinDesktop.h"
 #include "MWinScreens.h"
+#include "MWinTabPanel.h"
 #include "MWinWindow.h"
 
 namespace {
@@ -103,6 +104,13 @@ TEST_F(AwardsScreenTest, CellsByViewAndLevel) {
   screens->GotoScreen(AWARDS_SCREEN_ID, nullptr);
   ASSERT_EQ(screens->GetCurrentScreen(), AWARDS_SCREEN_ID);
   ASSERT_EQ(cc->GetNumColumns(), 4);
+  MWinTabPanel* table = cc->GetTasksPanel();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->GetNumRows(), 4);
+  EXPECT_EQ(table->GetNumColumns(), 4);
+  EXPECT_EQ(table->GetRowsPerPage(), static_cast<int>(table->GetRowsArea()->height / 50));
+  EXPECT_GE(table->GetRowsPerPage(), 1);
+  EXPECT_STREQ(table->GetEntryString(1, 1), "Win 3 games");  // the table asks the screen
   struct Case {
     int view, row, column;
     const char* text;

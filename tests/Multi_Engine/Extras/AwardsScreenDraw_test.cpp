@@ -1,0 +1,223 @@
+// The awards screen drawn in the game's look on a real context, in both
+// views; saved as build/screenshots/awards_screen_next.png and _completed.png.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+#include "Awards.h"
+#include "AwardsScreens.h"
+#include "EngDevice.h"
+#include "EngFont.h"
+#include "EngMainClock.h"
+#include "EngProgram.h"
+#include "EngTestFiles.h"
+#include "EngWindow.h"
+#include "HeartsLook.h"
+#include "MWin.h"
+#include "MWinDesktop.h"
+#include "MWinFonts.h"
+#include "MWinScreens.h"
+#include "MWinTabPanel.h"
+#include "MWinWindow.h"
+
+namespace {
+
+const int kW = 640, kH = 480;
+const euint kMain = EngFourCharID("MAIN");
+
+class MainCC final : public MWinCollectionController {
+ public:
+  explicit MainCC(MWinScreens* s) { SetScreens(s); }
+  char CreateCollection(MWin* mwin) override {
+    collection_ = mwin->GetDesktop()->AddCollection("Main");
+    return 1;
+  }
+  void RemoveVars() override { collection_ = nullptr; }
+  void StartingCB(void*) override {}
+  void TickCB() override {}
+  void RenderCB(MWinRenderStage) override {}
+  char ButtonsCallback(MWinButton*, MWinButtonCallbackInfo*) override { return 0; }
+};
+
+Game* FakeGame() {
+  static int anything;
+  return reinterpret_cast<Game*>(&anything);
+}
+
+struct Sample {
+  const char* id;
+  const char* name;
+  const char* description;
+  int thresholds[4];
+  int count;
+};
+
+// A player part-way through a game's awards.
+const Sample kSamples[] = {
+    {"WINS", "Winner", "Win # game$ against the A.I.", {1, 5, 25, 100}, 31},
+    {"MOON", "Moonshot", "Shoot the moon # time$", {1, 3, 10, 25}, 4},
+    {"QUEN", "Queen Dodger", "Finish # hand$ without the queen", {5, 25, 100, 250}, 260},
+    {"CLEN", "Clean Sweep", "Finish # hand$ with no points", {1, 10, 50, 150}, 12},
+    {"STRK", "On a Roll", "Win # game$ in a row", {2, 3, 5, 8}, 1},
+    {"PLAY", "Regular", "Play # game$", {1, 10, 50, 200}, 0},
+    {"NETW", "Sociable", "Win # network game$", {1, 5, 20, 50}, 0},
+};
+
+void Check(Awards* awards, void*) {
+  for (eint i = 0; i < awards->GetNumTasks(); i++) {
+    AwardsTask* t = awards->GetTask(i, 1);
+    const int count = kSamples[i].count;
+    for (int round = 0; round < 4 && t->level < AWARDS_LEVEL_GOLD; round++) {
+      if (count >= t->thresholds[t->level + 1]) t->level++;
+    }
+    const int next = t->thresholds[t->level < AWARDS_LEVEL_GOLD ? t->level + 1 : 4];
+    t->percent = next < 1 ? 0 : count * 100 / next;
+  }
+}
+
+Awards* GetAwards(void* context) { return static_cast<Awards*>(context); }
+
+class AwardsScreenDrawTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    program_ = new EngProgram();
+    ASSERT_EQ(program_->Init(nullptr, 0, nullptr), 1);
+    EngCreateWindowParms parms;
+    EngWindowSetDefaultCreateWindowParms(&parms);
+    parms.width = kW;
+    parms.height = kH;
+    parms.windowed = 1;
+    ASSERT_EQ(program_->CreateMainWindow("Awards", nullptr, &parms), 1);
+    ASSERT_EQ(program_->CreateMainGraphicsDevice(), 1);
+  }
+  static void TearDownTestSuite() {
+    program_->Exit(1);
+    delete program_;
+    program_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_NE(getcwd(old_dir_, sizeof(old_dir_)), nullptr);
+    ASSERT_EQ(chdir(TestResourceDir().c_str()), 0);
+    eng_main_current_time = 10.0;
+    ASSERT_EQ(HeartsMWinCreateFontApart(0, "VeraBd.ttf", &font_), 1);
+    mwin_ = new MWin(nullptr);
+    ASSERT_EQ(HeartsMWinSetupTexturesAndTexButs(mwin_), 1);
+    ASSERT_EQ(mwin_->GetFonts()->AddUserFontPointer("Main", &font_), 0);
+    ASSERT_EQ(HeartsMWinSetMWinSettings(mwin_), 1);
+    ASSERT_EQ(mwin_->Startup(), 1);
+    screens_ = new MWinScreens(mwin_, 0);
+    ASSERT_EQ(screens_->SetupAllScreens(), 1);
+    main_ = new MainCC(screens_);
+    screens_->AddScreen(kMain, main_);
+    awards_ = new Awards(FakeGame(), &font_);
+    for (const Sample& s : kSamples) {
+      awards_->AddTask(Awards::TextToId(s.id), s.thresholds[0], s.thresholds[1], s.thresholds[2], s.thresholds[3],
+                       s.name, s.description);
+    }
+    awards_->SetCheckTasksCompletedCallback(Check, nullptr);
+    awards_->CheckTasksCompleted();
+    ASSERT_TRUE(awards_->CreateGraphics());
+    registrar_ = new AwardsScreens(screens_, GetAwards, awards_);
+    ASSERT_TRUE(registrar_->AddScreens());
+    screens_->StartScreen(kMain, -1);
+    screens_->GotoScreen(AWARDS_SCREEN_ID, nullptr);
+    ASSERT_EQ(screens_->GetCurrentScreen(), AWARDS_SCREEN_ID);
+  }
+  void TearDown() override {
+    screens_->End(0);
+    delete screens_;
+    delete registrar_;
+    delete main_;
+    awards_->DestroyGraphics();
+    delete awards_;
+    mwin_->Shutdown();
+    delete mwin_;
+    font_.Destroy();
+    ASSERT_EQ(chdir(old_dir_), 0);
+  }
+  std::vector<unsigned char> Draw(const char* name) {
+    eng_main_device->SetViewportFullScreen();
+    glClearColor(0.07f, 0.26f, 0.15f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    mwin_->RenderMain();
+    std::vector<unsigned char> raw(static_cast<size_t>(kW) * kH * 4), img(raw.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    for (int y = 0; y < kH; y++) {
+      std::copy(raw.begin() + static_cast<long>(y) * kW * 4, raw.begin() + static_cast<long>(y + 1) * kW * 4,
+                img.begin() + static_cast<long>(kH - 1 - y) * kW * 4);
+    }
+    for (size_t i = 3; i < img.size(); i += 4) img[i] = 255;
+    const std::string dir = TestResourceDir() + "/../../screenshots";
+    mkdir(dir.c_str(), 0755);
+    stbi_write_png((dir + "/" + name).c_str(), kW, kH, 4, img.data(), kW * 4);
+    return img;
+  }
+  static const unsigned char* At(const std::vector<unsigned char>& img, int x, int y) {
+    return &img[(static_cast<size_t>(y) * kW + x) * 4];
+  }
+  // The most gold-looking pixel of a cell: red and green well above blue.
+  static int GoldPixels(const std::vector<unsigned char>& img, const Dimension& d) {
+    int n = 0;
+    for (int y = static_cast<int>(d.y); y < static_cast<int>(d.y + d.height); y++) {
+      for (int x = static_cast<int>(d.x); x < static_cast<int>(d.x + d.width); x++) {
+        const unsigned char* p = At(img, x, y);
+        if (p[0] > 180 && p[1] > 120 && p[2] < 90) n++;
+      }
+    }
+    return n;
+  }
+
+  static EngProgram* program_;
+  char old_dir_[4096];
+  EngFont font_;
+  MWin* mwin_ = nullptr;
+  MWinScreens* screens_ = nullptr;
+  MainCC* main_ = nullptr;
+  Awards* awards_ = nullptr;
+  AwardsScreens* registrar_ = nullptr;
+};
+
+EngProgram* AwardsScreenDrawTest::program_ = nullptr;
+
+TEST_F(AwardsScreenDrawTest, BothViewsShowTasksAndMedals) {
+  AwardsCC* cc = registrar_->GetController();
+  MWinTabPanel* table = cc->GetTasksPanel();
+  ASSERT_NE(table, nullptr);
+  mwin_->Tick2();
+  const std::vector<unsigned char> next = Draw("awards_screen_next.png");
+
+  // Queen Dodger is gold: its medal cell holds gold pixels; Regular is locked: none in its row.
+  Dimension gold_cell, locked_cell;
+  ASSERT_TRUE(table->GetEntryDisplayedArea(2, 3, &gold_cell));
+  ASSERT_TRUE(table->GetEntryDisplayedArea(5, 3, &locked_cell));
+  EXPECT_GT(GoldPixels(next, gold_cell), 40);
+  EXPECT_EQ(GoldPixels(next, locked_cell), 0);
+
+  // Run to the completed view and draw again.
+  for (int i = 0; i < 60 * 8 && cc->GetView() == 0; i++) {
+    eng_main_current_time += 1.0 / 60.0;
+    cc->TickCB();
+  }
+  ASSERT_EQ(cc->GetView(), 1);
+  for (int i = 0; i < 70; i++) {
+    eng_main_current_time += 1.0 / 60.0;
+    cc->TickCB();
+  }
+  mwin_->Tick2();
+  Draw("awards_screen_completed.png");
+  EXPECT_STREQ(table->GetEntryString(-1, 1), "Completed");
+}
+
+}  // namespace
