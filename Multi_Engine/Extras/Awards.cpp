@@ -479,8 +479,8 @@ char Awards::LoadFromFile(float version, const ENG_CHAR* path) {
         DebugErrorAlt(__PRETTY_FUNCTION__, "Could not find task '%s'.", id_text);
         continue;
       }
-      EngInt8 level = 0;
-      EngJsonGetEInt8FromObjectElement(entry, "LEV", &level, 0);
+      eint level = 0;
+      EngJsonGetEIntFromObjectElement(entry, "LEV", &level, 0);
       // Only the five levels exist: anything else from the file is clamped.
       if (level < AWARDS_LEVEL_NONE) level = AWARDS_LEVEL_NONE;
       if (level > AWARDS_LEVEL_GOLD) level = AWARDS_LEVEL_GOLD;

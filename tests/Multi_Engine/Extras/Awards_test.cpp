@@ -267,6 +267,9 @@ TEST_F(AwardsFileTest, FileContentsAcceptedOrRefused) {
       {"{\"Version\":2.2,\"Tasks\":[{\"ID\":\"ZZZZ\",\"LEV\":3},{\"ID\":\"WINS\",\"LEV\":9},{\"LEV\":1}]}", true,
        "Could not find task 'ZZZZ'.", 4},
       {"{\"Version\":2.2,\"Tasks\":[{\"ID\":\"WINS\",\"LEV\":-3}]}", true, nullptr, 0},
+      {"{\"Version\":2.2,\"Tasks\":[{\"ID\":\"WINS\",\"LEV\":256}]}", true, nullptr, 4},
+      {"{\"Version\":\"2.2\",\"Tasks\":[{\"ID\":\"WINS\",\"LEV\":3}]}", false, "Bad version", 0},
+      {"{\"Version\":2.2,\"Tasks\":[7,{\"ID\":12,\"LEV\":3},{\"ID\":\"WINS\",\"LEV\":\"x\"}]}", true, nullptr, 0},
       {"{\"Version\":2.2,\"Tasks\":[{\"ID\":\"WINS\"}]}", true, nullptr, 0},
       {"{\"Version\":2.2,\"Tasks\":[{\"ID\":\"WINSX\",\"LEV\":3}]}", true, "Could not find task", 0},
   };
