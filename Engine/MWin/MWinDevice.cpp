@@ -10,6 +10,7 @@
 #include "EngMenu.h"
 #include "EngDim.h"
 #include "EngFont.h"
+#include "EngPicture.h"
 #include "EngTexture.h"
 #include "EngTriangleList.h"
 #include "MWinFonts.h"
@@ -174,6 +175,36 @@ void MWinDeviceDrawTriangles(const float* xy, const ColourRGBA* colours, int n) 
   eng_main_device->SaveOrRestoreBlendingState(1);
   eng_main_device->EnableBlendingType(0);
   list.SetupAndDraw();
+  eng_main_device->SaveOrRestoreBlendingState(0);
+}
+
+void MWinDeviceDrawPicture(EngPicture* pic, const Dimension* area, float alpha) {
+  if (!eng_main_device || !pic || !area) return;
+  eng_main_device->SaveOrRestoreBlendingState(1);
+  pic->SetDrawArea(area);
+  if (alpha >= 0) {
+    pic->DrawWithAlpha(alpha);
+  } else {
+    pic->Draw();
+  }
+  eng_main_device->SaveOrRestoreBlendingState(0);
+}
+
+void MWinDeviceTickPicture(EngPicture* pic) {
+  if (pic) pic->Tick(1);
+}
+
+void MWinDeviceDrawTextureBlend(EngTexture* tex, const Dimension* area, float l, float t, float r, float b,
+                                const ColourRGBA& colour, int blend) {
+  if (!eng_main_device || !tex || !area || !tex->IsOk()) return;
+  eng_main_device->SaveOrRestoreBlendingState(1);
+  if (blend <= 3) {
+    eng_main_device->DisableBlending();
+  } else {
+    eng_main_device->EnableBlendingType(blend - 4);
+  }
+  tex->PositionRatioed(area->x, area->y, area->width, area->height);
+  tex->DrawPartWithColour(l, t, r, b, &colour);
   eng_main_device->SaveOrRestoreBlendingState(0);
 }
 

@@ -26,6 +26,13 @@ char MWinDeviceBegin2D();          // 1 when this call switched to 2D
 void MWinDeviceEnd2D(char was_switched);
 void MWinDeviceClear(char depth_too);
 void MWinDeviceDarkenScreen(float level);
+// An animated picture drawn over an area (alpha below 0: drawn normally)
+// and advanced by one tick; a texture part drawn with a blending type (3 or
+// less: blending off). Nothing without a device.
+void MWinDeviceDrawPicture(EngPicture* pic, const Dimension* area, float alpha);
+void MWinDeviceTickPicture(EngPicture* pic);
+void MWinDeviceDrawTextureBlend(EngTexture* tex, const Dimension* area, float l, float t, float r, float b,
+                                const ColourRGBA& colour, int blend);
 // Draws n flat-coloured triangles: xy holds 6 ratioed coordinates per
 // triangle, colours one colour per triangle. Nothing without a device.
 void MWinDeviceDrawTriangles(const float* xy, const ColourRGBA* colours, int n);
