@@ -185,8 +185,10 @@ void MWinButton::PieRenderButton(MWinTextureState) {
     PieGetTriangles(n, &xy);
     int count = static_cast<int>(xy.size() / 6);
     if (count == 0) continue;
-    std::vector<ColourRGBA> c(static_cast<size_t>(count),
-                              ColourRGBA{pie_.colours[n][0], pie_.colours[n][1], pie_.colours[n][2], alpha});
+    // The colours are kept as value sector, full disc, outer disc; the discs
+    // are drawn outer first.
+    const float* rgb = pie_.colours[2 - n];
+    std::vector<ColourRGBA> c(static_cast<size_t>(count), ColourRGBA{rgb[0], rgb[1], rgb[2], alpha});
     MWinDeviceDrawTriangles(xy.data(), c.data(), count);
   }
 }
