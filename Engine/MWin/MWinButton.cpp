@@ -217,6 +217,8 @@ void MWinButton::Reset() {
     case MWIN_BT_CHECKBOX: CheckboxReset(); break;
     case MWIN_BT_CHOICE: ChoiceReset(); break;
     case MWIN_BT_PANEL: PanelReset(); break;
+    case MWIN_BT_PIE: PieReset(); break;
+    case MWIN_BT_RANGE: RangeReset(); break;
     default: break;
   }
 }
@@ -452,7 +454,8 @@ char MWinButton::Tick() {
   switch (kind_) {
     case MWIN_BT_TEXT_EDIT: return TextEditTick();
     case MWIN_BT_LIST: return ListTick();
-    default: return 0;
+    case MWIN_BT_PANEL: return 0;
+    default: return PictureTick();
   }
 }
 
@@ -470,6 +473,7 @@ char MWinButton::HandleMouseButtonPressed(char button, char down, char) {
     case MWIN_BT_CHECKBOX: CheckboxHandleMouseButtonPressed(button, down); return 1;
     case MWIN_BT_CHOICE: return ChoiceHandleMouseButtonPressed(button, down);
     case MWIN_BT_PANEL: PanelHandleMouseButtonPressed(button, down); return 1;
+    case MWIN_BT_RANGE: RangeHandleMouseButtonPressed(button, down); return 1;
     default: break;
   }
   if (!down && drag_state_) {
@@ -520,6 +524,8 @@ void MWinButton::HandleMouseMove() {
   if (drag_state_) {
     if (kind_ == MWIN_BT_PANEL) {
       PanelHandleDrag();
+    } else if (kind_ == MWIN_BT_RANGE) {
+      RangeHandleDragging();
     } else {
       drag_state_ = 0;
     }
@@ -557,6 +563,7 @@ char MWinButton::HandleKeyDown(int key) {
     case MWIN_BT_LIST: handled = ListHandleKeyDown(key); break;
     case MWIN_BT_CHOICE: handled = ChoiceHandleKeyDown(key); break;
     case MWIN_BT_PANEL: handled = PanelHandleKeyDown(key); break;
+    case MWIN_BT_RANGE: handled = RangeHandleKeyDown(key); break;
     default: break;
   }
   if (!CheckInfo(snap)) return handled;

@@ -4,6 +4,8 @@
 // selected by the kind number; seven classes derive from it.
 #pragma once
 
+#include <vector>
+
 #include "MWinButtonKinds.h"
 #include "MWinTypes.h"
 
@@ -485,6 +487,52 @@ class MWinButton {
   void ListRenderOnTopOfOtherButtons(MWinTextureState state);
   // Test access to the process-wide time of the last automatic scroll.
   static void ListResetAutoScrollClock();
+
+
+  // Picture (any kind): a caller's texture or animated picture over the back.
+  char PictureAttachTextureToButton(EngTexture* tex, char blend);
+  char PictureAttachPictureToButton(EngPicture* pic, char tick);
+  void PictureSetBlendType(char blend);
+  char PictureSetTextureCoordinates(float left, float top, float right, float bottom);
+  void PictureSetBorders(float left, float top, float right, float bottom);
+  void PictureSetBorders(float h, float v) { PictureSetBorders(h, v, h, v); }
+  void PictureSetBorders(float p) { PictureSetBorders(p, p, p, p); }
+  void PictureRemoveTextureFromButton() { PictureReset(); }
+  void PictureReset();
+  char PictureExists() const { return picture_.state; }
+  char PictureTick();
+  char PictureDraw();
+
+  // Pie (kind 12): a disc showing value / maximum as a sector growing
+  // clockwise from the left of the centre through the top.
+  void PieReset();
+  char PieSetValuesFloat(float value, float max);
+  char PieRegisterFloatVariable(float* v, float mult);
+  void PieUpdateFromRegisteredVariable(char unused);
+  void PieSetColours(float r1, float g1, float b1, float r2, float g2, float b2, float r3, float g3, float b3);
+  // The triangles of disc n (0 outer, 1 full, 2 value sector): 6 ratioed
+  // coordinates each; an empty vector when that disc is switched off.
+  void PieGetTriangles(int n, std::vector<float>* xy) const;
+  void PieRenderButton(MWinTextureState state);
+
+  // Range (kind 16): two handles choosing an interval within limits, with a
+  // minimum span; a drag ends with one more callback (range_dragging 0).
+  void RangeReset();
+  char RangeSetLimits(float min, float max, float span);
+  void RangeSetAutoText(char on, char decimals, char keep_prefix);
+  void RangeSetRange(float low, float high, char dragging, char call);
+  char RangeGetAcualRangeValues(float* low, float* high) const;
+  char RangeGetRange(float* low, float* high) const { return RangeGetAcualRangeValues(low, high); }
+  void RangeUpdateText();
+  char RangeRegisterTwoFloatVariables(float* low, float* high, float mult, char call);
+  void RangeUpdateFromRegisteredVariables(char call);
+  void RangeGetScreenXPos(float* low_x, float* high_x) const;
+  float RangeGetXPosFromScreen(float x, unsigned char* part) const;
+  void RangeHandleMouseButtonPressed(char button, char down);
+  void RangeHandleDragging();
+  void RangeDraggingOver();
+  char RangeHandleKeyDown(int key);
+  void RangeRenderButton(MWinTextureState state);
 
   // The kind sections (only the button's own kind's is used).
   MWinButtonTextEdit text_edit_;

@@ -689,7 +689,10 @@ void MWinButton::RenderBack(MWinTextureState state) {
     default: break;
   }
   RenderNormalBack(state);
+  if (kind_ == MWIN_BT_RANGE) RangeRenderButton(state);
+  if (kind_ == MWIN_BT_PIE) PieRenderButton(state);
   if (kind_ == MWIN_BT_CHECKBOX) CheckboxRenderButton(state);
+  if (picture_.state) PictureDraw();
 }
 
 void MWinButton::RenderNormalBack(MWinTextureState state) { RenderNormalBack(state, &actual_); }

@@ -10,7 +10,9 @@
 #include "EngMenu.h"
 #include "EngDim.h"
 #include "EngFont.h"
+#include "EngPicture.h"
 #include "EngTexture.h"
+#include "EngTriangleList.h"
 #include "MWinFonts.h"
 
 namespace {
@@ -159,6 +161,67 @@ int MWinDeviceFontCountLines(EngFont* font, float w, const ENG_CHAR* text) {
 }
 
 float MWinDeviceFontHeight(EngFont* font) { return font ? font->GetFontHeight(1) : 0; }
+
+void MWinDeviceDrawTriangles(const float* xy, const ColourRGBA* colours, int n) {
+  if (!eng_main_device || !xy || !colours || n <= 0) return;
+  EngTriangleList list;
+  if (!list.Create(7, nullptr, static_cast<EngUInt32>(n))) return;
+  for (int i = 0; i < n; i++) {
+    const float* p = xy + 6 * i;
+    EngUInt32 t = static_cast<EngUInt32>(i);
+    list.SetPositionsRatioed(t, p[0], p[1], 0, p[2], p[3], 0, p[4], p[5], 0);
+    list.SetColour(t, &colours[i]);
+  }
+  eng_main_device->SaveOrRestoreBlendingState(1);
+  eng_main_device->EnableBlendingType(0);
+  list.SetupAndDraw();
+  eng_main_device->SaveOrRestoreBlendingState(0);
+}
+
+void MWinDeviceDrawPicture(EngPicture* pic, const Dimension* area, float alpha) {
+  if (!eng_main_device || !pic || !area) return;
+  eng_main_device->SaveOrRestoreBlendingState(1);
+  pic->SetDrawArea(area);
+  if (alpha >= 0) {
+    pic->DrawWithAlpha(alpha);
+  } else {
+    pic->Draw();
+  }
+  eng_main_device->SaveOrRestoreBlendingState(0);
+}
+
+void MWinDeviceTickPicture(EngPicture* pic) {
+  if (pic) pic->Tick(1);
+}
+
+void MWinDeviceDrawTextureBlend(EngTexture* tex, const Dimension* area, float l, float t, float r, float b,
+                                const ColourRGBA& colour, int blend) {
+  if (!eng_main_device || !tex || !area || !tex->IsOk()) return;
+  eng_main_device->SaveOrRestoreBlendingState(1);
+  if (blend <= 3) {
+    eng_main_device->DisableBlending();
+  } else {
+    eng_main_device->EnableBlendingType(blend - 4);
+  }
+  tex->PositionRatioed(area->x, area->y, area->width, area->height);
+  tex->DrawPartWithColour(l, t, r, b, &colour);
+  eng_main_device->SaveOrRestoreBlendingState(0);
+}
+
+EngTexture* MWinDeviceCreateTexture(int w, int h) {
+  if (!eng_main_device) return nullptr;
+  EngTexture* t = new EngTexture("MWinStrip");
+  if (!t->CreateEmptyTexture(w, h, 0)) {
+    delete t;
+    return nullptr;
+  }
+  return t;
+}
+
+char MWinDeviceUploadTexturePixels(EngTexture* tex, const EngUInt8* rgb) {
+  if (!eng_main_device || !tex || !rgb) return 0;
+  return tex->SetTextureFromExternalPixelDataBuffer(rgb, 0);
+}
 
 void MWinDeviceFontPrepare() {
   if (eng_main_device) EngFontPrepareForDrawingWithOrientation(1);

@@ -12,6 +12,10 @@ char MWinDeviceOn();
 EngTexture* MWinDeviceLoadTexture(const char* file, char alpha_flag, char alpha_rule, int load_mode,
                                   const char* debug_name);
 void MWinDeviceFreeTexture(EngTexture* tex);
+// An empty RGB texture of w x h texels (null without a device), and the
+// upload of w x h x 3 bytes into it.
+EngTexture* MWinDeviceCreateTexture(int w, int h);
+char MWinDeviceUploadTexturePixels(EngTexture* tex, const EngUInt8* rgb);
 char MWinDeviceTextureOk(EngTexture* tex);
 // Draws the texture rectangle (l, t)..(r, b) over a ratioed screen rectangle.
 void MWinDeviceDrawTexturePart(EngTexture* tex, float x, float y, float w, float h, float l,
@@ -22,6 +26,16 @@ char MWinDeviceBegin2D();          // 1 when this call switched to 2D
 void MWinDeviceEnd2D(char was_switched);
 void MWinDeviceClear(char depth_too);
 void MWinDeviceDarkenScreen(float level);
+// An animated picture drawn over an area (alpha below 0: drawn normally)
+// and advanced by one tick; a texture part drawn with a blending type (3 or
+// less: blending off). Nothing without a device.
+void MWinDeviceDrawPicture(EngPicture* pic, const Dimension* area, float alpha);
+void MWinDeviceTickPicture(EngPicture* pic);
+void MWinDeviceDrawTextureBlend(EngTexture* tex, const Dimension* area, float l, float t, float r, float b,
+                                const ColourRGBA& colour, int blend);
+// Draws n flat-coloured triangles: xy holds 6 ratioed coordinates per
+// triangle, colours one colour per triangle. Nothing without a device.
+void MWinDeviceDrawTriangles(const float* xy, const ColourRGBA* colours, int n);
 void MWinDeviceCropToArea(float x, float y, float w, float h);
 void MWinDeviceCropOff();
 

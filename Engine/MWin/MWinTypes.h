@@ -19,6 +19,7 @@ class MWinFonts;
 class MWinScreens;
 class MWinCollectionController;
 class EngTexture;
+class EngPicture;
 class EngFont;
 class Game;
 

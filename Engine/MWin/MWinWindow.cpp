@@ -1067,6 +1067,10 @@ char MWinWindow::HandleKeyDown(int key) {
     MWinSeamSetCursorPosRatioed(cx, cy);
     // The pointer now lies on the new button; let the move handling activate it.
     mwin_->MoveMouse(cx, cy);
+    // Tab into a text edit starts editing it.
+    if (next->GetType() == MWIN_BT_TEXT_EDIT && next->IsReady() && !next->IsTextBeingEdited()) {
+      next->TextEditTurnOnEditing(1);
+    }
     return 1;
   }
   MWinID cid;

@@ -12,6 +12,8 @@ class MWinHorzScrollbar;
 class MWinVertScrollbar;
 class MWinScriptButton;
 class MWinTabPanel;
+class MWinColour;
+class MWinGraph;
 
 struct MWinWindowCreateInfo {
   EngInt32 type;
@@ -174,6 +176,9 @@ class MWinWindow {
                                       float w, float h);
   MWinScriptButton* AddScriptButton(const char* id, const char* texbut, float x, float y, float w, float h);
   MWinTabPanel* AddTabPanel(const char* id, const char* texbut, float x, float y, float w, float h);
+  MWinGraph* AddGraph(const char* id, const char* texbut, float x, float y, float w, float h);
+  MWinColour* AddColour(const char* id, const char* texbut, const ENG_CHAR* text, float x, float y, float w,
+                        float h);
   char RemoveButton(MWinButton* b);
   char RemoveAllButtonsAfterButton(MWinButton* b);
   void RemoveAllButtons();

@@ -1,5 +1,7 @@
 // Adding the controls that have a class of their own to a window's first group.
 #include "EngDebug.h"
+#include "MWinColour.h"
+#include "MWinGraph.h"
 #include "MWinGroup.h"
 #include "MWinScriptButton.h"
 #include "MWinScrollbar.h"
@@ -51,4 +53,23 @@ MWinTabPanel* MWinWindow::AddTabPanel(const char* id, const char* texbut, float 
   }
   first_group_->PreAddButton(id);
   return AddToGroup(first_group_, new MWinTabPanel(mwin_, id, first_group_, texbut, x, y, w, h));
+}
+
+MWinColour* MWinWindow::AddColour(const char* id, const char* texbut, const ENG_CHAR* text, float x, float y,
+                                  float w, float h) {
+  if (!first_group_) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return nullptr;
+  }
+  first_group_->PreAddButton(id);
+  return AddToGroup(first_group_, new MWinColour(mwin_, id, first_group_, texbut, text, x, y, w, h));
+}
+
+MWinGraph* MWinWindow::AddGraph(const char* id, const char* texbut, float x, float y, float w, float h) {
+  if (!first_group_) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return nullptr;
+  }
+  first_group_->PreAddButton(id);
+  return AddToGroup(first_group_, new MWinGraph(mwin_, id, first_group_, texbut, x, y, w, h));
 }

@@ -29,11 +29,14 @@
 #include "HeartsLook.h"
 #include "MWin.h"
 #include "MWinButton.h"
+#include "MWinColour.h"
+#include "MWinGraph.h"
 #include "MWinDesktop.h"
 #include "MWinFonts.h"
 #include "MWinFrameButton.h"
 #include "MWinScriptButton.h"
 #include "MWinScrollbar.h"
+#include "MWinTabPanel.h"
 #include "MWinTextures.h"
 #include "MWinWindow.h"
 
@@ -304,6 +307,60 @@ TEST_F(MWinGalleryTest, EveryControl) {
   Dimension col{list->list_.anchor_x, list->list_.open_top_y, list->GetActualArea()->width, list->list_.open_height};
   EXPECT_GT(open.Painted(col), col.width * col.height * 0.8f);
   EXPECT_GT(open.Light(col), 200);
+}
+
+const char* TableCell(int row, int column, MWinTabPanel*) {
+  static const char* heads[] = {"Player", "Games", "Won"};
+  static const char* names[] = {"Ada", "Bram", "Cleo", "Dov", "Esme", "Finn", "Gus", "Hana", "Ivo", "Juno", "Kit", "Lior"};
+  static char buf[16];
+  if (row < 0) return heads[column];
+  if (column == 0) return names[row % 12];
+  snprintf(buf, sizeof(buf), "%d", column == 1 ? 40 + row * 3 : 10 + (row * 7) % 23);
+  return buf;
+}
+
+TEST_F(MWinGalleryTest, TableGraphColourRangeAndPie) {
+  MWinWindow* w = Window("Statistics", 10, 40, 620, 430);
+  MWinTabPanel* t = w->AddTabPanel("Table", MWIN_TEXBUT_NONE, 10, 10, 290, 220);
+  Dress(t, 0.6f);
+  t->SetEntryCallback(12, 3, -1, TableCell);
+  t->SetPreferences(1, 1, 1, 1, 0, 1, 24);
+  t->SetRowTextStyle(-1, 1, 1, 0.22f, 0.17f, 0.1f, 1);
+  t->SetColumnWidthPercentage(0, 50);
+  t->SetColumnTextAlign(1, MWIN_ALIGN_CENTRE);
+  t->SetColumnTextAlign(2, MWIN_ALIGN_CENTRE);
+  t->SetMainSortColumn(1, 1, 0);
+  t->SelectRow(2, 1, 0, 0);
+
+  MWinGraph* g = w->AddGraph("Graph", MWIN_TEXBUT_NONE, 360, 20, 240, 180);
+  Dress(g, 0.5f);
+  g->SetStyle(MWIN_GRAPH_BARS, 1, 2, 6, 4, 2, 2, 4, 0);
+  g->SetColours(0.95f, 0.85f, 0.6f, 0.95f, 0.85f, 0.6f, 0.95f, 0.75f, 0.3f);
+  g->SetBlocksOffset(0.05f, 0.9f);
+  g->SetMarks(0, 9, 10, 0, 26, 2);
+  const int scores[] = {4, 13, 0, 26, 8, 3, 17, 5, 1, 9};
+  for (int k = 0; k < 10; k++) g->SetMarkValue(k, scores[k]);
+  g->SetTexts("26", "0", "Game 1", "Game 10");
+
+  MWinColour* col = w->AddColour("Colour", MWIN_TEXBUT_NONE, nullptr, 10, 260, 290, 70);
+  col->Set(0.2f, 0.6f, 0.35f, 0);
+
+  Label(w, "Range", 320, 250, 80);
+  MWinButton* range = w->AddButton("Range", MWIN_BT_RANGE, MWIN_TEXBUT_DEFAULT, "Points", 380, 250, 220, 26);
+  DressDark(range, 0.5f);
+  range->RangeSetLimits(0, 100, 10);
+  range->RangeSetRange(20, 65, 0, 0);
+  range->RangeSetAutoText(1, 1, 1);
+  MWinButton* pie = w->AddButton("Pie", MWIN_BT_PIE, MWIN_TEXBUT_NONE, "", 460, 290, 100, 100);
+  pie->PieSetValuesFloat(0.3f, 1);
+  Label(w, "Pie", 380, 330, 60);
+
+  Shot s = Draw("table_graph");
+  EXPECT_GT(s.Light(*t->GetActualArea()), 300) << "table texts";
+  EXPECT_GT(s.Painted(*g->GetActualArea()), 4000) << "bars";
+  Dimension strips = *col->GetActualArea();
+  EXPECT_GT(s.Painted(strips), strips.width * strips.height * 0.7f);
+  EXPECT_GT(s.Painted(*pie->GetActualArea()), 5000);
 }
 
 void PopupCB(MWin*, signed char, void*) {}

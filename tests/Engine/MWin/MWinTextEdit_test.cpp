@@ -132,6 +132,20 @@ TEST_F(MWinTextEditTest, RegisteredBufferIsWrittenWithinItsSizeWhateverLengthIsS
   EXPECT_EQ(number, 47);
 }
 
+TEST_F(MWinTextEditTest, TabIntoAnEditStartsEditingAtTheEnd) {
+  MWinButton* a = Edit(20);
+  MWinButton* b = root_.win->AddButton("B", MWIN_BT_TEXT_EDIT, MWIN_TEXBUT_DEFAULT, "hello", 20, 60, 300, 24);
+  b->TextEditSetLength(20);
+  b->TextEditSetText("hello");
+  StartEditing(a);
+  root_.Key(MWIN_KEY_TAB);
+  EXPECT_FALSE(a->IsTextBeingEdited());
+  ASSERT_TRUE(b->IsTextBeingEdited());
+  EXPECT_EQ(b->TextEditGetCursor(), 5);
+  root_.Type("!");
+  EXPECT_STREQ(b->TextEditGetText(), "hello!");
+}
+
 TEST_F(MWinTextEditTest, LengthNeverSetIgnoresClicksAndKeys) {
   MWinButton* e = root_.win->AddButton("E", MWIN_BT_TEXT_EDIT, MWIN_TEXBUT_DEFAULT, "", 20, 20, 200, 24);
   EXPECT_FALSE(e->IsReady());
