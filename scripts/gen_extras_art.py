@@ -2,7 +2,7 @@
 """Paints the pictures of the game extras into Resources/:
 
   Awards.png       medals (gold, silver, bronze, locked, unlocked) and the popup box
-  Battery.tga      the battery indicator's pieces (horizontal and vertical)
+  Battery.tga      the battery indicator's segments (horizontal and vertical)
   Platform.png     one icon per platform letter on a 4 x 4 grid
   PlayerIcons.png  bodies, head, faces, badges and hair styles for drawn avatars
 

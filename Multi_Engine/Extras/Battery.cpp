@@ -29,7 +29,7 @@ void BatteryRefreshIfDue() {
 
 char BatteryShouldShow(char always) { return (always || battery_details.has_battery) ? 1 : 0; }
 
-int BatteryGetPieces(BatteryPiece pieces[3]) {
+int BatteryGetSegments(BatterySegment segs[3]) {
   const BatteryRenderSettings& s = battery_render_settings;
   // -1 (a maximum of 0) is drawn as empty rather than as a part wider than the body.
   float p = battery_details.percent / 100.0f;
@@ -40,16 +40,16 @@ int BatteryGetPieces(BatteryPiece pieces[3]) {
     const float c = 0.075f * s.w;
     const float f = p * (s.w - c);
     const float e = (1.0f - p) * (s.w - c);
-    pieces[n++] = {s.x + s.w - c, s.y, c, s.h, {0.46f, 0.51f, 0.5f, 0.74f}};
-    if (e > 0.0f) pieces[n++] = {s.x + s.w - c - e, s.y, e, s.h, {f > 1.0f ? 0.278f : 0.244f, 0.51f, 0.46f, 0.74f}};
-    if (f > 0.0f) pieces[n++] = {s.x, s.y, f, s.h, {0.0f, 0.51f, 0.25f, 0.74f}};
+    segs[n++] = {s.x + s.w - c, s.y, c, s.h, {0.46f, 0.51f, 0.5f, 0.74f}};
+    if (e > 0.0f) segs[n++] = {s.x + s.w - c - e, s.y, e, s.h, {f > 1.0f ? 0.278f : 0.244f, 0.51f, 0.46f, 0.74f}};
+    if (f > 0.0f) segs[n++] = {s.x, s.y, f, s.h, {0.0f, 0.51f, 0.25f, 0.74f}};
   } else {
     const float c = 0.1f * s.h;
     const float f = p * (s.h - c);
     const float e = (1.0f - p) * (s.h - c);
-    pieces[n++] = {s.x, s.y, s.w, c, {0.005f, 0.0f, 0.245f, 0.04f}};
-    if (e > 0.0f) pieces[n++] = {s.x, s.y + c, s.w, e, {0.005f, 0.04f, 0.245f, f > 1.0f ? 0.2f : 0.244f}};
-    if (f > 0.0f) pieces[n++] = {s.x, s.y + c + e, s.w, f, {0.005f, 0.31f, 0.245f, 0.5f}};
+    segs[n++] = {s.x, s.y, s.w, c, {0.005f, 0.0f, 0.245f, 0.04f}};
+    if (e > 0.0f) segs[n++] = {s.x, s.y + c, s.w, e, {0.005f, 0.04f, 0.245f, f > 1.0f ? 0.2f : 0.244f}};
+    if (f > 0.0f) segs[n++] = {s.x, s.y + c + e, s.w, f, {0.005f, 0.31f, 0.245f, 0.5f}};
   }
   return n;
 }
@@ -92,12 +92,12 @@ void BatteryRender(char switch_to_2d) {
   const char switched = switch_to_2d ? eng_main_device->PrepareFor2DIfNeeded(1) : 0;
   eng_main_device->SaveOrRestoreBlendingState(1);
   eng_main_device->EnableBlendingType(0);
-  BatteryPiece pieces[3];
-  const int n = BatteryGetPieces(pieces);
+  BatterySegment segs[3];
+  const int n = BatteryGetSegments(segs);
   const BatteryRenderSettings& s = battery_render_settings;
   for (int i = 0; i < n; i++) {
-    battery_tex->PositionRatioed(pieces[i].x, pieces[i].y, pieces[i].w, pieces[i].h);
-    battery_tex->DrawPartWithColour(pieces[i].cell.s0, pieces[i].cell.t0, pieces[i].cell.s1, pieces[i].cell.t1, s.r,
+    battery_tex->PositionRatioed(segs[i].x, segs[i].y, segs[i].w, segs[i].h);
+    battery_tex->DrawPartWithColour(segs[i].cell.s0, segs[i].cell.t0, segs[i].cell.s1, segs[i].cell.t1, s.r,
                                     s.g, s.b, s.a);
   }
   eng_main_device->SaveOrRestoreBlendingState(0);

@@ -1,5 +1,5 @@
 // The battery indicator: the machine's power state as last read from the
-// platform layer, drawn as a battery built from pieces of one texture
+// platform layer, drawn as a battery built from segments of one texture
 // ("Battery.tga"). Module-wide state; main thread only.
 #pragma once
 
@@ -16,17 +16,17 @@ struct BatteryRenderSettings {
 extern BatteryDetails battery_details;
 extern BatteryRenderSettings battery_render_settings;  // horizontal, 220, 210, 200 x 60, opaque white
 
-// One piece of the indicator: where it goes and which cell of the texture it shows.
-struct BatteryPiece {
+// One segment of the indicator: where it goes and which cell of the texture it shows.
+struct BatterySegment {
   float x, y, w, h;
   TexCoords cell;
 };
 
 // Asks the platform layer for the power state; answers whether a battery was found.
 char BatteryUpdateDetails();
-// The pieces for the current percent and settings (cap, then empty, then
-// filled; parts of no size are left out); answers their number (at most 3).
-int BatteryGetPieces(BatteryPiece pieces[3]);
+// The segments for the current percent and settings (cap, then empty, then
+// filled; segments of no size are left out); answers their number (at most 3).
+int BatteryGetSegments(BatterySegment segs[3]);
 // null or empty: ignored (0); over 510 characters or a missing file: logged, 0.
 char BatterySetTextureFilename(const ENG_CHAR* file);
 char BatteryCreateGraphics();

@@ -1,4 +1,4 @@
-// Platform letters and the battery indicator's pieces.
+// Platform letters and the battery indicator's segments.
 #include <gtest/gtest.h>
 
 #include "Battery.h"
@@ -37,7 +37,7 @@ TEST(Platform, LettersNamesAndValidity) {
   EXPECT_FALSE(PlatformGetIconCell('X', &l, &t, &r, &b));
 }
 
-class BatteryPiecesTest : public ::testing::Test {
+class BatterySegmentsTest : public ::testing::Test {
  protected:
   void SetUp() override { saved = battery_render_settings; }
   void TearDown() override {
@@ -47,11 +47,11 @@ class BatteryPiecesTest : public ::testing::Test {
   BatteryRenderSettings saved;
 };
 
-TEST_F(BatteryPiecesTest, HorizontalPiecesByCharge) {
+TEST_F(BatterySegmentsTest, HorizontalSegmentsByCharge) {
   battery_render_settings = {1, 100, 50, 200, 60, 1, 1, 1, 1};
-  BatteryPiece p[3];
+  BatterySegment p[3];
   battery_details.percent = 100;  // cap and filled only
-  ASSERT_EQ(BatteryGetPieces(p), 2);
+  ASSERT_EQ(BatteryGetSegments(p), 2);
   EXPECT_FLOAT_EQ(p[0].x, 285.0f);
   EXPECT_FLOAT_EQ(p[0].w, 15.0f);
   EXPECT_FLOAT_EQ(p[0].cell.s0, 0.46f);
@@ -60,28 +60,28 @@ TEST_F(BatteryPiecesTest, HorizontalPiecesByCharge) {
   EXPECT_FLOAT_EQ(p[1].cell.s1, 0.25f);
 
   battery_details.percent = 0;  // cap and empty, the empty part with the rounded end
-  ASSERT_EQ(BatteryGetPieces(p), 2);
+  ASSERT_EQ(BatteryGetSegments(p), 2);
   EXPECT_FLOAT_EQ(p[1].x, 100.0f);
   EXPECT_FLOAT_EQ(p[1].w, 185.0f);
   EXPECT_FLOAT_EQ(p[1].cell.s0, 0.244f);
 
   battery_details.percent = 40;
-  ASSERT_EQ(BatteryGetPieces(p), 3);
+  ASSERT_EQ(BatteryGetSegments(p), 3);
   EXPECT_FLOAT_EQ(p[1].w, 111.0f);
   EXPECT_FLOAT_EQ(p[1].x, 174.0f);
   EXPECT_FLOAT_EQ(p[1].cell.s0, 0.278f);
   EXPECT_FLOAT_EQ(p[2].w, 74.0f);
 
   battery_details.percent = -1;  // a maximum of 0: drawn empty, no wider than the body
-  ASSERT_EQ(BatteryGetPieces(p), 2);
+  ASSERT_EQ(BatteryGetSegments(p), 2);
   EXPECT_FLOAT_EQ(p[1].w, 185.0f);
 }
 
-TEST_F(BatteryPiecesTest, VerticalPiecesByCharge) {
+TEST_F(BatterySegmentsTest, VerticalSegmentsByCharge) {
   battery_render_settings = {0, 10, 100, 40, 100, 1, 1, 1, 1};
-  BatteryPiece p[3];
+  BatterySegment p[3];
   battery_details.percent = 50;
-  ASSERT_EQ(BatteryGetPieces(p), 3);
+  ASSERT_EQ(BatteryGetSegments(p), 3);
   EXPECT_FLOAT_EQ(p[0].h, 10.0f);
   EXPECT_FLOAT_EQ(p[0].cell.t1, 0.04f);
   EXPECT_FLOAT_EQ(p[1].y, 110.0f);
@@ -90,7 +90,7 @@ TEST_F(BatteryPiecesTest, VerticalPiecesByCharge) {
   EXPECT_FLOAT_EQ(p[2].y, 155.0f);
   EXPECT_FLOAT_EQ(p[2].cell.t0, 0.31f);
   battery_details.percent = 0;
-  ASSERT_EQ(BatteryGetPieces(p), 2);
+  ASSERT_EQ(BatteryGetSegments(p), 2);
   EXPECT_FLOAT_EQ(p[1].cell.t1, 0.244f);
 }
 
