@@ -36,27 +36,33 @@ class MWinPopupTest : public ::testing::Test {
 };
 
 TEST_F(MWinPopupTest, ButtonsAnswerTheirResultsAfterThePopupClosed) {
+  typedef char (*Show)(MWin*);
   struct Row {
     const char* name;
-    char (MWin::*show)(const ENG_CHAR*, const ENG_CHAR*, MWIN_POPUP_CALLBACK, void*);
+    Show show;
     const char* button;
     int result;
     const char* text;
   };
+  const Show message = [](MWin* m) { return m->PopupMessage("Title", "Message", Record, nullptr); };
+  const Show ok_cancel = [](MWin* m) { return m->PopupOkCancel("Title", "Message", Record, nullptr); };
+  const Show yes_no = [](MWin* m) { return m->PopupYesNo("Title", "Message", Record, nullptr); };
+  const Show yes_no_cancel = [](MWin* m) { return m->PopupYesNoCancel("Title", "Message", Record, nullptr); };
+  const Show extra = [](MWin* m) { return m->PopupYesNoCancelExtra("Title", "Message", Record, nullptr); };
   const Row rows[] = {
-      {"message ok", &MWin::PopupMessage, "OK", 1, "OK"},
-      {"ok/cancel ok", &MWin::PopupOkCancel, "OK", 1, "OK"},
-      {"ok/cancel cancel", &MWin::PopupOkCancel, "CANCEL", 0, "Cancel"},
-      {"yes/no yes", &MWin::PopupYesNo, "OK", 1, "Yes"},
+      {"message ok", message, "OK", 1, "OK"},
+      {"ok/cancel ok", ok_cancel, "OK", 1, "OK"},
+      {"ok/cancel cancel", ok_cancel, "CANCEL", 0, "Cancel"},
+      {"yes/no yes", yes_no, "OK", 1, "Yes"},
       // The No of a two-button Yes/No popup is its CANCEL button.
-      {"yes/no no", &MWin::PopupYesNo, "CANCEL", 0, "No"},
-      {"yes/no/cancel no", &MWin::PopupYesNoCancel, "NO", 2, "No"},
-      {"yes/no/cancel cancel", &MWin::PopupYesNoCancel, "CANCEL", 0, "Cancel"},
-      {"extra", &MWin::PopupYesNoCancelExtra, "EXTRA", 3, "Extra"},
+      {"yes/no no", yes_no, "CANCEL", 0, "No"},
+      {"yes/no/cancel no", yes_no_cancel, "NO", 2, "No"},
+      {"yes/no/cancel cancel", yes_no_cancel, "CANCEL", 0, "Cancel"},
+      {"extra", extra, "EXTRA", 3, "Extra"},
   };
   for (const Row& r : rows) {
     results.clear();
-    ASSERT_EQ((root_.mwin->*r.show)("Title", "Message", Record, nullptr), 1) << r.name;
+    ASSERT_EQ(r.show(root_.mwin), 1) << r.name;
     EXPECT_TRUE(root_.mwin->PopupIsOn());
     ASSERT_NE(Button(r.button), nullptr) << r.name;
     EXPECT_STREQ(Button(r.button)->GetTextP(), r.text) << r.name;
