@@ -3,11 +3,14 @@
 // restoring the GUI, and going online through a popup.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "EngDebug.h"
+#include "EngLanguages.h"
 #include "EngTestFiles.h"
 #include "MWinScriptButton.h"
 #include "MWinTestRoot.h"
@@ -291,6 +294,52 @@ TEST_F(MWinPopupTest, GoingOnlineAsksThroughAnOkCancelPopup) {
   ASSERT_TRUE(root_.mwin->PopupIsOn());
   EXPECT_STREQ(Button("MSG")->GetTextP(), "Visit the web site?");
   ClickButton("CANCEL");
+  EXPECT_FALSE(root_.mwin->PopupIsOn());
+}
+
+TEST_F(MWinPopupTest, ButtonTextsComeFromTheLanguageTexts) {
+  // The game's own texts: every button text and the error title.
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof(old)), nullptr);
+  ASSERT_EQ(chdir(TestResourceDir().c_str()), 0);
+  ASSERT_TRUE(EngLanguagesInit("./Texts", "English", 1));
+  ASSERT_TRUE(EngLanguagesInitAddCommonTextsPath());
+  ASSERT_TRUE(EngLanguagesInitFinished());
+  ASSERT_EQ(root_.mwin->PopupYesNoCancel(nullptr, "Save?", Record, nullptr), 1);
+  EXPECT_STREQ(Button("OK")->GetTextP(), "Yes");
+  EXPECT_STREQ(Button("NO")->GetTextP(), "No");
+  EXPECT_STREQ(Button("CANCEL")->GetTextP(), "Cancel");
+  root_.mwin->PopupTurnOff();
+  ASSERT_EQ(root_.mwin->PopupErrorMessage("Broken"), 1);
+  EXPECT_STREQ(root_.mwin->PopupGetWindow()->GetTitleText(), "Error");
+  root_.mwin->PopupTurnOff();
+  EngLanguagesExit();
+  ASSERT_EQ(chdir(old), 0);
+
+  // Languages loaded but a token missing: the built-in "Ok".
+  TempDir dir;
+  MakeDirs(dir / "Texts");
+  WriteFileBytes(dir / "Texts/English.txt", "Language=English\nPopup_Yes=Aye\n");
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  ASSERT_TRUE(EngLanguagesInit("./Texts", "English", 1));
+  ASSERT_TRUE(EngLanguagesInitFinished());
+  ASSERT_EQ(root_.mwin->PopupOkCancel(nullptr, "Go?", Record, nullptr), 1);
+  EXPECT_STREQ(Button("OK")->GetTextP(), "Ok");
+  root_.mwin->PopupTurnOff();
+  ASSERT_EQ(root_.mwin->PopupYesNo(nullptr, "Go?", Record, nullptr), 1);
+  EXPECT_STREQ(Button("OK")->GetTextP(), "Aye");
+  root_.mwin->PopupTurnOff();
+  EngLanguagesExit();
+  ASSERT_EQ(chdir(old), 0);
+}
+
+TEST_F(MWinPopupTest, TimedNoticeReplacesAShownPopupWithoutItsCallback) {
+  ASSERT_EQ(root_.mwin->PopupOkCancel("Busy", "Waiting", Record, nullptr), 1);
+  ASSERT_EQ(root_.mwin->PopupNoticeForTime(nullptr, "Saved.", 0, 0), 1);
+  EXPECT_FALSE(root_.mwin->PopupIsOn());
+  EXPECT_TRUE(results.empty());
+  EXPECT_FALSE(root_.mwin->GetDesktop()->IsDimmed());
+  EXPECT_EQ(root_.mwin->PopupNoticeShowItAndRemoveIt(nullptr, "Loading..."), 1);
   EXPECT_FALSE(root_.mwin->PopupIsOn());
 }
 
