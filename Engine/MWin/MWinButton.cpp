@@ -870,15 +870,17 @@ void MWinButton::FillStillExistsCheckInfo(char slot) {
   FillInfo(&still_exists_slots[static_cast<int>(slot)], this);
 }
 
-char MWinButton::DoWeStillExist(char slot) {
+char MWinButton::DoWeStillExist(char slot) { return DoesButtonStillExist(slot, this); }
+
+char MWinButton::DoesButtonStillExist(char slot, const MWinButton* b) {
   if (slot < 0 || slot >= MWIN_STILL_EXISTS_SLOTS) {
     DebugStandardError(__PRETTY_FUNCTION__, IERR);
     return 0;
   }
   const StillExistsInfo& s = still_exists_slots[static_cast<int>(slot)];
-  // Only the slot is read: 'this' is compared, never followed, until the
-  // look-up has found it alive.
-  if (s.self != this) return 0;
+  // Only the slot is read: b is compared, never followed, until the look-up
+  // has found it alive.
+  if (s.self != b) return 0;
   return CheckInfo(s);
 }
 

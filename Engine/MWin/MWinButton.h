@@ -151,6 +151,9 @@ class MWinButton {
   char CallCallback() { return CallCallback(nullptr); }
   void FillStillExistsCheckInfo(char slot);
   char DoWeStillExist(char slot);
+  // The same check without calling through the button, for use after a
+  // callback that may have deleted it (b is compared, never followed).
+  static char DoesButtonStillExist(char slot, const MWinButton* b);
 
   // Registered variables.
   char RegisterCharVariable(char* v);

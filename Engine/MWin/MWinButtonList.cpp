@@ -255,8 +255,10 @@ void MWinButton::ListOpen() {
   list_.scroll_offset = 0;
   list_.auto_scroll_delay_ms = 400;
   list_.open_time = eng_main_current_time;
+  // A list without entries closes at once, with a callback that may delete it.
+  FillStillExistsCheckInfo(3);
   ListCalcOpenListVariables();
-  if (!list_.open) return;
+  if (!DoesButtonStillExist(3, this) || !list_.open) return;
   float r = actual_.height;
   if (list_.first_shown >= list_.num_entries) {
     list_.anchor_y += r;
@@ -408,8 +410,11 @@ char MWinButton::ListTick() {
   l.auto_scroll_delay_ms -= 70;
   if (l.auto_scroll_delay_ms < 5) l.auto_scroll_delay_ms = 5;
   l.scroll_offset += dir;
+  MWin* mw = mwin_;
+  FillStillExistsCheckInfo(3);
   ListSelectNewOpenPos(l.highlighted + dir, 0);
-  if (mwin_) mwin_->PlaySound(MWIN_SOUND_SELECTION);
+  if (mw) mw->PlaySound(MWIN_SOUND_SELECTION);
+  if (!DoesButtonStillExist(3, this)) return 1;
   ListCalcOpenListVariables();
   return 1;
 }
@@ -443,7 +448,7 @@ char MWinButton::ListHandleMouseMove() {
     MWin* mw = mwin_;
     FillStillExistsCheckInfo(1);
     ListSelectNewOpenPos(e, 0);
-    if (!DoWeStillExist(1)) return 1;
+    if (!DoesButtonStillExist(1, this)) return 1;
     ListCalcOpenListVariables();
     mw->PlaySound(MWIN_SOUND_SELECTION);
   }
@@ -462,9 +467,12 @@ char MWinButton::ListHandleMouseWheel(int amount) {
   if (step_guard) return 1;
   if ((amount < 0 && list_.pos < list_.num_entries - 1) || (amount > 0 && list_.pos > 0)) {
     step_guard = 1;
+    FillStillExistsCheckInfo(3);
     ListOpen();
-    ListHandleMouseWheel(amount);
-    ListClose(1, 1);
+    if (DoesButtonStillExist(3, this) && list_.open) {
+      ListHandleMouseWheel(amount);
+      if (DoesButtonStillExist(3, this)) ListClose(1, 1);
+    }
     step_guard = 0;
   }
   return 1;
@@ -520,10 +528,12 @@ char MWinButton::ListHandleKeyDown(int key) {
   if (step) {
     if (step_guard) return 1;
     step_guard = 1;
+    // Each step may run a callback that deletes this list.
+    FillStillExistsCheckInfo(3);
     ListOpen();
-    if (list_.open) {
+    if (DoesButtonStillExist(3, this) && list_.open) {
       ListTraverse(step);
-      ListClose(1, 1);
+      if (DoesButtonStillExist(3, this)) ListClose(1, 1);
     }
     step_guard = 0;
     return 1;

@@ -640,7 +640,7 @@ char MWinButton::PanelHandleMouseButtonDoubleClicked(char) {
   MWin* mw = mwin_;
   FillStillExistsCheckInfo(1);
   PanelSetPos(panel_.pos, 2, 2);
-  if (DoWeStillExist(1) && mw) mw->PlaySound(MWIN_SOUND_SELECTION);
+  if (DoesButtonStillExist(1, this) && mw) mw->PlaySound(MWIN_SOUND_SELECTION);
   return 1;
 }
 
@@ -684,12 +684,12 @@ char MWinButton::PanelHandleKeyDown(int key) {
       if (found < 0) return 0;
       letter = 1;
       PanelSetPos(found, 1, 0);
-      if (!DoWeStillExist(1)) return 1;
+      if (!DoesButtonStillExist(1, this)) return 1;
       PanelCenterToPosIfPossible();
       break;
     }
   }
-  if (!DoWeStillExist(1)) return letter;
+  if (!DoesButtonStillExist(1, this)) return letter;
   if (mw) mw->PlaySound(MWIN_SOUND_SELECTION);
   return 1;
 }

@@ -307,7 +307,7 @@ void MWinButton::RangeSetRange(float low, float high, char dragging, char call) 
   if (mwin_) mwin_->RenderNeeded();
   FillStillExistsCheckInfo(1);
   callback();
-  if (dragging && DoWeStillExist(1)) range_.changed_while_dragging = 1;
+  if (dragging && DoesButtonStillExist(1, this)) range_.changed_while_dragging = 1;
 }
 
 char MWinButton::RangeRegisterTwoFloatVariables(float* low, float* high, float mult, char call) {

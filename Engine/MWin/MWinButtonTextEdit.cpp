@@ -298,7 +298,7 @@ char MWinButton::TextEditTurnOffEditing(char confirmed) {
     info.text_edit_key = confirmed;
     FillStillExistsCheckInfo(3);
     CallCallback(&info);
-    if (!DoWeStillExist(3)) {
+    if (!DoesButtonStillExist(3, this)) {
       if (mw && mw->IsOn()) mw->ButtonsChanged();
       return 0;
     }
@@ -417,13 +417,14 @@ char MWinButton::TextEditHandleKeyDownUChar(unsigned char c) {
         text_edit_.per_key_cb = per_key;
       }
     }
+    MWin* mw = mwin_;
     if (text_edit_.per_key_cb && HasCallback() && shown) {
       MWinButtonCallbackInfo info;
       FillCallbackInfo(&info);
       info.text_edit_key = -1;
       CallCallback(&info);
     }
-    if (mwin_) mwin_->PlaySound(MWIN_SOUND_KEY);
+    if (mw) mw->PlaySound(MWIN_SOUND_KEY);
     return 1;
   }
   if (c < 32) return 0;
@@ -483,7 +484,7 @@ char MWinButton::TextEditHandleKeyDown(int key) {
         info.text_edit_key = -1;
         FillStillExistsCheckInfo(3);
         CallCallback(&info);
-        if (!DoWeStillExist(3)) return 1;
+        if (!DoesButtonStillExist(3, this)) return 1;
       }
       if (mwin_) mwin_->PlaySound(MWIN_SOUND_KEY);
       return 1;

@@ -268,6 +268,7 @@ void MWinColour::UpdateFromCurrentValues(char callback) {
   }
   CalcCurrentColour();
   WriteVariable();
+  if (mwin_) mwin_->RenderNeeded();
   if (callback) {
     dragging_ = 0;
     for (MWinHorzScrollbar* b : bars_) {
@@ -275,7 +276,6 @@ void MWinColour::UpdateFromCurrentValues(char callback) {
     }
     Callback();
   }
-  if (mwin_) mwin_->RenderNeeded();
 }
 
 void MWinColour::PositionUpdated() {
@@ -305,14 +305,17 @@ void MWinColour::Render() {
 }
 
 char MWinColour::HandleMouseButtonPressed(char button, char down, char c) {
-  char r = 0;
+  char r = 0, was_dragging = 0;
   for (MWinHorzScrollbar* b : bars_) {
     if (!b) continue;
     if (b->IsDragging() || b->IsMouseVieportCursorInButton()) {
+      was_dragging |= b->IsDragging();
       b->Activate();
       r |= b->HandleMouseButtonPressed(button, down, c);
     }
   }
+  // The end of a drag is reported once more with the dragging marker off.
+  if (was_dragging && !down) UpdateFromCurrentValues(1);
   return r;
 }
 

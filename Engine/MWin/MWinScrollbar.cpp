@@ -139,7 +139,7 @@ void MWinScrollbar::SetPosDouble(double value, char dragging, char force, char c
   if (mwin_) mwin_->RenderNeeded();
   FillStillExistsCheckInfo(1);
   call(pos_);
-  if (dragging && DoWeStillExist(1)) changed_while_dragging_ = 1;
+  if (dragging && DoesButtonStillExist(1, this)) changed_while_dragging_ = 1;
 }
 
 void MWinScrollbar::SetFromVariable(char cb) {
@@ -383,8 +383,9 @@ void MWinScrollbar::HandleMouseMove() {
   // is not a move.
   if (p == last_drag_pointer_) return;
   last_drag_pointer_ = p;
+  MWin* mw = mwin_;
   SetPosDouble(GetXPosFromScreen(p - grab_), 1, 0, 1);
-  if (mwin_) mwin_->RenderNeeded();
+  if (mw) mw->RenderNeeded();
 }
 
 char MWinScrollbar::HandleMouseWheel(int amount) {
@@ -392,7 +393,15 @@ char MWinScrollbar::HandleMouseWheel(int amount) {
   double before = pos_;
   MWin* mw = mwin_;
   int n = amount > 0 ? amount : -amount;
-  for (int i = 0; i < n; i++) ArrowPress(amount > 0 ? 0 : 1);
+  FillStillExistsCheckInfo(3);
+  for (int i = 0; i < n; i++) {
+    ArrowPress(amount > 0 ? 0 : 1);
+    // A callback may have deleted the bar.
+    if (!DoesButtonStillExist(3, this)) {
+      if (mw) mw->PlaySound(MWIN_SOUND_KEY);
+      return 1;
+    }
+  }
   if (pos_ != before && mw) mw->PlaySound(MWIN_SOUND_KEY);
   return 1;
 }
@@ -418,7 +427,7 @@ char MWinScrollbar::HandleKeyDown(int key) {
   } else {
     Jump(move);
   }
-  if (!DoWeStillExist(0)) return 1;
+  if (!DoesButtonStillExist(0, this)) return 1;
   return PostHandleKeyDown(key, 1);
 }
 
@@ -428,7 +437,7 @@ void MWinScrollbar::Deactivate() {
   if (drag_state_) {
     FillStillExistsCheckInfo(0);
     DraggingOver();
-    if (!DoWeStillExist(0)) return;
+    if (!DoesButtonStillExist(0, this)) return;
   }
   MWinButton::Deactivate();
 }

@@ -681,7 +681,7 @@ char MWinTabPanel::HandleKeyDown(int key) {
   } else {
     MoveSelection(step);
   }
-  if (!DoWeStillExist(0)) return 1;
+  if (!DoesButtonStillExist(0, this)) return 1;
   return PostHandleKeyDown(key, 1);
 }
 

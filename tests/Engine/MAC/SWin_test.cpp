@@ -2,9 +2,15 @@
 // dialog that shows its texts and whose push button ends its loop, and the
 // operations this platform does not build.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "EngDebug.h"
 #include "EngMisc.h"
@@ -22,6 +28,26 @@ SWinCreateInfo Info(const char* title, int x, int y, int w, int h) {
   info.width = w;
   info.height = h;
   return info;
+}
+
+// Saves the screen as a PNG with ImageMagick's import (no shell), pumping
+// the dialog's events meanwhile so that it keeps drawing.
+bool SaveScreen(SWin* s, const std::string& path) {
+  std::vector<std::string> args = {"import", "-window", "root", path};
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  for (int i = 0; i < 3000; i++) {
+    s->ProcessAnyWindowsMessages();
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    usleep(2000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return false;
 }
 
 int pushes = 0;
@@ -93,6 +119,10 @@ TEST_F(SWinTest, DialogShowsItsTextsAndAPushButtonEndsItsLoop) {
   EXPECT_STREQ(buf, "Caf\xe9 ready");
 
   for (int i = 0; i < 10; i++) EXPECT_EQ(s.ProcessAnyWindowsMessages(), 1);
+  // A screenshot for a person to look at: the texts and both buttons.
+  std::string dir = TestResourceDir() + "/../../screenshots";
+  mkdir(dir.c_str(), 0755);
+  EXPECT_TRUE(SaveScreen(&s, dir + "/swin_dialog.png"));
   // A push button without a callback does nothing.
   ASSERT_EQ(s.ClickButton_MAC(silent), 1);
   EXPECT_EQ(s.ProcessAnyWindowsMessages(), 1);

@@ -3,11 +3,14 @@
 // restoring the GUI, and going online through a popup.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "EngDebug.h"
+#include "EngLanguages.h"
 #include "EngTestFiles.h"
 #include "MWinScriptButton.h"
 #include "MWinTestRoot.h"
@@ -36,27 +39,33 @@ class MWinPopupTest : public ::testing::Test {
 };
 
 TEST_F(MWinPopupTest, ButtonsAnswerTheirResultsAfterThePopupClosed) {
+  typedef char (*Show)(MWin*);
   struct Row {
     const char* name;
-    char (MWin::*show)(const ENG_CHAR*, const ENG_CHAR*, MWIN_POPUP_CALLBACK, void*);
+    Show show;
     const char* button;
     int result;
     const char* text;
   };
+  const Show message = [](MWin* m) { return m->PopupMessage("Title", "Message", Record, nullptr); };
+  const Show ok_cancel = [](MWin* m) { return m->PopupOkCancel("Title", "Message", Record, nullptr); };
+  const Show yes_no = [](MWin* m) { return m->PopupYesNo("Title", "Message", Record, nullptr); };
+  const Show yes_no_cancel = [](MWin* m) { return m->PopupYesNoCancel("Title", "Message", Record, nullptr); };
+  const Show extra = [](MWin* m) { return m->PopupYesNoCancelExtra("Title", "Message", Record, nullptr); };
   const Row rows[] = {
-      {"message ok", &MWin::PopupMessage, "OK", 1, "OK"},
-      {"ok/cancel ok", &MWin::PopupOkCancel, "OK", 1, "OK"},
-      {"ok/cancel cancel", &MWin::PopupOkCancel, "CANCEL", 0, "Cancel"},
-      {"yes/no yes", &MWin::PopupYesNo, "OK", 1, "Yes"},
+      {"message ok", message, "OK", 1, "OK"},
+      {"ok/cancel ok", ok_cancel, "OK", 1, "OK"},
+      {"ok/cancel cancel", ok_cancel, "CANCEL", 0, "Cancel"},
+      {"yes/no yes", yes_no, "OK", 1, "Yes"},
       // The No of a two-button Yes/No popup is its CANCEL button.
-      {"yes/no no", &MWin::PopupYesNo, "CANCEL", 0, "No"},
-      {"yes/no/cancel no", &MWin::PopupYesNoCancel, "NO", 2, "No"},
-      {"yes/no/cancel cancel", &MWin::PopupYesNoCancel, "CANCEL", 0, "Cancel"},
-      {"extra", &MWin::PopupYesNoCancelExtra, "EXTRA", 3, "Extra"},
+      {"yes/no no", yes_no, "CANCEL", 0, "No"},
+      {"yes/no/cancel no", yes_no_cancel, "NO", 2, "No"},
+      {"yes/no/cancel cancel", yes_no_cancel, "CANCEL", 0, "Cancel"},
+      {"extra", extra, "EXTRA", 3, "Extra"},
   };
   for (const Row& r : rows) {
     results.clear();
-    ASSERT_EQ((root_.mwin->*r.show)("Title", "Message", Record, nullptr), 1) << r.name;
+    ASSERT_EQ(r.show(root_.mwin), 1) << r.name;
     EXPECT_TRUE(root_.mwin->PopupIsOn());
     ASSERT_NE(Button(r.button), nullptr) << r.name;
     EXPECT_STREQ(Button(r.button)->GetTextP(), r.text) << r.name;
@@ -285,6 +294,52 @@ TEST_F(MWinPopupTest, GoingOnlineAsksThroughAnOkCancelPopup) {
   ASSERT_TRUE(root_.mwin->PopupIsOn());
   EXPECT_STREQ(Button("MSG")->GetTextP(), "Visit the web site?");
   ClickButton("CANCEL");
+  EXPECT_FALSE(root_.mwin->PopupIsOn());
+}
+
+TEST_F(MWinPopupTest, ButtonTextsComeFromTheLanguageTexts) {
+  // The game's own texts: every button text and the error title.
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof(old)), nullptr);
+  ASSERT_EQ(chdir(TestResourceDir().c_str()), 0);
+  ASSERT_TRUE(EngLanguagesInit("./Texts", "English", 1));
+  ASSERT_TRUE(EngLanguagesInitAddCommonTextsPath());
+  ASSERT_TRUE(EngLanguagesInitFinished());
+  ASSERT_EQ(root_.mwin->PopupYesNoCancel(nullptr, "Save?", Record, nullptr), 1);
+  EXPECT_STREQ(Button("OK")->GetTextP(), "Yes");
+  EXPECT_STREQ(Button("NO")->GetTextP(), "No");
+  EXPECT_STREQ(Button("CANCEL")->GetTextP(), "Cancel");
+  root_.mwin->PopupTurnOff();
+  ASSERT_EQ(root_.mwin->PopupErrorMessage("Broken"), 1);
+  EXPECT_STREQ(root_.mwin->PopupGetWindow()->GetTitleText(), "Error");
+  root_.mwin->PopupTurnOff();
+  EngLanguagesExit();
+  ASSERT_EQ(chdir(old), 0);
+
+  // Languages loaded but a token missing: the built-in "Ok".
+  TempDir dir;
+  MakeDirs(dir / "Texts");
+  WriteFileBytes(dir / "Texts/English.txt", "Language=English\nPopup_Yes=Aye\n");
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  ASSERT_TRUE(EngLanguagesInit("./Texts", "English", 1));
+  ASSERT_TRUE(EngLanguagesInitFinished());
+  ASSERT_EQ(root_.mwin->PopupOkCancel(nullptr, "Go?", Record, nullptr), 1);
+  EXPECT_STREQ(Button("OK")->GetTextP(), "Ok");
+  root_.mwin->PopupTurnOff();
+  ASSERT_EQ(root_.mwin->PopupYesNo(nullptr, "Go?", Record, nullptr), 1);
+  EXPECT_STREQ(Button("OK")->GetTextP(), "Aye");
+  root_.mwin->PopupTurnOff();
+  EngLanguagesExit();
+  ASSERT_EQ(chdir(old), 0);
+}
+
+TEST_F(MWinPopupTest, TimedNoticeReplacesAShownPopupWithoutItsCallback) {
+  ASSERT_EQ(root_.mwin->PopupOkCancel("Busy", "Waiting", Record, nullptr), 1);
+  ASSERT_EQ(root_.mwin->PopupNoticeForTime(nullptr, "Saved.", 0, 0), 1);
+  EXPECT_FALSE(root_.mwin->PopupIsOn());
+  EXPECT_TRUE(results.empty());
+  EXPECT_FALSE(root_.mwin->GetDesktop()->IsDimmed());
+  EXPECT_EQ(root_.mwin->PopupNoticeShowItAndRemoveIt(nullptr, "Loading..."), 1);
   EXPECT_FALSE(root_.mwin->PopupIsOn());
 }
 
