@@ -35,7 +35,7 @@ char CardsIsDeckNameSafe(const char* name) {
   return 1;
 }
 
-DecksVars::DecksVars() : deck_num(-1), quality(255), loader_value(0) { deck_name[0] = 0; }
+DecksVars::DecksVars() : deck_num(-1), quality(255), loader_value(0), name_deck_num(-1) { deck_name[0] = 0; }
 
 // ---------------------------------------------------------------------------
 // LoadCards
@@ -127,12 +127,12 @@ int LoadCards::GenerateDeckIfNeeded(char dont_load_faces, char for_print, char c
   cards_->DecksGetDecksDesktop();
   // The choice is kept by name too: when decks were added or removed, the
   // player keeps the deck they chose rather than whatever took its place.
-  if (vars_ && vars_->deck_name[0]) {
+  // A number the player has not changed but that now names another deck
+  // follows the name.
+  if (vars_ && vars_->deck_name[0] && options_->deck_num == vars_->name_deck_num &&
+      strcmp(cards_->DecksGetDeckNameDesktop(options_->deck_num), vars_->deck_name) != 0) {
     const int by_name = DeckGenGetDeckNumFromName(this, vars_->deck_name);
-    if (by_name >= 0 && by_name != options_->deck_num &&
-        strcmp(cards_->DecksGetDeckNameDesktop(options_->deck_num), vars_->deck_name) != 0) {
-      options_->deck_num = static_cast<EngInt16>(by_name);
-    }
+    if (by_name >= 0) options_->deck_num = static_cast<EngInt16>(by_name);
   }
   if (options_->deck_num < 0 || options_->deck_num >= cards_->DecksGetNumDecks()) options_->deck_num = 0;
   DecksSetupElementPathsForCardBackAndDeckSide(this, 0);
@@ -153,8 +153,10 @@ int LoadCards::GenerateDeckIfNeeded(char dont_load_faces, char for_print, char c
       return -1;
     }
   }
-  if (vars_) EngSafeStrcpy(vars_->deck_name, cards_->DecksGetDeckNameDesktop(options_->deck_num),
-                           sizeof(vars_->deck_name));
+  if (vars_) {
+    EngSafeStrcpy(vars_->deck_name, cards_->DecksGetDeckNameDesktop(options_->deck_num), sizeof(vars_->deck_name));
+    vars_->name_deck_num = options_->deck_num;
+  }
   if (changed && r == 0) {
     if (!dont_load_faces && !LoadCardFaces(-1)) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "LoadCards::LoadCardFaces() failed");

@@ -23,6 +23,7 @@ struct DecksVars {
   EngUInt8 quality;      // 255: nothing made ready
   EngUInt8 loader_value;
   char deck_name[CARDS_DECK_NAME_SIZE];  // the name of the deck last made ready
+  int name_deck_num;                     // its number when it was made ready
 };
 
 struct DeckGenOptions {

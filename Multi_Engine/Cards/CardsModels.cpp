@@ -1,6 +1,8 @@
 // The card engine's texture and model store: face, back and shadow textures
 // placed as card-sized quads, the face sheet, the letters picture and the
 // deck-side model with its material hook.
+#include <GL/glew.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -80,6 +82,17 @@ const char* Cards::GetCardFacePicName(CardsSuit suit, CardsRank rank) {
   return GetTextureFileName(GetCardFilenameLetters(suit, rank), 4, 0);
 }
 
+// Card pictures are drawn much smaller than their textures: mipmaps keep pips
+// and letters smooth instead of breaking up.
+static void MipmapCardTexture(EngTexture* texture) {
+  if (!texture->IsOk() || !texture->BindTexture_GL()) return;
+  if (GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  }
+  texture->UnbindTexture_GL();
+}
+
 void Cards::SetupCardTexture(EngTexture* texture, char back, char keep_orientation) {
   Vector3d a, b;
   if (back) {
@@ -92,7 +105,7 @@ void Cards::SetupCardTexture(EngTexture* texture, char back, char keep_orientati
   if (!keep_orientation) {
     texture->SetNormal(0, 0, -1);
     texture->Set3dDrawDir(0);
-    if (!back) texture->SetTextureCoordinates(1, 1, 0, 0);
+    if (!back) texture->SetTextureCoordinates(1, 0, 0, 1);
   }
   texture->Position3dVec3(ENG_TEXTURE_AXIS_XY, &a, &b);
 }
@@ -118,6 +131,7 @@ char Cards::LoadCardFace(CardsSuit suit, CardsRank rank) {
     return 0;
   }
   SetupCardTexture(&t, 0, 0);
+  MipmapCardTexture(&t);
   t.NotEditingDataAnymore();
   return 1;
 }
@@ -232,6 +246,7 @@ char Cards::LoadCardBack(Game* game) {
     return 0;
   }
   SetupCardTexture(&back_, 1, 0);
+  MipmapCardTexture(&back_);
   return 1;
 }
 

@@ -68,28 +68,42 @@ void Cards::DrawCardBack() { back_.DrawPart(1, 1, 0, 0); }
 
 void Cards::DrawCardShadow() { shadow_.DrawPart(1, 1, 0, 0); }
 
+// Face and back quads are wound opposite ways. A card lying still shows one
+// of them with culling off; a turning card draws both with culling on, the
+// face wound clockwise and the turned back anticlockwise as seen from the
+// side it faces, so that each shows only while it faces the viewer.
 void Cards::RenderCard(CardGroup* group, int /*index*/, Card* card) {
   if (!card || card->IsHidden() || !eng_main_device) return;
   EngMatrix m;
   RenderGetCardMatrixForDrawing(group, card, &m);
+  const GLboolean cull_was_on = glIsEnabled(GL_CULL_FACE);
+  GLint front_was = GL_CCW;
+  glGetIntegerv(GL_FRONT_FACE, &front_was);
   if (card->IsTwoSided()) {
     // The back faces the other way: a half turn about the card's y axis.
     EngMatrix turned;
     turned.SetRotateYMatrix(3.14159265f);
     turned.MultiplyByMatrix(&m);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     if (card->IsFaceUp()) {
+      glFrontFace(GL_CCW);
       eng_main_device->SetTransformMatrix(&turned);
       DrawCardBack();
+      glFrontFace(GL_CW);
       eng_main_device->SetTransformMatrix(&m);
       DrawCardFace(card->GetTextureNumber());
     } else {
+      glFrontFace(GL_CW);
       eng_main_device->SetTransformMatrix(&m);
       DrawCardFace(card->GetTextureNumber());
+      glFrontFace(GL_CCW);
       eng_main_device->SetTransformMatrix(&turned);
       DrawCardBack();
       eng_main_device->SetTransformMatrix(&m);
     }
   } else {
+    glDisable(GL_CULL_FACE);
     eng_main_device->SetTransformMatrix(&m);
     const bool show_face = card->IsFaceUp() ? all_face_ != -1 : all_face_ == 1;
     if (show_face) {
@@ -97,6 +111,12 @@ void Cards::RenderCard(CardGroup* group, int /*index*/, Card* card) {
     } else {
       DrawCardBack();
     }
+  }
+  glFrontFace(static_cast<GLenum>(front_was));
+  if (cull_was_on) {
+    glEnable(GL_CULL_FACE);
+  } else {
+    glDisable(GL_CULL_FACE);
   }
   if (card->IsSelected() && selected_cb_) selected_cb_(card, selected_context_);
 }
