@@ -431,8 +431,11 @@ void CardGroup::TickAlignment() {
     float f = (m / static_cast<float>(num_cards_)) * (0.15f + 0.8f * (m - static_cast<float>(k)) / m);
     if (k == 0) f *= 0.7f;
     if (k == num_cards_ - 1) f *= 1.1f;
-    np.x += dx * f * dt * 30;
-    np.y += dy * f * dt * 30;
+    // A step past the target would swing wider every frame (a group holding
+    // far fewer cards than its maximum, or a long frame): it stops there.
+    const float k_step = fminf(1.0f, f * dt * 30);
+    np.x += dx * k_step;
+    np.y += dy * k_step;
     np.z = target.z;
     c.SetPos(&np);
     moved = 1;
