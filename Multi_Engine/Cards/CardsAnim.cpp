@@ -881,8 +881,9 @@ void Cards::AnimTickMoveGroup(int slot) {
     Card card;
     card.CopyFromOtherCard(&c->start_card);
     card.SetOwner(this);
-    card.SetPosAndRot(c->end_card.GetPos(), c->end_card.GetRot());
+    // The home position first: setting it moves the current one too.
     card.SetOrigPos(c->end_card.GetOrigPos()->x, c->end_card.GetOrigPos()->y, c->end_card.GetOrigPos()->z, 0);
+    card.SetPosAndRot(c->end_card.GetPos(), c->end_card.GetRot());
     card.SetOrigRot(c->end_card.GetOrigRot());
     card.SetFaceUp(c->end_card.IsFaceUp());
     card.SetTwoSided(0);
@@ -1021,8 +1022,8 @@ void Cards::AnimTickSwapTwoCards(int slot) {
       Card placed;
       placed.CopyFromOtherCard(&c->start_card);
       placed.SetOwner(this);
-      placed.SetPosAndRot(c->end_card.GetPos(), c->end_card.GetRot());
       placed.SetOrigPos(c->end_card.GetOrigPos()->x, c->end_card.GetOrigPos()->y, c->end_card.GetOrigPos()->z, 0);
+      placed.SetPosAndRot(c->end_card.GetPos(), c->end_card.GetRot());
       placed.SetOrigRot(c->end_card.GetOrigRot());
       dst->CopyFromOtherCard(&placed);
       dst->SetGroup(keep);
@@ -1070,8 +1071,9 @@ void Cards::AnimTickInsertCardFromGroupIntoGroup(int slot) {
     Card card;
     card.CopyFromOtherCard(&c->start_card);
     card.SetOwner(this);
-    card.SetPosAndRot(c->end_card.GetPos(), c->end_card.GetRot());
+    // The home position first: setting it moves the current one too.
     card.SetOrigPos(c->end_card.GetOrigPos()->x, c->end_card.GetOrigPos()->y, c->end_card.GetOrigPos()->z, 0);
+    card.SetPosAndRot(c->end_card.GetPos(), c->end_card.GetRot());
     card.SetOrigRot(c->end_card.GetOrigRot());
     card.SetFaceUp(c->end_card.IsFaceUp());
     card.SetTwoSided(0);
