@@ -303,3 +303,27 @@ TEST(CardsGenerate, SyntheticDeckComposesColoursSizesAndNeedCheck) {
   const EngUInt32 g = green.GetPixel(128, 74);
   EXPECT_GT((g >> 8) & 0xFF, (g >> 16) & 0xFF);
 }
+
+TEST(CardsGenerate, SettingsRecordImageIsFieldByField) {
+  EngUInt8 bytes[CARDS_GEN_SETTINGS_SIZE], again[CARDS_GEN_SETTINGS_SIZE];
+  CardsGenSettingsToBytes(&m_default_gen_settings, bytes);
+  auto f32 = [&](int off) {
+    float v;
+    memcpy(&v, bytes + off, 4);
+    return v;
+  };
+  EXPECT_FLOAT_EQ(f32(20), 0.5f);     // court width
+  EXPECT_FLOAT_EQ(f32(80), 1.0f);     // hearts red
+  EXPECT_FLOAT_EQ(f32(104), 0.1f);    // spades red
+  EXPECT_FLOAT_EQ(f32(168), 0.85f);   // main pips spread
+  EXPECT_FLOAT_EQ(f32(200), 1.0f);    // side pips height
+  EXPECT_EQ(bytes[38], 1);            // pips on courts
+  EXPECT_EQ(bytes[128], 1);
+  EXPECT_EQ(bytes[129], 1);
+  EXPECT_EQ(bytes[184], 2);           // side pips mode
+  for (int pad : {5, 6, 7, 39, 61, 62, 63, 153, 154, 155}) EXPECT_EQ(bytes[pad], 0) << pad;
+  CardsGenSettings back;
+  CardsGenSettingsFromBytes(&back, bytes);
+  CardsGenSettingsToBytes(&back, again);
+  EXPECT_EQ(memcmp(bytes, again, sizeof(bytes)), 0);
+}

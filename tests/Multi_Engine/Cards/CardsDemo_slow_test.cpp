@@ -241,6 +241,13 @@ TEST_F(CardsDemoTest, EveryStandardDeckGeneratesAllPictures) {
   loader.SetPlayer(&options, &vars);
   loader.SetTextureQuality(0);
   ASSERT_EQ(loader.Setup(NoFourColours, nullptr, gen.path().c_str()), 1);
+  // Generation reports its progress after every picture, so the caller can
+  // redraw the window.
+  int progress = 0;
+  cards.GenerateSetProgressCallback([](int done, int total, void* ctx) {
+    EXPECT_EQ(total, 54);
+    *static_cast<int*>(ctx) = done;
+  }, &progress);
   for (int d = 0; d < cards.DecksGetNumStandardDecks(); d++) {
     SCOPED_TRACE(cards.DecksGetDeckNameDesktop(d));
     options.deck_num = static_cast<EngInt16>(d);
@@ -258,6 +265,8 @@ TEST_F(CardsDemoTest, EveryStandardDeckGeneratesAllPictures) {
       }
     }
     EXPECT_EQ(files, 54);
+    EXPECT_EQ(progress, 54);
+    progress = 0;
     // Up to date now: a second call generates nothing.
     EXPECT_EQ(loader.GenerateDeckIfNeeded(1, 0, 1), 0);
   }
