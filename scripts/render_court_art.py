@@ -42,13 +42,20 @@ def main():
     fx0, fy0, fx1, fy1 = FRAME
     fw, fh = int((fx1 - fx0) * cw), int((fy1 - fy0) * ch)
     for name, col in COURT_COLS.items():
-        grid = Image.new("RGBA", (fw * 2, fh * 2), (255, 255, 255, 255))
+        grid = Image.new("RGBA", (fw * 2, fh * 2), (255, 255, 255, 0))
         for suit, (gx, gy) in (("h", (0, 0)), ("s", (1, 0)), ("d", (1, 1)), ("c", (0, 1))):
             x0 = col * cw + fx0 * cw
             y0 = ROWS[suit] * ch + fy0 * ch
             cell = sheet.crop((int(round(x0)), int(round(y0)), int(round(x0)) + fw, int(round(y0)) + fh))
             flat = Image.new("RGBA", cell.size, (255, 255, 255, 255))
             flat.alpha_composite(cell)
+            # The paper inside the frame lets the deck's own card colour show.
+            px = flat.load()
+            for y in range(flat.size[1]):
+                for x in range(flat.size[0]):
+                    r, g, b, a = px[x, y]
+                    if r >= 248 and g >= 248 and b >= 248:
+                        px[x, y] = (255, 255, 255, 0)
             grid.paste(flat, (gx * fw, gy * fh))
         target = os.path.join(courts, "Classic %s.png" % name)
         tmp_target = target + ".tmp.png"
