@@ -401,6 +401,10 @@ char Cards::DecksGetDecksDesktop() {
     for (const std::string& name : ListSorted(folder, DirFilter, nullptr)) {
       if (num_decks_ >= CARDS_MAX_DECKS) break;
       if (name.size() > 31) continue;
+      // Names that could not have been made as decks (hidden folders, a deck
+      // whose creation was interrupted) are not decks.
+      const size_t n = name.size();
+      if (!CardsIsDeckNameSafe(name.c_str()) || (n > 8 && name.compare(n - 8, 8, ".partial") == 0)) continue;
       EngSafeStrcpy(deck_names_[num_decks_], name.c_str(), CARDS_DECK_NAME_SIZE);
       deck_kinds_[num_decks_] = static_cast<EngUInt8>(kind);
       num_decks_++;

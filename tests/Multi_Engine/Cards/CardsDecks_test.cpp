@@ -79,6 +79,8 @@ TEST(CardsDecks, ListsElementsAndDecksSorted) {
   WriteFileBytes(t.dir / "User0/Old.dat", "x");
   MakeDirs(t.dir / "User1/0123456789012345678901234567890X");  // 32 characters
   MakeDirs(t.dir / "User1/Alpha");
+  MakeDirs(t.dir / "User1/Beta.partial");
+  MakeDirs(t.dir / "User1/.hidden");
   Cards c(FakeGame());
   t.Open(&c);
   // Bases: Plain first, then Red; print variants and other extensions left out.

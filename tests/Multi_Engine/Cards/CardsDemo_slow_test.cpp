@@ -208,6 +208,19 @@ TEST_F(CardsDemoTest, GeneratesDealsFansFlipsAndMoves) {
   EXPECT_GT(Covered(dealt, 330, 560, 630, 640), 0.8f);
   EXPECT_LT(Covered(dealt, 0, 0, 60, 60), 0.05f);
 
+  // Picking: the window pixel over the top card of the fan finds that card.
+  {
+    EngMatrix m = *t.south.GetMatrix();
+    m.PreMultiplyByMatrix(t.south.GetCard(12)->GetMatrix());
+    Vector3d centre = {0, 1.5f, 0};
+    m.TransformVectorByMatrix(&centre);
+    Vector2d px;
+    ASSERT_EQ(eng_main_device->Convert3DPointTo2D(&centre, &px, 0), 1);
+    EXPECT_EQ(t.south.GetCardNumberThatCursorIsInside(static_cast<int>(px.x), static_cast<int>(px.y)), 12)
+        << px.x << "," << px.y;
+    EXPECT_EQ(t.south.GetCardNumberThatCursorIsInside(5, 5), -1);
+  }
+
   // North turns its cards over in place.
   ASSERT_EQ(cards.AnimRelaignCardsInGroup(&t.north, 1.5f, 3, nullptr, nullptr, 0, 0, 0, 0, 0, 0), 1);
   for (int f = 0; f < 20; f++) cards.AnimTick();
@@ -266,6 +279,8 @@ TEST_F(CardsDemoTest, EveryStandardDeckGeneratesAllPictures) {
     }
     EXPECT_EQ(files, 54);
     EXPECT_EQ(progress, 54);
+    // Composed beside the deck's folder and moved in: nothing is left there.
+    EXPECT_FALSE(DirExistsAt(folder + ".partial"));
     progress = 0;
     // Up to date now: a second call generates nothing.
     EXPECT_EQ(loader.GenerateDeckIfNeeded(1, 0, 1), 0);
