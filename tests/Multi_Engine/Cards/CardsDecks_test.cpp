@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CardsDeckChoice.h"
 #include "CardsGenSettings.h"
@@ -328,4 +329,39 @@ TEST(CardsGenerate, SettingsRecordImageIsFieldByField) {
   CardsGenSettingsFromBytes(&back, bytes);
   CardsGenSettingsToBytes(&back, again);
   EXPECT_EQ(memcmp(bytes, again, sizeof(bytes)), 0);
+}
+
+TEST(CardsDecks, DeckChangeActsOnlyWhenSomethingChanged) {
+  TempDir gen;
+  char old_dir[4096];
+  ASSERT_NE(getcwd(old_dir, sizeof(old_dir)), nullptr);
+  ASSERT_EQ(chdir(TestResourceDir().c_str()), 0);
+  {
+    Cards c(FakeGame());
+    LoadCards lc(FakeGame(), &c);
+    DeckOptionsNew options;
+    DecksSetDefaultOptions(&options, 1);
+    DecksVars vars;
+    lc.SetPlayer(&options, &vars);
+    lc.SetTextureQuality(0);
+    ASSERT_EQ(lc.Setup([](void*) -> char { return 0; }, nullptr, gen.path().c_str()), 1);
+    std::vector<int> notices;
+    auto notice = [](int mode, char on, void* ctx) {
+      static_cast<std::vector<int>*>(ctx)->push_back(on ? mode + 10 : -(mode + 10));
+    };
+    DecksCheckIfDeckChanged(&lc, 0, notice, &notices);  // nothing made ready yet: acts
+    DecksCheckIfDeckChanged(&lc, 0, notice, &notices);  // same deck and quality: nothing
+    DecksCheckIfDeckChanged(&lc, 2, notice, &notices);  // a new back: always acts
+    lc.SetTextureQuality(1);
+    DecksCheckIfDeckChanged(&lc, 0, notice, &notices);  // quality changed: acts
+    const std::vector<int> expected = {10, -10, 12, -12, 10, -10};
+    EXPECT_EQ(notices, expected);
+    EXPECT_EQ(vars.deck_num, 1);
+    EXPECT_EQ(vars.quality, 1);
+    // The generated folder of the chosen deck holds its back and side.
+    EXPECT_NE(lc.GetMcTextureFilenameCB(0, nullptr), nullptr);
+    EXPECT_NE(lc.GetMcTextureFilenameCB(3, nullptr), nullptr);
+    EXPECT_STREQ(lc.GetMcTextureFilenameCB(1, nullptr), "Back Blue.jpg");
+  }
+  ASSERT_EQ(chdir(old_dir), 0);
 }
