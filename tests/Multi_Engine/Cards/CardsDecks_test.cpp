@@ -365,3 +365,35 @@ TEST(CardsDecks, DeckChangeActsOnlyWhenSomethingChanged) {
   }
   ASSERT_EQ(chdir(old_dir), 0);
 }
+
+TEST(CardsDecks, NewBackIsSharedWithEveryGeneratedDeck) {
+  TempDir gen;
+  char old_dir[4096];
+  ASSERT_NE(getcwd(old_dir, sizeof(old_dir)), nullptr);
+  ASSERT_EQ(chdir(TestResourceDir().c_str()), 0);
+  {
+    Cards c(FakeGame());
+    LoadCards lc(FakeGame(), &c);
+    DeckOptionsNew options;
+    DecksSetDefaultOptions(&options, 1);
+    DecksVars vars;
+    lc.SetPlayer(&options, &vars);
+    lc.SetTextureQuality(0);
+    ASSERT_EQ(lc.Setup([](void*) -> char { return 0; }, nullptr, gen.path().c_str()), 1);
+    options.deck_num = 0;
+    ASSERT_EQ(lc.GenerateDeckIfNeeded(1, 0, 1), 1);
+    const std::string deck0 = c.GenerateGetGeneratedCardsPath();
+    options.deck_num = 1;
+    options.card_back = 13;
+    ASSERT_EQ(lc.GenerateDeckIfNeeded(1, 0, 1), 1);
+    const std::string deck1 = c.GenerateGetGeneratedCardsPath();
+    ASSERT_NE(ReadFileBytes(deck0 + "/ba.tga"), ReadFileBytes(deck1 + "/ba.tga"));
+    ASSERT_EQ(c.DecksUpdateCardBacksAndSidesForAllDecksWithCurrentDecksCardBack(), 1);
+    EXPECT_EQ(ReadFileBytes(deck0 + "/ba.tga"), ReadFileBytes(deck1 + "/ba.tga"));
+    EXPECT_EQ(ReadFileBytes(deck0 + "/ds.tga"), ReadFileBytes(deck1 + "/ds.tga"));
+    // Decks never generated get nothing.
+    EXPECT_FALSE(FileExistsAt(gen / ("2Cols/" + std::string(c.DecksGetDeckNameDesktop(2)) + "/ba.tga")));
+    EXPECT_EQ(std::string(c.GenerateGetGeneratedCardsPath()), deck1);
+  }
+  ASSERT_EQ(chdir(old_dir), 0);
+}
