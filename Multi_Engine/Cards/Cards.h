@@ -232,6 +232,11 @@ class Cards {
   EngUInt8 GetTextureAlphaRule() const { return tex_alpha_rule_; }
 
   // ---- Animation ----------------------------------------------------------
+  // Set-up calls fill the slot chosen by SetAnimationSetupNumber; AnimTick
+  // advances every slot by eng_main_frames_per_second (seconds per frame)
+  // and AnimRender draws the flying cards. A slot is cleared before its
+  // finished callbacks run, so they may start the next animation in it; a
+  // failure inside a tick still ends the slot with its callbacks.
   void AnimResetVars();
   char SetAnimationSetupNumber(int slot);
   int GetAnimationSetupNumber() const { return setup_slot_; }
@@ -295,6 +300,10 @@ class Cards {
   _CardsAnim* GetAnimSlot(int slot) { return (slot >= 0 && slot < CARDS_NUM_ANIMS) ? anims_[slot] : nullptr; }
 
   // ---- Rendering ----------------------------------------------------------
+  // Call between PrepareToRender and RestoreAfterRendering with the table's
+  // camera set. Cards in a group lie in one plane and overlap in drawing
+  // order, so groups are drawn with the depth test off; a turning card culls
+  // its hidden side itself and restores the culling state afterwards.
   void RenderInit() {}
   void RenderResetVars();
   void RenderAllCardsFaceUp() { all_face_ = 1; }
@@ -357,6 +366,10 @@ class Cards {
   const char* GetCardFilenameLetters(CardsSuit suit, CardsRank rank);
 
   // ---- Deck catalogue -----------------------------------------------------
+  // Standard decks ("<settings>/<name>.dat") then the player's own decks
+  // (folders holding "Settings.dat"), each listing sorted by name. A deck
+  // is generated into "<root>/2Cols|4Cols/<name>" (composed beside it and
+  // moved in) when any of its 54 pictures is missing or of another size.
   void DecksResetVars();
   void DecksInit();
   char DecksSetPaths(const char* settings, const char* elements, const char* custom, const char* gen_root);
@@ -389,6 +402,8 @@ class Cards {
   char DecksArePathsSet() const { return paths_set_; }
 
   // ---- Face generation ----------------------------------------------------
+  // The 54 pictures of a deck (52 faces, "ba" back, "ds" side) composed on
+  // the CPU and written as 32-bit TGA files into the output folder.
   void GenerateResetVars();
   void GenerateInit();
   void GenerateSetSettings(const CardsGenSettings* settings);
