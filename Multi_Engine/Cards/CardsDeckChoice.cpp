@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CardsFiles.h"
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngMemory.h"
@@ -410,20 +411,7 @@ int DeckGenCreateNewDeck(LoadCards* lc, const char* name) {
   // Filled under a temporary name and renamed when complete, so a failed
   // copy never leaves a half-made deck in the list.
   const std::string temp = folder + ".partial";
-  if (EngFileDirectoryExists(temp.c_str())) {
-    DirList list;
-    if (list.OpenDir(temp.c_str(), nullptr, nullptr)) {
-      list.PrepareToGetFilenamesInDir();
-      std::vector<std::string> names;
-      for (const char* f = list.GetNextFilenameInDir(); f && f[0]; f = list.GetNextFilenameInDir()) names.emplace_back(f);
-      list.CleanupAfterGettingFilenamesInDir();
-      list.CloseDir();
-      for (const std::string& f : names) {
-        if (f != "." && f != "..") EngFileDelete((temp + "/" + f).c_str(), 0);
-      }
-    }
-    EngFileDeleteDirectory(temp.c_str());
-  }
+  CardsDeleteFolderAndFiles(temp.c_str(), 0);
   if (!EngFileCreateDirectory(temp.c_str(), 1)) return -2;
   static const char* const kFiles[8] = {"Settings.dat", "Base.jpg",   "Suits.jpg",  "Ranks.jpg",
                                         "Aces.jpg",     "Kings.jpg",  "Queens.jpg", "Jacks.jpg"};
@@ -434,8 +422,7 @@ int DeckGenCreateNewDeck(LoadCards* lc, const char* name) {
     copied++;
   }
   if (copied != 8) {
-    for (int i = 0; i < copied; i++) EngFileDelete((temp + "/" + kFiles[i]).c_str(), 0);
-    EngFileDeleteDirectory(temp.c_str());
+    CardsDeleteFolderAndFiles(temp.c_str(), 0);
     return 0;
   }
   if (!EngFileRenameDirectory(temp.c_str(), folder.c_str())) return 0;
@@ -451,19 +438,7 @@ char DeckGenDeleteCurrentDeck(LoadCards* lc) {
   if (n < c->DecksGetNumStandardDecks() || n >= c->DecksGetNumDecks()) return 0;
   const char* dir = c->DecksGetUserDecksDirectory(c->DecksGetDeckNameDesktop(n), 0, c->DecksGetDeckKind(n));
   if (!dir) return 0;
-  const std::string folder(dir);
-  DirList list;
-  if (list.OpenDir(folder.c_str(), nullptr, nullptr)) {
-    list.PrepareToGetFilenamesInDir();
-    std::vector<std::string> names;
-    for (const char* f = list.GetNextFilenameInDir(); f && f[0]; f = list.GetNextFilenameInDir()) names.emplace_back(f);
-    list.CleanupAfterGettingFilenamesInDir();
-    list.CloseDir();
-    for (const std::string& f : names) {
-      if (f != "." && f != "..") EngFileDelete((folder + "/" + f).c_str(), 1);
-    }
-  }
-  EngFileDeleteDirectory(folder.c_str());
+  CardsDeleteFolderAndFiles(dir, 1);
   if (c->DecksGetCurrentDeck() == n) c->GenerateDeleteGeneratedFilesAndDirectory();
   c->DecksGetDecksDesktop();
   if (o->deck_num >= c->DecksGetNumDecks()) o->deck_num = static_cast<EngInt16>(c->DecksGetNumDecks() - 1);

@@ -12,6 +12,7 @@
 
 #include "Cards.h"
 #include "CardsDeckChoice.h"
+#include "CardsFiles.h"
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngMemory.h"
@@ -58,22 +59,6 @@ char DirFilter(EngInt32 /*index*/, const ENG_CHAR* name, const ENG_CHAR* dir, vo
   return EngFileDirectoryExists(p.c_str());
 }
 
-// Names of a folder's accepted entries, sorted so that positions stay the
-// same between runs (directory order on Linux is the file system's hash order).
-std::vector<std::string> ListSorted(const char* folder, DIR_LIST_NEW_NAME_MATCH_CB filter, void* user) {
-  std::vector<std::string> out;
-  DirList list;
-  if (!list.OpenDir(folder, filter, user)) return out;
-  list.PrepareToGetFilenamesInDir();
-  for (const char* name = list.GetNextFilenameInDir(); name && name[0]; name = list.GetNextFilenameInDir()) {
-    out.emplace_back(name);
-  }
-  list.CleanupAfterGettingFilenamesInDir();
-  list.CloseDir();
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 bool SortsFirst(int type, const char* name) {
   switch (type) {
     case 0:
@@ -100,7 +85,9 @@ void SortTypeList(int type) {
     if (fa != fb) return fa;
     return strcmp(a.c_str(), b.c_str()) < 0;
   });
-  for (int i = 0; i < t.count; i++) EngSafeStrcpy(t.names[i], names[static_cast<size_t>(i)].c_str(), CARDS_DECK_NAME_SIZE);
+  for (int i = 0; i < t.count; i++) {
+    EngSafeStrcpy(t.names[i], names[static_cast<size_t>(i)].c_str(), CARDS_DECK_NAME_SIZE);
+  }
 }
 
 void AddTypeName(int type, const char* name) {
@@ -318,7 +305,7 @@ char Cards::DecksGetTypes() {
       return 0;
     }
     TypeFilter filter = {type};
-    for (const std::string& file : ListSorted(folder, ElementFilter, &filter)) {
+    for (const std::string& file : CardsListFolder(folder, ElementFilter, &filter)) {
       const size_t name_len = file.size() - 4 - strlen(kTypeEndings[type]);
       if (cd_type_infos[type].count >= CARDS_MAX_DECKS) break;
       if (name_len < 1 || name_len > 31) continue;
@@ -383,7 +370,7 @@ char Cards::DecksGetDecksDesktop() {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Std decks paths does not exist");
     return 0;
   }
-  for (const std::string& file : ListSorted(settings_folder_, DatFilter, nullptr)) {
+  for (const std::string& file : CardsListFolder(settings_folder_, DatFilter, nullptr)) {
     if (num_decks_ >= CARDS_MAX_DECKS) break;
     if (file.size() < 5 || file.size() > 35) continue;
     EngSafeStrcpy(deck_names_[num_decks_], file.substr(0, file.size() - 4).c_str(), CARDS_DECK_NAME_SIZE);
@@ -398,7 +385,7 @@ char Cards::DecksGetDecksDesktop() {
       continue;
     }
     if (!EngFileDirectoryExists(folder)) continue;
-    for (const std::string& name : ListSorted(folder, DirFilter, nullptr)) {
+    for (const std::string& name : CardsListFolder(folder, DirFilter, nullptr)) {
       if (num_decks_ >= CARDS_MAX_DECKS) break;
       if (name.size() > 31) continue;
       // Names that could not have been made as decks (hidden folders, a deck
@@ -719,18 +706,9 @@ int Cards::DecksGenerateDeckIfNeeded(int n, int print_mode, char check_only) {
   const int result = GenerateAllCards();
   char temp_folder[512];
   EngSafeStrcpy(temp_folder, output_folder_, sizeof(temp_folder));
-  DirList list;
-  if (list.OpenDir(temp_folder, nullptr, nullptr)) {
-    list.PrepareToGetFilenamesInDir();
-    std::vector<std::string> names;
-    for (const char* f = list.GetNextFilenameInDir(); f && f[0]; f = list.GetNextFilenameInDir()) names.emplace_back(f);
-    list.CleanupAfterGettingFilenamesInDir();
-    list.CloseDir();
-    for (const std::string& f : names) {
-      if (f == "." || f == "..") continue;
-      const std::string from = std::string(temp_folder) + "/" + f, to = std::string(final_folder) + "/" + f;
-      if (!EngFileMoveFile(from.c_str(), to.c_str())) EngFileDelete(from.c_str(), 1);
-    }
+  for (const std::string& f : CardsListFolder(temp_folder, nullptr, nullptr)) {
+    const std::string from = std::string(temp_folder) + "/" + f, to = std::string(final_folder) + "/" + f;
+    if (!EngFileMoveFile(from.c_str(), to.c_str())) EngFileDelete(from.c_str(), 1);
   }
   EngFileDeleteDirectory(temp_folder);
   DecksUpdateGeneratedPathForDeck(n);

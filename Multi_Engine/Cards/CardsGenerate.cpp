@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Cards.h"
+#include "CardsFiles.h"
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngImageLoad.h"
@@ -339,7 +340,9 @@ char Cards::GenerateLoadElementTgaData(int n) {
     }
   }
   if (!found) {
-    if (n != CARDS_ELEMENT_BACK_OVERLAY) DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load element %d <%s>", n, e.path);
+    if (n != CARDS_ELEMENT_BACK_OVERLAY) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load element %d <%s>", n, e.path);
+    }
     return 0;
   }
   const float fade = gen_settings_.fade_level > 0 ? gen_settings_.fade_level : 1.0f;
@@ -884,18 +887,7 @@ char CardsGenerateApplyBlurToData(int level, EngTga* pic) {
 
 char Cards::GenerateDeleteGeneratedFilesAndDirectory() {
   if (!output_set_) return 0;
-  DirList list;
-  if (!list.OpenDir(output_folder_, nullptr, nullptr)) return 0;
-  char path[1024];
-  list.PrepareToGetFilenamesInDir();
-  for (const char* name = list.GetNextFilenameInDir(); name && name[0]; name = list.GetNextFilenameInDir()) {
-    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
-    snprintf(path, sizeof(path), "%s/%s", output_folder_, name);
-    EngFileDelete(path, 1);
-  }
-  list.CleanupAfterGettingFilenamesInDir();
-  list.CloseDir();
-  EngFileDeleteDirectory(output_folder_);
+  const char ok = CardsDeleteFolderAndFiles(output_folder_, 1);
   output_set_ = 0;
-  return 1;
+  return ok;
 }
