@@ -24,7 +24,7 @@ ROWS = {"c": 0, "d": 1, "h": 2, "s": 3}
 COURT_COLS = {"Jacks": 10, "Queens": 11, "Kings": 12}
 # The figure's frame inside a card, as fractions of the card.
 FRAME = (0.156, 0.100, 0.841, 0.898)
-CARD_PX = 360  # rendered card width in pixels
+CARD_PX = 450  # rendered card width in pixels: cells near the size they are drawn at
 
 
 def main():
