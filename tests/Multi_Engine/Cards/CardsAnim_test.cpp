@@ -1,0 +1,209 @@
+// Card animations on a set frame time: durations, which cards fly where, the
+// arc and the turn, timed starts, ending, cancelling and the slots.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "Cards.h"
+#include "EngMainClock.h"
+#include "EngTestFiles.h"
+
+namespace {
+
+Game* FakeGame() {
+  static int token;
+  return reinterpret_cast<Game*>(&token);
+}
+
+const float kPi = 3.14159265f;
+
+struct Calls {
+  int finished = 0;
+  int last_slot = -1;
+  std::vector<int> events;  // +slot started, -(slot+1) ended
+};
+
+void OnFinished(int slot, void* ctx) {
+  Calls* c = static_cast<Calls*>(ctx);
+  c->finished++;
+  c->last_slot = slot;
+}
+
+void OnStartedEnded(int slot, char started, char ended, void* ctx) {
+  Calls* c = static_cast<Calls*>(ctx);
+  if (started) c->events.push_back(slot);
+  if (ended) c->events.push_back(-(slot + 1));
+}
+
+struct Table {
+  Table() : cards(FakeGame()), from(&cards, "From"), to(&cards, "To") {
+    cards.SetCardModelDimensionsForGame(5.8f, 8.12f, 0.05f, 1, 1, 1);
+    from.Setup(&cards, "From", 52, 10, 0, 1, 0, 0, 0, 1, CARDS_ALIGN_STACK, 0, 0, 0, 0, 0, 0, 0, 0);
+    for (int i = 0; i < 10; i++) from.GetCard(i)->SetSuitAndRank(i % 4, 1 + i);
+    to.Setup(&cards, "To", 13, 0, 1, 1, 0, -20, 0, 1, CARDS_ALIGN_HORZ_CENTRED, 13, 0, 1.5f, 0, 1.5f, 0, 0, 0);
+    eng_main_frames_per_second = 1.0f / 60;
+  }
+  // Frames until every slot is off (at most limit).
+  int Run(int limit = 2000) {
+    int frames = 0;
+    while (cards.AnimAreAnyAnimsOn() && frames < limit) {
+      cards.AnimTick();
+      frames++;
+    }
+    return frames;
+  }
+  Cards cards;
+  CardGroup from, to;
+};
+
+}  // namespace
+
+TEST(CardsAnim, FlightTimeFollowsOverallAndCardSpeed) {
+  struct Case {
+    float overall, speed;
+    int frames;
+  } cases[] = {{1, 1, 60}, {2, 1, 30}, {1, 2, 30}, {0.5f, 1, 120}};
+  for (const Case& c : cases) {
+    Table t;
+    Calls calls;
+    t.cards.AnimSetOverallSpeed(c.overall);
+    ASSERT_EQ(t.cards.AnimMoveSingleCardFromGroupToGroup(&t.from, &t.to, 1, c.speed, OnFinished, &calls, 0), 1);
+    const int frames = t.Run();
+    EXPECT_NEAR(frames, c.frames, 1) << c.overall << " " << c.speed;
+    EXPECT_EQ(calls.finished, 1);
+    EXPECT_EQ(t.to.GetNumCards(), 1);
+    EXPECT_EQ(t.from.GetNumCards(), 9);
+    EXPECT_TRUE(t.to.GetCard(0)->IsFaceUp());
+    EXPECT_TRUE(t.to.GetCard(0)->Is(1, 10));  // the top card of the pile
+  }
+}
+
+TEST(CardsAnim, TurningCardRisesAndTurnsHalfway) {
+  Table t;
+  t.cards.SetAnimExtraHeight(3);
+  ASSERT_EQ(t.cards.AnimMoveSingleCardFromGroupToGroup(&t.from, &t.to, 1, 1, nullptr, nullptr, 0), 1);
+  for (int f = 0; f < 30; f++) t.cards.AnimTick();
+  const CardsAnimCard& c = t.cards.GetAnimSlot(0)->cards[0];
+  ASSERT_NEAR(c.t, 0.5f, 1e-4);
+  // Face down to face up, turn flag clear: pi + t pi; arc top = dz/2 + 3.
+  EXPECT_NEAR(c.cur_rot.y, 1.5f * kPi, 1e-4);
+  EXPECT_NEAR(c.cur_pos.z, c.start_pos.z + 0.5f * c.diff_pos.z + (c.diff_pos.z + 3), 1e-4);
+  EXPECT_TRUE(c.cur_card.IsTwoSided());
+  t.Run();
+}
+
+TEST(CardsAnim, GroupMoveLandsTogetherInOrder) {
+  struct Case {
+    int order;
+    int first_rank;  // rank of the to group's first card
+  } cases[] = {{1, 10}, {2, 8}};
+  for (const Case& c : cases) {
+    Table t;
+    ASSERT_EQ(t.cards.AnimMoveCardsFromGroupToGroup(3, 3, c.order, &t.from, &t.to, 1, 1, nullptr, nullptr, 0), 1);
+    EXPECT_NEAR(t.Run(), 60, 1);
+    ASSERT_EQ(t.to.GetNumCards(), 3);
+    EXPECT_EQ(t.to.GetCard(0)->GetRank(), c.first_rank) << c.order;
+    EXPECT_EQ(t.from.GetNumCards(), 7);
+    // Each card sits in its slot's layout place.
+    for (int i = 0; i < 3; i++) EXPECT_NEAR(t.to.GetCard(i)->GetPos()->x, -9 + 1.5f * i, 1e-4);
+  }
+}
+
+TEST(CardsAnim, TimedMoveStartsACardEveryThirdOfASecond) {
+  Table t;
+  t.to.SetMaxNumCards(13);
+  ASSERT_EQ(t.cards.AnimMoveCardsFromGroupToGroup(10, 1, 1, 1, &t.from, &t.to, -1, 1, 1, nullptr, nullptr, 0), 1);
+  _CardsAnim* a = t.cards.GetAnimSlot(0);
+  std::vector<int> starts;
+  int started = 0;
+  for (int f = 1; f <= 240 && a->on; f++) {
+    t.cards.AnimTick();
+    while (started < a->progress) {
+      starts.push_back(f);
+      started++;
+    }
+  }
+  ASSERT_GE(starts.size(), 4u);
+  for (size_t i = 1; i < 4; i++) EXPECT_NEAR(starts[i] - starts[i - 1], 20, 1) << i;
+  t.Run();
+  EXPECT_EQ(t.to.GetNumCards(), 10);
+}
+
+TEST(CardsAnim, EndCallsBackCancelDoesNotAndShowsSourceCards) {
+  Table t;
+  Calls calls;
+  t.cards.AnimSetAnyAnimStartedOrEndedCallback(OnStartedEnded, &calls);
+  // A card from inside the pile is hidden in place while it flies.
+  ASSERT_EQ(t.cards.AnimMoveSingleCardFromGroupToGroup(&t.from, &t.to, 4, 1, 1, OnFinished, &calls, 0), 1);
+  t.cards.AnimTick();
+  EXPECT_TRUE(t.from.GetCard(4)->IsHidden());
+  t.cards.AnimCancel(0);
+  EXPECT_EQ(calls.finished, 0);
+  EXPECT_FALSE(t.cards.AnimIsOn(0));
+  EXPECT_FALSE(t.from.GetCard(4)->IsHidden());
+  EXPECT_EQ(t.from.GetNumCards(), 10);
+  // A second set-up on a running slot is refused; another slot still works.
+  ASSERT_EQ(t.cards.AnimMoveSingleCardFromGroupToGroup(&t.from, &t.to, 1, 1, OnFinished, &calls, 0), 1);
+  LogReset();
+  EXPECT_EQ(t.cards.AnimMoveSingleCardFromGroupToGroup(&t.from, &t.to, 1, 1, OnFinished, &calls, 0), 0);
+  EXPECT_TRUE(LogContains("Animation already on"));
+  ASSERT_EQ(t.cards.SetAnimationSetupNumber(2), 1);
+  EXPECT_EQ(t.cards.AnimMoveSingleCardFromGroupToGroup(&t.from, &t.to, 3, 1, 1, OnFinished, &calls, 0), 1);
+  t.Run();
+  EXPECT_EQ(calls.finished, 2);
+  const std::vector<int> expected = {0, -1, 0, 2, -1, -3};
+  EXPECT_EQ(calls.events, expected);
+}
+
+namespace {
+struct Chain {
+  Table* t;
+  int runs = 0;
+};
+// A finished callback that starts the next move in the same slot.
+void StartAgain(int slot, void* ctx) {
+  Chain* c = static_cast<Chain*>(ctx);
+  c->runs++;
+  if (c->runs < 3) {
+    c->t->cards.SetAnimationSetupNumber(slot);
+    EXPECT_EQ(c->t->cards.AnimMoveSingleCardFromGroupToGroup(&c->t->from, &c->t->to, 1, 4, StartAgain, c, 0), 1);
+  }
+}
+}  // namespace
+
+TEST(CardsAnim, FinishedCallbackMayRestartItsSlot) {
+  Table t;
+  Chain chain{&t};
+  ASSERT_EQ(t.cards.AnimMoveSingleCardFromGroupToGroup(&t.from, &t.to, 1, 4, StartAgain, &chain, 0), 1);
+  t.Run();
+  EXPECT_EQ(chain.runs, 3);
+  EXPECT_EQ(t.to.GetNumCards(), 3);
+}
+
+TEST(CardsAnim, RealignSwapAndInsert) {
+  Table t;
+  LogReset();
+  EXPECT_EQ(t.cards.AnimRelaignCardsInGroup(&t.from, 1, 0, nullptr, nullptr, 0, 0, 0, 0, 0, 0), 0);
+  EXPECT_TRUE(LogContains("Not supported for that alignment"));
+  // A row of three; the top card of the pile is inserted in front.
+  for (int i = 0; i < 3; i++) t.to.AddCard(1, 0, 2 + i, 0, 1);
+  ASSERT_EQ(t.cards.AnimInsertCardFromGroupIntoGroup(&t.from, -1, &t.to, 0, 1, 1, nullptr, nullptr), 1);
+  t.Run();
+  ASSERT_EQ(t.to.GetNumCards(), 4);
+  EXPECT_TRUE(t.to.GetCard(0)->Is(1, 10));
+  for (int i = 0; i < 3; i++) EXPECT_TRUE(t.to.GetCard(i + 1)->Is(0, 2 + i)) << i;
+  EXPECT_NEAR(t.to.GetCard(0)->GetPos()->x, -9, 1e-4);
+  // Swap the first two; the row keeps its places.
+  ASSERT_EQ(t.cards.AnimSwapTwoCardsInAGroup(&t.to, 0, 1, nullptr, nullptr, 2, 0), 1);
+  t.Run();
+  EXPECT_TRUE(t.to.GetCard(0)->Is(0, 2));
+  EXPECT_TRUE(t.to.GetCard(1)->Is(1, 10));
+  EXPECT_NEAR(t.to.GetCard(0)->GetPos()->x, -9, 1e-4);
+  EXPECT_NEAR(t.to.GetCard(1)->GetPos()->x, -7.5f, 1e-4);
+  // Turn the row face down in place.
+  ASSERT_EQ(t.cards.AnimRelaignCardsInGroup(&t.to, 2, 2, nullptr, nullptr, 0, 0, 0, 0, 0, 0), 1);
+  EXPECT_LE(t.Run(), 40);
+  for (int i = 0; i < 4; i++) EXPECT_FALSE(t.to.GetCard(i)->IsFaceUp()) << i;
+}

@@ -1,0 +1,399 @@
+// The deck catalogue on temporary folders, the settings file, the deck choice
+// operations, and the face generator on a small synthetic deck.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CardsDeckChoice.h"
+#include "CardsGenSettings.h"
+#include "EngFile.h"
+#include "EngTestFiles.h"
+#include "EngTga.h"
+
+namespace {
+
+Game* FakeGame() {
+  static int token;
+  return reinterpret_cast<Game*>(&token);
+}
+
+// A 32-bit TGA of one colour (rows of words, bottom-up as the format keeps them).
+void WriteTga(const std::string& path, int w, int h, EngUInt32 word) {
+  EngTga t;
+  t.CreateWithColour(w, h, 32, 1, 1, 1, 1);
+  for (int i = 0; i < w * h; i++) t.GetData()[i] = word;
+  ASSERT_EQ(t.SaveToFile(path.c_str()), 1);
+}
+
+// A minimal resource tree: element folders with one picture each, a settings
+// folder and two user-deck folders, all under one temporary folder.
+struct Tree {
+  Tree() {
+    for (const char* d : {"Elements/Element Shapes", "Elements/Element Bases", "Elements/Element Suits",
+                          "Elements/Element Ranks", "Elements/Element Aces", "Elements/Element Courts",
+                          "Deck Settings", "Gen", "User0", "User1"}) {
+      MakeDirs(dir / d);
+    }
+    WriteTga(dir / "Elements/Element Shapes/Normal Shape.tga", 64, 64, 0xFFFFFFFF);
+    WriteTga(dir / "Elements/Element Bases/Plain Base.tga", 64, 64, 0xFFFFFFFF);
+    WriteTga(dir / "Elements/Element Bases/Red Base.tga", 64, 64, 0xFFFF0000);
+    WriteFileBytes(dir / "Elements/Element Bases/Print Base.tga", "x");
+    WriteFileBytes(dir / "Elements/Element Bases/Blue Base.bmp", "x");
+    // Suits: black squares in the four cells on transparent white.
+    EngTga suits;
+    suits.CreateWithColour(64, 64, 32, 1, 1, 1, 0);
+    for (int y = 0; y < 64; y++) {
+      for (int x = 0; x < 64; x++) {
+        const int cx = x % 32, cy = y % 32;
+        if (cx >= 8 && cx < 24 && cy >= 8 && cy < 24) suits.GetData()[y * 64 + x] = 0xFF000000u;
+      }
+    }
+    suits.SaveToFile((dir / "Elements/Element Suits/Type 1 Suits.tga").c_str());
+    suits.SaveToFile((dir / "Elements/Element Suits/Type 2 Suits.tga").c_str());
+    suits.SaveToFile((dir / "Elements/Element Suits/Fancy Suits.tga").c_str());
+    WriteTga(dir / "Elements/Element Ranks/Type 1 Ranks.tga", 64, 64, 0x00FFFFFF);
+    deck("Blue.dat", "MCG_RANK_X: 0.25\r\nMCG_RANK_Y: abc\r\nno key here\r\nDG_DEFAULT_SUITS_STR: Type 2\r\n");
+    deck("Red.DAT", "DG_DEFAULT_BASE_STR: Nowhere\r\nMCG_SIDE_PIPS_ON: 0\r\n");
+    WriteFileBytes(dir / "Deck Settings/notes.txt", "not a deck");
+  }
+  void deck(const std::string& name, const std::string& text) { WriteFileBytes(dir / ("Deck Settings/" + name), text); }
+  void Open(Cards* c) {
+    c->DecksSetUserDecksFolderOverride(0, (dir / "User0").c_str());
+    c->DecksSetUserDecksFolderOverride(1, (dir / "User1").c_str());
+    ASSERT_EQ(c->DecksSetPaths((dir / "Deck Settings").c_str(), (dir / "Elements").c_str(), nullptr,
+                               (dir / "Gen").c_str()),
+              1);
+  }
+  TempDir dir;
+};
+
+}  // namespace
+
+TEST(CardsDecks, ListsElementsAndDecksSorted) {
+  Tree t;
+  MakeDirs(t.dir / "User0/Mine");
+  WriteFileBytes(t.dir / "User0/Old.dat", "x");
+  MakeDirs(t.dir / "User1/0123456789012345678901234567890X");  // 32 characters
+  MakeDirs(t.dir / "User1/Alpha");
+  MakeDirs(t.dir / "User1/Beta.partial");
+  MakeDirs(t.dir / "User1/.hidden");
+  Cards c(FakeGame());
+  t.Open(&c);
+  // Bases: Plain first, then Red; print variants and other extensions left out.
+  ASSERT_EQ(CardsDecksGetNumStandardType(1), 2);
+  EXPECT_STREQ(CardsDecksGetTypeStr(1, 0), "Plain");
+  EXPECT_STREQ(CardsDecksGetTypeStr(1, 1), "Red");
+  // Suits: the "Type " names first.
+  EXPECT_STREQ(CardsDecksGetTypeStr(2, 2), "Fancy");
+  EXPECT_STREQ(CardsDecksGetTypeStr(4, 0), "Use Suits");
+  EXPECT_STREQ(CardsDecksGetTypeStr(5, 0), "None");
+  EXPECT_STREQ(CardsDecksGetTypeStr(5, 1), "???");
+  // Decks: two standard ones, then Mine (kind 0), then Alpha (kind 1).
+  ASSERT_EQ(c.DecksGetNumStandardDecks(), 2);
+  ASSERT_EQ(c.DecksGetNumDecks(), 4);
+  EXPECT_STREQ(c.DecksGetDeckNameDesktop(0), "Blue");
+  EXPECT_STREQ(c.DecksGetDeckNameDesktop(1), "Red");
+  EXPECT_STREQ(c.DecksGetDeckNameDesktop(2), "Mine");
+  EXPECT_STREQ(c.DecksGetDeckNameDesktop(3), "Alpha");
+  EXPECT_STREQ(c.DecksGetDeckNameDesktop(4), "???");
+  EXPECT_EQ(c.DecksGetDeckKind(3), 1);
+}
+
+TEST(CardsDecks, SettingsFileReadsKeysLineByLine) {
+  Tree t;
+  Cards c(FakeGame());
+  t.Open(&c);
+  ASSERT_EQ(c.DecksLoadDeckSettings(0), 1);
+  EXPECT_FLOAT_EQ(c.DecksGetCurrentSettings()->rank_x, 0.25f);
+  EXPECT_FLOAT_EQ(c.DecksGetCurrentSettings()->rank_y, m_default_gen_settings.rank_y);
+  EXPECT_EQ(c.DecksGetCurrentChoices()->suits, 1);
+  // "Red.DAT" is listed but the loader names it "Red.dat": on Linux that
+  // file does not exist, and the failed load leaves the defaults.
+  EXPECT_EQ(c.DecksLoadDeckSettings(1), 0);
+  EXPECT_TRUE(LogContains("Settings file does not exist"));
+  EXPECT_EQ(memcmp(c.DecksGetCurrentSettings(), &m_default_gen_settings, sizeof(CardsGenSettings)), 0);
+  t.deck("Red.dat", "DG_DEFAULT_BASE_STR: Nowhere\r\nMCG_SIDE_PIPS_ON: 0\r\n");
+  ASSERT_EQ(c.DecksLoadDeckSettings(1), 1);
+  EXPECT_EQ(c.DecksGetCurrentSettings()->side_pips_on, 0);
+  EXPECT_EQ(c.DecksGetCurrentChoices()->base, 0);
+  EXPECT_FLOAT_EQ(c.DecksGetCurrentSettings()->court_h, 0.742f);
+  // Standard decks are never written.
+  LogReset();
+  EXPECT_EQ(c.DecksSaveDeckSettings(0), 0);
+  EXPECT_TRUE(LogContains("Cannot change standard deck (0)"));
+}
+
+TEST(CardsDecks, UserDeckSettingsRoundTripWithAll56Keys) {
+  Tree t;
+  MakeDirs(t.dir / "User1/Mine");
+  Cards c(FakeGame());
+  t.Open(&c);
+  ASSERT_EQ(c.DecksGetNumDecks(), 3);
+  c.DecksLoadDeckSettings(2);
+  c.DecksGetCurrentSettings()->rank_w = 0.75f;
+  c.DecksGetCurrentSettings()->spades_col[1] = 0.5f;
+  c.DecksGetCurrentChoices()->base = 1;
+  ASSERT_EQ(c.DecksSaveDeckSettings(2), 1);
+  const std::string first = ReadFileBytes(t.dir / "User1/Mine/Settings.dat");
+  int lines = 0;
+  for (size_t i = 0; i + 1 < first.size(); i++) lines += first[i] == '\r' && first[i + 1] == '\n';
+  EXPECT_EQ(lines, 56);
+  EXPECT_EQ(first.substr(0, 24), "MCG_FADE_LEVEL: 0.00000\r");
+  EXPECT_NE(first.find("DG_DEFAULT_BASE_STR: Red\r\n"), std::string::npos);
+  ASSERT_EQ(c.DecksLoadDeckSettings(2), 1);
+  EXPECT_FLOAT_EQ(c.DecksGetCurrentSettings()->rank_w, 0.75f);
+  EXPECT_EQ(c.DecksGetCurrentChoices()->base, 1);
+  ASSERT_EQ(c.DecksSaveDeckSettings(2), 1);
+  EXPECT_EQ(ReadFileBytes(t.dir / "User1/Mine/Settings.dat"), first);
+}
+
+TEST(CardsDecks, AcesRulesAndFourColourFolders) {
+  Tree t;
+  Cards c(FakeGame());
+  t.Open(&c);
+  c.DecksLoadDeckSettings(0);
+  c.DecksGetCurrentSettings()->num_aces_pics = 4;
+  c.DecksGetCurrentSettings()->aces_center_pip = 0;
+  c.DecksGetAcesTypeAndCenterPipSettingsForCurrentDeckSettings();  // "Use Suits"
+  EXPECT_EQ(c.DecksGetCurrentSettings()->num_aces_pics, 0);
+  EXPECT_EQ(c.DecksGetCurrentSettings()->aces_center_pip, 1);
+  c.DecksGetCurrentChoices()->aces_type = 1;
+  c.DecksGetAcesTypeAndCenterPipSettingsForCurrentDeckSettings();
+  EXPECT_EQ(c.DecksGetCurrentSettings()->num_aces_pics, 1);
+  const std::string two = c.DecksGetDeckGenPath();
+  EXPECT_EQ(two.substr(two.size() - 6), "/2Cols");
+  EXPECT_EQ(c.DecksSetFourColourSetting(1), 1);
+  EXPECT_EQ(std::string(c.DecksGetDeckGenPath()), two.substr(0, two.size() - 6) + "/4Cols");
+  EXPECT_EQ(c.DecksSetFourColourSetting(1), 0);
+}
+
+TEST(CardsDecks, DeckChoiceCreatesAndDeletesUserDecksSafely) {
+  Tree t;
+  Cards c(FakeGame());
+  t.Open(&c);
+  LoadCards lc(FakeGame(), &c);
+  DeckOptionsNew options;
+  memset(&options, 0x5A, sizeof(options));
+  DecksSetDefaultOptions(&options, 1);
+  EXPECT_EQ(options.deck_num, 1);
+  EXPECT_EQ(options.card_back, 0);
+  EXPECT_EQ(options.custom_backs[11][0], 0);
+  DecksVars vars;
+  lc.SetPlayer(&options, &vars);
+  // The template of a new deck lives in the working folder's Elements.
+  char old_dir[4096];
+  ASSERT_NE(getcwd(old_dir, sizeof(old_dir)), nullptr);
+  ASSERT_EQ(chdir(TestResourceDir().c_str()), 0);
+  EXPECT_EQ(DeckGenCreateNewDeck(&lc, "../Escape"), 0);
+  EXPECT_EQ(DeckGenCreateNewDeck(&lc, ".hidden"), 0);
+  EXPECT_EQ(DeckGenCreateNewDeck(&lc, "My Deck"), 1);
+  EXPECT_EQ(DeckGenCreateNewDeck(&lc, "My Deck"), -1);
+  ASSERT_EQ(chdir(old_dir), 0);
+  for (const char* f : {"Settings.dat", "Base.jpg", "Suits.jpg", "Ranks.jpg", "Aces.jpg", "Kings.jpg", "Queens.jpg",
+                        "Jacks.jpg"}) {
+    EXPECT_TRUE(FileExistsAt(t.dir / (std::string("User1/My Deck/") + f))) << f;
+  }
+  EXPECT_FALSE(DirExistsAt(t.dir / "User1/My Deck.partial"));
+  EXPECT_FALSE(DirExistsAt(t.dir / "Escape"));
+  DeckGenSearchForDecks(&lc);
+  ASSERT_EQ(DeckGenGetDeckNumFromName(&lc, "My Deck"), 2);
+  // A standard deck is never deleted.
+  options.deck_num = 1;
+  EXPECT_EQ(DeckGenDeleteCurrentDeck(&lc), 0);
+  EXPECT_EQ(c.DecksGetNumDecks(), 3);
+  // Deleting the last deck moves the choice to the new last deck.
+  options.deck_num = 2;
+  EXPECT_EQ(DeckGenDeleteCurrentDeck(&lc), 1);
+  EXPECT_FALSE(DirExistsAt(t.dir / "User1/My Deck"));
+  EXPECT_EQ(options.deck_num, 1);
+  // Card back numbers: standard, custom, bad.
+  options.card_back = -1;
+  LogReset();
+  DecksSetupElementPathsForCardBackAndDeckSide(&lc, 1);
+  EXPECT_TRUE(LogContains("Bad cur back desktop -1."));
+  EXPECT_EQ(options.card_back, 0);
+  EXPECT_STREQ(cards_standard_backs[0], "Back Indo Black");
+  EXPECT_STREQ(cards_standard_sides[0], "Side Dark Gray");
+  EXPECT_EQ(DecksGetNumStandardCardBacksDesktop(), 20);
+}
+
+// ---------------------------------------------------------------------------
+// The face generator.
+
+TEST(CardsGenerate, ColouringFollowsTheSuitColours) {
+  Cards c(FakeGame());
+  CardsGenSettings s = m_default_gen_settings;
+  c.GenerateSetSettings(&s);
+  EngTga src, dst;
+  src.CreateWithColour(2, 2, 32, 1, 1, 1, 1);
+  src.GetData()[0] = 0xFF000000u;  // black
+  src.GetData()[1] = 0x80FFFFFFu;  // white, half alpha
+  dst.CreateFromOtherTga(&src, 1);
+  ASSERT_EQ(c.GenerateOverwriteDataColourWhiteTrans(1.0f, 0.3f, 0.2f, &src, &dst), 1);
+  EXPECT_EQ(dst.GetData()[0], 0xFFFF4C33u);  // 255, trunc(76.5), trunc(51)
+  EXPECT_EQ(dst.GetData()[1], 0x80FFFFFFu);
+}
+
+TEST(CardsGenerate, TextureSizesAndBlur) {
+  Cards c(FakeGame());
+  struct Case {
+    int quality, print, size, halvings, blur;
+  } cases[] = {{1, 0, 256, 1, 0}, {2, 0, 512, 1, 0}, {3, 0, 512, 1, 1}, {0, 0, 128, 1, 0}, {2, 3, 1024, 0, 2}};
+  for (const Case& k : cases) {
+    ASSERT_EQ(c.DecksSetDeckTextureQuality(k.quality, k.print), 1);
+    EXPECT_EQ(c.GenerateGetTextureSize(), k.size);
+    EXPECT_EQ(c.GenerateGetHalvings(), k.halvings);
+    EXPECT_EQ(c.GenerateGetBlurLevel(), k.blur);
+  }
+  LogReset();
+  EXPECT_EQ(c.GenerateSetCardTextureSize(100, 1, 0), 0);
+  EXPECT_TRUE(LogContains("Size not ok (100)"));
+  // One pass over a single opaque corner: (255 x 1) / 2.25 in the corner.
+  EngTga pic;
+  pic.CreateWithColour(64, 64, 32, 0, 0, 0, 0);
+  pic.GetData()[0] = 0xFFFFFFFFu;
+  ASSERT_EQ(CardsGenerateApplyBlurToData(1, &pic), 1);
+  EXPECT_EQ(pic.GetData()[0] & 0xFF, static_cast<EngUInt32>(255 / 2.25));
+  EXPECT_EQ(pic.GetData()[1] & 0xFF, static_cast<EngUInt32>(255 * 0.5 / 3.0));
+}
+
+TEST(CardsGenerate, SyntheticDeckComposesColoursSizesAndNeedCheck) {
+  Tree t;
+  Cards c(FakeGame());
+  t.Open(&c);
+  ASSERT_EQ(c.DecksLoadDeckSettings(0), 1);
+  c.DecksGetCurrentChoices()->suits = 0;
+  ASSERT_EQ(c.DecksApplyDeckSettings(0, 0), 1);
+  ASSERT_EQ(c.DecksSetDeckTextureQuality(1, 0), 1);  // 256 composed, 128 saved
+  ASSERT_EQ(c.DecksUpdateGeneratedPathForDeck(0), 1);
+  EXPECT_EQ(c.GenerateDoCardsNeedGenerating(), 1);
+  LogReset();
+  ASSERT_EQ(c.GenerateAllCards(), 1);
+  const std::string folder = c.GenerateGetGeneratedCardsPath();
+  EngTga two_h, two_s, two_d;
+  ASSERT_EQ(two_h.LoadFromFile((folder + "/2h.tga").c_str(), 1), 1);
+  ASSERT_EQ(two_s.LoadFromFile((folder + "/2s.tga").c_str(), 1), 1);
+  ASSERT_EQ(two_d.LoadFromFile((folder + "/2d.tga").c_str(), 1), 1);
+  EXPECT_EQ(two_h.GetWidth(), 128);
+  // The rank-2 pip at (0.5, 0.29) of the card: suit colour in the middle of
+  // the pip, hearts red (and diamonds too with two colours), spades dark.
+  auto pip = [](const EngTga& p) { return p.GetPixel(64, 37); };
+  EXPECT_GT((pip(two_h) >> 16) & 0xFF, 200u);
+  EXPECT_LT((pip(two_h) >> 8) & 0xFF, 120u);
+  EXPECT_EQ(pip(two_d), pip(two_h));
+  EXPECT_LT((pip(two_s) >> 16) & 0xFF, 60u);
+  // Away from the pips the paper stays white.
+  EXPECT_EQ(two_h.GetPixel(64, 64) & 0xFFFFFF, 0xFFFFFFu);
+  // Up to date now; a missing king or a new quality makes it stale.
+  EXPECT_EQ(c.GenerateDoCardsNeedGenerating(), 0);
+  ASSERT_EQ(EngFileDelete((folder + "/kh.tga").c_str(), 1), 1);
+  EXPECT_EQ(c.GenerateDoCardsNeedGenerating(), 1);
+  ASSERT_EQ(c.GenerateAllCards(), 1);
+  EXPECT_EQ(c.GenerateDoCardsNeedGenerating(), 0);
+  ASSERT_EQ(c.DecksSetDeckTextureQuality(2, 0), 1);
+  EXPECT_EQ(c.GenerateDoCardsNeedGenerating(), 1);
+  // Four colours: diamonds take their own colour.
+  c.DecksSetFourColourSetting(1);
+  ASSERT_EQ(c.DecksUpdateGeneratedPathForDeck(0), 1);
+  ASSERT_EQ(c.GenerateAllCards(), 1);
+  EngTga green;
+  ASSERT_EQ(green.LoadFromFile((std::string(c.GenerateGetGeneratedCardsPath()) + "/2d.tga").c_str(), 1), 1);
+  const EngUInt32 g = green.GetPixel(128, 74);
+  EXPECT_GT((g >> 8) & 0xFF, (g >> 16) & 0xFF);
+}
+
+TEST(CardsGenerate, SettingsRecordImageIsFieldByField) {
+  EngUInt8 bytes[CARDS_GEN_SETTINGS_SIZE], again[CARDS_GEN_SETTINGS_SIZE];
+  CardsGenSettingsToBytes(&m_default_gen_settings, bytes);
+  auto f32 = [&](int off) {
+    float v;
+    memcpy(&v, bytes + off, 4);
+    return v;
+  };
+  EXPECT_FLOAT_EQ(f32(20), 0.5f);     // court width
+  EXPECT_FLOAT_EQ(f32(80), 1.0f);     // hearts red
+  EXPECT_FLOAT_EQ(f32(104), 0.1f);    // spades red
+  EXPECT_FLOAT_EQ(f32(168), 0.85f);   // main pips spread
+  EXPECT_FLOAT_EQ(f32(200), 1.0f);    // side pips height
+  EXPECT_EQ(bytes[38], 1);            // pips on courts
+  EXPECT_EQ(bytes[128], 1);
+  EXPECT_EQ(bytes[129], 1);
+  EXPECT_EQ(bytes[184], 2);           // side pips mode
+  for (int pad : {5, 6, 7, 39, 61, 62, 63, 153, 154, 155}) EXPECT_EQ(bytes[pad], 0) << pad;
+  CardsGenSettings back;
+  CardsGenSettingsFromBytes(&back, bytes);
+  CardsGenSettingsToBytes(&back, again);
+  EXPECT_EQ(memcmp(bytes, again, sizeof(bytes)), 0);
+}
+
+TEST(CardsDecks, DeckChangeActsOnlyWhenSomethingChanged) {
+  TempDir gen;
+  char old_dir[4096];
+  ASSERT_NE(getcwd(old_dir, sizeof(old_dir)), nullptr);
+  ASSERT_EQ(chdir(TestResourceDir().c_str()), 0);
+  {
+    Cards c(FakeGame());
+    LoadCards lc(FakeGame(), &c);
+    DeckOptionsNew options;
+    DecksSetDefaultOptions(&options, 1);
+    DecksVars vars;
+    lc.SetPlayer(&options, &vars);
+    lc.SetTextureQuality(0);
+    ASSERT_EQ(lc.Setup([](void*) -> char { return 0; }, nullptr, gen.path().c_str()), 1);
+    std::vector<int> notices;
+    auto notice = [](int mode, char on, void* ctx) {
+      static_cast<std::vector<int>*>(ctx)->push_back(on ? mode + 10 : -(mode + 10));
+    };
+    DecksCheckIfDeckChanged(&lc, 0, notice, &notices);  // nothing made ready yet: acts
+    DecksCheckIfDeckChanged(&lc, 0, notice, &notices);  // same deck and quality: nothing
+    DecksCheckIfDeckChanged(&lc, 2, notice, &notices);  // a new back: always acts
+    lc.SetTextureQuality(1);
+    DecksCheckIfDeckChanged(&lc, 0, notice, &notices);  // quality changed: acts
+    const std::vector<int> expected = {10, -10, 12, -12, 10, -10};
+    EXPECT_EQ(notices, expected);
+    EXPECT_EQ(vars.deck_num, 1);
+    EXPECT_EQ(vars.quality, 1);
+    // The generated folder of the chosen deck holds its back and side.
+    EXPECT_NE(lc.GetMcTextureFilenameCB(0, nullptr), nullptr);
+    EXPECT_NE(lc.GetMcTextureFilenameCB(3, nullptr), nullptr);
+    EXPECT_STREQ(lc.GetMcTextureFilenameCB(1, nullptr), "Back Blue.jpg");
+  }
+  ASSERT_EQ(chdir(old_dir), 0);
+}
+
+TEST(CardsDecks, NewBackIsSharedWithEveryGeneratedDeck) {
+  TempDir gen;
+  char old_dir[4096];
+  ASSERT_NE(getcwd(old_dir, sizeof(old_dir)), nullptr);
+  ASSERT_EQ(chdir(TestResourceDir().c_str()), 0);
+  {
+    Cards c(FakeGame());
+    LoadCards lc(FakeGame(), &c);
+    DeckOptionsNew options;
+    DecksSetDefaultOptions(&options, 1);
+    DecksVars vars;
+    lc.SetPlayer(&options, &vars);
+    lc.SetTextureQuality(0);
+    ASSERT_EQ(lc.Setup([](void*) -> char { return 0; }, nullptr, gen.path().c_str()), 1);
+    options.deck_num = 0;
+    ASSERT_EQ(lc.GenerateDeckIfNeeded(1, 0, 1), 1);
+    const std::string deck0 = c.GenerateGetGeneratedCardsPath();
+    options.deck_num = 1;
+    options.card_back = 13;
+    ASSERT_EQ(lc.GenerateDeckIfNeeded(1, 0, 1), 1);
+    const std::string deck1 = c.GenerateGetGeneratedCardsPath();
+    ASSERT_NE(ReadFileBytes(deck0 + "/ba.tga"), ReadFileBytes(deck1 + "/ba.tga"));
+    ASSERT_EQ(c.DecksUpdateCardBacksAndSidesForAllDecksWithCurrentDecksCardBack(), 1);
+    EXPECT_EQ(ReadFileBytes(deck0 + "/ba.tga"), ReadFileBytes(deck1 + "/ba.tga"));
+    EXPECT_EQ(ReadFileBytes(deck0 + "/ds.tga"), ReadFileBytes(deck1 + "/ds.tga"));
+    // Decks never generated get nothing.
+    EXPECT_FALSE(FileExistsAt(gen / ("2Cols/" + std::string(c.DecksGetDeckNameDesktop(2)) + "/ba.tga")));
+    EXPECT_EQ(std::string(c.GenerateGetGeneratedCardsPath()), deck1);
+  }
+  ASSERT_EQ(chdir(old_dir), 0);
+}
