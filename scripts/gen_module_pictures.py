@@ -10,6 +10,7 @@
   MenuBg.jpg          the menus' background: deep green baize, 1024 x 768
   WinCorner.tga       the 14-pixel window-corner grip (alpha)
   ResolutionTitle.png the start-up window's title banner, 460 x 120
+  HeartsTitle.png     the game's title on the player screens (alpha), 512 x 160
 
 Usage: scripts/gen_module_pictures.py [resource folder]
 Fonts: VeraBd.ttf from ttf-bitstream-vera (as the game uses).
@@ -245,6 +246,31 @@ def title_banner(ring):
     return img
 
 
+def red_heart(w, h):
+    heart = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
+    hd = ImageDraw.Draw(heart)
+    r = w * SS / 4.0
+    hd.ellipse([0, 0, 2 * r, 2 * r], fill=(206, 24, 40, 255))
+    hd.ellipse([1.8 * r, 0, 3.8 * r, 2 * r], fill=(206, 24, 40, 255))
+    hd.polygon([(0.15 * r, 1.45 * r), (3.65 * r, 1.45 * r), (1.9 * r, h * SS)], fill=(206, 24, 40, 255))
+    heart = heart.resize((w, h), Image.LANCZOS)
+    shine = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    ImageDraw.Draw(shine).ellipse([w * 0.18, h * 0.12, w * 0.38, h * 0.34], fill=(255, 255, 255, 90))
+    return Image.alpha_composite(heart, ImageChops.multiply(shine, Image.new("RGBA", (w, h), (255, 255, 255, 255))))
+
+
+def game_title():
+    w, h = 512, 160
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    name = gold_text("Fernhollow", 44, pad=14, outline=3)
+    img.alpha_composite(name, ((w - name.width) // 2, 0))
+    hearts = gold_text("Hearts", 72, pad=16, outline=4)
+    x = (w - hearts.width) // 2 - 22
+    img.alpha_composite(hearts, (x, 52))
+    img.alpha_composite(red_heart(44, 40), (x + hearts.width - 6, 82))
+    return img
+
+
 def maker_text_ttx():
     stage_common = {
         "Number": 0, "Locks": [0, 0, 0, 0], "Trans Type": 0, "Trans Speeds": [0, 0], "Trans End Area": [0, 0, 1, 1],
@@ -276,6 +302,7 @@ def main():
     baize().save(os.path.join(out, "MenuBg.jpg"), quality=90)
     win_corner().save(os.path.join(out, "WinCorner.tga"))
     title_banner(ring).save(os.path.join(out, "ResolutionTitle.png"), optimize=True)
+    game_title().save(os.path.join(out, "HeartsTitle.png"), optimize=True)
     with open(os.path.join(out, "FhText.ttx"), "w", encoding="ascii") as f:
         json.dump(maker_text_ttx(), f, indent=1)
         f.write("\n")
