@@ -2,10 +2,12 @@
 // a country list shows it (screenshot build/screenshots/country_flags.png),
 // cells and orientation read back, and the window-corner grip.
 #include <GL/glew.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,12 +20,6 @@
 #include "FakePlatform.h"
 #include "Modules.h"
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -87,7 +83,9 @@ TEST_F(CountryDrawTest, SheetOfFlagsAsTheCountryListShowsThem) {
   for (int y = 0; y < kH; y++) memcpy(&flipped[y * kW * 4], &rgba[(kH - 1 - y) * kW * 4], kW * 4);
   std::string dir = TestResourceDir() + "/../../screenshots";
   mkdir(dir.c_str(), 0755);
-  EXPECT_NE(stbi_write_png((dir + "/country_flags.png").c_str(), kW, kH, 4, flipped.data(), kW * 4), 0);
+  GdkPixbuf* shot = gdk_pixbuf_new_from_data(flipped.data(), GDK_COLORSPACE_RGB, TRUE, 8, kW, kH, kW * 4, nullptr, nullptr);
+  EXPECT_TRUE(gdk_pixbuf_save(shot, (dir + "/country_flags.png").c_str(), "png", nullptr, nullptr));
+  g_object_unref(shot);
 
   auto centre = [](int n, float fx, float fy) {
     return At(static_cast<int>(4 + (n % 16) * 39.5f + fx * 34), static_cast<int>(4 + (n / 16) * 34.0f + fy * 24));
