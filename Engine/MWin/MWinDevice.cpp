@@ -11,6 +11,7 @@
 #include "EngDim.h"
 #include "EngFont.h"
 #include "EngTexture.h"
+#include "EngTriangleList.h"
 #include "MWinFonts.h"
 
 namespace {
@@ -131,6 +132,64 @@ void MWinDeviceFontMultiline(EngFont* font, float x, float y, float w, float h, 
   if (!eng_main_device || !font || !text) return;
   font->DrawMultilineText(x, y, w, h, static_cast<char>(align), 0, text, 1, 0, nullptr, nullptr,
                           nullptr, nullptr);
+}
+
+void MWinDeviceFontMeasureMultiline(EngFont* font, float w, float h, int align, const ENG_CHAR* text, float* widest,
+                                    float* height) {
+  if (widest) *widest = 0;
+  if (height) *height = 0;
+  if (!font || !text) return;
+  font->DrawMultilineText(0, 0, w, h, static_cast<char>(align), 0, text, 0, 0, widest, height, nullptr, nullptr);
+}
+
+void MWinDeviceFontMultilineFrom(EngFont* font, float x, float y, float w, float h, int align, const ENG_CHAR* text,
+                                 int first_line, float* height, int* lines, char* complete) {
+  if (height) *height = 0;
+  if (lines) *lines = 0;
+  if (complete) *complete = 1;
+  if (!eng_main_device || !font || !text) return;
+  font->DrawMultilineText(x, y, w, h, static_cast<char>(align), 0, text, 1, first_line, nullptr, height, lines,
+                          complete);
+}
+
+int MWinDeviceFontCountLines(EngFont* font, float w, const ENG_CHAR* text) {
+  if (!font || !text) return 0;
+  int lines = 0;
+  font->DrawMultilineText(0, 0, w, 1e7f, 0, 0, text, 0, 0, nullptr, nullptr, &lines, nullptr);
+  return lines;
+}
+
+float MWinDeviceFontHeight(EngFont* font) { return font ? font->GetFontHeight(1) : 0; }
+
+void MWinDeviceDrawTriangles(const float* xy, const ColourRGBA* colours, int n) {
+  if (!eng_main_device || !xy || !colours || n <= 0) return;
+  EngTriangleList list;
+  if (!list.Create(7, nullptr, static_cast<EngUInt32>(n))) return;
+  for (int i = 0; i < n; i++) {
+    const float* p = xy + 6 * i;
+    EngUInt32 t = static_cast<EngUInt32>(i);
+    list.SetPositionsRatioed(t, p[0], p[1], 0, p[2], p[3], 0, p[4], p[5], 0);
+    list.SetColour(t, &colours[i]);
+  }
+  eng_main_device->SaveOrRestoreBlendingState(1);
+  eng_main_device->EnableBlendingType(0);
+  list.SetupAndDraw();
+  eng_main_device->SaveOrRestoreBlendingState(0);
+}
+
+EngTexture* MWinDeviceCreateTexture(int w, int h) {
+  if (!eng_main_device) return nullptr;
+  EngTexture* t = new EngTexture("MWinStrip");
+  if (!t->CreateEmptyTexture(w, h, 0)) {
+    delete t;
+    return nullptr;
+  }
+  return t;
+}
+
+char MWinDeviceUploadTexturePixels(EngTexture* tex, const EngUInt8* rgb) {
+  if (!eng_main_device || !tex || !rgb) return 0;
+  return tex->SetTextureFromExternalPixelDataBuffer(rgb, 0);
 }
 
 void MWinDeviceFontPrepare() {

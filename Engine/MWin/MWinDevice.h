@@ -12,6 +12,10 @@ char MWinDeviceOn();
 EngTexture* MWinDeviceLoadTexture(const char* file, char alpha_flag, char alpha_rule, int load_mode,
                                   const char* debug_name);
 void MWinDeviceFreeTexture(EngTexture* tex);
+// An empty RGB texture of w x h texels (null without a device), and the
+// upload of w x h x 3 bytes into it.
+EngTexture* MWinDeviceCreateTexture(int w, int h);
+char MWinDeviceUploadTexturePixels(EngTexture* tex, const EngUInt8* rgb);
 char MWinDeviceTextureOk(EngTexture* tex);
 // Draws the texture rectangle (l, t)..(r, b) over a ratioed screen rectangle.
 void MWinDeviceDrawTexturePart(EngTexture* tex, float x, float y, float w, float h, float l,
@@ -22,6 +26,9 @@ char MWinDeviceBegin2D();          // 1 when this call switched to 2D
 void MWinDeviceEnd2D(char was_switched);
 void MWinDeviceClear(char depth_too);
 void MWinDeviceDarkenScreen(float level);
+// Draws n flat-coloured triangles: xy holds 6 ratioed coordinates per
+// triangle, colours one colour per triangle. Nothing without a device.
+void MWinDeviceDrawTriangles(const float* xy, const ColourRGBA* colours, int n);
 void MWinDeviceCropToArea(float x, float y, float w, float h);
 void MWinDeviceCropOff();
 
@@ -33,6 +40,18 @@ void MWinDeviceFontSetColour(EngFont* font, const ColourRGBA& c);
 void MWinDeviceFontDraw(EngFont* font, float x, float y, int align, const ENG_CHAR* text, int count);
 void MWinDeviceFontMultiline(EngFont* font, float x, float y, float w, float h, int align,
                              const ENG_CHAR* text);
+// Measures a text word-wrapped in a box w x h wide (works without a device):
+// the widest line and the height used.
+void MWinDeviceFontMeasureMultiline(EngFont* font, float w, float h, int align, const ENG_CHAR* text, float* widest,
+                                    float* height);
+// Draws a text word-wrapped in a box from line first_line on; the height
+// used and the number of lines drawn come back.
+void MWinDeviceFontMultilineFrom(EngFont* font, float x, float y, float w, float h, int align, const ENG_CHAR* text,
+                                 int first_line, float* height, int* lines, char* complete);
+// The number of lines a text takes word-wrapped w wide.
+int MWinDeviceFontCountLines(EngFont* font, float w, const ENG_CHAR* text);
+// The height of one line at the font's current scale.
+float MWinDeviceFontHeight(EngFont* font);
 void MWinDeviceFontPrepare();
 void MWinDeviceFontRestore();
 char MWinDeviceFontCreate(EngFont** font, const char* file, const void* params);
