@@ -520,3 +520,49 @@ char UserConnectToOnlineAccount(Game* game, const char* name) {
   the_mwin->GetScreens()->GotoScreen(EngFourCharID("aNSL"), start_name);
   return 1;
 }
+
+char UserCreateOrUpdateUserFromNetworkAccount(Game* game, const char* name, const char* old_local_name,
+                                              int account_type, const char* password_hash, const char* service_id,
+                                              const char* email, const char* country_code, const char* photo_path,
+                                              char verified) {
+  if (!game || !name || !name[0] || !email || !email[0] || !country_code) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad parameters.");
+    return 0;
+  }
+  if (game != the_game || !the_user || !the_mwin) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Not setup.");
+    return 0;
+  }
+  UserClass* user = the_user;
+  if (user->IsLoaded()) {
+    DebugNoteAlt(0, __PRETTY_FUNCTION__, "Already setup.");
+    user->Unload();
+  }
+  char has_old = old_local_name && old_local_name[0];
+  if (has_old)
+    DebugInfoAlt(__PRETTY_FUNCTION__, "Creating or updating player [%s], with new player [%s]", old_local_name, name);
+  else
+    DebugInfoAlt(__PRETTY_FUNCTION__, "Creating or updating player [%s]", name);
+  if (has_old && strcmp(old_local_name, name) != 0 && user->DoesUserFileExist(name)) {
+    the_mwin->PopupSetErrorColoursForNextPopup();
+    the_mwin->PopupNoticeForTime(name, "This player already exists.", 3.0, 0);
+    return 0;
+  }
+  if (has_old && user->LoadUser(old_local_name, 1, nullptr, nullptr)) user->LoadUser(old_local_name, 0, nullptr, nullptr);
+  if (!user->IsLoaded() && user->LoadUser(name, 1, nullptr, nullptr)) user->LoadUser(name, 0, nullptr, nullptr);
+  if (!user->IsLoaded()) {
+    // The account's player replaces a profile of its name that cannot be
+    // read; an unreadable old local player keeps its files.
+    if (user->DoesUserFileExist(name)) UserDeleteUser(name, 0);
+    if (!user->CreateNewUser(name, country_code, 0)) return 0;
+  }
+  user->UpdatePhotoFromFile(photo_path && photo_path[0] ? photo_path : nullptr);
+  if (user->GetAccount()) {
+    user->GetAccount()->SetupFromNetworkAccount(account_type, name, password_hash, service_id, email, country_code,
+                                                verified);
+  } else {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Internal error.");
+  }
+  user->AfterUserCreatedOrLoaded(1, 0);
+  return 1;
+}

@@ -127,3 +127,13 @@ UserOptions* UserOptionsFromGame(Game* game);
 
 // Opens the account new-or-select screen 'aNSL' with the name as its start parameter.
 char UserConnectToOnlineAccount(Game* game, const char* name);
+
+// After a registration, a login or a sign-in: loads the old local player (or
+// the account's player), or creates the account's player, sets its photo,
+// fills its account and saves it, which renames the old local player's
+// files to the account's name. 0 with the notice "This player already
+// exists." when the old local player would be renamed over an existing one.
+char UserCreateOrUpdateUserFromNetworkAccount(Game* game, const char* name, const char* old_local_name,
+                                              int account_type, const char* password_hash, const char* service_id,
+                                              const char* email, const char* country_code, const char* photo_path,
+                                              char verified);

@@ -9,6 +9,8 @@
 #include "Country.h"
 #include "EngEncryption.h"
 #include "EngMemory.h"
+#include "EngMainClock.h"
+#include "MWinTestRoot.h"
 #include "ModulesTestFolder.h"
 #include "Modules.h"
 #include "Resolution.h"
@@ -358,6 +360,77 @@ TEST_F(UserClassTest, SaveRecordsTheLastPlayerAndCreationSavesOnce) {
   EXPECT_FALSE(user.Save(0));
   EXPECT_EQ(user.GetFileName(".sta"), nullptr);
   EXPECT_TRUE(LogContains("Not setup."));
+}
+
+}  // namespace
+
+namespace {
+
+class UserAccountTest : public UserClassTest {
+ protected:
+  void SetUp() override {
+    UserClassTest::SetUp();
+    game_ = reinterpret_cast<Game*>(&root_);  // only its identity matters here
+    UserClassSetGameUser(game_, &user_, root_.mwin);
+  }
+  void TearDown() override {
+    UserClassSetGameUser(nullptr, nullptr, nullptr);
+    UserClassTest::TearDown();
+  }
+  MWinTestRoot root_;
+  UserClass user_{nullptr, "Hearts", 1, USER_FILE_ENCRYPTED_OR_PLAIN};
+  Game* game_ = nullptr;
+};
+
+TEST_F(UserAccountTest, SignInTakesTheLocalPlayerOverUnderTheAccountsName) {
+  ASSERT_TRUE(user_.CreateNewUser("Ann", "GB", 0));
+  ASSERT_TRUE(user_.Save(1));
+  for (const char* f : {"Ann.sta", "Ann.awd", "Anna.usr"}) WriteFileBytes(Users(f), f);
+  EXPECT_EQ(UserFromGame(game_), &user_);
+
+  ASSERT_TRUE(UserCreateOrUpdateUserFromNetworkAccount(game_, "Bob", "Ann", 1, "hash", "", "bob@example.org", "CA",
+                                                       nullptr, 1));
+  EXPECT_TRUE(LogContains("Creating or updating player [Ann], with new player [Bob]"));
+  EXPECT_STREQ(user_.GetInfo()->name, "Bob");
+  EXPECT_STREQ(user_.GetInfo()->country_code, "CA");
+  for (const char* f : {"Bob.usr", "Bob.sta", "Bob.awd", "Anna.usr"}) EXPECT_TRUE(FileExistsAt(Users(f))) << f;
+  for (const char* f : {"Ann.usr", "Ann.sta"}) EXPECT_FALSE(FileExistsAt(Users(f))) << f;
+
+  // A new account with no local player creates one.
+  ASSERT_TRUE(UserCreateOrUpdateUserFromNetworkAccount(game_, "Cy", nullptr, 2, "", "id", "cy@example.org", "FR",
+                                                       "", 0));
+  EXPECT_TRUE(LogContains("Already setup."));
+  EXPECT_STREQ(user_.GetInfo()->name, "Cy");
+  EXPECT_TRUE(FileExistsAt(Users("Cy.usr")));
+  // An account name that cannot name a file creates nobody.
+  EXPECT_FALSE(UserCreateOrUpdateUserFromNetworkAccount(game_, "../Dee", nullptr, 1, "", "", "d@example.org", "FR",
+                                                        nullptr, 0));
+  EXPECT_FALSE(UserCreateOrUpdateUserFromNetworkAccount(game_, "Dee", nullptr, 1, "", "", "", "FR", nullptr, 0));
+  EXPECT_TRUE(LogContains("Bad parameters."));
+}
+
+// A clock that moves a quarter second each time it is read, so that the
+// notice's three-second wait ends after a few short real sleeps.
+double StepClock(void* data) {
+  double* t = static_cast<double*>(data);
+  *t += 0.25;
+  return *t;
+}
+
+TEST_F(UserAccountTest, RenamingOntoAnExistingPlayerIsRefusedWithANotice) {
+  double clock = 10.0;
+  ASSERT_TRUE(user_.CreateNewUser("Ann", "GB", 0));
+  ASSERT_TRUE(user_.Save(1));
+  ASSERT_TRUE(user_.CreateNewUser("Bob", "US", 0));
+  ASSERT_TRUE(user_.Save(1));
+  std::string bob = ReadFileBytes(Users("Bob.usr"));
+  EngMainSetTimeSource(StepClock, &clock);
+  EXPECT_FALSE(UserCreateOrUpdateUserFromNetworkAccount(game_, "Bob", "Ann", 1, "", "", "b@example.org", "US",
+                                                        nullptr, 0));
+  EngMainSetTimeSource(nullptr, nullptr);
+  EXPECT_EQ(ReadFileBytes(Users("Bob.usr")), bob);
+  EXPECT_TRUE(FileExistsAt(Users("Ann.usr")));
+  EXPECT_GE(clock, 13.0);  // the notice stayed for its 3 seconds
 }
 
 }  // namespace
