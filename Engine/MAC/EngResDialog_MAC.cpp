@@ -341,28 +341,7 @@ void ConnectButton(GtkBuilder* b, const char* id, GCallback cb, ResDialog* d, ch
 }
 
 void SetTitlePicture(ResDialog* d) {
-  const char* file = d->config->title_picture;
-  if (!d->title_image) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "No control.");
-    return;
-  }
-  if (!file || !file[0]) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "No filename.");
-    return;
-  }
-  if (!EngFileExists(file, 0)) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "File does not exist: [%s]", file);
-    return;
-  }
-  GError* error = nullptr;
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(file, &error);
-  if (!pixbuf) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load image: %s", file);
-    if (error) g_error_free(error);
-    return;
-  }
-  gtk_image_set_from_pixbuf(GTK_IMAGE(d->title_image), pixbuf);
-  g_object_unref(pixbuf);
+  EngGuiSetHiViewControlsPicture_MAC(d->title_image, d->config->title_picture, nullptr);
 }
 
 // Only the named window (with its children) is made from the file.
@@ -515,4 +494,107 @@ int EngResLicenseDialog_MAC(const char* ui_file, const char* title, const char* 
   g_object_unref(b);
   SWinGtkProcessPendingEvents();
   return response == GTK_RESPONSE_ACCEPT ? 1 : 0;
+}
+
+// ---- the thin control functions
+
+namespace {
+GtkWidget* Control(void* c, const char* caller) {
+  if (!c || !GTK_IS_WIDGET(c)) {
+    DebugErrorAlt(caller, "No control.");
+    return nullptr;
+  }
+  return GTK_WIDGET(c);
+}
+GtkWidget* Popup(void* c) { return (c && GTK_IS_COMBO_BOX_TEXT(c)) ? GTK_WIDGET(c) : nullptr; }
+}  // namespace
+
+char EngGuiEnableControl_MAC(void* control, char enable) {
+  GtkWidget* w = Control(control, __PRETTY_FUNCTION__);
+  if (!w) return 0;
+  gtk_widget_set_sensitive(w, enable ? TRUE : FALSE);
+  return 1;
+}
+
+char EngGuiDisableControl_MAC(void* control) {
+  GtkWidget* w = Control(control, __PRETTY_FUNCTION__);
+  if (!w) return 0;
+  gtk_widget_set_sensitive(w, FALSE);
+  return 1;
+}
+
+char EngGuiRefreshControl_MAC(void*) { return 1; }
+
+int EngGuiGetMenuCount_MAC(void* popup) { return ListCount(Popup(popup)); }
+
+void EngGuiResetMenu_MAC(void* popup) { ResetList(Popup(popup)); }
+
+void EngGuiAddStringToMenu_MAC(void* popup, const char* text) { AddToList(Popup(popup), text); }
+
+void EngGuiGetMenuItemString_MAC(void* popup, int index, char* buffer, int length) {
+  if (!buffer || length < 0) return;
+  std::string utf8(static_cast<size_t>(length) * 4 + 8, '\0');
+  ItemText(Popup(popup), index, &utf8[0], static_cast<int>(utf8.size()));
+  std::string text = EngTextUtf8ToLatin1(utf8.c_str());
+  if (text.size() > static_cast<size_t>(length)) text.resize(static_cast<size_t>(length));
+  memcpy(buffer, text.c_str(), text.size() + 1);
+}
+
+void EngGuiSetPopupControlCurrentSelection_MAC(void* popup, int index) {
+  if (!Control(popup, __PRETTY_FUNCTION__)) return;
+  Select(Popup(popup), index);
+}
+
+int EngGuiGetPopupControlCurrentSelection_MAC(void* popup) {
+  if (!Control(popup, __PRETTY_FUNCTION__)) return -1;
+  return Selection(Popup(popup));
+}
+
+void EngGuiGetPopupMenuCurrentText_MAC(void* menu, void* popup, char* buffer, int length) {
+  EngGuiGetMenuItemString_MAC(menu, Selection(Popup(popup)) + 1, buffer, length);
+}
+
+void EngGuiSyncPopupButtonToMenu_MAC(void*) {}
+
+void EngGuiSetStaticTextString_MAC(void* label, const char* text) {
+  if (label && GTK_IS_LABEL(label)) gtk_label_set_text(GTK_LABEL(label), Utf8(text).c_str());
+}
+
+void EngGuiSetBevelButtonTextString_MAC(void* button, const char* text) {
+  if (button && GTK_IS_BUTTON(button)) gtk_button_set_label(GTK_BUTTON(button), Utf8(text).c_str());
+}
+
+char EngGuiSetHiViewControlsPicture_MAC(void* image, const char* file, const void*) {
+  if (!image || !GTK_IS_IMAGE(image)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No control.");
+    return 0;
+  }
+  if (!file || !file[0]) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No filename.");
+    return 0;
+  }
+  if (!EngFileExists(file, 0)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "File does not exist: [%s]", file);
+    return 0;
+  }
+  GError* error = nullptr;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(file, &error);
+  if (!pixbuf) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load image: %s", file);
+    if (error) g_error_free(error);
+    return 0;
+  }
+  gtk_image_set_from_pixbuf(GTK_IMAGE(image), pixbuf);
+  g_object_unref(pixbuf);
+  return 1;
+}
+
+void EngGuiShowControl_MAC(void* control, char show) {
+  GtkWidget* w = Control(control, __PRETTY_FUNCTION__);
+  if (w) gtk_widget_set_visible(w, show ? TRUE : FALSE);
+}
+
+void EngGuiHideControl_MAC(void* control) {
+  GtkWidget* w = Control(control, __PRETTY_FUNCTION__);
+  if (w) gtk_widget_hide(w);
 }

@@ -72,3 +72,28 @@ char EngResDialogMapTableIndexToValue(int index);  // 1, 2 kept, else 0
 int EngResDialogMapTableValueToIndex(char value);
 char EngResDialogMapCardIndexToValue(int index);   // 0, 2, 3 kept, else 1
 int EngResDialogMapCardValueToIndex(char value);
+
+// The thin control functions the start-up window fills and reads its
+// controls through. A control is a GTK widget passed untyped; pop-ups are
+// GtkComboBoxText. Texts are engine text (Latin-1).
+char EngGuiEnableControl_MAC(void* control, char enable);  // "No control." and 0 for null
+char EngGuiDisableControl_MAC(void* control);
+char EngGuiRefreshControl_MAC(void* control);               // nothing; 1
+int EngGuiGetMenuCount_MAC(void* popup);                     // 0 for null
+void EngGuiResetMenu_MAC(void* popup);
+void EngGuiAddStringToMenu_MAC(void* popup, const char* text);
+// The title of entry index cut to length characters (the buffer holds
+// length + 1); empty when the entry is missing.
+void EngGuiGetMenuItemString_MAC(void* popup, int index, char* buffer, int length);
+void EngGuiSetPopupControlCurrentSelection_MAC(void* popup, int index);
+int EngGuiGetPopupControlCurrentSelection_MAC(void* popup);  // "No control." and -1 for null
+// The text of the entry after the pop-up's selection (selection + 1), as the
+// interface this stands in for answers.
+void EngGuiGetPopupMenuCurrentText_MAC(void* menu, void* popup, char* buffer, int length);
+void EngGuiSyncPopupButtonToMenu_MAC(void* popup);  // nothing
+void EngGuiSetStaticTextString_MAC(void* label, const char* text);
+void EngGuiSetBevelButtonTextString_MAC(void* button, const char* text);
+// Shows the picture file in an image control; 0 with the reason logged.
+char EngGuiSetHiViewControlsPicture_MAC(void* image, const char* file, const void* unused_tex_coords);
+void EngGuiShowControl_MAC(void* control, char show);
+void EngGuiHideControl_MAC(void* control);

@@ -289,3 +289,56 @@ TEST(ResolutionDialogMaps, IndexAndValueTables) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ResolutionDialogControls, ThinControlFunctionsOnRealWidgets) {
+  if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
+  GtkWidget* popup = gtk_combo_box_text_new();
+  g_object_ref_sink(popup);
+  EngGuiResetMenu_MAC(popup);
+  for (const char* t : {"1024 x 768 x 32", "Caf\xe9 mode", "Third"}) EngGuiAddStringToMenu_MAC(popup, t);
+  EXPECT_EQ(EngGuiGetMenuCount_MAC(popup), 3);
+  char buffer[16];
+  EngGuiGetMenuItemString_MAC(popup, 1, buffer, 15);
+  EXPECT_STREQ(buffer, "Caf\xe9 mode");  // Latin-1 both ways
+  EngGuiGetMenuItemString_MAC(popup, 0, buffer, 6);
+  EXPECT_STREQ(buffer, "1024 x");
+  EngGuiGetMenuItemString_MAC(popup, 7, buffer, 15);
+  EXPECT_STREQ(buffer, "");
+  EngGuiSetPopupControlCurrentSelection_MAC(popup, 1);
+  EXPECT_EQ(EngGuiGetPopupControlCurrentSelection_MAC(popup), 1);
+  EngGuiGetPopupMenuCurrentText_MAC(popup, popup, buffer, 15);
+  EXPECT_STREQ(buffer, "Third");  // the entry after the selection
+  EXPECT_TRUE(EngGuiDisableControl_MAC(popup));
+  EXPECT_FALSE(gtk_widget_get_sensitive(popup));
+  EXPECT_TRUE(EngGuiEnableControl_MAC(popup, 1));
+  EXPECT_TRUE(gtk_widget_get_sensitive(popup));
+  EngGuiHideControl_MAC(popup);
+  EXPECT_FALSE(gtk_widget_get_visible(popup));
+  EngGuiShowControl_MAC(popup, 1);
+  EXPECT_TRUE(gtk_widget_get_visible(popup));
+
+  LogReset();
+  EXPECT_FALSE(EngGuiEnableControl_MAC(nullptr, 1));
+  EXPECT_EQ(EngGuiGetPopupControlCurrentSelection_MAC(nullptr), -1);
+  EXPECT_EQ(EngGuiGetMenuCount_MAC(nullptr), 0);
+  EXPECT_TRUE(LogContains("No control."));
+
+  GtkWidget* label = gtk_label_new("");
+  g_object_ref_sink(label);
+  EngGuiSetStaticTextString_MAC(label, "Version 2.83.2");
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(label)), "Version 2.83.2");
+  GtkWidget* image = gtk_image_new();
+  g_object_ref_sink(image);
+  EXPECT_FALSE(EngGuiSetHiViewControlsPicture_MAC(image, "/nonexistent/Title.png", nullptr));
+  EXPECT_TRUE(LogContains("File does not exist: [/nonexistent/Title.png]"));
+  EXPECT_TRUE(EngGuiSetHiViewControlsPicture_MAC(image, (TestResourceDir() + "/ResolutionTitle.png").c_str(), nullptr));
+  EXPECT_EQ(gtk_image_get_storage_type(GTK_IMAGE(image)), GTK_IMAGE_PIXBUF);
+  for (GtkWidget* w : {popup, label, image}) {
+    gtk_widget_destroy(w);
+    g_object_unref(w);
+  }
+}
+
+}  // namespace
