@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "EngMisc.h"
 #include "EngProgram.h"
@@ -192,6 +193,51 @@ TEST_F(ResolutionTest, DisplayModeLogLine) {
   EXPECT_TRUE(LogContains("Res: [Win: 1  W:1024  H:768  B:32  F:0  AA:0]"));
   CommonAddResolutionToLogfile(1);
   EXPECT_TRUE(LogContains("Res 2: [Win: 1  W:1024"));
+}
+
+}  // namespace
+
+namespace {
+
+struct CheckCall {
+  EngInt32 year;
+  int month, day, id;
+  float version;
+};
+std::vector<CheckCall> check_calls;
+char RecordCheck(EngInt32 year, EngUInt8 month, EngUInt8 day, EngInt32 id, float version, EngInt32) {
+  check_calls.push_back({year, month, day, id, version});
+  resolution.check_year = 2026;  // the check stores today's date first
+  resolution.check_month = 12;
+  resolution.check_day = 14;
+  return 1;
+}
+
+TEST_F(ResolutionTest, WeeklyVersionCheckGetsTheStoredDateAndSavesTheNewOne) {
+  check_calls.clear();
+  ResolutionSetWeeklyCheckHook(RecordCheck);
+  ResolutionSetDefaultResolution();
+  resolution.check_year = 2026;
+  resolution.check_month = 11;
+  resolution.check_day = 30;
+  ResolutionSaveSettings();
+  EXPECT_EQ(ResolutionDoWeeklyVersionCheck(), 1);
+  ASSERT_EQ(check_calls.size(), 1u);
+  EXPECT_EQ(check_calls[0].year, 2026);
+  EXPECT_EQ(check_calls[0].month, 11);
+  EXPECT_EQ(check_calls[0].day, 30);
+  EXPECT_EQ(check_calls[0].id, 7);
+  EXPECT_EQ(check_calls[0].version, 2.832f);
+  std::string f = ReadFileBytes(SettingsFile());
+  EXPECT_EQ(f[0x10], 12);
+  EXPECT_EQ(f[0x11], 14);
+  // Program 18 never checks.
+  static const char kFlags[5] = {0, 0, 1, 1, 1};
+  static const char* const kNames[5] = {"a", "b", "c", "d", "e"};
+  ResolutionSetupModule(18, 0, 2.832f, 2.7f, nullptr, kFlags, kNames);
+  EXPECT_EQ(ResolutionDoWeeklyVersionCheck(), 0);
+  EXPECT_EQ(check_calls.size(), 1u);
+  ResolutionSetWeeklyCheckHook(nullptr);
 }
 
 }  // namespace

@@ -434,3 +434,25 @@ TEST_F(UserAccountTest, RenamingOntoAnExistingPlayerIsRefusedWithANotice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserClassTest, PhotoIsKeptAsPngOnly) {
+  UserClass user(nullptr, "Hearts", 0, USER_FILE_ENCRYPTED_OR_PLAIN);
+  EXPECT_FALSE(user.UpdatePhotoFromFile("x.png"));  // no player yet
+  ASSERT_TRUE(user.CreateNewUser("Ann", "GB", 0));
+  std::string png = ReadFileBytes(TestResourceDir() + "/FernRing.png");
+  ASSERT_GT(png.size(), 8u);
+  WriteFileBytes(home_ / "photo.png", png);
+  WriteFileBytes(home_ / "photo.txt", "not a picture");
+  ASSERT_TRUE(user.UpdatePhotoFromFile((home_ / "photo.png").c_str()));
+  EXPECT_EQ(ReadFileBytes(Users("Ann.png")), png);
+  LogReset();
+  ASSERT_TRUE(user.UpdatePhotoFromFile((home_ / "photo.txt").c_str()));
+  EXPECT_TRUE(LogContains("Could not get png data."));
+  EXPECT_EQ(ReadFileBytes(Users("Ann.png")), png);  // a failed picture keeps the photo
+  ASSERT_TRUE(user.UpdatePhotoFromFile(nullptr));
+  EXPECT_FALSE(FileExistsAt(Users("Ann.png")));
+}
+
+}  // namespace
