@@ -1,5 +1,6 @@
 // The start-up settings file ("Resolution.dat") loaded and applied as at the
 // game's start.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 

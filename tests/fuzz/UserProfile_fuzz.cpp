@@ -1,5 +1,6 @@
 // A player profile (".usr") read as the game reads it: encrypted with the
 // plain fallback, checked first and then loaded, legacy fields migrated.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
