@@ -173,15 +173,8 @@ def us_flag(f):
 
 
 def draw_flags():
-    F = {}
-
-    def fl(code):
-        def reg(fn):
-            F[code] = fn
-            return fn
-        return reg
-
     # A compact table: code -> drawing function.
+    F = {}
     F["AF"] = lambda f: (f.vstripes([BLACK, RED, GREEN]), f.ring(300, 200, 70, 14, WHITE), f.rect(280, 170, 320, 240, WHITE))
     F["AL"] = lambda f: (f.rect(0, 0, W, H, (228, 30, 32)), f.poly([(300, 90), (360, 140), (420, 110), (380, 200), (330, 210), (345, 300), (300, 330), (255, 300), (270, 210), (220, 200), (180, 110), (240, 140)], BLACK))
     F["DZ"] = lambda f: (f.vstripes([(0, 98, 51), WHITE]), f.crescent(310, 200, 100, RED, WHITE, 0.3, 0.82), f.star(355, 200, 45, RED))
@@ -248,13 +241,13 @@ def draw_flags():
     F["DK"] = lambda f: f.nordic((200, 16, 46), WHITE)
     F["DJ"] = lambda f: (f.hstripes([(106, 178, 231), (18, 173, 43)]), f.hoist_triangle(WHITE, 0.5), f.star(90, 200, 35, (215, 20, 26)))
     F["DM"] = lambda f: (f.rect(0, 0, W, H, (0, 107, 63)), f.cross((0, 107, 63), YELLOW, 60), f.rect(0, 180, W, 220, BLACK), f.rect(280, 0, 320, H, BLACK), f.rect(0, 192, W, 208, WHITE), f.rect(292, 0, 308, H, WHITE), f.disc(300, 200, 85, (210, 16, 52)), f.poly([(285, 160), (320, 170), (315, 250), (290, 240)], (110, 40, 120)))
-    F["DO"] = lambda f: (f.rect(0, 0, 300, 200, (0, 45, 98)), f.rect(300, 0, W, 200, (206, 17, 38)), f.rect(0, 200, 300, H, (206, 17, 38)), f.rect(300, 200, W, H, (0, 45, 98)), f.cross((0, 0, 0, 0), WHITE, 60) if False else (f.rect(270, 0, 330, H, WHITE), f.rect(0, 170, W, 230, WHITE)), f.shield(300, 200, 50, 60, (0, 120, 50), WHITE))
+    F["DO"] = lambda f: (f.rect(0, 0, 300, 200, (0, 45, 98)), f.rect(300, 0, W, 200, (206, 17, 38)), f.rect(0, 200, 300, H, (206, 17, 38)), f.rect(300, 200, W, H, (0, 45, 98)), f.rect(270, 0, 330, H, WHITE), f.rect(0, 170, W, 230, WHITE), f.shield(300, 200, 50, 60, (0, 120, 50), WHITE))
     F["EC"] = lambda f: (f.hstripes([(255, 221, 0), (3, 78, 162), (237, 28, 36)], [2, 1, 1]), f.disc(300, 200, 55, (120, 80, 40)), f.disc(300, 200, 40, (90, 160, 210)))
     F["EG"] = lambda f: (f.hstripes([(206, 17, 38), WHITE, BLACK]), f.poly([(300, 150), (330, 175), (320, 245), (300, 255), (280, 245), (270, 175)], (192, 147, 0)))
     F["SV"] = lambda f: (f.hstripes([(15, 71, 175), WHITE, (15, 71, 175)]), f.ring(300, 200, 45, 12, (0, 120, 60)), f.poly([(300, 170), (325, 215), (275, 215)], (233, 180, 0)))
     F["GB"] = lambda f: f.cross(WHITE, (206, 17, 36), 80)
     F["GQ"] = lambda f: (f.hstripes([(62, 154, 0), WHITE, (227, 32, 17)]), f.hoist_triangle((0, 115, 206), 0.3), f.shield(300, 200, 50, 70, GREY, WHITE))
-    F["ER"] = lambda f: (f.poly([(0, 0), (W, 0), (0, 200)], (18, 173, 43)) if False else None, f.rect(0, 0, W, 200, (18, 173, 43)), f.rect(0, 200, W, H, (65, 137, 221)), f.poly([(0, 0), (W, 200), (0, H)], (234, 0, 0)), f.ring(130, 200, 70, 14, (255, 199, 0)), f.rect(124, 150, 136, 250, (255, 199, 0)))
+    F["ER"] = lambda f: (f.rect(0, 0, W, 200, (18, 173, 43)), f.rect(0, 200, W, H, (65, 137, 221)), f.poly([(0, 0), (W, 200), (0, H)], (234, 0, 0)), f.ring(130, 200, 70, 14, (255, 199, 0)), f.rect(124, 150, 136, 250, (255, 199, 0)))
     F["EE"] = lambda f: f.hstripes([(0, 114, 206), BLACK, WHITE])
     F["ET"] = lambda f: (f.hstripes([(7, 137, 48), (252, 221, 9), (218, 18, 26)]), f.disc(300, 200, 90, (15, 71, 175)), f.star(300, 200, 65, (252, 221, 9), 5, -90, 0.4))
     F["FJ"] = lambda f: f.ensign((104, 191, 229), ensign_shield(WHITE, (206, 17, 38)))
@@ -262,7 +255,7 @@ def draw_flags():
     F["FR"] = lambda f: f.vstripes([(0, 35, 149), WHITE, (237, 41, 57)])
     F["GA"] = lambda f: f.hstripes([(0, 158, 96), (252, 209, 22), (58, 117, 196)])
     F["GM"] = lambda f: (f.hstripes([(206, 17, 38), WHITE, (12, 28, 140), WHITE, (58, 119, 40)], [6, 1, 4, 1, 6]))
-    F["GE"] = lambda f: (f.cross(WHITE, (255, 0, 0), 70), [f.cross_small(x, y) if False else (f.rect(x - 8, y - 30, x + 8, y + 30, (255, 0, 0)), f.rect(x - 30, y - 8, x + 30, y + 8, (255, 0, 0))) for x, y in [(130, 85), (470, 85), (130, 315), (470, 315)]])
+    F["GE"] = lambda f: (f.cross(WHITE, (255, 0, 0), 70), [(f.rect(x - 8, y - 30, x + 8, y + 30, (255, 0, 0)), f.rect(x - 30, y - 8, x + 30, y + 8, (255, 0, 0))) for x, y in [(130, 85), (470, 85), (130, 315), (470, 315)]])
     F["DE"] = lambda f: f.hstripes([BLACK, (221, 0, 0), (255, 206, 0)])
     F["GH"] = lambda f: (f.hstripes([(206, 17, 38), (252, 209, 22), (0, 107, 63)]), f.star(300, 200, 60, BLACK))
     F["GI"] = lambda f: (f.hstripes([WHITE, (218, 0, 12)], [2, 1]), f.rect(220, 130, 380, 260, (218, 0, 12)), f.rect(270, 80, 330, 130, (218, 0, 12)), f.rect(285, 200, 315, 260, BLACK), f.poly([(290, 260), (310, 260), (300, 330)], YELLOW))
@@ -337,7 +330,7 @@ def draw_flags():
     F["MY"] = lambda f: (f.hstripes([(204, 0, 1), WHITE] * 7), f.rect(0, 0, 300, 229, (1, 0, 102)), f.crescent(120, 115, 70, (255, 204, 0), (1, 0, 102), 0.3, 0.82), f.star(200, 115, 45, (255, 204, 0), 14, -90, 0.45))
     F["MV"] = lambda f: (f.rect(0, 0, W, H, (210, 16, 52)), f.rect(100, 67, 500, 333, (0, 126, 58)), f.crescent(320, 200, 75, WHITE, (0, 126, 58), 0.3, 0.82))
     F["ML"] = lambda f: f.vstripes([(20, 181, 58), (252, 209, 22), (206, 17, 38)])
-    F["MT"] = lambda f: (f.vstripes([WHITE, (207, 20, 43)]), f.cross((0, 0, 0, 0), GREY, 0) if False else None, f.rect(55, 25, 105, 105, GREY), f.rect(40, 50, 120, 80, GREY), f.rect(65, 35, 95, 95, (200, 200, 200)))
+    F["MT"] = lambda f: (f.vstripes([WHITE, (207, 20, 43)]), f.rect(55, 25, 105, 105, GREY), f.rect(40, 50, 120, 80, GREY), f.rect(65, 35, 95, 95, (200, 200, 200)))
     F["MH"] = lambda f: (f.rect(0, 0, W, H, (0, 56, 147)), f.poly([(0, H), (W, 40), (W, 90)], (221, 117, 0)), f.poly([(0, H), (W, 90), (W, 140)], WHITE), f.star(110, 110, 60, WHITE, 24, -90, 0.5))
     F["MQ"] = lambda f: (f.hstripes([(0, 152, 70), BLACK]), f.hoist_triangle((231, 30, 36), 0.45))
     F["MR"] = lambda f: (f.rect(0, 0, W, H, (0, 98, 51)), f.rect(0, 0, W, 60, (210, 16, 52)), f.rect(0, 340, W, H, (210, 16, 52)), f.d.pieslice([200, 80, 400, 280], 0, 180, fill=(255, 196, 0)), f.d.pieslice([215, 60, 385, 250], 0, 180, fill=(0, 98, 51)), f.star(300, 150, 35, (255, 196, 0)))
@@ -371,7 +364,7 @@ def draw_flags():
     F["G2"] = lambda f: (f.cross(WHITE, (206, 17, 38), 70), f.star(300, 200, 85, WHITE, 6, -90, 0.6), f.d.ellipse([270, 165, 330, 245], fill=(206, 17, 38)), f.rect(285, 130, 315, 160, (212, 175, 55)))
     F["NO"] = lambda f: f.nordic((186, 12, 47), WHITE, (0, 32, 91), 90)
     F["OM"] = lambda f: (f.hstripes([WHITE, (219, 22, 27), (0, 128, 0)]), f.rect(0, 0, 170, H, (219, 22, 27)), f.saltire(WHITE, 10, (40, 40, 130, 130)), f.rect(75, 30, 95, 140, WHITE))
-    F["PK"] = lambda f: (f.rect(0, 0, W, H, (1, 65, 28)), f.rect(0, 0, 150, H, WHITE), f.crescent(375, 200, 110, WHITE, (1, 65, 28), 0.2, 0.88) if False else (f.disc(375, 200, 110, WHITE), f.disc(405, 170, 95, (1, 65, 28))), f.star(420, 145, 38, WHITE, 5, -45))
+    F["PK"] = lambda f: (f.rect(0, 0, W, H, (1, 65, 28)), f.rect(0, 0, 150, H, WHITE), f.disc(375, 200, 110, WHITE), f.disc(405, 170, 95, (1, 65, 28)), f.star(420, 145, 38, WHITE, 5, -45))
     F["PW"] = lambda f: (f.rect(0, 0, W, H, (0, 153, 255)), f.disc(270, 200, 110, (255, 222, 0)))
     F["PS"] = lambda f: (f.hstripes([BLACK, WHITE, (0, 122, 61)]), f.hoist_triangle((206, 17, 38), 0.5))
     F["PA"] = lambda f: (f.rect(0, 0, W, H, WHITE), f.rect(300, 0, W, 200, (218, 18, 26)), f.rect(0, 200, 300, H, (7, 35, 87)), f.star(150, 100, 45, (7, 35, 87)), f.star(450, 300, 45, (218, 18, 26)))
@@ -446,7 +439,7 @@ def draw_flags():
     F["US"] = us_flag
     F["UY"] = lambda f: (f.hstripes([WHITE, (0, 56, 168)] * 4 + [WHITE]), f.rect(0, 0, 222, 222, WHITE), f.sun(111, 111, 40, (252, 209, 22), 16, 1.7))
     F["UZ"] = lambda f: (f.hstripes([(0, 153, 181), (206, 17, 38), WHITE, (206, 17, 38), (30, 181, 58)], [12, 1, 12, 1, 12]), f.crescent(110, 75, 45, WHITE, (0, 153, 181), 0.35, 0.82), [f.star(180 + c * 38, 40 + r * 35, 11, WHITE) for r in range(3) for c in range(5) if c >= 2 - r])
-    F["VU"] = lambda f: (f.hstripes([(210, 16, 52), (0, 150, 57)]), f.poly([(0, 0), (330, 200), (0, H)], (253, 206, 18)), f.poly([(0, 30), (280, 200), (0, 370)], BLACK), f.rect(0, 185, W, 215, BLACK) if False else None, f.band((0, 200), (W, 200), 30, BLACK), f.band((0, 200), (W, 200), 14, (253, 206, 18)), f.poly([(0, 0), (330, 200), (0, H)], (253, 206, 18)), f.poly([(0, 30), (280, 200), (0, 370)], BLACK), f.ring(90, 200, 45, 10, (253, 206, 18)))
+    F["VU"] = lambda f: (f.hstripes([(210, 16, 52), (0, 150, 57)]), f.band((0, 200), (W, 200), 30, BLACK), f.band((0, 200), (W, 200), 14, (253, 206, 18)), f.poly([(0, 0), (330, 200), (0, H)], (253, 206, 18)), f.poly([(0, 30), (280, 200), (0, 370)], BLACK), f.ring(90, 200, 45, 10, (253, 206, 18)))
 
     def vatican(g):
         g.rect(100, 0, 300, H, (255, 224, 0))
