@@ -1,0 +1,127 @@
+// The module screens' registrars against a real screen manager, without a
+// graphics device: registration with and without the country screen, screens
+// whose controllers are not built yet, and the whole-group questions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EngTestFiles.h"
+#include "MWin.h"
+#include "MWinDesktop.h"
+#include "MWinScreens.h"
+#include "MWinWindow.h"
+#include "MiscScreens.h"
+#include "ModulesScreens.h"
+#include "UserScreens.h"
+
+namespace {
+
+int removed = 0, destroyed = 0;
+
+class FakeCC final : public MWinCollectionController {
+ public:
+  explicit FakeCC(MWinScreens* s) { SetScreens(s); }
+  ~FakeCC() { destroyed++; }
+  char CreateCollection(MWin* mwin) override {
+    collection_ = mwin->GetDesktop()->AddCollection("Fake");
+    MWinWindowCreateInfo info;
+    MWinInitWindowCreateInfo(&info, 0, 0, 640, 480);
+    MainWin = collection_->AddWindow("MainWin", &info);
+    return collection_ != nullptr;
+  }
+  void RemoveVars() override {
+    collection_ = nullptr;
+    MainWin = nullptr;
+    removed++;
+  }
+  void StartingCB(void*) override {}
+  void TickCB() override {}
+  void RenderCB(MWinRenderStage) override {}
+  char ButtonsCallback(MWinButton*, MWinButtonCallbackInfo*) override { return 1; }
+};
+
+class ModuleScreensTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    removed = destroyed = 0;
+    LogReset();
+    mwin_ = new MWin(nullptr);
+    screens_ = new MWinScreens(mwin_, 0);
+    ASSERT_EQ(screens_->SetupAllScreens(), 1);
+  }
+  void TearDown() override {
+    delete screens_;
+    delete mwin_;
+  }
+  int Registered() { return screens_->GetEngScreens()->GetNumScreens(); }
+  MWin* mwin_ = nullptr;
+  MWinScreens* screens_ = nullptr;
+};
+
+TEST_F(ModuleScreensTest, PlayerScreensRegisterWhatExistsAndNameTheRest) {
+  {
+    UserScreens users(screens_);
+    // Every screen but the selection screen exists in this test.
+    for (euint id : {EngFourCharID("uUSR"), EngFourCharID("uLOD"), EngFourCharID("uNEW"), EngFourCharID("mCTY")}) {
+      ScreenSlot* slot = users.GetSlot(id);
+      ASSERT_NE(slot, nullptr);
+      ScreenSlotOwn(slot, new FakeCC(screens_));
+    }
+    ASSERT_NE(users.GetSlot(EngFourCharID("uSEL")), nullptr);
+    EXPECT_EQ(users.AddScreens(0), 1);  // without the country screen
+    EXPECT_EQ(Registered(), 3);
+    EXPECT_TRUE(LogContains("Screen 'uSEL' (UserSelectCC) is not available."));
+    EXPECT_EQ(users.AddScreens(1), 0);  // the player screens are there already
+    EXPECT_EQ(Registered(), 4);         // 'mCTY' joined
+    EXPECT_EQ(users.GetStartingScreenID(), EngFourCharID("uUSR"));
+
+    // While the screens are off no screen counts as current.
+    users.SetStartingScreenToUsersScreen();
+    EXPECT_EQ(screens_->GetCurrentScreen(), EngFourCharID("uUSR"));
+    EXPECT_FALSE(users.CurrentScreenIsUserOrCountyScreen());
+    users.StartUserScreen();
+    ASSERT_TRUE(screens_->AreScreensOn());
+    EXPECT_TRUE(users.CurrentScreenIsUserOrCountyScreen());
+    screens_->End(0);
+    EXPECT_FALSE(users.CurrentScreenIsUserOrCountyScreen());
+    screens_->RemoveAllScreens();
+  }
+  EXPECT_EQ(destroyed, 4);  // the registrar owned its controllers
+}
+
+TEST_F(ModuleScreensTest, ModuleAndInformationScreens) {
+  ModulesScreens modules(screens_);
+  EXPECT_EQ(modules.AddScreens(), 1);  // none built yet: nothing tried, nothing failed
+  EXPECT_EQ(Registered(), 0);
+  for (const char* name : {"CamerasCC", "SetsEditCC", "SystemCC", "LightsCC", "SetsCC", "LogCC", "FeaturesCC"}) {
+    EXPECT_TRUE(LogContains(std::string("' (") + name + ") is not available.")) << name;
+  }
+
+  ScreenSlotOwn(modules.GetSlot(EngFourCharID("mLOG")), new FakeCC(screens_));
+  ScreenSlotOwn(modules.GetSlot(EngFourCharID("mFET")), new FakeCC(screens_));
+  EXPECT_EQ(modules.AddScreens(), 1);
+  EXPECT_EQ(Registered(), 2);
+  EXPECT_EQ(modules.AddScreens(), 0);  // a second registration of the same screens fails
+  modules.ResetAllVars();
+  EXPECT_EQ(removed, 2);
+
+  static int feature_graphics = 0;
+  modules.features_create_graphics = [](MWinCollectionController*) -> char {
+    feature_graphics++;
+    return 1;
+  };
+  EXPECT_EQ(modules.CreateGraphics(), 1);
+  EXPECT_EQ(feature_graphics, 0);  // only while the features screen is current
+  screens_->StartScreen(EngFourCharID("mFET"), -1);
+  EXPECT_EQ(modules.CreateGraphics(), 1);
+  EXPECT_EQ(feature_graphics, 1);
+  screens_->End(0);
+  screens_->RemoveAllScreens();
+
+  MiscScreens misc(screens_);
+  EXPECT_EQ(misc.AddScreens(), 1);
+  EXPECT_TRUE(LogContains("Screen 'mINF' (InfoCC) is not available."));
+}
+
+}  // namespace
