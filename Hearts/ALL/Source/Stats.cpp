@@ -9,10 +9,11 @@
 #include "EngJson.h"
 #include "EngMemory.h"
 #include "EngMiscString.h"
+#include "UserClass.h"
 
 const float kStatsVersion = 2.2f;
 
-enum { STATS_PATH_SIZE = 512 };
+enum { STATS_PATH_SIZE = USER_FILE_NAME_SIZE };
 
 Stats::Stats(Game* game) : m_game(game), m_path(nullptr), m_filter(-1) {
   m_path = static_cast<ENG_CHAR*>(EngMalloc(STATS_PATH_SIZE, "Stats", 1));
@@ -106,6 +107,15 @@ int Stats::DidPlayerWinOrLoseGame(const StatsGame* game, int seat) {
   if (score == low) return 1;
   if (score == high) return -1;
   return 0;
+}
+
+const ENG_CHAR* Stats::GetFilename() {
+  UserClass* user = UserFromGame(m_game);
+  if (!m_path || !user || !user->IsLoaded()) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "User not loaded");
+    return nullptr;
+  }
+  return UserGetUserFileName(user->GetInfo()->name, m_path, ".sta");
 }
 
 char Stats::CheckFileOk() {

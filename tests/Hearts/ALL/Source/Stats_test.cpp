@@ -9,6 +9,8 @@
 #include "EngMemory.h"
 #include "EngSettings.h"
 #include "EngTestFiles.h"
+#include "UserClass.h"
+#include "../../../Multi_Engine/Modules/ModulesTestFolder.h"
 
 namespace {
 
@@ -173,4 +175,39 @@ TEST(Stats, InvalidRecordsAreSkippedAndBadFilesRefused) {
   const char junk[] = "not a statistics file at all";
   EXPECT_FALSE(in.LoadGameType(-1, 0, nullptr, junk, sizeof(junk)));
   EXPECT_FALSE(in.LoadGameType(7, 0, nullptr, junk, sizeof(junk)));
+}
+
+// The player's own file: a damaged one is set aside beside the new one, never
+// silently lost.
+class StatsPlayerFileTest : public ModulesDataFolderTest {};
+
+TEST_F(StatsPlayerFileTest, DamagedFileIsSetAsideAndANewOneStarts) {
+  int token = 0;
+  Game* game = reinterpret_cast<Game*>(&token);
+  UserClass user(game, "Hearts", 0, USER_FILE_ENCRYPTED);
+  UserClassSetGameUser(game, &user, nullptr);
+  ASSERT_TRUE(user.CreateNewUser("Ann", "GB", 0));
+  MakeDirs(Users(""));
+
+  Stats stats(game);
+  ASSERT_NE(stats.GetFilename(), nullptr);
+  EXPECT_EQ(std::string(stats.GetFilename()), Users("Ann.sta"));
+  EXPECT_FALSE(stats.CheckFileOk());  // missing
+
+  WriteFileBytes(Users("Ann.sta"), "damaged statistics");
+  EXPECT_FALSE(stats.CheckFileOk());
+  EXPECT_FALSE(FileExistsAt(Users("Ann.sta")));
+  EXPECT_EQ(ReadFileBytes(Users("Ann.sta.bad")), "damaged statistics");
+
+  stats.AddStatsGame(MakeGame(2026, 2, 3, {1, 2, 3, 4}));
+  ASSERT_TRUE(stats.SaveGamesToFile(nullptr, nullptr));
+  EXPECT_TRUE(stats.CheckFileOk());
+  Stats again(game);
+  ASSERT_TRUE(again.LoadGameType(-1, 0));
+  EXPECT_EQ(again.GetNumStatsGames(), 1);
+
+  again.DeleteAll();
+  EXPECT_FALSE(FileExistsAt(Users("Ann.sta")));
+  EXPECT_TRUE(FileExistsAt(Users("Ann.sta.bad")));
+  UserClassSetGameUser(nullptr, nullptr, nullptr);
 }
