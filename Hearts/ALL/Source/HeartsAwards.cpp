@@ -1,12 +1,16 @@
 #include "HeartsAwards.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "EngDebug.h"
+#include "EngFile.h"
 #include "EngLayouts.h"
 #include "EngMemory.h"
 #include "EngMiscDate.h"
 #include "Stats.h"
+#include "UserClass.h"
 
 #define HA_ID(a, b, c, d) \
   ((static_cast<EngUInt32>(a) << 24) | (static_cast<EngUInt32>(b) << 16) | (static_cast<EngUInt32>(c) << 8) | (d))
@@ -36,7 +40,7 @@ const HeartsAwardsTask _ha_tasks[HEARTS_AWARDS_NUM_TASKS] = {
 // letter order.
 static const int kNetworkRows[] = {6, 7, 8, 9, 10, 11};
 
-enum { HA_PATH_SIZE = 512 };
+enum { HA_PATH_SIZE = USER_FILE_NAME_SIZE };
 
 // Medal spacing and size of the award letters per screen layout (desktop,
 // handheld portrait and landscape, tablet portrait and landscape).
@@ -217,4 +221,108 @@ void HeartsAwards::DrawAwardsFromUserInfo(const Dimension* area, const char* tex
     if (c < 'A' || c > 'Z') continue;
     m_awards->DrawAward(c - 'A', x, y, size, 0, 0.8f, 1.0f);
   }
+}
+
+// ---------------------------------------------------------------------------
+// The player's awards file and the transfer between installations
+
+static const float kAwardsFileVersion = 2.2f;
+static const char* const kTransferFile = "HeartsAwards.dat";
+static const char* const kTransferName = "file named \"HeartsAwards.dat\" in your Downloads folder";
+
+const ENG_CHAR* HeartsAwards::GetFilename() {
+  UserClass* user = UserFromGame(m_game);
+  if (!m_path || !user || !user->IsLoaded()) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "User not loaded");
+    return nullptr;
+  }
+  return UserGetUserFileName(user->GetInfo()->name, m_path, ".awd");
+}
+
+char HeartsAwards::AfterUserLoaded() {
+  if (!m_path) return 0;
+  m_awards->SetCheckTasksCompletedCallback(TasksCheckCB, this);
+  m_awards->RemoveAllTasks();
+  for (int i = 0; i < HEARTS_AWARDS_NUM_TASKS; i++) {
+    const HeartsAwardsTask& t = _ha_tasks[i];
+    if (t.row != m_awards->GetNumTasks()) {
+      DebugStandardError(__PRETTY_FUNCTION__, IERR);
+      continue;
+    }
+    m_awards->AddTask(t.id, t.thresholds[0], t.thresholds[1], t.thresholds[2], t.thresholds[3], t.name,
+                      t.description);
+  }
+  m_awards->FinishedAddingTasks();
+  const ENG_CHAR* path = GetFilename();
+  if (path && EngFileExists(path, 0)) m_awards->LoadFromFile(kAwardsFileVersion, path);
+  m_awards->CheckTasksCompleted();
+  return 1;
+}
+
+char HeartsAwards::Save() {
+  const ENG_CHAR* path = GetFilename();
+  if (!path) return 0;
+  return m_awards->SaveToFile(kAwardsFileVersion, path);
+}
+
+void HeartsAwards::CheckForNewAwards() {
+  m_awards->CheckTasksCompleted();
+  // A level gained during the check is written at once.
+  if (m_awards->HasChanged()) Save();
+}
+
+const char* HeartsAwards::ExportAwards(const ENG_CHAR* folder) {
+  char any = 0;
+  for (eint i = 0; i < m_awards->GetNumTasks(); i++) {
+    AwardsTask* task = m_awards->GetTask(i, 0);
+    if (task && task->level > AWARDS_LEVEL_NONE) any = 1;
+  }
+  if (!any) return "You have no awards to export.";
+  UserClass* user = UserFromGame(m_game);
+  if (!m_stats || !folder || !user || !user->IsLoaded()) return "Could not export your awards.";
+  int filter = m_stats->GetGameTypeFilter();
+  const char* result = nullptr;
+  m_stats->LoadGameType(-1, 0);
+  if (m_stats->GetNumStatsGames() == 0) {
+    DebugInfoAlt(__PRETTY_FUNCTION__, "No stats games.");
+  } else {
+    std::string path = std::string(folder) + "/" + kTransferFile;
+    EngFileDeleteIfExists(path.c_str(), 0);
+    if (m_stats->SaveGamesToFile(path.c_str(), user->GetInfo()->name)) {
+      snprintf(m_message, sizeof(m_message), "Your awards have been saved to a\n%s.", kTransferName);
+      result = m_message;
+    } else {
+      result = "Could not export your awards.";
+    }
+  }
+  m_stats->LoadGameType(filter, 0);
+  return result;
+}
+
+const char* HeartsAwards::ImportAwards(const ENG_CHAR* folder) {
+  std::string path = std::string(folder ? folder : "") + "/" + kTransferFile;
+  if (!folder || !EngFileExists(path.c_str(), 0)) {
+    snprintf(m_message, sizeof(m_message), "A %s was not found.\n\nPlace the previously exported file there and try again.",
+             kTransferName);
+    return m_message;
+  }
+  UserClass* user = UserFromGame(m_game);
+  if (!m_stats || !user || !user->IsLoaded()) return "There was a problem importing your awards.";
+  int filter = m_stats->GetGameTypeFilter();
+  const char* result = "There was a problem importing your awards.";
+  Stats file_stats(m_game);
+  char owner[STATS_NAME_SIZE] = {0};
+  if (!file_stats.LoadGameType(-1, 0, path.c_str(), nullptr, 0, owner)) {
+    // result stays the problem message
+  } else if (strcmp(owner, user->GetInfo()->name) != 0) {
+    result = "These awards are not for your user.";
+  } else {
+    m_stats->LoadGameType(-1, 0);
+    if (m_stats->LoadGameType(-1, 1, path.c_str()) && m_stats->SaveGamesToFile(nullptr, nullptr)) {
+      CheckForNewAwards();
+      result = "Your awards have been imported.";
+    }
+  }
+  m_stats->LoadGameType(filter, 0);
+  return result;
 }

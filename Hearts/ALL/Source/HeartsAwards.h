@@ -68,11 +68,8 @@ class HeartsAwards {
   // in the area.
   void DrawAwardsFromUserInfo(const Dimension* area, const char* text, int length);
 
-  // The Transfer button's callback and its two popup steps.
-  static void TransferCB(Awards* awards, void* context);
-  static void TransferInfoDoneCB(void* context, int result);
-  static void TransferChoiceDoneCB(void* context, int result);
-  // The two actions, for the popups and for tests; each returns the message shown.
+  // The two transfer actions through the file "HeartsAwards.dat" in the given
+  // folder (the Downloads folder); each returns the message to show.
   const char* ExportAwards(const ENG_CHAR* folder);
   const char* ImportAwards(const ENG_CHAR* folder);
 

@@ -4,7 +4,10 @@
 
 #include <cstring>
 
+#include "EngTestFiles.h"
 #include "Stats.h"
+#include "UserClass.h"
+#include "../../../Multi_Engine/Modules/ModulesTestFolder.h"
 
 namespace {
 
@@ -87,4 +90,73 @@ TEST(HeartsAwards, NetworkAndAllLetters) {
   EXPECT_FALSE(ha.FillUserExtraInfo(text, 0, 4, 1));
   EXPECT_FALSE(ha.FillUserExtraInfo(text, 0, 60, 0));
   EXPECT_FALSE(ha.FillUserExtraInfo(text, 51, 60, 1));
+}
+
+class HeartsAwardsPlayerTest : public ModulesDataFolderTest {
+ protected:
+  void SetUp() override {
+    ModulesDataFolderTest::SetUp();
+    game_ = reinterpret_cast<Game*>(&token_);
+    user_ = new UserClass(game_, "Hearts", 0, USER_FILE_ENCRYPTED);
+    UserClassSetGameUser(game_, user_, nullptr);
+    MakeDirs(Users(""));
+    MakeDirs(home_ / "Downloads");
+  }
+  void TearDown() override {
+    UserClassSetGameUser(nullptr, nullptr, nullptr);
+    delete user_;
+    ModulesDataFolderTest::TearDown();
+  }
+  int token_ = 0;
+  Game* game_ = nullptr;
+  UserClass* user_ = nullptr;
+};
+
+TEST_F(HeartsAwardsPlayerTest, LevelsAreSavedAndExportedAwardsImportOnlyForTheirOwner) {
+  ASSERT_TRUE(user_->CreateNewUser("Ann", "GB", 0));
+  ASSERT_TRUE(user_->Save(1));
+  const std::string downloads = home_ / "Downloads";
+  {
+    Stats stats(game_);
+    HeartsAwards ha(game_, &stats);
+    ASSERT_TRUE(ha.AfterUserLoaded());
+    EXPECT_EQ(ha.GetAwards()->GetNumTasks(), HEARTS_AWARDS_NUM_TASKS);
+    EXPECT_STREQ(ha.ExportAwards(downloads.c_str()), "You have no awards to export.");
+    for (int i = 0; i < 3; i++) stats.AddStatsGame(Finished(1, STATS_GT_LOCAL, 1 + i));
+    ASSERT_TRUE(stats.SaveGamesToFile(nullptr, nullptr));
+    ha.CheckForNewAwards();
+    EXPECT_EQ(ha.GetAwards()->GetTask(2, 1)->level, AWARDS_LEVEL_BRONZE);  // three wins
+    EXPECT_TRUE(FileExistsAt(Users("Ann.awd")));
+    EXPECT_STREQ(ha.ExportAwards(downloads.c_str()),
+                 "Your awards have been saved to a\nfile named \"HeartsAwards.dat\" in your Downloads folder.");
+  }
+  // A new installation of the same player: the levels come back from the
+  // exported statistics.
+  std::string exported = ReadFileBytes(downloads + "/HeartsAwards.dat");
+  ASSERT_FALSE(exported.empty());
+  ASSERT_TRUE(user_->Delete("Ann", 0));
+  ASSERT_TRUE(user_->CreateNewUser("Ann", "GB", 0));
+  {
+    Stats stats(game_);
+    HeartsAwards ha(game_, &stats);
+    ASSERT_TRUE(ha.AfterUserLoaded());
+    EXPECT_EQ(ha.GetAwards()->GetTask(2, 1)->level, AWARDS_LEVEL_NONE);
+    EXPECT_STREQ(ha.ImportAwards(downloads.c_str()), "Your awards have been imported.");
+    EXPECT_EQ(ha.GetAwards()->GetTask(2, 1)->level, AWARDS_LEVEL_BRONZE);
+    ASSERT_TRUE(stats.LoadGameType(-1, 0));
+    EXPECT_EQ(stats.GetNumStatsGames(), 3);
+  }
+  // Another player's file changes nothing.
+  ASSERT_TRUE(user_->CreateNewUser("Bob", "US", 0));
+  {
+    Stats stats(game_);
+    HeartsAwards ha(game_, &stats);
+    ASSERT_TRUE(ha.AfterUserLoaded());
+    EXPECT_STREQ(ha.ImportAwards(downloads.c_str()), "These awards are not for your user.");
+    EXPECT_EQ(ha.GetAwards()->GetTask(2, 1)->level, AWARDS_LEVEL_NONE);
+    EXPECT_FALSE(FileExistsAt(Users("Bob.sta")));
+  }
+  EXPECT_STREQ(HeartsAwards(game_, nullptr).ImportAwards((home_ / "nowhere").c_str()),
+               "A file named \"HeartsAwards.dat\" in your Downloads folder was not found.\n\n"
+               "Place the previously exported file there and try again.");
 }
