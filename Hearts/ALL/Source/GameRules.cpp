@@ -3,16 +3,14 @@
 #include <cstring>
 
 #include "EngDebug.h"
+#include "UserInfo.h"
 
 void RulesSetDefaultRules(GameRules* rules) {
   if (!rules) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No rules.");
     return;
   }
-  memset(rules, 0, sizeof(*rules));
-  rules->game_length = 2;
-  rules->hearts_broken = 1;
-  rules->qs_breaks = 1;
+  UserInfoSetDefaultRules(rules);
 }
 
 char RulesAreRulesOk(const GameRules* r) {

@@ -47,8 +47,8 @@ void UserInfoSetDefaultRules(GameRules* rules) {
   if (!rules) return;
   memset(rules, 0, sizeof(*rules));
   rules->game_length = 2;
-  rules->hearts_must_break = 1;
-  rules->queen_breaks_hearts = 1;
+  rules->hearts_broken = 1;
+  rules->qs_breaks = 1;
 }
 
 void UserInfoSetDefaultPlayers(GamePlayers* players) {

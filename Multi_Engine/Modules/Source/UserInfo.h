@@ -13,22 +13,10 @@
 #include <cstddef>
 
 #include "EngTypes.h"
+#include "GameRulesRecord.h"
 
 #pragma pack(push, 1)
 
-// Rules of one game (local game at 0x58; network games inside MpGameVars).
-struct GameRules {
-  EngUInt8 game_length;         // 0..2 into 50/75/100 (standard) or 200/350/500 (spot)
-  EngUInt8 pip_values;          // 0 "Standard", 1 "Spot"
-  EngUInt8 hearts_must_break;   // 0 no, 1 yes
-  EngUInt8 queen_breaks_hearts;
-  EngUInt8 bonus_card;          // 0 "Off", 1 "Jack D.", 2 "Ten D."
-  EngUInt8 points_first_trick;  // point card may be played in the first trick
-  EngUInt8 game_starter;        // 0 "Two of Clubs", 1 "Player on Dealer's Left"
-  EngUInt8 passing;             // 0 "Alternate", 1 "Left", 2 "Right"
-  EngUInt8 shoot_moon;          // 0 "Old Moon", 1 "New Moon", 2 "Ask"
-  EngUInt8 reserved[8];
-};
 
 // Seats of one game.
 struct GamePlayers {
@@ -202,7 +190,6 @@ struct UserInfo {
 
 #pragma pack(pop)
 
-static_assert(sizeof(GameRules) == 17, "GameRules");
 static_assert(sizeof(GamePlayers) == 38, "GamePlayers");
 static_assert(sizeof(DeckOptionsNew) == 8234, "DeckOptionsNew");
 static_assert(offsetof(DeckOptionsNew, reserved) == 0x1809, "DeckOptionsNew reserved");

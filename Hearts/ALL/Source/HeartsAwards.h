@@ -1,0 +1,85 @@
+// The game's side of the awards: the thirteen Hearts award tasks, their
+// counting from the player's statistics, the ".awd" file, the award letters
+// that travel with a player's details in network games and their drawing,
+// and the transfer of awards between installations.
+#pragma once
+#include "Awards.h"
+#include "EngMath.h"
+#include "EngTypes.h"
+
+class Game;
+class Stats;
+
+enum {
+  HEARTS_AWARDS_NUM_TASKS = 13,
+  HEARTS_AWARDS_NAME_SIZE = 32,
+  HEARTS_AWARDS_DESC_SIZE = 64,
+};
+
+struct HeartsAwardsTask {
+  EngInt32 row;
+  EngUInt32 id;
+  EngInt32 thresholds[4];  // unlock, bronze, silver, gold
+  EngInt32 network_pos;    // -1: not sent in network games
+  EngInt32 all_pos;
+  char name[HEARTS_AWARDS_NAME_SIZE];
+  char description[HEARTS_AWARDS_DESC_SIZE];
+};
+
+extern const HeartsAwardsTask _ha_tasks[HEARTS_AWARDS_NUM_TASKS];
+
+// The counters the tasks measure, in table row order.
+struct HeartsAwardsCounts {
+  EngInt32 values[HEARTS_AWARDS_NUM_TASKS];
+};
+
+class HeartsAwards {
+ public:
+  // The awards count from the game's statistics, which outlive this object.
+  HeartsAwards(Game* game, Stats* stats);
+  ~HeartsAwards();
+  HeartsAwards(const HeartsAwards&) = delete;
+  HeartsAwards& operator=(const HeartsAwards&) = delete;
+
+  Awards* GetAwards() { return m_awards; }
+  char CreateGraphics();
+  void DestroyGraphics();
+
+  // Fills the engine with the thirteen tasks, loads the player's ".awd" file
+  // and counts the tasks. 0 only when the path buffer is missing.
+  char AfterUserLoaded();
+  char Save();
+  // Counts the tasks again (after each recorded game) and saves a level gained.
+  void CheckForNewAwards();
+  void* StoreIfNeeded() { return nullptr; }
+
+  // The engine's check callback: counts from the statistics and raises levels.
+  static void TasksCheckCB(Awards* awards, void* context);
+  // The counters of every task from a list of records.
+  static void CountFromStats(const Stats* stats, HeartsAwardsCounts* counts);
+  // Raises the engine's tasks from the counters (four passes, so one check
+  // can climb several levels) and sets their percentages. 0 for an unknown row.
+  static char ApplyCounts(Awards* awards, const HeartsAwardsCounts* counts);
+
+  // Award letters in a player's extra info: kind 1 the network letters ('u'
+  // then one letter per network task), kind 2 all thirteen tasks.
+  char FillUserExtraInfo(char* text, int pos, int last, int kind);
+  // Draws the medals of the letters after the remembered position, centred
+  // in the area.
+  void DrawAwardsFromUserInfo(const Dimension* area, const char* text, int length);
+
+  // The two transfer actions through the file "HeartsAwards.dat" in the given
+  // folder (the Downloads folder); each returns the message to show.
+  const char* ExportAwards(const ENG_CHAR* folder);
+  const char* ImportAwards(const ENG_CHAR* folder);
+
+ private:
+  const ENG_CHAR* GetFilename();
+
+  Game* m_game;
+  Stats* m_stats;
+  Awards* m_awards;
+  ENG_CHAR* m_path;
+  EngInt16 m_info_pos;
+  char m_message[256];
+};

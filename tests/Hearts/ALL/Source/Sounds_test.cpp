@@ -1,0 +1,96 @@
+#include "Sounds.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "EngSound.h"
+#include "EngTestFiles.h"
+#include "Resolution.h"
+#include "UserClass.h"
+#include "../../../Multi_Engine/Modules/ModulesTestFolder.h"
+
+// The sounds play through OpenAL's null output; the files are the game's own,
+// found in the resource folder as the running program finds them.
+class SoundsTest : public ModulesDataFolderTest {
+ protected:
+  void SetUp() override {
+    ModulesDataFolderTest::SetUp();
+    ASSERT_NE(getcwd(cwd_, sizeof(cwd_)), nullptr);
+    game_ = reinterpret_cast<Game*>(&token_);
+    user_ = new UserClass(game_, "Hearts", 0, USER_FILE_ENCRYPTED);
+    UserClassSetGameUser(game_, user_, nullptr);
+    ASSERT_TRUE(user_->CreateNewUser("Ann", "GB", 0));
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir(cwd_), 0);
+    UserClassSetGameUser(nullptr, nullptr, nullptr);
+    delete user_;
+    ModulesDataFolderTest::TearDown();
+  }
+  void EnterFolder(const std::string& folder) { ASSERT_EQ(chdir(folder.c_str()), 0); }
+
+  char cwd_[4096];
+  int token_ = 0;
+  Game* game_ = nullptr;
+  UserClass* user_ = nullptr;
+};
+
+TEST_F(SoundsTest, SoundSwitchedOffLoadsAndPlaysNothing) {
+  resolution.sounds_on = 0;
+  EXPECT_TRUE(SoundInit());
+  EnterFolder(TestResourceDir());
+  Sounds sounds(game_);
+  EXPECT_TRUE(sounds.LoadAllSounds());
+  EXPECT_FALSE(sounds.AreSoundsLoaded());
+  sounds.Play(SOUNDS_BROKEN);
+  EXPECT_EQ(sounds.GetSound(SOUNDS_BROKEN), nullptr);
+}
+
+TEST_F(SoundsTest, GameSoundsLoadPlayAndFollowTheOptions) {
+  resolution.sounds_on = 1;
+  ASSERT_TRUE(SoundInit());
+  EngSoundOn();
+  EnterFolder(TestResourceDir());
+  {
+    Sounds sounds(game_);
+    LogReset();
+    ASSERT_TRUE(sounds.LoadAllSounds());
+    ASSERT_TRUE(sounds.AreSoundsLoaded());
+    EXPECT_FALSE(LogContains("Could not load"));
+    for (int slot : {0, 7, 14, 17, 23}) EXPECT_NE(sounds.GetSound(slot), nullptr) << slot;
+    EXPECT_EQ(sounds.GetSound(15), nullptr);  // no sound in that slot
+    EXPECT_EQ(sounds.GetSound(34), nullptr);
+    EXPECT_EQ(Sounds::GetMpSoundNumFromNum(25), 1);
+    EXPECT_EQ(Sounds::GetMpSoundNumFromNum(23), -1);
+
+    sounds.Play(SOUNDS_BLACK_LADY);
+    EXPECT_TRUE(sounds.GetSound(SOUNDS_BLACK_LADY)->IsPlaying());
+    sounds.Stop(SOUNDS_BLACK_LADY);
+    UserOptionsFromGame(game_)->game_sounds = 0;  // "Game Sounds" off: effects are silent
+    sounds.Play(SOUNDS_MOON);
+    EXPECT_FALSE(sounds.GetSound(SOUNDS_MOON)->IsPlaying());
+    Sounds::SoundPlay(SOUNDS_CARD_DROP + 2, &sounds);  // card sounds still play
+    EXPECT_TRUE(sounds.GetSound(SOUNDS_CARD_DROP + 2)->IsPlaying());
+    sounds.Play(15);  // an empty slot plays nothing
+  }
+  SoundExit();
+}
+
+TEST_F(SoundsTest, MissingBrokenSoundLeavesVolumesAlone) {
+  resolution.sounds_on = 1;
+  ASSERT_TRUE(SoundInit());
+  TempDir folder;
+  WriteFileBytes(folder / "CardDrop1.wav", ReadFileBytes(TestResourceDir() + "/CardDrop1.wav"));
+  EnterFolder(folder.path());
+  {
+    Sounds sounds(game_);
+    LogReset();
+    ASSERT_TRUE(sounds.LoadAllSounds());
+    EXPECT_TRUE(sounds.AreSoundsLoaded());
+    EXPECT_TRUE(LogContains("Could not load broken sound"));
+    EXPECT_TRUE(LogContains("Sounds not loaded."));
+  }
+  SoundExit();
+}

@@ -1,0 +1,213 @@
+#include "Stats.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "EngEncryption.h"
+#include "EngJson.h"
+#include "EngMemory.h"
+#include "EngSettings.h"
+#include "EngTestFiles.h"
+#include "UserClass.h"
+#include "../../../Multi_Engine/Modules/ModulesTestFolder.h"
+
+namespace {
+
+StatsGame MakeGame(EngUInt32 year, int month, int day, std::initializer_list<int> scores, int type = 0) {
+  StatsGame g;
+  memset(&g, 0, sizeof(g));
+  g.year = year;
+  g.month = static_cast<EngInt8>(month);
+  g.day = static_cast<EngInt8>(day);
+  g.game_type = static_cast<EngInt8>(type);
+  g.num_players = static_cast<EngInt8>(scores.size());
+  g.local_seat = 0;
+  g.hands_played = 7;
+  RulesSetDefaultRules(&g.rules);
+  g.rules.starter = 0;  // not stored in the file
+  int i = 0;
+  for (int s : scores) {
+    StatsPlayer* p = &g.players[i];
+    snprintf(p->name, sizeof(p->name), "Player %d", i);
+    p->ai_index = static_cast<EngInt8>(i);
+    p->ai_level = 2;
+    p->user_id = static_cast<EngUInt16>(100 + i);
+    p->score = static_cast<EngInt16>(s);
+    p->moons = static_cast<EngUInt8>(i == 1);
+    i++;
+  }
+  return g;
+}
+
+// Packs a hand-made document the way the statistics file is stored.
+std::string PackDocument(const json::Object& doc) {
+  euint size = 0;
+  unsigned char* data = EngJsonWriteCompressedAndEncryptedObjectToData(doc, &size);
+  std::string out(reinterpret_cast<char*>(data), size);
+  EngFree(data, 1, "test");
+  return out;
+}
+
+}  // namespace
+
+TEST(Stats, DateAndRulesEncodings) {
+  EXPECT_EQ(Stats::EncodeDate(2026, 3, 2), 2026 * 416 + 3 * 32 + 2);
+  EngUInt32 y;
+  EngInt8 m, d;
+  Stats::DecodeDate(2026 * 416 + 3 * 32 + 2, &y, &m, &d);
+  EXPECT_EQ(y, 2026u);
+  EXPECT_EQ(m, 3);
+  EXPECT_EQ(d, 2);
+
+  GameRules r;
+  memset(&r, 0, sizeof(r));
+  const EngUInt8 bytes[9] = {1, 1, 1, 0, 2, 0, 1, 2, 0};
+  memcpy(&r, bytes, 9);
+  char gr[STATS_GR_LENGTH + 1];
+  Stats::EncodeRules(&r, gr);
+  EXPECT_STREQ(gr, "BBBACACAXXXXXXXXX");
+  GameRules back;
+  Stats::DecodeRules(gr, &back);
+  const EngUInt8 expect[9] = {1, 1, 1, 0, 2, 0, 0, 2, 0};  // byte 6 is not stored
+  EXPECT_EQ(memcmp(&back, expect, 9), 0);
+}
+
+TEST(Stats, WinOrLoseTable) {
+  StatsGame g = MakeGame(2026, 1, 1, {40, 40, 75, 90});
+  EXPECT_EQ(Stats::DidPlayerWinOrLoseGame(&g, 0), 1);
+  EXPECT_EQ(Stats::DidPlayerWinOrLoseGame(&g, 1), 1);
+  EXPECT_EQ(Stats::DidPlayerWinOrLoseGame(&g, 2), 0);
+  EXPECT_EQ(Stats::DidPlayerWinOrLoseGame(&g, 3), -1);
+  EXPECT_EQ(Stats::DidPlayerWinOrLoseGame(&g, 4), 0);
+  EXPECT_EQ(Stats::DidPlayerWinOrLoseGame(nullptr, 0), 0);
+}
+
+TEST(Stats, RoundTripKeepsEveryFieldAndSkipsDuplicates) {
+  Stats out(nullptr);
+  out.AddStatsGame(MakeGame(2026, 3, 2, {40, 40, 75, 90}));
+  out.AddStatsGame(MakeGame(2025, 12, 31, {10, 20, 30}, 2));
+  euint size = 0;
+  void* data = out.SaveGamesToData(&size, "Bob");
+  ASSERT_NE(data, nullptr);
+  ASSERT_GT(size, 0u);
+
+  Stats in(nullptr);
+  char user[STATS_NAME_SIZE] = "x";
+  ASSERT_TRUE(in.LoadGameType(-1, 0, nullptr, data, size, user));
+  EXPECT_STREQ(user, "Bob");
+  ASSERT_EQ(in.GetNumStatsGames(), 2);
+  for (int i = 0; i < 2; i++)
+    EXPECT_EQ(memcmp(in.GetStatsGame(i, 1), out.GetStatsGame(i, 1), sizeof(StatsGame)), 0) << i;
+
+  // The same export loaded again with keep adds nothing.
+  ASSERT_TRUE(in.LoadGameType(-1, 1, nullptr, data, size, nullptr));
+  EXPECT_EQ(in.GetNumStatsGames(), 2);
+  EXPECT_TRUE(LogContains("Have entry already in pos"));
+
+  // A type filter keeps only that type.
+  Stats typed(nullptr);
+  ASSERT_TRUE(typed.LoadGameType(2, 0, nullptr, data, size, nullptr));
+  ASSERT_EQ(typed.GetNumStatsGames(), 1);
+  EXPECT_EQ(typed.GetStatsGame(0, 1)->year, 2025u);
+  EXPECT_EQ(typed.GetGameTypeFilter(), 2);
+  EngFree(data, 1, "test");
+}
+
+TEST(Stats, FileRoundTripAndEmptyList) {
+  ASSERT_TRUE(EngEncryptionInit(
+      EngSettingsGetString(ENG_SETTINGS_ENCRYPTION_PASSWORD, ENG_SETTINGS_DEFAULT_ENCRYPTION_PASSWORD)));
+  TempDir dir;
+  std::string path = dir / "Bob.sta";
+  Stats empty(nullptr);
+  EXPECT_TRUE(empty.SaveGamesToFile(path.c_str(), nullptr));  // nothing to write
+  EXPECT_FALSE(FileExistsAt(path));
+
+  Stats out(nullptr);
+  out.AddStatsGame(MakeGame(2026, 6, 15, {26, 0, 0, 0}));
+  ASSERT_TRUE(out.SaveGamesToFile(path.c_str(), nullptr));
+  Stats in(nullptr);
+  ASSERT_TRUE(in.LoadGameType(-1, 0, path.c_str()));
+  ASSERT_EQ(in.GetNumStatsGames(), 1);
+  EXPECT_EQ(memcmp(in.GetStatsGame(0, 1), out.GetStatsGame(0, 1), sizeof(StatsGame)), 0);
+}
+
+TEST(Stats, InvalidRecordsAreSkippedAndBadFilesRefused) {
+  Stats out(nullptr);
+  out.AddStatsGame(MakeGame(1999, 3, 2, {1, 2, 3}));  // before 2000
+  out.AddStatsGame(MakeGame(2026, 3, 2, {1, 2, 3}));
+  LogReset();
+  euint size = 0;
+  void* data = out.SaveGamesToData(&size, nullptr);
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(LogContains("Invalid sg [1999 3 2] [3 7 "));
+  Stats in(nullptr);
+  ASSERT_TRUE(in.LoadGameType(-1, 0, nullptr, data, size));
+  EXPECT_EQ(in.GetNumStatsGames(), 1);
+  EngFree(data, 1, "test");
+
+  // More than five players fails the whole load; with keep the list held
+  // before survives.
+  json::Object doc;
+  EngJsonAddFloatToObject(&doc, "Version", 2.2f);
+  json::Array games;
+  json::Object g;
+  EngJsonAddInt32ToObject(&g, "Date", Stats::EncodeDate(2026, 1, 1));
+  EngJsonAddInt32ToObject(&g, "NP", 6);
+  games.Insert(g);
+  doc["SGames"] = games;
+  std::string bad = PackDocument(doc);
+  LogReset();
+  EXPECT_FALSE(in.LoadGameType(-1, 1, nullptr, bad.data(), static_cast<euint>(bad.size())));
+  EXPECT_TRUE(LogContains("Bad num players 6."));
+  EXPECT_EQ(in.GetNumStatsGames(), 1);
+  EXPECT_EQ(in.GetGameTypeFilter(), -1);
+  EXPECT_FALSE(in.LoadGameType(-1, 0, nullptr, bad.data(), static_cast<euint>(bad.size())));
+  EXPECT_EQ(in.GetNumStatsGames(), 0);
+
+  // Another version is refused; garbage is refused.
+  json::Object v;
+  EngJsonAddFloatToObject(&v, "Version", 2.1f);
+  std::string old = PackDocument(v);
+  LogReset();
+  EXPECT_FALSE(in.LoadGameType(-1, 0, nullptr, old.data(), static_cast<euint>(old.size())));
+  EXPECT_TRUE(LogContains("Bad version"));
+  const char junk[] = "not a statistics file at all";
+  EXPECT_FALSE(in.LoadGameType(-1, 0, nullptr, junk, sizeof(junk)));
+  EXPECT_FALSE(in.LoadGameType(7, 0, nullptr, junk, sizeof(junk)));
+}
+
+// The player's own file: a damaged one is set aside beside the new one, never
+// silently lost.
+class StatsPlayerFileTest : public ModulesDataFolderTest {};
+
+TEST_F(StatsPlayerFileTest, DamagedFileIsSetAsideAndANewOneStarts) {
+  int token = 0;
+  Game* game = reinterpret_cast<Game*>(&token);
+  UserClass user(game, "Hearts", 0, USER_FILE_ENCRYPTED);
+  UserClassSetGameUser(game, &user, nullptr);
+  ASSERT_TRUE(user.CreateNewUser("Ann", "GB", 0));
+  MakeDirs(Users(""));
+
+  Stats stats(game);
+  ASSERT_NE(stats.GetFilename(), nullptr);
+  EXPECT_EQ(std::string(stats.GetFilename()), Users("Ann.sta"));
+  EXPECT_FALSE(stats.CheckFileOk());  // missing
+
+  WriteFileBytes(Users("Ann.sta"), "damaged statistics");
+  EXPECT_FALSE(stats.CheckFileOk());
+  EXPECT_FALSE(FileExistsAt(Users("Ann.sta")));
+  EXPECT_EQ(ReadFileBytes(Users("Ann.sta.bad")), "damaged statistics");
+
+  stats.AddStatsGame(MakeGame(2026, 2, 3, {1, 2, 3, 4}));
+  ASSERT_TRUE(stats.SaveGamesToFile(nullptr, nullptr));
+  EXPECT_TRUE(stats.CheckFileOk());
+  Stats again(game);
+  ASSERT_TRUE(again.LoadGameType(-1, 0));
+  EXPECT_EQ(again.GetNumStatsGames(), 1);
+
+  again.DeleteAll();
+  EXPECT_FALSE(FileExistsAt(Users("Ann.sta")));
+  EXPECT_TRUE(FileExistsAt(Users("Ann.sta.bad")));
+  UserClassSetGameUser(nullptr, nullptr, nullptr);
+}
