@@ -3,7 +3,8 @@
 #  1. build/ (release, gcc): the game, the tools and the slow tests (whole
 #     self-play games), which run there;
 #  2. build-asan-clang/ (clang, AddressSanitizer and UndefinedBehaviorSanitizer):
-#     every unit test.
+#     every unit test, and each fuzz target for a short fixed number of runs
+#     over its seed corpus.
 # Tests run under a virtual X display with Mesa's software OpenGL and OpenAL's
 # null output. FH_SKIP_SANITIZERS=1 skips the second build.
 set -euo pipefail
@@ -26,7 +27,7 @@ FH_TARGETS="fh_programs slow_tests" ./scripts/build.sh build
 run_ctest build -L slow
 
 if [ "${FH_SKIP_SANITIZERS:-0}" != "1" ]; then
-  CC=clang CXX=clang++ FH_TARGETS="unit_tests" ./scripts/build.sh build-asan-clang \
-    -DCMAKE_BUILD_TYPE=Debug -DFH_SANITIZE=ON
-  run_ctest build-asan-clang -L unit
+  CC=clang CXX=clang++ FH_TARGETS="unit_tests fuzz_targets" ./scripts/build.sh build-asan-clang \
+    -DCMAKE_BUILD_TYPE=Debug -DFH_SANITIZE=ON -DFH_FUZZ=ON
+  run_ctest build-asan-clang -L "unit|fuzz"
 fi

@@ -120,7 +120,16 @@ TEST(EngImageLoad, GeneralReaderRefusals) {
   huge[16] = 0x00, huge[17] = 0x01, huge[18] = 0x00, huge[19] = 0x00;
   huge[20] = 0x00, huge[21] = 0x01, huge[22] = 0x00, huge[23] = 0x00;
   std::vector<unsigned char> junk(300, 0x5A);
-  const std::vector<unsigned char>* files[] = {&truncated, &huge, &junk};
+  // A seek past the end must still end the read (this one used to hang).
+  std::vector<unsigned char> short_marker = {0xFF, 0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10};
+  // Formats the game does not read through this reader (the library's readers
+  // of them over-read or overwrite on damaged files): 16-bit PNM, JPEG.
+  const std::string pnm_text = "P5\n2 2\n65535\n";
+  std::vector<unsigned char> pnm16(pnm_text.begin(), pnm_text.end());
+  pnm16.insert(pnm16.end(), 8, 0x12);
+  std::vector<unsigned char> jpeg = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x15, 0x00};
+  jpeg.insert(jpeg.end(), 16, 0xFF);
+  const std::vector<unsigned char>* files[] = {&truncated, &huge, &junk, &short_marker, &pnm16, &jpeg};
   int n = 0;
   for (const std::vector<unsigned char>* f : files) {
     std::string path = dir.File("bad" + std::to_string(n++) + ".png");
