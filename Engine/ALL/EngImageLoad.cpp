@@ -132,6 +132,10 @@ static const char* soil_last_result = "SOIL initialized";
 
 const char* SOIL_last_result() { return soil_last_result; }
 
+// More pixels than this per byte of file no format the reader takes can hold
+// (deflate and LZW stay well below it, even for one-colour pictures).
+static const double kMaxPixelsPerFileByte = 4096.0;
+
 EngUInt8* SOIL_load_OGL_texture_to_memory(const ENG_CHAR* path, int force_channels, unsigned int flags, int* width,
                                           int* height, int* channels) {
   if (flags & SOIL_FLAG_DDS_LOAD_DIRECT) {
@@ -159,6 +163,10 @@ EngUInt8* SOIL_load_OGL_texture_to_memory(const ENG_CHAR* path, int force_channe
     soil_last_result = stbi_failure_reason();
   } else if (!EngImageSizeIsAcceptable(w, h)) {
     soil_last_result = "Image too large";
+  } else if (static_cast<double>(w) * static_cast<double>(h) > kMaxPixelsPerFileByte * static_cast<double>(size)) {
+    // No format the reader takes packs pixels this densely: the file claims a
+    // size its data cannot fill (it would be decoded as a huge empty picture).
+    soil_last_result = "Image data too short for its size";
   } else {
     pixels = stbi_load_from_memory(data, size, &w, &h, &n, force_channels);
     if (!pixels) soil_last_result = stbi_failure_reason();

@@ -129,7 +129,9 @@ TEST(EngImageLoad, GeneralReaderRefusals) {
   pnm16.insert(pnm16.end(), 8, 0x12);
   std::vector<unsigned char> jpeg = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x15, 0x00};
   jpeg.insert(jpeg.end(), 16, 0xFF);
-  const std::vector<unsigned char>* files[] = {&truncated, &huge, &junk, &short_marker, &pnm16, &jpeg};
+  // A header that claims 8000 x 8000 pixels with nothing after it.
+  std::vector<unsigned char> tga_claim = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x1F, 0x40, 0x1F, 32, 8};
+  const std::vector<unsigned char>* files[] = {&truncated, &huge, &junk, &short_marker, &pnm16, &jpeg, &tga_claim};
   int n = 0;
   for (const std::vector<unsigned char>* f : files) {
     std::string path = dir.File("bad" + std::to_string(n++) + ".png");
