@@ -132,6 +132,28 @@ static const char* soil_last_result = "SOIL initialized";
 
 const char* SOIL_last_result() { return soil_last_result; }
 
+// Drops the PNG chunks of type IDAT that hold no data, in place: they change
+// nothing in the picture, and the library copies from a null buffer when the
+// first data chunk is empty. Answers the new length.
+static size_t DropEmptyPngDataChunks(unsigned char* bytes, size_t length) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (length < 8 || memcmp(bytes, kSignature, 8) != 0) return length;
+  size_t in = 8, out = 8;
+  while (in + 12 <= length) {
+    const size_t chunk_length = static_cast<size_t>(bytes[in]) << 24 | static_cast<size_t>(bytes[in + 1]) << 16 |
+                                static_cast<size_t>(bytes[in + 2]) << 8 | bytes[in + 3];
+    if (chunk_length > length - in - 12) break;  // damaged: the rest as it is
+    const size_t whole = chunk_length + 12;
+    if (!(chunk_length == 0 && memcmp(bytes + in + 4, "IDAT", 4) == 0)) {
+      memmove(bytes + out, bytes + in, whole);
+      out += whole;
+    }
+    in += whole;
+  }
+  memmove(bytes + out, bytes + in, length - in);
+  return out + (length - in);
+}
+
 // More pixels than this per byte of file no format the reader takes can hold
 // (deflate and LZW stay well below it, even for one-colour pictures).
 static const double kMaxPixelsPerFileByte = 4096.0;
@@ -154,6 +176,7 @@ EngUInt8* SOIL_load_OGL_texture_to_memory(const ENG_CHAR* path, int force_channe
     soil_last_result = "Unable to open file";
     return nullptr;
   }
+  length = static_cast<EngUInt32>(DropEmptyPngDataChunks(reinterpret_cast<unsigned char*>(bytes), length));
   const stbi_uc* data = reinterpret_cast<const stbi_uc*>(bytes);
   const int size = length > 0x7fffffffu ? 0x7fffffff : static_cast<int>(length);
   // The size is checked before the pixels are allocated.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "EngImageTestSupport.h"
 #include "EngJpeg.h"
 
@@ -101,6 +103,29 @@ TEST(EngImageLoad, GeneralReaderPremultipliesAlpha) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p[0], 254);
   EXPECT_EQ(p[3], 255);
+  free(p);
+}
+
+TEST(EngImageLoad, AnEmptyPngDataChunkChangesNothing) {
+  EngImageTempDir dir;
+  const std::string plain = dir.File("plain.png");
+  WritePng(plain, 2, 1, 4, {10, 20, 30, 255, 40, 50, 60, 255});
+  std::vector<unsigned char> bytes = EngImageReadWholeFile(plain);
+  // An IDAT chunk of no data before the first real one (the library used to
+  // copy from a null buffer for it).
+  const std::string text(bytes.begin(), bytes.end());
+  const size_t at = text.find("IDAT") - 4;
+  std::vector<unsigned char> empty = {0, 0, 0, 0, 'I', 'D', 'A', 'T'};
+  const uLong crc = crc32(0, empty.data() + 4, 4);
+  for (int shift : {24, 16, 8, 0}) empty.push_back(static_cast<unsigned char>(crc >> shift));
+  bytes.insert(bytes.begin() + static_cast<long>(at), empty.begin(), empty.end());
+  const std::string padded = dir.File("padded.png");
+  EngImageWriteWholeFile(padded, bytes);
+  int w = 0, h = 0, c = 0;
+  unsigned char* p = SOIL_load_OGL_texture_to_memory(padded.c_str(), 4, 0, &w, &h, &c);
+  ASSERT_NE(p, nullptr) << SOIL_last_result();
+  const unsigned char expected[8] = {10, 20, 30, 255, 40, 50, 60, 255};
+  EXPECT_EQ(memcmp(p, expected, 8), 0);
   free(p);
 }
 
