@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (out) EngFree(out, 1, __PRETTY_FUNCTION__);
   out = EngZlibUncompressData(data + 1, static_cast<EngUInt32>(size - 1), &length);
   if (out) EngFree(out, 1, __PRETTY_FUNCTION__);
-  out = EngZlibUncompressDataAndDecrpytIt("FuzzKey", data + 1, static_cast<EngUInt32>(size - 1), &length);
+  out = EngZlibUncompressDataAndDecrpytIt("QZR_FUZZ_01", data + 1, static_cast<EngUInt32>(size - 1), &length);
   if (out) EngFree(out, 1, __PRETTY_FUNCTION__);
   return 0;
 }

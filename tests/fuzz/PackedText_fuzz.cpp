@@ -18,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* t = text.c_str();
   const EngUInt32 n = static_cast<EngUInt32>(text.size());
   EngUInt32 length = 0;
-  Drop(EngZlibDecodeDataFromBase64UncompressItAndDecrpytIt("FuzzKey", t, &length));
-  Drop(EngZlibDecodeDataFromBase64AndDecrpytIt("FuzzKey", t, &length));
+  Drop(EngZlibDecodeDataFromBase64UncompressItAndDecrpytIt("QZR_FUZZ_01", t, &length));
+  Drop(EngZlibDecodeDataFromBase64AndDecrpytIt("QZR_FUZZ_01", t, &length));
   Drop(EngZlibDecodeDataFromBase64AndUncompressIt(t, n, &length));
   Drop(EngZlibDecodeDataFromBase64(t, n, &length));
   Drop(EngZlibDecodeStringFromBase64(t));
-  Drop(EngZlibDecryptData("FuzzKey", data, n));
+  Drop(EngZlibDecryptData("QZR_FUZZ_01", data, n));
   return 0;
 }
