@@ -898,13 +898,10 @@ void Hearts::UpdateCardGroupsPlaces() {
     const int place = GetPlayerRenderNum(s);
     float hx, hy, ha;
     GetPlayersHandPos(s, &hx, &hy, &ha);
-    const float a = ha * ENG_MATH_DEG_TO_RAD;
-    const float ca = cosf(a), sa = sinf(a);
-    // Offsets in card units turn with the seat's hand.
+    // Pile offsets are in card widths and heights on the table's axes.
     auto at = [&](Vector2d off, float* x, float* y) {
-      const float lx = off.x * card_w_, ly = off.y * card_h_;
-      *x = hx + lx * ca - ly * sa;
-      *y = hy + lx * sa + ly * ca;
+      *x = hx + off.x * card_w_;
+      *y = hy + off.y * card_h_;
     };
     for (int t = 0; t < HEARTS_NUM_SEAT_PILES; t++) piles_[s][t].SetCardSize(card_w_, card_h_);
     HeartsPile& hand = piles_[s][HEARTS_HAND];
