@@ -1,10 +1,13 @@
 #include "Card.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "CardGroup.h"
+#include "Cards.h"
 #include "EngDebug.h"
+#include "EngRandom.h"
 
 EngInt16 CardsGetNumberFromSuitAndRank(CardsSuit suit, CardsRank rank) {
   if (rank < 1) return -1;
@@ -303,10 +306,132 @@ void Card::SetSuitAndRank(CardsSuit suit, CardsRank rank) {
 
 void Card::InitTextureNumber() { texture_num_ = rank_ <= 0 ? -1 : CardsGetNumberFromSuitAndRank(suit_, rank_); }
 
+// A gap factor near 1 from a range r strictly between 0 and 1: 1 - [0, r),
+// inverted half of the time so that gaps grow as often as they shrink.
+static float RandomGapFactor(float r) {
+  float f = 1.0f - EngMiscRandFloat(r, 0);
+  if (EngMiscRandChance(1) && f > 0.0f) f = 1.0f / f;
+  return f;
+}
+
 void Card::InitRandomAligments() {
-  // The ranges are settings of the card engine; a card without one gets no
-  // random layout values.
   h_gap_factor_ = v_gap_factor_ = h_jitter_ = v_jitter_ = random_angle_ = 0.0f;
+  if (!owner_) return;
+  // The draws run in a fixed order on the shared generator: vertical factor,
+  // horizontal factor, the two jitters, the angle.
+  float rv = owner_->IsVerticalGapRangeOn() ? owner_->GetVerticalGapRange() : 0.0f;
+  float rh = owner_->IsHorizontalGapRangeOn() ? owner_->GetHorizontalGapRange() : 0.0f;
+  const bool v_ok = rv > 0.0f && rv < 1.0f;
+  const bool h_ok = rh > 0.0f && rh < 1.0f;
+  if (v_ok) v_gap_factor_ = RandomGapFactor(rv);
+  if (h_ok) h_gap_factor_ = RandomGapFactor(rh);
+  if (h_ok) h_jitter_ = EngMiscRandRangeFloat(0.0f, rh, 1);
+  if (v_ok) v_jitter_ = EngMiscRandRangeFloat(0.0f, rv, 1);
+  if (group_) {
+    float a = group_->GetZAngleRandomAdjustment(this);
+    random_angle_ = a > 0.0f ? EngMiscRandRangeFloat(0.0f, a, 1) : 0.0f;
+  }
+}
+
+void Card::GetTableCentreAndAngle(Vector2d* centre, float* angle) const {
+  float gx = 0.0f, gy = 0.0f, ga = 0.0f;
+  if (group_) {
+    gx = group_->GetPos()->x;
+    gy = group_->GetPos()->y;
+    ga = group_->GetAngle();
+  }
+  // The card's place turns with its group, as the group's matrix draws it.
+  float c = cosf(ga), s = sinf(ga);
+  centre->x = gx + c * pos_.x - s * pos_.y;
+  centre->y = gy + s * pos_.x + c * pos_.y;
+  *angle = rot_.z + random_angle_ + ga;
+}
+
+char Card::GetCornerPoints(Vector2d* a, Vector2d* b, Vector2d* c, Vector2d* d) {
+  if (!owner_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No cards class");
+    return 0;
+  }
+  Vector2d ctr;
+  float th;
+  GetTableCentreAndAngle(&ctr, &th);
+  const float hw = owner_->GetHalfCardWidth(), hh = owner_->GetHalfCardHeight();
+  Vector2d p[4];
+  if (th == 0.0f) {
+    p[0] = {ctr.x - hw, ctr.y + hh};
+    p[1] = {ctr.x - hw, ctr.y - hh};
+    p[2] = {ctr.x + hw, ctr.y + hh};
+    p[3] = {ctr.x + hw, ctr.y - hh};
+  } else {
+    const float al = hw != 0.0f ? atanf(hh / hw) : 0.0f;
+    const float e = sqrtf(hw * hw + hh * hh);
+    const Vector2d u = {e * cosf(th + al), e * sinf(th + al)};
+    const Vector2d v = {e * cosf(th - al), e * sinf(th - al)};
+    p[0] = {ctr.x + u.x, ctr.y + u.y};
+    p[1] = {ctr.x - u.x, ctr.y - u.y};
+    p[2] = {ctr.x + v.x, ctr.y + v.y};
+    p[3] = {ctr.x - v.x, ctr.y - v.y};
+  }
+  if (a) *a = p[0];
+  if (b) *b = p[1];
+  if (c) *c = p[2];
+  if (d) *d = p[3];
+  return 1;
+}
+
+char Card::GetMinMaxPoints(float* min_x, float* min_y, float* max_x, float* max_y) {
+  Vector2d p[4];
+  float v[4] = {0, 0, 0, 0};
+  char ok = GetCornerPoints(&p[0], &p[1], &p[2], &p[3]);
+  if (ok) {
+    v[0] = v[2] = p[0].x;
+    v[1] = v[3] = p[0].y;
+    for (int i = 1; i < 4; i++) {
+      v[0] = fminf(v[0], p[i].x);
+      v[1] = fminf(v[1], p[i].y);
+      v[2] = fmaxf(v[2], p[i].x);
+      v[3] = fmaxf(v[3], p[i].y);
+    }
+  }
+  if (min_x) *min_x = v[0];
+  if (min_y) *min_y = v[1];
+  if (max_x) *max_x = v[2];
+  if (max_y) *max_y = v[3];
+  return ok;
+}
+
+char Card::IsPointInside(float x, float y) {
+  if (!owner_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No cards class");
+    return 0;
+  }
+  Vector2d c;
+  float th;
+  GetTableCentreAndAngle(&c, &th);
+  const float hw = owner_->GetHalfCardWidth(), hh = owner_->GetHalfCardHeight();
+  if (th == 0.0f) return x >= c.x - hw && x < c.x + hw && y >= c.y - hh && y < c.y + hh;
+  const float dx = x - c.x, dy = y - c.y;
+  const float u = dx * cosf(th) + dy * sinf(th);
+  const float v = -dx * sinf(th) + dy * cosf(th);
+  return fabsf(u) <= hw && fabsf(v) <= hh;
+}
+
+char Card::IsCursorInside(int x, int y) {
+  if (!owner_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No cards class");
+    return 0;
+  }
+  float h = pos_.z;
+  if (group_) {
+    if (group_->IsSetup()) {
+      h += group_->GetPos()->z;
+    } else {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Parent Not Ok");
+    }
+  }
+  float tx, ty;
+  if (!owner_->Get3dPointUnderCursor(x, y, h, &tx, &ty)) return 0;
+  return IsPointInside(tx, ty);
 }
 
 void Card::UpdateMatrix() {

@@ -219,11 +219,36 @@ class Card {
   const EngMatrix* GetMatrix() const { return &matrix_; }
   char IsScaled() const { return scaled_; }
   const Vector3d* GetScale() const { return &scale_; }
+  void SetOrigRot(const Vector3d* rot) { home_rot_ = rot ? *rot : Vector3d{0, 0, 0}; }
+  const Vector3d* GetTrailingPos() const { return &trailing_pos_; }
+  void SetTrailingPos(const Vector3d* p) { trailing_pos_ = *p; }
+  float GetHGapFactor() const { return h_gap_factor_; }
+  float GetVGapFactor() const { return v_gap_factor_; }
+  float GetHJitter() const { return h_jitter_; }
+  float GetVJitter() const { return v_jitter_; }
+  float GetRandomAngle() const { return random_angle_; }
+  unsigned char GetSpareByte() const { return spare_byte_; }
+  void SetSpareByte(unsigned char b) { spare_byte_ = b; }
+
+  // Hit tests on the table plane. The centre is the card's position carried
+  // through its group's position and turn; the angle is the card's own turn
+  // (rotation z and random angle) plus the group's. An unturned card takes
+  // lower edges inclusive and upper edges exclusive; a turned one tests its
+  // turned rectangle with edges inclusive. No owner: "No cards class", 0.
+  char IsPointInside(float x, float y);
+  // The same for a window pixel, on the plane at the card's height.
+  char IsCursorInside(int x, int y);
+  // Corners in the order (-w,+h), (-w,-h), (+w,+h), (+w,-h) about the centre;
+  // null outputs are skipped.
+  char GetCornerPoints(Vector2d* a, Vector2d* b, Vector2d* c, Vector2d* d);
+  char GetMinMaxPoints(float* min_x, float* min_y, float* max_x, float* max_y);
 
  private:
   friend char CardsSetCardPosToAnotherCardPos(Card* dst, Card* src);
   friend char CardsCopyCard(Card* dst, const Card* src, char keep_source_placement, char take_source_rotation);
   friend char CardsSwapCards(Card* a, Card* b, char keep_placements);
+  // The table centre and total turn used by the hit tests.
+  void GetTableCentreAndAngle(Vector2d* centre, float* angle) const;
   struct Placement {
     Vector3d home_pos, pos, home_rot, rot;
     float h_gap, v_gap;

@@ -1,4 +1,5 @@
 #include "CardGroup.h"
+#include "Cards.h"
 
 #include <cstdio>
 #include <cstring>
@@ -169,12 +170,16 @@ void CardGroup::UpdateMatrix() {
   if (angle_ != 0.0f) matrix_.PreMultiplyByMatrix(turn.SetRotateZMatrix(angle_));
 }
 
-void CardGroup::UpdateVars(char /*realign*/) { UpdateMatrix(); }
+void CardGroup::UpdateVars(char realign) {
+  if (owner_) UpdateStackHeight();
+  if (realign && setup_ && num_cards_ > 0) UpdateAlignment(0, 0, 0, 0, 0);
+  UpdateMatrix();
+}
 
 char CardGroup::Setup(Cards* owner, const char* name, int max_cards, int num_cards, char face_up, char set_pos,
                       float x, float y, float z, char set_alignment, int align_type, int cards_for_spacing,
-                      float face_up_mult, float face_up_gap, float face_down_mult, float face_down_gap, int tag1,
-                      int tag2) {
+                      float face_up_mult, float face_up_gap, float face_down_mult, float face_down_gap,
+                      char fill_deck, int tag1, int tag2) {
   owner_ = owner;
   if (name) {
     EngSafeStrcpy(name_, name, sizeof(name_));
@@ -192,25 +197,53 @@ char CardGroup::Setup(Cards* owner, const char* name, int max_cards, int num_car
   if (num_cards_ > max_cards_) num_cards_ = max_cards_;
   for (Card& c : cards_) c.SetOwner(owner);
   if (set_pos) pos_ = {x, y, z};
-  for (Card& c : cards_) c.Init(owner, face_up, -1, -1, 0, x, y, z);
+  if (fill_deck) {
+    if (!FillAFullDeckOrDecks(num_cards_, face_up, x, y, z)) return 0;
+  } else {
+    for (Card& c : cards_) c.Init(owner, face_up, -1, -1, 0, x, y, z);
+  }
   if (tag1 >= 0) tags_[0] = tag1;
   if (tag2 >= 0) tags_[1] = tag2;
   gap_mult_up_ = face_up_mult;
   gap_mult_down_ = face_down_mult;
-  if (set_alignment) {
-    cards_for_spacing_ = cards_for_spacing;
-    face_up_gap_ = face_up_gap;
-    face_down_gap_ = face_down_gap;
-  }
   setup_ = 1;
+  UpdatePointers(owner);
+  if (set_alignment && !UpdateAlignment(cards_for_spacing, face_up_mult, face_up_gap, face_down_mult,
+                                         face_down_gap)) {
+    return 0;
+  }
   for (int i = 0; i < num_cards_; i++) {
+    Card& c = cards_[i];
     if (set_pos) {
-      Card& c = cards_[i];
       c.SetOrigPos(c.GetPos()->x, c.GetPos()->y, c.GetPos()->z, 0);
+      c.SetOrigRot(c.GetRot());
     }
+    if (align_type_ != CARDS_ALIGN_STACK && owner_) owner_->CallCardAdjustments(&c);
   }
   UpdatePointers(owner);
   UpdateVars(1);
+  UpdateMatrix();
+  if (owner_) owner_->CallAfterGroupSetup(this);
+  return 1;
+}
+
+char CardGroup::FillAFullDeckOrDecks(int count, char face_up, float x, float y, float z) {
+  if (count != 52 && count != 104) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Invalid num cards to fill for deck", name_);
+    return 0;
+  }
+  char aces_high = owner_ ? owner_->AreAcesHigh() : 0;
+  int n = 0;
+  for (int i = 0; n < count; i++) {
+    CardsSuit suit = i % 4;
+    for (int r = 1; r <= 13 && n < count; r++) {
+      CardsRank rank = (r == 1 && aces_high) ? 14 : r;
+      cards_[n].Init(owner_, face_up, suit, rank, n >= 52 ? 1 : 0, x, y, z);
+      n++;
+    }
+  }
+  for (int i = n; i < CARDS_GROUP_MAX_CARDS; i++) cards_[i].Init(owner_, face_up, -1, -1, 0, x, y, z);
+  num_cards_ = count;
   return 1;
 }
 

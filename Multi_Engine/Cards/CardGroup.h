@@ -7,6 +7,8 @@
 
 #include "Card.h"
 
+class EngTexture;
+
 enum { CARDS_GROUP_MAX_CARDS = 156 };
 
 #pragma pack(push, 1)
@@ -99,7 +101,25 @@ char CardGroup_ShuffleOld(CardBasic* cards, int count, char use_seed, EngUInt32 
 // records in fixed slots. Cards enter and leave by whole-record copies; slots
 // beyond the last card keep their last records, so a card added later lands
 // at the layout place computed for its slot. The layouts themselves (and the
-// realignment after a change) belong to the card engine's layout code.
+// realignment after a change) are the group's layout operations below.
+//
+// Layout kinds (CardsGroupAlignType): 1 pile, 2 column from the top, 3 row
+// from the left, 4 row from the right, 5 centred row, 6 arc, 7 mirrored arc,
+// 8 and 9 vertical kinds without a layout, 10 spread fan. Every realignment
+// places all 156 slots, occupied or not.
+typedef EngInt32 CardsGroupAlignType;
+enum {
+  CARDS_ALIGN_STACK = 1,
+  CARDS_ALIGN_VERT = 2,
+  CARDS_ALIGN_HORZ_LEFT = 3,
+  CARDS_ALIGN_HORZ_RIGHT = 4,
+  CARDS_ALIGN_HORZ_CENTRED = 5,
+  CARDS_ALIGN_ARC = 6,
+  CARDS_ALIGN_ARC_MIRRORED = 7,
+  CARDS_ALIGN_VERT_8 = 8,
+  CARDS_ALIGN_VERT_9 = 9,
+  CARDS_ALIGN_SPREAD_FAN = 10,
+};
 class CardGroup {
  public:
   CardGroup(Cards* owner, const char* name);
@@ -112,9 +132,13 @@ class CardGroup {
   void UpdatePointers(Cards* owner);
   // Sets the group up (see the card engine for the alignment kinds). Returns
   // 0 with a log line for a maximum outside 1..156.
+  // With fill_deck the group is filled with 52 or 104 cards in deck order.
+  // Ends with the owner's after-set-up callback.
   char Setup(Cards* owner, const char* name, int max_cards, int num_cards, char face_up, char set_pos, float x,
              float y, float z, char set_alignment, int align_type, int cards_for_spacing, float face_up_mult,
-             float face_up_gap, float face_down_mult, float face_down_gap, int tag1, int tag2);
+             float face_up_gap, float face_down_mult, float face_down_gap, char fill_deck, int tag1, int tag2);
+  // Fills count (52 or 104) cards in deck order, all placed at x, y, z.
+  char FillAFullDeckOrDecks(int count, char face_up, float x, float y, float z);
 
   char AddCard(const Card* card, char keep_placement, char keep_layout_values, char realign);
   char AddCard(char face_up, CardsSuit suit, CardsRank rank, unsigned char deck, char realign);
@@ -148,9 +172,73 @@ class CardGroup {
   char ShuffleOld(char use_seed, EngUInt32 seed, char keep_random_state);
 
   void UpdateMatrix();
-  // After a change: the matrix is rebuilt (and, once layouts exist, the
-  // group realigned).
+  // After a change: the stack height is updated, the group realigned when
+  // asked (set up and holding cards) and the matrix rebuilt.
   void UpdateVars(char realign);
+
+  // ---- Layouts ---------------------------------------------------------
+  // Sets the gaps (a multiplier and a gap both above 0 fail) and places every
+  // slot by the kind; 0 when not set up or for kinds without a layout.
+  char UpdateAlignment(int cards_for_spacing, float up_mult, float up_gap, float down_mult, float down_gap);
+  char RefreshAlignment(int cards_for_spacing, char use_gaps, float up_mult, float up_gap, float down_mult,
+                        float down_gap);
+  // Realigns for n cards (n < 0: the count), then every slot's home place
+  // becomes its current one and (unless a pile) the adjustments hook runs.
+  void UpdateAligmentAndSetOrigPosAndRots(int n);
+  void UpdateAfterScaleChange(Cards* owner);
+  void UpdateStackHeight();
+  float GetStackHeight() const { return stack_height_; }
+  void SetPosRightAlignedToMaxCards(float x, float y, float z, char face_up);
+  void SetMaxRenderY(char flag, float y);
+  void SetMaxRenderX(char flag, float x);
+  void SetRelativeExtents(float x_extent, float y_extent) {
+    relative_x_extent_ = x_extent;
+    relative_y_extent_ = y_extent;
+  }
+  // Negative values become 1.
+  void SetSpreadFanVars(float gap, float radius, float max_spread_deg, float spare);
+  void SetSpreadFanVars(const float* values);
+  const float* GetSpreadFanVars() const { return fan_; }
+  char AlignmentIsHorizontal() const { return align_type_ >= 3 && align_type_ <= 7; }
+  char AlignmentIsVertical() const { return align_type_ == 2 || align_type_ == 8 || align_type_ == 9; }
+  // The owner's random turn range for this group's kind (0 when off).
+  float GetZAngleRandomAdjustment(const Card* card) const;
+  // Trailing motion of a dragged group.
+  void SetPosLoosely(float x, float y, float z);
+  void TickAlignment();
+  char IsMovingLoosely() const { return loose_motion_; }
+  // The card under a table point (top-most first), or -1.
+  int GetCardNumberThatPointIsInside(float x, float y);
+  int GetCardNumberThatPointIsInside(const Vector2d* p);
+  int GetCardNumberThatCursorIsInside(int x, int y);
+  // Bounds of the cards; mode 1/2 on an empty group measures a temporary
+  // face-down/face-up card and leaves the group empty.
+  char GetMinMaxPoints(float* min_x, float* min_y, float* max_x, float* max_y, int empty_mode);
+  char GetMinMaxPoints(Dimension* out, int empty_mode);
+  char GetCornerPoints();
+  // Whether a table point lies where a dropped card would join the group.
+  char IsScreenPointInsideGroupArea(float x, float y, float drop_x, float drop_y, float* out_x, float* out_y);
+  void Render();
+
+  float GetFaceUpGap() const { return face_up_gap_; }
+  float GetFaceDownGap() const { return face_down_gap_; }
+  int GetCardsForSpacing() const { return cards_for_spacing_; }
+  char IsHorizontalLimitActive() const { return h_limit_active_; }
+  float GetHorizontalLimit() const { return h_limit_; }
+  char IsVerticalLimitActive() const { return v_limit_active_; }
+  float GetVerticalLimit() const { return v_limit_; }
+  void SetAngle(float a) {
+    angle_ = a;
+    UpdateMatrix();
+  }
+  void SetDrawSpace(char on) { draw_space_ = on; }
+  char GetDrawSpace() const { return draw_space_; }
+  void SetSpaceTexture(EngTexture* t) { space_texture_ = t; }
+  EngTexture* GetSpaceTexture() const { return space_texture_; }
+  unsigned char GetLayoutFlag() const { return layout_flag_; }
+  void SetLayoutFlag(unsigned char f) { layout_flag_ = f; }
+  // Raw slot count change without realignment (animations move records).
+  void SetNumCardsRaw(int n) { num_cards_ = n; }
 
   const char* GetName() const { return name_; }
   char IsSetup() const { return setup_; }
@@ -172,6 +260,10 @@ class CardGroup {
   void OnConstruction(Cards* owner, const char* name);
   void ClearHead(char keep_tags);
   char PlaceCardInSlot(int slot, const Card* card, char keep_placement, char keep_layout_values);
+  char ChooseGaps(float up_mult, float up_gap, float down_mult, float down_gap);
+  char PlaceSlots();
+  void SqueezeLine(int axis_kind);
+  char SetupHorzSpreadFanAlignment(int n);
 
   Cards* owner_;
   char name_[16];
@@ -207,7 +299,7 @@ class CardGroup {
   float relative_x_extent_;
   // Not part of the head.
   int space_model_num_;
-  void* space_texture_;
+  EngTexture* space_texture_;
   Card cards_[CARDS_GROUP_MAX_CARDS];
 };
 

@@ -10,7 +10,7 @@
 namespace {
 std::unique_ptr<CardGroup> MakeGroup(const char* name, int max) {
   std::unique_ptr<CardGroup> g(new CardGroup(nullptr, name));
-  g->Setup(nullptr, name, max, 0, 1, 1, 1.0f, 2.0f, 0.0f, 1, 3, 13, 0.2f, 0.5f, 0.2f, 0.3f, 7, 0);
+  g->Setup(nullptr, name, max, 0, 1, 1, 1.0f, 2.0f, 0.0f, 0, 3, 13, 0.2f, 0.5f, 0.2f, 0.3f, 0, 7, 0);
   return g;
 }
 }  // namespace
