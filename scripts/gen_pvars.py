@@ -12,7 +12,7 @@ import os
 import sys
 
 # The seats around a table of four and of three.
-HAND_4 = [(0.0, -17.5), (-29.0, 1.5), (0.0, 19.5), (29.0, 1.5)]
+HAND_4 = [(0.0, -17.5), (-29.0, 5.0), (0.0, 19.5), (29.0, 5.0)]
 HAND_ANG_4 = [0.0, 270.0, 180.0, 90.0]
 HAND_3 = [(0.0, -17.5), (-25.0, 9.0), (25.0, 9.0)]
 HAND_ANG_3 = [0.0, 240.0, 120.0]
@@ -77,8 +77,8 @@ desktop = {
     "players_play_pile_pos_add_no_upic_4": flat([(0.0, 0.1), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0)]),
     "players_play_pile_pos_add_no_upic_3": flat([(0.0, 0.1), (0.0, 0.0), (0.0, 0.0)]),
     "players_score_piles_spreads": [0.28, 0.28],
-    "players_win_pile_pos_4": flat([(4.6, 0.0), (0.0, -1.6), (-4.6, 0.0), (0.0, 1.6)]),
-    "players_win_pile_pos_3": flat([(4.6, 0.0), (0.9, -1.3), (-0.9, -1.3)]),
+    "players_win_pile_pos_4": flat([(-4.6, 0.0), (0.0, 1.6), (-4.6, 0.0), (0.0, -1.6)]),
+    "players_win_pile_pos_3": flat([(-4.6, 0.0), (1.1, 1.0), (-1.1, 1.0)]),
     "players_win_pile_pos_add_no_pics_4": flat([(0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0)]),
     "players_win_pile_pos_add_no_pics_3": flat([(0.0, 0.0), (0.0, 0.0), (0.0, 0.0)]),
     "players_win_pile_pos_add_no_upic_4": flat([(0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0)]),
@@ -93,8 +93,8 @@ desktop = {
     "players_score_pile_pos_add_no_upic_3": flat([(0.0, 0.0), (0.0, 0.0), (0.0, 0.0)]),
     "players_name_text_scale_pure": [0.05, 0.05],
     # plates: table units from the hand
-    "players_name_pos_4": flat([(-25.0, -1.5), (2.0, 14.5), (19.0, 4.0), (-2.0, 14.5)]),
-    "players_name_pos_3": flat([(-25.0, -1.5), (6.5, 9.5), (-6.5, 9.5)]),
+    "players_name_pos_4": flat([(29.0, -2.5), (-2.0, -19.5), (19.0, 4.0), (2.0, -19.5)]),
+    "players_name_pos_3": flat([(29.0, -2.5), (-6.0, -17.5), (6.0, -17.5)]),
     "players_name_pos_add_no_pics_4": flat([(0.0, 0.0), (0.0, -2.0), (0.0, 0.0), (0.0, -2.0)]),
     "players_name_pos_add_no_pics_3": flat([(0.0, 0.0), (0.0, -2.0), (0.0, -2.0)]),
     "players_name_pos_add_no_upic_4": flat([(0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0)]),

@@ -4,18 +4,16 @@
 - the seventeen computer players' portraits "<letter>.png" (128 x 128), each a
   different character: face, hair, eyes, clothes, glasses, beard, hat and
   background chosen per persona;
-- "Status.tga", the stretchable box behind the plates and the status line;
-- "TableFelt.png", the cloth of the table, and "TableBg.png", the room behind.
+- "Status.tga", the stretchable box behind the plates and the status line.
 
 Run with the system Python (python3-pil). Drawn at four times the size and
 scaled down, so edges are smooth.
 """
 import math
 import os
-import random
 import sys
 
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageDraw
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "Resources")
 S = 4  # supersampling
@@ -179,47 +177,11 @@ def status_box():
     img = Image.new("RGBA", (w * S, h * S), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
     d.rounded_rectangle([2 * S, 2 * S, (w - 2) * S, (h - 2) * S], radius=14 * S, fill=(30, 24, 18, 120))
-    d.rounded_rectangle([1 * S, 1 * S, (w - 3) * S, (h - 3) * S], radius=14 * S, fill=(250, 240, 214, 235),
-                        outline=(150, 112, 60, 255), width=2 * S)
-    d.rounded_rectangle([5 * S, 5 * S, (w - 7) * S, (h - 7) * S], radius=10 * S, outline=(205, 170, 110, 200),
+    d.rounded_rectangle([1 * S, 1 * S, (w - 3) * S, (h - 3) * S], radius=14 * S, fill=(24, 20, 16, 215),
+                        outline=(176, 138, 70, 255), width=2 * S)
+    d.rounded_rectangle([5 * S, 5 * S, (w - 7) * S, (h - 7) * S], radius=10 * S, outline=(110, 86, 46, 200),
                         width=1 * S)
     return img.resize((w, h), Image.LANCZOS)
-
-
-def felt():
-    rnd = random.Random(11)
-    w = h = 512
-    base = (22, 96, 58)
-    img = Image.new("RGB", (w, h), base)
-    px = img.load()
-    for y in range(h):
-        for x in range(w):
-            n = rnd.randint(-9, 9)
-            px[x, y] = (base[0] + n, base[1] + n + rnd.randint(-3, 3), base[2] + n)
-    img = img.filter(ImageFilter.GaussianBlur(0.8))
-    # a soft light in the middle and darker edges
-    shade_img = Image.new("L", (w, h), 0)
-    sd = ImageDraw.Draw(shade_img)
-    for r in range(256, 0, -4):
-        v = int(255 * (1.0 - r / 256.0) ** 0.6)
-        sd.ellipse([w / 2 - r * 1.4, h / 2 - r * 1.2, w / 2 + r * 1.4, h / 2 + r * 1.2], fill=v)
-    dark = Image.new("RGB", (w, h), (8, 44, 26))
-    img = Image.composite(img, dark, shade_img.filter(ImageFilter.GaussianBlur(30)).point(lambda v: 90 + v * 165 // 255))
-    return img
-
-
-def background():
-    w, h = 256, 256
-    img = Image.new("RGB", (w, h))
-    d = ImageDraw.Draw(img)
-    for y in range(h):
-        f = y / h
-        d.line([(0, y), (w, y)], fill=(int(58 - 30 * f), int(38 - 20 * f), int(28 - 14 * f)))
-    rnd = random.Random(5)
-    for i in range(40):
-        y = rnd.randint(0, h)
-        d.line([(0, y), (w, y + rnd.randint(-3, 3))], fill=(70, 46, 32), width=1)
-    return img.filter(ImageFilter.GaussianBlur(1.2))
 
 
 def main():
@@ -227,8 +189,6 @@ def main():
     for letter in PERSONAS:
         portrait(letter).save(os.path.join(OUT, letter + ".png"), optimize=True)
     status_box().save(os.path.join(OUT, "Status.tga"))
-    felt().save(os.path.join(OUT, "TableFelt.png"), optimize=True)
-    background().save(os.path.join(OUT, "TableBg.png"), optimize=True)
 
 
 if __name__ == "__main__":

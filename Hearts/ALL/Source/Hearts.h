@@ -8,7 +8,9 @@
 // pointer activity) goes through HeartsTableHost.
 #pragma once
 #include <memory>
+#include <vector>
 
+#include "EngTexture.h"
 #include "GameClient.h"
 #include "GameRules.h"
 #include "GameServer.h"
@@ -19,6 +21,7 @@
 #include "Scripts.h"
 #include "TableState.h"
 
+class EngFont;
 class Passing;
 class Playing;
 
@@ -142,6 +145,27 @@ class Hearts : public GameTableLink {
   float GetCardWidth() const { return card_w_; }
   float GetCardHeight() const { return card_h_; }
 
+  // --- Drawing (HeartsRender.cpp) ---------------------------------------------
+  // The table's pictures: status box, cards, plate pictures.
+  char CreateGraphics();
+  void DestroyGraphics();
+  void SetFont(EngFont* font) { font_ = font; }
+  // Loads the seats' pictures; keep holds on to pictures still right.
+  char LoadPlayerTextures(char keep);
+  void DestroyPlayerTextures();
+  // The board: the cloth of the table.
+  void RenderBoard();
+  void RenderCards();
+  // The players' plates with their pictures and names.
+  void Render();
+  void RenderStatusText();
+  void DrawStatusBox(float x, float y, float w, float h, float r, float g, float b, float a, char blend);
+  char IsPlateDetailsShown(int seat) const { return (seat >= 0 && seat < 5) ? plate_shown_[seat] : 0; }
+  // Adds one card lying at a place (face or back by the place's flag) to the
+  // frame's cards, only its left part when visible is below 1; RenderCards
+  // draws them all at once.
+  void DrawCard(const CardBasic& card, const HeartsCardPlace& place, float visible);
+
   // --- Accessors ---------------------------------------------------------------
   const GameServerVars* GetVars() const { return vars_; }
   char VarsOk() const { return vars_ && vars_->valid == 1; }
@@ -214,4 +238,15 @@ class Hearts : public GameTableLink {
   HeartsPile piles_[5][HEARTS_NUM_SEAT_PILES];
   HeartsMotion motion_;
   double next_log_[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+
+  void RenderPile(HeartsPile* pile, int first, int last);
+  void FlushCards();
+  std::vector<float> batch_xyz_, batch_st_;
+  // Drawing.
+  EngFont* font_ = nullptr;
+  EngTexture status_tex_;
+  EngTexture cards_tex_;
+  EngTexture* picture_[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+  int picture_persona_[5] = {-1, -1, -1, -1, -1};
+  char graphics_ = 0;
 };

@@ -43,6 +43,10 @@ class HeartsPile {
   // Fan values of a hand: the gap between cards in card widths, the arc's
   // lift and the card lift for a raised card.
   void SetSpread(const float* fan);
+  // The gap between neighbouring cards, in card widths.
+  float GetGap() const { return kind_ == HEARTS_PILE_FAN ? fan_[0] : gap_; }
+  // Whether the fan turns or lifts its cards (so neighbours do not line up).
+  char IsTurnedFan() const { return kind_ == HEARTS_PILE_FAN && (fan_[1] != 0.0f || fan_[2] != 0.0f); }
   // The gap between cards of a row, in card widths.
   void SetGap(float gap) { gap_ = gap; }
 

@@ -67,7 +67,7 @@ char PlayersLoadAiTexture(int persona, EngTexture* tex) {
     tex->Destroy();
   }
   tex->Create();
-  return tex->LoadFromPngFile(name, 1, 0);
+  return tex->LoadFromPngFile(name, 1, 2);
 }
 
 float UserInfoGetDefaultAnimSpeed() { return 4.0f; }
