@@ -167,6 +167,13 @@ int main(int argc, char** argv) {
   }
   EngMainSetTimeSource(nullptr, nullptr);
   EngMainUpdateCurrentTime();
+  // The clock changed source: the last movement is now, and the table goes
+  // idle 1.5 s later, as after the human's last move.
+  game->MovementOccurred();
+  const auto settle = std::chrono::steady_clock::now();
+  while (std::chrono::duration<double>(std::chrono::steady_clock::now() - settle).count() < 2.0) {
+    program->DoConstantFrameRateTick();
+  }
   const double icpu0 = CpuSeconds();
   const auto iwall0 = std::chrono::steady_clock::now();
   int loops = 0;

@@ -135,7 +135,10 @@ void Game::CameraChanged() {
   UpdateLights();
 }
 
-void Game::MovementOccurred() { last_movement_time_ = eng_main_current_time; }
+void Game::MovementOccurred() {
+  last_movement_time_ = eng_main_current_time;
+  if (program_) program_->RenderNeeded();
+}
 
 void Game::SleepIfNoMovement() {
   if (last_movement_time_ == 0.0) {
@@ -149,6 +152,12 @@ char Game::Tick() {
   if (stage_ != GAME_STAGE_TABLE) return 1;
   hearts_->Tick();
   if (hearts_->GetMotion()->IsAnyMoving()) MovementOccurred();
+  // A table at rest is not redrawn; any change of its state (a plate lit, a
+  // status line, a card landed) asks for a frame.
+  if (memcmp(&drawn_state_, hearts_->GetState(), sizeof(drawn_state_)) != 0) {
+    memcpy(&drawn_state_, hearts_->GetState(), sizeof(drawn_state_));
+    if (program_) program_->RenderNeeded();
+  }
   SleepIfNoMovement();
   return 1;
 }

@@ -104,4 +104,5 @@ class Game : public HeartsTableHost {
   char scores_shown_ = 0;
   Vector2d pointer_screen_ = {0, 0};
   Vector2d pointer_ratioed_ = {0, 0};
+  TableState drawn_state_ = {};
 };

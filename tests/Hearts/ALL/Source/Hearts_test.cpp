@@ -58,6 +58,7 @@ CardBasic C(const char* t) {
 class HeartsTable : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ScriptsSetupLua(); }
+  static void TearDownTestSuite() { ScriptsExitLua(); }
   void SetUp() override {
     eng_main_current_time = 1000.0;
     srand(7);
