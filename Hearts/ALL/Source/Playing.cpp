@@ -844,11 +844,17 @@ void Playing::MouseButtonPressed(char button, char pressed, char) {
   }
   if (local < 0 || r->play_state != PLAY_STATE_DOING_ROUND || r->cur_player != local) return;
   hearts_->GetHost()->MovementOccurred();
-  const int raised = hearts_->GetPile(local, HEARTS_HAND)->GetRaised();
-  if (r->trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED && raised >= 0 &&
-      !hearts_->GetMotion()->IsSeatMoving(local) && CanPlayCard(raised, 1, -1)) {
+  HeartsPile* hand = hearts_->GetPile(local, HEARTS_HAND);
+  const int raised = hand->GetRaised();
+  if (r->trick_state != TRICK_WAITING_FOR_CARD_TO_BE_SELECTED || hearts_->GetMotion()->IsSeatMoving(local)) return;
+  if (raised >= 0 && CanPlayCard(raised, 1, -1)) {
     DoPlayLocalPlayersCard(raised);
+    return;
   }
+  // A card that may not be played does not rise; a click on it says why in
+  // the status line, so the player is not left guessing.
+  const int under = hearts_->GetCardNumberInGroupThatCursorIsOver(hand);
+  if (under >= 0 && !CanPlayCard(under, 1, -1)) hearts_->SetStatusBarText(hearts_->GetMessageStr());
 }
 
 void Playing::DoPlayLocalPlayersCard(int index) {

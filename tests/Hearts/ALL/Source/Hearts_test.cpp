@@ -16,6 +16,7 @@
 #include "HeartsRules.h"
 #include "Passing.h"
 #include "Playing.h"
+#include "EngTestFiles.h"
 #include "Scripts.h"
 #include <algorithm>
 #include <memory>
@@ -232,6 +233,69 @@ TEST_F(HeartsTable, LocalPassIsBatchedAndCanBeUndone) {
   memcpy(sorted, held, sizeof(held));
   GameServer_SortCardBasicGroup(sorted, 13);
   EXPECT_EQ(memcmp(sorted, held, 13 * sizeof(CardBasic)), 0) << "the local hand is sorted after the pass";
+}
+
+// The two of clubs leads: other cards do not rise, a click on one says why in
+// the status line, and the two of clubs is played by a click.
+TEST_F(HeartsTable, RefusedClickSaysWhyAndTheTwoOfClubsIsPlayed) {
+  Start(4, 0);
+  ASSERT_TRUE(RunUntil([&] { return table->GetMainState() == TABLE_MS_PASSING; }, 20.0));
+  GameServerVars v = *ServerVars();
+  ClearPiles(&v);
+  Give(&v, 0, {"2C", "AS", "KH"});
+  Give(&v, 1, {"3C", "2S", "2H"});
+  Give(&v, 2, {"4C", "3S", "3H"});
+  Give(&v, 3, {"5C", "4S", "4H"});
+  RestToWinPile(&v, 1);
+  v.pv.trick_num = 0;
+  v.pv.leader = v.pv.cur_player = 0;
+  v.pv.players[0].claim = 0;
+  Inject(&v);
+  ASSERT_TRUE(RunUntil([&] { return table->GetState()->play.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED; }, 10.0));
+  EXPECT_STREQ(table->GetStatusBarText(), "Lead the 2 of Clubs");
+  const int ace = Hand(0)->Find(C("AS"));
+  PointAtCard(Hand(0), ace);
+  EXPECT_EQ(Hand(0)->GetRaised(), -1) << "a card that may not be played does not rise";
+  table->MouseButtonPressed(0, 1);
+  EXPECT_STREQ(table->GetStatusBarText(), "You must lead with the two of clubs");
+  EXPECT_EQ(Hand(0)->Count(), 3);
+  ClickCard(Hand(0), Hand(0)->Find(C("2C")));
+  EXPECT_EQ(Hand(0)->Count(), 2);
+  EXPECT_TRUE(ServerVars()->pv.players[0].played);
+}
+
+// Seat counts the table cannot seat abort the game with the reason logged.
+TEST_F(HeartsTable, BadSeatCountsAbort) {
+  for (int seats : {0, 6}) {
+    HeartsTableSetup setup;
+    memset(&setup, 0, sizeof(setup));
+    RulesSetDefaultRules(&setup.rules);
+    PlayersSetDefaultSettings(&setup.players);
+    setup.players.num_players = static_cast<EngUInt8>(seats);
+    table->SetSetup(setup);
+    LogReset();
+    EXPECT_FALSE(table->SetupNewGame(HEARTS_GAME_LOCAL));
+    EXPECT_TRUE(LogContains("Bad num players " + std::to_string(seats) + "."));
+    EXPECT_EQ(table->GetVars(), nullptr);
+  }
+}
+
+// A resumed game's pending pass goes out at once: the engine clock restarts
+// with each run, so an old session's send time would look like a hang.
+TEST_F(HeartsTable, ResumedPendingPassIsSentNow) {
+  Start(4, 0);
+  table->GetState()->pass.seats[0].send_time = 1.0e6;
+  table->GameLoaded();
+  EXPECT_DOUBLE_EQ(table->GetState()->pass.seats[0].send_time, eng_main_current_time);
+}
+
+// The thinking time of a computer seat: ((speed - 5) x 0.2 + 1) x 0.7.
+TEST(PlayingDelays, ThinkingSpeedFactor) {
+  const struct {
+    int speed;
+    double factor;
+  } cases[] = {{2, 0.28}, {5, 0.7}, {7, 0.98}};
+  for (const auto& c : cases) EXPECT_NEAR(Playing::ThinkingSpeedFactor(c.speed), c.factor, 1e-9) << c.speed;
 }
 
 // The claim: the claiming hand turns over, 2 s later the other hands turn,
