@@ -865,11 +865,10 @@ void Hearts::GetPlatePlace(int seat, float* x, float* y, float* angle_rad) {
   }
 }
 
-void Hearts::SetDeckPosAndAngle() {
+void Hearts::SetDeckPosAndAngle(int dealer_ahead) {
   if (!VarsOk()) return;
   const int n = vars_->num_players;
-  const int dealer = (vars_->dealer + 1) % n;
-  const int place = GetPlayerRenderNum(dealer);
+  const int place = GetPlayerRenderNum((vars_->dealer + dealer_ahead) % n);
   if (n == 3) {
     deck_.Place(kDeck3[place].x, kDeck3[place].y, kDeck3[place].angle);
   } else if (n == 4) {
@@ -972,9 +971,5 @@ void Hearts::UpdateCardGroupsPlaces() {
     piles_[s][HEARTS_SCORE].Place(x, y, pick_ang(pv->players_score_pile_ang_4, pv->players_score_pile_ang_3, place));
     piles_[s][HEARTS_SCORE].SetGap(pv->players_score_piles_spreads[four ? 0 : 1]);
   }
-  SetDeckPosAndAngle();
-  // The deck of a new deal lies by the dealer.
-  const int place = GetPlayerRenderNum(vars_->dealer);
-  if (n == 3) deck_.Place(kDeck3[place].x, kDeck3[place].y, kDeck3[place].angle);
-  if (n == 4) deck_.Place(kDeck4[place].x, kDeck4[place].y, kDeck4[place].angle);
+  SetDeckPosAndAngle(0);
 }

@@ -139,7 +139,9 @@ class Hearts : public GameTableLink {
   HeartsMotion* GetMotion() { return &motion_; }
   void InitCardGroups();
   void SetupCardGroups();
-  void SetDeckPosAndAngle();
+  // Places the deck by the dealer's place (dealer_ahead 1: the next dealer's,
+  // where the cards are gathered after a hand).
+  void SetDeckPosAndAngle(int dealer_ahead);
   char GetPlayersHandPos(int seat, float* x, float* y, float* angle);
   void GetPlatePlace(int seat, float* x, float* y, float* angle_rad);
   float GetCardWidth() const { return card_w_; }

@@ -615,7 +615,7 @@ void Playing::GoOnToNextHand() {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
     return;
   }
-  hearts_->SetDeckPosAndAngle();
+  hearts_->SetDeckPosAndAngle(1);
   MoveNextPileToDeck();
 }
 

@@ -161,6 +161,14 @@ TEST_F(HeartsTable, DealOrderFollowsTheDealerAndSortsTheLocalHand) {
     ASSERT_TRUE(RunUntil([&] { return table->GetMainState() == TABLE_MS_DEALING; }, 5.0));
     const GameServerVars deal = *table->GetVars();
     const int total = deal.cards_per_hand * seats;
+    // The deck lies by the dealer's place around the table.
+    static const float kDeck[2][4][3] = {{{8.0f, -3.0f, 12.0f}, {-11.0f, 9.0f, 235.0f}, {12.8f, 8.7f, 140.0f}},
+                                         {{6.7f, -1.6f, 6.0f}, {-7.5f, 1.5f, 267.0f}, {-2.9f, 11.9f, 185.0f},
+                                          {8.0f, 5.4f, 90.0f}}};
+    const float* at = kDeck[seats - 3][table->GetPlayerRenderNum(deal.dealer)];
+    EXPECT_FLOAT_EQ(table->GetDeck()->GetX(), at[0]);
+    EXPECT_FLOAT_EQ(table->GetDeck()->GetY(), at[1]);
+    EXPECT_FLOAT_EQ(table->GetDeck()->GetAngleDeg(), at[2]);
     EXPECT_EQ(deal.deck_count, seats == 3 ? 51 : 52);
     ASSERT_TRUE(RunUntil([&] { return table->GetMainState() == TABLE_MS_PASSING; }, 20.0));
     for (int s = 0; s < seats; s++) {
