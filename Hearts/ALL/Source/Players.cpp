@@ -70,4 +70,3 @@ char PlayersLoadAiTexture(int persona, EngTexture* tex) {
   return tex->LoadFromPngFile(name, 1, 2);
 }
 
-float UserInfoGetDefaultAnimSpeed() { return 4.0f; }
