@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Country.h"
+#include "CountryScreen.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngFile.h"
@@ -17,8 +18,6 @@
 #include "Splash.h"
 #include "UserClass.h"
 #include "UserScreens.h"
-
-char country_code_selected[3] = {0};
 
 namespace {
 

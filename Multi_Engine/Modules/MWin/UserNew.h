@@ -13,9 +13,6 @@ class UserScreens;
 // two hyphens. too_long (optional) is 1 exactly when refused for its length.
 char UserNewIsNameOk(const char* name, int limit, char* too_long);
 
-// The country chosen on the country screen, a two-letter code (empty at start).
-extern char country_code_selected[3];
-
 class UserNewCollectionController : public MWinCollectionController {
  public:
   char CreateCollection(MWin* mwin) override;

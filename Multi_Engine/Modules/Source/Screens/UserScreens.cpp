@@ -2,6 +2,7 @@
 
 #include "EngDebug.h"
 #include "MWinScreens.h"
+#include "CountryScreen.h"
 #include "UserLoad.h"
 #include "UserNew.h"
 #include "UsersScreen.h"
@@ -22,6 +23,7 @@ UserScreens::UserScreens(MWinScreens* screens) : screens_(screens) {
     ScreenSlotOwn(GetSlot(EngFourCharID("uUSR")), new UsersCC(screens, this));
     ScreenSlotOwn(GetSlot(EngFourCharID("uLOD")), new UserLoadCC(screens, this));
     ScreenSlotOwn(GetSlot(EngFourCharID("uNEW")), new UserNewCC(screens, this));
+    ScreenSlotOwn(GetSlot(kCountryScreen), new CountryCC(screens));
   }
 }
 
