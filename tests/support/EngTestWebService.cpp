@@ -1,0 +1,160 @@
+#include "EngTestWebService.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "EngSettings.h"
+
+extern char** environ;
+
+namespace {
+
+// Debian's interpreter, which has python3-pycryptodome.
+const char* kPython = "/usr/bin/python3";
+
+std::string ScriptPath() {
+  const char* src = getenv("FH_SOURCE_DIR");
+  return std::string(src ? src : ".") + "/tests/support/webservice/fh_webservice.py";
+}
+
+// Reads lines from fd until both wanted ports are known or 10 s pass.
+void ReadPorts(int fd, bool tls, int* port, int* tls_port) {
+  std::string got;
+  for (int waited = 0; waited < 100; ++waited) {
+    struct pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, 100) > 0) {
+      char buf[256];
+      ssize_t n = read(fd, buf, sizeof(buf));
+      if (n <= 0) return;
+      got.append(buf, static_cast<size_t>(n));
+      size_t at = got.find("PORT ");
+      if (at != std::string::npos && (at == 0 || got[at - 1] == '\n'))
+        *port = atoi(got.c_str() + at + 5);
+      at = got.find("TLSPORT ");
+      if (at != std::string::npos) *tls_port = atoi(got.c_str() + at + 8);
+      if (*port > 0 && (!tls || *tls_port > 0) && got.back() == '\n') return;
+    }
+  }
+}
+
+}  // namespace
+
+int RunProgram(const char* const* argv) {
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+    return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+WebStandIn::WebStandIn(bool tls) : tls_(tls) {
+  if (tls && !MakeCertificates()) return;
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::string script = ScriptPath();
+  std::vector<const char*> argv = {kPython, script.c_str(), "--max-seconds", "600"};
+  if (tls) {
+    argv.insert(argv.end(), {"--tls-cert", cert_file_.c_str(), "--tls-key", key_file_.c_str()});
+  }
+  argv.push_back(nullptr);
+  if (posix_spawn(&pid_, kPython, &actions, nullptr, const_cast<char* const*>(argv.data()),
+                  environ) != 0)
+    pid_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (pid_ > 0) ReadPorts(fds[0], tls, &port_, &tls_port_);
+  close(fds[0]);
+}
+
+WebStandIn::~WebStandIn() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::string WebStandIn::base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::string WebStandIn::tls_base() const {
+  return "https://127.0.0.1:" + std::to_string(tls_port_);
+}
+
+bool WebStandIn::MakeCertificates() {
+  dir_.reset(new TempDir());
+  ca_file_ = *dir_ / "ca.pem";
+  std::string ca_key = *dir_ / "ca.key", csr = *dir_ / "server.csr", ext = *dir_ / "ext.cnf";
+  cert_file_ = *dir_ / "server.pem";
+  key_file_ = *dir_ / "server.key";
+  WriteFileBytes(ext, "subjectAltName=IP:127.0.0.1\n");
+  const char* make_ca[] = {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                           "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", ca_key.c_str(),
+                           "-out", ca_file_.c_str(), "-days", "2", "-subj", "/CN=Test Authority",
+                           nullptr};
+  const char* make_csr[] = {"openssl", "req", "-new", "-newkey", "ec", "-pkeyopt",
+                            "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                            key_file_.c_str(), "-out", csr.c_str(), "-subj", "/CN=127.0.0.1",
+                            nullptr};
+  const char* sign[] = {"openssl", "x509", "-req", "-in", csr.c_str(), "-CA", ca_file_.c_str(),
+                        "-CAkey", ca_key.c_str(), "-CAcreateserial", "-out", cert_file_.c_str(),
+                        "-days", "2", "-extfile", ext.c_str(), nullptr};
+  // openssl chatters on standard error; the tests only need the files.
+  return RunProgram(make_ca) == 0 && RunProgram(make_csr) == 0 && RunProgram(sign) == 0;
+}
+
+std::string WebStandIn::Get(const std::string& path) const { return Request("GET", path, ""); }
+
+std::string WebStandIn::Post(const std::string& path, const std::string& body) const {
+  return Request("POST", path, body);
+}
+
+std::string WebStandIn::Request(const std::string& method, const std::string& path,
+                                const std::string& body) const {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return "";
+  struct sockaddr_in a;
+  memset(&a, 0, sizeof(a));
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port_));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string reply;
+  if (connect(s, reinterpret_cast<struct sockaddr*>(&a), sizeof(a)) == 0) {
+    std::string req = method + " " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                      std::to_string(body.size()) + "\r\n\r\n" + body;
+    if (send(s, req.data(), req.size(), 0) == static_cast<ssize_t>(req.size())) {
+      char buf[4096];
+      ssize_t n;
+      while ((n = recv(s, buf, sizeof(buf), 0)) > 0) reply.append(buf, static_cast<size_t>(n));
+    }
+  }
+  close(s);
+  size_t end = reply.find("\r\n\r\n");
+  return end == std::string::npos ? "" : reply.substr(end + 4);
+}
+
+TestSettings::TestSettings(const TempDir& dir, const std::string& json_object) {
+  std::string path = dir / "TestSettings.json";
+  WriteFileBytes(path, json_object);
+  setenv("FH_SETTINGS", path.c_str(), 1);
+  EngSettingsReload();
+}
+
+TestSettings::~TestSettings() {
+  unsetenv("FH_SETTINGS");
+  EngSettingsReload();
+}

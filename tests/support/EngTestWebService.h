@@ -1,0 +1,58 @@
+// The web-service stand-in for tests: tests/support/webservice/fh_webservice.py
+// run by Debian's Python 3 on 127.0.0.1 and a free port. The object starts it
+// and stops it (the service also ends by itself when the test process goes).
+// With TLS it also listens on a second port with a certificate signed by a
+// test authority made by openssl in a temporary folder.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+#include "EngTestFiles.h"
+
+class WebStandIn {
+ public:
+  explicit WebStandIn(bool tls = false);
+  ~WebStandIn();
+  WebStandIn(const WebStandIn&) = delete;
+  WebStandIn& operator=(const WebStandIn&) = delete;
+
+  bool ok() const { return port_ > 0 && (!tls_ || tls_port_ > 0); }
+  // "http://127.0.0.1:<port>" (no trailing '/').
+  std::string base() const;
+  std::string url(const std::string& path) const { return base() + path; }
+  // "https://127.0.0.1:<tls port>" and the test authority's certificate file.
+  std::string tls_base() const;
+  std::string ca_file() const { return ca_file_; }
+
+  // A request made with a plain socket (not the code under test); answers
+  // the reply's body, or "" when the request failed.
+  std::string Get(const std::string& path) const;
+  std::string Post(const std::string& path, const std::string& body) const;
+
+ private:
+  bool MakeCertificates();
+  std::string Request(const std::string& method, const std::string& path,
+                      const std::string& body) const;
+
+  bool tls_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+  int tls_port_ = 0;
+  std::unique_ptr<TempDir> dir_;
+  std::string ca_file_, cert_file_, key_file_;
+};
+
+// Starts a child program (argument vector, no shell) and waits for it; the
+// exit status, or -1 when it could not be started.
+int RunProgram(const char* const* argv);
+
+// Writes a settings file naming the keys and values into the folder, points
+// FH_SETTINGS at it and reloads the settings; the destructor undoes both.
+class TestSettings {
+ public:
+  TestSettings(const TempDir& dir, const std::string& json_object);
+  ~TestSettings();
+};
