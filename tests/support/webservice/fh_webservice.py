@@ -117,6 +117,7 @@ class State:
         self.requests = []        # (method, path, query) of every request
         self.nodb = False
         self.latest_version = "1.000"
+        self.relay_reply = "Y"
 
     def by_email(self, email):
         for acc in self.accounts.values():
@@ -480,7 +481,8 @@ class Handler(BaseHTTPRequestHandler):
         with STATE.lock:
             STATE.mail(kind="relay", sender=fields[0], second=fields[1], name=fields[2],
                        to=fields[3], subject=fields[4], message=fields[5])
-        return self.reply("Y")
+            answer = STATE.relay_reply
+        return self.reply(answer)
 
     # -- the update check
 
@@ -587,6 +589,8 @@ class Handler(BaseHTTPRequestHandler):
                     STATE.games.setdefault(g["user"].lower(), []).append(g["row"])
                 if "nodb" in seed:
                     STATE.nodb = bool(seed["nodb"])
+                if "relay_reply" in seed:
+                    STATE.relay_reply = seed["relay_reply"]
                 if "latest_version" in seed:
                     STATE.latest_version = seed["latest_version"]
             return self.reply("Y")
