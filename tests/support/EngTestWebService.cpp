@@ -18,37 +18,54 @@
 
 extern char** environ;
 
-namespace {
-
-// Debian's interpreter, which has python3-pycryptodome.
-const char* kPython = "/usr/bin/python3";
-
-std::string ScriptPath() {
+std::string TestHelperScript(const std::string& name) {
   const char* src = getenv("FH_SOURCE_DIR");
-  return std::string(src ? src : ".") + "/tests/support/webservice/fh_webservice.py";
+  return std::string(src ? src : ".") + "/tests/support/webservice/" + name;
 }
 
-// Reads lines from fd until both wanted ports are known or 10 s pass.
-void ReadPorts(int fd, bool tls, int* port, int* tls_port) {
-  std::string got;
-  for (int waited = 0; waited < 100; ++waited) {
-    struct pollfd p = {fd, POLLIN, 0};
+ChildProcess::ChildProcess(const std::vector<std::string>& args) {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  out_ = fds[0];
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (out_ >= 0) close(out_);
+}
+
+std::string ChildProcess::WaitForLine(const std::string& prefix, double seconds) {
+  for (int waited = 0; pid_ > 0 && waited < seconds * 10; ++waited) {
+    size_t nl;
+    while ((nl = pending_.find('\n')) != std::string::npos) {
+      std::string line = pending_.substr(0, nl);
+      pending_.erase(0, nl + 1);
+      if (line.compare(0, prefix.size(), prefix) == 0) return line.substr(prefix.size());
+    }
+    struct pollfd p = {out_, POLLIN, 0};
     if (poll(&p, 1, 100) > 0) {
       char buf[256];
-      ssize_t n = read(fd, buf, sizeof(buf));
-      if (n <= 0) return;
-      got.append(buf, static_cast<size_t>(n));
-      size_t at = got.find("PORT ");
-      if (at != std::string::npos && (at == 0 || got[at - 1] == '\n'))
-        *port = atoi(got.c_str() + at + 5);
-      at = got.find("TLSPORT ");
-      if (at != std::string::npos) *tls_port = atoi(got.c_str() + at + 8);
-      if (*port > 0 && (!tls || *tls_port > 0) && got.back() == '\n') return;
+      ssize_t n = read(out_, buf, sizeof(buf));
+      if (n <= 0) return "";
+      pending_.append(buf, static_cast<size_t>(n));
+      --waited;
     }
   }
+  return "";
 }
-
-}  // namespace
 
 int RunProgram(const char* const* argv) {
   pid_t pid;
@@ -61,33 +78,15 @@ int RunProgram(const char* const* argv) {
 
 WebStandIn::WebStandIn(bool tls) : tls_(tls) {
   if (tls && !MakeCertificates()) return;
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::string script = ScriptPath();
-  std::vector<const char*> argv = {kPython, script.c_str(), "--max-seconds", "600"};
-  if (tls) {
-    argv.insert(argv.end(), {"--tls-cert", cert_file_.c_str(), "--tls-key", key_file_.c_str()});
-  }
-  argv.push_back(nullptr);
-  if (posix_spawn(&pid_, kPython, &actions, nullptr, const_cast<char* const*>(argv.data()),
-                  environ) != 0)
-    pid_ = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (pid_ > 0) ReadPorts(fds[0], tls, &port_, &tls_port_);
-  close(fds[0]);
+  std::vector<std::string> argv = {TEST_PYTHON, TestHelperScript("fh_webservice.py"),
+                                   "--max-seconds", "600"};
+  if (tls) argv.insert(argv.end(), {"--tls-cert", cert_file_, "--tls-key", key_file_});
+  child_.reset(new ChildProcess(argv));
+  port_ = atoi(child_->WaitForLine("PORT ", 10).c_str());
+  if (tls) tls_port_ = atoi(child_->WaitForLine("TLSPORT ", 10).c_str());
 }
 
-WebStandIn::~WebStandIn() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-}
+WebStandIn::~WebStandIn() = default;
 
 std::string WebStandIn::base() const { return "http://127.0.0.1:" + std::to_string(port_); }
 

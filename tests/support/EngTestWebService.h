@@ -9,8 +9,33 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "EngTestFiles.h"
+
+// A helper program started for a test (argument vector, no shell) whose
+// standard output the test reads; stopped with SIGTERM and reaped when the
+// object goes.
+class ChildProcess {
+ public:
+  explicit ChildProcess(const std::vector<std::string>& argv);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  bool running() const { return pid_ > 0; }
+  // Reads output until a line starting with prefix arrives (its rest), or ""
+  // after seconds.
+  std::string WaitForLine(const std::string& prefix, double seconds);
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string pending_;
+};
+
+// Debian's Python 3 (with python3-pycryptodome) and the folder of the helper scripts.
+#define TEST_PYTHON "/usr/bin/python3"
+std::string TestHelperScript(const std::string& name);
 
 class WebStandIn {
  public:
@@ -38,7 +63,7 @@ class WebStandIn {
                       const std::string& body) const;
 
   bool tls_;
-  pid_t pid_ = -1;
+  std::unique_ptr<ChildProcess> child_;
   int port_ = 0;
   int tls_port_ = 0;
   std::unique_ptr<TempDir> dir_;
