@@ -13,6 +13,7 @@
 #include "EngIndexedList.h"
 #include "EngMemory.h"
 #include "EngSettings.h"
+#include "TextFile.h"
 
 namespace {
 
@@ -23,31 +24,6 @@ struct Card {
   std::string first, last, full, organisation;
   std::vector<std::string> emails;
 };
-
-// UTF-8 to Latin-1; characters outside Latin-1 become '?', broken bytes too.
-std::string ToLatin1(const std::string& in) {
-  std::string out;
-  for (size_t i = 0; i < in.size();) {
-    unsigned char c = static_cast<unsigned char>(in[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    unsigned code = extra == 3 ? c & 7 : extra == 2 ? c & 15 : c & 31;
-    size_t j = 1;
-    for (; extra && j <= static_cast<size_t>(extra) && i + j < in.size(); ++j) {
-      unsigned char d = static_cast<unsigned char>(in[i + j]);
-      if ((d & 0xC0) != 0x80) break;
-      code = (code << 6) | (d & 63);
-    }
-    bool whole = extra && j == static_cast<size_t>(extra) + 1;
-    out += whole && code < 256 ? static_cast<char>(code) : '?';
-    i += whole ? j : 1;
-  }
-  return out;
-}
 
 // vCard value escapes: "\n", "\,", "\;", "\\".
 std::string Unescape(const std::string& v) {
@@ -76,7 +52,7 @@ std::vector<std::string> Components(const std::string& v) {
       parts.back() += v[i];
     }
   }
-  for (std::string& p : parts) p = ToLatin1(Unescape(p));
+  for (std::string& p : parts) p = EngTextUtf8ToLatin1(Unescape(p));
   return parts;
 }
 
@@ -128,9 +104,9 @@ std::vector<Card> ParseCards(const std::string& text) {
       cards.back().last = n[0];
       if (n.size() > 1) cards.back().first = n[1];
     } else if (name == "FN") {
-      cards.back().full = ToLatin1(Unescape(value));
+      cards.back().full = EngTextUtf8ToLatin1(Unescape(value));
     } else if (name == "EMAIL") {
-      cards.back().emails.push_back(ToLatin1(Unescape(value)));
+      cards.back().emails.push_back(EngTextUtf8ToLatin1(Unescape(value)));
     } else if (name == "ORG") {
       cards.back().organisation = Components(value)[0];
     }
