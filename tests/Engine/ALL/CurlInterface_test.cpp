@@ -13,6 +13,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
+#include <chrono>
 
 #include "EngInternet.h"
 #include "EngTestFiles.h"
@@ -186,6 +188,24 @@ TEST_F(Http, UploadsSucceedOnlyWhenTheServerCountsEveryByte) {
   CurlInterface ci;
   EXPECT_FALSE(ci.UploadToUrl(Url("/test/echo").c_str(), nullptr, 16, 15, nullptr));
   EXPECT_TRUE(LogContains("Bad parameters."));
+}
+
+TEST_F(Http, ARequestEndedFromAnotherThreadIsDiscardedAndTheObjectReusable) {
+  CurlInterface ci("Ended");
+  char aborted = 0;
+  char result = 1;
+  std::thread worker([&] {
+    result = ci.DownloadFromUrl(Url("/test/stall?s=2").c_str(), nullptr, 64, 0, 15, &aborted);
+  });
+  while (!ci.IsBusy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(ci.ExitWithWait());
+  worker.join();
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(aborted);
+  EXPECT_FALSE(ci.IsBusy());
+  ASSERT_TRUE(ci.DownloadFromUrl(Url("/test/text").c_str(), "t=again", 64, 0, 15, &aborted));
+  EXPECT_STREQ(ci.GetDownloadedData(), "again");
+  EXPECT_FALSE(aborted);
 }
 
 TEST_F(Http, BadParametersAreRefusedBeforeAnyRequest) {

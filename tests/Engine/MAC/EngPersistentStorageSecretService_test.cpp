@@ -49,6 +49,8 @@ TEST(KeychainSecretService, ItemsLiveInTheKeyringAndUpdateInPlace) {
   std::string bus = session.WaitForLine("BUS ", 20);
   if (bus.empty()) GTEST_SKIP() << "no private Secret Service (dbus-daemon, gnome-keyring)";
   setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+  const char* old = getenv("XDG_DATA_HOME");
+  std::string old_data_home = old ? old : "";
   setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
   PrefFolderSetup("Fernhollow Hearts", 0, nullptr, 1);
   TestSettings settings(home, "{\"" ENG_KEYCHAIN_SETTING_STORE "\": \"secret-service\"}");
@@ -71,6 +73,10 @@ TEST(KeychainSecretService, ItemsLiveInTheKeyringAndUpdateInPlace) {
                             ENG_KEYCHAIN_FILE_FOLDER))
       << "nothing went to the file store";
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (old)
+    setenv("XDG_DATA_HOME", old_data_home.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

@@ -45,11 +45,21 @@ int CountFiles(const std::string& folder) {
 class KeychainFiles : public ::testing::Test {
  protected:
   void SetUp() override {
+    const char* old = getenv("XDG_DATA_HOME");
+    had_data_home_ = old != nullptr;
+    if (old) old_data_home_ = old;
     setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
     PrefFolderSetup("Fernhollow Hearts", 0, nullptr, 1);
     settings_.reset(new TestSettings(home_, "{\"" ENG_KEYCHAIN_SETTING_STORE "\": \"file\"}"));
     ASSERT_FALSE(EngKeychainUsesSecretService_MAC());
     LogReset();
+  }
+  void TearDown() override {
+    settings_.reset();
+    if (had_data_home_)
+      setenv("XDG_DATA_HOME", old_data_home_.c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
   }
   std::string Folder() const {
     return std::string(PrefFolderGetMainFolder()) + "/" + ENG_KEYCHAIN_FILE_FOLDER;
@@ -74,6 +84,8 @@ class KeychainFiles : public ::testing::Test {
 
   TempDir home_;
   std::unique_ptr<TestSettings> settings_;
+  bool had_data_home_ = false;
+  std::string old_data_home_;
 };
 
 TEST_F(KeychainFiles, ItemsAreNamedByFolderKeyAndFlagAndKeptPrivate) {

@@ -110,6 +110,7 @@ class State:
         self.accounts = {}        # lower-case name -> account dict
         self.avatars = {}         # "name.ext" -> bytes
         self.ratings = {}         # (program, game_type, lower name) -> [level, played, won, lost]
+        self.rating_names = {}    # lower name -> name as seeded
         self.games = {}           # lower name -> list of game rows (11 texts)
         self.game_data = {}       # (lower name, code) -> bytearray(128)
         self.mails = []           # every mail sent, as dicts
@@ -459,7 +460,8 @@ class Handler(BaseHTTPRequestHandler):
         with STATE.lock:
             table = sorted(((v[0], k[2], v) for k, v in STATE.ratings.items()
                             if k[0] == q.get("program") and k[1] == gt), key=lambda t: -t[0])
-            names = {a["un"].lower(): a["un"] for a in STATE.accounts.values()}
+            names = dict(STATE.rating_names)
+            names.update({a["un"].lower(): a["un"] for a in STATE.accounts.values()})
         rows = [[names.get(n, n), v[0], v[1], v[2], v[3]] for _, n, v in table]
         me = str(q.get("user_name", "")).lower()
         player = next((i for i, (_, n, _v) in enumerate(table) if n == me), -1)
@@ -585,6 +587,7 @@ class Handler(BaseHTTPRequestHandler):
             with STATE.lock:
                 for r in seed.get("ratings", []):
                     STATE.ratings[(r["program"], r["game_type"], r["user"].lower())] = r["values"]
+                    STATE.rating_names[r["user"].lower()] = r["user"]
                 for g in seed.get("games", []):
                     STATE.games.setdefault(g["user"].lower(), []).append(g["row"])
                 if "nodb" in seed:
