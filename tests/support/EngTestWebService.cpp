@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,8 +83,24 @@ WebStandIn::WebStandIn(bool tls) : tls_(tls) {
                                    "--max-seconds", "600"};
   if (tls) argv.insert(argv.end(), {"--tls-cert", cert_file_, "--tls-key", key_file_});
   child_.reset(new ChildProcess(argv));
-  port_ = atoi(child_->WaitForLine("PORT ", 10).c_str());
-  if (tls) tls_port_ = atoi(child_->WaitForLine("TLSPORT ", 10).c_str());
+  // "KEY port" lines, the last one the Google API's.
+  const std::string last = tls ? "TLSPORT_GAPI" : "PORT_GAPI";
+  while (!ports_.count(last)) {
+    std::string line = child_->WaitForLine("", 10);
+    size_t blank = line.find(' ');
+    if (blank == std::string::npos) break;
+    ports_[line.substr(0, blank)] = atoi(line.c_str() + blank + 1);
+  }
+  port_ = ports_.count("PORT") ? ports_["PORT"] : 0;
+  tls_port_ = ports_.count("TLSPORT") ? ports_["TLSPORT"] : 0;
+}
+
+std::string WebStandIn::role_base(const std::string& role, bool tls) const {
+  std::string upper;
+  for (char c : role) upper += static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  auto it = ports_.find((tls ? "TLSPORT_" : "PORT_") + upper);
+  if (it == ports_.end()) return "";
+  return (tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(it->second);
 }
 
 WebStandIn::~WebStandIn() = default;

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ class WebStandIn {
   std::string url(const std::string& path) const { return base() + path; }
   // "https://127.0.0.1:<tls port>" and the test authority's certificate file.
   std::string tls_base() const;
+  // The bases of the sign-in providers' stand-ins, by role: "fbgraph",
+  // "fbwww", "gacc" and "gapi" ("" for an unknown role).
+  std::string role_base(const std::string& role, bool tls = false) const;
   std::string ca_file() const { return ca_file_; }
 
   // A request made with a plain socket (not the code under test); answers
@@ -66,6 +70,7 @@ class WebStandIn {
   std::unique_ptr<ChildProcess> child_;
   int port_ = 0;
   int tls_port_ = 0;
+  std::map<std::string, int> ports_;  // "PORT_FBGRAPH" -> port, "TLSPORT_GACC" -> port
   std::unique_ptr<TempDir> dir_;
   std::string ca_file_, cert_file_, key_file_;
 };

@@ -2,6 +2,7 @@
 // HTTP client and packed text against the service's own codec and state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -252,6 +253,49 @@ TEST_F(StandIn, FriendsRankingsGameDataAndTheUpdateCheck) {
   EXPECT_EQ(Get("/cgi-bin/common/updater/CheckVersionV2.cgi",
                 "platform=Linux&program=W&program_type=W&version=2.900"),
             "Your version is the latest.");
+}
+
+TEST_F(StandIn, SignInProvidersAnswerTheirDetailsAndPictures) {
+  CurlInterface ci("Providers");
+  std::string me = service_.role_base("fbgraph") + "/me";
+  ASSERT_TRUE(ci.DownloadFromUrl(me.c_str(), "method=get&access_token=TOK&fields=id,name", 4096,
+                                 0, 15, nullptr));
+  std::string details = ci.GetDownloadedData();
+  EXPECT_EQ(details.find("{\"id\":\"1000001\""), 0u) << "the id comes before the friends";
+  EXPECT_LT(details.find("\"id\""), details.find("\"friends\""));
+  EXPECT_FALSE(ci.DownloadFromUrl(me.c_str(), "method=get&access_token=BAD", 4096, 0, 15, nullptr));
+
+  std::string picture = service_.role_base("fbgraph") + "/1000001/picture";
+  ASSERT_TRUE(ci.DownloadFromUrl(picture.c_str(), "width=256&height=256&redirect=0&type=normal",
+                                 1024, 0, 15, nullptr));
+  std::string reply = ci.GetDownloadedData();
+  std::string url = reply.substr(reply.find("\"url\":\"") + 7);
+  url = url.substr(0, url.find('"'));
+  url.erase(std::remove(url.begin(), url.end(), '\\'), url.end());
+  TempDir dir;
+  ASSERT_TRUE(ci.DownloadFromUrlToFile(url.c_str(), nullptr, 0, 0, (dir / "FbTemp.jpg").c_str(),
+                                       15, nullptr));
+  EXPECT_EQ(ReadFileBytes(dir / "FbTemp.jpg").substr(0, 3), "\xFF\xD8\xFF");
+
+  std::string token = service_.role_base("gacc") + "/o/oauth2/token?";
+  const std::string body =
+      "code=CODE&client_id=ID&client_secret=S&redirect_uri=urn%3Aietf%3Awg%3Aoauth%3A2.0%3Aoob"
+      "&grant_type=authorization_code";
+  ASSERT_TRUE(ci.DownloadFromUrlUsingPost(token.c_str(), nullptr, 4096, body.data(),
+                                          static_cast<EngUInt32>(body.size()), 0, 15, nullptr));
+  auto tokens = nlohmann::json::parse(ci.GetDownloadedData());
+  EXPECT_EQ(tokens["access_token"], "AT");
+  EXPECT_EQ(tokens["refresh_token"], "RT");
+  service_.Post("/_test/seed", R"({"google_refresh":false})");
+  ASSERT_TRUE(ci.DownloadFromUrlUsingPost(token.c_str(), nullptr, 4096, body.data(),
+                                          static_cast<EngUInt32>(body.size()), 0, 15, nullptr));
+  EXPECT_FALSE(nlohmann::json::parse(ci.GetDownloadedData()).contains("refresh_token"));
+
+  std::string people = service_.role_base("gapi") + "/plus/v1/people/me";
+  ASSERT_TRUE(ci.DownloadFromUrl(people.c_str(), "access_token=AT", 4096, 0, 15, nullptr));
+  auto profile = nlohmann::json::parse(ci.GetDownloadedData());
+  EXPECT_EQ(profile["id"], "1234567890123456789");
+  EXPECT_EQ(profile["emails"][1]["value"], "g@example.test");
 }
 
 }  // namespace

@@ -115,6 +115,26 @@ TEST_F(Browser, ANegativeSizeMeansTheDesktopTwentyTwoTaller) {
   EXPECT_EQ(b.GetHeight(), h + 22);
 }
 
+// The sign-in providers' stand-ins end on pages whose address or title
+// carries the outcome, after redirects the browser follows.
+TEST_F(Browser, SignInPagesEndOnTheAddressOrTitleThatCarriesTheOutcome) {
+  EngBrowser b;
+  std::string success = service->role_base("fbwww") + "/connect/login_success.html";
+  std::string authorize = service->role_base("fbgraph") +
+                          "/oauth/authorize?client_id=1&scope=email,user_friends&redirect_uri=" +
+                          success + "&type=user_agent&display=page";
+  ASSERT_TRUE(b.Start3(0, -1, -1, authorize.c_str(), 0, nullptr, nullptr));
+  EXPECT_EQ(WaitForTitle(b, "Success"), "Success");
+  EXPECT_EQ(Read(b, &EngBrowser::GetURL), success + "#access_token=TOK&expires_in=3600");
+
+  std::string google = service->role_base("gacc") +
+                       "/o/oauth2/auth?scope=email&state=%2Fprofile&response_type=code";
+  ASSERT_TRUE(b.Start3(0, -1, -1, google.c_str(), 0, nullptr, nullptr));
+  EXPECT_EQ(WaitForTitle(b, "Success state=%2Fprofile&code=CODE"),
+            "Success state=%2Fprofile&code=CODE");
+  b.End();
+}
+
 GtkWindow* ShownBrowserWindow() {
   GList* all = gtk_window_list_toplevels();
   GtkWindow* found = nullptr;

@@ -119,6 +119,9 @@ class State:
         self.nodb = False
         self.latest_version = "1.000"
         self.relay_reply = "Y"
+        self.fb_variant = "a"      # a token at once, b a login page, c refused, d never loads
+        self.google_variant = "a"  # a approval, b refused, c never loads
+        self.google_refresh = True
 
     def by_email(self, email):
         for acc in self.accounts.values():
@@ -222,9 +225,11 @@ class Handler(BaseHTTPRequestHandler):
             STATE.requests.append({"method": self.command, "path": path, "query": url.query,
                                    "user_agent": self.headers.get("User-Agent"),
                                    "content_type": self.headers.get("Content-Type")})
-        handler = ROUTES.get(path)
+        role = getattr(self.server, "role", "maker")
+        routes, prefixes = ROLE_ROUTES[role]
+        handler = routes.get(path)
         if handler is None:
-            for prefix, h in PREFIX_ROUTES:
+            for prefix, h in prefixes:
                 if path.startswith(prefix):
                     handler = h
                     break
@@ -517,6 +522,104 @@ class Handler(BaseHTTPRequestHandler):
                  "/network/rankings": "Rankings"}.get(path, "Fernhollow")
         return self.reply(HTML_PAGE.format(title=title, body=path), ctype="text/html; charset=utf-8")
 
+    # -- Facebook's stand-in (roles fbgraph and fbwww)
+
+    def redirect(self, location):
+        return self.reply("Moved", status=302, headers={"Location": location})
+
+    def fb_authorize(self, _path):
+        target = self.params.get("redirect_uri", base_of(self, "fbwww") + "/connect/login_success.html")
+        with STATE.lock:
+            variant = STATE.fb_variant
+        if variant == "a":
+            return self.redirect(target + "#access_token=%s&expires_in=3600" % FB_TOKEN)
+        if variant == "b":
+            return self.redirect(base_of(self, "fbwww") + "/login.php?next=" +
+                                 urllib.parse.quote(target + "#access_token=%s&expires_in=3600"
+                                                    % FB_TOKEN, safe=""))
+        if variant == "c":
+            return self.redirect(target + "?error=access_denied")
+        return self.reply(HTML_PAGE.format(title="", body=""), ctype="text/html; charset=utf-8")
+
+    def fb_login_page(self, _path):
+        nxt = self.params.get("next", "")
+        page = ("<!DOCTYPE html><html><head><title>Log in</title></head><body>"
+                "<a id=\"go\" href=\"{0}\">Log in</a>"
+                "<script>setTimeout(function(){{location.href=document.getElementById('go').href;}},"
+                "3000);</script></body></html>").format(html_escape(nxt))
+        return self.reply(page, ctype="text/html; charset=utf-8")
+
+    def fb_success(self, _path):
+        return self.reply(HTML_PAGE.format(title="Success", body="Success"),
+                          ctype="text/html; charset=utf-8")
+
+    def fb_me(self, _path):
+        if self.params.get("access_token") != FB_TOKEN:
+            return self.reply(json.dumps({"error": {"type": "OAuthException"}}), status=400,
+                              ctype="application/json")
+        return self.reply('{"id":"1000001","name":"Test User","first_name":"Test",'
+                          '"last_name":"User","email":"t@example.test",'
+                          '"friends":{"data":[{"name":"A","id":"1000002"}]}}',
+                          ctype="application/json")
+
+    def fb_picture(self, path):
+        if not path.endswith("/picture"):
+            return self.reply("Not found", status=404)
+        url = base_of(self, "fbgraph") + "/pic/1.jpg"
+        return self.reply('{"data":{"url":"%s"}}' % url.replace("/", "\\/"),
+                          ctype="application/json")
+
+    def jpeg(self, _path):
+        return self.reply(TEST_JPEG, ctype="image/jpeg")
+
+    def fb_invite(self, _path):
+        target = self.params.get("redirect_uri", "")
+        return self.redirect(target or base_of(self, "maker") + "/facebook/fernhollow_app/invite2.php")
+
+    def fb_invite_done(self, _path):
+        return self.reply("<html><head><title>Invited</title></head><body><center>Thanks!</center>"
+                          "</body></html>", ctype="text/html; charset=utf-8")
+
+    # -- Google's stand-in (roles gacc and gapi)
+
+    def google_auth(self, _path):
+        with STATE.lock:
+            variant = STATE.google_variant
+        if variant == "a":
+            return self.redirect(base_of(self, "gacc") + "/o/oauth2/approval?x=1")
+        if variant == "b":
+            return self.redirect(base_of(self, "gacc") + "/o/oauth2/approval?x=2")
+        return self.reply(HTML_PAGE.format(title="", body=""), ctype="text/html; charset=utf-8")
+
+    def google_approval(self, _path):
+        title = ("Success state=%%2Fprofile&code=%s" % GOOGLE_CODE if self.params.get("x") == "1"
+                 else "Denied error=access_denied")
+        return self.reply(HTML_PAGE.format(title=html_escape(title), body=""),
+                          ctype="text/html; charset=utf-8")
+
+    def google_token(self, _path):
+        form = dict(urllib.parse.parse_qsl(self.body.decode("latin-1")))
+        if (self.command != "POST" or form.get("code") != GOOGLE_CODE or
+                form.get("grant_type") != "authorization_code"):
+            return self.reply(json.dumps({"error": "invalid_grant"}), status=400,
+                              ctype="application/json")
+        reply = {"access_token": GOOGLE_TOKEN, "expires_in": 3600}
+        with STATE.lock:
+            if STATE.google_refresh:
+                reply["refresh_token"] = "RT"
+        return self.reply(json.dumps(reply), ctype="application/json")
+
+    def google_me(self, _path):
+        if self.params.get("access_token") != GOOGLE_TOKEN:
+            return self.reply(json.dumps({"error": {"code": 401}}), status=401,
+                              ctype="application/json")
+        return self.reply(json.dumps({
+            "id": "1234567890123456789", "displayName": "Test User",
+            "emails": [{"value": "bad"}, {"value": "g@example.test"}],
+            "name": {"familyName": "User", "givenName": "Test"},
+            "image": {"url": base_of(self, "gapi") + "/photo.jpg?sz=50"}}),
+            ctype="application/json")
+
     # -- test-only pages for the HTTP client and the browser
 
     def test_page(self, path):
@@ -592,6 +695,9 @@ class Handler(BaseHTTPRequestHandler):
                     STATE.games.setdefault(g["user"].lower(), []).append(g["row"])
                 if "nodb" in seed:
                     STATE.nodb = bool(seed["nodb"])
+                for k in ("fb_variant", "google_variant", "google_refresh"):
+                    if k in seed:
+                        setattr(STATE, k, seed[k])
                 if "relay_reply" in seed:
                     STATE.relay_reply = seed["relay_reply"]
                 if "latest_version" in seed:
@@ -603,6 +709,30 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/_test/pack":
             return self.reply(pack(p_key(self), bytes.fromhex(self.body.decode("ascii"))))
         return self.reply("Not found", status=404)
+
+
+FB_TOKEN = "TOK"
+GOOGLE_CODE = "CODE"
+GOOGLE_TOKEN = "AT"
+TEST_JPEG = base64.b64decode(
+    "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAYEBQYFBAYGBQYHBwYIChAKCgkJChQODwwQFxQYGBcUFhYaHSUfGhsj"
+    "HBYWICwgIyYnKSopGR8tMC0oMCUoKSj/2wBDAQcHBwoIChMKChMoGhYaKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgo"
+    "KCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCj/wAARCAAQABADASIAAhEBAxEB/8QAFQABAQAAAAAAAAAAAAAAAAAA"
+    "AAb/xAAUEAEAAAAAAAAAAAAAAAAAAAAA/8QAFQEBAQAAAAAAAAAAAAAAAAAABQf/xAAUEQEAAAAAAAAAAAAAAAAA"
+    "AAAA/9oADAMBAAIRAxEAPwCCACLA/9k=")
+
+# Every role's address, per scheme, filled in once the servers listen.
+BASES = {"http": {}, "https": {}}
+
+
+def base_of(handler, role):
+    scheme = "https" if isinstance(handler.connection, ssl.SSLSocket) else "http"
+    return BASES[scheme].get(role) or BASES["http"][role]
+
+
+def html_escape(text):
+    return (text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+            .replace('"', "&quot;"))
 
 
 def p_key(handler):
@@ -639,6 +769,25 @@ PREFIX_ROUTES = [
 ]
 
 
+ROUTES["/facebook/fernhollow_app/invite2.php"] = Handler.fb_invite_done
+
+ROLE_ROUTES = {
+    "maker": (ROUTES, PREFIX_ROUTES),
+    "fbgraph": ({"/oauth/authorize": Handler.fb_authorize, "/me": Handler.fb_me,
+                 "/pic/1.jpg": Handler.jpeg},
+                [("/", Handler.fb_picture)]),
+    "fbwww": ({"/connect/login_success.html": Handler.fb_success,
+               "/login.php": Handler.fb_login_page,
+               "/dialog/apprequests": Handler.fb_invite}, []),
+    "gacc": ({"/o/oauth2/auth": Handler.google_auth,
+              "/o/oauth2/approval": Handler.google_approval,
+              "/ServiceLogin": Handler.google_auth,
+              "/o/oauth2/token": Handler.google_token}, []),
+    "gapi": ({"/plus/v1/people/me": Handler.google_me, "/photo.jpg": Handler.jpeg}, []),
+}
+ROLES = ["maker", "fbgraph", "fbwww", "gacc", "gapi"]
+
+
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = False
@@ -665,15 +814,31 @@ def main():
         self_test()
         return
 
-    servers = [Server(("127.0.0.1", args.port), Handler)]
-    print("PORT %d" % servers[0].server_address[1])
+    # One server per role ("PORT" is the maker's, "PORT_<ROLE>" the others'),
+    # each also over TLS when a certificate is given.
+    servers = []
+    ctx = None
     if args.tls_cert:
-        tls = Server(("127.0.0.1", 0), Handler)
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         ctx.load_cert_chain(args.tls_cert, args.tls_key)
-        tls.socket = ctx.wrap_socket(tls.socket, server_side=True)
-        servers.append(tls)
-        print("TLSPORT %d" % tls.server_address[1])
+    lines = []
+    for role in ROLES:
+        plain = Server(("127.0.0.1", args.port if role == "maker" else 0), Handler)
+        plain.role = role
+        servers.append(plain)
+        port = plain.server_address[1]
+        BASES["http"][role] = "http://127.0.0.1:%d" % port
+        lines.append(("PORT %d" if role == "maker" else "PORT_%s %%d" % role.upper()) % port)
+        if ctx:
+            tls = Server(("127.0.0.1", 0), Handler)
+            tls.role = role
+            tls.socket = ctx.wrap_socket(tls.socket, server_side=True)
+            servers.append(tls)
+            port = tls.server_address[1]
+            BASES["https"][role] = "https://127.0.0.1:%d" % port
+            lines.append(("TLSPORT %d" if role == "maker" else "TLSPORT_%s %%d" % role.upper())
+                         % port)
+    print("\n".join(lines))
     sys.stdout.flush()
     for s in servers:
         threading.Thread(target=s.serve_forever, daemon=True).start()
