@@ -15,6 +15,9 @@
 #include "EngTestFiles.h"
 #include "EngTestWebService.h"
 #include "EngZlibUtils.h"
+#include "Base32.h"
+#include "EngEncryption.h"
+#include "EngInternet.h"
 
 namespace {
 
@@ -253,6 +256,53 @@ TEST_F(StandIn, FriendsRankingsGameDataAndTheUpdateCheck) {
   EXPECT_EQ(Get("/cgi-bin/common/updater/CheckVersionV2.cgi",
                 "platform=Linux&program=W&program_type=W&version=2.900"),
             "Your version is the latest.");
+}
+
+// The tournament script's coded value: Blowfish over the zero-padded text,
+// then Base32 through the alphabet the script shares.
+std::string Coded(const std::string& text) {
+  size_t n = text.size() < 8 ? 8 : (text.size() + 7) / 8 * 8;
+  std::vector<unsigned char> buffer(n, 0);
+  memcpy(buffer.data(), text.data(), text.size());
+  EngEncryptionEncryptDataUsingBlowfishEncryption("FernTourMaps", buffer.data(),
+                                                  static_cast<EngUInt32>(n));
+  std::vector<unsigned char> symbols(Base32::GetEncode32Length(static_cast<int>(n)));
+  Base32::Encode32(buffer.data(), static_cast<int>(n), symbols.data());
+  Base32::Map32(symbols.data(), static_cast<int>(symbols.size()),
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567");
+  return std::string(symbols.begin(), symbols.end());
+}
+
+TEST_F(StandIn, OnlineListAndTournamentsAnswerTheirOwnForms) {
+  char reply[128];
+  auto get = [&](const std::string& path) {
+    reply[0] = 0;
+    EngInternetConnectAndReadURL(service_.url(path).c_str(), reply, sizeof(reply), nullptr,
+                                 nullptr, nullptr, 15, 0);
+    return std::string(reply);
+  };
+  const std::string q = "?pl=L&pg=Hearts&v=100&id=";
+  EXPECT_EQ(get("/cgi-bin/common/fb/FbListGetUsersValues.cgi" + q + "1000001"), " Y X");
+  EXPECT_EQ(get("/cgi-bin/common/fb/FbListAdd.cgi" + q + "1000001&v1=5&v2=6"), " Y A");
+  EXPECT_EQ(get("/cgi-bin/common/fb/FbListAdd.cgi" + q + "1000002&v1=7&v2=8"), " Y A");
+  EXPECT_EQ(get("/cgi-bin/common/fb/FbListAdd.cgi" + q + "1000002&v1=9&v2=8"), " Y U");
+  EXPECT_EQ(get("/cgi-bin/common/fb/FbListGetUsersValues.cgi" + q + "1000002"), " Y V 9 8");
+  EXPECT_EQ(get("/cgi-bin/common/fb/FbListGetFriends.cgi" + q + "1000001&s=1&fids=1000002,42"),
+            " Y1\n1000002,1,9,8\n");
+  EXPECT_EQ(get("/cgi-bin/common/fb/FbListGetFriends.cgi" + q + "77&s=1&fids=1000002"), " Y X");
+  EXPECT_EQ(get("/cgi-bin/common/fb/FbListAdd.cgi?pl=L&pg=Hearts&v=99&id=1"), " V 100 99");
+
+  const std::string create = "fn=1&pn=" + Coded("Hearts") + "&tt=2&re=1&se=" + Coded("112") +
+                             "&tn=" + Coded("Winter Cup") + "&pa=" + Coded("") + "&d1=" +
+                             Coded("Every Friday") + "&d2=" + Coded("");
+  EXPECT_EQ(Get("/networking/ToursMain.php", create), "Y 1");
+  EXPECT_EQ(Get("/networking/ToursMain.php", create), "X EXISTS");
+  std::string list = Get("/networking/ToursMain.php", "fn=2&pn=" + Coded("Hearts"));
+  ASSERT_EQ(list.substr(0, 2), "Y ");
+  auto tours = nlohmann::json::parse(list.substr(2))["ToursList"];
+  ASSERT_EQ(tours.size(), 1u);
+  EXPECT_EQ(tours[0], nlohmann::json({{"id", "1"}, {"na", "Winter Cup"}, {"ty", "1"},
+                                      {"np", "0"}, {"gp", "0"}, {"se", "112"}}));
 }
 
 TEST_F(StandIn, SignInProvidersAnswerTheirDetailsAndPictures) {

@@ -119,6 +119,8 @@ class State:
         self.nodb = False
         self.latest_version = "1.000"
         self.relay_reply = "Y"
+        self.fb_list = {}          # Facebook id -> {"program", "platform", "v1", "v2"}
+        self.tours = []            # tournaments, as the list reply gives them
         self.fb_variant = "a"      # a token at once, b a login page, c refused, d never loads
         self.google_variant = "a"  # a approval, b refused, c never loads
         self.google_refresh = True
@@ -522,6 +524,66 @@ class Handler(BaseHTTPRequestHandler):
                  "/network/rankings": "Rankings"}.get(path, "Fernhollow")
         return self.reply(HTML_PAGE.format(title=title, body=path), ctype="text/html; charset=utf-8")
 
+    # -- the Facebook online list
+
+    def fb_list(self, path):
+        p = self.params
+        if p.get("v") != "100":
+            return self.reply(" V 100 %s" % p.get("v", "0"))
+        fid = p.get("id", "")
+        if not fid.isdigit():
+            return self.reply(" X bad id")
+        with STATE.lock:
+            if path.endswith("/FbListAdd.cgi"):
+                added = fid not in STATE.fb_list
+                STATE.fb_list[fid] = {"program": p.get("pg", ""), "platform": p.get("pl", ""),
+                                      "v1": int(p.get("v1", "0")) & 0xFFFF,
+                                      "v2": int(p.get("v2", "0")) & 0xFFFF}
+                return self.reply(" Y A" if added else " Y U")
+            entry = STATE.fb_list.get(fid)
+            if path.endswith("/FbListGetUsersValues.cgi"):
+                return self.reply(" Y X" if entry is None else " Y V %d %d" % (entry["v1"], entry["v2"]))
+            if entry is None:
+                return self.reply(" Y X")
+            lines = []
+            for friend in p.get("fids", "").split(","):
+                f = STATE.fb_list.get(friend)
+                if f is not None:
+                    same = 1 if f["program"] == p.get("pg") else 0
+                    lines.append("%s,%d,%d,%d" % (friend, same, f["v1"], f["v2"]))
+        return self.reply(" Y%d\n" % len(lines) + "".join(l + "\n" for l in lines))
+
+    # -- the tournament script: values coded as Blowfish then Base32
+
+    def tours(self, _path):
+        p = self.params
+        try:
+            program = decode_coded(p["pn"])
+        except (KeyError, ValueError):
+            return self.reply("X BADDATA")
+        if p.get("fn") == "2":
+            with STATE.lock:
+                mine = [t for t in STATE.tours if t["program"] == program]
+            listing = [{k: t[k] for k in ("id", "na", "ty", "np", "gp", "se")} for t in mine]
+            return self.reply("Y " + json.dumps({"ToursList": listing}))
+        if p.get("fn") == "1":
+            try:
+                name = decode_coded(p["tn"])
+                tour = {"program": program, "na": name, "ty": str(int(p["tt"]) - 1),
+                        "access": str(int(p["re"]) - 1), "se": decode_coded(p["se"]),
+                        "password": decode_coded(p["pa"]), "d1": decode_coded(p["d1"]),
+                        "d2": decode_coded(p["d2"]), "np": "0", "gp": "0"}
+            except (KeyError, ValueError):
+                return self.reply("X BADDATA")
+            with STATE.lock:
+                if any(t["program"] == program and t["na"].lower() == name.lower()
+                       for t in STATE.tours):
+                    return self.reply("X EXISTS")
+                tour["id"] = str(len(STATE.tours) + 1)
+                STATE.tours.append(tour)
+            return self.reply("Y " + tour["id"])
+        return self.reply("X BADDATA")
+
     # -- Facebook's stand-in (roles fbgraph and fbwww)
 
     def redirect(self, location):
@@ -721,6 +783,50 @@ TEST_JPEG = base64.b64decode(
     "AAb/xAAUEAEAAAAAAAAAAAAAAAAAAAAA/8QAFQEBAQAAAAAAAAAAAAAAAAAABQf/xAAUEQEAAAAAAAAAAAAAAAAA"
     "AAAA/9oADAMBAAIRAxEAPwCCACLA/9k=")
 
+# The tournament script's coding: a 12-letter Blowfish key and a Base32 alphabet
+# (options --tours-key and --tours-alphabet).
+TOURS = {"key": "FernTourMaps", "alphabet": "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567"}
+
+
+def decode_coded(text):
+    """Base32 (own alphabet, no padding) of Blowfish-ECB of the zero-padded text."""
+    alphabet = TOURS["alphabet"]
+    bits = 0
+    count = 0
+    out = bytearray()
+    for ch in text:
+        value = alphabet.find(ch)
+        if value < 0:
+            raise ValueError("not in the alphabet")
+        bits = (bits << 5) | value
+        count += 5
+        if count >= 8:
+            count -= 8
+            out.append((bits >> count) & 0xFF)
+    if len(out) == 0 or len(out) % 8:
+        raise ValueError("not whole blocks")
+    return blowfish(TOURS["key"], bytes(out), False).rstrip(b"\0").decode("latin-1")
+
+
+def encode_coded(text):
+    data = text.encode("latin-1")
+    data += b"\0" * (max(8, (len(data) + 7) // 8 * 8) - len(data))
+    raw = blowfish(TOURS["key"], data, True)
+    alphabet = TOURS["alphabet"]
+    out = ""
+    bits = 0
+    count = 0
+    for byte in raw:
+        bits = (bits << 8) | byte
+        count += 8
+        while count >= 5:
+            count -= 5
+            out += alphabet[(bits >> count) & 31]
+    if count:
+        out += alphabet[(bits << (5 - count)) & 31]
+    return out
+
+
 # Every role's address, per scheme, filled in once the servers listen.
 BASES = {"http": {}, "https": {}}
 
@@ -754,6 +860,10 @@ ROUTES = {
     "/cgi-bin/network/GetRatingsIG.fcgi": Handler.rankings,
     "/cgi-bin/common/misc/ParseData.cgi": Handler.relay,
     "/cgi-bin/common/updater/CheckVersionV2.cgi": Handler.check_version,
+    "/cgi-bin/common/fb/FbListAdd.cgi": Handler.fb_list,
+    "/cgi-bin/common/fb/FbListGetUsersValues.cgi": Handler.fb_list,
+    "/cgi-bin/common/fb/FbListGetFriends.cgi": Handler.fb_list,
+    "/networking/ToursMain.php": Handler.tours,
     "/network": Handler.page,
     "/network/forgot.html": Handler.page,
     "/network/rankings": Handler.page,
@@ -799,6 +909,9 @@ def self_test():
         data = ("packed text under " + key).encode() + b"\0"
         assert unpack(key, pack(key, data)) == data, key
     assert b64_encode(b"abc\0") == "YWJjAA__"
+    for text in ("Hearts", "A longer tournament name", "x"):
+        assert decode_coded(encode_coded(text)) == text
+        assert len(encode_coded(text)) == -(-8 * max(8, (len(text) + 7) // 8 * 8) // 5)
     print("ok")
 
 
@@ -809,7 +922,10 @@ def main():
     ap.add_argument("--tls-key")
     ap.add_argument("--max-seconds", type=float, default=300.0)
     ap.add_argument("--self-test", action="store_true")
+    ap.add_argument("--tours-key", default=TOURS["key"])
+    ap.add_argument("--tours-alphabet", default=TOURS["alphabet"])
     args = ap.parse_args()
+    TOURS["key"], TOURS["alphabet"] = args.tours_key, args.tours_alphabet
     if args.self_test:
         self_test()
         return
