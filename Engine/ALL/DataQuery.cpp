@@ -71,9 +71,8 @@ bool ReadRows(DataQueryResult* result, const json::Array& rows, const char* func
 
 DataQueryResult* DataDoQueryURL(const char* url, const char* body, const char* key,
                                 EngUInt32 capacity) {
-  const char* func = __PRETTY_FUNCTION__;
   if (!url || !url[0] || !key || !key[0]) {
-    DebugStandardError(func, BAPA);
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
     return nullptr;
   }
   CurlInterface request("DataGet", 0);
@@ -82,8 +81,19 @@ DataQueryResult* DataDoQueryURL(const char* url, const char* body, const char* k
                                                     kTimeOut, nullptr)
                  : request.DownloadFromUrl(url, nullptr, capacity, 1, kTimeOut, nullptr);
   if (!ok) return nullptr;
-  const char* reply = request.GetDownloadedData();
-  EngUInt32 size = request.GetDownloadedDataSize();
+  return DataQueryResultFromReply(request.GetDownloadedData(), request.GetDownloadedDataSize(),
+                                  key, capacity);
+}
+
+}  // namespace
+
+DataQueryResult* DataQueryResultFromReply(const char* reply, EngUInt32 size, const char* key,
+                                          EngUInt32 capacity) {
+  const char* func = __PRETTY_FUNCTION__;
+  if (!key || !key[0]) {
+    DebugStandardError(func, BAPA);
+    return nullptr;
+  }
   if (!reply || size == 0) {
     DebugErrorAlt(func, "No data.");
     return nullptr;
@@ -141,7 +151,7 @@ DataQueryResult* DataDoQueryURL(const char* url, const char* body, const char* k
   return result;
 }
 
-}  // namespace
+
 
 char DataMakeWebServiceUrl(const char* path, char* buffer, int size) {
   if (!path || !buffer || size <= 0) {

@@ -36,6 +36,11 @@ char DataMakeWebServiceUrl(const char* path, char* buffer, int size);
 DataQueryResult* DataQueryURL(const char* url, const json::Object* object, const char* key,
                               EngUInt32 capacity);
 void DataFreeQueryResult(DataQueryResult* result);
+// Judges a script's reply (a text of size characters and a zero, after the
+// skipped leading newlines): "X " and a message, or "Y" and packed JSON under
+// key. capacity bounds the column count.
+DataQueryResult* DataQueryResultFromReply(const char* reply, EngUInt32 size, const char* key,
+                                          EngUInt32 capacity);
 // Writes the result to the debug log; 0 when a cell is missing.
 char DataOutputQueryResult(const DataQueryResult* result);
 // Query texts written by the client are refused: no script of the service

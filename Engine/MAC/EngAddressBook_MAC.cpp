@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EngAddressBook_MAC.h"
 #include "EngAddressBook.h"
 #include "EngDebug.h"
 #include "EngFile.h"
@@ -116,6 +117,25 @@ std::vector<Card> ParseCards(const std::string& text) {
 
 }  // namespace
 
+int EngAddressBookAddVCards_MAC(EngIndexedList* list, const std::string& text,
+                                char use_organisation, char need_email, int* invalid_emails) {
+  int added = 0;
+  for (const Card& card : ParseCards(text)) {
+    std::vector<const char*> emails;
+    for (const std::string& e : card.emails) emails.push_back(e.c_str());
+    // A card without a structured name is named by its formatted name.
+    bool has_n = !card.first.empty() || !card.last.empty();
+    EngAddressBookPerson person;
+    if (EngAddressBookFillPerson(&person, has_n ? card.first.c_str() : card.full.c_str(),
+                                 card.last.c_str(), emails.data(),
+                                 static_cast<int>(emails.size()), card.organisation.c_str(),
+                                 use_organisation, need_email, invalid_emails) &&
+        list->AddEntry(&person, sizeof(person)) >= 0)
+      ++added;
+  }
+  return added;
+}
+
 char EngAddressBook::FillList_Mac(char use_organisation, char need_email) {
   const char* func = __PRETTY_FUNCTION__;
   if (contacts_ || user_details_) {
@@ -145,18 +165,7 @@ char EngAddressBook::FillList_Mac(char use_organisation, char need_email) {
   }
   contacts_ = new EngIndexedList();
   int invalid = 0;
-  for (const Card& card : ParseCards(text)) {
-    std::vector<const char*> emails;
-    for (const std::string& e : card.emails) emails.push_back(e.c_str());
-    // A card without a structured name is named by its formatted name.
-    bool has_n = !card.first.empty() || !card.last.empty();
-    EngAddressBookPerson person;
-    if (EngAddressBookFillPerson(&person, has_n ? card.first.c_str() : card.full.c_str(),
-                                 card.last.c_str(), emails.data(),
-                                 static_cast<int>(emails.size()), card.organisation.c_str(),
-                                 use_organisation, need_email, &invalid))
-      contacts_->AddEntry(&person, sizeof(person));
-  }
+  EngAddressBookAddVCards_MAC(contacts_, text, use_organisation, need_email, &invalid);
   DebugInfoAlt(func, "%d contacts listed, %d addresses not valid.", contacts_->GetNumEntries(),
                invalid);
   return 1;
