@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "CurlInterface.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngEncryption.h"
@@ -84,6 +85,7 @@ Program::~Program() = default;
 
 char Program::InitCB(int, char**) {
   game_ = nullptr;
+  CurlInterface_InitCurl();
   if (!SetupModules()) return 0;
   SetMainDeviceType(1);
   char r = SetupResolution();
@@ -157,5 +159,6 @@ void Program::PreDeviceExitCB() { ScriptsExitLua(); }
 
 void Program::ExitCB() {
   game_ = nullptr;
+  CurlInterface_ExitCurl();
   EngLanguagesExit();
 }
