@@ -266,8 +266,6 @@ char EngBrowser::ShowWindow_MAC() {
   g_signal_connect(window, "destroy", G_CALLBACK(OnWindowDestroyed), v);
   gtk_window_set_default_size(GTK_WINDOW(window), w, h);
   gtk_window_move(GTK_WINDOW(window), x, y);
-  GdkRGBA black = {0, 0, 0, 1};
-  webkit_web_view_set_background_color(v->view, &black);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(v->view));
   gtk_widget_show_all(window);
   gtk_window_present(GTK_WINDOW(window));

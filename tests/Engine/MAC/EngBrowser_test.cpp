@@ -135,6 +135,37 @@ TEST_F(Browser, SignInPagesEndOnTheAddressOrTitleThatCarriesTheOutcome) {
   b.End();
 }
 
+// Reads the window back once the page has painted: the page's white body
+// with its black text, saved as a PNG for a look.
+void ExpectPageDrawn(GtkWindow* window, const char* file) {
+  GdkPixbuf* shot = nullptr;
+  bool white = false, dark = false;
+  for (double end = Monotonic() + 10; Monotonic() < end && !(white && dark);) {
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    if (shot) g_object_unref(shot);
+    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(window));
+    shot = gdk_pixbuf_get_from_window(gw, 0, 0, gdk_window_get_width(gw),
+                                      gdk_window_get_height(gw));
+    if (!shot) continue;
+    white = dark = false;
+    const guchar* px = gdk_pixbuf_get_pixels(shot);
+    int stride = gdk_pixbuf_get_rowstride(shot), n = gdk_pixbuf_get_n_channels(shot);
+    for (int y = 0; y < gdk_pixbuf_get_height(shot) && y < 60; ++y)
+      for (int x = 0; x < gdk_pixbuf_get_width(shot) && x < 200; ++x) {
+        const guchar* p = px + y * stride + x * n;
+        int sum = p[0] + p[1] + p[2];
+        white |= sum > 740;
+        dark |= sum < 200;
+      }
+  }
+  ASSERT_NE(shot, nullptr);
+  const char* build = getenv("FH_BUILD_DIR");
+  std::string path = std::string(build ? build : ".") + "/" + file;
+  gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
+  g_object_unref(shot);
+  EXPECT_TRUE(white && dark) << "no page drawn; see " << path;
+}
+
 GtkWindow* ShownBrowserWindow() {
   GList* all = gtk_window_list_toplevels();
   GtkWindow* found = nullptr;
@@ -164,6 +195,7 @@ TEST_F(Browser, AWindowClosedByThePlayerEndsTheBrowserAfterThreeSeconds) {
   EXPECT_EQ(WaitForTitle(b, "Shown"), "Shown");
   GtkWindow* window = ShownBrowserWindow();
   ASSERT_NE(window, nullptr);
+  ExpectPageDrawn(window, "BrowserShown.png");
 
   gtk_window_close(window);  // as the window's close button does
   b.Tick();
