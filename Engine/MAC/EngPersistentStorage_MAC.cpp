@@ -136,7 +136,24 @@ signed char FileGet(const char* service, const char* account, std::string* secre
 
 // ------------------------------------------------------------ Secret Service
 
+// Storing into a locked keyring would have the Secret Service ask the user
+// for its password; the store fails instead.
+bool DefaultCollectionIsLocked() {
+  GError* error = nullptr;
+  SecretCollection* collection = secret_collection_for_alias_sync(
+      es_service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+  if (error) g_error_free(error);
+  if (!collection) return false;  // none yet: the service makes one on the first store
+  bool locked = secret_collection_get_locked(collection);
+  g_object_unref(collection);
+  return locked;
+}
+
 char SecretAdd(const char* service, const char* account, const char* password) {
+  if (DefaultCollectionIsLocked()) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "The keyring is locked: <%s> not stored.", service);
+    return 0;
+  }
   GError* error = nullptr;
   // Items with the same attributes are replaced, so a second write updates
   // the one item.
