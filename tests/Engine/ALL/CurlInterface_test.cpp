@@ -24,7 +24,7 @@ namespace {
 
 std::unique_ptr<WebStandIn> service;
 
-class Http : public ::testing::Test {
+class CurlHttp : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     CurlInterface_InitCurl();
@@ -63,7 +63,7 @@ int ClosedPort() {
   return ntohs(a.sin_port);
 }
 
-TEST_F(Http, GetAndPostSendWhatTheCallerGaveAndNothingMore) {
+TEST_F(CurlHttp, GetAndPostSendWhatTheCallerGaveAndNothingMore) {
   CurlInterface ci("Test");
   ASSERT_TRUE(ci.DownloadFromUrl(Url("/test/echo").c_str(), "a=1&b=2", 4096, 0, 15, nullptr));
   auto got = nlohmann::json::parse(ci.GetDownloadedData());
@@ -86,7 +86,7 @@ TEST_F(Http, GetAndPostSendWhatTheCallerGaveAndNothingMore) {
   EXPECT_EQ(nlohmann::json::parse(ci.GetDownloadedData())["method"], "GET");
 }
 
-TEST_F(Http, LongRepliesAreCutAtCapacityLessOneAndStillSucceed) {
+TEST_F(CurlHttp, LongRepliesAreCutAtCapacityLessOneAndStillSucceed) {
   CurlInterface ci;
   struct Case {
     int reply, capacity, kept;
@@ -100,7 +100,7 @@ TEST_F(Http, LongRepliesAreCutAtCapacityLessOneAndStillSucceed) {
   }
 }
 
-TEST_F(Http, LeadingNewlinesAreSkippedOnlyWhenAsked) {
+TEST_F(CurlHttp, LeadingNewlinesAreSkippedOnlyWhenAsked) {
   struct Case {
     const char* reply;
     char skip;
@@ -116,7 +116,7 @@ TEST_F(Http, LeadingNewlinesAreSkippedOnlyWhenAsked) {
   }
 }
 
-TEST_F(Http, StatusesOutsideTwoHundredsAndRedirectsFail) {
+TEST_F(CurlHttp, StatusesOutsideTwoHundredsAndRedirectsFail) {
   for (const char* path : {"/test/status?code=500", "/test/status?code=404", "/test/redirect"}) {
     CurlInterface ci;
     EXPECT_FALSE(ci.DownloadFromUrl(Url(path).c_str(), nullptr, 256, 0, 15, nullptr)) << path;
@@ -125,7 +125,7 @@ TEST_F(Http, StatusesOutsideTwoHundredsAndRedirectsFail) {
   EXPECT_TRUE(LogContains("HTTP status 302."));
 }
 
-TEST_F(Http, AStalledOrTricklingServerEndsAtTheTimeOut) {
+TEST_F(CurlHttp, AStalledOrTricklingServerEndsAtTheTimeOut) {
   for (const char* path : {"/test/stall?s=20", "/test/trickle?s=20"}) {
     CurlInterface ci;
     double start = Now();
@@ -134,7 +134,7 @@ TEST_F(Http, AStalledOrTricklingServerEndsAtTheTimeOut) {
   }
 }
 
-TEST_F(Http, RefusedConnectionsFailAndLeaveNoFile) {
+TEST_F(CurlHttp, RefusedConnectionsFailAndLeaveNoFile) {
   TempDir dir;
   std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x";
   CurlInterface ci;
@@ -146,7 +146,7 @@ TEST_F(Http, RefusedConnectionsFailAndLeaveNoFile) {
   EXPECT_FALSE(FileExistsAt(dir / "old.bin"));
 }
 
-TEST_F(Http, FileDownloadsKeepTheWholeReplyOrNothing) {
+TEST_F(CurlHttp, FileDownloadsKeepTheWholeReplyOrNothing) {
   TempDir dir;
   CurlInterface ci;
   std::string path = dir / "got.bin";
@@ -163,7 +163,7 @@ TEST_F(Http, FileDownloadsKeepTheWholeReplyOrNothing) {
   }
 }
 
-TEST_F(Http, UploadsSucceedOnlyWhenTheServerCountsEveryByte) {
+TEST_F(CurlHttp, UploadsSucceedOnlyWhenTheServerCountsEveryByte) {
   const std::string data(16, 'u');
   struct Case {
     const char* query;
@@ -190,7 +190,7 @@ TEST_F(Http, UploadsSucceedOnlyWhenTheServerCountsEveryByte) {
   EXPECT_TRUE(LogContains("Bad parameters."));
 }
 
-TEST_F(Http, ARequestEndedFromAnotherThreadIsDiscardedAndTheObjectReusable) {
+TEST_F(CurlHttp, ARequestEndedFromAnotherThreadIsDiscardedAndTheObjectReusable) {
   CurlInterface ci("Ended");
   char aborted = 0;
   char result = 1;
@@ -208,7 +208,7 @@ TEST_F(Http, ARequestEndedFromAnotherThreadIsDiscardedAndTheObjectReusable) {
   EXPECT_FALSE(aborted);
 }
 
-TEST_F(Http, BadParametersAreRefusedBeforeAnyRequest) {
+TEST_F(CurlHttp, BadParametersAreRefusedBeforeAnyRequest) {
   CurlInterface ci;
   EXPECT_FALSE(ci.DownloadFromUrl("", nullptr, 64, 0, 15, nullptr));
   EXPECT_FALSE(ci.DownloadFromUrl(Url("/test/echo").c_str(), nullptr, 0, 0, 15, nullptr));
@@ -217,7 +217,7 @@ TEST_F(Http, BadParametersAreRefusedBeforeAnyRequest) {
   EXPECT_TRUE(LogContains("No Data"));
 }
 
-TEST_F(Http, OnlyHttpAndHttpsAreSpoken) {
+TEST_F(CurlHttp, OnlyHttpAndHttpsAreSpoken) {
   TempDir dir;
   WriteFileBytes(dir / "secret.txt", "local file");
   CurlInterface ci;
@@ -225,7 +225,7 @@ TEST_F(Http, OnlyHttpAndHttpsAreSpoken) {
   EXPECT_FALSE(ci.DownloadFromUrl(url.c_str(), nullptr, 64, 0, 5, nullptr));
 }
 
-TEST(HttpTls, PeersAreVerifiedAgainstTheConfiguredAuthorities) {
+TEST(CurlHttpTls, PeersAreVerifiedAgainstTheConfiguredAuthorities) {
   CurlInterface_InitCurl();
   WebStandIn tls(true);
   ASSERT_TRUE(tls.ok()) << "the stand-in with TLS did not start (openssl?)";
@@ -252,7 +252,7 @@ TEST(HttpTls, PeersAreVerifiedAgainstTheConfiguredAuthorities) {
       << "a certificate from an unknown authority is refused";
 }
 
-TEST_F(Http, TheGetFacadeReadsCutsAndReportsFailuresInItsOwnWords) {
+TEST_F(CurlHttp, TheGetFacadeReadsCutsAndReportsFailuresInItsOwnWords) {
   char buffer[16];
   char error[ENG_INTERNET_ERROR_TEXT_SIZE];
   EngUInt32 length = 99;

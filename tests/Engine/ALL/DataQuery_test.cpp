@@ -19,7 +19,7 @@ namespace {
 
 std::unique_ptr<WebStandIn> service;
 
-class WebScripts : public ::testing::Test {
+class DataQueryScripts : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     CurlInterface_InitCurl();
@@ -60,7 +60,7 @@ typedef std::unique_ptr<DataQueryResult, ResultDeleter> Result;
 
 const char* kKey = "QZR_SPRUCEWM_58";
 
-TEST_F(WebScripts, QueryRepliesOfEveryShape) {
+TEST_F(DataQueryScripts, QueryRepliesOfEveryShape) {
   struct Case {
     const char* name;
     std::string reply;  // query of /test/datareply
@@ -121,7 +121,7 @@ TEST_F(WebScripts, QueryRepliesOfEveryShape) {
   EXPECT_FALSE(wrong_key);
 }
 
-TEST_F(WebScripts, RatingsAndGamesComeBackFromTheScripts) {
+TEST_F(DataQueryScripts, RatingsAndGamesComeBackFromTheScripts) {
   service->Post("/_test/seed", R"({"ratings":[{"program":"Hearts","game_type":2,"user":"Ann",
       "values":[1510,40,22,18]}],
       "games":[{"user":"Ann","row":["Ann","Bob","Cy","Di","26","0","52","78",
@@ -162,7 +162,7 @@ TEST_F(WebScripts, RatingsAndGamesComeBackFromTheScripts) {
   }
 }
 
-TEST_F(WebScripts, ServiceAddressesJoinWithOneSlash) {
+TEST_F(DataQueryScripts, ServiceAddressesJoinWithOneSlash) {
   char url[64];
   for (const char* path : {"cgi-bin/x.cgi", "/cgi-bin/x.cgi", "//cgi-bin/x.cgi"}) {
     ASSERT_TRUE(DataMakeWebServiceUrl(path, url, sizeof(url)));
@@ -172,7 +172,7 @@ TEST_F(WebScripts, ServiceAddressesJoinWithOneSlash) {
   EXPECT_FALSE(DataMakeWebServiceUrl("cgi-bin/x.cgi", small, sizeof(small)));
 }
 
-TEST_F(WebScripts, ClientQueryTextsAreRefused) {
+TEST_F(DataQueryScripts, ClientQueryTextsAreRefused) {
   size_t before = State()["requests"].size();
   EXPECT_EQ(DataQuerySQL("SELECT * FROM users;", 0), nullptr);
   EXPECT_TRUE(LogContains("Refused"));
@@ -190,7 +190,7 @@ std::string Noise(size_t n) {
   return s;
 }
 
-TEST_F(WebScripts, TheRelayCarriesSixLinesAndAcceptsOnlyY) {
+TEST_F(DataQueryScripts, TheRelayCarriesSixLinesAndAcceptsOnlyY) {
   size_t before = State()["mails"].size();
   ASSERT_TRUE(SendEmail("Ann", nullptr, "Bob", "bob@example.test", "Join me",
                         "A game of Hearts?\nTonight.", "Hi Bob"));
@@ -229,7 +229,7 @@ TEST_F(WebScripts, TheRelayCarriesSixLinesAndAcceptsOnlyY) {
 
 // Every key of the service's scripts, and payloads from the shortest the
 // cipher takes to ones with a tail and zero bytes.
-TEST_F(WebScripts, PackedTextAgreesWithTheServicesOwnCodec) {
+TEST_F(DataQueryScripts, PackedTextAgreesWithTheServicesOwnCodec) {
   const char* keys[] = {"QZ_LampFerm",     "QZR_FABLE_63",  "QZR_T_MORSE_28", "QZR_VANE_81",
                         "QZR_SPRUCEWM_58", "QZR_CANOPY_72", "QZR_BOW_519",    "QZR_MAP_204",
                         "QZR_OWL_JT_65",   "QZR_MN_TOP_47", "QzWindmosDu276", "QZRV_HUT_837",

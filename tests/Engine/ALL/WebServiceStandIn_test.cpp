@@ -21,7 +21,7 @@
 
 namespace {
 
-class StandIn : public ::testing::Test {
+class WebServiceStandIn : public ::testing::Test {
  protected:
   void SetUp() override {
     CurlInterface_InitCurl();
@@ -79,7 +79,7 @@ class StandIn : public ::testing::Test {
 
 const std::string kDigest(32, '\x5a');
 
-TEST_F(StandIn, AccountsRegisterSignInRenameAndRefuseAsTheScriptDoes) {
+TEST_F(WebServiceStandIn, AccountsRegisterSignInRenameAndRefuseAsTheScriptDoes) {
   const std::string login = "/cgi-bin/network/AccountsLogin.cgi";
   EXPECT_EQ(Get(login, "ac=0&un=" + B64("Ann")), "Y");
   std::string reg = "ac=1&un=" + B64("Ann") + "&ph=" + Hash48(kDigest) + "&em=" +
@@ -130,7 +130,7 @@ TEST_F(StandIn, AccountsRegisterSignInRenameAndRefuseAsTheScriptDoes) {
   EXPECT_EQ(activation_mails, 3u) << "on registration, ac=6 while unverified, and ac=3";
 }
 
-TEST_F(StandIn, DetailsEmailAvatarsAndReportsTravelPacked) {
+TEST_F(WebServiceStandIn, DetailsEmailAvatarsAndReportsTravelPacked) {
   const std::string login = "/cgi-bin/network/AccountsLogin.cgi";
   ASSERT_EQ(Get(login, "ac=1&un=" + B64("Ann") + "&ph=" + Hash48(kDigest) + "&em=" +
                            B64("ann@example.test") + "&cc=GB"),
@@ -187,7 +187,7 @@ TEST_F(StandIn, DetailsEmailAvatarsAndReportsTravelPacked) {
   EXPECT_EQ(reports[1]["br"], 2);
 }
 
-TEST_F(StandIn, FriendsRankingsGameDataAndTheUpdateCheck) {
+TEST_F(WebServiceStandIn, FriendsRankingsGameDataAndTheUpdateCheck) {
   const std::string login = "/cgi-bin/network/AccountsLogin.cgi";
   ASSERT_EQ(Get(login, "ac=1&un=" + B64("Ann") + "&ph=" + Hash48(kDigest) + "&em=" +
                            B64("ann@example.test") + "&cc=GB"),
@@ -273,7 +273,7 @@ std::string Coded(const std::string& text) {
   return std::string(symbols.begin(), symbols.end());
 }
 
-TEST_F(StandIn, OnlineListAndTournamentsAnswerTheirOwnForms) {
+TEST_F(WebServiceStandIn, OnlineListAndTournamentsAnswerTheirOwnForms) {
   char reply[128];
   auto get = [&](const std::string& path) {
     reply[0] = 0;
@@ -305,7 +305,7 @@ TEST_F(StandIn, OnlineListAndTournamentsAnswerTheirOwnForms) {
                                       {"np", "0"}, {"gp", "0"}, {"se", "112"}}));
 }
 
-TEST_F(StandIn, SignInProvidersAnswerTheirDetailsAndPictures) {
+TEST_F(WebServiceStandIn, SignInProvidersAnswerTheirDetailsAndPictures) {
   CurlInterface ci("Providers");
   std::string me = service_.role_base("fbgraph") + "/me";
   ASSERT_TRUE(ci.DownloadFromUrl(me.c_str(), "method=get&access_token=TOK&fields=id,name", 4096,

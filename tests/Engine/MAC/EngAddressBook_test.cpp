@@ -26,7 +26,7 @@ bool LogHasAnAddress() {
   return false;
 }
 
-class AddressBook : public ::testing::Test {
+class EngAddressBookVCard : public ::testing::Test {
  protected:
   void SetUp() override { LogReset(); }
   void Use(const std::string& file) {
@@ -43,7 +43,7 @@ class AddressBook : public ::testing::Test {
   std::unique_ptr<TestSettings> settings_;
 };
 
-TEST_F(AddressBook, TheFlagsChooseWhoIsListedAndUnderWhichName) {
+TEST_F(EngAddressBookVCard, TheFlagsChooseWhoIsListedAndUnderWhichName) {
   Use(Fixture());
   struct Case {
     char use_organisation, need_email;
@@ -77,7 +77,7 @@ TEST_F(AddressBook, TheFlagsChooseWhoIsListedAndUnderWhichName) {
   EXPECT_TRUE(LogContains("Bad contact num 99 (7)"));
 }
 
-TEST_F(AddressBook, NoBookOrAnEmptyOneListsNobody) {
+TEST_F(EngAddressBookVCard, NoBookOrAnEmptyOneListsNobody) {
   for (const std::string& file : {std::string(""), dir_ / "missing.vcf", dir_.path()}) {
     LogReset();
     Use(file);
@@ -94,7 +94,7 @@ TEST_F(AddressBook, NoBookOrAnEmptyOneListsNobody) {
   EXPECT_STREQ(book.GetContactDisplayName(0, 1), "");
 }
 
-TEST_F(AddressBook, DisplayNamesFollowWhatTheContactHas) {
+TEST_F(EngAddressBookVCard, DisplayNamesFollowWhatTheContactHas) {
   struct Case {
     const char *first, *last, *email, *display;
   } cases[] = {{"Ann", "Smith", "", "Ann Smith"},

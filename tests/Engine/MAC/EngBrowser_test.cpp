@@ -29,7 +29,7 @@ double Monotonic() {
   return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-class Browser : public ::testing::Test {
+class EngBrowserWebKit : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // The sandbox needs namespaces a test container may not give.
@@ -67,7 +67,7 @@ class Browser : public ::testing::Test {
   }
 };
 
-TEST_F(Browser, LoadsHiddenAndReadsTheAddressTitleAndHtmlBack) {
+TEST_F(EngBrowserWebKit, LoadsHiddenAndReadsTheAddressTitleAndHtmlBack) {
   EngBrowser b;
   std::string url = service->url("/test/page?title=Sign%20in%20here");
   ASSERT_TRUE(b.Start3(0, 800, 600, url.c_str(), 0, nullptr, nullptr));
@@ -89,7 +89,7 @@ TEST_F(Browser, LoadsHiddenAndReadsTheAddressTitleAndHtmlBack) {
   EXPECT_TRUE(LogContains("Internal Error"));
 }
 
-TEST_F(Browser, FormsArePostedAndOtherBodiesRefused) {
+TEST_F(EngBrowserWebKit, FormsArePostedAndOtherBodiesRefused) {
   EngBrowser b;
   std::string url = service->url("/test/echo");
   ASSERT_TRUE(b.Start3(0, 640, 480, url.c_str(), 2, "name=Ann%20Lee&code=a%26b", nullptr));
@@ -106,7 +106,7 @@ TEST_F(Browser, FormsArePostedAndOtherBodiesRefused) {
   EXPECT_TRUE(LogContains("No URL"));
 }
 
-TEST_F(Browser, ANegativeSizeMeansTheDesktopTwentyTwoTaller) {
+TEST_F(EngBrowserWebKit, ANegativeSizeMeansTheDesktopTwentyTwoTaller) {
   int w = 0, h = 0;
   ASSERT_TRUE(EngMiscGetDesktopDimensions(nullptr, nullptr, &w, &h, 1, 1));
   EngBrowser b;
@@ -117,7 +117,7 @@ TEST_F(Browser, ANegativeSizeMeansTheDesktopTwentyTwoTaller) {
 
 // The sign-in providers' stand-ins end on pages whose address or title
 // carries the outcome, after redirects the browser follows.
-TEST_F(Browser, SignInPagesEndOnTheAddressOrTitleThatCarriesTheOutcome) {
+TEST_F(EngBrowserWebKit, SignInPagesEndOnTheAddressOrTitleThatCarriesTheOutcome) {
   EngBrowser b;
   std::string success = service->role_base("fbwww") + "/connect/login_success.html";
   std::string authorize = service->role_base("fbgraph") +
@@ -175,7 +175,7 @@ GtkWindow* ShownBrowserWindow() {
   return found;
 }
 
-TEST_F(Browser, AWindowClosedByThePlayerEndsTheBrowserAfterThreeSeconds) {
+TEST_F(EngBrowserWebKit, AWindowClosedByThePlayerEndsTheBrowserAfterThreeSeconds) {
   FakePlatformGuard guard;
   RecordingProgram program;
   EngWindow game(&program, "Game");

@@ -42,7 +42,7 @@ int CountFiles(const std::string& folder) {
   return n;
 }
 
-class KeychainFiles : public ::testing::Test {
+class KeychainFileStore : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* old = getenv("XDG_DATA_HOME");
@@ -88,7 +88,7 @@ class KeychainFiles : public ::testing::Test {
   std::string old_data_home_;
 };
 
-TEST_F(KeychainFiles, ItemsAreNamedByFolderKeyAndFlagAndKeptPrivate) {
+TEST_F(KeychainFileStore, ItemsAreNamedByFolderKeyAndFlagAndKeptPrivate) {
   const std::string friends = R"({"Version":1,"Friends":[{"nm":"Bob","em":"b@x.test","st":1}]})";
   ASSERT_TRUE(Write("FHs", "DataFrn", friends, 0));
   ASSERT_TRUE(Write("FHs", "DataFrn", "the S item's data", 1));
@@ -130,14 +130,14 @@ TEST_F(KeychainFiles, ItemsAreNamedByFolderKeyAndFlagAndKeptPrivate) {
   EXPECT_FALSE(LogContains(secret)) << "the packed text never reaches the log";
 }
 
-TEST_F(KeychainFiles, ASecondWriteUpdatesTheOneItem) {
+TEST_F(KeychainFileStore, ASecondWriteUpdatesTheOneItem) {
   ASSERT_TRUE(Write("FHs", "DataFrn", "first block of data", 0));
   ASSERT_TRUE(Write("FHs", "DataFrn", "second block of data", 0));
   EXPECT_EQ(Read("FHs", "DataFrn", 15251, 0), std::string("second block of data") + '\0');
   EXPECT_EQ(CountFiles(Folder()), 1);
 }
 
-TEST_F(KeychainFiles, ReadsRefuseShortLimitsAndMissingItems) {
+TEST_F(KeychainFileStore, ReadsRefuseShortLimitsAndMissingItems) {
   ASSERT_TRUE(Write("FHs", "DataFrn", "a block to read back", 0));
   auto item = nlohmann::json::parse(ReadFileBytes(ItemFile("FHs DataFrn ", "DataFrn")));
   int packed = static_cast<int>(std::string(item["secret"]).size());
@@ -153,7 +153,7 @@ TEST_F(KeychainFiles, ReadsRefuseShortLimitsAndMissingItems) {
   EXPECT_TRUE(LogContains("Not found."));
 }
 
-TEST_F(KeychainFiles, AFailedWriteIsAFailure) {
+TEST_F(KeychainFileStore, AFailedWriteIsAFailure) {
   ASSERT_TRUE(Write("FHs", "DataFrn", "stored before", 0));
   // An item path that cannot be replaced: a folder with something in it.
   std::string path = ItemFile("FHs DataFrn S", "DataFrn");
@@ -166,7 +166,7 @@ TEST_F(KeychainFiles, AFailedWriteIsAFailure) {
   EXPECT_TRUE(LogContains("-1."));
 }
 
-TEST_F(KeychainFiles, BadParametersAndPlainStrings) {
+TEST_F(KeychainFileStore, BadParametersAndPlainStrings) {
   EXPECT_FALSE(EngPersistentStorageEncryptAndWriteData(kCipher, "FHs", "", "12345678", 8, 0));
   EXPECT_FALSE(EngPersistentStorageEncryptAndWriteData("", "FHs", "K", "12345678", 8, 0));
   EXPECT_FALSE(EngPersistentStorageEncryptAndWriteData(kCipher, "FHs", "K", "12345678", 0, 0));
