@@ -55,5 +55,8 @@ char EngKeychainAddPasswordEntry_MAC(const char* service, const char* account,
 #define ENG_KEYCHAIN_SETTING_STORE "KeychainStore"
 // The file store's folder inside the data folder.
 #define ENG_KEYCHAIN_FILE_FOLDER "Keychain"
-// 1 when the Secret Service is in use (decided once per process).
+// 1 when the Secret Service is in use (decided once, at the first use).
 char EngKeychainUsesSecretService_MAC();
+// Forgets that choice, so the next use decides again (after the settings or
+// the session bus changed).
+void EngKeychainForgetStore_MAC();

@@ -41,7 +41,10 @@ bool ConnectSecretService() {
   const char* bus = getenv("DBUS_SESSION_BUS_ADDRESS");
   if (!bus || !bus[0]) return false;
   GError* error = nullptr;
-  es_service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+  // A service object of our own (not libsecret's shared one), so that a
+  // later decision can connect afresh.
+  es_service = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION,
+                                        nullptr, &error);
   if (!es_service) {
     DebugInfoAlt(__PRETTY_FUNCTION__, "No Secret Service (%s).", error ? error->message : "?");
     if (error) g_error_free(error);
@@ -157,9 +160,14 @@ char SecretAdd(const char* service, const char* account, const char* password) {
   GError* error = nullptr;
   // Items with the same attributes are replaced, so a second write updates
   // the one item.
-  gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, service, password,
-                                           nullptr, &error, "service", service, "account",
-                                           account, nullptr);
+  GHashTable* attributes = secret_attributes_build(Schema(), "service", service, "account",
+                                                   account, nullptr);
+  SecretValue* value = secret_value_new(password, -1, "text/plain");
+  gboolean ok = secret_service_store_sync(es_service, Schema(), attributes,
+                                          SECRET_COLLECTION_DEFAULT, service, value, nullptr,
+                                          &error);
+  secret_value_unref(value);
+  g_hash_table_unref(attributes);
   if (!ok) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not store the item <%s> (%s).", service,
                   error ? error->message : "?");
@@ -203,6 +211,12 @@ signed char SecretGet(const char* service, const char* account, std::string* sec
 }  // namespace
 
 char EngKeychainUsesSecretService_MAC() { return UseSecretService() ? 1 : 0; }
+
+void EngKeychainForgetStore_MAC() {
+  if (es_service) g_object_unref(es_service);
+  es_service = nullptr;
+  es_backend = -1;
+}
 
 char* EngPersistentStorageGetNameFromFolderAndKey_MAC(const char* folder, const char* key,
                                                       char s_flag) {

@@ -48,12 +48,15 @@ TEST(KeychainSecretService, ItemsLiveInTheKeyringAndUpdateInPlace) {
                         home.path(), "--max-seconds", "120"});
   std::string bus = session.WaitForLine("BUS ", 20);
   if (bus.empty()) GTEST_SKIP() << "no private Secret Service (dbus-daemon, gnome-keyring)";
+  const char* old_bus = getenv("DBUS_SESSION_BUS_ADDRESS");
+  std::string old_bus_address = old_bus ? old_bus : "";
   setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
   const char* old = getenv("XDG_DATA_HOME");
   std::string old_data_home = old ? old : "";
   setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
   PrefFolderSetup("Fernhollow Hearts", 0, nullptr, 1);
   TestSettings settings(home, "{\"" ENG_KEYCHAIN_SETTING_STORE "\": \"secret-service\"}");
+  EngKeychainForgetStore_MAC();
   ASSERT_TRUE(EngKeychainUsesSecretService_MAC());
 
   const char first[] = "{\"Version\":1,\"Friends\":[]}";
@@ -72,7 +75,11 @@ TEST(KeychainSecretService, ItemsLiveInTheKeyringAndUpdateInPlace) {
   EXPECT_FALSE(FileExistsAt(std::string(PrefFolderGetMainFolder()) + "/" +
                             ENG_KEYCHAIN_FILE_FOLDER))
       << "nothing went to the file store";
-  unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  EngKeychainForgetStore_MAC();
+  if (old_bus)
+    setenv("DBUS_SESSION_BUS_ADDRESS", old_bus_address.c_str(), 1);
+  else
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
   if (old)
     setenv("XDG_DATA_HOME", old_data_home.c_str(), 1);
   else

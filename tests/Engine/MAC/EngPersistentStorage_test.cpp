@@ -51,11 +51,13 @@ class KeychainFileStore : public ::testing::Test {
     setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
     PrefFolderSetup("Fernhollow Hearts", 0, nullptr, 1);
     settings_.reset(new TestSettings(home_, "{\"" ENG_KEYCHAIN_SETTING_STORE "\": \"file\"}"));
+    EngKeychainForgetStore_MAC();
     ASSERT_FALSE(EngKeychainUsesSecretService_MAC());
     LogReset();
   }
   void TearDown() override {
     settings_.reset();
+    EngKeychainForgetStore_MAC();
     if (had_data_home_)
       setenv("XDG_DATA_HOME", old_data_home_.c_str(), 1);
     else
