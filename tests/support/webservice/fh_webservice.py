@@ -99,6 +99,7 @@ def pack_json(key, obj):
 
 # ------------------------------------------------------------------ the state
 
+MAX_AVATAR = 5 * 1024 * 1024  # the largest picture the game fetches back
 NAME_RE = re.compile(r"^[A-Za-z0-9](?:[A-Za-z0-9 ]{0,17}[A-Za-z0-9])?$")
 EMAIL_RE = re.compile(r"^[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+$")
 EXT_RE = re.compile(r"^[A-Za-z0-9]{1,4}$")
@@ -359,11 +360,17 @@ class Handler(BaseHTTPRequestHandler):
         return self.reply("Y 1")
 
     def upload_avatar(self, _path):
-        raw = blowfish(KEY_AVATAR, zlib.decompress(self.body), False)
+        inflater = zlib.decompressobj()
+        inflated = inflater.decompress(self.body, MAX_AVATAR + 1024)
+        if inflater.unconsumed_tail or len(inflated) > MAX_AVATAR + 1024:
+            return self.reply("X TOOBIG")
+        raw = blowfish(KEY_AVATAR, inflated, False)
         m = re.match(rb"UN:(.*?)_\^_(.*?)_#_", raw, re.S)
         if not m:
             return self.reply("X BADDATA")
         name, ext = m.group(1).decode("latin-1"), m.group(2).decode("latin-1")
+        if len(raw) - m.end() > MAX_AVATAR:
+            return self.reply("X TOOBIG")
         if not NAME_RE.match(name) or not EXT_RE.match(ext):
             return self.reply("X BADDATA")
         with STATE.lock:
