@@ -197,15 +197,15 @@ size_t CurlInterface::UploadReplyCB(char* ptr, size_t size, size_t count, void* 
     DebugErrorAlt(__PRETTY_FUNCTION__, "No buffer.");
     return 0;
   }
-  char piece[64];
-  size_t k = n < sizeof(piece) - 1 ? n : sizeof(piece) - 1;
-  memcpy(piece, ptr, k);
-  piece[k] = 0;
-  if (ci->m_verbose) fprintf(stderr, "Data: [%s]\n", piece);
-  if (k >= 2 && piece[0] == 'Y' && piece[1] == ' ')
-    ci->m_server_count = static_cast<EngUInt32>(strtoul(piece + 2, nullptr, 10));
+  char chunk[64];
+  size_t k = n < sizeof(chunk) - 1 ? n : sizeof(chunk) - 1;
+  memcpy(chunk, ptr, k);
+  chunk[k] = 0;
+  if (ci->m_verbose) fprintf(stderr, "Data: [%s]\n", chunk);
+  if (k >= 2 && chunk[0] == 'Y' && chunk[1] == ' ')
+    ci->m_server_count = static_cast<EngUInt32>(strtoul(chunk + 2, nullptr, 10));
   else
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Problem: [%s].", piece);
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Problem: [%s].", chunk);
   return n;
 }
 
@@ -267,33 +267,23 @@ char CurlInterface::Download(const char* func, const char* url, const char* quer
     EngMutexLock lock(m_mutex);
     const bool post = body && body_length;
     long limit = time_out > 0 ? time_out : 1;
-    struct Option {
-      CURLoption option;
-      int kind;  // 0 pointer, 1 long, 2 curl_off_t
-      const void* pointer;
-      long number;
-    };
-    const Option options[] = {
-        {CURLOPT_WRITEDATA, 0, this, 0},
-        {CURLOPT_WRITEFUNCTION, 0, reinterpret_cast<const void*>(&WriteMemoryCB), 0},
-        {CURLOPT_URL, 0, full_url, 0},
-        {CURLOPT_TIMEOUT, 1, nullptr, limit},
-        {CURLOPT_CONNECTTIMEOUT, 1, nullptr, limit},
-        {CURLOPT_LOW_SPEED_TIME, 1, nullptr, limit},
-        {CURLOPT_POSTFIELDSIZE, 1, nullptr, static_cast<long>(body_length)},
-        {CURLOPT_POSTFIELDS, 0, body, 0},
-        {CURLOPT_POST, 1, nullptr, 1},
-    };
-    const int count = post ? 9 : 6;
-    for (stage = 0; stage < count && rc == CURLE_OK; ++stage) {
-      const Option& o = options[stage];
-      rc = o.kind == 0 ? curl_easy_setopt(m_curl_e, o.option, o.pointer)
-                       : curl_easy_setopt(m_curl_e, o.option, o.number);
-    }
+    // Each option is numbered by its stage for the failure message.
+    rc = curl_easy_setopt(m_curl_e, CURLOPT_WRITEDATA, this);
+    if (rc == CURLE_OK && ++stage)
+      rc = curl_easy_setopt(m_curl_e, CURLOPT_WRITEFUNCTION, &WriteMemoryCB);
+    if (rc == CURLE_OK && ++stage) rc = curl_easy_setopt(m_curl_e, CURLOPT_URL, full_url);
+    if (rc == CURLE_OK && ++stage) rc = curl_easy_setopt(m_curl_e, CURLOPT_TIMEOUT, limit);
+    if (rc == CURLE_OK && ++stage) rc = curl_easy_setopt(m_curl_e, CURLOPT_CONNECTTIMEOUT, limit);
+    if (rc == CURLE_OK && ++stage) rc = curl_easy_setopt(m_curl_e, CURLOPT_LOW_SPEED_TIME, limit);
     if (rc == CURLE_OK)
       rc = curl_easy_setopt(m_curl_e, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
+    if (post) {
+      if (rc == CURLE_OK && ++stage)
+        rc = curl_easy_setopt(m_curl_e, CURLOPT_POSTFIELDSIZE, static_cast<long>(body_length));
+      if (rc == CURLE_OK && ++stage) rc = curl_easy_setopt(m_curl_e, CURLOPT_POSTFIELDS, body);
+      if (rc == CURLE_OK && ++stage) rc = curl_easy_setopt(m_curl_e, CURLOPT_POST, 1L);
+    }
     if (!CurlInterface_SetSafeOptions(m_curl_e) && rc == CURLE_OK) rc = CURLE_UNKNOWN_OPTION;
-    if (rc != CURLE_OK) --stage;
   }
   BeginPerform(1);
   if (rc == CURLE_OK) {
