@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick
   # tests: the web-service stand-in (its own Blowfish), its test certificates,
   # and a Secret Service on a private session bus
-  python3-pycryptodome openssl gnome-keyring dbus-x11
+  python3-pycryptodome openssl gnome-keyring dbus-daemon dbus-bin
   # platform: window, context, events, dialogs
   libsdl2-dev libgtk-3-dev libgl-dev libglu1-mesa-dev libglew-dev libgl1-mesa-dri mesa-utils
   # engine services
