@@ -6,9 +6,23 @@ keeps accounts, avatars, ratings, games and mails in memory. Packed text is
 decoded and encoded here with code of its own (pycryptodome's Blowfish and
 Python's zlib), so the game's codec and this one check each other.
 
-It prints "PORT <n>" (and "TLSPORT <n>" with --tls-cert) on standard output
-once it listens, and ends by itself when its parent goes away or after
---max-seconds. Test-only control pages live under /_test/.
+Roles, each on a port of its own on 127.0.0.1: the maker's host ("PORT <n>"),
+and the sign-in providers' hosts ("PORT_FBGRAPH", "PORT_FBWWW", "PORT_GACC",
+"PORT_GAPI"), all printed on standard output once they listen; with
+--tls-cert/--tls-key each role also listens over TLS ("TLSPORT...").
+It ends by itself when its parent goes away or after --max-seconds.
+
+Test-only pages on the maker's port:
+  GET  /_test/state            accounts, avatars (sizes), mails, reports,
+                               game data and every request seen, as JSON
+  POST /_test/seed             JSON: "ratings", "games", "nodb", "relay_reply",
+                               "latest_version", "fb_variant", "google_variant",
+                               "google_refresh"
+  POST /_test/pack?key=K       hex bytes in, packed text out (this codec)
+  POST /_test/unpack?key=K     packed text in, hex bytes out
+  /test/...                    pages for the HTTP client's own tests (echo,
+                               sized bodies, stalls, statuses, cut transfers,
+                               upload counts, HTML pages, data-query replies)
 """
 
 import argparse
