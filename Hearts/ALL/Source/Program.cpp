@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "CurlInterface.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngEncryption.h"
@@ -150,6 +151,7 @@ Program::~Program() = default;
 
 char Program::InitCB(int, char**) {
   game_ = nullptr;
+  CurlInterface_InitCurl();
   if (!SetupModules()) return 0;
   SetMainDeviceType(1);
   char r = SetupResolution();
@@ -273,5 +275,6 @@ void Program::PreDeviceExitCB() { ScriptsExitLua(); }
 
 void Program::ExitCB() {
   game_ = nullptr;
+  CurlInterface_ExitCurl();
   EngLanguagesExit();
 }
