@@ -58,7 +58,10 @@ Hearts::Hearts(HeartsTableHost* host) : host_(host ? host : &default_host_) {
   InitCardGroups();
 }
 
-Hearts::~Hearts() { EndGame(); }
+Hearts::~Hearts() {
+  EndGame();
+  DestroyPlayerTextures();
+}
 
 void Hearts::SetScriptFolder(int seat, const char* folder) { scripts_->SetScriptFolder(seat, folder); }
 
