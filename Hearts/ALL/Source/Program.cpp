@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "CurlInterface.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngEncryption.h"
@@ -143,6 +144,7 @@ Program::~Program() = default;
 
 char Program::InitCB(int, char**) {
   game_ = nullptr;
+  CurlInterface_InitCurl();
   if (!SetupModules()) return 0;
   SetMainDeviceType(1);
   // A window at rest ticks but is not redrawn; what moves asks for frames
@@ -311,5 +313,6 @@ void Program::ExitCB() {
   if (game_) game_->Post3dExit();
   delete game_;
   game_ = nullptr;
+  CurlInterface_ExitCurl();
   EngLanguagesExit();
 }
