@@ -6,6 +6,7 @@
 #include "EngMemory.h"
 #include "Game.h"
 #include "HelpScreen.h"
+#include "MainScreen.h"
 #include "MWin.h"
 #include "ModulesScreens.h"
 #include "PauseScreen.h"
@@ -45,6 +46,8 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
           {PRE_MP_GAME_SCREEN_ID, "PreMpGameCC", nullptr, nullptr},
           {PAUSED_MP_GAME_SCREEN_ID, "PausedMpGameCC", nullptr, nullptr},
           {EngFourCharID("GADS"), "GameAdsCC", nullptr, nullptr}};
+  main_ = new MainCC(this);
+  ScreenSlotOwn(GetOwnSlot(MAIN_SCREEN_ID), main_);
   help_ = new HelpCC(this);
   ScreenSlotOwn(GetOwnSlot(HELP_SCREEN_ID), help_);
   pause_ = new PauseCC(this);
@@ -90,6 +93,7 @@ HeartsScreens::~HeartsScreens() {
   delete awards_;
   awards_ = nullptr;
   ScreenSlotsDestroy(&own_);
+  main_ = nullptr;
   help_ = nullptr;
   pause_ = nullptr;
   if (game_ && game_->GetScreens() == this) game_->SetScreens(nullptr);
@@ -148,6 +152,7 @@ char HeartsScreens::CreateGraphics() {
   if (users_ && !users_->CreateGraphics()) ok = 0;
   if (awards_) awards_->CreateGraphics();
   if (modules_ && !modules_->CreateGraphics()) ok = 0;
+  if (main_ && GetCurrentScreen() == MAIN_SCREEN_ID) main_->CreateGraphics();
   return ok;
 }
 
@@ -155,4 +160,5 @@ void HeartsScreens::DestroyGraphics() {
   if (users_) users_->DestroyGraphics();
   if (awards_) awards_->DestroyGraphics();
   if (modules_) modules_->DestroyGraphics();
+  if (main_) main_->DestroyGraphics();
 }

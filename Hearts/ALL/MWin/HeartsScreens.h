@@ -15,6 +15,7 @@
 
 class AwardsScreens;
 class HelpCC;
+class MainCC;
 class ModulesScreens;
 class PauseCC;
 class UserScreens;
@@ -47,6 +48,7 @@ class HeartsScreens : public MWinScreens {
   void DestroyGraphics();
 
   Game* GetGame() const { return game_; }
+  MainCC* GetMainCC() const { return main_; }
   HelpCC* GetHelpCC() const { return help_; }
   PauseCC* GetPauseCC() const { return pause_; }
   UserScreens* GetUserScreens() const;
@@ -59,6 +61,7 @@ class HeartsScreens : public MWinScreens {
   Game* game_;
   std::vector<ScreenSlot> own_;      // the game's own screens, in registration order
   std::vector<ScreenSlot> missing_;  // screens of registrars this build does not have
+  MainCC* main_ = nullptr;
   HelpCC* help_ = nullptr;
   PauseCC* pause_ = nullptr;
   ModulesScreens* modules_ = nullptr;

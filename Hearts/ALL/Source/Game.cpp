@@ -8,6 +8,12 @@
 #include "EngMemory.h"
 #include "EngMiscSleep.h"
 #include "EngWindow.h"
+#include "GameUser.h"
+#include "HeartsLook.h"
+#include "HeartsScreens.h"
+#include "MWin.h"
+#include "MWinFonts.h"
+#include "UserScreens.h"
 #include "Passing.h"
 #include "Playing.h"
 #include "Program.h"
@@ -39,11 +45,25 @@ Game::Game(Program* program, const char* name, int number) : number_(number), pr
   cameras_.reset(new Cameras(&options_.cameras));
   hearts_.reset(new Hearts(this));
   stage_ = GAME_STAGE_NO_DEVICE;
+  mwin_ = new MWin(this);
+  own_screens_ = new HeartsScreens(this, mwin_);
+  user_ = GameUserCreate(this, mwin_);
 }
 
 Game::~Game() {
+  delete own_screens_;
+  own_screens_ = nullptr;
+  GameUserDestroy(user_);
+  user_ = nullptr;
+  if (mwin_ && mwin_->IsOn()) mwin_->Shutdown();
+  delete mwin_;
+  mwin_ = nullptr;
   hearts_.reset();
   cameras_.reset();
+}
+
+void GameAfterUserLoadedCB(Game* game) {
+  if (game) game->AfterUserLoaded();
 }
 
 EngFont* Game::GetFont() { return program_ ? program_->GetFont() : nullptr; }
@@ -53,25 +73,58 @@ void Game::InitVars() { stage_ = GAME_STAGE_NO_DEVICE; }
 char Game::CreateGraphics() {
   hearts_->SetFont(GetFont());
   if (!hearts_->CreateGraphics()) return 0;
+  if (!mwin_ready_) {
+    // The toolkit's look once: the game's texture buttons, its font "Main"
+    // (the program's) and its settings; Startup makes the graphics.
+    HeartsMWinSetupTexturesAndTexButs(mwin_);
+    if (GetFont()) mwin_->GetFonts()->AddUserFontPointer("Main", GetFont());
+    HeartsMWinSetMWinSettings(mwin_);
+    mwin_->PopupSetupTexturesAndFonts("Back1", "MWIN_TEXBUT_DEFAULT", "Main", "MWIN_TEXBUT_DEFAULT", "Main");
+    mwin_->Startup();
+    mwin_ready_ = 1;
+  } else {
+    mwin_->CreateGraphicsObjects();
+  }
+  own_screens_->CreateGraphics();
   return 1;
 }
 
-void Game::DestroyGraphics() { hearts_->DestroyGraphics(); }
+void Game::DestroyGraphics() {
+  if (own_screens_) own_screens_->DestroyGraphics();
+  if (mwin_ && mwin_->IsOn()) mwin_->DestroyGraphicsObjects();
+  hearts_->DestroyGraphics();
+}
 
 void Game::Post3dInit() {
   PostResolutionChangeCB();
   stage_ = GAME_STAGE_USERS;
-  // The player screens load a player and call AfterUserLoaded; until they
-  // exist the program loads the defaults of a new player.
-  AfterUserLoaded();
+  own_screens_->SetupAllScreens();
+  own_screens_->GetUserScreens()->StartUserScreen();
 }
 
 void Game::AfterUserLoaded() {
+  static_assert(sizeof(options_.players) == 38 && sizeof(options_.cameras) == 386 && sizeof(options_.rules) == 17,
+                "the table's records are the player record's");
+  GameUserCopyOptions(user_, options_.name, sizeof(options_.name), &options_.rules, &options_.players,
+                      &options_.cameras);
   hearts_->InitCardGroups();
   hearts_->UpdateTimeVars();
   stage_ = GAME_STAGE_MENUS;
-  // The main menu's start action; without the menus the table opens at once.
-  StartLocalGame();
+  if (own_screens_->AreScreensOn()) {
+    own_screens_->GotoScreen(MAIN_SCREEN_ID, nullptr);
+  } else {
+    own_screens_->StartScreen(MAIN_SCREEN_ID, -1);
+  }
+  MovementOccurred();
+}
+
+char Game::StartGame(char type, char resume) {
+  if (type != 1) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Network games are not part of this build.");
+    return 0;
+  }
+  (void)resume;  // no saved games are kept yet
+  return StartLocalGame();
 }
 
 char Game::StartLocalGame() {
@@ -94,9 +147,13 @@ char Game::StartLocalGame() {
 void Game::UserHasJustStatedAGame() { clicks_blocked_until_ = eng_main_current_time + kClickBlock; }
 
 void Game::ReturnToMainMenu() {
-  // The menus come with the main menu screen; until they are part of the
-  // program the table stays where it is.
-  DebugInfo("Game> Return to the main menu.");
+  stage_ = GAME_STAGE_MENUS;
+  if (own_screens_->AreScreensOn()) {
+    own_screens_->GotoScreen(MAIN_SCREEN_ID, nullptr);
+  } else {
+    own_screens_->StartScreen(MAIN_SCREEN_ID, -1);
+  }
+  MovementOccurred();
 }
 
 char Game::ShowShootPopup() {
@@ -149,6 +206,12 @@ void Game::SleepIfNoMovement() {
 }
 
 char Game::Tick() {
+  if (own_screens_->AreScreensOn() || (mwin_ && mwin_->PopupIsOn())) {
+    own_screens_->Tick();
+    if (!own_screens_->AreScreensOn() && mwin_) mwin_->Tick2();
+    // The menus animate (splash, labels, fades): they are drawn every frame.
+    if (program_) program_->RenderNeeded();
+  }
   if (stage_ != GAME_STAGE_TABLE) return 1;
   hearts_->Tick();
   if (hearts_->GetMotion()->IsAnyMoving()) MovementOccurred();
@@ -171,11 +234,23 @@ void Game::Render() {
     hearts_->Render();
     hearts_->RenderStatusText();
   }
+  if (mwin_ && mwin_->IsOn()) {
+    own_screens_->Render(0);
+    if (own_screens_->AreScreensOn()) mwin_->RenderMain();
+    own_screens_->Render(1);
+    mwin_->RenderPopups();
+    own_screens_->Render(2);
+  }
   eng_main_device->EndRendering();
 }
 
 char Game::InputCB(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2) {
   if (!eng_main_window) return 0;
+  if (mwin_ && mwin_->IsOn() && (own_screens_->AreScreensOn() || mwin_->PopupIsOn())) {
+    mwin_->ProcessInput(type, parm1, parm2);
+    MovementOccurred();
+    return 1;
+  }
   switch (type) {
     case ENG_INPUT_KEY_DOWN: return KeyDown(parm1);
     case ENG_INPUT_MOUSE_BUTTON:

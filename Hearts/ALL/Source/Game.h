@@ -13,7 +13,9 @@
 #include "PlatformVars.h"
 
 class EngFont;
+class MWin;
 class MWinScreens;
+class UserClass;
 class Program;
 
 enum {
@@ -54,8 +56,16 @@ class Game : public HeartsTableHost {
   void Render();
   char InputCB(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2);
 
-  // The player: what the player screens load (defaults until they exist).
+  // The player screens' hand-over once a player is loaded or created: the
+  // player's options go to the table and the main menu opens.
   void AfterUserLoaded();
+  UserClass* GetUser() const { return user_; }
+  MWin* GetMWin() const { return mwin_; }
+  // A saved game of the player that can be resumed (none are kept yet).
+  char IsSavedGameOk() const { return 0; }
+  // The main menu's start: a game of the type (1 local) at the table, the
+  // saved one when resume is set; 0 when the table could not be set up.
+  char StartGame(char type, char resume);
   GamePlayerOptions* GetPlayerOptions() { return &options_; }
   // The main menu's start action: a new local game at the table.
   char StartLocalGame();
@@ -108,6 +118,10 @@ class Game : public HeartsTableHost {
   double clicks_blocked_until_ = 0.0;
   EngUInt8 stage_ = GAME_STAGE_NO_DEVICE;
   MWinScreens* screens_ = nullptr;
+  MWin* mwin_ = nullptr;
+  class HeartsScreens* own_screens_ = nullptr;
+  UserClass* user_ = nullptr;
+  char mwin_ready_ = 0;
   char scores_shown_ = 0;
   Vector2d pointer_screen_ = {0, 0};
   Vector2d pointer_ratioed_ = {0, 0};

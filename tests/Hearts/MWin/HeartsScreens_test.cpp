@@ -33,15 +33,11 @@ class DummyCC final : public MWinCollectionController {
 class HeartsScreensTest : public ::testing::Test {
  protected:
   HeartsScreensTest() : game_(&program_, "Test", 0) {
-    mwin_ = new MWin(&game_);
+    mwin_ = game_.GetMWin();
     mwin_->Startup();
     mwin_->GetFonts()->AddUserFontPointer("Main", &root_.font);
     mwin_->PopupSetupTexturesAndFonts("", "", "Main", "", "Main");
-    screens_ = new HeartsScreens(&game_, mwin_);
-  }
-  ~HeartsScreensTest() override {
-    delete screens_;
-    delete mwin_;
+    screens_ = static_cast<HeartsScreens*>(game_.GetScreens());
   }
   int IndexOf(const char* id) {
     const euint v = (euint(euint(id[0]) << 24) | euint(id[1]) << 16 | euint(id[2]) << 8 | euint(id[3]));
@@ -61,7 +57,7 @@ TEST_F(HeartsScreensTest, RegistersInOrderAndStartsAtThePlayersScreen) {
   EXPECT_EQ(game_.GetScreens(), screens_);
   EXPECT_EQ(screens_->GetCurrentScreen(), EngFourCharID("uUSR"));
   // The game's own screens come first, then the players' screens.
-  const char* ordered[] = {"HELP", "PAUS", "uNEW", "mTRO"};
+  const char* ordered[] = {"MAIN", "HELP", "PAUS", "uUSR", "uLOD", "uNEW", "mCTY", "mTRO"};
   int last = -1;
   for (const char* id : ordered) {
     const int index = IndexOf(id);
@@ -69,7 +65,7 @@ TEST_F(HeartsScreensTest, RegistersInOrderAndStartsAtThePlayersScreen) {
     last = index;
   }
   // Screens this build does not have are not registered.
-  EXPECT_EQ(IndexOf("MAIN"), -1);
+  EXPECT_EQ(IndexOf("RULE"), -1);
   EXPECT_EQ(IndexOf("mpNW"), -1);
 }
 

@@ -16,9 +16,7 @@
 #include <string>
 #include <vector>
 
-#include <stb_image_write.h>
 
-#include <GL/gl.h>
 
 #include "EngDevice.h"
 #include "EngMainClock.h"
@@ -31,77 +29,29 @@
 #include "Hearts.h"
 #include "Passing.h"
 #include "Playing.h"
+#include "HeartsProgramWindow.h"
+#include "HeartsScreens.h"
+#include "MainScreen.h"
 #include "Program.h"
+#include "UserNew.h"
+#include "UserScreens.h"
 
 namespace {
 
-double test_clock = 50.0;
-double TestTime(void*) { return test_clock; }
-
-std::string ScreenshotDir() {
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  std::string dir = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("./x");
-  dir = dir.substr(0, dir.rfind('/'));
-  dir = dir.substr(0, dir.rfind('/')) + "/screenshots";
-  mkdir(dir.c_str(), 0755);
-  return dir;
-}
-
-class WindowGame : public ::testing::Test {
+class WindowGame : public HeartsProgramWindow {
  protected:
   void SetUp() override {
-    setenv("XDG_DATA_HOME", (data_.path() + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (data_.path() + "/config").c_str(), 1);
-    EngMainSetTimeSource(TestTime, nullptr);
-    ASSERT_TRUE(EngSDLInitVideo());
-    srand(3);
-    char arg0[] = "fernhollow-hearts";
-    char* argv[] = {arg0, nullptr};
-    ASSERT_EQ(EngMainCreateMainProgram(nullptr, 1, argv), 1);
-    ASSERT_EQ(EngMainCreateMainWindow(), 1);
-    ASSERT_TRUE(EngMainCreateMainGraphicsDevice());
-    program_ = static_cast<Program*>(eng_main_program);
-    ASSERT_NE(program_, nullptr);
-    game_ = program_->GetGame();
-    ASSERT_NE(game_, nullptr);
+    HeartsProgramWindow::SetUp();
     hearts_ = game_->GetHearts();
   }
-  void TearDown() override {
-    EngMainExit(1);
-    EngMainSetTimeSource(nullptr, nullptr);
-  }
-
-  // One frame of the program: its events, a tick and (every few frames) a drawing.
-  void Frame(bool draw) {
-    test_clock += 0.05;
-    EngMainUpdateCurrentTime();
-    program_->GetEvents();
-    program_->DoTick();
-    if (draw) program_->DoRender2();
-  }
-  void Send(const SDL_Event& e) { EngSDLHandleEvent(&e); }
-  void MoveTo(int x, int y) {
-    SDL_Event e = {};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = SDL_GetWindowID(EngSDLGetWindow(eng_main_window));
-    e.motion.x = x;
-    e.motion.y = y;
-    Send(e);
-  }
-  void Click(int x, int y) {
-    MoveTo(x, y);
-    SDL_Event e = {};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.windowID = SDL_GetWindowID(EngSDLGetWindow(eng_main_window));
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-    Send(e);
-    e.type = SDL_MOUSEBUTTONUP;
-    Send(e);
-    clicks_++;
+  // A new player through the new player screen, then "New Game" on the main menu.
+  void ReachTable() {
+    HeartsScreens* screens = static_cast<HeartsScreens*>(game_->GetScreens());
+    UserNewCC* user_new = screens->GetUserScreens()->GetUserNewCC();
+    user_new->SetName("Tester");
+    ASSERT_EQ(user_new->ContinueCB(0), 1);
+    ASSERT_EQ(screens->GetCurrentScreen(), MAIN_SCREEN_ID);
+    screens->GetMainCC()->DoNewGameCB();
   }
   // The window pixel over the visible part of card i of a pile.
   bool CardPixel(HeartsPile* pile, int i, int* x, int* y) {
@@ -119,18 +69,8 @@ class WindowGame : public ::testing::Test {
     ASSERT_TRUE(CardPixel(pile, i, &x, &y));
     Click(x, y);
   }
-  void Screenshot(const char* name) {
-    // Drawn into the back buffer and read before any swap.
-    game_->Render();
-    const int w = eng_main_window_width, h = eng_main_window_height;
-    std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4), flipped(rgba.size());
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    for (int y = 0; y < h; y++) {
-      memcpy(&flipped[static_cast<size_t>(y) * w * 4], &rgba[static_cast<size_t>(h - 1 - y) * w * 4],
-             static_cast<size_t>(w) * 4);
-    }
-    stbi_write_png((ScreenshotDir() + "/" + name).c_str(), w, h, 4, flipped.data(), w * 4);
+  void TableShot(const char* name) {
+    const std::vector<unsigned char> flipped = Screenshot(name);
     // A finished table: cards and plates on the cloth, in many colours.
     std::set<unsigned> colours;
     size_t samples = 0, off_cloth = 0;
@@ -144,14 +84,12 @@ class WindowGame : public ::testing::Test {
     EXPECT_GT(off_cloth * 100, samples * 4) << name;
   }
 
-  TempDir data_;
-  Program* program_ = nullptr;
-  Game* game_ = nullptr;
   Hearts* hearts_ = nullptr;
-  int clicks_ = 0;
 };
 
 TEST_F(WindowGame, HumanPlaysAWholeGameWithThePointer) {
+  ASSERT_EQ(game_->GetStage(), GAME_STAGE_USERS);
+  ReachTable();
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
   bool shot_deal = false, shot_pass = false, shot_trick = false, shot_hand = false;
   int hands_done = 0, tricks_seen = 0, last_trick = -1;
@@ -161,11 +99,11 @@ TEST_F(WindowGame, HumanPlaysAWholeGameWithThePointer) {
   for (; frames < max_frames && hearts_->GetMainState() != TABLE_MS_GAME_OVER; frames++) {
     Frame(frames % 25 == 0);
     const GameServerVars* v = hearts_->GetVars();
-    if (!v || test_clock < next_action) continue;
+    if (!v || clock_ < next_action) continue;
     TableState* st = hearts_->GetState();
     HeartsPile* hand = hearts_->GetPile(0, HEARTS_HAND);
     if (st->main_state == TABLE_MS_DEALING && !shot_deal && hand->Count() >= 6 && hearts_->GetMotion()->GetNumFlights() > 8) {
-      Screenshot("table_deal.png");
+      TableShot("table_deal.png");
       shot_deal = true;
     }
     if (st->main_state == TABLE_MS_PASSING) {
@@ -175,14 +113,14 @@ TEST_F(WindowGame, HumanPlaysAWholeGameWithThePointer) {
           !hearts_->GetMotion()->IsSeatMoving(0) && hearts_->GetPile(0, HEARTS_PASS)->Count() == me.count &&
           hand->Count() > 0) {
         ClickCard(hand, 0);
-        next_action = test_clock + 0.3;
+        next_action = clock_ + 0.3;
       } else if (pb.phase == PASS_STATE_DELIVERING && me.delivery_step == 4) {
         if (!shot_pass) {
-          Screenshot("table_pass.png");
+          TableShot("table_pass.png");
           shot_pass = true;
         }
         Click(eng_main_window_width / 2, eng_main_window_height / 2);
-        next_action = test_clock + 0.3;
+        next_action = clock_ + 0.3;
       }
     }
     if (st->main_state == TABLE_MS_PLAYING) {
@@ -194,7 +132,7 @@ TEST_F(WindowGame, HumanPlaysAWholeGameWithThePointer) {
       int on_table = 0;
       for (int s = 0; s < v->num_players; s++) on_table += hearts_->GetPile(s, HEARTS_PLAY)->Count();
       if (!shot_trick && on_table >= 3 && hands_done == 0) {
-        Screenshot("table_trick.png");
+        TableShot("table_trick.png");
         shot_trick = true;
       }
       if (pr.play_state == PLAY_STATE_DOING_ROUND && pr.cur_player == 0 &&
@@ -205,21 +143,21 @@ TEST_F(WindowGame, HumanPlaysAWholeGameWithThePointer) {
         }
         ASSERT_GE(legal, 0) << "the human always has a legal card";
         ClickCard(hand, legal);
-        next_action = test_clock + 0.3;
+        next_action = clock_ + 0.3;
       }
       if (pr.play_state == PLAY_STATE_AT_ROUND_END && pr.end_state == END_WAIT_FOR_USER_CLICK && !hearts_->IsGameOver()) {
         if (!shot_hand) {
-          Screenshot("table_hand_end.png");
+          TableShot("table_hand_end.png");
           shot_hand = true;
         }
         hands_done++;
         Click(eng_main_window_width / 2, 40);
-        next_action = test_clock + 0.5;
+        next_action = clock_ + 0.5;
       }
     }
   }
   ASSERT_EQ(hearts_->GetMainState(), TABLE_MS_GAME_OVER) << "after " << frames << " frames, " << clicks_ << " clicks";
-  Screenshot("table_game_over.png");
+  TableShot("table_game_over.png");
   const GameServerVars* v = hearts_->GetVars();
   int highest = 0;
   for (int s = 0; s < v->num_players; s++) highest = std::max(highest, static_cast<int>(v->players[s].total_score));

@@ -1,0 +1,60 @@
+// The main menu "MAIN": new or continued game, network game, the other
+// screens, the player's name and the program's version, change of player and
+// exit. Starting a game ends the screens and the table shows alone.
+#pragma once
+
+#include "MWinScreens.h"
+
+class EngTexture;
+
+class MainCollectionController : public MWinCollectionController {
+ public:
+  char CreateCollection(MWin* mwin) override;
+  void RemoveVars() override;
+
+ protected:
+  ~MainCollectionController() = default;
+  MWinButton *TitlePic = nullptr, *NewGame = nullptr, *ContinueGame = nullptr, *MpGame = nullptr,
+             *Options = nullptr, *GameRules = nullptr, *GamePlayers = nullptr, *Help = nullptr, *Stats = nullptr,
+             *Awards = nullptr, *About = nullptr, *OtherGames = nullptr, *Exit = nullptr, *HeartsPic = nullptr,
+             *Welcome = nullptr, *PlayerChange = nullptr, *Connect = nullptr, *Rankings = nullptr,
+             *Version = nullptr, *Debug = nullptr;
+};
+
+class MainCC final : public MainCollectionController {
+ public:
+  explicit MainCC(MWinScreens* screens);
+  ~MainCC();
+  MainCC(const MainCC&) = delete;
+  MainCC& operator=(const MainCC&) = delete;
+
+  void StartingCB(void* data) override;
+  void TickCB() override;
+  void RenderCB(MWinRenderStage) override {}
+  char ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) override;
+
+  void SetupGameDetails();
+  void UpdateButtons();
+  char CreateGraphics();
+  void DestroyGraphics();
+
+  void PlayerChangeCB();
+  void ConnectCB();
+  void DoNewGameCB();
+  void DoContinueGameCB();
+  void MpGameCB();
+  void AfterMpGameConnectAccountPopupCB(char result);
+  // Leaves the screens for the table with a game of the type (1 local, 2
+  // network). A game that cannot be set up brings the menu back with an
+  // error popup instead of an empty table.
+  void StartGame(char type, char resume);
+  char DoStartGame(char type, char resume);
+
+  float GetOtherGamesPhase() const { return phase_; }
+  MWinButton* GetButton(const char* id) const;
+
+ private:
+  void Goto(const char* id);
+  EngTexture* picture_;
+  float phase_ = 0.0f;
+};

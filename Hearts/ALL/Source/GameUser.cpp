@@ -1,0 +1,59 @@
+#include "GameUser.h"
+
+#include <cstring>
+
+#include "EngDebug.h"
+#include "EngMemory.h"
+#include "UserClass.h"
+
+// Implemented by Game (Game.cpp), which cannot include the player record.
+void GameAfterUserLoadedCB(Game* game);
+
+UserClass* GameUserCreate(Game* game, MWin* mwin) {
+  UserClass* user = new UserClass(game, nullptr, 1, 0);
+  UserClassSetGameUser(game, user, mwin);
+  UserGameCallbacks cbs;
+  memset(&cbs, 0, sizeof(cbs));
+  cbs.after_user_loaded = GameAfterUserLoadedCB;
+  UserClassSetGameCallbacks(&cbs);
+  return user;
+}
+
+void GameUserDestroy(UserClass* user) {
+  UserClassSetGameCallbacks(nullptr);
+  delete user;
+}
+
+char GameUserIsLoaded(UserClass* user) { return user && user->IsLoaded(); }
+
+char GameUserCopyOptions(UserClass* user, char* name, int size, void* rules, void* players, void* cameras) {
+  if (!GameUserIsLoaded(user)) return 0;
+  UserInfo* info = user->GetInfo();
+  if (!info) return 0;
+  if (name) EngSafeStrcpy(name, info->name, size);
+  if (rules) memcpy(rules, &info->options.rules, sizeof(info->options.rules));
+  if (players) memcpy(players, &info->options.players, sizeof(info->options.players));
+  if (cameras) {
+    memcpy(cameras, &info->options.cameras, sizeof(info->options.cameras));
+    memcpy(static_cast<char*>(cameras) + sizeof(info->options.cameras), &info->options.current_camera,
+           sizeof(info->options.current_camera));
+  }
+  return 1;
+}
+
+const char* GameUserGetName(UserClass* user) {
+  if (!GameUserIsLoaded(user) || !user->GetInfo()) return "";
+  return user->GetInfo()->name;
+}
+
+unsigned char* GameUserOtherGamesSeen(UserClass* user) {
+  if (!GameUserIsLoaded(user) || !user->GetOptions()) return nullptr;
+  return &user->GetOptions()->other_games_seen;
+}
+
+void GameUserUnloadForChange(UserClass* user) {
+  if (!GameUserIsLoaded(user)) return;
+  user->AlwaysLoadThisUser(0);
+  user->Save(0);
+  user->Unload();
+}

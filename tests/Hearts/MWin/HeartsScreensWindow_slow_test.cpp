@@ -1,0 +1,130 @@
+// The real program from an empty data folder through its screens, with the
+// pointer and the keyboard through the platform's event handling: the start
+// screen, a new player with a typed name and a country, the main menu, help,
+// a new game at the table, the pause screen, help from the table and back to
+// the main menu with Escape. Every screen it passes is saved as a screenshot.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "CountryScreen.h"
+#include "Game.h"
+#include "HeartsProgramWindow.h"
+#include "HeartsScreens.h"
+#include "HelpScreen.h"
+#include "MWin.h"
+#include "MWinButton.h"
+#include "MWinWindow.h"
+#include "MainScreen.h"
+#include "PauseScreen.h"
+#include "UserNew.h"
+#include "UserScreens.h"
+#include "UsersScreen.h"
+
+namespace {
+
+class ScreensWalk : public HeartsProgramWindow {
+ protected:
+  HeartsScreens* Screens() { return static_cast<HeartsScreens*>(game_->GetScreens()); }
+  euint Current() { return Screens()->AreScreensOn() ? Screens()->GetCurrentScreen() : 0; }
+  MWinButton* Button(const char* collection, const char* id) {
+    return game_->GetMWin()->GetButtonFromIDs(collection, "MainWin", id, 0);
+  }
+  void Press(const char* collection, const char* id) {
+    MWinButton* b = Button(collection, id);
+    ASSERT_NE(b, nullptr) << collection << "/" << id;
+    ASSERT_TRUE(b->IsEnabled()) << id;
+    Dimension* a = b->GetActualArea();
+    Click(static_cast<int>(a->x + a->width / 2), static_cast<int>(a->y + a->height / 2));
+    Frames(3);
+  }
+  // A finished screen: something drawn besides the clear colour, in several colours.
+  void Shot(const char* name) {
+    const std::vector<unsigned char> px = Screenshot(name);
+    size_t lit = 0, n = 0;
+    for (size_t i = 0; i < px.size(); i += 4 * 7, n++) lit += px[i] + px[i + 1] + px[i + 2] > 120;
+    EXPECT_GT(lit * 100, n * 3) << name;
+  }
+};
+
+TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
+  Frames(3);
+  ASSERT_EQ(game_->GetStage(), GAME_STAGE_USERS);
+  ASSERT_EQ(Current(), EngFourCharID("uUSR"));
+  // No players yet: nothing to continue or load.
+  EXPECT_FALSE(Button("Users", "Continue")->shown);
+  EXPECT_FALSE(Button("Users", "Manage")->IsEnabled());
+  Shot("screens_01_start.png");
+
+  Press("Users", "New");
+  ASSERT_EQ(Current(), EngFourCharID("uNEW"));
+  if (game_->GetMWin()->PopupIsOn()) Key(SDLK_ESCAPE);  // the first-start name proposal
+  Frames(2);
+  Press("UserNew", "Name");
+  ASSERT_TRUE(game_->GetMWin()->PopupIsOn());
+  Type("Alice");
+  Frames(1);
+  Shot("screens_02_name_popup.png");
+  Key(SDLK_RETURN);
+  Frames(8);
+  ASSERT_FALSE(game_->GetMWin()->PopupIsOn());
+  EXPECT_STREQ(Screens()->GetUserScreens()->GetUserNewCC()->GetName(), "Alice");
+  Shot("screens_03_new_player.png");
+
+  Press("UserNew", "Country");
+  ASSERT_EQ(Current(), EngFourCharID("mCTY"));
+  Shot("screens_04_country.png");
+  Press("Country", "Continue");
+  ASSERT_EQ(Current(), EngFourCharID("uNEW"));
+  EXPECT_EQ(strlen(country_code_selected), 2u);
+
+  Press("UserNew", "Continue");
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  ASSERT_EQ(game_->GetStage(), GAME_STAGE_MENUS);
+  EXPECT_STREQ(Button("Main", "Welcome")->GetTextP(), "Welcome, Alice.");
+  EXPECT_STREQ(Button("Main", "Version")->GetTextP(), "V2.83");
+  Shot("screens_05_main_menu.png");
+
+  Press("Main", "Help");
+  ASSERT_EQ(Current(), HELP_SCREEN_ID);
+  Shot("screens_06_help.png");
+  MWinButton* back = Screens()->GetHelpCC()->GetMainWin()->GetHideButton();
+  Click(static_cast<int>(back->GetActualArea()->x + 5), static_cast<int>(back->GetActualArea()->y + 5));
+  Frames(3);
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+
+  Press("Main", "NewGame");
+  ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+  ASSERT_FALSE(Screens()->AreScreensOn());
+  Frames(60);
+  Shot("screens_07_table.png");
+
+  // The table's pause and help actions start the screens as the in-game menu does.
+  Screens()->StartScreen(PAUSE_SCREEN_ID, -1);
+  Frames(2);
+  ASSERT_EQ(Current(), PAUSE_SCREEN_ID);
+  Shot("screens_08_pause.png");
+  Press("Pause", "Done");
+  EXPECT_FALSE(Screens()->AreScreensOn());
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+
+  Screens()->StartScreen(HELP_SCREEN_ID, -1);
+  Frames(2);
+  Shot("screens_09_help_at_table.png");
+  back = Screens()->GetHelpCC()->GetMainWin()->GetHideButton();
+  Click(static_cast<int>(back->GetActualArea()->x + 5), static_cast<int>(back->GetActualArea()->y + 5));
+  Frames(3);
+  EXPECT_FALSE(Screens()->AreScreensOn());
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+
+  Key(SDLK_ESCAPE);
+  Frames(3);
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_MENUS);
+  Shot("screens_10_back_to_main_menu.png");
+}
+
+}  // namespace
