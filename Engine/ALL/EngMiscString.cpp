@@ -284,15 +284,6 @@ char EngMiscIsFilenamePicture(const char* name) {
   return 0;
 }
 
-char EngMiscIsSafeFileName(const char* name) {
-  if (!name || !name[0] || name[0] == '.') return 0;
-  if (strstr(name, "..")) return 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; p++) {
-    if (*p == '/' || *p == '\\' || *p < 0x20 || *p == 0x7F) return 0;
-  }
-  return 1;
-}
-
 // ---------------------------------------------------------------------------
 // Checks
 

@@ -75,9 +75,6 @@ char* EngMiscGetFilenameInPathWithFilenameString(char* path, int* index, int* le
 const char* EngMiscGetRootFolderFromPath(const char* path, int* length, char* allocated);
 // jpg, jpeg, tga or bmp after the last dot, in any case.
 char EngMiscIsFilenamePicture(const char* name);
-// The one rule for a name that becomes part of a path (a player, deck or board
-// set): not empty, no '/', '\\', "..", leading '.' and no control byte.
-char EngMiscIsSafeFileName(const char* name);
 
 // ---------------------------------------------------------------------------
 // Checks

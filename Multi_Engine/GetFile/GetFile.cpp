@@ -15,7 +15,7 @@
 #include "EngFile.h"
 #include "EngMemory.h"
 #include "EngMisc.h"
-#include "EngMiscString.h"
+#include "EngFileName.h"
 
 const char* const gf_edit_button_ids[GET_FILE_NUM_EDIT_BUTTONS] = {"GF_EB_CUT",    "GF_EB_COPY",   "GF_EB_PASTE",
                                                                    "GF_EB_DELETE", "GF_EB_RENAME", "GF_EB_NEWDIR"};
@@ -84,7 +84,7 @@ void GetFile::SetVolumeRoots(const std::vector<std::string>* roots) {
     return;
   }
   const char* user = getenv("USER");
-  if (user && user[0] && EngMiscIsSafeFileName(user)) volume_roots_.push_back(std::string("/media/") + user);
+  if (user && user[0] && EngFileNameIsSafe(user, 255)) volume_roots_.push_back(std::string("/media/") + user);
   volume_roots_.push_back("/mnt");
 }
 

@@ -9,7 +9,7 @@
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngMemory.h"
-#include "EngMiscString.h"
+#include "EngFileName.h"
 #include "GetFile.h"
 
 namespace {
@@ -37,7 +37,7 @@ bool IsDirectory(const std::string& path) {
 char GetFile::NameHasRefusedCharacter(const char* name) {
   if (strpbrk(name, kInvalidChars)) return 1;
   // A typed name also passes the one file-name rule (no control bytes).
-  return EngMiscIsSafeFileName(name) ? 0 : 1;
+  return EngFileNameIsSafe(name, GET_FILE_EDIT_NAME_SIZE - 1) ? 0 : 1;
 }
 
 void GetFile::Notice(const char* title, const char* text, float seconds) {

@@ -273,14 +273,6 @@ TEST_F(EngMiscStringTest, FileNameParts) {
   } pictures[] = {{"photo.JPG", true}, {"a.jpeg", true}, {"x.tga", true}, {"y.Bmp", true},
                   {"z.png", false},    {".jpg", false},  {"a.jp", false}, {"jpg", false}};
   for (auto& p : pictures) EXPECT_EQ(EngMiscIsFilenamePicture(p.name) != 0, p.picture) << p.name;
-
-  struct {
-    const char* name;
-    bool safe;
-  } names[] = {{"Green Felt 2", true}, {"a.b", true},     {"", false},      {nullptr, false}, {".hidden", false},
-               {"..", false},          {"a..b", false},   {"a/b", false},   {"a\\b", false},  {"tab\tx", false},
-               {"del\x7f", false},     {"caf\xe9", true}};
-  for (auto& n : names) EXPECT_EQ(EngMiscIsSafeFileName(n.name) != 0, n.safe) << (n.name ? n.name : "(null)");
 }
 
 TEST_F(EngMiscStringTest, FloatComparisons) {

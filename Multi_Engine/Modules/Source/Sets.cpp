@@ -15,7 +15,7 @@
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngMemory.h"
-#include "EngMiscString.h"
+#include "EngFileName.h"
 #include "PrefFolder.h"
 
 static_assert(sizeof(SetDesktop) == 1248, "SetDesktop is 1,248 bytes");
@@ -28,7 +28,6 @@ static_assert(offsetof(SetDesktop, table_std_tex) == 1132, "TABLE_STD_TEX");
 static_assert(offsetof(SetDesktop, table_gradient_type) == 1220, "TABLE_GRADIENT_TYPE");
 static_assert(offsetof(SetDesktop, table_extra_size) == 1236, "TABLE_EXTRA_SIZE");
 static_assert(offsetof(SetDesktop, table_lit) == 1244, "TABLE_LIT");
-static_assert(sizeof(SetOptionsNew) == 36, "SetOptionsNew is 36 bytes");
 
 namespace {
 
@@ -206,9 +205,9 @@ const SetDesktop sets_default_set_desktop = MakeTemplate();
 void SetsSetDefaultOptions(SetOptionsNew* options) {
   if (!options) return;
   memset(options, 0, sizeof(*options));
-  options->current_desktop = 1;
-  options->current_phone = 1;
-  options->current_tablet = 29;
+  options->set_desktop = 1;
+  options->background_handheld = 1;
+  options->background_tablet = 29;
 }
 
 const char* SetsGetStandardTextureName(int n) {
@@ -232,7 +231,7 @@ Sets::~Sets() { BoardDestroyGraphics(); }
 
 void Sets::SetPlayerOptions(SetOptionsNew* options) { options_ = options ? options : &own_options_; }
 
-EngInt16* Sets::GetCurSetVarDesktop() { return &options_->current_desktop; }
+EngInt16* Sets::GetCurSetVarDesktop() { return &options_->set_desktop; }
 
 EngInt16* Sets::GetCurSetVarMobile() { return GetCurSetVarDesktop(); }
 
@@ -292,7 +291,7 @@ const char* Sets::GetDirOrFileNameDesktop(const char* name, char create, char us
   }
   size_t n = strlen(name);
   // A name becomes a file name: it must pass the file-name rule as well.
-  if (n < 1 || n > 63 || !EngMiscIsSafeFileName(name)) {
+  if (n < 1 || n > 63 || !EngFileNameIsSafe(name, 63)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid name <%s>", name);
     return nullptr;
   }

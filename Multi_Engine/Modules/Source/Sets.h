@@ -12,6 +12,7 @@
 #include <cstddef>
 
 #include "EngTypes.h"
+#include "UserInfo.h"
 
 class EngTga;
 class EngTexture;
@@ -51,17 +52,6 @@ struct SetDesktop {
   float table_extra_size[2];                 // TABLE_EXTRA_SIZE across, down (fractions)
   EngUInt8 table_lit;                        // TABLE_LIT
   EngUInt8 reserved[3];
-};
-
-// The board-set part of the player record (36 bytes).
-struct SetOptionsNew {
-  EngInt16 current_desktop;  // current board set on the desktop
-  EngUInt8 edit_part;        // board editor: 0 background, 1 table
-  EngUInt8 reserved1[3];
-  EngInt16 current_phone;
-  EngInt16 current_tablet;
-  EngUInt8 reserved2[24];
-  EngInt16 reserved3;
 };
 
 // The values a new set gets and a ".brd" file starts from.
