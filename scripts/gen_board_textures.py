@@ -95,7 +95,7 @@ def blinds():
     slats = 24
     t = (y * slats) % 1.0
     profile = 0.75 + 0.35 * np.sin(np.pi * t) - 0.25 * (t > 0.93)
-    base = colourise(noise(1.2, aniso=(0.08, 1.0)), (196, 184, 160), (226, 216, 194))
+    base = colourise(noise(1.2, aniso=(1.0, 0.08)), (196, 184, 160), (226, 216, 194))
     return shade(base, profile)
 
 
@@ -135,8 +135,8 @@ def leather():
 
 
 def metal_brushed(dark, light):
-    streaks = noise(1.6, aniso=(0.02, 1.0))
-    fine = noise(0.6, aniso=(0.05, 1.0))
+    streaks = noise(1.6, aniso=(1.0, 0.02))
+    fine = noise(0.6, aniso=(1.0, 0.05))
     v = 0.6 * streaks + 0.4 * fine
     return colourise(v, dark, light)
 
@@ -190,7 +190,7 @@ def pond():
 
 
 def sea():
-    waves = noise(2.2, aniso=(0.35, 1.0))
+    waves = noise(2.2, aniso=(1.0, 0.35))
     crest = np.clip((np.sin(waves * 26.0) - 0.6) / 0.4, 0, 1)
     img = colourise(waves, (14, 46, 96), (46, 112, 168))
     return img + crest[:, :, None] * np.array([90, 90, 70])[None, None, :]
@@ -209,7 +209,7 @@ def stone1():
 def stone2():
     # Slate: layered blue-grey with cleavage lines.
     x, y = grid()
-    layers = noise(1.8, aniso=(0.1, 1.0))
+    layers = noise(1.8, aniso=(1.0, 0.1))
     v = 0.7 * layers + 0.3 * noise(2.6)
     img = colourise(v, (58, 64, 74), (112, 120, 132))
     lines = np.abs(np.sin((y * 6 + layers * 1.5) * np.pi)) < 0.04
@@ -227,22 +227,27 @@ def stone3():
 
 
 def wood(dark, light, rings=9, plank_rows=0, figure=1.0):
-    """Planks running across: grain lines from periodic turbulence."""
+    """Planks running across: thin late-wood lines that wander with periodic
+    turbulence over long fibre streaks."""
     x, y = grid()
-    turb = noise(2.6, aniso=(0.2, 1.0))
-    g = (y * rings + turb * 2.2 * figure + 0.25 * np.sin(2 * np.pi * x * 2)) % 1.0
-    grain = np.power(0.5 + 0.5 * np.cos(2 * np.pi * g), 3.0)
-    fine = noise(0.8, aniso=(0.04, 1.0))
-    v = 0.55 * grain + 0.3 * fine + 0.15 * noise(2.0)
+    turb = noise(3.6, aniso=(1.0, 0.3))
+    row = np.floor(y * plank_rows) if plank_rows else np.zeros_like(y)
+    g = (y * rings * 3 + turb * 1.6 * figure + row * 0.37 + 0.15 * np.sin(2 * np.pi * x * 2)) % 1.0
+    lines = np.exp(-((g - 0.5) ** 2) / (2 * 0.09 ** 2))
+    fibres = noise(0.7, aniso=(1.0, 0.03))
+    blotch = noise(2.2)
+    v = 0.55 * fibres + 0.45 * blotch
     img = colourise(v, dark, light)
+    img = shade(img, 1.0 - 0.3 * lines)
     if plank_rows:
         edge = (y * plank_rows) % 1.0
         img = shade(img, 1.0 - 0.45 * (edge < 0.012) + 0.08 * (edge > 0.988))
-        # Staggered butt joints.
-        row = np.floor(y * plank_rows)
+        # Staggered butt joints, and each plank a little lighter or darker.
         jx = (x + row * 0.37) % 1.0
         joint = np.abs(jx - 0.5) < 0.004
         img[joint] *= 0.6
+        tone = 0.92 + 0.16 * ((row * 0.618) % 1.0)
+        img = shade(img, tone)
     return img
 
 

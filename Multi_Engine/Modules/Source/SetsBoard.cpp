@@ -250,10 +250,13 @@ void Sets::BoardUpdateTablePosition() {
       float y0 = top + cd * static_cast<float>(j), y1 = top + cd * static_cast<float>(j + 1);
       float u0 = 0.2f * static_cast<float>(i), u1 = 0.2f * static_cast<float>(i + 1);
       float v0 = 1 - 0.25f * static_cast<float>(j), v1 = 1 - 0.25f * static_cast<float>(j + 1);
-      table_mesh_->SetPositions(t, x0, y0, 0, x1, y0, 0, x1, y1, 0);
+      // The list stores each triangle's second and third positions swapped (the
+      // texture coordinates as given), so these clockwise triples face up toward
+      // the cameras above the table.
+      table_mesh_->SetPositions(t, x0, y0, 0, x1, y1, 0, x1, y0, 0);
       table_mesh_->SetTextureCoordinates(t, u0, v0, u1, v0, u1, v1);
       table_mesh_->SetNormals(t, 0, 0, -1, 0, 0, -1, 0, 0, -1);
-      table_mesh_->SetPositions(t + 1, x0, y0, 0, x1, y1, 0, x0, y1, 0);
+      table_mesh_->SetPositions(t + 1, x0, y0, 0, x0, y1, 0, x1, y1, 0);
       table_mesh_->SetTextureCoordinates(t + 1, u0, v0, u1, v1, u0, v1);
       table_mesh_->SetNormals(t + 1, 0, 0, -1, 0, 0, -1, 0, 0, -1);
     }
