@@ -71,10 +71,12 @@ char MWin::Startup() {
     if (!CreateGraphicsObjects()) DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create graphics objects");
   }
   UpdateOrientation();
+  MWinPopupRegisterGoOnlineHandlers(1);
   return 1;
 }
 
 char MWin::Shutdown() {
+  MWinPopupRegisterGoOnlineHandlers(0);
   if (IsPopupOn()) PopupTurnOff();
   if (desktop_) desktop_->RemoveAllCollections();
   if (!IsOn()) DebugErrorAlt(__PRETTY_FUNCTION__, "MWin not on");
@@ -430,7 +432,8 @@ void MWin::RemoveAnyQueuedMessagesForButton(MWinButton* b, MWinWindow* w, MWinCo
     return;
   }
   MWinButton* found = w->GetButtonFromID(b->GetID(), 0);
-  if (found != b) {
+  // A control's own child button (a script text's scrollbar) is in no group.
+  if (found && found != b) {
     // Ids are not unique, so another button may answer to this id; that is
     // worth a log line, but the queued message is still matched by identity.
     for (MWinButton* x = w->GetFirstButton(); x; x = w->GetNextButton(x)) {
@@ -612,21 +615,6 @@ char MWin::SetupDefaultFont() {
     return 0;
   }
   return 1;
-}
-
-void MWin::PopupInit() { popup_collection_ = nullptr; }
-
-char MWin::PopupTick() { return 0; }
-
-void MWin::PopupTurnOff() {
-  MWinCollection* c = popup_collection_;
-  popup_collection_ = nullptr;
-  if (c && desktop_ && desktop_->ContainsCollection(c)) {
-    MWinID id;
-    MWinCopyID(id, c->GetID());
-    desktop_->RemoveCollection(id);
-  }
-  if (desktop_) desktop_->SetDim(0, 0.5f);
 }
 
 void MWinCloseProgramCB(char result, void*) {

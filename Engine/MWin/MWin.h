@@ -5,6 +5,7 @@
 #pragma once
 
 #include "EngProgram.h"
+#include "MWinPopup.h"
 #include "MWinTypes.h"
 
 class MWin {
@@ -123,13 +124,93 @@ class MWin {
   void AdjustAllButtonsTextScalesForOrientation() {}
   void AdjustWindowButtonsTextScalesForOrientation(MWinWindow*) {}
 
-  // Popup state: the popup collection while a popup is shown.
+  // ---- Popups (MWinPopup.cpp): at most one modal popup at a time. ----
+  // Every variant answers 1 when the popup is shown and 0 on failure (logged:
+  // toolkit off, a popup already shown, no desktop, ...). A refused popup
+  // leaves the shown one and the next-popup settings untouched. The callback
+  // runs after the popup has closed, with 1 (OK/Yes), 2 (the separate No
+  // button), 0 (Cancel, and the No of a two-button Yes/No popup) or 3 (Extra).
   void PopupInit();
+  void PopupInitButtonSizes();
   char PopupTick();
   char IsPopupOn() const { return popup_collection_ != nullptr; }
-  void PopupTurnOff();
+  char PopupIsOn() const { return popup_.on; }
   MWinCollection* GetPopupCollection() const { return popup_collection_; }
   void SetPopupCollection(MWinCollection* c) { popup_collection_ = c; }
+  MWinWindow* PopupGetWindow() const { return popup_.window; }
+  const MWinPopupState* PopupGetState() const { return &popup_; }
+
+  char PopupMessage(const ENG_CHAR* title, const ENG_CHAR* msg, MWIN_POPUP_CALLBACK cb, void* data);
+  char PopupMessage(const ENG_CHAR* title, const ENG_CHAR* msg) { return PopupMessage(title, msg, nullptr, nullptr); }
+  char PopupMessage(const ENG_CHAR* msg) { return PopupMessage(nullptr, msg, nullptr, nullptr); }
+  char PopupMessagePrintf(MWIN_POPUP_CALLBACK cb, void* data, const ENG_CHAR* title, const char* format, ...)
+      ENG_PRINTF(5, 6);
+  char PopupErrorMessage(const ENG_CHAR* title, const ENG_CHAR* msg, MWIN_POPUP_CALLBACK cb, void* data);
+  char PopupErrorMessage(const ENG_CHAR* title, const ENG_CHAR* msg) {
+    return PopupErrorMessage(title, msg, nullptr, nullptr);
+  }
+  char PopupErrorMessage(const ENG_CHAR* msg) { return PopupErrorMessage(nullptr, msg, nullptr, nullptr); }
+  char PopupOkCancel(const ENG_CHAR* title, const ENG_CHAR* msg, MWIN_POPUP_CALLBACK cb, void* data);
+  char PopupYesNo(const ENG_CHAR* title, const ENG_CHAR* msg, MWIN_POPUP_CALLBACK cb, void* data);
+  char PopupYesNoCancel(const ENG_CHAR* title, const ENG_CHAR* msg, MWIN_POPUP_CALLBACK cb, void* data);
+  char PopupYesNoCancelExtra(const ENG_CHAR* title, const ENG_CHAR* msg, MWIN_POPUP_CALLBACK cb, void* data);
+  // The edited text is copied into buf bounded by len (the buffer's size).
+  char PopupGetText(const ENG_CHAR* title, const ENG_CHAR* msg, MWinCharArray buf, int len,
+                    MWIN_POPUP_CALLBACK cb, void* data);
+  // count entries, count2 rows per page (see MWinButton::PanelSetStringsCallback),
+  // a w x h panel; *sel receives the selection.
+  char PopupPanel(const ENG_CHAR* title, const ENG_CHAR* msg, int count, int count2, float w, float h,
+                  MWIN_STR_CB str_cb, char ok_kind, MWIN_POPUP_INT_P sel, MWIN_POPUP_SEL_CB sel_cb,
+                  MWIN_POPUP_CALLBACK cb, void* data);
+  // A w x h styled text (its own copy of text; null: filled later through
+  // PopupGetState()->script).
+  char PopupScript(const ENG_CHAR* title, const ENG_CHAR* msg, const ENG_CHAR* text, const char* texbut, float w,
+                   float h, char ok_kind, char cancel_kind, char no, MWIN_POPUP_CALLBACK cb, void* data);
+  char PopupNotice(const ENG_CHAR* title, const ENG_CHAR* msg);
+  // Blocks for seconds while the notice shows (frames are drawn and swapped
+  // here; no events are pumped).
+  char PopupNoticeForTime(const ENG_CHAR* title, const ENG_CHAR* msg, double seconds, char fade);
+  char PopupNoticeShowItAndRemoveIt(const ENG_CHAR* title, const ENG_CHAR* msg);
+  char PopupTurnOff();
+  char PopupTurnOffAndCallOkCB();
+  char PopupTurnOffAndCallCancelOrNoCB();
+  void PopupSetWindowYPos(float y);
+  void PopupSetTransparency(float t);
+  void PopupRemoveMessageAfterTime(double seconds);
+  void PopupSetGoodColoursForNextPopup() { popup_.next_colours = 1; }
+  void PopupSetErrorColoursForNextPopup() { popup_.next_colours = -1; }
+  void PopupDontLetNextPopupDarkenScreen() { popup_.next_no_dim = 1; }
+  void PopupSetSizeOfBoxForNextPopup(float w, float h) {
+    popup_.next_box_w = w;
+    popup_.next_box_h = h;
+  }
+  void PopupChangeButtonTextsForNextPopup(const ENG_CHAR* ok, const ENG_CHAR* cancel);
+  void PopupChangeButtonTextsForNextPopup(const ENG_CHAR* ok, const ENG_CHAR* no, const ENG_CHAR* cancel);
+  void PopupChangeButtonTextsForNextPopup(const ENG_CHAR* ok, const ENG_CHAR* no, const ENG_CHAR* cancel,
+                                          const ENG_CHAR* extra);
+  void PopupSetupTexturesAndFonts(const char* back, const char* title, const char* title_font, const char* button,
+                                  const char* button_font, float br, float bg, float bb, float ba, float bsx,
+                                  float bsy, float tr, float tg, float tb, float ta, float tsx, float tsy,
+                                  int title_align);
+  void PopupSetupTexturesAndFonts(const char* back, const char* title, const char* title_font, const char* button,
+                                  const char* button_font);
+  void PopupSetupTexturesAndFonts(const char* back, const char* title, const char* title_font);
+  void PopupSetDefaultBoxAndButtonSizesDesktop(float min_w, float max_w, float button_w, float button_h);
+  void PopupSetupButtonSizesDesktop(float min_w, float max_w, float button_w, float button_h);
+  void PopupSetupButtonWidthsDesktop(float w) { PopupSetupButtonSizesDesktop(0, 0, w, 0); }
+  void PopupSetupButtonWidths(float desktop_w, float, float) { PopupSetupButtonWidthsDesktop(desktop_w); }
+  void PopupMakeButtonsWide();
+  void PopupMakeButtonsExtraWide();
+  void PopupRestoreButtonWidths();
+  // Handheld settings of the text popup; stored and consumed by the next text popup.
+  void PopupGetTextSetType_Mobile(int type, char a, char b) {
+    popup_.mobile_type = type;
+    popup_.mobile_flags[0] = a;
+    popup_.mobile_flags[1] = b;
+  }
+  // Internal steps, public for the popup button callbacks.
+  char PopupCloseCollection();
+  MWinButton* PopupGetButton(const char* id) const;
 
  private:
   Game* game_;
@@ -167,6 +248,16 @@ class MWin {
   void* cursor_a_ = nullptr;
   void* cursor_b_ = nullptr;
   MWinCollection* popup_collection_ = nullptr;
+  MWinPopupState popup_;
+
+  char PopupCreateCollection();
+  char PopupSetupDefaultButtons(const ENG_CHAR* title, const ENG_CHAR* msg, char ok_kind, char cancel_kind, char no,
+                                char extra, float extra_w, float extra_h);
+  char PopupSetupButton(MWinButton* b);
+  void PopupCompleteSetup(MWIN_POPUP_CALLBACK cb, void* data);
+  char PopupShow(const ENG_CHAR* title, const ENG_CHAR* msg, char ok_kind, char cancel_kind, char no, char extra,
+                 MWIN_POPUP_CALLBACK cb, void* data);
+  void PopupFailed();
 };
 
 // A ready-made popup callback that closes the program when result is 0.

@@ -208,7 +208,17 @@ void MWinButton::Reset() {
   bounce_time_ = 0;
   // Kinds 0 to 2 are ready at once; the other kinds become ready through
   // their own set-up (a display button never does).
-  if (kind_ == MWIN_BT_PLAIN || kind_ == MWIN_BT_PUSH || kind_ == MWIN_BT_STATIC) ready_ = 1;
+  switch (kind_) {
+    case MWIN_BT_PLAIN:
+    case MWIN_BT_PUSH:
+    case MWIN_BT_STATIC: ready_ = 1; break;
+    case MWIN_BT_TEXT_EDIT: TextEditReset(); break;
+    case MWIN_BT_LIST: ListReset(); break;
+    case MWIN_BT_CHECKBOX: CheckboxReset(); break;
+    case MWIN_BT_CHOICE: ChoiceReset(); break;
+    case MWIN_BT_PANEL: PanelReset(); break;
+    default: break;
+  }
 }
 
 char MWinButton::CopyFromOtherButton(MWinButton* other, char all) {
@@ -433,10 +443,18 @@ char MWinButton::CreateGraphicsObjects() {
 void MWinButton::DestroyGraphicsObjects() { DestroyCustomTexBut(); }
 
 void MWinButton::PositionUpdated() {
+  if (kind_ == MWIN_BT_PANEL) PanelUpdateNumPerPageVar(-99);
   if (mwin_) mwin_->RenderNeeded();
 }
 
-char MWinButton::Tick() { return 0; }
+char MWinButton::Tick() {
+  if (!ShouldTick()) return 0;
+  switch (kind_) {
+    case MWIN_BT_TEXT_EDIT: return TextEditTick();
+    case MWIN_BT_LIST: return ListTick();
+    default: return 0;
+  }
+}
 
 char MWinButton::HandleMouseButtonPressed(char button, char down, char) {
   if (!ready_) return 0;
@@ -447,6 +465,13 @@ char MWinButton::HandleMouseButtonPressed(char button, char down, char) {
   }
   if (button != 0) return 0;
   if (mwin_) mwin_->RenderNeeded();
+  switch (kind_) {
+    case MWIN_BT_LIST: ListHandleMouseButtonPressed(button, down); return 1;
+    case MWIN_BT_CHECKBOX: CheckboxHandleMouseButtonPressed(button, down); return 1;
+    case MWIN_BT_CHOICE: return ChoiceHandleMouseButtonPressed(button, down);
+    case MWIN_BT_PANEL: PanelHandleMouseButtonPressed(button, down); return 1;
+    default: break;
+  }
   if (!down && drag_state_) {
     drag_state_ = 0;
     return 0;
@@ -458,7 +483,11 @@ char MWinButton::HandleMouseButtonPressed(char button, char down, char) {
   }
   if (!pressed) return 1;
   pressed = 0;
-  CallCallback();
+  if (kind_ == MWIN_BT_TEXT_EDIT) {
+    TextEditHandleMousePress();
+  } else {
+    CallCallback();
+  }
   return 1;
 }
 
@@ -472,7 +501,12 @@ char MWinButton::HandleMouseButtonDoubleClicked(char button) {
     HandleMouseButtonPressed(0, 0, 0);
     return 1;
   }
-  return 0;
+  switch (kind_) {
+    case MWIN_BT_CHECKBOX: return CheckboxHandleMouseButtonDoubleClicked(button);
+    case MWIN_BT_CHOICE: return ChoiceHandleMouseButtonPressed(button, 1);
+    case MWIN_BT_PANEL: return PanelHandleMouseButtonDoubleClicked(button);
+    default: return 0;
+  }
 }
 
 void MWinButton::HandleMouseButtonPressCanceled() {
@@ -483,12 +517,23 @@ void MWinButton::HandleMouseButtonPressCanceled() {
 
 void MWinButton::HandleMouseMove() {
   if (!ready_ || !shown) return;
-  if (drag_state_) drag_state_ = 0;
+  if (drag_state_) {
+    if (kind_ == MWIN_BT_PANEL) {
+      PanelHandleDrag();
+    } else {
+      drag_state_ = 0;
+    }
+    return;
+  }
+  if (kind_ == MWIN_BT_LIST && list_.open) ListHandleMouseMove();
+  if (kind_ == MWIN_BT_CHOICE) ChoiceHandleMouseMove();
 }
 
 char MWinButton::HandleMouseWheel(int amount) {
   if (!ShouldHandleMouseWheel()) return 0;
   if (wheel_cb_) return wheel_cb_(amount);
+  if (kind_ == MWIN_BT_PANEL) return PanelHandleMouseWheel(amount);
+  if (kind_ == MWIN_BT_LIST) return ListHandleMouseWheel(amount);
   return 0;
 }
 
@@ -506,7 +551,14 @@ char MWinButton::HandleKeyDown(int key) {
   StillExistsInfo snap;
   FillInfo(&snap, this);
   char handled = 0;
-  if (kind_ == MWIN_BT_PUSH) handled = PushButtonHandleKeyDown(key);
+  switch (kind_) {
+    case MWIN_BT_PUSH: handled = PushButtonHandleKeyDown(key); break;
+    case MWIN_BT_TEXT_EDIT: handled = TextEditHandleKeyDown(key); break;
+    case MWIN_BT_LIST: handled = ListHandleKeyDown(key); break;
+    case MWIN_BT_CHOICE: handled = ChoiceHandleKeyDown(key); break;
+    case MWIN_BT_PANEL: handled = PanelHandleKeyDown(key); break;
+    default: break;
+  }
   if (!CheckInfo(snap)) return handled;
   return PostHandleKeyDown(key, handled);
 }
@@ -517,7 +569,10 @@ char MWinButton::PostHandleKeyDown(int key, char handled) {
   return 0;
 }
 
-char MWinButton::HandleKeyDownUChar(unsigned char) { return 0; }
+char MWinButton::HandleKeyDownUChar(unsigned char c) {
+  if (!ShouldHandleKeyDownUChar() || kind_ != MWIN_BT_TEXT_EDIT) return 0;
+  return TextEditHandleKeyDownUChar(c);
+}
 char MWinButton::HandleKeyUp(int) { return 0; }
 
 char MWinButton::KeepFocusOnMouseMove() {
@@ -537,8 +592,20 @@ void MWinButton::Activate() {
 }
 
 void MWinButton::Deactivate() {
-  if (kind_ == MWIN_BT_LIST) list_.open = 0;
-  if (kind_ == MWIN_BT_TEXT_EDIT) text_being_edited_ = 0;
+  if (kind_ == MWIN_BT_PANEL) PanelDeactivate();
+  if (kind_ == MWIN_BT_LIST && list_.open) {
+    // The close may run a callback that deletes this button.
+    StillExistsInfo snap;
+    FillInfo(&snap, this);
+    ListClose(0, 1);
+    if (!CheckInfo(snap)) return;
+  }
+  if (kind_ == MWIN_BT_TEXT_EDIT) {
+    StillExistsInfo snap;
+    FillInfo(&snap, this);
+    TextEditDeactivate();
+    if (!CheckInfo(snap)) return;
+  }
   HandleMouseButtonPressCanceled();
   drag_state_ = 0;
   if (active_) {

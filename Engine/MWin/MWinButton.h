@@ -290,6 +290,202 @@ class MWinButton {
   char CropRenderAreaToArea(const Dimension* area);
   char CropRenderAreaToArea(float x, float y, float w, float h);
 
+
+  // ---- Kinds without a class of their own (MWinButtonKinds*.cpp) ----
+  // The text of entry n of a choice, list or panel: its callback, else its
+  // strings, else sub-text n of its language token, else "".
+  const ENG_CHAR* GetEntryText(int n);
+
+  // Text edit (kind 3). Setters of a length above 511 log "Length too long: %d"
+  // and use 511. A registered string buffer is written bounded by the size it
+  // was registered with, whatever length is set later.
+  void TextEditReset();
+  char TextEditSetup(int max) { return TextEditSetLength(max); }
+  char TextEditSetLength(int max);
+  char TextEditSetIpAddress(const char* text);
+  char TextEditSetEmail(const ENG_CHAR* text, int max);
+  char TextEditSetNumber(int n);
+  void TextEditSetType(MWinButtonTextEditType t) { text_edit_.type = t; }
+  void TextEditCallCallbackForEachKeyPress() { text_edit_.per_key_cb = 1; }
+  void TextEditClearTextWhatEditingStarts() { text_edit_.clear_on_start = 1; }
+  void TextEditFirstLetterCaps() { text_edit_.first_capital = 1; }
+  void TextEditHideLetters() {
+    text_edit_.hidden_letters = 1;
+    text_edit_.first_capital = 0;
+  }
+  void TextEditSetStartEditingCB(void (*cb)()) { text_edit_.start_cb = cb; }
+  char TextEditRegisterStringVariable(char* buffer, int size);
+  char TextEditRegisterIntVariable(int* v, int size);
+  char TextEditRegisterInt16Variable(EngInt16* v, int size);
+  char TextEditRegisterUInt16Variable(EngUInt16* v, int size);
+  void TextEditSetText(const ENG_CHAR* text);
+  void TextEditSetCurrentlyBeingEditedText(const ENG_CHAR* text);
+  char TextEditHasText() const;
+  const ENG_CHAR* TextEditGetText() const;
+  const ENG_CHAR* TextEditGetTextP() const;
+  // Copies the text into dst bounded by size (the whole text when it fits;
+  // 0 and dst empty when size is below the maximum length + 1).
+  char TextEditGetText2(char* dst, int size) const;
+  int TextEditGetNumber() const;
+  char TextEditTurnOnEditing(char mode);
+  char TextEditTurnOffEditing(char confirmed);
+  void TextEditMoveCursorToButtonAndTurnOnEditing();
+  void TextEditUpdateCursor();
+  char TextEditTick();
+  void TextEditHandleMousePress();
+  char TextEditHandleKeyDownUChar(unsigned char c);
+  char TextEditHandleKeyDown(int key);
+  void TextEditDeactivate();
+  void TextEditRenderText();
+  float TextEditRenderHiddenLetters();
+  char TextEditIsTextBeingEdited() const { return text_edit_.edit_mode; }
+  char IsTextBeingEditing() const { return text_being_edited_; }
+  EngInt32 TextEditGetCursor() const { return text_edit_.cursor; }
+  EngInt32 TextEditGetMaxLength() const { return text_edit_.max_length; }
+  void TextEditDoneCB(char ok);
+  static void TextEditDoneCB_Static(MWin* mwin, char ok, void* button);
+  char TextEditAllocText();
+  void TextEditFreeText();
+
+  // Panel (kind 10).
+  void PanelReset();
+  char PanelSetStrings(int n, int rows, const ENG_CHAR** strings);
+  char PanelSetStringsCallback(int n, int rows, MWIN_STR_CB cb, void* user);
+  char PanelSetStringsLanguageToken(int n, int rows, const char* token);
+  void PanelUpdateNumPerPageVar(int rows);
+  void PanelGetSidebarDimensions();
+  void PanelAllowNoPos() { panel_.allow_no_pos = 1; }
+  char PanelAllowMultisel(char multi, char toggle);
+  void PanelSetPanelItemRenderCB(void (*cb)(MWinButton*, Dimension*, MWinTextureState, int, void*),
+                                 void* user) {
+    panel_.row_render_cb = cb;
+    panel_.row_render_user = user;
+  }
+  void PanelShowSel(char on) { panel_.show_selection = on; }
+  void PanelSetMaxStringLength(int n) { panel_.max_string_length = n; }
+  void PanelSetEntryColour(int entry, const ColourRGBA* c);
+  void PanelEmpty();
+  void PanelFree();
+  void PanelSetPos(int pos, char call, char source);
+  int PanelGetPos() const { return panel_.pos; }
+  void PanelSelectItem(int entry, char on);
+  char PanelIsItemSelected(int entry) const;
+  int PanelGetNumSelectedItems() const;
+  int PanelGetNthSelectedItemNum(int n) const;
+  void PanelClearAllSelectedItems();
+  const ENG_CHAR* PanelGetSelString() { return PanelGetStringAtPos(panel_.pos); }
+  const ENG_CHAR* PanelGetStringAtPos(int pos);
+  char PanelSetPosToString(const ENG_CHAR* text);
+  char PanelRegisterIntVariable(int* v, char call);
+  char PanelRegisterInt16Variable(EngInt16* v, char call);
+  char PanelRegisterInt8Variable(signed char* v, char call);
+  char PanelRegisterCharVariable(char* v, char call);
+  void PanelUpdateFromRegisteredVariable(char call);
+  void PanelRefresh();
+  void PanelSetDisplayPos(float pos);
+  float PanelGetDisplayPos() const { return panel_.display_pos; }
+  void PanelCenterToPosIfPossible();
+  void PanelEnsurePosIsVisible();
+  char PanelGetStartAndEndDisplayPos(int* first, int* end) const;
+  int PanelGetNumDisplayedItems() const;
+  int PanelGetNthDisplayedItemsItemNumber(int n) const;
+  int PanelGetNumEntries() const { return panel_.num_entries; }
+  int PanelGetNumEntriesPerPage() const { return panel_.rows_per_page; }
+  char PanelGetNthDisplayedItemsDimension(int n, Dimension* d) const;
+  char PanelGetNthItemsDimension(int entry, Dimension* d) const;
+  float PanelGetScreenYPos() const;
+  float PanelGetYPosFromScreen(float y) const;
+  void PanelRenderBack(MWinTextureState state);
+  void PanelRenderText();
+  void PanelHandleMouseButtonPressed(char button, char down);
+  char PanelHandleMouseButtonDoubleClicked(char button);
+  char PanelHandleMouseWheel(int amount);
+  char PanelHandleKeyDown(int key);
+  void PanelHandleDrag();
+  void PanelDeactivate() { drag_state_ = 0; }
+
+  // Checkbox (kind 8).
+  void CheckboxReset();
+  char CheckboxSet(char value, char call);
+  char CheckboxRegisterIntVariable(int* v, char call);
+  char CheckboxRegisterCharVariable(char* v, char call);
+  char CheckboxGet() const { return checkbox_.value; }
+  void CheckboxHandleMouseButtonPressed(char button, char down);
+  char CheckboxHandleMouseButtonDoubleClicked(char button);
+  void CheckboxRenderButton(MWinTextureState state);
+  void CheckboxRenderText(MWinTextureState state);
+
+  // Choice (kind 9).
+  void ChoiceReset();
+  void ChoiceUseArrows(char arrows, char unused);
+  char ChoiceSetStrings(int n, const ENG_CHAR** strings);
+  char ChoiceSetStringsCallback(int n, MWIN_STR_CB cb, void* user);
+  char ChoiceSetStringsLanguageToken(int n, const char* token);
+  void ChoiceSetNumItems(int n);
+  char ChoiceSetSel(int sel, char call);
+  char ChoiceSetSel(int sel) { return ChoiceSetSel(sel, 0); }
+  int ChoiceGetSel() const { return choice_.selection; }
+  int ChoiceGetNumItems() const { return choice_.num_entries; }
+  char ChoiceIsUsingArrows() const { return kind_ == MWIN_BT_CHOICE ? choice_.arrows : 0; }
+  char ChoiceRegisterCharVariable(char* v, char call);
+  char ChoiceRegisterCharVariable(signed char* v, char call);
+  char ChoiceRegisterIntVariable(int* v, char call);
+  char ChoiceRegisterInt16Variable(EngInt16* v, char call);
+  char ChoiceRegisterInt8Variable(signed char* v, char call);
+  char ChoiceRegisterLongVariable(EngInt32* v, char call);
+  void ChoiceWantHighlightCallbacks(char on) { choice_.highlight_callbacks = on; }
+  void ChoiceSetSelectionExtraWidthMultiplier(float m);
+  void ChoiceUpdateArrows();
+  float ChoiceGetItemWidth(int i) const;
+  int ChoiceGetItemFromMousePos(char clamp) const;
+  char ChoiceLeftArrowShown() const { return left_arrow_shown_; }
+  char ChoiceRightArrowShown() const { return right_arrow_shown_; }
+  void ChoiceRenderBacks(MWinTextureState state);
+  void ChoiceRenderText();
+  void ChoiceHandleMouseMove();
+  char ChoiceHandleMouseButtonPressed(char button, char down);
+  char ChoiceHandleKeyDown(int key);
+
+  // Drop-down list (kind 7).
+  void ListReset();
+  char ListSetStrings(int n, const ENG_CHAR** strings);
+  char ListSetStrings(const ENG_CHAR** strings);
+  char ListSetStringsCallback(int n, MWIN_STR_CB cb, void* user);
+  char ListSetStringsLanguageToken(int n, const char* token);
+  char ListSetPos(int pos, char call);
+  char ListSetPos(int pos) { return ListSetPos(pos, 0); }
+  char ListIsOpen() const { return ready_ && list_.open; }
+  int ListGetPos() const { return list_.pos; }
+  int ListGetNumEntries() const { return list_.num_entries; }
+  int ListGetOpenPos() const { return list_.open ? list_.highlighted : -1; }
+  const ENG_CHAR* ListGetString();
+  const ENG_CHAR* ListGetStringAtPos(int pos);
+  const ENG_CHAR* ListGetOpenString();
+  char ListSetPosToString(const ENG_CHAR* text, char call);
+  int ListGetFirstPosWithString(const ENG_CHAR* text);
+  char ListRegisterIntVariable(int* v);
+  char ListRegisterLongVariable(EngInt32* v);
+  char ListRegisterCharVariable(char* v);
+  char ListRegisterInt8Variable(signed char* v);
+  void ListUpdateFromRegisteredVariable(char call);
+  void ListRefresh();
+  void ListOpen();
+  void ListClose(char choose, char call);
+  char ListCalcOpenListVariables();
+  char ListSelectNewOpenPos(int entry, char reanchor);
+  void ListTraverse(int step);
+  char ListTick();
+  void ListHandleMouseButtonPressed(char button, char down);
+  char ListHandleMouseMove();
+  char ListHandleMouseWheel(int amount);
+  char ListHandleKeyDown(int key);
+  char ListHandleEscape();
+  void ListRenderBack(MWinTextureState state);
+  void ListRenderText();
+  void ListRenderOnTopOfOtherButtons(MWinTextureState state);
+  // Test access to the process-wide time of the last automatic scroll.
+  static void ListResetAutoScrollClock();
+
   // The kind sections (only the button's own kind's is used).
   MWinButtonTextEdit text_edit_;
   MWinButtonList list_;

@@ -301,7 +301,11 @@ float MWinButton::GetTextWidth() {
 char MWinButton::CalcMultilineTextBoxSize(float* w, float* h) {
   if (w) *w = 0;
   if (h) *h = 0;
-  return 0;
+  EngFont* font = GetTextFont();
+  if (!multiline_ || !HasText(0) || !font) return 0;
+  UpdateTextFontColourAndScale();
+  MWinDeviceFontMeasureMultiline(font, actual_.width, 10000, align_, texts_[0], w, h);
+  return 1;
 }
 
 void MWinButton::UpdateButtonsTextStylesFromFontStyleID(const char* style) {
@@ -677,7 +681,16 @@ void MWinButton::RenderNoPrepare() {
   }
 }
 
-void MWinButton::RenderBack(MWinTextureState state) { RenderNormalBack(state); }
+void MWinButton::RenderBack(MWinTextureState state) {
+  switch (kind_) {
+    case MWIN_BT_PANEL: PanelRenderBack(state); return;
+    case MWIN_BT_CHOICE: ChoiceRenderBacks(state); return;
+    case MWIN_BT_LIST: ListRenderBack(state); return;
+    default: break;
+  }
+  RenderNormalBack(state);
+  if (kind_ == MWIN_BT_CHECKBOX) CheckboxRenderButton(state);
+}
 
 void MWinButton::RenderNormalBack(MWinTextureState state) { RenderNormalBack(state, &actual_); }
 
@@ -710,8 +723,16 @@ void MWinButton::RenderNormalBack(MWinTextureState state, const Dimension* area)
                             c->bottom, col);
 }
 
-void MWinButton::RenderText(MWinTextureState) {
+void MWinButton::RenderText(MWinTextureState state) {
   UpdateTextFontColourAndScale();
+  switch (kind_) {
+    case MWIN_BT_TEXT_EDIT: TextEditRenderText(); return;
+    case MWIN_BT_LIST: ListRenderText(); return;
+    case MWIN_BT_CHECKBOX: CheckboxRenderText(state); return;
+    case MWIN_BT_CHOICE: ChoiceRenderText(); return;
+    case MWIN_BT_PANEL: PanelRenderText(); return;
+    default: break;
+  }
   RenderNormalOrMultilineText();
 }
 
@@ -787,4 +808,11 @@ void MWinButton::ScrollingTextTick() {
   scroll_pos_ += scroll_speed_ * 60 * eng_main_frames_per_second;
 }
 
-char MWinButton::RenderOnTopOfOtherButtons() { return 0; }
+char MWinButton::RenderOnTopOfOtherButtons() {
+  if (kind_ != MWIN_BT_LIST || !list_.open || !shown) return 0;
+  if (!PrepareForRender()) return 0;
+  MWinDeviceCropOff();
+  ListRenderOnTopOfOtherButtons(GetRenderState());
+  RestoreAfterRenderAreaCrop();
+  return 1;
+}

@@ -8,8 +8,6 @@
 class EngPicture;
 class EngTriangleList;
 
-// The text of entry n of a choice, list or panel.
-typedef const ENG_CHAR* (*MWIN_STR_CB)(int entry, MWinButton* button, void* user);
 
 enum MWinButtonTextEditType {
   MWIN_TEXT_EDIT_TEXT = 0,
@@ -27,6 +25,7 @@ struct MWinButtonTextEdit {
   EngInt32 type;        // MWinButtonTextEditType
   void (*start_cb)();
   char clear_on_start, per_key_cb, hidden_letters, first_capital;
+  EngInt32 registered_size;  // size of a registered string buffer (0: none)
 };
 
 struct MWinButtonList {

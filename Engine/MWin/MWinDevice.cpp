@@ -133,6 +133,33 @@ void MWinDeviceFontMultiline(EngFont* font, float x, float y, float w, float h, 
                           nullptr, nullptr);
 }
 
+void MWinDeviceFontMeasureMultiline(EngFont* font, float w, float h, int align, const ENG_CHAR* text, float* widest,
+                                    float* height) {
+  if (widest) *widest = 0;
+  if (height) *height = 0;
+  if (!font || !text) return;
+  font->DrawMultilineText(0, 0, w, h, static_cast<char>(align), 0, text, 0, 0, widest, height, nullptr, nullptr);
+}
+
+void MWinDeviceFontMultilineFrom(EngFont* font, float x, float y, float w, float h, int align, const ENG_CHAR* text,
+                                 int first_line, float* height, int* lines, char* complete) {
+  if (height) *height = 0;
+  if (lines) *lines = 0;
+  if (complete) *complete = 1;
+  if (!eng_main_device || !font || !text) return;
+  font->DrawMultilineText(x, y, w, h, static_cast<char>(align), 0, text, 1, first_line, nullptr, height, lines,
+                          complete);
+}
+
+int MWinDeviceFontCountLines(EngFont* font, float w, const ENG_CHAR* text) {
+  if (!font || !text) return 0;
+  int lines = 0;
+  font->DrawMultilineText(0, 0, w, 1e7f, 0, 0, text, 0, 0, nullptr, nullptr, &lines, nullptr);
+  return lines;
+}
+
+float MWinDeviceFontHeight(EngFont* font) { return font ? font->GetFontHeight(1) : 0; }
+
 void MWinDeviceFontPrepare() {
   if (eng_main_device) EngFontPrepareForDrawingWithOrientation(1);
 }

@@ -33,6 +33,18 @@ void MWinDeviceFontSetColour(EngFont* font, const ColourRGBA& c);
 void MWinDeviceFontDraw(EngFont* font, float x, float y, int align, const ENG_CHAR* text, int count);
 void MWinDeviceFontMultiline(EngFont* font, float x, float y, float w, float h, int align,
                              const ENG_CHAR* text);
+// Measures a text word-wrapped in a box w x h wide (works without a device):
+// the widest line and the height used.
+void MWinDeviceFontMeasureMultiline(EngFont* font, float w, float h, int align, const ENG_CHAR* text, float* widest,
+                                    float* height);
+// Draws a text word-wrapped in a box from line first_line on; the height
+// used and the number of lines drawn come back.
+void MWinDeviceFontMultilineFrom(EngFont* font, float x, float y, float w, float h, int align, const ENG_CHAR* text,
+                                 int first_line, float* height, int* lines, char* complete);
+// The number of lines a text takes word-wrapped w wide.
+int MWinDeviceFontCountLines(EngFont* font, float w, const ENG_CHAR* text);
+// The height of one line at the font's current scale.
+float MWinDeviceFontHeight(EngFont* font);
 void MWinDeviceFontPrepare();
 void MWinDeviceFontRestore();
 char MWinDeviceFontCreate(EngFont** font, const char* file, const void* params);

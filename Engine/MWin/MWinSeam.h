@@ -30,6 +30,16 @@ enum {
   MWIN_KEY_CONTROL = 229,
   MWIN_KEY_OPTION = 230,
   MWIN_KEY_COMMAND = 231,
+  MWIN_KEY_F1 = 232,
+  MWIN_KEY_F12 = 243,
+  MWIN_KEY_LEFT = 244,
+  MWIN_KEY_RIGHT = 245,
+  MWIN_KEY_UP = 246,
+  MWIN_KEY_DOWN = 247,
+  MWIN_KEY_PAGE_UP = 248,
+  MWIN_KEY_PAGE_DOWN = 249,
+  MWIN_KEY_HOME = 250,
+  MWIN_KEY_END = 251,
 };
 char MWinSeamIsKeyDown(int key);
 void MWinSeamSetKeyDown(int key, char down);

@@ -119,6 +119,8 @@ typedef void (*MWIN_BUTTON_CB)(MWin*, MWinButtonCallbackInfo*, int, int);
 typedef void (*MWIN_BUTTON_CB_2)(MWin*, MWinButtonCallbackInfo*, int, int, void*);
 typedef void (*MWIN_BUTTON_PLAIN_CB)();
 typedef void (*MWIN_BUTTON_PLAIN_CB_2)(void*);
+// The text of entry n of a choice, list or panel.
+typedef const ENG_CHAR* (*MWIN_STR_CB)(int entry, MWinButton* button, void* user);
 
 // The 67 layout metrics of one screen layout (floats unless stated).
 struct MWinLayoutSettings {

@@ -8,6 +8,9 @@
 #include "MWinTypes.h"
 
 class MWinFrameButton;
+class MWinHorzScrollbar;
+class MWinVertScrollbar;
+class MWinScriptButton;
 
 struct MWinWindowCreateInfo {
   EngInt32 type;
@@ -162,6 +165,13 @@ class MWinWindow {
                         MWIN_BUTTON_PLAIN_CB cb);
   MWinFrameButton* AddFrameButton(const char* id, const char* texbut, const ENG_CHAR* text,
                                   float x, float y, float w, float h);
+  // The controls with a class of their own (MWinWindowAdd.cpp); null when the
+  // window has no group.
+  MWinHorzScrollbar* AddHorzScrollbar(const char* id, const char* texbut, const ENG_CHAR* text, float x, float y,
+                                      float w, float h);
+  MWinVertScrollbar* AddVertScrollbar(const char* id, const char* texbut, const ENG_CHAR* text, float x, float y,
+                                      float w, float h);
+  MWinScriptButton* AddScriptButton(const char* id, const char* texbut, float x, float y, float w, float h);
   char RemoveButton(MWinButton* b);
   char RemoveAllButtonsAfterButton(MWinButton* b);
   void RemoveAllButtons();

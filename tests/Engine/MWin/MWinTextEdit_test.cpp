@@ -1,0 +1,215 @@
+// The text edit kind: type filters, lengths, ending, bounded copies into the
+// caller's buffer, the clipboard keys and a callback deleting its own edit.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "EngDebug.h"
+#include "EngTestFiles.h"
+#include "MWinTestRoot.h"
+#include "Various.h"
+
+namespace {
+
+std::vector<int> keys;
+void RecordKey(MWin*, MWinButtonCallbackInfo* info, int, int) { keys.push_back(info->text_edit_key); }
+
+class MWinTextEditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    keys.clear();
+    DebugClearLog(0);
+  }
+  MWinButton* Edit(int max) {
+    MWinButton* e = root_.win->AddButton("Edit", MWIN_BT_TEXT_EDIT, MWIN_TEXBUT_DEFAULT, "", 20, 20, 300, 24,
+                                         RecordKey, 0, 0);
+    e->SetFont("Main");
+    if (max > 0) e->TextEditSetLength(max);
+    return e;
+  }
+  void StartEditing(MWinButton* e) {
+    root_.MoveTo(e);
+    root_.Click();
+    ASSERT_TRUE(e->IsTextBeingEdited());
+  }
+  MWinTestRoot root_;
+};
+
+TEST_F(MWinTextEditTest, TypeFiltersAndMaximumLength) {
+  struct Row {
+    MWinButtonTextEditType type;
+    int max;
+    const char* typed;
+    const char* result;
+  };
+  const Row rows[] = {
+      {MWIN_TEXT_EDIT_NUMBER, 20, "-12.5", "-12.5"},
+      {MWIN_TEXT_EDIT_NUMBER, 20, "1-2", "12"},        // "-" only into an empty text
+      {MWIN_TEXT_EDIT_NUMBER, 20, "1.2.3", "1.23"},    // one "."
+      {MWIN_TEXT_EDIT_NUMBER, 20, "4a5 x", "45"},
+      {MWIN_TEXT_EDIT_IP_ADDRESS, 20, "192.168.0.1", "192.168.0.1"},
+      {MWIN_TEXT_EDIT_IP_ADDRESS, 20, ".1..2", "1.2"},  // no leading ".", no ".."
+      {MWIN_TEXT_EDIT_IP_ADDRESS, 20, "1234.5", "123.5"},  // at most three digits a group
+      {MWIN_TEXT_EDIT_EMAIL, 20, "a b@c.org", "ab@c.org"},
+      {MWIN_TEXT_EDIT_TEXT, 5, "abcdefg", "abcde"},
+      // Function keys arrive as character codes 232..243: never letters.
+      {MWIN_TEXT_EDIT_TEXT, 20, "a\xe8\xf3z", "az"},
+  };
+  for (const Row& r : rows) {
+    root_.win->RemoveAllButtons();
+    MWinButton* e = Edit(r.max);
+    e->TextEditSetType(r.type);
+    StartEditing(e);
+    root_.Type(r.typed);
+    EXPECT_STREQ(e->TextEditGetText(), r.result) << r.typed;
+    root_.Key(MWIN_KEY_RETURN);
+    EXPECT_FALSE(e->IsTextBeingEdited());
+    EXPECT_STREQ(e->TextEditGetText(), r.result) << r.typed;
+  }
+  // -12.5 reads as the number -12.
+  root_.win->RemoveAllButtons();
+  MWinButton* e = Edit(20);
+  e->TextEditSetType(MWIN_TEXT_EDIT_NUMBER);
+  e->TextEditSetText("-12.5");
+  EXPECT_EQ(e->TextEditGetNumber(), -12);
+}
+
+TEST_F(MWinTextEditTest, EditingKeysAndEndingReportConfirmation) {
+  MWinButton* e = Edit(20);
+  e->TextEditSetText("cat");
+  StartEditing(e);
+  EXPECT_EQ(e->TextEditGetCursor(), 3) << "the cursor starts at the end";
+  root_.Key(MWIN_KEY_LEFT);
+  root_.Char('r');
+  root_.Key(MWIN_KEY_HOME);
+  root_.Key(MWIN_KEY_DELETE_FORWARD);
+  root_.Key(MWIN_KEY_END);
+  root_.Key(MWIN_KEY_DELETE);
+  EXPECT_STREQ(e->TextEditGetText(), "ar");
+  root_.Key(MWIN_KEY_ESCAPE);
+  // Escape ends the edit too (it keeps the text); the callback tells it apart.
+  EXPECT_STREQ(e->GetTextP(), "ar");
+  EXPECT_EQ(keys, std::vector<int>{0});
+  StartEditing(e);
+  root_.Key(MWIN_KEY_RETURN);
+  EXPECT_EQ(keys, (std::vector<int>{0, 1}));
+  // A text longer than the maximum is not edited: editing starts empty.
+  e->TextEditSetLength(3);
+  e->SetText("toolong");
+  StartEditing(e);
+  EXPECT_STREQ(e->TextEditGetText(), "");
+}
+
+TEST_F(MWinTextEditTest, RegisteredBufferIsWrittenWithinItsSizeWhateverLengthIsSetLater) {
+  char buf[6] = "ab";
+  MWinButton* e = Edit(0);
+  ASSERT_EQ(e->TextEditRegisterStringVariable(buf, sizeof(buf)), 1);
+  EXPECT_EQ(e->TextEditGetMaxLength(), 5);
+  e->TextEditSetLength(100);  // raised after registering
+  StartEditing(e);
+  root_.Type("cdefghijklmnop");
+  root_.Key(MWIN_KEY_RETURN);
+  EXPECT_STREQ(buf, "abcde");
+  char small[4];
+  EXPECT_EQ(e->TextEditGetText2(small, sizeof(small)), 0);
+  EXPECT_STREQ(small, "");
+  char big[128];
+  EXPECT_EQ(e->TextEditGetText2(big, sizeof(big)), 1);
+  EXPECT_STREQ(big, "abcdefghijklmnop");
+
+  int number = 42;
+  MWinButton* n = root_.win->AddButton("N", MWIN_BT_TEXT_EDIT, MWIN_TEXBUT_DEFAULT, "", 20, 60, 100, 24);
+  ASSERT_EQ(n->TextEditRegisterIntVariable(&number, 6), 1);
+  EXPECT_STREQ(n->GetTextP(), "42");
+  StartEditing(n);
+  root_.Key(MWIN_KEY_DELETE);
+  root_.Type("7");
+  root_.Key(MWIN_KEY_RETURN);
+  EXPECT_EQ(number, 47);
+}
+
+TEST_F(MWinTextEditTest, LengthNeverSetIgnoresClicksAndKeys) {
+  MWinButton* e = root_.win->AddButton("E", MWIN_BT_TEXT_EDIT, MWIN_TEXBUT_DEFAULT, "", 20, 20, 200, 24);
+  EXPECT_FALSE(e->IsReady());
+  root_.MoveTo(e);
+  root_.Click();
+  root_.Key(MWIN_KEY_RETURN);
+  EXPECT_FALSE(e->IsTextBeingEdited());
+  e->TextEditSetLength(600);
+  EXPECT_TRUE(LogContains("Length too long: 600"));
+  EXPECT_EQ(e->TextEditGetMaxLength(), 511);
+}
+
+TEST_F(MWinTextEditTest, CtrlVPastesFilteredLettersAndHiddenLettersAreNeverCopied) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  MWinButton* e = Edit(6);
+  e->TextEditSetType(MWIN_TEXT_EDIT_NUMBER);
+  e->TextEditSetText("12");
+  StartEditing(e);
+  root_.Key(MWIN_KEY_LEFT);
+  ASSERT_TRUE(VariousCopyClipboardFromString("3x4.5.6789"));
+  root_.Hold(MWIN_KEY_COMMAND, 1);
+  root_.Hold(MWIN_KEY_CONTROL, 1);
+  root_.Char('V');  // Ctrl+letter arrives as the capital
+  // Five places follow the cursor: "3x4.5" is read and filtered letter by letter.
+  EXPECT_STREQ(e->TextEditGetText(), "134.52");
+  EXPECT_FALSE(MWinSeamIsKeyDown(MWIN_KEY_COMMAND)) << "pasted letters are not commands";
+
+  // Ctrl+C copies a visible text, but never hidden letters.
+  root_.Hold(MWIN_KEY_COMMAND, 1);
+  root_.Char('C');
+  root_.Hold(MWIN_KEY_COMMAND, 0);
+  root_.Hold(MWIN_KEY_CONTROL, 0);
+  char out[32];
+  ASSERT_TRUE(VariousPasteClipboardToString(out, sizeof(out)));
+  EXPECT_STREQ(out, "134.52");
+  root_.Key(MWIN_KEY_RETURN);
+  MWinButton* pw = root_.win->AddButton("Pw", MWIN_BT_TEXT_EDIT, MWIN_TEXBUT_DEFAULT, "", 20, 80, 200, 24);
+  pw->TextEditSetLength(20);
+  pw->TextEditHideLetters();
+  StartEditing(pw);
+  root_.Type("secret");
+  root_.Hold(MWIN_KEY_COMMAND, 1);
+  root_.Char('C');
+  root_.Hold(MWIN_KEY_COMMAND, 0);
+  ASSERT_TRUE(VariousPasteClipboardToString(out, sizeof(out)));
+  EXPECT_STREQ(out, "134.52");
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void DeleteSelf(MWin*, MWinButtonCallbackInfo* info, int, int) {
+  keys.push_back(info->text_edit_key);
+  info->button->GetWindow()->RemoveButton(info->button);
+}
+
+TEST_F(MWinTextEditTest, CallbackMayDeleteItsOwnEdit) {
+  for (int key : {MWIN_KEY_RETURN, MWIN_KEY_ESCAPE}) {
+    keys.clear();
+    MWinButton* e =
+        root_.win->AddButton("E", MWIN_BT_TEXT_EDIT, MWIN_TEXBUT_DEFAULT, "", 20, 20, 200, 24, DeleteSelf, 0, 0);
+    e->TextEditSetLength(10);
+    e->TextEditCallCallbackForEachKeyPress();
+    StartEditing(e);
+    root_.Key(key);
+    EXPECT_EQ(keys.size(), 1u);
+    EXPECT_EQ(root_.win->GetButtonFromID("E", 0), nullptr);
+  }
+  // The per-key callback deleting the edit while a letter is typed.
+  MWinButton* e =
+      root_.win->AddButton("E", MWIN_BT_TEXT_EDIT, MWIN_TEXBUT_DEFAULT, "", 20, 20, 200, 24, DeleteSelf, 0, 0);
+  e->TextEditSetLength(10);
+  e->TextEditCallCallbackForEachKeyPress();
+  StartEditing(e);
+  keys.clear();
+  root_.Char('a');
+  EXPECT_EQ(keys, std::vector<int>{-1});
+  EXPECT_EQ(root_.win->GetButtonFromID("E", 0), nullptr);
+  root_.Char('b');
+}
+
+}  // namespace
