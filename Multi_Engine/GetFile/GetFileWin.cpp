@@ -94,15 +94,34 @@ char GetFileWin::StartGetFile(MWin* mwin, const char* title, const char* start_d
     Stop();
     return 0;
   }
-  if (MWinButton* files = controller_->Control(Files)) files->PanelAllowNoPos();
-  if (MWinButton* drives = controller_->Control(Drives)) {
-    if (!dir_access) drives->Hide();
-  }
+  LayOutPanels(dir_access);
   Refresh();
   // No control of the GUI gets keys while the window is open.
   saved_keyboard_ = mwin_->IsKeyboardInputAllowed();
   mwin_->AllowKeyboardInput(0);
   return 1;
+}
+
+void GetFileWin::LayOutPanels(char dir_access) {
+  // Lines of 20 units; the places panel is 90 wide with the files panel 5 to
+  // its right (keeping its right edge), and no taller than its places.
+  MWinButton* files = controller_->Control(Files);
+  MWinButton* drives = controller_->Control(Drives);
+  if (!files) return;
+  files->PanelAllowNoPos();
+  const Dimension fa = *files->GetOrigArea();
+  files_lines_ = static_cast<int>(fa.height / 20);
+  if (files_lines_ < 1) files_lines_ = 1;
+  line_pitch_ = fa.height / static_cast<float>(files_lines_);
+  if (line_pitch_ < 1) line_pitch_ = 1;
+  if (!drives) return;
+  const Dimension da = *drives->GetOrigArea();
+  places_lines_ = static_cast<int>(da.height / 20);
+  if (places_lines_ < 1) places_lines_ = 1;
+  drives->SetOrigPos(da.x, da.y, 90, da.height);
+  float left = da.x + 90 + 5;
+  files->SetOrigPos(left, fa.y, fa.x + fa.width - left, fa.height);
+  if (!dir_access) drives->Hide();
 }
 
 void GetFileWin::Refresh() {
@@ -111,15 +130,16 @@ void GetFileWin::Refresh() {
   if (MWinButton* d = controller_->Control(Dir)) d->SetText(browser_->GetFolderLabel());
   if (MWinButton* p = controller_->Control(Drives)) {
     int n = browser_->GetNumPlaces();
-    p->PanelSetStringsCallback(n, n > 0 ? n : 1, DrivesText, browser_);
+    int shown = n < places_lines_ ? n : places_lines_;
+    if (shown < 1) shown = 1;
+    const Dimension* area = p->GetOrigArea();
+    p->SetOrigPos(area->x, area->y, area->width, static_cast<float>(shown) * line_pitch_);
+    p->PanelSetStringsCallback(n, shown, DrivesText, browser_);
     p->PanelSetPos(browser_->GetPlacesPosition(), 0, 0);
   }
   if (MWinButton* f = controller_->Control(Files)) {
-    const Dimension* area = f->GetOrigArea();
-    int rows = static_cast<int>(area->height / 20);
-    if (rows < 1) rows = 1;
     int n = browser_->GetNumFiles();
-    f->PanelSetStringsCallback(n, rows, FilesText, browser_);
+    f->PanelSetStringsCallback(n, files_lines_, FilesText, browser_);
     int pos = browser_->GetPosition() >= 0 ? browser_->GetPosition() : browser_->GetSelected();
     f->PanelSetPos(pos, 0, 0);
     if (pos >= 0) f->PanelCenterToPosIfPossible();

@@ -60,6 +60,7 @@ class GetFileWin : public GetFilePopups {
 
  private:
   void RemoveCollection();
+  void LayOutPanels(char dir_access);
   void ResetVars(char forget_browser);
   void UpdatePreview();
 
@@ -74,4 +75,7 @@ class GetFileWin : public GetFilePopups {
   GetFileWinCC* controller_ = nullptr;
   EngTexture* preview_ = nullptr;
   std::string previewed_;
+  int files_lines_ = 10;
+  int places_lines_ = 10;
+  float line_pitch_ = 20;
 };

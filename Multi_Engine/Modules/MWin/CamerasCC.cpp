@@ -307,6 +307,10 @@ void LightsCC::StartingCB(void*) {
   UpdateCB();
 }
 
+void LightsCC::RenderCB(MWinRenderStage stage) {
+  if (stage == 1 && lights_) ModuleDrawColourSwatch(Control(lights_layout::CustomColour), &lights_->red);
+}
+
 void LightsCC::UpdateCB() {
   using namespace lights_layout;
   if (!lights_) return;

@@ -58,6 +58,8 @@ class LightsCC : public LightsCollectionController {
   LightsCC(LightOptions* lights, CamerasCC* cameras, EngInt16* current_camera, const ModuleGameHooks* hooks);
 
   void StartingCB(void* data) override;
+  // Stage 1: the custom colour's swatch (the table preview is the Cameras page's).
+  void RenderCB(MWinRenderStage stage) override;
   char ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) override;
   void UpdateCB();
 

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "EngDebug.h"
+#include "EngDevice.h"
+#include "EngTexture.h"
+#include "EngTga.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinDesktop.h"
@@ -261,3 +264,22 @@ static_assert(sizeof(kSetsEditRows) / sizeof(kSetsEditRows[0]) == sets_edit_layo
 static_assert(sizeof(kCamerasRows) / sizeof(kCamerasRows[0]) == cameras_layout::kCount, "Cameras rows");
 static_assert(sizeof(kLightsRows) / sizeof(kLightsRows[0]) == lights_layout::kCount, "Lights rows");
 static_assert(sizeof(kGetFileRows) / sizeof(kGetFileRows[0]) == get_file_layout::kCount, "GetFile rows");
+
+void ModuleDrawColourSwatch(MWinButton* control, const float* rgb) {
+  if (!control || !rgb || !control->shown || !eng_main_device) return;
+  EngTexture white;
+  if (!white.CreateEmptyTexture(4, 4, 1)) return;
+  EngTga fill(4, 4, 32, 1, 1, 1, 1);
+  if (!fill.FillTexture(&white)) return;
+  float x, y, w, h;
+  control->GetActualPos(&x, &y, &w, &h);
+  float a = control->IsEnabled() ? 1.0f : 0.35f;
+  eng_main_device->PrepareFor2D(1);
+  eng_main_device->EnableBlendingType(0);
+  white.PositionRatioed(x + 2, y + 2, w - 4, h - 4);
+  white.DrawWithColour(0.05f, 0.05f, 0.05f, 0.8f * a);
+  white.PositionRatioed(x + 4, y + 4, w - 8, h - 8);
+  white.DrawWithColour(rgb[0], rgb[1], rgb[2], a);
+  eng_main_device->DisableBlending();
+  eng_main_device->RestoreAfter2D();
+}

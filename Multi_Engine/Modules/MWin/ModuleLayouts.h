@@ -131,3 +131,8 @@ class GetFileCollectionController : public ModuleLayout {
  public:
   GetFileCollectionController();
 };
+
+// Draws a colour control's colour as a framed swatch over its area (dimmed
+// while the control is disabled); the toolkit's colour control has no
+// drawing of its own. Call after the toolkit has drawn.
+void ModuleDrawColourSwatch(MWinButton* control, const float* rgb);

@@ -133,7 +133,10 @@ void SetsEditCC::SetupButtons() {
     b->ChoiceSetStrings(SETS_NUM_SHAPES, const_cast<const ENG_CHAR**>(kShapeNames));
     b->ChoiceRegisterLongVariable(&s->table_shape, 0);
   }
-  if (MWinButton* b = Control(Gradient)) b->ChoiceSetStringsLanguageToken(8, "EditBoard_GradientList");
+  if (MWinButton* b = Control(Gradient)) {
+    b->ChoiceUseArrows(1, 0);  // eight long names: one at a time
+    b->ChoiceSetStringsLanguageToken(8, "EditBoard_GradientList");
+  }
   if (MWinButton* b = Control(Textures)) b->ListSetStringsCallback(SETS_NUM_STD_TEXTURES, SetsEditControlTextureListFillCB, nullptr);
   for (int id : {Textures, Gradient, Colour1, Colour2}) EnableIf(Control(id), true);
   // The texture list lies over the file row: x and width of "Shape", y and height of "Filename".
@@ -143,7 +146,9 @@ void SetsEditCC::SetupButtons() {
     Control(Textures)->SetOrigPos(shape->x, file->y, shape->width, file->height);
   }
   for (int id : {XTiling, YTiling}) {
-    if (Control(id)) Control(id)->ChoiceSetStringsLanguageToken(5, "EditBoard_TilingList");
+    if (!Control(id)) continue;
+    Control(id)->ChoiceUseArrows(1, 0);
+    Control(id)->ChoiceSetStringsLanguageToken(5, "EditBoard_TilingList");
   }
   if (*part_ == 0) {
     EnableIf(Control(Shape), false);
@@ -234,6 +239,13 @@ void SetsEditCC::SetupButtons() {
     bar->RegisterFloatVariable(&s->table_extra_size[k], 1, 0);
   }
   EnableIf(Control(ExtraWidthInfo), true);
+}
+
+void SetsEditCC::RenderColours() {
+  if (!sets_) return;
+  SetDesktop* s = sets_->GetCurrentSetDesktop();
+  ModuleDrawColourSwatch(Control(Colour1), *part_ == 1 ? s->table_col1 : s->bg_col1);
+  ModuleDrawColourSwatch(Control(Colour2), *part_ == 1 ? s->table_col2 : s->bg_col2);
 }
 
 void SetsEditCC::RebuildPart() {

@@ -22,6 +22,8 @@ class SetsEditCC : public SetsEditCollectionController {
   void StartingCB(void* data) override;
   void TickCB() override;
   void RenderCB(MWinRenderStage) override {}
+  // Draws the two colour controls' colours (called by the Boards page while the editor stands in).
+  void RenderColours();
   char ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) override;
   void DoneCB(MWinButtonCallbackInfo* info);
 
