@@ -595,7 +595,13 @@ char MWin::PopupPanel(const ENG_CHAR* title, const ENG_CHAR* msg, int count, int
     return 0;
   }
   popup_.panel_sel_cb = sel_cb;
-  MWinButton* panel = popup_.window->AddButton("PANEL", MWIN_BT_PANEL, popup_.button_texbut, "", -1, 10, w, h);
+  // Below the message when there is one, so that the panel does not cover it.
+  float top = 10;
+  if (popup_.msg) {
+    Dimension* m = popup_.msg->GetOrigArea();
+    top = m->y + m->height;
+  }
+  MWinButton* panel = popup_.window->AddButton("PANEL", MWIN_BT_PANEL, popup_.button_texbut, "", -1, top, w, h);
   if (!panel) {
     PopupFailed();
     return 0;

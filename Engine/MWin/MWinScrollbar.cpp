@@ -355,6 +355,7 @@ char MWinScrollbar::HandleMouseButtonPressed(char button, char down, char c) {
   if (p >= ts && p <= ts + tl) {
     drag_state_ = 1;
     grab_ = p - (ts + tl / 2);
+    last_drag_pointer_ = p;
     return 1;
   }
   double v = GetXPosFromScreen(p);
@@ -378,6 +379,10 @@ void MWinScrollbar::HandleMouseMove() {
   float px = 0, py = 0;
   mwin_->GetMousePos(&px, &py);
   float p = IsHorizontal() ? px : py;
+  // The same pointer position reported again (several layers pass a move on)
+  // is not a move.
+  if (p == last_drag_pointer_) return;
+  last_drag_pointer_ = p;
   SetPosDouble(GetXPosFromScreen(p - grab_), 1, 0, 1);
   if (mwin_) mwin_->RenderNeeded();
 }

@@ -96,6 +96,7 @@ class MWinScrollbar : public MWinButton {
   char changed_while_dragging_ = 0;
   float snap_ = 0;
   float grab_ = 0;
+  float last_drag_pointer_ = 0;
 };
 
 class MWinHorzScrollbar : public MWinScrollbar {

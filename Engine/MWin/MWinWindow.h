@@ -11,6 +11,7 @@ class MWinFrameButton;
 class MWinHorzScrollbar;
 class MWinVertScrollbar;
 class MWinScriptButton;
+class MWinTabPanel;
 
 struct MWinWindowCreateInfo {
   EngInt32 type;
@@ -172,6 +173,7 @@ class MWinWindow {
   MWinVertScrollbar* AddVertScrollbar(const char* id, const char* texbut, const ENG_CHAR* text, float x, float y,
                                       float w, float h);
   MWinScriptButton* AddScriptButton(const char* id, const char* texbut, float x, float y, float w, float h);
+  MWinTabPanel* AddTabPanel(const char* id, const char* texbut, float x, float y, float w, float h);
   char RemoveButton(MWinButton* b);
   char RemoveAllButtonsAfterButton(MWinButton* b);
   void RemoveAllButtons();

@@ -3,6 +3,7 @@
 #include "MWinGroup.h"
 #include "MWinScriptButton.h"
 #include "MWinScrollbar.h"
+#include "MWinTabPanel.h"
 #include "MWinWindow.h"
 
 namespace {
@@ -41,4 +42,13 @@ MWinScriptButton* MWinWindow::AddScriptButton(const char* id, const char* texbut
   }
   first_group_->PreAddButton(id);
   return AddToGroup(first_group_, new MWinScriptButton(mwin_, id, first_group_, texbut, nullptr, x, y, w, h));
+}
+
+MWinTabPanel* MWinWindow::AddTabPanel(const char* id, const char* texbut, float x, float y, float w, float h) {
+  if (!first_group_) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return nullptr;
+  }
+  first_group_->PreAddButton(id);
+  return AddToGroup(first_group_, new MWinTabPanel(mwin_, id, first_group_, texbut, x, y, w, h));
 }
