@@ -2,17 +2,26 @@
 
 #include <sys/utsname.h>
 
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <string>
 
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngEncryption.h"
+#include "EngFile.h"
 #include "EngLanguages.h"
 #include "EngMainClock.h"
 #include "EngSettings.h"
+#include "Country.h"
 #include "EngWindow.h"
+#include "Modules.h"
 #include "PrefFolder.h"
+#include "Resolution.h"
 #include "Scripts.h"
+#include "UserClass.h"
+#include "Various.h"
 
 namespace {
 
@@ -24,6 +33,11 @@ const float kGameVersion = 2.832f;
 const float kUserFileVersion = 2.0f;
 const float kSettingsVersion = 2.7f;
 const char* const kDashes = "------------------------------------------------------";
+// The start-up window's names: its title and the agreement's title (language
+// tokens), the agreement text, the interface file and the title picture.
+const char* const kResolutionNames[RESOLUTION_NUM_NAMES] = {"Startup_WindowTitle", "Startup_AgreementTitle",
+                                                             "Agreement.txt", "Resolution", "ResolutionTitle.png"};
+const char kResolutionFlags[RESOLUTION_NUM_FLAGS] = {0, 0, 1, 1, 1};
 
 char services_set_up = 0;
 Program* main_program = nullptr;
@@ -52,6 +66,9 @@ char MainCreateAndInitMainProgram(void* context, int argc, char** argv, int* exi
     PrefFolderMoveOldFolderIfExistsToApplicationSupportFolder_MAC(kDataFolderName);
     PrefFolderSetup(kDataFolderName, 1, "LogFile.txt", 1);
     PrefFolderMoveOldUsersIfAnyToNewFolder(PREF_FOLDER_EARLIER_EDITION_NAME, kDataFolderName);
+    ResolutionSetupModule(7, 0, kGameVersion, kSettingsVersion, MainGetResolutionLinkCB, kResolutionFlags,
+                          kResolutionNames);
+    ResolutionLoadSettings();
   }
   main_program = new Program();
   EngMainUpdateCurrentTime();
@@ -78,6 +95,55 @@ void MainExitAndDeleteMainProgram(char) {
   DebugPlainText("%s", kDashes);
 }
 
+const char* MainGetResolutionLinkCB(ResolutionLinkType type) {
+  // Pages of the maker's web site (the setting "WebSiteAddress").
+  static std::string link;
+  const char* page = nullptr;
+  switch (type) {
+    case RESOLUTION_LINK_HOME_PAGE:
+      page = "hearts";
+      break;
+    case RESOLUTION_LINK_FORUMS:
+      page = "hearts/forum";
+      break;
+    case 3:
+      page = "games";
+      break;
+    default:
+      return nullptr;
+  }
+  link = std::string(EngSettingsGetString(VARIOUS_SETTING_WEB_SITE, VARIOUS_DEFAULT_WEB_SITE)) + "/" + page;
+  return link.c_str();
+}
+
+const char* Program_GetModulesItemFilenameCB(ModulesItem item) {
+  switch (item) {
+    case MODULES_ITEM_TITLE_PICTURE:
+      return "HeartsTitle.png";
+    case MODULES_ITEM_MAKER_TEXT_ANIMATED:
+      return "FhText.ttx";
+    case MODULES_ITEM_RING:
+      return "FernRing.png";
+    case MODULES_ITEM_MAKER_TEXT:
+      return "FhText.png";
+    case MODULES_ITEM_EFFECTS:
+      return "TexEffects1.png";
+    case MODULES_ITEM_MENU_BG:
+      return "MenuBg.jpg";
+    default:
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Unexpected item %d", static_cast<int>(item));
+      return nullptr;
+  }
+}
+
+void Program_DeleteExtraUserFilesCB(const char* name, char reset_only, void*) {
+  if (reset_only) return;
+  char path[USER_FILE_NAME_SIZE];
+  for (const char* ending : {".acc", ".awd", ".sta", "Avatar.tga"}) {
+    if (UserGetUserFileName(name, path, ending)) EngFileDeleteIfExists(path, 0);
+  }
+}
+
 Program::Program() = default;
 
 Program::~Program() = default;
@@ -92,11 +158,30 @@ char Program::InitCB(int, char**) {
 }
 
 char Program::SetupModules() {
-  // The language kept in the start-up settings; English until they exist.
-  if (!EngLanguagesInit("./Texts", "English", 1)) return 0;
+  // The language kept in the start-up settings.
+  char language[sizeof(resolution.language) + 1];
+  memcpy(language, resolution.language, sizeof(resolution.language));
+  language[sizeof(resolution.language)] = 0;
+  if (!EngLanguagesInit("./Texts", language[0] ? language : "English", 1)) return 0;
   if (!EngLanguagesInitAddCommonTextsPath()) return 0;
   if (!EngLanguagesInitAddCardsTextsPath()) return 0;
   EngLanguagesInitFinished();
+
+  UserModule mod;
+  memset(&mod, 0, sizeof(mod));
+  mod.title_kind = 1;
+  mod.title_alpha = 1;
+  mod.maker_text_kind = 0;
+  mod.flags_off = 0;
+  mod.show_splash = 1;
+  mod.check_missing_players = 1;
+  snprintf(mod.forums_path, sizeof(mod.forums_path), "%s", "hearts/forums/mac.html");
+  mod.title_width_factor = 0.6f;
+  mod.device_button = 4;
+  mod.delete_extra_user_files_cb = Program_DeleteExtraUserFilesCB;
+  mod.delete_extra_user_files_context = this;
+  if (!ModulesSetup(&mod, Program_GetModulesItemFilenameCB)) return 0;
+  CountrySetupModule(1, 0, nullptr, nullptr, 0, 0);
   return 1;
 }
 
@@ -115,6 +200,29 @@ char Program::SetupResolution() {
   DebugPlainText("Date:     %d/%02d/%04d %d:%02d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour, t.tm_min);
   DebugPlainText("Versions: %0.3f, %.3f, %.3f", kGameVersion, kSettingsVersion, kUserFileVersion);
   DebugPlainText("%s", kDashes);
+
+  // The start-up window is skipped only for settings this version saved
+  // with its show byte cleared; the first start always shows it (and the
+  // agreement), and refusing or closing it ends the start.
+  resolution.show_startup_window = 1;
+  char loaded = ResolutionLoadSettings();
+  char remembered = resolution.show_startup_window;
+  if (ResolutionShouldShowStartupWindow(loaded)) {
+    resolution.show_startup_window = 1;
+    int r = ResolutionDoDialog();
+    if (r <= 0) return static_cast<char>(r < 0 ? -1 : 0);
+    remembered = resolution.show_startup_window;
+  } else {
+    remembered = 0;
+  }
+  // The file on disk asks for the window while the program runs; the choice
+  // in memory is written by later saves.
+  resolution.show_startup_window = 1;
+  ResolutionUpdateSettingsFromCurrent();
+  ResolutionSaveSettings();
+  resolution.show_startup_window = remembered;
+  CommonAddResolutionToLogfile(-1);
+  DebugPlainText("%s", kDashes);
   return 1;
 }
 
@@ -127,9 +235,16 @@ char Program::PreDeviceInitCB() {
 
 char Program::PostDeviceInitCB() { return 1; }
 
-char Program::CreateGraphicsObjectsCB() { return 1; }
+char Program::CreateGraphicsObjectsCB() {
+  CountryCreateGraphics();
+  CommonCreateMacWindowCornerTex();
+  return 1;
+}
 
-void Program::DestroyGraphicsObjectsCB() {}
+void Program::DestroyGraphicsObjectsCB() {
+  CommonDestroyMacWindowCornerTex();
+  CountryDestroyGraphics();
+}
 
 char Program::TickCB() {
   if (!eng_main_device) return 0;
@@ -139,6 +254,7 @@ char Program::TickCB() {
 void Program::RenderCB() {
   // Until the table is drawn, the frame is the engine's clear.
   EngProgram::RenderCB();
+  CommonRenderMacWindowCorner();
 }
 
 char Program::InputCB(EngDesktopInputType, EngInputParm1, EngInputParm2) { return 0; }

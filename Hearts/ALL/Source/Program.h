@@ -3,6 +3,8 @@
 #pragma once
 
 #include "EngProgram.h"
+#include "Modules.h"
+#include "Resolution.h"
 
 class Game;
 
@@ -40,3 +42,9 @@ class Program : public EngProgram {
 const char* MainGetCompactGameName();
 float MainGetGameVersion();
 float MainGetUserFileVersion();
+// The start-up window's web links: the game's home page, its forum and a third page.
+const char* MainGetResolutionLinkCB(ResolutionLinkType type);
+// The shared modules' picture names.
+const char* Program_GetModulesItemFilenameCB(ModulesItem item);
+// Deletes a player's account, awards, statistics and old avatar files (not on a reset).
+void Program_DeleteExtraUserFilesCB(const char* name, char reset_only, void* context);

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "Resolution.h"
+
 extern char** environ;
 
 namespace {
@@ -68,6 +70,29 @@ class GameRun {
     }
     std::string command = "rm -rf '" + root_ + "'";
     (void)system(command.c_str());
+  }
+  // Start-up settings of an earlier start: the agreement accepted, a
+  // 1024 x 768 window, and the start-up window switched off for this version.
+  void SeedStartupSettings() {
+    ResolutionSettings r;
+    memset(&r, 0, sizeof(r));
+    r.settings_version = 2.7f;
+    r.game_version = 2.832f;
+    r.windowed = 1;
+    r.window_x = r.window_y = -1;
+    r.window_width = r.fullscreen_width = 1024;
+    r.window_height = r.fullscreen_height = 768;
+    r.window_bit_depth = r.fullscreen_bit_depth = 32;
+    r.fullscreen_frequency = 60;
+    r.table_tex_quality = r.card_tex_quality = 1;
+    strcpy(r.language, "English");
+    r.language_chosen = 1;
+    r.sounds_on = 1;
+    r.reserved_131 = r.reserved_159 = 1;
+    std::string folder = root_ + "/data";
+    for (const char* part : {"", "/Fernhollow", "/Fernhollow/Fernhollow Hearts"}) mkdir((folder + part).c_str(), 0700);
+    std::ofstream out(folder + "/Fernhollow/Fernhollow Hearts/Resolution.dat", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&r), sizeof(r));
   }
   bool Start() {
     std::vector<std::string> env_strings;
@@ -141,6 +166,23 @@ Window FindWindow(Display* display, Window w, pid_t pid) {
   return found;
 }
 
+// The window of the process with that title, or 0.
+Window FindNamedWindow(Display* display, Window w, pid_t pid, const std::string& title) {
+  char* name = nullptr;
+  if (XFetchName(display, w, &name) && name) {
+    bool match = title == name;
+    XFree(name);
+    if (match && FindWindow(display, w, pid) == w) return w;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, w, &root, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; i++) found = FindNamedWindow(display, children[i], pid, title);
+  if (children) XFree(children);
+  return found;
+}
+
 // A window that goes away while it is looked at is not a reason to end the test.
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
@@ -160,6 +202,7 @@ Window WaitForWindow(Display* display, pid_t pid) {
 
 TEST(Game, RunsDrawsAndEndsWithStatusZeroOnSigterm) {
   GameRun run;
+  run.SeedStartupSettings();
   ASSERT_TRUE(run.Start());
   ASSERT_TRUE(run.WaitForLog("Main window", 60.0)) << run.Log();
 
@@ -191,6 +234,7 @@ TEST(Game, RunsDrawsAndEndsWithStatusZeroOnSigterm) {
 
 TEST(Game, EndsWithStatusZeroWhenItsWindowIsClosed) {
   GameRun run;
+  run.SeedStartupSettings();
   ASSERT_TRUE(run.Start());
   ASSERT_TRUE(run.WaitForLog("Main window", 60.0)) << run.Log();
   Display* display = OpenDisplay();
@@ -210,6 +254,38 @@ TEST(Game, EndsWithStatusZeroWhenItsWindowIsClosed) {
   XCloseDisplay(display);
   EXPECT_EQ(run.WaitForExit(30.0), 0);
   EXPECT_NE(run.Log().find("Exited program."), std::string::npos);
+}
+
+// The first start shows the agreement before anything else; closing it
+// refuses it, and the game ends cleanly without making its window.
+TEST(Game, FirstStartShowsTheAgreementAndRefusingItEndsTheStart) {
+  GameRun run;
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.WaitForLog("Versions:", 60.0)) << run.Log();
+  Display* display = OpenDisplay();
+  ASSERT_NE(display, nullptr);
+  // The toolkit also owns an unmapped leader window; the agreement is the one with its title.
+  Window window = 0;
+  for (int i = 0; i < 200 && !window; i++) {
+    window = FindNamedWindow(display, DefaultRootWindow(display), run.pid(), "Fernhollow Hearts License Agreement");
+    if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_NE(window, 0u) << run.Log();
+  XEvent event;
+  memset(&event, 0, sizeof(event));
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+  XCloseDisplay(display);
+  EXPECT_EQ(run.WaitForExit(30.0), 0);
+  std::string log = run.Log();
+  EXPECT_EQ(log.find("Main window"), std::string::npos);
+  EXPECT_EQ(log.find("Init Failed"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#include "ModulesScreens.h"
+
+#include "EngDebug.h"
+#include "MWinScreens.h"
+
+namespace {
+const euint kFeaturesScreen = EngFourCharID("mFET");
+}
+
+ModulesScreens::ModulesScreens(MWinScreens* screens) : screens_(screens) {
+  DebugAssert(screens != nullptr, __PRETTY_FUNCTION__, "No screens");
+  slots_ = {{EngFourCharID("mCAM"), "CamerasCC", nullptr, nullptr}, {EngFourCharID("mSED"), "SetsEditCC", nullptr, nullptr},
+            {EngFourCharID("mSYS"), "SystemCC", nullptr, nullptr},  {EngFourCharID("mLIG"), "LightsCC", nullptr, nullptr},
+            {EngFourCharID("mSET"), "SetsCC", nullptr, nullptr},    {EngFourCharID("mLOG"), "LogCC", nullptr, nullptr},
+            {kFeaturesScreen, "FeaturesCC", nullptr, nullptr}};
+}
+
+ModulesScreens::~ModulesScreens() { ScreenSlotsDestroy(&slots_); }
+
+char ModulesScreens::AddScreens() { return ScreenSlotsRegister(__PRETTY_FUNCTION__, screens_, slots_); }
+
+void ModulesScreens::ResetAllVars() { ScreenSlotsRemoveVars(&slots_); }
+
+char ModulesScreens::CreateGraphics() {
+  ScreenSlot* features = GetSlot(kFeaturesScreen);
+  if (!features || !features->controller || !features_create_graphics || !screens_ || !screens_->AreScreensOn() ||
+      screens_->GetCurrentScreen() != kFeaturesScreen) {
+    return 1;
+  }
+  return features_create_graphics(features->controller);
+}
+
+void ModulesScreens::DestroyGraphics() {
+  ScreenSlot* features = GetSlot(kFeaturesScreen);
+  if (features && features->controller && features_destroy_graphics) features_destroy_graphics(features->controller);
+}
