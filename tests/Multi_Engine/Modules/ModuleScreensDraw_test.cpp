@@ -172,6 +172,16 @@ TEST_F(ModuleScreensDrawTest, BoardsPageAndBoardEditor) {
   Save("boards");
   ExpectPreviewInFrame(page.Control(sets_layout::RenderBg), "boards");
 
+  // A frame high on the screen: the preview lands there, not mirrored below.
+  page.Control(sets_layout::RenderBg)->SetOrigPos(330, 20, 290, 180);
+  page.UpdateViewport();
+  EXPECT_EQ(page.GetViewport()->y, 24);
+  Draw(&page);
+  EXPECT_FALSE(Near(Pixel(475, 110), 15, 23, 20, 8)) << Pixel(475, 110);
+  EXPECT_TRUE(Near(Pixel(475, 370), 15, 23, 20, 3)) << "nothing at the mirrored place " << Pixel(475, 370);
+  page.Control(sets_layout::RenderBg)->SetOrigPos(330, 105, 290, 270);
+  page.UpdateViewport();
+
   // The player's own set, opened in the editor.
   page.Control(sets_layout::Set)->PanelSetPos(9, 1, 1);
   ASSERT_STREQ(sets_->GetSetName(9), "Evening Felt");
