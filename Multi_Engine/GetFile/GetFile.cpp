@@ -15,6 +15,7 @@
 #include "EngFile.h"
 #include "EngMemory.h"
 #include "EngMisc.h"
+#include "EngWindow.h"
 #include "EngFileName.h"
 
 const char* const gf_edit_button_ids[GET_FILE_NUM_EDIT_BUTTONS] = {"GF_EB_CUT",    "GF_EB_COPY",   "GF_EB_PASTE",
@@ -66,6 +67,20 @@ void GetFile::SetTitle(const char* title) {
   } else if (strlen(title) <= 254) {
     EngSafeStrcpy(title_, title, sizeof(title_));
   }
+}
+
+void GetFile::WantDirOnly(char on) {
+  dir_only_ = on;
+  if (!eng_main_window || eng_main_window->DetectsDoubleClicks()) double_click_ = 1;
+}
+
+char GetFile::UseDoubleClick(char on) {
+  if (eng_main_window && !eng_main_window->DetectsDoubleClicks()) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Double clicks are not enabled");
+    return 0;
+  }
+  double_click_ = on;
+  return 1;
 }
 
 char GetFile::SetFileSelectedCB(GET_FILE_FILE_SELECTED_FUNC cb) {
@@ -467,7 +482,17 @@ void GetFile::FilesCB(int position, char double_flag, char kind) {
   ok_enabled_ = dir_only_ ? 1 : 0;
   preview_state_ = 1;
   if (position < 0 || position >= static_cast<int>(entries_.size())) return;
-  (void)double_flag;  // double-click mode is never on: every event opens
+  if (double_click_ && double_flag == 0) {
+    // Double-click mode: a single event only selects.
+    if (entries_[position].kind != GET_FILE_KIND_FILE) {
+      if (new_dir_cb_) new_dir_cb_(this, 2, context_);
+      return;
+    }
+    selected_ = position;
+    UpdateEditButtons();
+    Finish(2);
+    return;
+  }
   OpenEntry(position, kind);
 }
 

@@ -94,8 +94,36 @@ class GetFile {
   // over-long (over 9 characters) one.
   void SetFileExtensionsToSearchFor(const char* const* extensions, int count);
   void AllowDirAccess(char on) { dir_access_ = on; }
-  void WantDirOnly(char on) { dir_only_ = on; }
+  // Files are not listed when on; every call also turns double-click mode on
+  // when the engine window detects double clicks (or there is none).
+  void WantDirOnly(char on);
+  // Refused with "Double clicks are not enabled" when the engine window does
+  // not detect double clicks. In double-click mode a single click only selects.
+  char UseDoubleClick(char on);
   void AllowMultipleFilesToBeSelected(char on) { multi_select_ = on; }
+  void ShrinkFilePanelLongStrings(char on) { shrink_long_ = on; }
+  void CaptureKeyEventsFroEntireWindow(char on) { whole_window_keys_ = on; }
+  void SetFilesMaxStringLength(int n) { max_string_length_ = n < 0 ? 0 : n; }
+  void SetTextScale(float x, float y) {
+    text_scale_x_ = x;
+    text_scale_y_ = y;
+  }
+  // A negative width gives 90, a gap that is not positive 5 (ratioed units).
+  void SetDrivesPanelWidthAndXGap(float width, float gap) {
+    drives_width_ = width < 0 ? 90 : width;
+    drives_gap_ = gap <= 0 ? 5 : gap;
+  }
+  // 0 or less: automatic (20 on the desktop).
+  void SetPanelEntryHeight(float h) { entry_height_ = h; }
+  char IsDoubleClickMode() const { return double_click_; }
+  char IsShrinkingLongStrings() const { return shrink_long_; }
+  char IsCapturingWindowKeys() const { return whole_window_keys_; }
+  int GetFilesMaxStringLength() const { return max_string_length_; }
+  float GetTextScaleX() const { return text_scale_x_; }
+  float GetTextScaleY() const { return text_scale_y_; }
+  float GetDrivesPanelWidth() const { return drives_width_; }
+  float GetDrivesPanelGap() const { return drives_gap_; }
+  float GetPanelEntryHeight() const { return entry_height_ > 0 ? entry_height_ : 20; }
   void SetContext(void* context) { context_ = context; }
   void SetFinishCB(GET_FILE_FINISH_CB cb) { finish_cb_ = cb; }
   void SetNewDirOrDriveSelectedCB(GET_FILE_NEW_DIR_CB cb) { new_dir_cb_ = cb; }
@@ -222,6 +250,13 @@ class GetFile {
   char dir_access_ = 1;
   char dir_only_ = 0;
   char multi_select_ = 0;
+  char double_click_ = 0;
+  char shrink_long_ = 1;
+  char whole_window_keys_ = 0;
+  int max_string_length_ = 0;
+  float text_scale_x_ = 0, text_scale_y_ = 0;
+  float drives_width_ = 90, drives_gap_ = 5;
+  float entry_height_ = 0;
   char has_ok_ = 0, has_cancel_ = 0, has_edit_ = 0;
   char ok_enabled_ = 0;
 

@@ -103,23 +103,32 @@ char GetFileWin::StartGetFile(MWin* mwin, const char* title, const char* start_d
 }
 
 void GetFileWin::LayOutPanels(char dir_access) {
-  // Lines of 20 units; the places panel is 90 wide with the files panel 5 to
-  // its right (keeping its right edge), and no taller than its places.
+  // Lines of the entry height (20 unless set); the places panel takes its
+  // width (90) with the files panel a gap (5) to its right, keeping its right
+  // edge, and is no taller than its places.
   MWinButton* files = controller_->Control(Files);
   MWinButton* drives = controller_->Control(Drives);
   if (!files) return;
   files->PanelAllowNoPos();
+  files->PanelSetMaxStringLength(browser_->GetFilesMaxStringLength());
+  if (browser_->GetTextScaleX() > 0) {
+    for (int i = 0; i < kCount; i++) {
+      if (controller_->Control(i)) controller_->Control(i)->SetTextScale(browser_->GetTextScaleX(), browser_->GetTextScaleY());
+    }
+  }
+  const float entry = browser_->GetPanelEntryHeight();
   const Dimension fa = *files->GetOrigArea();
-  files_lines_ = static_cast<int>(fa.height / 20);
+  files_lines_ = static_cast<int>(fa.height / entry);
   if (files_lines_ < 1) files_lines_ = 1;
   line_pitch_ = fa.height / static_cast<float>(files_lines_);
   if (line_pitch_ < 1) line_pitch_ = 1;
   if (!drives) return;
   const Dimension da = *drives->GetOrigArea();
-  places_lines_ = static_cast<int>(da.height / 20);
+  places_lines_ = static_cast<int>(da.height / entry);
   if (places_lines_ < 1) places_lines_ = 1;
-  drives->SetOrigPos(da.x, da.y, 90, da.height);
-  float left = da.x + 90 + 5;
+  float width = browser_->GetDrivesPanelWidth();
+  drives->SetOrigPos(da.x, da.y, width, da.height);
+  float left = da.x + width + browser_->GetDrivesPanelGap();
   files->SetOrigPos(left, fa.y, fa.x + fa.width - left, fa.height);
   if (!dir_access) drives->Hide();
 }

@@ -66,6 +66,9 @@ TEST_F(GetFileWinTest, ShowsTheBrowserAndGivesTheChosenFileToTheCallback) {
                               5),
             1);
   EXPECT_TRUE(win_.IsOn());
+  // Without an engine window the browser turns double-click mode on; the game's
+  // window detects no double clicks, so its browsers run without it.
+  win_.GetBrowser()->UseDoubleClick(0);
   EXPECT_NE(root_.mwin->GetDesktop()->GetCollectionFromID("GetFileWin", 0), nullptr);
   EXPECT_EQ(root_.mwin->IsKeyboardInputAllowed(), 0) << "no control gets keys while the window is open";
   EXPECT_STREQ(win_.GetController()->Control(get_file_layout::Title)->GetTextP(), "Pick");
@@ -138,6 +141,7 @@ TEST_F(GetFileWinTest, PictureChooserGivesTheFileOrACancel) {
   }
   EngPictureChooser chooser(root_.mwin, "Select a Photo", (home_ / "Pictures").c_str());
   GetFileWin* w = chooser.GetWindow();
+  w->GetBrowser()->UseDoubleClick(0);
   MWinButton* files = w->GetController()->Control(get_file_layout::Files);
   EXPECT_EQ(files->PanelGetNumEntries(), 3) << "only pictures are offered";
   files->PanelSetPos(2, 2, 2);  // a double click on beach.PNG finishes

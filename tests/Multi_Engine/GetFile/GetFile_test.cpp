@@ -438,6 +438,31 @@ TEST_F(GetFileTest, RenameAndNewFolderCheckTheNameAndNeverOverwrite) {
   EXPECT_FALSE(DirExistsAt(tree() + "/tab\there"));
 }
 
+TEST_F(GetFileTest, DoubleClickModeSelectsOnASingleClick) {
+  ASSERT_EQ(browser_.UseDoubleClick(1), 1);  // no engine window here: allowed
+  StartIn(tree(), {"jpg"});
+  browser_.FilesCB(IndexOf("Sub"), 0, 1);
+  EXPECT_EQ(std::string(browser_.GetLastDir()), tree()) << "a single click does not open";
+  EXPECT_EQ(calls_.new_dir_codes, std::vector<int>{2});
+  browser_.FilesCB(IndexOf("b.jpg"), 0, 1);
+  EXPECT_EQ(calls_.finishes, std::vector<int>{2});
+  EXPECT_EQ(std::string(browser_.GetFilename()), tree() + "/b.jpg");
+  browser_.FilesCB(IndexOf("Sub"), 1, 2);
+  EXPECT_EQ(std::string(browser_.GetLastDir()), tree() + "/Sub") << "a double click opens";
+
+  GetFile folders;
+  folders.WantDirOnly(1);
+  EXPECT_TRUE(folders.IsDoubleClickMode());
+  folders.SetStartDir(tree().c_str());
+  ASSERT_EQ(folders.Start(), 1);
+  EXPECT_EQ(std::string(folders.GetFilename()), tree()) << "folders only, nothing chosen: the folder itself";
+  folders.SetDrivesPanelWidthAndXGap(-1, 0);
+  EXPECT_EQ(folders.GetDrivesPanelWidth(), 90);
+  EXPECT_EQ(folders.GetDrivesPanelGap(), 5);
+  folders.SetFilesMaxStringLength(-4);
+  EXPECT_EQ(folders.GetFilesMaxStringLength(), 0);
+}
+
 TEST_F(GetFileTest, StopForgetsTheListAndTheClipboard) {
   StartIn(tree(), {"jpg"});
   EXPECT_EQ(browser_.Start(), 0) << "Start on a running browser stops it";
