@@ -186,6 +186,23 @@ TEST_F(SetsBoardTest, MissingPictureLeavesTheGreyTableWithGradientAndShape) {
   EXPECT_LT(At(t, 256, 12).g, centre.g) << "the rim is darker";
 }
 
+TEST_F(SetsBoardTest, DamagedPictureIsLoggedAndLeavesTheGrey) {
+  TempDir dir;
+  std::string bad = dir / "broken.jpg";
+  WriteFileBytes(bad, std::string("\xFF\xD8\xFF\xE0 not really a picture", 28));
+  Sets sets(nullptr);
+  SetDesktop* s = sets.GetCurrentSetDesktop();
+  s->bg_type = 2;
+  strcpy(s->bg_filename, bad.c_str());
+  s->bg_gradient_type = 0;
+  EngTga bg;
+  ASSERT_EQ(sets.BoardBuildBackgroundPicture(&bg), 1);
+  EXPECT_TRUE(LogContains("Could not load file <" + bad + ">"));
+  Rgb p = At(bg, 100, 100);
+  EXPECT_EQ(p.r, 128);
+  EXPECT_EQ(p.b, 128);
+}
+
 TEST_F(SetsBoardTest, BuiltInSetsPaintTheirStandardTextures) {
   for (int n = 0; n < SETS_NUM_BUILT_IN; n++) {
     Sets sets(nullptr);
