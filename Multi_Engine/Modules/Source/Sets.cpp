@@ -1,6 +1,7 @@
 // Board sets: the list, the ".brd" files and the current set.
 #include "Sets.h"
 
+#include <locale.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -198,6 +199,27 @@ void ReadText(const char* line, const char* key, char* out, size_t size) {
   EngSafeStrcpy(out, line + n + 2, size);
 }
 
+// ".brd" numbers always use a full stop, whatever locale the toolkits set
+// for the process, so that files read the same everywhere.
+class CNumbers {
+ public:
+  CNumbers() : c_(newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0))) {
+    if (c_) old_ = uselocale(c_);
+  }
+  ~CNumbers() {
+    if (c_) {
+      uselocale(old_);
+      freelocale(c_);
+    }
+  }
+  CNumbers(const CNumbers&) = delete;
+  CNumbers& operator=(const CNumbers&) = delete;
+
+ private:
+  locale_t c_;
+  locale_t old_ = static_cast<locale_t>(0);
+};
+
 }  // namespace
 
 const SetDesktop sets_default_set_desktop = MakeTemplate();
@@ -364,6 +386,7 @@ char Sets::LoadCurSetDesktop() {
 }
 
 char Sets::ReadSetFile(const char* path, SetDesktop* set) {
+  CNumbers numbers;
   EngFile file;
   if (!file.OpenForReading(path, 1, 1)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not open <%s>", path);
@@ -413,6 +436,7 @@ char Sets::ReadSetFile(const char* path, SetDesktop* set) {
 }
 
 char Sets::WriteSetFile(const char* path, const SetDesktop* s) {
+  CNumbers numbers;
   char buffer[3000];
   int n = snprintf(buffer, sizeof(buffer),
                    "BG_TYPE: %d\r\nBG_FILENAME: %s\r\nBG_STD_TEX: %s\r\nBG_COL_1: %.3f %.3f %.3f\r\n"
