@@ -11,6 +11,7 @@
 #include "CamerasCC.h"
 #include "EngTestFiles.h"
 #include "EngWindow.h"
+#include "GetFileWin.h"
 #include "MWinScrollbar.h"
 #include "MWinTestRoot.h"
 #include "Modules.h"
@@ -404,6 +405,51 @@ TEST_F(BoardScreensTest, EditorEnablesControlsByPartAndType) {
   // Closing saves the set.
   editor.DoneCB(nullptr);
   EXPECT_NE(ReadFileBytes(program_ + "/Mine.brd").find("TABLE_EXTRA_SIZE: 3.000"), std::string::npos);
+}
+
+TEST_F(BoardScreensTest, BrowsingForATablePictureStoresItOrLeavesTheNamesOnCancel) {
+  WriteFileBytes(program_ + "/Mine.brd", "TABLE_TYPE: 2\r\nTABLE_FILENAME: /old/table.png\r\n");
+  std::string pictures = home_ / "Pictures";
+  MakeDirs(pictures);
+  WriteFileBytes(pictures + "/oak.jpg", "j");
+  Sets sets(nullptr);
+  *sets.GetCurSetVarDesktop() = 9;
+  EngUInt8 part = 1;
+  char photos[512];
+  snprintf(photos, sizeof(photos), "%s", pictures.c_str());
+  SetsEditCC editor(&sets, nullptr, &hooks_, &part, photos);
+  ASSERT_NE(editor.AddCollectionToDesktop(root_.mwin, nullptr), nullptr);
+  editor.StartingCB(nullptr);
+  const SetDesktop* s = sets.GetCurrentSetDesktop();
+  ASSERT_STREQ(s->table_filename, "/old/table.png");
+
+  editor.ButtonsCallback(editor.Control(sets_edit_layout::Browse), nullptr);
+  GetFileWin* chooser = editor.GetChooser();
+  ASSERT_TRUE(chooser->IsOn());
+  EXPECT_TRUE(editor.IsChoosingFile());
+  chooser->HandleButton(chooser->GetController()->Control(get_file_layout::Cancel), nullptr);
+  EXPECT_FALSE(chooser->IsOn());
+  EXPECT_FALSE(editor.IsChoosingFile());
+  EXPECT_STREQ(s->table_filename, "/old/table.png");
+  EXPECT_STREQ(s->bg_filename, "");
+
+  editor.ButtonsCallback(editor.Control(sets_edit_layout::Browse), nullptr);
+  chooser->GetBrowser()->UseDoubleClick(0);
+  GetFile* browser = chooser->GetBrowser();
+  int oak = -1;
+  for (int i = 0; i < browser->GetNumFiles(); i++) {
+    if (std::string(browser->GetFileEntry(i, nullptr)) == "oak.jpg") oak = i;
+  }
+  ASSERT_GE(oak, 0);
+  chooser->GetController()->Control(get_file_layout::Files)->PanelSetPos(oak, 1, 1);
+  chooser->HandleButton(chooser->GetController()->Control(get_file_layout::Ok), nullptr);
+  EXPECT_FALSE(chooser->IsOn());
+  EXPECT_EQ(std::string(s->table_filename), pictures + "/oak.jpg");
+  EXPECT_STREQ(s->bg_filename, "");
+  EXPECT_EQ(std::string(photos), pictures);
+  EXPECT_NE(ReadFileBytes(program_ + "/Mine.brd").find("TABLE_FILENAME: " + pictures + "/oak.jpg\r\n"),
+            std::string::npos);
+  EXPECT_STREQ(editor.Control(sets_edit_layout::Filename)->GetTextP(), "oak.jpg");
 }
 
 }  // namespace
