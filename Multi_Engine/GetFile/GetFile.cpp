@@ -458,11 +458,8 @@ void GetFile::Stop() {
 }
 
 char GetFile::Tick() {
-  if (!on_) return 0;
-  // The picture is decoded by the window's picture box; here the state only
-  // says that the selection changed and is then idle again.
-  if (preview_state_ != 0) preview_state_ = 0;
-  return 1;
+  // The picture itself is decoded and shown by the window (GetFileWin::Tick).
+  return on_ ? 1 : 0;
 }
 
 void GetFile::Finish(char result) {

@@ -116,6 +116,7 @@ class GetFile {
   // 0 or less: automatic (20 on the desktop).
   void SetPanelEntryHeight(float h) { entry_height_ = h; }
   char IsDoubleClickMode() const { return double_click_; }
+  char IsDirOnly() const { return dir_only_; }
   char IsShrinkingLongStrings() const { return shrink_long_; }
   char IsCapturingWindowKeys() const { return whole_window_keys_; }
   int GetFilesMaxStringLength() const { return max_string_length_; }
@@ -175,7 +176,10 @@ class GetFile {
 
   // OK enabled (outside edit mode).
   char IsOkEnabled() const { return ok_enabled_; }
+  // The preview: 0 idle, 1 the selection changed, 2 a picture was decoded and
+  // waits to be shown. The window that shows the picture moves it on.
   char GetPreviewState() const { return preview_state_; }
+  void SetPreviewState(char state) { preview_state_ = state; }
 
   // ---- Edit mode ----
   void EditCB();

@@ -242,23 +242,66 @@ void GetFileWin::Stop() {
   }
   if (preview_) preview_->Destroy();
   previewed_.clear();
+  loading_frames_ = 0;
   ResetVars(1);
 }
 
 char GetFileWin::Tick() {
   if (!on_ || !browser_) return 0;
-  if (browser_->GetPreviewState() == 1) UpdatePreview();
+  UpdatePreview();
   return browser_->Tick();
 }
 
+void GetFileWin::EndPreview() {
+  if (controller_) {
+    if (MWinButton* files = controller_->Control(Files)) files->Enable();
+    if (MWinButton* box = controller_->Control(Preview)) box->SetText("");
+  }
+  loading_frames_ = 0;
+  browser_->SetPreviewState(0);
+}
+
 void GetFileWin::UpdatePreview() {
-  std::string name = browser_->GetFilename();
-  if (name == previewed_) return;
-  previewed_ = name;
-  if (preview_) preview_->Destroy();
-  if (name.empty() || !IsPicture(name) || !eng_main_device) return;
-  if (!preview_) preview_ = new EngTexture();
-  if (!preview_->LoadFromFile(name.c_str(), 1, 9, 0)) preview_->Destroy();
+  MWinButton* box = controller_ ? controller_->Control(Preview) : nullptr;
+  if (!box) return;
+  char state = browser_->GetPreviewState();
+  if (state == 1 && loading_frames_ == 0) {
+    // A new selection: the old picture goes; a picture file shows "Loading"
+    // for two frames before its blocking decode.
+    if (preview_) preview_->Destroy();
+    previewed_ = browser_->GetFilename();
+    if (browser_->IsDirOnly() || previewed_.empty() || !IsPicture(previewed_) || !eng_main_device) {
+      EndPreview();
+      return;
+    }
+    box->SetText("Loading");
+    if (MWinButton* files = controller_->Control(Files)) files->Disable();
+    loading_frames_ = 1;
+    return;
+  }
+  if (state == 1 && loading_frames_ < 3) {
+    if (++loading_frames_ < 3) return;
+    if (!preview_) preview_ = new EngTexture();
+    char ok;
+    if (preview_->IsLoadToMemorySupported()) {
+      ok = preview_->LoadFromFileToMemory(previewed_.c_str(), 1, 9, 1, nullptr) &&
+           preview_->IsTextureLoadedToMemoryAndReadyToBeLoaded();
+    } else {
+      ok = preview_->LoadFromFile(previewed_.c_str(), 1, 9, 0);
+    }
+    if (!ok) {
+      preview_->Destroy();
+      EndPreview();
+      return;
+    }
+    browser_->SetPreviewState(2);
+    return;
+  }
+  if (state == 2) {
+    // The decoded picture becomes a texture, shown in the box with borders of 5.
+    if (preview_ && !preview_->IsOk() && !preview_->LoadFromTextureInMemory(nullptr)) preview_->Destroy();
+    EndPreview();
+  }
 }
 
 void GetFileWin::Render() {

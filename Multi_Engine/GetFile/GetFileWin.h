@@ -63,6 +63,7 @@ class GetFileWin : public GetFilePopups {
   void LayOutPanels(char dir_access);
   void ResetVars(char forget_browser);
   void UpdatePreview();
+  void EndPreview();
 
   MWin* mwin_ = nullptr;
   char on_ = 0;
@@ -75,6 +76,7 @@ class GetFileWin : public GetFilePopups {
   GetFileWinCC* controller_ = nullptr;
   EngTexture* preview_ = nullptr;
   std::string previewed_;
+  int loading_frames_ = 0;
   int files_lines_ = 10;
   int places_lines_ = 10;
   float line_pitch_ = 20;

@@ -247,12 +247,19 @@ TEST_F(ModuleScreensDrawTest, FileBrowserOverTheBoardEditor) {
   }
   ASSERT_GE(wood, 0);
   files->PanelSetPos(wood, 1, 1);
+  MWinButton* box = chooser.GetController()->Control(get_file_layout::Preview);
   chooser.Tick();
+  ASSERT_TRUE(box->HasText());
+  EXPECT_STREQ(box->GetTextP(), "Loading");
+  EXPECT_FALSE(files->IsEnabled()) << "no choosing while the picture loads";
+  for (int frame = 0; frame < 3; frame++) chooser.Tick();
+  EXPECT_FALSE(box->HasText());
+  EXPECT_TRUE(files->IsEnabled());
+  EXPECT_EQ(chooser.GetBrowser()->GetPreviewState(), 0);
   Draw(nullptr);
   chooser.Render();
   Save("file_browser");
   // The preview box shows the wood picture.
-  MWinButton* box = chooser.GetController()->Control(get_file_layout::Preview);
   float x, y, w, h;
   box->GetActualPos(&x, &y, &w, &h);
   Rgba p = Pixel(static_cast<int>(x + w / 2), static_cast<int>(y + h / 2));
