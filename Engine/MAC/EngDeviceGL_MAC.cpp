@@ -119,8 +119,14 @@ char EngSDLGLSetupContext(EngDeviceGL* device) {
     device->context = nullptr;
     return 0;
   }
-  // The main loop paces the frames itself.
-  SDL_GL_SetSwapInterval(0);
+  // Swaps wait for the display's refresh where the driver offers it (no
+  // tearing, no frames the screen never shows); the main loop paces frames
+  // itself otherwise.
+  if (SDL_GL_SetSwapInterval(1) == 0) {
+    DebugInfoAlt(__PRETTY_FUNCTION__, "Swaps wait for the vertical refresh.");
+  } else {
+    SDL_GL_SetSwapInterval(0);
+  }
   if (!EngUtilsGL_ErrorCheck("NSOpenGLSetupContext_MAC", "After makeCurrentContext() call", 0)) return 0;
   if (!eng_main_window_windowed) MakeScaleTarget(device, sdl_window);
   device->NSOpenGLSetupView_MAC();

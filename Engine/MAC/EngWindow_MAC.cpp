@@ -346,10 +346,22 @@ void EngSDLShowPopup(int type, const char* title, const char* text);
 namespace {
 void SDLSleepMicroseconds(int microseconds) { usleep(static_cast<useconds_t>(microseconds)); }
 
+// SDL's blocking wait on the display connection; the event stays queued for
+// the next pump.
+char SDLWaitForEvent(double seconds) {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) {
+    SDLSleepMicroseconds(static_cast<int>(seconds * 1000000.0));
+    return 0;
+  }
+  int ms = static_cast<int>(seconds * 1000.0 + 0.999);
+  if (ms < 1) ms = 1;
+  return SDL_WaitEventTimeout(nullptr, ms) ? 1 : 0;
+}
+
 const EngPlatform sdl_platform = {SDLDoCreateWindow,      SDLDestroyWindow,         EngSDLRunEvents,
                                   EngSDLProcessAnyExisting, EngSDLClearInput,       EngSDLGLSetupContext,
                                   EngSDLGLDestroyContext,   EngSDLGLSwapBuffers,    EngSDLGLUseCurrentContext,
-                                  SDLSleepMicroseconds,     EngSDLShowPopup};
+                                  SDLSleepMicroseconds,     EngSDLShowPopup,        SDLWaitForEvent};
 }  // namespace
 
 const EngPlatform* EngPlatformGetSDL() { return &sdl_platform; }

@@ -37,7 +37,7 @@ void OnCamera(int n, void* c) {
 void OnClear(int v, void* c) { static_cast<Recorder*>(c)->clear = v; }
 char InMenus(void*) { return 2; }
 
-class ModuleScreensTest : public ::testing::Test {
+class BoardPagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     hooks_.context = &rec_;
@@ -88,7 +88,7 @@ TEST(ModuleViewports, CamerasPreviewViewportTruncatesAndMapsIntoTheCurrentViewpo
   EXPECT_EQ(v.height, 393);
 }
 
-TEST_F(ModuleScreensTest, CamerasTwoColumnLayoutRangesAndDefaults) {
+TEST_F(BoardPagesTest, CamerasTwoColumnLayoutRangesAndDefaults) {
   UserOptions* unused = nullptr;
   (void)unused;
   CameraOptionsNew cams;
@@ -150,7 +150,7 @@ TEST_F(ModuleScreensTest, CamerasTwoColumnLayoutRangesAndDefaults) {
   EXPECT_EQ(rec_.camera, 2);
 }
 
-TEST_F(ModuleScreensTest, CamerasWithoutExtraButtonsHideSideAndMoveNothing) {
+TEST_F(BoardPagesTest, CamerasWithoutExtraButtonsHideSideAndMoveNothing) {
   CameraOptionsNew cams;
   memset(&cams, 0, sizeof(cams));
   EngInt16 current = 0;
@@ -164,7 +164,7 @@ TEST_F(ModuleScreensTest, CamerasWithoutExtraButtonsHideSideAndMoveNothing) {
   EXPECT_FLOAT_EQ(page.Control(Aspect)->GetOrigArea()->y, 375);
 }
 
-TEST_F(ModuleScreensTest, DigitKeysChooseCamerasWithZeroLast) {
+TEST_F(BoardPagesTest, DigitKeysChooseCamerasWithZeroLast) {
   CameraOptionsNew cams;
   memset(&cams, 0, sizeof(cams));
   EngInt16 current = 0;
@@ -187,7 +187,7 @@ TEST_F(ModuleScreensTest, DigitKeysChooseCamerasWithZeroLast) {
   eng_key_down[static_cast<int>('5')] = 0;
 }
 
-TEST_F(ModuleScreensTest, LightsPresetsCustomColourAndDirectionalLock) {
+TEST_F(BoardPagesTest, LightsPresetsCustomColourAndDirectionalLock) {
   LightOptions lights;
   LightsSetDefaultOptions(&lights);
   EngInt16 camera = 0;
@@ -260,10 +260,10 @@ TEST(SetsEditNames, FileNamesAreShortenedToFourteenCharacters) {
   }
 }
 
-class BoardScreensTest : public ModuleScreensTest {
+class BoardScreensTest : public BoardPagesTest {
  protected:
   void SetUp() override {
-    ModuleScreensTest::SetUp();
+    BoardPagesTest::SetUp();
     setenv("HOME", home_.path().c_str(), 1);
     setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);

@@ -189,7 +189,7 @@ TEST_F(SetsBoardTest, MissingPictureLeavesTheGreyTableWithGradientAndShape) {
 TEST_F(SetsBoardTest, DamagedPictureIsLoggedAndLeavesTheGrey) {
   TempDir dir;
   std::string bad = dir / "broken.jpg";
-  WriteFileBytes(bad, std::string("\xFF\xD8\xFF\xE0 not really a picture", 28));
+  WriteFileBytes(bad, std::string("\xFF\xD8\xFF\xE0") + " not really a picture");
   Sets sets(nullptr);
   SetDesktop* s = sets.GetCurrentSetDesktop();
   s->bg_type = 2;
