@@ -34,7 +34,14 @@ char MakeGreyPicture(EngTga* picture, int size) {
 // Decodes any picture file into an EngTga (alpha kept unless told otherwise).
 char LoadPictureFile(const char* path, char alpha, EngTga* out) {
   int w = 0, h = 0, channels = 0;
-  EngUInt8* pixels = SOIL_load_OGL_texture_to_memory(path, 4, 0, &w, &h, &channels);
+  // JPEG files go through the JPEG reader, every other kind through the general one.
+  EngUInt8* pixels = nullptr;
+  if (EngImageIsJpegFile(path)) {
+    pixels = EngTextureGL_JpegLoadTextureToData(path, 4, 0, &w, &h, &channels);
+  } else {
+    pixels = SOIL_load_OGL_texture_to_memory(path, 4, 0, &w, &h, &channels);
+    if (!pixels) DebugErrorAlt("LoadPictureFile", "%s <%s>", SOIL_last_result(), path);
+  }
   if (!pixels) return 0;
   char ok = out->Create(w, h, 32);
   if (ok) {
