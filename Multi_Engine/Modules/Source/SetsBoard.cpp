@@ -2,6 +2,7 @@
 // picture receives the set's picture (tiled and mirrored) and its two-colour
 // gradient; the table is cut to its shape and laid on a 5 x 4 mesh.
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -158,8 +159,11 @@ char Sets::BoardApplyTextureToData(char background, EngTga* picture) {
   }
   const char* ext = strrchr(file, '.');
   char alpha = !(ext && strcasecmp(ext, ".gif") == 0);
+  // Only a regular file is read: a set naming a device or a pipe would block.
+  struct stat st;
+  bool regular = stat(file, &st) == 0 && S_ISREG(st.st_mode);
   EngTga source;
-  if (!LoadPictureFile(file, alpha, &source)) {
+  if (!regular || !LoadPictureFile(file, alpha, &source)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load file <%s>", file);
     return 0;
   }

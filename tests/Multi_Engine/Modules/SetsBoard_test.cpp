@@ -201,6 +201,13 @@ TEST_F(SetsBoardTest, DamagedPictureIsLoggedAndLeavesTheGrey) {
   Rgb p = At(bg, 100, 100);
   EXPECT_EQ(p.r, 128);
   EXPECT_EQ(p.b, 128);
+  // A folder or a device is never read as a picture.
+  for (const std::string& odd : {dir.path(), std::string("/dev/zero")}) {
+    strcpy(s->bg_filename, odd.c_str());
+    LogReset();
+    ASSERT_EQ(sets.BoardBuildBackgroundPicture(&bg), 1);
+    EXPECT_TRUE(LogContains("Could not load file <" + odd + ">")) << odd;
+  }
 }
 
 TEST_F(SetsBoardTest, BuiltInSetsPaintTheirStandardTextures) {
