@@ -2,6 +2,7 @@
 #include "GetFileWin.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -23,6 +24,12 @@ const ENG_CHAR* FilesText(int entry, MWinButton*, void* user) {
 
 const ENG_CHAR* DrivesText(int entry, MWinButton*, void* user) {
   return user ? static_cast<GetFile*>(user)->GetPlaceName(entry) : "XX2";
+}
+
+// A regular file (a pipe or a device named like a picture would block the decode).
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsPicture(const std::string& name) {
@@ -270,7 +277,8 @@ void GetFileWin::UpdatePreview() {
     // for two frames before its blocking decode.
     if (preview_) preview_->Destroy();
     previewed_ = browser_->GetFilename();
-    if (browser_->IsDirOnly() || previewed_.empty() || !IsPicture(previewed_) || !eng_main_device) {
+    if (browser_->IsDirOnly() || previewed_.empty() || !IsPicture(previewed_) || !IsRegularFile(previewed_) ||
+        !eng_main_device) {
       EndPreview();
       return;
     }
