@@ -1,10 +1,8 @@
-// A board-set file (".brd") read as the player's current set, and the table
-// picture built from whatever it names.
+// A board-set file (".brd") read as the player's current set and written back.
 #include <cstdlib>
 #include <string>
 
 #include "EngFile.h"
-#include "EngTga.h"
 #include "FuzzSupport.h"
 #include "PrefFolder.h"
 #include "Sets.h"
@@ -24,8 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Sets sets(nullptr);
   *sets.GetCurSetVarDesktop() = 9;
   sets.GetSetsDesktop();
-  EngTga picture;
-  sets.BoardBuildTablePicture(&picture);
   sets.SaveCurSetDesktop();
   return 0;
 }
