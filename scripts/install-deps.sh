@@ -5,7 +5,9 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build pkg-config git python3 python3-pil
+  build-essential cmake ninja-build pkg-config git python3 python3-pil ccache
+  # sanitizer build and fuzzing (libFuzzer)
+  clang libclang-rt-14-dev
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick
   # platform: window, context, events, dialogs
