@@ -398,29 +398,33 @@ void DecksCC::DestroyGraphics() {
 void DecksCC::RenderCB(MWinRenderStage stage) {
   if (stage != 1 || !eng_main_device) return;
   if (host_->decks_page && *host_->decks_page != 0) return;
-  const float extra = (host_->game_state && *host_->game_state == CARDS_STATE_MENUS) ? -0.2f : 0;
+  // Drawn after the GUI, so not while a popup is over it.
+  if (mwin_ && mwin_->PopupIsOn()) return;
   eng_main_device->PrepareFor2D(1);
   eng_main_device->EnableBlendingType(0);
   for (int k = 0; k < 7; k++) {
     EngTexture& t = previews_[k];
     if (!t.IsOk()) continue;
-    // The card's rectangle in the 640 x 480 design space, turned about the
-    // screen's centre by (k - 3) x -0.1 radians and scaled by 0.8.
-    const float x = 370.0f + static_cast<float>(k) / 6.0f * 90.0f;
-    const float y = (saved_state_ == CARDS_STATE_PLAYING) ? 160.0f : 150.0f;
-    const float w = 90, h = 80;
-    const float angle = (k - 3) * -0.1f + extra;
+    // A fan on the black backdrop right of the Print and Upload buttons: each
+    // card turned by (k - 3) x 0.12 radians about a point below the fan.
+    const float cx = 452, cy = (saved_state_ == CARDS_STATE_PLAYING) ? 180.0f : 172.0f;
+    const float w = 54, h = 76, radius = 70;
+    const float angle = (k - 3) * 0.12f;
     const float ca = cosf(angle), sa = sinf(angle);
-    const float corners[4][2] = {{x, y + h}, {x + w, y + h}, {x, y}, {x + w, y}};
+    const float px0 = cx, py0 = cy + radius;
+    // Corners relative to the pivot, in triangle-strip order: bottom-left,
+    // bottom-right, top-left, top-right.
+    const float corners[4][2] = {{-w / 2, -radius + h / 2}, {w / 2, -radius + h / 2}, {-w / 2, -radius - h / 2},
+                                 {w / 2, -radius - h / 2}};
     EngTextureCornersInfo info;
     float s0 = 0, t0 = 0, s1 = 1, t1 = 1;
     t.GetTCs(&s0, &t0, &s1, &t1);
     const float tcs[4][2] = {{s0, t1}, {s1, t1}, {s0, t0}, {s1, t0}};
     for (int c = 0; c < 4; c++) {
-      const float px = (corners[c][0] - 320.0f) * 0.8f, py = (240.0f - corners[c][1]) * 0.8f;
-      const float rx = px * ca - py * sa, ry = px * sa + py * ca;
-      info.pos[c][0] = rx / 320.0f;
-      info.pos[c][1] = ry / 240.0f;
+      const float dx = corners[c][0], dy = corners[c][1];
+      const float x = px0 + dx * ca - dy * sa, y = py0 + dx * sa + dy * ca;
+      info.pos[c][0] = x / 320.0f - 1.0f;
+      info.pos[c][1] = (480.0f - y) / 240.0f - 1.0f;
       info.pos[c][2] = 1;
       info.tc[c][0] = tcs[c][0];
       info.tc[c][1] = tcs[c][1];
