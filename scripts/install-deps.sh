@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build pkg-config git python3 python3-pil
+  build-essential cmake ninja-build pkg-config git python3 python3-pil python3-numpy
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick
   # platform: window, context, events, dialogs
