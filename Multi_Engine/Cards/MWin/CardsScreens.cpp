@@ -12,6 +12,7 @@
 #include "EngMemory.h"
 #include "EngMisc.h"
 #include "EngWindow.h"
+#include "GetFileWin.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinColour.h"
@@ -131,7 +132,14 @@ DecksCC::DecksCC(MWinScreens* screens, CardsScreensHost* host) : host_(host) {
   memset(&panel_, 0, sizeof(panel_));
 }
 
-DecksCC::~DecksCC() { DestroyGraphics(); }
+DecksCC::~DecksCC() {
+  DestroyGraphics();
+  delete chooser_;
+}
+
+void DecksCC::TickCB() {
+  if (chooser_) chooser_->Tick();
+}
 
 MWinButton* DecksCC::B(const char* id) const {
   MWinWindow* w = window_ ? window_ : MainWin;
@@ -357,23 +365,22 @@ char DecksCC::LoadCardBackDesktop(int slot) {
   char path[1024];
   if (slot < DECKS_NUM_STANDARD_BACK_SLOTS) {
     snprintf(path, sizeof(path), "%s/%s", ".", cards_standard_backs[slot]);
-    // Standard backs are stored without extension: probe the picture kinds.
-    const size_t base = strlen(path);
-    char found = 0;
-    for (const char* ext : {".tga", ".bmp", ".jpg", ".png", ".gif"}) {
-      if (base + strlen(ext) >= sizeof(path)) break;
-      strcpy(path + base, ext);
-      if (EngFileExists(path, 0)) {
-        found = 1;
-        break;
-      }
-    }
-    if (found && backs_[slot].LoadFromFile(path, 1, 0)) return 1;
   } else {
-    // An own back keeps its full file name, extension and case included.
-    const char* own = o->custom_backs[slot - DECKS_NUM_STANDARD_BACK_SLOTS];
-    if (!own[0]) return 0;
-    if (EngFileExists(own, 0) && backs_[slot].LoadFromFile(own, 1, 0)) return 1;
+    snprintf(path, sizeof(path), "%s", o->custom_backs[slot - DECKS_NUM_STANDARD_BACK_SLOTS]);
+  }
+  if (!path[0]) return 0;
+  // Names are kept without their extension; the file system is case-sensitive,
+  // so each kind is tried as written in lower case, capitalised and upper case.
+  const size_t base = strlen(path);
+  static const char* const kExts[] = {".tga", ".Tga", ".TGA", ".bmp", ".Bmp", ".BMP", ".jpg", ".Jpg", ".JPG",
+                                      ".png", ".Png", ".PNG", ".gif", ".Gif", ".GIF"};
+  for (const char* ext : kExts) {
+    if (base + strlen(ext) >= sizeof(path)) break;
+    strcpy(path + base, ext);
+    if (EngFileExists(path, 0)) {
+      if (backs_[slot].LoadFromFile(path, 1, 0)) return 1;
+      break;
+    }
   }
   DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load card back %d", slot);
   if (slot >= DECKS_NUM_STANDARD_BACK_SLOTS) o->custom_backs[slot - DECKS_NUM_STANDARD_BACK_SLOTS][0] = 0;
@@ -397,6 +404,10 @@ void DecksCC::DestroyGraphics() {
 
 void DecksCC::RenderCB(MWinRenderStage stage) {
   if (stage != 1 || !eng_main_device) return;
+  if (chooser_ && chooser_->IsOn()) {
+    chooser_->Render();
+    return;
+  }
   if (host_->decks_page && *host_->decks_page != 0) return;
   // Drawn after the GUI, so not while a popup is over it.
   if (mwin_ && mwin_->PopupIsOn()) return;
@@ -660,8 +671,49 @@ void DecksCC::CardEditCB(int n) {
     UpdateCB();
     return;
   }
-  // Choosing a picture needs the in-game file chooser.
-  if (mwin_) mwin_->PopupMessage(nullptr, CardsText("Decks_SelectCardBackPic"));
+  card_edit_num_ = n;
+  if (host_->picture_folder && !host_->picture_folder[0]) {
+    const char* desktop = PrefFolderGetDesktopFolder();
+    if (desktop) EngSafeStrcpy(host_->picture_folder, desktop, 512);
+  }
+  RestoreGameState();
+  delete chooser_;
+  chooser_ = new GetFileWin();
+  static const char* const kExts[] = {"bmp", "jpg", "tga", "png", "gif"};
+  chooser_->StartGetFile(mwin_, CardsText("Decks_SelectCardBackPic"), host_->picture_folder, 1, 0,
+                         [](GetFile* browser, char result, void* cc) {
+                           static_cast<DecksCC*>(cc)->CardEditFileChosenCB(browser, result);
+                         },
+                         this, kExts, 5);
+}
+
+void DecksCC::CardEditFileChosenCB(GetFile*, char result) {
+  if (!chooser_) {
+    DebugStandardError(__PRETTY_FUNCTION__, IERR);
+    return;
+  }
+  if (result == 1) {
+    // The folder is kept only when it fits its 512-byte field.
+    const char* dir = chooser_->GetLastDir();
+    if (host_->picture_folder && dir && strlen(dir) < 512) EngSafeStrcpy(host_->picture_folder, dir, 512);
+    const char* file = chooser_->GetFilename();
+    const size_t len = file ? strlen(file) : 0;
+    if (card_edit_num_ >= DECKS_NUM_STANDARD_BACK_SLOTS && card_edit_num_ < DECKS_NUM_BACK_SLOTS && len >= 5 &&
+        len < 512) {
+      char* own = host_->lc->GetOptions()->custom_backs[card_edit_num_ - DECKS_NUM_STANDARD_BACK_SLOTS];
+      EngSafeStrcpy(own, file, CARDS_CUSTOM_BACK_PATH);
+      own[len - 4] = 0;  // kept without its extension, which loading finds again
+      chooser_->Stop();
+      if (LoadCardBackDesktop(card_edit_num_)) {
+        host_->lc->GetOptions()->card_back = -1;
+        CardCB(nullptr, card_edit_num_);
+      } else {
+        own[0] = 0;
+      }
+      return;
+    }
+  }
+  chooser_->Stop();
 }
 
 void DecksCC::DoneCB(char leave) {
@@ -670,6 +722,8 @@ void DecksCC::DoneCB(char leave) {
   DecksEnsureUsingCorrectDeck(lc);
   Apply(0);
   DestroyGraphics();
+  delete chooser_;
+  chooser_ = nullptr;
   RestoreGameState();
   if (leave) {
     if (host_->options_screen_done) {
@@ -1059,6 +1113,7 @@ DeckGenCC::DeckGenCC(MWinScreens* screens, CardsScreensHost* host) : host_(host)
 }
 
 DeckGenCC::~DeckGenCC() {
+  delete chooser_;
   for (DeckGenPanelCC* p : panels_) delete p;
   for (auto& row : previews_)
     for (EngTexture& t : row) t.Destroy();
@@ -1410,9 +1465,7 @@ char DeckGenCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info
     return 1;
   }
   if (button->IsExtraButtonOfParentWindow()) {
-    // Choosing the editor needs the in-game file chooser; until then the
-    // editor is the desktop's own (xdg-open).
-    if (mwin_) mwin_->PopupMessage(nullptr, CardsText("DeckGen_ConfigMessage"));
+    ConfigCB();
     return 1;
   }
   if (!strcmp(id, "EditSet")) {
@@ -1506,7 +1559,41 @@ char DeckGenCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info
   return 1;
 }
 
+void DeckGenCC::RenderCB(MWinRenderStage stage) {
+  if (stage == 1 && chooser_ && chooser_->IsOn()) chooser_->Render();
+}
+
+void DeckGenCC::ConfigCB() {
+  // Programs live in the system's program folder on Linux.
+  EngSafeStrcpy(editor_folder_, "/usr/bin", sizeof(editor_folder_));
+  RestoreGameState();
+  delete chooser_;
+  chooser_ = new GetFileWin();
+  chooser_->StartGetFile(mwin_, CardsText("DeckGen_SelectPhotoEditor"), editor_folder_, 1, 0,
+                         [](GetFile* browser, char result, void* cc) {
+                           static_cast<DeckGenCC*>(cc)->GetEditorFileDoneCB(browser, result);
+                         },
+                         this, nullptr, 0);
+}
+
+void DeckGenCC::GetEditorFileDoneCB(GetFile*, char result) {
+  saved_state_ = host_->game_state ? *host_->game_state : static_cast<EngInt8>(CARDS_STATE_MENUS);
+  if (host_->game_state) *host_->game_state = CARDS_STATE_DECKGEN;
+  if (!chooser_) return;
+  if (result != 1) {
+    chooser_->Stop();
+    return;
+  }
+  const char* dir = chooser_->GetLastDir();
+  if (dir && strlen(dir) < sizeof(editor_folder_)) EngSafeStrcpy(editor_folder_, dir, sizeof(editor_folder_));
+  const char* file = chooser_->GetFilename();
+  if (host_->editor && file && file[0] && strlen(file) < 512) EngSafeStrcpy(host_->editor, file, 512);
+  chooser_->Stop();
+  UpdateButtons();
+}
+
 void DeckGenCC::TickCB() {
+  if (chooser_) chooser_->Tick();
   if (watch_.Tick(ElementPath())) {
     LoadElementTexture();
     RegeneateCurrentCards();
@@ -1515,6 +1602,20 @@ void DeckGenCC::TickCB() {
 }
 
 void DeckGenCC::EditElemCB() {
+  // The editor opens beside the game: from full screen, switch to a window
+  // first; the player presses Edit again.
+  if (eng_main_window && !eng_main_window_windowed) {
+    if (mwin_) {
+      mwin_->PopupYesNo(nullptr, CardsText("DeckGen_SwitchToWindowedMode"),
+                        [](MWin*, signed char r, void* cc) {
+                          if (r != 1 || !eng_main_window || eng_main_window_windowed) return;
+                          DeckGenSaveSettings(static_cast<DeckGenCC*>(cc)->GetHost()->lc);
+                          eng_main_window->ToggleFullscreenMode(0);
+                        },
+                        this);
+    }
+    return;
+  }
   const char* path = ElementPath();
   if (!path[0]) return;
   static char explained = 0;
@@ -1558,6 +1659,8 @@ void DeckGenCC::GenerateIfNeeded() {
 }
 
 void DeckGenCC::DoneCB() {
+  delete chooser_;
+  chooser_ = nullptr;
   DeckGenSaveSettings(host_->lc);
   DestroyGraphics();
   GenerateIfNeeded();

@@ -10,6 +10,9 @@
 #include "EngTexture.h"
 #include "MWinScreens.h"
 
+class GetFile;
+class GetFileWin;
+
 enum : euint {
   CARDS_DECKS_SCREEN_ID = 0x6344454Bu,   // 'cDEK'
   CARDS_DECKGEN_SCREEN_ID = 0x6344474Eu, // 'cDGN'
@@ -65,7 +68,7 @@ class DecksCC final : public MWinCollectionController {
   char CreateCollection(MWin* mwin) override;
   void RemoveVars() override;
   void StartingCB(void* data) override;
-  void TickCB() override {}
+  void TickCB() override;
   void RenderCB(MWinRenderStage stage) override;
   char ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) override;
   void DoneCB(char leave);
@@ -87,6 +90,9 @@ class DecksCC final : public MWinCollectionController {
   void UploadCB();
   void CardCB(MWinButtonCallbackInfo* info, int slot);
   void CardEditCB(int slot);
+  // The back-picture chooser's outcome (result 1: a file was chosen).
+  void CardEditFileChosenCB(GetFile* browser, char result);
+  GetFileWin* GetChooser() { return chooser_; }
   char LoadCardBackDesktop(int slot);
   char* GetNewNameBuffer() { return new_name_; }
   EngTexture* GetPreview(int k) { return &previews_[k]; }
@@ -111,6 +117,8 @@ class DecksCC final : public MWinCollectionController {
   EngInt16 deck_before_load_ = 0;
   DecksBackPanel panel_;
   MWinWindow* window_ = nullptr;
+  GetFileWin* chooser_ = nullptr;
+  int card_edit_num_ = -1;
 };
 
 class PrintCC final : public MWinCollectionController {
@@ -161,11 +169,12 @@ class DeckGenCC final : public MWinCollectionController {
   void RemoveVars() override;
   void StartingCB(void* data) override;
   void TickCB() override;
-  void RenderCB(MWinRenderStage) override {}
+  void RenderCB(MWinRenderStage stage) override;
   char ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) override;
   char CreateGraphics();
   void DestroyGraphics();
   void DoneCB();
+  CardsScreensHost* GetHost() { return host_; }
   void Exit();
 
   void UpdateButtons();
@@ -174,6 +183,9 @@ class DeckGenCC final : public MWinCollectionController {
   void LoadElementTexture();
   void LoadCardGraphics(char all);
   void EditElemCB();
+  void ConfigCB();
+  void GetEditorFileDoneCB(GetFile* browser, char result);
+  GetFileWin* GetChooser() { return chooser_; }
   char IsDeckChanged() const { return deck_changed_; }
   int GetRegenerations() const { return regenerations_; }
   EngTexture* GetPreview(int selection, int n) { return &previews_[selection][n]; }
@@ -197,6 +209,8 @@ class DeckGenCC final : public MWinCollectionController {
   EngTexture previews_[DECKGEN_NUM_SELECTIONS][DECKGEN_MAX_PREVIEWS];
   EngTexture element_;
   char element_path_[1024] = {0};
+  GetFileWin* chooser_ = nullptr;
+  char editor_folder_[512] = {0};
 };
 
 // Creates and registers the three screens' controllers.

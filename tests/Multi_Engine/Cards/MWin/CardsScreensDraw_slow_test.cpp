@@ -21,6 +21,7 @@
 #include "EngProgram.h"
 #include "EngTestFiles.h"
 #include "EngTga.h"
+#include "GetFileWin.h"
 #include "EngWindow.h"
 #include "HeartsLook.h"
 #include "MWin.h"
@@ -192,6 +193,33 @@ TEST_F(CardsScreensDrawTest, NewDeckEditedLeftChosenAndPrinted) {
   EXPECT_TRUE(decks->GetBack(0)->IsOk());
   EXPECT_STREQ(Button(decks, "Card21Edit")->GetTextP(), "+");
   Shot("cards_decks_backs.png");
+  // An own back from a picture whose extension is upper case.
+  TempDir pictures;
+  {
+    EngTga photo;
+    ASSERT_EQ(photo.CreateWithColour(64, 96, 32, 0.8f, 0.2f, 0.6f, 1), 1);
+    ASSERT_EQ(photo.SaveToFile((pictures / "Photo.TGA").c_str()), 1);
+  }
+  strcpy(picture_folder_, pictures.path().c_str());
+  decks->CardEditCB(20);
+  ASSERT_NE(decks->GetChooser(), nullptr);
+  ASSERT_TRUE(decks->GetChooser()->IsOn());
+  GetFile* browser = decks->GetChooser()->GetBrowser();
+  int photo_entry = -1;
+  for (int i = 0; i < browser->GetNumFiles(); i++) {
+    EngUInt8 kind = 0;
+    if (std::string(browser->GetFileEntry(i, &kind)) == "Photo.TGA") photo_entry = i;
+  }
+  ASSERT_GE(photo_entry, 0);
+  Shot("cards_decks_back_chooser.png");
+  browser->FilesCB(photo_entry, 1, 2);  // a double click chooses it
+  mwin_->Tick2();
+  EXPECT_EQ(options_.card_back, 20);
+  EXPECT_EQ(std::string(options_.custom_backs[0]), pictures / "Photo");
+  EXPECT_TRUE(decks->GetBack(20)->IsOk());
+  EXPECT_STREQ(Button(decks, "Card21Edit")->GetTextP(), "+");
+  decks->UpdateCB();
+  Shot("cards_decks_own_back.png");
   page_ = 0;
   decks->UpdateCB();
 
