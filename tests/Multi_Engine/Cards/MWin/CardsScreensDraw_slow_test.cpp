@@ -328,4 +328,20 @@ TEST_F(CardsScreensDrawTest, NewDeckEditedLeftChosenAndPrinted) {
   const std::string dir = TestResourceDir() + "/../../screenshots";
   stbi_write_png((dir + "/cards_printed_sheet.png").c_str(), w / 4, h / 4, 3, small.data(), (w / 4) * 3);
   EXPECT_FALSE(DirExistsAt(work_ / "PrintDeck"));
+
+  // Back on the decks screen, Delete removes that deck's folder only.
+  WriteFileBytes(user_ / "1/notes.txt", "mine");
+  ASSERT_EQ(screens_->GoBack(), 1);
+  ASSERT_EQ(screens_->GetCurrentScreen(), CARDS_DECKS_SCREEN_ID);
+  decks->DeleteCB();
+  mwin_->PopupTurnOff();
+  decks->AfterDeletePopupCB(1);
+  EXPECT_FALSE(DirExistsAt(user_ / "1/Garden"));
+  EXPECT_TRUE(FileExistsAt(user_ / "1/notes.txt"));
+  EXPECT_EQ(cards_.DecksGetNumDecks(), standard);
+  EXPECT_LT(lc_.GetOptions()->deck_num, standard);
+  EXPECT_FALSE(Button(decks, "Delete")->IsEnabled());
+  // Leaving with Back returns the game state to playing.
+  decks->DoneCB(1);
+  EXPECT_EQ(state_, CARDS_STATE_PLAYING);
 }
