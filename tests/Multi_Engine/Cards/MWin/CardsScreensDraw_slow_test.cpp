@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -223,6 +224,12 @@ TEST_F(CardsScreensDrawTest, NewDeckEditedLeftChosenAndPrinted) {
   page_ = 0;
   decks->UpdateCB();
 
+  // The generator refuses a standard deck.
+  LogReset();
+  screens_->GotoScreen(CARDS_DECKGEN_SCREEN_ID, nullptr);
+  EXPECT_TRUE(LogContains("Invalid deck num"));
+  ASSERT_EQ(screens_->GetCurrentScreen(), CARDS_DECKS_SCREEN_ID);
+
   // A new deck from the elements; an unsafe name is refused first.
   strcpy(decks->GetNewNameBuffer(), "../Out");
   decks->AfterNewPopupCB(1);
@@ -262,6 +269,23 @@ TEST_F(CardsScreensDrawTest, NewDeckEditedLeftChosenAndPrinted) {
   EXPECT_EQ(gen->GetRegenerations(), 1);
   EXPECT_TRUE(gen->IsDeckChanged());
   Shot("cards_deckgen_suits_changed.png");
+
+  // The deck's own suits picture saved by an outside editor: one regeneration
+  // within the next second's check, none after.
+  const std::string suits = user_ / "1/Garden/Suits.jpg";
+  struct timespec times[2] = {{1000000, 0}, {1000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, suits.c_str(), times, 0), 0);
+  const int before = gen->GetRegenerations();
+  for (int frame = 0; frame < 70; frame++) {
+    eng_main_current_time += 1.0 / 60.0;
+    gen->TickCB();
+  }
+  EXPECT_EQ(gen->GetRegenerations(), before + 1);
+  for (int frame = 0; frame < 70; frame++) {
+    eng_main_current_time += 1.0 / 60.0;
+    gen->TickCB();
+  }
+  EXPECT_EQ(gen->GetRegenerations(), before + 1);
 
   // Court style: another standard design chosen for the kings moves all three.
   selection_ = 6;
