@@ -358,25 +358,9 @@ char Cards::GenerateLoadElementTgaData(int n) {
     return 1;
   }
   int w = 0, h = 0, ch = 0;
-  EngUInt8* px = nullptr;
-  if (kind == ENG_TEXTURE_FILE_EXT_JPG) {
-    // JPEG goes through the engine's JPEG reader (the general picture reader
-    // takes no JPEG), expanded to four bytes a pixel as below.
-    EngUInt8* rgb = EngJpegReadFileToRGBBuffer(found, &w, &h);
-    if (rgb) {
-      const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-      px = static_cast<EngUInt8*>(malloc(count * 4));
-      for (size_t i = 0; px && i < count; i++) {
-        px[i * 4] = rgb[i * 3];
-        px[i * 4 + 1] = rgb[i * 3 + 1];
-        px[i * 4 + 2] = rgb[i * 3 + 2];
-        px[i * 4 + 3] = 255;
-      }
-      free(rgb);
-    }
-  } else {
-    px = SOIL_load_OGL_texture_to_memory(found, SOIL_LOAD_RGBA, 0, &w, &h, &ch);
-  }
+  // JPEG goes to the JPEG reader; the general reader takes the other formats.
+  EngUInt8* px = EngImageIsJpegFile(found) ? EngJpegReadFileToBufferWithAlpha(found, 0, &w, &h)
+                                           : SOIL_load_OGL_texture_to_memory(found, SOIL_LOAD_RGBA, 0, &w, &h, &ch);
   if (!px) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load element texture <%s>", found);
     return 0;
