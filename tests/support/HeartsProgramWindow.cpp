@@ -16,6 +16,7 @@
 #include "EngWindow.h"
 #include "Game.h"
 #include "Program.h"
+#include "StartupSettingsSeed.h"
 
 double HeartsProgramWindow::clock_ = 50.0;
 
@@ -36,6 +37,8 @@ std::string HeartsProgramWindow::ScreenshotDir() {
 void HeartsProgramWindow::SetUp() {
   setenv("XDG_DATA_HOME", (data_.path() + "/data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (data_.path() + "/config").c_str(), 1);
+  // The agreement accepted and the start-up window off; no players.
+  SeedStartupSettings(data_.path() + "/data");
   EngMainSetTimeSource(TestTime, nullptr);
   ASSERT_TRUE(EngSDLInitVideo());
   srand(3);
