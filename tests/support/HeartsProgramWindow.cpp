@@ -77,6 +77,8 @@ void HeartsProgramWindow::MoveTo(int x, int y) {
 
 void HeartsProgramWindow::Click(int x, int y) {
   MoveTo(x, y);
+  // The toolkit highlights the control under the pointer on a frame before the press.
+  Frame(false);
   SDL_Event e = {};
   e.type = SDL_MOUSEBUTTONDOWN;
   e.button.windowID = SDL_GetWindowID(EngSDLGetWindow(eng_main_window));
@@ -85,6 +87,7 @@ void HeartsProgramWindow::Click(int x, int y) {
   e.button.x = x;
   e.button.y = y;
   EngSDLHandleEvent(&e);
+  Frame(false);
   e.type = SDL_MOUSEBUTTONUP;
   EngSDLHandleEvent(&e);
   clicks_++;

@@ -103,10 +103,8 @@ void Game::Post3dInit() {
 }
 
 void Game::AfterUserLoaded() {
-  static_assert(sizeof(options_.players) == 38 && sizeof(options_.cameras) == 386 && sizeof(options_.rules) == 17,
-                "the table's records are the player record's");
   GameUserCopyOptions(user_, options_.name, sizeof(options_.name), &options_.rules, &options_.players,
-                      &options_.cameras);
+                      &options_.cameras, &options_.current_camera);
   hearts_->InitCardGroups();
   hearts_->UpdateTimeVars();
   stage_ = GAME_STAGE_MENUS;

@@ -26,18 +26,16 @@ void GameUserDestroy(UserClass* user) {
 
 char GameUserIsLoaded(UserClass* user) { return user && user->IsLoaded(); }
 
-char GameUserCopyOptions(UserClass* user, char* name, int size, void* rules, void* players, void* cameras) {
+char GameUserCopyOptions(UserClass* user, char* name, int size, GameRules* rules, GamePlayers* players,
+                         CameraOptionsNew* cameras, EngInt16* current_camera) {
   if (!GameUserIsLoaded(user)) return 0;
   UserInfo* info = user->GetInfo();
   if (!info) return 0;
   if (name) EngSafeStrcpy(name, info->name, size);
-  if (rules) memcpy(rules, &info->options.rules, sizeof(info->options.rules));
-  if (players) memcpy(players, &info->options.players, sizeof(info->options.players));
-  if (cameras) {
-    memcpy(cameras, &info->options.cameras, sizeof(info->options.cameras));
-    memcpy(static_cast<char*>(cameras) + sizeof(info->options.cameras), &info->options.current_camera,
-           sizeof(info->options.current_camera));
-  }
+  if (rules) *rules = info->options.rules;
+  if (players) *players = info->options.players;
+  if (cameras) *cameras = info->options.cameras;
+  if (current_camera) *current_camera = info->options.current_camera;
   return 1;
 }
 

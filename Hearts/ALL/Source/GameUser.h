@@ -1,8 +1,9 @@
 // The game's side of the player record: it creates the player object, hands
 // the loaded player's options to the table and reaches the record for the
-// menus. The table's seat and camera records and the player record's are
-// byte-equal but declared apart, so only GameUser.cpp includes the record.
+// menus.
 #pragma once
+
+#include "UserInfo.h"
 
 class Game;
 class MWin;
@@ -13,10 +14,11 @@ class UserClass;
 UserClass* GameUserCreate(Game* game, MWin* mwin);
 void GameUserDestroy(UserClass* user);
 char GameUserIsLoaded(UserClass* user);
-// The loaded player's name (at most size - 1 bytes), and its rules (17 bytes),
-// seats (38 bytes) and cameras (twelve 32-byte records and the 16-bit current
-// camera) copied into the given records; 0 without a loaded player.
-char GameUserCopyOptions(UserClass* user, char* name, int size, void* rules, void* players, void* cameras);
+// The loaded player's name (at most size - 1 bytes), rules, seats, cameras
+// and current camera copied into the given records (each may be null); 0
+// without a loaded player.
+char GameUserCopyOptions(UserClass* user, char* name, int size, GameRules* rules, GamePlayers* players,
+                         CameraOptionsNew* cameras, EngInt16* current_camera);
 const char* GameUserGetName(UserClass* user);  // "" without a loaded player
 // The main menu's "Other Games" marker and entry of the record.
 unsigned char* GameUserOtherGamesSeen(UserClass* user);

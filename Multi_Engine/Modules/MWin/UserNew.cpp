@@ -18,6 +18,8 @@
 #include "Splash.h"
 #include "UserClass.h"
 #include "UserScreens.h"
+#include "UsersScreen.h"
+#include "Modules.h"
 
 namespace {
 
@@ -161,7 +163,14 @@ void UserNewCC::StartingCB(void*) {
     Country->SetExtraRenderCB(CountryExtraRenderCB, 0, this);
   }
   country_num_ = CountryGetCountryNumFromCode(country_code_selected, 1);
-  CountryCreateGraphics();
+  UsersControlCreateGraphics();
+  UsersControlSetupTitleButton(SolTextPic, 0);
+  if (!mwm_user_mod.mod.flags_off) {
+    CountryCreateGraphics();
+  } else {
+    if (Country) Country->Hide();
+    if (CountryText) CountryText->Hide();
+  }
   if (started_) return;
   if (!first_call_done) {
     char proposed[21] = {0};
@@ -261,7 +270,7 @@ char UserNewCC::ResetAndLoadUser(const char* name) {
 }
 
 void UserNewCC::CountyButtonExtraRenderCB(MWinButton*, Dimension* d) {
-  if (eng_main_device && d) CountryDrawFlagOnRightSideOfButton(country_num_, d);
+  if (eng_main_device && d && country_num_ >= 0) CountryDrawFlagOnRightSideOfButton(country_num_, d);
 }
 
 char UserNewCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo*) {

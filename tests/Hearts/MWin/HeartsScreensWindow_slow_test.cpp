@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CountryScreen.h"
+#include "EngWindow.h"
 #include "Game.h"
 #include "HeartsProgramWindow.h"
 #include "HeartsScreens.h"
@@ -20,6 +21,7 @@
 #include "MWinWindow.h"
 #include "MainScreen.h"
 #include "PauseScreen.h"
+#include "UserLoad.h"
 #include "UserNew.h"
 #include "UserScreens.h"
 #include "UsersScreen.h"
@@ -38,7 +40,11 @@ class ScreensWalk : public HeartsProgramWindow {
     ASSERT_NE(b, nullptr) << collection << "/" << id;
     ASSERT_TRUE(b->IsEnabled()) << id;
     Dimension* a = b->GetActualArea();
-    Click(static_cast<int>(a->x + a->width / 2), static_cast<int>(a->y + a->height / 2));
+    ClickAt(a->x + a->width / 2, a->y + a->height / 2);
+  }
+  // A click at a point of the 640 x 480 layout space.
+  void ClickAt(float x, float y) {
+    Click(static_cast<int>(x * eng_main_window_x_ratio), static_cast<int>(y * eng_main_window_y_ratio));
     Frames(3);
   }
   // A finished screen: something drawn besides the clear colour, in several colours.
@@ -92,8 +98,7 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
   ASSERT_EQ(Current(), HELP_SCREEN_ID);
   Shot("screens_06_help.png");
   MWinButton* back = Screens()->GetHelpCC()->GetMainWin()->GetHideButton();
-  Click(static_cast<int>(back->GetActualArea()->x + 5), static_cast<int>(back->GetActualArea()->y + 5));
-  Frames(3);
+  ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
   ASSERT_EQ(Current(), MAIN_SCREEN_ID);
 
   Press("Main", "NewGame");
@@ -115,8 +120,7 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
   Frames(2);
   Shot("screens_09_help_at_table.png");
   back = Screens()->GetHelpCC()->GetMainWin()->GetHideButton();
-  Click(static_cast<int>(back->GetActualArea()->x + 5), static_cast<int>(back->GetActualArea()->y + 5));
-  Frames(3);
+  ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
   EXPECT_FALSE(Screens()->AreScreensOn());
   EXPECT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
 
@@ -125,6 +129,23 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
   ASSERT_EQ(Current(), MAIN_SCREEN_ID);
   EXPECT_EQ(game_->GetStage(), GAME_STAGE_MENUS);
   Shot("screens_10_back_to_main_menu.png");
+
+  // A change of player leads back to the start screen, which now offers to
+  // continue Alice without loading her by itself.
+  Press("Main", "PlayerChange");
+  ASSERT_EQ(Current(), EngFourCharID("uUSR"));
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_USERS);
+  MWinButton* cont = Button("Users", "Continue");
+  ASSERT_NE(cont, nullptr);
+  EXPECT_TRUE(cont->shown);
+  EXPECT_STREQ(cont->GetTextP(), "Continue Player: Alice");
+  EXPECT_TRUE(Button("Users", "Manage")->IsEnabled());
+  EXPECT_EQ(Screens()->GetUserScreens()->GetUserLoadCC()->GetNumUsers(), 1);
+  Frames(5);
+  EXPECT_EQ(Current(), EngFourCharID("uUSR"));
+  Shot("screens_11_start_with_player.png");
+  Press("Users", "Continue");
+  EXPECT_EQ(Current(), MAIN_SCREEN_ID);
 }
 
 }  // namespace
