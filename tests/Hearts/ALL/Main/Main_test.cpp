@@ -188,18 +188,24 @@ TEST(Game, RunsDrawsAndEndsWithStatusZeroOnSigterm) {
   ASSERT_TRUE(run.Start());
   ASSERT_TRUE(run.WaitForLog("Main window", 60.0)) << run.Log();
 
-  // The frame shows the table: its cloth (0.075, 0.36, 0.2) in the corner.
+  // The frame shows the players' start screen: the golden title at the top centre.
   Display* display = OpenDisplay();
   ASSERT_NE(display, nullptr);
   Window window = WaitForWindow(display, run.pid());
   ASSERT_NE(window, 0u);
   bool drawn = false;
   for (int i = 0; i < 200 && !drawn; i++) {
-    XImage* image = XGetImage(display, window, 10, 10, 1, 1, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, window, 352, 10, 320, 120, AllPlanes, ZPixmap);
     if (image) {
-      unsigned long pixel = XGetPixel(image, 0, 0);
-      int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-      drawn = abs(r - 19) <= 2 && abs(g - 92) <= 2 && abs(b - 51) <= 2;
+      int gold = 0;
+      for (int y = 0; y < 120; y += 2) {
+        for (int x = 0; x < 320; x += 2) {
+          unsigned long pixel = XGetPixel(image, x, y);
+          int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+          gold += r > 150 && g > 90 && b < 120;
+        }
+      }
+      drawn = gold > 200;
       XDestroyImage(image);
     }
     if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(50));
