@@ -10,6 +10,7 @@
 #include "MWin.h"
 #include "ModulesScreens.h"
 #include "PauseScreen.h"
+#include "RulesScreen.h"
 #include "UserScreens.h"
 
 const euint MAIN_SCREEN_ID = EngFourCharID("MAIN");
@@ -48,6 +49,8 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
           {EngFourCharID("GADS"), "GameAdsCC", nullptr, nullptr}};
   main_ = new MainCC(this);
   ScreenSlotOwn(GetOwnSlot(MAIN_SCREEN_ID), main_);
+  rules_ = new RulesCC(this);
+  ScreenSlotOwn(GetOwnSlot(RULES_SCREEN_ID), rules_);
   help_ = new HelpCC(this);
   ScreenSlotOwn(GetOwnSlot(HELP_SCREEN_ID), help_);
   pause_ = new PauseCC(this);
@@ -94,6 +97,7 @@ HeartsScreens::~HeartsScreens() {
   awards_ = nullptr;
   ScreenSlotsDestroy(&own_);
   main_ = nullptr;
+  rules_ = nullptr;
   help_ = nullptr;
   pause_ = nullptr;
   if (game_ && game_->GetScreens() == this) game_->SetScreens(nullptr);

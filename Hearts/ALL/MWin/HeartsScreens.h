@@ -18,6 +18,7 @@ class HelpCC;
 class MainCC;
 class ModulesScreens;
 class PauseCC;
+class RulesCC;
 class UserScreens;
 
 extern const euint MAIN_SCREEN_ID, ABOUT_SCREEN_ID, OPTIONS_SCREEN_ID, RULES_SCREEN_ID, PLAYERS_SCREEN_ID,
@@ -50,6 +51,7 @@ class HeartsScreens : public MWinScreens {
   Game* GetGame() const { return game_; }
   MainCC* GetMainCC() const { return main_; }
   HelpCC* GetHelpCC() const { return help_; }
+  RulesCC* GetRulesCC() const { return rules_; }
   PauseCC* GetPauseCC() const { return pause_; }
   UserScreens* GetUserScreens() const;
   ModulesScreens* GetModulesScreens() const;
@@ -63,6 +65,7 @@ class HeartsScreens : public MWinScreens {
   std::vector<ScreenSlot> missing_;  // screens of registrars this build does not have
   MainCC* main_ = nullptr;
   HelpCC* help_ = nullptr;
+  RulesCC* rules_ = nullptr;
   PauseCC* pause_ = nullptr;
   ModulesScreens* modules_ = nullptr;
   UserScreens* users_ = nullptr;

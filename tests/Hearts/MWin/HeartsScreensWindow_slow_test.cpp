@@ -21,6 +21,7 @@
 #include "MWinWindow.h"
 #include "MainScreen.h"
 #include "PauseScreen.h"
+#include "RulesScreen.h"
 #include "UserLoad.h"
 #include "UserNew.h"
 #include "UserScreens.h"
@@ -101,24 +102,36 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
   ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
   ASSERT_EQ(Current(), MAIN_SCREEN_ID);
 
+  // The rules of a new player match no variation: the list shows "Custom".
+  Press("Main", "GameRules");
+  ASSERT_EQ(Current(), RULES_SCREEN_ID);
+  MWinButton* var = Button("Rules", "Var");
+  ASSERT_NE(var, nullptr);
+  EXPECT_EQ(var->ListGetPos(), RULES_VARIATION_CUSTOM);
+  EXPECT_TRUE(var->IsEnabled());
+  Shot("screens_07_rules.png");
+  back = Screens()->GetRulesCC()->GetMainWin()->GetHideButton();
+  ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+
   Press("Main", "NewGame");
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
   ASSERT_FALSE(Screens()->AreScreensOn());
   Frames(60);
-  Shot("screens_07_table.png");
+  Shot("screens_08_table.png");
 
   // The table's pause and help actions start the screens as the in-game menu does.
   Screens()->StartScreen(PAUSE_SCREEN_ID, -1);
   Frames(2);
   ASSERT_EQ(Current(), PAUSE_SCREEN_ID);
-  Shot("screens_08_pause.png");
+  Shot("screens_09_pause.png");
   Press("Pause", "Done");
   EXPECT_FALSE(Screens()->AreScreensOn());
   EXPECT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
 
   Screens()->StartScreen(HELP_SCREEN_ID, -1);
   Frames(2);
-  Shot("screens_09_help_at_table.png");
+  Shot("screens_10_help_at_table.png");
   back = Screens()->GetHelpCC()->GetMainWin()->GetHideButton();
   ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
   EXPECT_FALSE(Screens()->AreScreensOn());
@@ -128,7 +141,7 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
   Frames(3);
   ASSERT_EQ(Current(), MAIN_SCREEN_ID);
   EXPECT_EQ(game_->GetStage(), GAME_STAGE_MENUS);
-  Shot("screens_10_back_to_main_menu.png");
+  Shot("screens_11_back_to_main_menu.png");
 
   // A change of player leads back to the start screen, which now offers to
   // continue Alice without loading her by itself.
@@ -143,7 +156,7 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
   EXPECT_EQ(Screens()->GetUserScreens()->GetUserLoadCC()->GetNumUsers(), 1);
   Frames(5);
   EXPECT_EQ(Current(), EngFourCharID("uUSR"));
-  Shot("screens_11_start_with_player.png");
+  Shot("screens_12_start_with_player.png");
   Press("Users", "Continue");
   EXPECT_EQ(Current(), MAIN_SCREEN_ID);
 }

@@ -1,0 +1,110 @@
+// The rules screen's variations and the rules as text.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "EngLanguages.h"
+#include "GameRulesRecord.h"
+#include "RulesScreen.h"
+
+namespace {
+
+GameRules Make(std::initializer_list<int> bytes) {
+  GameRules r;
+  memset(&r, 0, sizeof(r));
+  unsigned char* p = reinterpret_cast<unsigned char*>(&r);
+  int i = 0;
+  for (int b : bytes) p[i++] = static_cast<unsigned char>(b);
+  return r;
+}
+
+class RulesText : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof(old)), nullptr);
+    const char* res = std::getenv("FH_RESOURCE_DIR");
+    ASSERT_EQ(chdir(res && res[0] ? res : "Resources"), 0);
+    ASSERT_TRUE(EngLanguagesInit("./Texts", "English", 1));
+    ASSERT_TRUE(EngLanguagesInitAddCommonTextsPath());
+    EngLanguagesInitFinished();
+    ASSERT_EQ(chdir(old), 0);
+  }
+  static void TearDownTestSuite() { EngLanguagesExit(); }
+};
+
+TEST(RulesVariation, MatchesTheVariationTable) {
+  const struct {
+    const char* label;
+    GameRules rules;
+    int variation;
+  } cases[] = {
+      {"new player (queen breaks hearts)", Make({2, 0, 1, 1, 0, 0, 0, 0, 0}), 5},
+      {"standard", Make({2, 0, 1, 0, 0, 0, 0, 0, 0}), 0},
+      {"standard, any length", Make({0, 0, 1, 0, 0, 0, 0, 0, 0}), 0},
+      {"spot", Make({1, 1, 1, 1, 0, 0, 0, 0, 0}), 1},
+      {"black maria", Make({2, 1, 0, 0, 0, 1, 1, 1, 0}), 2},
+      {"black maria ignores the queen rule", Make({2, 1, 0, 1, 0, 1, 1, 1, 0}), 2},
+      {"omnibus", Make({2, 0, 1, 1, 1, 0, 0, 0, 0}), 3},
+      {"omnibus spot", Make({2, 1, 1, 1, 1, 0, 0, 0, 0}), 4},
+      {"ten of diamonds bonus", Make({2, 0, 1, 1, 2, 0, 0, 0, 0}), 5},
+      {"new moon", Make({2, 0, 1, 0, 0, 0, 0, 0, 1}), 5},
+      {"spare bytes do not count", Make({2, 0, 1, 0, 0, 0, 0, 0, 0, 9, 9}), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RulesVariationFromRules(&c.rules), c.variation) << c.label;
+}
+
+TEST(RulesVariation, AVariationRewritesBytesOneToEightOnly) {
+  GameRules r = Make({1, 0, 0, 0, 2, 1, 1, 2, 2, 7, 7, 7, 7, 7, 7, 7, 7});
+  ASSERT_EQ(RulesApplyVariation(&r, 1), 1);
+  const GameRules want = Make({1, 1, 1, 1, 0, 0, 0, 0, 0, 7, 7, 7, 7, 7, 7, 7, 7});
+  EXPECT_EQ(memcmp(&r, &want, sizeof(r)), 0);
+  EXPECT_EQ(RulesVariationFromRules(&r), 1);
+  EXPECT_EQ(RulesApplyVariation(&r, 5), 0);  // "Custom" changes nothing
+  EXPECT_EQ(RulesApplyVariation(&r, -1), 0);
+  EXPECT_EQ(memcmp(&r, &want, sizeof(r)), 0);
+}
+
+TEST_F(RulesText, PlainAndScriptTextsOfTheRules) {
+  const GameRules spot = Make({2, 1, 1, 1, 0, 0, 0, 0, 0});
+  EXPECT_EQ(RulesTextFor(&spot, 0),
+            "Game length: 500\n"
+            "\n"
+            "Variation: Spot Hearts\n"
+            "\n"
+            "Penalty points: Spot\n"
+            "Hearts must be broken: Yes\n"
+            "QS breaks hearts: Yes\n"
+            "Bonus card: Off\n"
+            "Play point card in first trick: No\n"
+            "Starter: Two of Clubs\n"
+            "Passing: Alternate\n"
+            "Shoot The Moon scoring: Old Moon");
+  // Without the hearts-broken rule there is no queen line.
+  const GameRules maria = Make({0, 1, 0, 1, 2, 1, 1, 1, 2});
+  EXPECT_EQ(RulesTextFor(&maria, 1),
+            "<1<Game length: >2>200 \n"
+            "<1<>2>\n"
+            "<1<Variation: >2>Custom\n"
+            "<1<>2>\n"
+            "<1<Penalty points: >2>Spot\n"
+            "<1<Hearts must be broken: >2>No\n"
+            "<1<Bonus card: >2>Ten of Diamonds\n"
+            "<1<Play point card in first trick: >2>Yes\n"
+            "<1<Starter: >2>Player on Dealer's Left\n"
+            "<1<Passing: >2>Left\n"
+            "<1<Shoot The Moon scoring: >2>Ask");
+}
+
+TEST(RulesInfo, TextsKeepTheirWordingAndTheFirstTrickTextMatchesTheControl) {
+  EXPECT_NE(std::string(RulesInfoText(9)).find("Chooes the number"), std::string::npos);
+  EXPECT_NE(std::string(RulesInfoText(8)).find("Players is asked"), std::string::npos);
+  EXPECT_NE(std::string(RulesInfoText(5)).find("can be played in the first trick"), std::string::npos);
+  EXPECT_STREQ(RulesInfoText(0), "");
+  EXPECT_STREQ(RulesInfoText(10), "");
+}
+
+}  // namespace
