@@ -9,6 +9,7 @@
 #include "MainScreen.h"
 #include "MWin.h"
 #include "ModulesScreens.h"
+#include "KeysScreen.h"
 #include "PauseScreen.h"
 #include "RulesScreen.h"
 #include "UserScreens.h"
@@ -51,6 +52,7 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   ScreenSlotOwn(GetOwnSlot(MAIN_SCREEN_ID), main_);
   rules_ = new RulesCC(this);
   ScreenSlotOwn(GetOwnSlot(RULES_SCREEN_ID), rules_);
+  ScreenSlotOwn(GetOwnSlot(KEYS_SCREEN_ID), new KeysCC(this));
   help_ = new HelpCC(this);
   ScreenSlotOwn(GetOwnSlot(HELP_SCREEN_ID), help_);
   pause_ = new PauseCC(this);

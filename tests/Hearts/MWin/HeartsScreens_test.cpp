@@ -7,7 +7,9 @@
 
 #include "Game.h"
 #include "HeartsScreens.h"
+#include "EngWindow.h"
 #include "HelpScreen.h"
+#include "KeysScreen.h"
 #include "MWin.h"
 #include "MWinFonts.h"
 #include "MWinScreens.h"
@@ -57,7 +59,7 @@ TEST_F(HeartsScreensTest, RegistersInOrderAndStartsAtThePlayersScreen) {
   EXPECT_EQ(game_.GetScreens(), screens_);
   EXPECT_EQ(screens_->GetCurrentScreen(), EngFourCharID("uUSR"));
   // The game's own screens come first, then the players' screens.
-  const char* ordered[] = {"MAIN", "HELP", "PAUS", "uUSR", "uLOD", "uNEW", "mCTY", "mTRO"};
+  const char* ordered[] = {"MAIN", "RULE", "KEYS", "HELP", "PAUS", "uUSR", "uLOD", "uNEW", "mCTY", "mTRO"};
   int last = -1;
   for (const char* id : ordered) {
     const int index = IndexOf(id);
@@ -65,7 +67,7 @@ TEST_F(HeartsScreensTest, RegistersInOrderAndStartsAtThePlayersScreen) {
     last = index;
   }
   // Screens this build does not have are not registered.
-  EXPECT_EQ(IndexOf("RULE"), -1);
+  EXPECT_EQ(IndexOf("STAT"), -1);
   EXPECT_EQ(IndexOf("mpNW"), -1);
 }
 
@@ -127,6 +129,29 @@ TEST_F(HeartsScreensTest, PauseResumesOnlyFromResume) {
   EXPECT_TRUE(screens_->AreScreensOn());
   EXPECT_EQ(pause->ButtonsCallback(pause->GetDone(), nullptr), 1);
   EXPECT_FALSE(screens_->AreScreensOn());
+  EXPECT_EQ(game_.GetStage(), GAME_STAGE_TABLE);
+}
+
+TEST_F(HeartsScreensTest, KeysNameTheLinuxKeysAndKClosesOnce) {
+  ASSERT_EQ(screens_->SetupAllScreens(), 1);
+  game_.SetStage(GAME_STAGE_TABLE);
+  screens_->StartScreen(KEYS_SCREEN_ID, -1);
+  ASSERT_EQ(screens_->GetCurrentScreen(), KEYS_SCREEN_ID);
+  const struct {
+    const char* id;
+    const char* text;
+  } shown[] = {{"Boards2Key", "Ctrl + Number Keys"}, {"FullscreenKey", "Ctrl + F"}, {"EditBoardKey", "Shift + B"},
+               {"MainMenuKey", "Escape"},            {"Boards2", "Select Board"}};
+  for (const auto& c : shown) {
+    MWinButton* b = mwin_->GetButtonFromIDs("Keys", "MainWin", c.id, 0);
+    ASSERT_NE(b, nullptr) << c.id;
+    EXPECT_STREQ(b->GetTextP(), c.text) << c.id;
+  }
+  EXPECT_EQ(KeysAdaptText("Control + Control + X"), "Ctrl + Control + X");
+  eng_key_down['K'] = 2;
+  screens_->Tick();
+  EXPECT_FALSE(screens_->AreScreensOn());
+  EXPECT_EQ(eng_key_down['K'], 0);
   EXPECT_EQ(game_.GetStage(), GAME_STAGE_TABLE);
 }
 
