@@ -12,6 +12,7 @@
 #include "KeysScreen.h"
 #include "PauseScreen.h"
 #include "RulesScreen.h"
+#include "StatsScreen.h"
 #include "UserScreens.h"
 
 const euint MAIN_SCREEN_ID = EngFourCharID("MAIN");
@@ -53,6 +54,8 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   rules_ = new RulesCC(this);
   ScreenSlotOwn(GetOwnSlot(RULES_SCREEN_ID), rules_);
   ScreenSlotOwn(GetOwnSlot(KEYS_SCREEN_ID), new KeysCC(this));
+  stats_ = new StatsCC(this);
+  ScreenSlotOwn(GetOwnSlot(STATS_SCREEN_ID), stats_);
   help_ = new HelpCC(this);
   ScreenSlotOwn(GetOwnSlot(HELP_SCREEN_ID), help_);
   pause_ = new PauseCC(this);
@@ -100,6 +103,7 @@ HeartsScreens::~HeartsScreens() {
   ScreenSlotsDestroy(&own_);
   main_ = nullptr;
   rules_ = nullptr;
+  stats_ = nullptr;
   help_ = nullptr;
   pause_ = nullptr;
   if (game_ && game_->GetScreens() == this) game_->SetScreens(nullptr);

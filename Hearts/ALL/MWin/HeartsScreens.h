@@ -19,6 +19,7 @@ class MainCC;
 class ModulesScreens;
 class PauseCC;
 class RulesCC;
+class StatsCC;
 class UserScreens;
 
 extern const euint MAIN_SCREEN_ID, ABOUT_SCREEN_ID, OPTIONS_SCREEN_ID, RULES_SCREEN_ID, PLAYERS_SCREEN_ID,
@@ -52,6 +53,7 @@ class HeartsScreens : public MWinScreens {
   MainCC* GetMainCC() const { return main_; }
   HelpCC* GetHelpCC() const { return help_; }
   RulesCC* GetRulesCC() const { return rules_; }
+  StatsCC* GetStatsCC() const { return stats_; }
   PauseCC* GetPauseCC() const { return pause_; }
   UserScreens* GetUserScreens() const;
   ModulesScreens* GetModulesScreens() const;
@@ -66,6 +68,7 @@ class HeartsScreens : public MWinScreens {
   MainCC* main_ = nullptr;
   HelpCC* help_ = nullptr;
   RulesCC* rules_ = nullptr;
+  StatsCC* stats_ = nullptr;
   PauseCC* pause_ = nullptr;
   ModulesScreens* modules_ = nullptr;
   UserScreens* users_ = nullptr;

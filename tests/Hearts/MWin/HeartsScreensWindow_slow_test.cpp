@@ -22,6 +22,7 @@
 #include "MainScreen.h"
 #include "PauseScreen.h"
 #include "RulesScreen.h"
+#include "StatsScreen.h"
 #include "UserLoad.h"
 #include "UserNew.h"
 #include "UserScreens.h"
@@ -111,6 +112,16 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
   EXPECT_TRUE(var->IsEnabled());
   Shot("screens_07_rules.png");
   back = Screens()->GetRulesCC()->GetMainWin()->GetHideButton();
+  ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+
+  // No finished games yet: zero games and hands, "Not enough data." over the graph.
+  Press("Main", "Stats");
+  ASSERT_EQ(Current(), STATS_SCREEN_ID);
+  EXPECT_STREQ(Screens()->GetStatsCC()->EntryText(0, 1), "0");
+  EXPECT_STREQ(Screens()->GetStatsCC()->EntryText(2, 1), "");
+  Shot("screens_07b_statistics.png");
+  back = Screens()->GetStatsCC()->GetMainWin()->GetHideButton();
   ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
   ASSERT_EQ(Current(), MAIN_SCREEN_ID);
 
