@@ -59,7 +59,7 @@ TEST_F(HeartsScreensTest, RegistersInOrderAndStartsAtThePlayersScreen) {
   EXPECT_EQ(game_.GetScreens(), screens_);
   EXPECT_EQ(screens_->GetCurrentScreen(), EngFourCharID("uUSR"));
   // The game's own screens come first, then the players' screens.
-  const char* ordered[] = {"MAIN", "RULE", "KEYS", "HELP", "PAUS", "uUSR", "uLOD", "uNEW", "mCTY", "mTRO"};
+  const char* ordered[] = {"MAIN", "RULE", "STAT", "KEYS", "HELP", "PAUS", "uUSR", "uLOD", "uNEW", "mCTY", "mTRO"};
   int last = -1;
   for (const char* id : ordered) {
     const int index = IndexOf(id);
@@ -67,7 +67,7 @@ TEST_F(HeartsScreensTest, RegistersInOrderAndStartsAtThePlayersScreen) {
     last = index;
   }
   // Screens this build does not have are not registered.
-  EXPECT_EQ(IndexOf("STAT"), -1);
+  EXPECT_EQ(IndexOf("PLRS"), -1);
   EXPECT_EQ(IndexOf("mpNW"), -1);
 }
 
