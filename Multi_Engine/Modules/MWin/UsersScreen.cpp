@@ -52,13 +52,21 @@ void ShowIf(MWinButton* b, char on) {
   }
 }
 
+// The splash picture names its own files, which the modules' picture table
+// does not know: they are loaded as they are named.
+char KeepSplashFilesCB(const ENG_CHAR*, const ENG_CHAR* filename, ENG_CHAR* out, EngInt32 out_size) {
+  if (!filename || strncmp(filename, "Splash", 6) != 0) return 0;
+  if (out && out_size > 0) EngSafeStrcpy(out, filename, static_cast<size_t>(out_size));
+  return 1;
+}
+
 }  // namespace
 
 // ---- the title graphics
 
 char UsersControlCreateGraphics() {
   const UserModule& mod = mwm_user_mod.mod;
-  ModulesSetEngPictureTextureFileOverwriteCB(nullptr);
+  ModulesSetEngPictureTextureFileOverwriteCB(KeepSplashFilesCB);
   if (mod.title_kind == 1 && mwm_get_item_filename_cb) {
     const char* file = mwm_get_item_filename_cb(MODULES_ITEM_TITLE_PICTURE);
     if (file && file[0] && !uc_title_text_tex.IsOk()) {
