@@ -168,6 +168,21 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
   Frames(5);
   EXPECT_EQ(Current(), EngFourCharID("uUSR"));
   Shot("screens_12_start_with_player.png");
+
+  // The new player screen keeps the name typed earlier; continuing with it
+  // must not replace Alice's profile.
+  Press("Users", "New");
+  ASSERT_EQ(Current(), EngFourCharID("uNEW"));
+  EXPECT_STREQ(Screens()->GetUserScreens()->GetUserNewCC()->GetName(), "Alice");
+  Press("UserNew", "Continue");
+  EXPECT_EQ(Current(), EngFourCharID("uNEW"));
+  EXPECT_TRUE(game_->GetMWin()->PopupIsOn());
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_USERS);
+  Shot("screens_13_player_exists.png");
+  Key(SDLK_RETURN);
+  Frames(3);
+  Press("UserNew", "Back");
+  ASSERT_EQ(Current(), EngFourCharID("uUSR"));
   Press("Users", "Continue");
   EXPECT_EQ(Current(), MAIN_SCREEN_ID);
 }
