@@ -152,6 +152,9 @@ char Program::InitCB(int, char**) {
   game_ = nullptr;
   if (!SetupModules()) return 0;
   SetMainDeviceType(1);
+  // A window at rest ticks but is not redrawn; what moves asks for frames
+  // through RenderNeeded.
+  ConstantFrameRateLoopIdleWhenNothingMoves(1);
   char r = SetupResolution();
   if (r <= 0) return r;
   return 1;

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngTestFiles.h"
 #include "Resolution.h"
 
 extern char** environ;
@@ -46,9 +47,7 @@ std::string GameExecutable() {
 // A private copy of the game with the built resource folder and its own data folders.
 class GameRun {
  public:
-  GameRun() {
-    char tmpl[] = "/tmp/fh-main-XXXXXX";
-    root_ = mkdtemp(tmpl);
+  GameRun() : root_(dir_.path()) {
     std::string bin = root_ + "/bin";
     mkdir(bin.c_str(), 0700);
     std::string source_exe = GameExecutable();
@@ -68,8 +67,6 @@ class GameRun {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    std::string command = "rm -rf '" + root_ + "'";
-    (void)system(command.c_str());
   }
   // Start-up settings of an earlier start: the agreement accepted, a
   // 1024 x 768 window, and the start-up window switched off for this version.
@@ -100,6 +97,10 @@ class GameRun {
       if (strncmp(*e, "HOME=", 5) && strncmp(*e, "XDG_DATA_HOME=", 14) && strncmp(*e, "XDG_CONFIG_HOME=", 16)) {
         env_strings.push_back(*e);
       }
+      // Under the sanitizers: the GL driver the game loads and unloads keeps
+      // allocations that only the slow unwinder traces back into the driver,
+      // whose leaks the suppression file names.
+      if (strncmp(*e, "ASAN_OPTIONS=", 13) == 0) env_strings.back() += ":fast_unwind_on_malloc=0";
     }
     env_strings.push_back("HOME=" + root_ + "/home");
     env_strings.push_back("XDG_DATA_HOME=" + root_ + "/data");
@@ -136,6 +137,7 @@ class GameRun {
   pid_t pid() const { return pid_; }
 
  private:
+  TempDir dir_;  // removed with everything in it after the game has been stopped
   std::string root_, exe_;
   pid_t pid_ = -1;
 };
