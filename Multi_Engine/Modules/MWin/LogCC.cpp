@@ -23,7 +23,7 @@ const ScreenLayoutStyle kStyle = {"Main", 1, 1, 1, 0.7f, 1, 1};
 const MWinTextAlign C = MWIN_ALIGN_CENTRE;
 
 const ScreenLayoutRow kRows[LogCollectionController::kNumControls] = {
-    {"Log", MWIN_BT_PANEL, "MWIN_TEXBUT_DEFAULT", " ", 10, 5, 620, 390, MWIN_ALIGN_LEFT, 0.9f, 0.95f, nullptr, 0},
+    {"Log", MWIN_BT_PANEL, "Back3", " ", 10, 5, 620, 390, MWIN_ALIGN_LEFT, 0.9f, 0.95f, nullptr, 0},
     {"CopySel", MWIN_BT_PUSH, "MWIN_TEXBUT_DEFAULT", "Copy selected line(s)", 20, 405, 140, 35, C, 0, 0,
      "Logs_CopySel", 0},
     {"CopyAll", MWIN_BT_PUSH, "MWIN_TEXBUT_DEFAULT", "Copy all lines", 175, 405, 100, 35, C, 0, 0, "Logs_CopyAll", 0},
