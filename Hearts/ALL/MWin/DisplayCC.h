@@ -9,8 +9,6 @@
 #include "MWinScreens.h"
 #include "OptionPageHooks.h"
 
-enum : euint { DISPLAY_SCREEN_ID = 0x44495350u };  // 'DISP'
-
 class DisplayCollectionController : public MWinCollectionController {
  public:
   enum {

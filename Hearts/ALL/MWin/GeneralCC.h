@@ -8,8 +8,6 @@
 #include "MWinScreens.h"
 #include "OptionPageHooks.h"
 
-enum : euint { GENERAL_SCREEN_ID = 0x47454E4Cu };  // 'GENL'
-
 class GeneralCollectionController : public MWinCollectionController {
  public:
   enum {

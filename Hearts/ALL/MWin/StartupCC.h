@@ -7,8 +7,6 @@
 #include "MWinScreens.h"
 #include "OptionPageHooks.h"
 
-enum : euint { STARTUP_SCREEN_ID = 0x53544152u };  // 'STAR'
-
 class StartupCollectionController : public MWinCollectionController {
  public:
   enum { Bg, AlwaysStartText, AlwaysStart, AlwaysStartInfo, ShowResWinText, ShowResWin, kNumControls };

@@ -18,6 +18,7 @@
 
 namespace {
 
+const euint kAboutScreen = EngFourCharID("ABOT");
 const char* const kNone = "MWIN_TEXBUT_NONE";
 const char* const kDef = "MWIN_TEXBUT_DEFAULT";
 const MWinTextAlign C = MWIN_ALIGN_CENTRE;
@@ -84,7 +85,7 @@ void AboutCC::StartingCB(void*) {
       // Opened from the menus: the main screen becomes the one Back returns to.
       if (screens_) {
         screens_->GotoScreen(EngFourCharID("MAIN"), nullptr);
-        screens_->GotoScreen(ABOUT_SCREEN_ID, nullptr);
+        screens_->GotoScreen(kAboutScreen, nullptr);
       }
       return;
     }

@@ -13,7 +13,6 @@
 class EngTexture;
 
 enum : euint {
-  ABOUT_SCREEN_ID = 0x41424F54u,     // 'ABOT'
   INFO_SCREEN_ID = 0x6D494E46u,      // 'mINF'
   FEATURES_SCREEN_ID = 0x6D464554u,  // 'mFET'
 };

@@ -16,6 +16,7 @@
 namespace {
 
 OptionsCC* g_options = nullptr;
+const euint kOptionsScreen = EngFourCharID("OPTN");
 
 struct TypeTexts {
   const char* heading_token;
@@ -390,7 +391,7 @@ const ENG_CHAR* OptionsCC::GetTypeTitle(int index) {
 // The page being left is finished first, while the stored category still
 // names it; then the new page is built without finishing anything again.
 void OptionsCC::OpenPage(int menu_type) {
-  if (!screens_ || !screens_->AreOn() || screens_->GetCurrentScreen() != OPTIONS_SCREEN_ID) {
+  if (!screens_ || !screens_->AreOn() || screens_->GetCurrentScreen() != kOptionsScreen) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Not in options screen.");
     return;
   }

@@ -14,8 +14,6 @@ class MWinButton;
 class MWinWindow;
 struct UserOptions;
 
-enum : euint { OPTIONS_SCREEN_ID = 0x4F50544Eu };  // 'OPTN'
-
 // Menu types in the order of the category choice.
 enum OptionsMenuType {
   OPTIONS_MAIN = 0,

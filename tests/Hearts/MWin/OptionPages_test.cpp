@@ -21,6 +21,8 @@
 
 namespace {
 
+const euint kOptionsScreen = EngFourCharID("OPTN");
+
 Game* StandInGame() {
   static int anything;
   return reinterpret_cast<Game*>(&anything);
@@ -83,7 +85,7 @@ class OptionPagesTest : public ModulesDataFolderTest {
     options_->SetPage(OPTIONS_DISPLAY, d);
     options_->SetPage(OPTIONS_STARTUP, s);
     screens_->AddScreen(EngFourCharID("MAIN"), main_);
-    screens_->AddScreen(OPTIONS_SCREEN_ID, options_);
+    screens_->AddScreen(kOptionsScreen, options_);
     screens_->StartScreen(EngFourCharID("MAIN"), -1);
   }
   void TearDown() override {
@@ -98,7 +100,7 @@ class OptionPagesTest : public ModulesDataFolderTest {
   }
   void Open(int category) {
     calls_.options.options_category = static_cast<EngInt8>(category);
-    screens_->GotoScreen(OPTIONS_SCREEN_ID, nullptr);
+    screens_->GotoScreen(kOptionsScreen, nullptr);
     calls_.log.clear();
   }
   MWinButton* Get(const char* id) { return options_->GetMainWin()->GetButtonFromID(id, 0); }

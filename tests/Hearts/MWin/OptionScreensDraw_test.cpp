@@ -43,6 +43,9 @@
 
 namespace {
 
+const euint kOptionsScreen = EngFourCharID("OPTN");
+const euint kAboutScreen = EngFourCharID("ABOT");
+
 const int kW = 640, kH = 480;
 const euint kMain = EngFourCharID("MAIN");
 
@@ -199,9 +202,9 @@ class OptionScreensDrawTest : public ModulesDataFolderTest {
     options_->SetPage(OPTIONS_STARTUP, s);
     options_->SetPage(OPTIONS_SYSTEM, y);
     screens_->AddScreen(kMain, main_);
-    screens_->AddScreen(OPTIONS_SCREEN_ID, options_);
+    screens_->AddScreen(kOptionsScreen, options_);
     screens_->AddScreen(LOG_SCREEN_ID, log_);
-    screens_->AddScreen(ABOUT_SCREEN_ID, about_);
+    screens_->AddScreen(kAboutScreen, about_);
     screens_->AddScreen(INFO_SCREEN_ID, info_);
     screens_->AddScreen(FEATURES_SCREEN_ID, features_);
     screens_->StartScreen(kMain, -1);
@@ -258,8 +261,8 @@ class OptionScreensDrawTest : public ModulesDataFolderTest {
   void OpenOptions(int category, char state) {
     host_.state = state;
     host_.info.options.options_category = static_cast<EngInt8>(category);
-    screens_->GotoScreen(OPTIONS_SCREEN_ID, nullptr);
-    ASSERT_EQ(screens_->GetCurrentScreen(), OPTIONS_SCREEN_ID);
+    screens_->GotoScreen(kOptionsScreen, nullptr);
+    ASSERT_EQ(screens_->GetCurrentScreen(), kOptionsScreen);
   }
 
   static EngProgram* program_;
@@ -305,8 +308,8 @@ TEST_F(OptionScreensDrawTest, LogAboutInformationAndFeatures) {
   DebugInfo("Screens drawn for the record | with a bar");
   screens_->GotoScreen(LOG_SCREEN_ID, nullptr);
   EXPECT_GT(Draw("log_screen.png", 20, 60, 620, 400), 200);
-  screens_->GotoScreen(ABOUT_SCREEN_ID, nullptr);
-  ASSERT_EQ(screens_->GetCurrentScreen(), ABOUT_SCREEN_ID);
+  screens_->GotoScreen(kAboutScreen, nullptr);
+  ASSERT_EQ(screens_->GetCurrentScreen(), kAboutScreen);
   EXPECT_GT(Draw("about_screen.png", 170, 40, 470, 130), 100);
   static const char kTitle[] = "Welcome";
   static const char kScript[] =

@@ -16,6 +16,8 @@
 
 namespace {
 
+const euint kAboutScreen = EngFourCharID("ABOT");
+
 const euint kMainScreen = EngFourCharID("MAIN");
 
 class MainScreen final : public MWinCollectionController {
@@ -69,7 +71,7 @@ class InfoScreensTest : public ::testing::Test {
     features_ = new FeaturesCC(screens_);
     info_ = new InfoCC(screens_);
     screens_->AddScreen(kMainScreen, main_);
-    screens_->AddScreen(ABOUT_SCREEN_ID, about_);
+    screens_->AddScreen(kAboutScreen, about_);
     screens_->AddScreen(FEATURES_SCREEN_ID, features_);
     screens_->AddScreen(INFO_SCREEN_ID, info_);
     screens_->StartScreen(kMainScreen, -1);
@@ -96,8 +98,8 @@ class InfoScreensTest : public ::testing::Test {
 
 TEST_F(InfoScreensTest, AboutFromTheMenusStartsMainThenAboutAndReturnsToMain) {
   const int starts = main_->starts;
-  screens_->GotoScreen(ABOUT_SCREEN_ID, nullptr);
-  EXPECT_EQ(screens_->GetCurrentScreen(), ABOUT_SCREEN_ID);
+  screens_->GotoScreen(kAboutScreen, nullptr);
+  EXPECT_EQ(screens_->GetCurrentScreen(), kAboutScreen);
   EXPECT_EQ(main_->starts, starts + 1);
   EXPECT_EQ(about_->GetFirstStartFlag(), 0);
   MWinWindow* w = about_->GetMainWin();
@@ -113,7 +115,7 @@ TEST_F(InfoScreensTest, AboutFromTheMenusStartsMainThenAboutAndReturnsToMain) {
 TEST_F(InfoScreensTest, AboutDuringAGameStartsOnceAndReturnsToTheGame) {
   game_.mode = 3;
   const int starts = main_->starts;
-  screens_->GotoScreen(ABOUT_SCREEN_ID, nullptr);
+  screens_->GotoScreen(kAboutScreen, nullptr);
   EXPECT_EQ(main_->starts, starts);
   about_->ButtonsCallback(about_->GetMainWin()->GetHideButton(), nullptr);
   EXPECT_EQ(game_.done, 1);

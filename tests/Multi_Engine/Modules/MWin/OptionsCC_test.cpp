@@ -16,6 +16,8 @@
 
 namespace {
 
+const euint kOptionsScreen = EngFourCharID("OPTN");
+
 const euint kMainScreen = EngFourCharID("MAIN");
 
 Game* StandInGame() {
@@ -122,7 +124,7 @@ class OptionsScreenTest : public ModulesDataFolderTest {
     main_ = new BlankCC(screens_);
     options_ = new OptionsCC(screens_, &hooks_);
     screens_->AddScreen(kMainScreen, main_);
-    screens_->AddScreen(OPTIONS_SCREEN_ID, options_);
+    screens_->AddScreen(kOptionsScreen, options_);
     for (int i = 0; i < OPTIONS_NUM_MENU_TYPES; i++) {
       OptionsPage page;
       page.controller = &pages_[i];
@@ -142,8 +144,8 @@ class OptionsScreenTest : public ModulesDataFolderTest {
   void Open(char state, EngInt8 category) {
     world_.state = state;
     world_.options.options_category = category;
-    screens_->GotoScreen(OPTIONS_SCREEN_ID, nullptr);
-    ASSERT_EQ(screens_->GetCurrentScreen(), OPTIONS_SCREEN_ID);
+    screens_->GotoScreen(kOptionsScreen, nullptr);
+    ASSERT_EQ(screens_->GetCurrentScreen(), kOptionsScreen);
     world_.events.clear();
   }
   static Dimension Area(MWinButton* b) { return *b->GetOrigArea(); }
@@ -244,14 +246,14 @@ TEST_F(OptionsScreenTest, BackLeavesByTheGameState) {
   Open(3, 0);
   options_->BackCB(1);
   EXPECT_EQ(world_.events.back(), "options done");
-  EXPECT_EQ(screens_->GetCurrentScreen(), OPTIONS_SCREEN_ID);  // the game takes it from there
+  EXPECT_EQ(screens_->GetCurrentScreen(), kOptionsScreen);  // the game takes it from there
 }
 
 TEST_F(OptionsScreenTest, BackWithTheBoardEditorOpenReturnsToThePage) {
   Open(2, 3);
   world_.editor_open = 1;
   options_->BackCB(1);
-  EXPECT_EQ(screens_->GetCurrentScreen(), OPTIONS_SCREEN_ID);
+  EXPECT_EQ(screens_->GetCurrentScreen(), kOptionsScreen);
   EXPECT_EQ(world_.events.front(), "editor closed");
   EXPECT_EQ(world_.events.back(), "boards start @3");
 }

@@ -19,6 +19,8 @@
 
 namespace {
 
+const euint kOptionsScreen = EngFourCharID("OPTN");
+
 std::vector<EngResDisplayMode> fake_modes;
 int FakeModes(EngResDisplayMode* modes, int max) {
   int n = 0;
@@ -99,7 +101,7 @@ class SystemPageTest : public ModulesDataFolderTest {
     page.add_controls = SystemCollectionController::AddPageControls;
     options_->SetPage(OPTIONS_SYSTEM, page);
     screens_->AddScreen(EngFourCharID("MAIN"), main_);
-    screens_->AddScreen(OPTIONS_SCREEN_ID, options_);
+    screens_->AddScreen(kOptionsScreen, options_);
     screens_->StartScreen(EngFourCharID("MAIN"), -1);
   }
   void TearDown() override {
@@ -115,7 +117,7 @@ class SystemPageTest : public ModulesDataFolderTest {
     ModulesDataFolderTest::TearDown();
   }
   void Open() {
-    screens_->GotoScreen(OPTIONS_SCREEN_ID, nullptr);
+    screens_->GotoScreen(kOptionsScreen, nullptr);
     ASSERT_NE(system_->Control(SystemCC::Mode), nullptr);
   }
   MWinButton* C(int n) { return system_->Control(n); }
