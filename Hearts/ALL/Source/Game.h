@@ -30,6 +30,7 @@ struct GamePlayerOptions {
   char name[GS_NAME_SIZE];
   GameRules rules;
   GamePlayers players;
+  EngInt16 current_camera;
   EngUInt8 pictures;         // 0 none, 1 every seat's, 2 the others'
   EngUInt8 own_picture_side; // 0 on the plate, 1 or 2 at a side
 };

@@ -97,7 +97,7 @@ char Hearts::SetupNewGame(char type) {
     AbortGame();
     return 0;
   }
-  const int n = setup_.players.num_players;
+  const int n = setup_.players.num_seats;
   if (n < 1 || n > 5) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Bad num players %d.", n);
     AbortGame();

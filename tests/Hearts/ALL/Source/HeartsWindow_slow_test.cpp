@@ -32,6 +32,7 @@
 #include "Passing.h"
 #include "Playing.h"
 #include "Program.h"
+#include "StartupSettingsSeed.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ class WindowGame : public ::testing::Test {
   void SetUp() override {
     setenv("XDG_DATA_HOME", (data_.path() + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (data_.path() + "/config").c_str(), 1);
+    SeedStartupSettings(data_.path() + "/data");
     EngMainSetTimeSource(TestTime, nullptr);
     ASSERT_TRUE(EngSDLInitVideo());
     srand(3);
