@@ -114,8 +114,9 @@ TEST_F(LogScreenTest, AnEmptyLogHasOneItemAndNothingToCopy) {
 }
 
 TEST_F(LogScreenTest, CopyTextIsTheHeaderABlankLineAndTheChosenLines) {
-  UseLog("one\ntwo\nthree\nfour|five\n");
   Open();
+  UseLog("one\ntwo\nthree\nfour|five\n");
+  log_->StartingCB(nullptr);
   MWinButton* panel = log_->Control(LogCC::Log);
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(log_->BuildCopyText(1), "");  // nothing selected yet
