@@ -97,7 +97,7 @@ DisplayCC::DisplayCC(MWinScreens* screens, const OptionPageHooks* hooks) : hooks
 void DisplayCC::StartingCB(void*) {
   UserOptions* o = hooks_ ? hooks_->Options() : nullptr;
   if (!o) {
-    DebugAssertAlt(0, "UserOptions *Game::GetUserOptions(char)", "No user options");
+    DebugErrorAlt("UserOptions *Game::GetUserOptions(char)", "No user options");
     return;
   }
   if (Control(ShowTime)) MainWin = Control(ShowTime)->GetWindow();

@@ -76,7 +76,7 @@ GeneralCC::GeneralCC(MWinScreens* screens, const OptionPageHooks* hooks) : hooks
 void GeneralCC::StartingCB(void*) {
   UserOptions* o = hooks_ ? hooks_->Options() : nullptr;
   if (!o) {
-    DebugAssertAlt(0, "UserOptions *Game::GetUserOptions(char)", "No user options");
+    DebugErrorAlt("UserOptions *Game::GetUserOptions(char)", "No user options");
     return;
   }
   if (Control(CardSoundsText)) MainWin = Control(CardSoundsText)->GetWindow();

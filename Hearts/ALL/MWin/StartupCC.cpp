@@ -66,7 +66,7 @@ void StartupCC::StartingCB(void*) {
     if (o) {
       b->ChoiceRegisterCharVariable(reinterpret_cast<char*>(&o->always_start), 0);
     } else {
-      DebugAssertAlt(0, "UserOptions *Game::GetUserOptions(char)", "No user options");
+      DebugErrorAlt("UserOptions *Game::GetUserOptions(char)", "No user options");
     }
   }
   if (MWinButton* b = Control(ShowResWin)) {

@@ -251,3 +251,17 @@ TEST_F(OptionPagesTest, OnlyTheStartupWindowChoiceWritesTheStartupFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OptionPagesTest, WithoutAPlayerThePagesSayWhyAndStayStill) {
+  page_hooks_.user_options = nullptr;
+  for (int category : {OPTIONS_MAIN, OPTIONS_DISPLAY}) {
+    LogReset();
+    Open(category);
+    EXPECT_TRUE(LogContains("No user options")) << category;
+    screens_->GoBack();
+  }
+}
+
+}  // namespace
