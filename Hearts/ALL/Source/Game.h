@@ -13,6 +13,7 @@
 #include "PlatformVars.h"
 
 class EngFont;
+class MWinScreens;
 class Program;
 
 enum {
@@ -74,6 +75,10 @@ class Game : public HeartsTableHost {
   char KeyDown(int key);
 
   int GetStage() const { return stage_; }
+  void SetStage(int stage) { stage_ = static_cast<EngUInt8>(stage); }
+  // The screen set the menus run in (null until the screens are set up).
+  MWinScreens* GetScreens() const { return screens_; }
+  void SetScreens(MWinScreens* screens) { screens_ = screens; }
   Hearts* GetHearts() { return hearts_.get(); }
   Cameras* GetCameras() { return cameras_.get(); }
   EngFont* GetFont();
@@ -103,6 +108,7 @@ class Game : public HeartsTableHost {
   double last_movement_time_ = 0.0;
   double clicks_blocked_until_ = 0.0;
   EngUInt8 stage_ = GAME_STAGE_NO_DEVICE;
+  MWinScreens* screens_ = nullptr;
   char scores_shown_ = 0;
   Vector2d pointer_screen_ = {0, 0};
   Vector2d pointer_ratioed_ = {0, 0};
