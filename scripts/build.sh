@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Configures and builds the project into build/ (or the folder given as $1,
-# with any further arguments passed to CMake). Uses ccache when it is installed;
-# CCACHE_BASEDIR lets several checkouts of the project share one cache.
+# with any further arguments passed to CMake). Builds every target, or only
+# the targets named in FH_TARGETS (space-separated, e.g. "fernhollow-hearts").
+# Uses ccache when it is installed; CCACHE_BASEDIR lets several checkouts of
+# the project share one cache, and the sloppiness lets it cache the tests'
+# precompiled header.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
@@ -9,7 +12,10 @@ shift || true
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR=$PWD
+  export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+targets=()
+for t in ${FH_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$dir" -j"$(nproc)" "${targets[@]}"

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds, and runs every test: first the normal
-# build, then the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Tests run under a virtual X display with Mesa's
-# software OpenGL and OpenAL's null output.
+# Installs what the tests need, builds and runs every test once:
+#  1. build/ (release, gcc): the game, the tools and the slow tests (whole
+#     self-play games), which run there;
+#  2. build-asan-clang/ (clang, AddressSanitizer and UndefinedBehaviorSanitizer):
+#     every unit test, and each fuzz target for a short fixed number of runs
+#     over its seed corpus.
+# Tests run under a virtual X display with Mesa's software OpenGL and OpenAL's
+# null output. FH_SKIP_SANITIZERS=1 skips the second build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -19,10 +23,11 @@ run_ctest() {
   xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@"
 }
 
-./scripts/build.sh build
-run_ctest build
+FH_TARGETS="fh_programs slow_tests" ./scripts/build.sh build
+run_ctest build -L slow
 
 if [ "${FH_SKIP_SANITIZERS:-0}" != "1" ]; then
-  ./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DFH_SANITIZE=ON
-  run_ctest build-asan -LE slow
+  CC=clang CXX=clang++ FH_TARGETS="unit_tests fuzz_targets" ./scripts/build.sh build-asan-clang \
+    -DCMAKE_BUILD_TYPE=Debug -DFH_SANITIZE=ON -DFH_FUZZ=ON
+  run_ctest build-asan-clang -L "unit|fuzz"
 fi

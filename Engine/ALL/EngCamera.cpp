@@ -232,8 +232,13 @@ void EngDevice::GetProjectionMatrix(EngMatrix* out) {
   if (EngDeviceGL* gl = GetGL()) gl->GetProjectionMatrix(out);
 }
 
-void EngDevice::PushAllMatrices() {}
-void EngDevice::PopAllMatrices() {}
+void EngDevice::PushAllMatrices() {
+  if (EngDeviceGL* gl = GetGL()) gl->PushAllMatrices();
+}
+
+void EngDevice::PopAllMatrices() {
+  if (EngDeviceGL* gl = GetGL()) gl->PopAllMatrices();
+}
 
 void EngDevice::SetPerspectiveAspectRelative(float aspect, char update) {
   // This program runs only on the desktop, where the camera's aspect follows

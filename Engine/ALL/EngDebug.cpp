@@ -28,6 +28,7 @@ static char ed_add_time_to_logs = 1;
 // Read by every logging thread without a lock.
 static std::atomic<char> ed_writing_messages{0};
 static std::atomic<char> ed_exiting{0};
+static std::atomic<int> ed_level{DEBUG_LEVEL_ALL};
 static DebugExtraMessageLogCB ed_message_log_cb = nullptr;
 static float ed_memory_base = 0.0f;
 static char ed_format_str[DEBUG_FORMAT_SIZE];
@@ -70,7 +71,22 @@ struct ShortName {
 };
 
 const char* Safe(const char* s) { return s ? s : "(null)"; }
+
+// Whether the level in force drops messages of this code.
+bool Skipped(int code) {
+  const int level = ed_level.load(std::memory_order_relaxed);
+  if (level == DEBUG_LEVEL_ALL) return false;
+  if (code == DEBUG_MSG_EXIT || code == DEBUG_MSG_POPUP) return false;
+  if (level == DEBUG_LEVEL_WARNINGS) return code != DEBUG_MSG_WARNING && code != DEBUG_MSG_ERROR;
+  return true;
+}
 }  // namespace
+
+void DebugSetLevel(int level) {
+  ed_level = level < DEBUG_LEVEL_ALL ? DEBUG_LEVEL_ALL : level > DEBUG_LEVEL_SILENT ? DEBUG_LEVEL_SILENT : level;
+}
+
+int DebugGetLevel() { return ed_level; }
 
 static void DebugAppendLastMessageToFile(const char* time_prefix) {
   ed_writing_messages = 1;
@@ -101,7 +117,7 @@ static void DebugAppendLastMessageToFile(const char* time_prefix) {
 }
 
 static void DebugDoString(const char* text_in, int code, DebugNoteType note) {
-  if (!text_in || ed_writing_messages || ed_exiting) return;
+  if (!text_in || ed_writing_messages || ed_exiting || Skipped(code)) return;
   char cut[kCutLength + 20];
   const char* text = text_in;
   if (strlen(text) >= static_cast<size_t>(kLongMessage)) {
@@ -190,6 +206,7 @@ static void LogShaped(int code, DebugNoteType note, const char* shape, const cha
 }
 
 void DebugPrintf(int code, const char* fmt, ...) {
+  if (Skipped(code)) return;
   va_list a;
   va_start(a, fmt);
   LogShaped(code, 0, nullptr, nullptr, fmt, a);
@@ -197,6 +214,7 @@ void DebugPrintf(int code, const char* fmt, ...) {
 }
 
 void DebugPrintf2(int code, const char* func, const char* fmt, ...) {
+  if (Skipped(code)) return;
   va_list a;
   va_start(a, fmt);
   LogShaped(code, 0, "( %s )    %s", func, fmt, a);
@@ -204,6 +222,7 @@ void DebugPrintf2(int code, const char* func, const char* fmt, ...) {
 }
 
 void DebugInfo(const char* fmt, ...) {
+  if (Skipped(DEBUG_MSG_INFO)) return;
   va_list a;
   va_start(a, fmt);
   LogShaped(DEBUG_MSG_INFO, 0, nullptr, nullptr, fmt, a);
@@ -211,6 +230,7 @@ void DebugInfo(const char* fmt, ...) {
 }
 
 void DebugInfoAlt(const char* func, const char* fmt, ...) {
+  if (Skipped(DEBUG_MSG_INFO)) return;
   ShortName s(func);
   va_list a;
   va_start(a, fmt);
@@ -226,6 +246,7 @@ static char IsDue(double* next, double interval) {
 
 char DebugInfoPeriodically(double* next, double interval, const char* fmt, ...) {
   if (!IsDue(next, interval)) return 0;
+  if (Skipped(DEBUG_MSG_INFO)) return 1;
   va_list a;
   va_start(a, fmt);
   LogShaped(DEBUG_MSG_INFO, 0, nullptr, nullptr, fmt, a);
@@ -241,6 +262,7 @@ static void GameInfoV(const char* tag, const char* fmt, va_list args) {
 }
 
 void DebugGameInfo(const char* tag, const char* fmt, ...) {
+  if (Skipped(DEBUG_MSG_INFO)) return;
   if (!tag || strlen(tag) >= 510) return;
   va_list a;
   va_start(a, fmt);
@@ -249,6 +271,7 @@ void DebugGameInfo(const char* tag, const char* fmt, ...) {
 }
 
 void DebugGameFuncInfo(const char* tag, const char* func, const char* fmt, ...) {
+  if (Skipped(DEBUG_MSG_INFO)) return;
   if (!tag || !func) return;
   ShortName s(func);
   if (strlen(tag) + strlen(s.get()) >= 506) return;
@@ -264,6 +287,7 @@ void DebugGameFuncInfo(const char* tag, const char* func, const char* fmt, ...) 
 char DebugGameInfoPeriodically(const char* tag, double* next, double interval, const char* fmt, ...) {
   if (!tag || strlen(tag) >= 510) return 0;
   if (!IsDue(next, interval)) return 0;
+  if (Skipped(DEBUG_MSG_INFO)) return 1;
   va_list a;
   va_start(a, fmt);
   GameInfoV(tag, fmt, a);
@@ -272,6 +296,7 @@ char DebugGameInfoPeriodically(const char* tag, double* next, double interval, c
 }
 
 void DebugNote(DebugNoteType note, const char* fmt, ...) {
+  if (Skipped(DEBUG_MSG_NOTE)) return;
   va_list a;
   va_start(a, fmt);
   LogShaped(DEBUG_MSG_NOTE, note, nullptr, nullptr, fmt, a);
@@ -279,6 +304,7 @@ void DebugNote(DebugNoteType note, const char* fmt, ...) {
 }
 
 void DebugNoteAlt(DebugNoteType note, const char* func, const char* fmt, ...) {
+  if (Skipped(DEBUG_MSG_NOTE)) return;
   ShortName s(func);
   va_list a;
   va_start(a, fmt);
@@ -287,6 +313,7 @@ void DebugNoteAlt(DebugNoteType note, const char* func, const char* fmt, ...) {
 }
 
 void DebugGameNote(DebugNoteType note, const char* tag, const char* func, const char* fmt, ...) {
+  if (Skipped(DEBUG_MSG_NOTE)) return;
   ShortName s(func);
   LogLock lock(ed_outer_mutex);
   va_list a;
@@ -307,6 +334,7 @@ void DebugGameNote(DebugNoteType note, const char* tag, const char* func, const 
 
 char DebugNotePeriodically(DebugNoteType note, double* next, double interval, const char* fmt, ...) {
   if (!IsDue(next, interval)) return 0;
+  if (Skipped(DEBUG_MSG_NOTE)) return 1;
   va_list a;
   va_start(a, fmt);
   LogShaped(DEBUG_MSG_NOTE, note, nullptr, nullptr, fmt, a);
@@ -315,6 +343,7 @@ char DebugNotePeriodically(DebugNoteType note, double* next, double interval, co
 }
 
 void DebugDbgNotice(int n, const char* func, const char* fmt, ...) {
+  if (Skipped(DEBUG_MSG_NOTE)) return;
   ShortName s(func);
   LogLock lock(ed_outer_mutex);
   va_list a;
@@ -327,6 +356,7 @@ void DebugDbgNotice(int n, const char* func, const char* fmt, ...) {
 }
 
 void DebugPlainText(const char* fmt, ...) {
+  if (Skipped(DEBUG_MSG_PLAIN)) return;
   va_list a;
   va_start(a, fmt);
   LogShaped(DEBUG_MSG_PLAIN, 0, nullptr, nullptr, fmt, a);
@@ -334,6 +364,7 @@ void DebugPlainText(const char* fmt, ...) {
 }
 
 void DebugWarning(const char* func, const char* fmt, ...) {
+  if (Skipped(DEBUG_MSG_WARNING)) return;
   va_list a;
   va_start(a, fmt);
   LogShaped(DEBUG_MSG_WARNING, 0, "( %s )    %s", func, fmt, a);
@@ -341,6 +372,7 @@ void DebugWarning(const char* func, const char* fmt, ...) {
 }
 
 static void ErrorV(const char* func, const char* fmt, va_list args) {
+  if (Skipped(DEBUG_MSG_ERROR)) return;
   if (ed_writing_messages) return;
   ShortName s(func);
   LogShaped(DEBUG_MSG_ERROR, 0, "( %s )    %s", s.get(), fmt, args);
@@ -361,6 +393,7 @@ void DebugErrorAlt(const char* func, const char* fmt, ...) {
 }
 
 void DebugErrorSingle(const char* fmt, ...) {
+  if (Skipped(DEBUG_MSG_ERROR)) return;
   if (ed_writing_messages) return;
   va_list a;
   va_start(a, fmt);
@@ -369,6 +402,7 @@ void DebugErrorSingle(const char* fmt, ...) {
 }
 
 void DebugGameError(const char* tag, const char* func, const char* fmt, ...) {
+  if (Skipped(DEBUG_MSG_ERROR)) return;
   if (!tag || ed_writing_messages) return;
   ShortName s(func);
   LogLock lock(ed_outer_mutex);
@@ -386,6 +420,7 @@ void DebugStandardError(const char* func, DebugStandardErrorNumber code) {
 
 char DebugCheckOk(char condition, const char* func, const char* fmt, ...) {
   if (condition) return 1;
+  if (Skipped(DEBUG_MSG_ERROR)) return 0;
   va_list a;
   va_start(a, fmt);
   LogShaped(DEBUG_MSG_ERROR, 0, "( %s )    %s", func, fmt, a);
@@ -395,6 +430,7 @@ char DebugCheckOk(char condition, const char* func, const char* fmt, ...) {
 
 char DebugCheckOkAlt(char condition, const char* func, const char* fmt, ...) {
   if (condition) return 1;
+  if (Skipped(DEBUG_MSG_ERROR)) return 0;
   ShortName s(func);
   va_list a;
   va_start(a, fmt);
@@ -522,6 +558,7 @@ static void CocoaV(int code, const char* fmt, va_list args) {
 }
 
 void DbgInfoForCocoa(const char* fmt, ...) {
+  if (Skipped(DEBUG_MSG_INFO)) return;
   va_list a;
   va_start(a, fmt);
   CocoaV(DEBUG_MSG_INFO, fmt, a);
@@ -529,6 +566,7 @@ void DbgInfoForCocoa(const char* fmt, ...) {
 }
 
 void DbgErrorForCocoa(const char* fmt, ...) {
+  if (Skipped(DEBUG_MSG_ERROR)) return;
   va_list a;
   va_start(a, fmt);
   CocoaV(DEBUG_MSG_ERROR, fmt, a);
@@ -536,6 +574,7 @@ void DbgErrorForCocoa(const char* fmt, ...) {
 }
 
 void DebugInfoQuick(const char* tag, const char* fmt, ...) {
+  if (Skipped(DEBUG_MSG_INFO)) return;
   LogLock lock(ed_outer_mutex);
   va_list a;
   va_start(a, fmt);
@@ -549,6 +588,7 @@ void DebugInfoQuick(const char* tag, const char* fmt, ...) {
 }
 
 void DebugInfoQuickAlt(const char* func, const char* fmt, ...) {
+  if (Skipped(DEBUG_MSG_INFO)) return;
   ShortName s(func);
   LogLock lock(ed_outer_mutex);
   va_list a;
@@ -560,6 +600,7 @@ void DebugInfoQuickAlt(const char* func, const char* fmt, ...) {
 
 char DebugInfoQuickPeriodically(double* next, double interval, const char* fmt, ...) {
   if (!IsDue(next, interval)) return 0;
+  if (Skipped(DEBUG_MSG_INFO)) return 1;
   LogLock lock(ed_outer_mutex);
   va_list a;
   va_start(a, fmt);
@@ -570,6 +611,7 @@ char DebugInfoQuickPeriodically(double* next, double interval, const char* fmt, 
 }
 
 void DebugErrorQuickAlt(const char* func, const char* fmt, ...) {
+  if (Skipped(DEBUG_MSG_ERROR)) return;
   if (ed_writing_messages) return;
   char buffer[DEBUG_FORMAT_SIZE];
   va_list a;
@@ -587,6 +629,7 @@ static float ProgramMemoryMB() {
 }
 
 void DebugDisplayMemoryUsage(const char* a, const char* b) {
+  if (Skipped(DEBUG_MSG_INFO)) return;
   float use = ProgramMemoryMB();
   if (use < 0) return;
   if (ed_memory_base == 0.0f) ed_memory_base = use;

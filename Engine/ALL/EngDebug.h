@@ -118,6 +118,16 @@ char DebugSetLogFilename(const char* name, char delete_existing);
 const char* DebugGetLogFilename();
 void DebugAppendToExistingLogFile();
 void DebugAddTimeToLogs(char on);
+
+// Which messages reach the log. The level is checked before a message is
+// formatted, so a skipped line costs nothing but the check.
+enum DebugLevel {
+  DEBUG_LEVEL_ALL = 0,       // every message (the start value)
+  DEBUG_LEVEL_WARNINGS = 1,  // warnings, errors, exits and popups; no info, notes or plain text
+  DEBUG_LEVEL_SILENT = 2,    // exits and popups only (fuzzing, where damaged input is logged by the thousand)
+};
+void DebugSetLevel(int level);
+int DebugGetLevel();
 typedef void (*DebugExtraMessageLogCB)(const char* text);
 void DebugSetExtraMessageLogCallback(DebugExtraMessageLogCB func);
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "EngBlowfishTables.h"
+#include "EngDebug.h"
 #include "EngMemory.h"
 
 unsigned char ee_main_key[16];
@@ -223,86 +223,42 @@ char EngEncryptionCheckOpenEncryptedFileSizeOk(EngFile* file, EngUInt32 n) {
 // ---------------------------------------------------------------------------
 // Blowfish
 
-static inline EngUInt32 F(const BlowFishCtx* c, EngUInt32 x) {
-  return ((c->S[0][x >> 24] + c->S[1][(x >> 16) & 0xff]) ^ c->S[2][(x >> 8) & 0xff]) +
-         c->S[3][x & 0xff];
-}
-
-void BlowFishEncrypt(BlowFishCtx* ctx, EngUInt32* left, EngUInt32* right) {
-  EngUInt32 l = *left, r = *right;
-  for (int i = 0; i < 16; i++) {
-    l ^= ctx->P[i];
-    r ^= F(ctx, l);
-    EngUInt32 t = l;
-    l = r;
-    r = t;
-  }
-  EngUInt32 t = l;
-  l = r;
-  r = t;
-  r ^= ctx->P[16];
-  l ^= ctx->P[17];
-  *left = l;
-  *right = r;
-}
-
-void BlowFishDecrypt(BlowFishCtx* ctx, EngUInt32* left, EngUInt32* right) {
-  EngUInt32 l = *left, r = *right;
-  for (int i = 17; i > 1; i--) {
-    l ^= ctx->P[i];
-    r ^= F(ctx, l);
-    EngUInt32 t = l;
-    l = r;
-    r = t;
-  }
-  EngUInt32 t = l;
-  l = r;
-  r = t;
-  r ^= ctx->P[1];
-  l ^= ctx->P[0];
-  *left = l;
-  *right = r;
-}
+// The cipher is libtomcrypt's (the published algorithm and tables); it takes
+// keys of 8 to 56 bytes, which holds for every key the program uses.
 
 void BlowFishInit(BlowFishCtx* ctx, const unsigned char* key, int key_length) {
-  memcpy(ctx->P, kBlowfishInitP, sizeof(ctx->P));
-  memcpy(ctx->S, kBlowfishInitS, sizeof(ctx->S));
-  if (key && key_length > 0) {
-    int j = 0;
-    for (int i = 0; i < 18; i++) {
-      EngUInt32 word = 0;
-      for (int k = 0; k < 4; k++) {
-        word = (word << 8) | key[j];
-        j = (j + 1) % key_length;
-      }
-      ctx->P[i] ^= word;
-    }
+  ctx->ready = 0;
+  if (!key || key_length < kBlowfishMinKey || key_length > kBlowfishMaxKey) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid key length %d.", key_length);
+    return;
   }
-  EngUInt32 l = 0, r = 0;
-  for (int i = 0; i < 18; i += 2) {
-    BlowFishEncrypt(ctx, &l, &r);
-    ctx->P[i] = l;
-    ctx->P[i + 1] = r;
+  if (blowfish_setup(key, key_length, 0, &ctx->key) != CRYPT_OK) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Key setup failed.");
+    return;
   }
-  for (int box = 0; box < 4; box++) {
-    for (int i = 0; i < 256; i += 2) {
-      BlowFishEncrypt(ctx, &l, &r);
-      ctx->S[box][i] = l;
-      ctx->S[box][i + 1] = r;
-    }
-  }
+  ctx->ready = 1;
 }
 
-static EngUInt32 LoadBE(const unsigned char* p) {
-  return (EngUInt32(p[0]) << 24) | (EngUInt32(p[1]) << 16) | (EngUInt32(p[2]) << 8) | p[3];
+// One block through the library, whose blocks are the same big-endian halves.
+static void BlowFishBlock(BlowFishCtx* ctx, EngUInt32* left, EngUInt32* right, bool encrypt) {
+  if (!ctx->ready) return;
+  unsigned char in[8], out[8];
+  for (int i = 0; i < 4; i++) {
+    in[i] = static_cast<unsigned char>(*left >> (24 - 8 * i));
+    in[4 + i] = static_cast<unsigned char>(*right >> (24 - 8 * i));
+  }
+  if (encrypt) {
+    blowfish_ecb_encrypt(in, out, &ctx->key);
+  } else {
+    blowfish_ecb_decrypt(in, out, &ctx->key);
+  }
+  *left = (EngUInt32(out[0]) << 24) | (EngUInt32(out[1]) << 16) | (EngUInt32(out[2]) << 8) | out[3];
+  *right = (EngUInt32(out[4]) << 24) | (EngUInt32(out[5]) << 16) | (EngUInt32(out[6]) << 8) | out[7];
 }
 
-static void StoreBE(unsigned char* p, EngUInt32 v) {
-  p[0] = static_cast<unsigned char>(v >> 24);
-  p[1] = static_cast<unsigned char>(v >> 16);
-  p[2] = static_cast<unsigned char>(v >> 8);
-  p[3] = static_cast<unsigned char>(v);
-}
+void BlowFishEncrypt(BlowFishCtx* ctx, EngUInt32* left, EngUInt32* right) { BlowFishBlock(ctx, left, right, true); }
+
+void BlowFishDecrypt(BlowFishCtx* ctx, EngUInt32* left, EngUInt32* right) { BlowFishBlock(ctx, left, right, false); }
 
 static char BlowfishBuffer(const char* key, void* buffer, EngUInt32 n, bool encrypt,
                            const char* func) {
@@ -310,26 +266,27 @@ static char BlowfishBuffer(const char* key, void* buffer, EngUInt32 n, bool encr
     DebugErrorAlt(func, "Invalid data (must be at least 8 bytes long).");
     return 0;
   }
-  if (!key || strlen(key) < 8) {
+  const size_t key_length = key ? strlen(key) : 0;
+  if (key_length < static_cast<size_t>(kBlowfishMinKey) || key_length > static_cast<size_t>(kBlowfishMaxKey)) {
     DebugErrorAlt(func, "Invalid key.");
     return 0;
   }
-  // The key state is large, so it lives on the heap rather than the stack.
-  BlowFishCtx* ctx = static_cast<BlowFishCtx*>(EngMalloc(sizeof(BlowFishCtx), func, 0));
-  if (!ctx) return 0;
-  BlowFishInit(ctx, reinterpret_cast<const unsigned char*>(key), static_cast<int>(strlen(key)));
+  symmetric_key ks;
+  if (blowfish_setup(reinterpret_cast<const unsigned char*>(key), static_cast<int>(key_length), 0, &ks) != CRYPT_OK) {
+    DebugErrorAlt(func, "Invalid key.");
+    return 0;
+  }
   unsigned char* p = static_cast<unsigned char*>(buffer);
   for (EngUInt32 block = 0; block < n / 8; block++, p += 8) {
-    EngUInt32 l = LoadBE(p), r = LoadBE(p + 4);
-    if (encrypt)
-      BlowFishEncrypt(ctx, &l, &r);
-    else
-      BlowFishDecrypt(ctx, &l, &r);
-    StoreBE(p, l);
-    StoreBE(p + 4, r);
+    unsigned char out[8];
+    if (encrypt) {
+      blowfish_ecb_encrypt(p, out, &ks);
+    } else {
+      blowfish_ecb_decrypt(p, out, &ks);
+    }
+    memcpy(p, out, 8);
   }
-  memset(ctx, 0, sizeof(*ctx));
-  EngFree(ctx, 1, func);
+  zeromem(&ks, sizeof(ks));
   return 1;
 }
 

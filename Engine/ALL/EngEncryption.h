@@ -8,6 +8,8 @@
 // 8-byte blocks (big-endian halves); the last n mod 8 bytes stay plain.
 #pragma once
 
+#include <tomcrypt.h>
+
 #include "EngFile.h"
 #include "EngTypes.h"
 
@@ -34,15 +36,20 @@ char EngEncryptionReadFromOpenFileAndDecrypt(EngFile* file, void* dest, EngUInt3
 char EngEncryptionCheckEncryptedFileSizeOk(const ENG_CHAR* path, EngUInt32 n);
 char EngEncryptionCheckOpenEncryptedFileSizeOk(EngFile* file, EngUInt32 n);
 
-// Blowfish in place; the key is every character of the text (at least 8).
+// Blowfish in place; the key is every character of the text, 8 to 56 of them
+// (the cipher library's limit; longer keys are refused with "Invalid key.").
 char EngEncryptionEncryptDataUsingBlowfishEncryption(const char* key, void* buffer, EngUInt32 n);
 char EngEncryptionDecryptDataUsingBlowfishEncryption(const char* key, void* buffer, EngUInt32 n);
 char EngEncryptionEncryptDataUsingBlowfishEncryptionNew(const char* key, void* buffer, EngUInt32 n);
 char EngEncryptionDecryptDataUsingBlowfishEncryptionNew(const char* key, void* buffer, EngUInt32 n);
 
+enum { kBlowfishMinKey = 8, kBlowfishMaxKey = 56 };
+
+// One Blowfish key state (libtomcrypt's); a key of another length leaves it
+// unready, and an unready state leaves blocks as they are.
 struct BlowFishCtx {
-  EngUInt32 P[18];
-  EngUInt32 S[4][256];
+  symmetric_key key;
+  char ready;
 };
 void BlowFishInit(BlowFishCtx* ctx, const unsigned char* key, int key_length);
 void BlowFishEncrypt(BlowFishCtx* ctx, EngUInt32* left, EngUInt32* right);

@@ -8,12 +8,20 @@
 #include "EngFile.h"
 #include "EngImageLimits.h"
 #include "EngJpeg.h"
+#include "EngMemory.h"
 #include "EngResampler.h"
 
-// The one copy of the image library in the program. Pictures are read through
-// callbacks only, and never larger than the engine's limit.
+// The one copy of the image library in the program, built for the formats the
+// game reads through it: PNG, BMP, GIF and TGA (JPEG goes to libjpeg; the
+// library's other readers are left out, and with them their faults on
+// damaged files). Pictures are read from memory, never larger than the
+// engine's limit.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_GIF
+#define STBI_ONLY_TGA
 #define STBI_MAX_DIMENSIONS ENG_IMAGE_MAX_SIDE
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -124,22 +132,31 @@ static const char* soil_last_result = "SOIL initialized";
 
 const char* SOIL_last_result() { return soil_last_result; }
 
-// The image library reads through the engine's file handle.
-static int StbRead(void* user, char* data, int size) {
-  if (size <= 0) return 0;
-  return static_cast<int>(static_cast<EngFile*>(user)->FRead(data, static_cast<EngUInt32>(size)));
-}
-static void StbSkip(void* user, int n) {
-  EngFile* f = static_cast<EngFile*>(user);
-  if (n > 0) {
-    f->MoveToPositionFromCurrentPosition(static_cast<EngUInt32>(n));
-  } else if (n < 0) {
-    EngUInt32 back = static_cast<EngUInt32>(-static_cast<long>(n));
-    EngUInt32 pos = f->GetPosition();
-    f->MoveToPosition(back > pos ? 0 : pos - back);
+// Drops the PNG chunks of type IDAT that hold no data, in place: they change
+// nothing in the picture, and the library copies from a null buffer when the
+// first data chunk is empty. Answers the new length.
+static size_t DropEmptyPngDataChunks(unsigned char* bytes, size_t length) {
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (length < 8 || memcmp(bytes, kSignature, 8) != 0) return length;
+  size_t in = 8, out = 8;
+  while (in + 12 <= length) {
+    const size_t chunk_length = static_cast<size_t>(bytes[in]) << 24 | static_cast<size_t>(bytes[in + 1]) << 16 |
+                                static_cast<size_t>(bytes[in + 2]) << 8 | bytes[in + 3];
+    if (chunk_length > length - in - 12) break;  // damaged: the rest as it is
+    const size_t whole = chunk_length + 12;
+    if (!(chunk_length == 0 && memcmp(bytes + in + 4, "IDAT", 4) == 0)) {
+      memmove(bytes + out, bytes + in, whole);
+      out += whole;
+    }
+    in += whole;
   }
+  memmove(bytes + out, bytes + in, length - in);
+  return out + (length - in);
 }
-static int StbEof(void* user) { return static_cast<EngFile*>(user)->IsAtEnd(); }
+
+// More pixels than this per byte of file no format the reader takes can hold
+// (deflate and LZW stay well below it, even for one-colour pictures).
+static const double kMaxPixelsPerFileByte = 4096.0;
 
 EngUInt8* SOIL_load_OGL_texture_to_memory(const ENG_CHAR* path, int force_channels, unsigned int flags, int* width,
                                           int* height, int* channels) {
@@ -151,30 +168,34 @@ EngUInt8* SOIL_load_OGL_texture_to_memory(const ENG_CHAR* path, int force_channe
     soil_last_result = "Invalid number of channels requested";
     return nullptr;
   }
-  EngFile file;
-  if (!path || !file.OpenForReading(path, 0, 0)) {
+  // The library reads from memory, where the end of the data is always seen
+  // (a reader over a file handle never sees it again after a seek past it).
+  EngUInt32 length = 0;
+  ENG_CHAR* bytes = path ? EngFileReadFileContentsToMemory(path, 0, 0, &length) : nullptr;
+  if (!bytes) {
     soil_last_result = "Unable to open file";
     return nullptr;
   }
-  EngFile* f = &file;
-  stbi_io_callbacks io = {StbRead, StbSkip, StbEof};
+  length = static_cast<EngUInt32>(DropEmptyPngDataChunks(reinterpret_cast<unsigned char*>(bytes), length));
+  const stbi_uc* data = reinterpret_cast<const stbi_uc*>(bytes);
+  const int size = length > 0x7fffffffu ? 0x7fffffff : static_cast<int>(length);
   // The size is checked before the pixels are allocated.
   int w = 0, h = 0, n = 0;
-  if (!stbi_info_from_callbacks(&io, f, &w, &h, &n)) {
+  EngUInt8* pixels = nullptr;
+  if (!stbi_info_from_memory(data, size, &w, &h, &n)) {
     soil_last_result = stbi_failure_reason();
-    return nullptr;
-  }
-  if (!EngImageSizeIsAcceptable(w, h)) {
+  } else if (!EngImageSizeIsAcceptable(w, h)) {
     soil_last_result = "Image too large";
-    return nullptr;
+  } else if (static_cast<double>(w) * static_cast<double>(h) > kMaxPixelsPerFileByte * static_cast<double>(size)) {
+    // No format the reader takes packs pixels this densely: the file claims a
+    // size its data cannot fill (it would be decoded as a huge empty picture).
+    soil_last_result = "Image data too short for its size";
+  } else {
+    pixels = stbi_load_from_memory(data, size, &w, &h, &n, force_channels);
+    if (!pixels) soil_last_result = stbi_failure_reason();
   }
-  f->Rewind();
-  EngUInt8* pixels = stbi_load_from_callbacks(&io, f, &w, &h, &n, force_channels);
-  file.Close();
-  if (!pixels) {
-    soil_last_result = stbi_failure_reason();
-    return nullptr;
-  }
+  EngFree(bytes, 1, __PRETTY_FUNCTION__);
+  if (!pixels) return nullptr;
   if (force_channels >= 1) n = force_channels;
   // The library allocates with malloc, so callers free the result with free().
   if (flags & SOIL_FLAG_MULTIPLY_ALPHA) {

@@ -1,5 +1,5 @@
 // Decoding image files into CPU pixel buffers for textures: the general reader
-// (PNG, BMP, GIF, TGA and the rest stb_image reads), the JPEG reader for
+// (PNG, BMP, GIF and TGA through stb_image), the JPEG reader for
 // textures, the ten alpha types, and the CPU transforms the texture loader
 // applies before upload (alpha pass, halving, resampling, extension).
 //
@@ -47,7 +47,7 @@ enum {
   SOIL_FLAG_DDS_LOAD_DIRECT = 64,
 };
 
-// Decodes any file the image library reads. force_channels 0 keeps the file's
+// Decodes a PNG, BMP, GIF or TGA file. force_channels 0 keeps the file's
 // channels, 1 to 4 converts (and is then the reported count). With
 // SOIL_FLAG_MULTIPLY_ALPHA colours are premultiplied: c = (c x A + 128) >> 8.
 // Null on failure, with the reason in SOIL_last_result().

@@ -1,6 +1,6 @@
 #include "EngMainClock.h"
 
-#include <sys/time.h>
+#include <time.h>
 
 #include <atomic>
 
@@ -12,7 +12,7 @@ namespace {
 std::atomic<EngMainTimeSourceFunc> time_source{nullptr};
 void* time_source_data = nullptr;
 std::atomic<bool> origin_set{false};
-int origin_seconds = 0;
+long origin_seconds = 0;
 }  // namespace
 
 void EngMainSetTimeSource(EngMainTimeSourceFunc func, void* data) {
@@ -23,14 +23,16 @@ void EngMainSetTimeSource(EngMainTimeSourceFunc func, void* data) {
 double EngMainGetCurrentTimeWithoutUpdatingGlobalCurrentTime() {
   EngMainTimeSourceFunc func = time_source.load();
   if (func) return func(time_source_data);
-  struct timeval tv;
-  gettimeofday(&tv, nullptr);
+  // A monotonic clock: the engine's time never jumps when the wall clock is
+  // set. Seconds since the first reading.
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
   if (!origin_set.load()) {
-    origin_seconds = static_cast<int>(tv.tv_sec);
+    origin_seconds = static_cast<long>(ts.tv_sec);
     origin_set.store(true);
   }
-  return static_cast<double>(static_cast<int>(tv.tv_sec) - origin_seconds) +
-         static_cast<double>(tv.tv_usec) / 1000000.0;
+  return static_cast<double>(static_cast<long>(ts.tv_sec) - origin_seconds) +
+         static_cast<double>(ts.tv_nsec) / 1000000000.0;
 }
 
 double EngMainUpdateCurrentTime() {

@@ -19,6 +19,11 @@ float Sin(float a) { return static_cast<float>(std::sin(static_cast<double>(a)))
 // Truncates, then steps one away from zero when the dropped fraction exceeds
 // one half, so that an exact half goes toward zero.
 EngInt32 RoundHalfTowardZero(double x) {
+  // Values beyond the 32-bit range saturate (and NaN gives 0) instead of
+  // converting out of range.
+  if (!(x > -2147483648.0 && x < 2147483647.0)) {
+    return x > 0 ? 2147483647 : (x < 0 ? -2147483647 - 1 : 0);
+  }
   EngInt32 whole = static_cast<EngInt32>(x);
   double fraction = x - static_cast<double>(whole);
   if (fraction > 0.5) return whole + 1;

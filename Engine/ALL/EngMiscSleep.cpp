@@ -1,23 +1,27 @@
 #include "EngMiscSleep.h"
 
 #include <pthread.h>
-#include <sys/time.h>
+#include <time.h>
 
 #include <cerrno>
 
 void EngMiscCallPlatformSleepFunc(double seconds) {
   long ms = static_cast<long>(seconds * 1000.0);
   if (ms <= 0) return;
-  // A timed wait on a condition that is never signalled, so that the wait
-  // ends on the time of day rather than on a count of ticks.
+  // A timed wait on a condition that is never signalled, measured on the
+  // monotonic clock so that setting the wall clock neither ends nor stretches it.
+  pthread_condattr_t attr;
+  pthread_condattr_init(&attr);
+  pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
   pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
-  pthread_cond_t cond = PTHREAD_COND_INITIALIZER;
-  struct timeval now;
-  gettimeofday(&now, nullptr);
+  pthread_cond_t cond;
+  pthread_cond_init(&cond, &attr);
+  pthread_condattr_destroy(&attr);
   struct timespec until;
-  long usec = now.tv_usec + (ms % 1000) * 1000;
-  until.tv_sec = now.tv_sec + ms / 1000 + usec / 1000000;
-  until.tv_nsec = (usec % 1000000) * 1000;
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  long nsec = until.tv_nsec + (ms % 1000) * 1000000L;
+  until.tv_sec += ms / 1000 + nsec / 1000000000L;
+  until.tv_nsec = nsec % 1000000000L;
   pthread_mutex_lock(&mutex);
   int r = 0;
   while (r != ETIMEDOUT) {

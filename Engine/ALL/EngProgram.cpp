@@ -298,12 +298,53 @@ void EngProgram::ConstantFrameRateLoopSetConstantFrameRate(float rate) {
   eng_main_frames_per_second = 1.0f / constant_frame_rate_;
 }
 
-void EngProgram::WindowActivated(char active) { WindowActivatedCB(active); }
+void EngProgram::WindowActivated(char active) {
+  RenderNeeded();
+  WindowActivatedCB(active);
+}
 
-void EngProgram::WindowResized() { WindowResizedCB(); }
+void EngProgram::WindowResized() {
+  RenderNeeded();
+  WindowResizedCB();
+}
 
 void EngProgram::EventDrivenLoopDoTimerActionNow(char) {
+  RenderNeeded();
   if (immediate_response_) input_arrived_ = 1;
+}
+
+void EngProgram::RenderNeeded() {
+  render_needed_ = 1;
+  last_activity_time_ = eng_main_current_time;
+}
+
+// Seconds of full-rate frames after the latest request, and the longest time
+// between drawn frames while nothing asks for one.
+static const double kStillAfterSeconds = 1.0;
+static const double kIdleRedrawSeconds = 0.25;
+
+char EngProgram::FrameWanted(double now) {
+  if (!idle_when_still_ || render_needed_ || input_arrived_) return 1;
+  if (now - last_activity_time_ < kStillAfterSeconds) return 1;
+  return now - last_render_time_ >= kIdleRedrawSeconds;
+}
+
+// The frame wait of an idle frame: sleeps in the platform's event wait until
+// the frame's time is up or an event arrives (which is then pumped), instead
+// of waking every millisecond.
+void EngProgram::WaitForFrameEnd(double target, int* steps) {
+  const EngPlatform* platform = EngPlatformGet();
+  while (!exiting_ && eng_main_current_time < target) {
+    CheckStopSignal();
+    if (exiting_) break;
+    const char event = platform->wait_for_event(target - eng_main_current_time);
+    EngMainUpdateCurrentTime();
+    (*steps)++;
+    if (event) {
+      GetEvents();
+      if (immediate_response_ && input_arrived_) break;
+    }
+  }
 }
 
 void EngProgram::ComputerSleeping(char sleeping) {
@@ -374,7 +415,12 @@ char EngProgram::DoConstantFrameRateTick() {
       exiting_ = 1;
       return 0;
     }
-    DoRender2();
+    idle_ = !FrameWanted(t0);
+    if (!idle_) {
+      render_needed_ = 0;
+      last_render_time_ = t0;
+      DoRender2();
+    }
   }
   if (!eng_main_program) {
     DebugInfo("Exiting as no eng_main_program.");
@@ -388,6 +434,7 @@ char EngProgram::DoConstantFrameRateTick() {
   EngMainUpdateCurrentTime();
   int steps = 0;
   const EngPlatform* platform = EngPlatformGet();
+  if (idle_ && platform->wait_for_event && min_sleep_amount_ <= 0) WaitForFrameEnd(target, &steps);
   for (;;) {
     if (immediate_response_ && input_arrived_) break;
     if (eng_main_current_time >= target && (min_sleep_amount_ <= 0 || steps >= min_sleep_amount_)) break;

@@ -88,6 +88,13 @@ class EngProgram {
   void ConstantFrameRateLoopImmediateResponseToInput(char on) { immediate_response_ = on; }
   void ConstantFrameRateLoopAdjustFrameRateForHighPerformanceWithoutHogging() { adjust_frame_rate_ = 1; }
   void SleepWhenMinimized(char on) { sleep_when_minimized_ = on; }
+  // Idle frames: with this on, a frame is drawn only when something asked for
+  // one (RenderNeeded, input, a window change) within the last second, or
+  // every quarter of a second as a safety net; the other frames only tick, and
+  // their wait sleeps in the platform's event wait instead of 1 ms steps.
+  // Anything that moves without input calls RenderNeeded each frame it moves.
+  void ConstantFrameRateLoopIdleWhenNothingMoves(char on) { idle_when_still_ = on; }
+  char IsIdle() const { return idle_; }
   float GetConstantFrameRate() const { return constant_frame_rate_; }
 
   // Events from the platform and the window.
@@ -95,7 +102,7 @@ class EngProgram {
   void ComputerSleeping(char sleeping);
   void WindowResized();
   void EventDrivenLoopDoTimerActionNow(char mouse_press);
-  void RenderNeeded() {}
+  void RenderNeeded();
   void DeviceJustBeenCreated() {}
   void DeviceAboutToBeDestroyed() {}
   char IsComputerSleeping() const { return computer_sleeping_; }
@@ -138,6 +145,13 @@ class EngProgram {
   EngProgramMainLoopType main_loop_type_ = 0;
   double next_change_time_ = 0.0;
   int last_sleep_ticks_[3] = {0, 0, 0};
+  char idle_when_still_ = 0;
+  char idle_ = 0;                      // the last frame was not drawn
+  char render_needed_ = 1;
+  double last_activity_time_ = -1.0e9;  // the latest request for a frame
+  double last_render_time_ = -1.0e9;
+  char FrameWanted(double now);
+  void WaitForFrameEnd(double target, int* steps);
 };
 
 extern EngProgram* eng_main_program;

@@ -48,7 +48,12 @@ float SteppedFloat(float max, char sign, Draw draw, const char* func) {
   } else {
     step = 1.0;
   }
-  const unsigned long count = step >= 1.0 ? static_cast<unsigned long>(m) : static_cast<unsigned long>(m / step);
+  // The number of steps, clamped before it becomes an integer (a huge or
+  // non-finite range would not fit).
+  double steps = step >= 1.0 ? static_cast<double>(m) : static_cast<double>(m) / step;
+  if (!(steps >= 0.0)) steps = 0.0;
+  if (steps > 4294967295.0) steps = 4294967295.0;
+  const unsigned long count = static_cast<unsigned long>(steps);
   if (count == 0) return 0.0f;
   const unsigned long r = static_cast<unsigned long>(draw()) % count;
   float result;

@@ -160,6 +160,9 @@ void EngTexture::UnbindTexture_GL() {
 void EngTexture::Draw() {
   if (Usable()) m_gl->Draw(0);
 }
+void EngTexture::DrawQuadBatch(const float* xyz, const float* st, int count) {
+  if (Usable()) m_gl->DrawQuadBatch(xyz, st, count);
+}
 void EngTexture::DrawPure() {
   if (Usable()) m_gl->Draw(1);
 }

@@ -120,6 +120,11 @@ class EngTexture {
   void DrawInPartsVert(float end, float end_tc, char draw_middle);
   void DrawInPartsVertPure(float end, float end_tc, char draw_middle);
   void DrawSpecifyingCorners(const EngTextureCornersInfo* info);
+  // Draws count quads of this texture in one call, in the current transform
+  // and colour: xyz holds 4 corners a quad (x, y, z each; bottom left, bottom
+  // right, top left, top right), st their texture coordinates. Later quads
+  // lie over earlier ones.
+  void DrawQuadBatch(const float* xyz, const float* st, int count);
 
   // Loading: both stages. Each fails when a picture is already loaded.
   char LoadFromFile(const ENG_CHAR* path, char alpha, EngUInt8 alpha_type, char unused = 0);

@@ -474,8 +474,11 @@ int EngXfileParse::ParseLine(char* line) {
       } else if (Contains(line, "TextureFilename ") && strchr(line, '"')) {
         int slot = -1;
         if (!ReadTextureName(line, &slot)) return 0;
-        textures[slot].material_name[0] = 0;
-        part->texture_slot = slot;
+        // A line without a name after its quote names no texture.
+        if (slot >= 0) {
+          textures[slot].material_name[0] = 0;
+          part->texture_slot = slot;
+        }
       } else if (normals_read_flag) {
         return 2;
       }

@@ -175,6 +175,30 @@ void EngDeviceGL::PopTransformMatrix() {
   transform_push_depth_--;
 }
 
+void EngDeviceGL::PushAllMatrices() {
+  if (!IsReady()) return;
+  SavedMatrices saved;
+  saved.projection = projection_;
+  saved.view = view_;
+  glGetFloatv(GL_MODELVIEW_MATRIX, saved.modelview);
+  saved_all_.push_back(saved);
+}
+
+void EngDeviceGL::PopAllMatrices() {
+  if (!IsReady()) return;
+  if (saved_all_.empty()) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Too many pops");
+    return;
+  }
+  const SavedMatrices& saved = saved_all_.back();
+  projection_ = saved.projection;
+  view_ = saved.view;
+  LoadProjection(&projection_);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(saved.modelview);
+  saved_all_.pop_back();
+}
+
 void EngDeviceGL::SetTransformMatrixIdentity() {
   if (IsReady()) StartFromIdentity();
 }

@@ -5,6 +5,8 @@
 // The context itself is the platform layer's (the _MAC methods).
 #pragma once
 
+#include <vector>
+
 #include "EngDevice.h"
 #include "EngMath.h"
 #include "EngTypes.h"
@@ -94,8 +96,8 @@ class EngDeviceGL {
   void RestoreAfter2D();
   char RestoreAfter2DIfNeeded();
   char Is2dPrepared() const { return prepared_2d_; }
-  void PushAllMatrices() {}
-  void PopAllMatrices() {}
+  // Nothing calls it and its two switches have no defined meaning, so it
+  // does nothing; PushAllMatrices and PopAllMatrices do the saving.
   void PushPopMatricesAndLighting(char, char) {}
 
   // Lighting, depth and faces.
@@ -160,6 +162,11 @@ class EngDeviceGL {
   void PushTransformMatrix();
   void PopTransformMatrix();
   int GetTransformPushDepth() const { return transform_push_depth_; }
+  // Saves (restores) the projection, the view and the model transform
+  // together; a pop without a push logs "Too many pops".
+  void PushAllMatrices();
+  void PopAllMatrices();
+  int GetAllMatricesPushDepth() const { return static_cast<int>(saved_all_.size()); }
   void SetTransformMatrixIdentity();
   void SetTransformMatrixPos(float x, float y, float z);
   void SetTransformMatrixRot(float x, float y, float z);
@@ -245,4 +252,9 @@ class EngDeviceGL {
   char luminance_textures_ = 0;
   char power_of_two_ = 1;
   EngMatrix perspective_, view_, projection_, saved_projection_;
+  struct SavedMatrices {
+    EngMatrix projection, view;
+    float modelview[16];
+  };
+  std::vector<SavedMatrices> saved_all_;
 };

@@ -1,6 +1,8 @@
 // EngTextureGL: life cycle, quad state and drawing.
 #include "EngTextureGL.h"
 
+#include <vector>
+
 #include <GL/glew.h>
 
 #include <cstdlib>
@@ -161,6 +163,32 @@ void EngTextureGL::DrawQuad(const float* vertices, const float* colours) {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+void EngTextureGL::DrawQuadBatch(const float* xyz, const float* st, int count) {
+  if (!m_loaded || !xyz || !st || count <= 0) return;
+  // Two triangles a quad, one call for all: each draw call costs a software
+  // rasterizer far more than the few pixels of a card.
+  std::vector<float> v(static_cast<size_t>(count) * 18), t(static_cast<size_t>(count) * 12);
+  static const int kCorner[6] = {0, 1, 2, 2, 1, 3};
+  for (int q = 0; q < count; q++) {
+    for (int k = 0; k < 6; k++) {
+      const int c = q * 4 + kCorner[k];
+      for (int i = 0; i < 3; i++) v[static_cast<size_t>(q * 18 + k * 3 + i)] = xyz[c * 3 + i];
+      for (int i = 0; i < 2; i++) t[static_cast<size_t>(q * 12 + k * 2 + i)] = st[c * 2 + i];
+    }
+  }
+  if (m_colour_set) glColor4f(m_colour.r, m_colour.g, m_colour.b, m_colour.a);
+  glBindTexture(GL_TEXTURE_2D, m_gl_name);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, v.data());
+  glTexCoordPointer(2, GL_FLOAT, 0, t.data());
+  glDrawArrays(GL_TRIANGLES, 0, count * 6);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (m_colour_set) glColor4f(1, 1, 1, 1);
+}
+
 void EngTextureGL::Draw(char pure) {
   if (!m_loaded) return;
   if (m_normal_set) glNormal3f(m_normal.x, m_normal.y, -m_normal.z);
@@ -255,9 +283,39 @@ void EngTextureGL::DrawInParts(float a, float b, float c, float d, char draw_cen
       {t.s0, t.t1 - d, t.s0 + c, t.t1},         {t.s0 + c, t.t1 - d, t.s1 - c, t.t1},
       {t.s1 - c, t.t1 - d, t.s1, t.t1},
   };
-  for (int i = 0; i < 9; i++) {
-    if (i == 4 && !draw_centre) continue;
-    DrawPieces(&rects[i], &tcs[i], 1, pure);
+  if (m_corner_colours_set) {
+    for (int i = 0; i < 9; i++) {
+      if (i == 4 && !draw_centre) continue;
+      DrawPieces(&rects[i], &tcs[i], 1, pure);
+    }
+  } else {
+    // The nine pieces in one call, placed as Draw places one rectangle.
+    float xyz[9 * 12], st[9 * 8];
+    int n = 0;
+    for (int i = 0; i < 9; i++) {
+      if (i == 4 && !draw_centre) continue;
+      const float rx = rects[i][0], ry = rects[i][1], rw = rects[i][2], rh = rects[i][3];
+      float l, r, top, bottom, z;
+      if (pure) {
+        l = rx;
+        r = rx + rw;
+        bottom = -ry - rh;
+        top = -ry;
+        z = 0;
+      } else {
+        l = rx / 320.0f - 1.0f;
+        r = l + rw / 320.0f;
+        top = (480.0f - ry) / 240.0f - 1.0f;
+        bottom = top - rh / 240.0f;
+        z = 1;
+      }
+      const float q[12] = {l, bottom, z, r, bottom, z, l, top, z, r, top, z};
+      const float c[8] = {tcs[i].s0, tcs[i].t1, tcs[i].s1, tcs[i].t1, tcs[i].s0, tcs[i].t0, tcs[i].s1, tcs[i].t0};
+      for (int k = 0; k < 12; k++) xyz[n * 12 + k] = q[k];
+      for (int k = 0; k < 8; k++) st[n * 8 + k] = c[k];
+      n++;
+    }
+    DrawQuadBatch(xyz, st, n);
   }
   RestoreAfterPieces(saved, &t, full, 1);
 }

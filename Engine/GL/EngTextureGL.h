@@ -35,6 +35,7 @@ class EngTextureGL {
 
   // Drawing.
   void Draw(char pure);
+  void DrawQuadBatch(const float* xyz, const float* st, int count);
   void DrawInParts(float a, float b, float c, float d, char draw_centre, char pure);
   void DrawInPartsHorz(float e, float k, char draw_middle, char pure);
   void DrawInPartsVert(float e, float k, char draw_middle, char pure);

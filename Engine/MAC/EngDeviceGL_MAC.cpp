@@ -75,7 +75,7 @@ void EngDeviceGL::SetupDestroy() {
 void EngDeviceGL::NSOpenGLSetupView_MAC() {
   EngUtilsGL_ErrorCheck(__PRETTY_FUNCTION__, "Pre function start.", 0);
   if (!eng_main_window || !context) return;
-  EngUtilsGL_ErrorCheck(__PRETTY_FUNCTION__, "After setView() call", 0);
+  EngUtilsGL_ErrorCheck(__PRETTY_FUNCTION__, "After the SDL window was bound", 0);
   if (!eng_gl_3d_setup) {
     eng_gl_3d_setup = 1;
     SetDefaultSettings();
@@ -99,8 +99,8 @@ char EngSDLGLSetupContext(EngDeviceGL* device) {
       have_visual = 1;
     }
     if (have_visual) break;
-    DebugErrorAlt(__PRETTY_FUNCTION__, "GetPixelFormat() failed:");
-    EngUtilsGL_ErrorCheck("NSOpenGLSetupContext_MAC", "GetPixelFormat()", 1);
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No OpenGL visual (SDL/GLX) for the window.");
+    EngUtilsGL_ErrorCheck("NSOpenGLSetupContext_MAC", "Choosing the visual", 1);
     if (eng_main_window_windowed) return 0;
     DebugErrorAlt(__PRETTY_FUNCTION__, "Trying windowed mode...");
     if (!window->RecreateWindow_MAC(1)) return 0;
@@ -109,7 +109,7 @@ char EngSDLGLSetupContext(EngDeviceGL* device) {
   device->pixel_format = sdl_window;
   SDL_GLContext context = SDL_GL_CreateContext(sdl_window);
   if (!context) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "NSOpenGLContext creation failed. %s", SDL_GetError());
+    DebugErrorAlt(__PRETTY_FUNCTION__, "SDL_GL_CreateContext() failed: %s", SDL_GetError());
     return 0;
   }
   device->context = context;
@@ -119,9 +119,15 @@ char EngSDLGLSetupContext(EngDeviceGL* device) {
     device->context = nullptr;
     return 0;
   }
-  // The main loop paces the frames itself.
-  SDL_GL_SetSwapInterval(0);
-  if (!EngUtilsGL_ErrorCheck("NSOpenGLSetupContext_MAC", "After makeCurrentContext() call", 0)) return 0;
+  // Swaps wait for the display's refresh where the driver offers it (no
+  // tearing, no frames the screen never shows); the main loop paces frames
+  // itself otherwise.
+  if (SDL_GL_SetSwapInterval(1) == 0) {
+    DebugInfoAlt(__PRETTY_FUNCTION__, "Swaps wait for the vertical refresh.");
+  } else {
+    SDL_GL_SetSwapInterval(0);
+  }
+  if (!EngUtilsGL_ErrorCheck("NSOpenGLSetupContext_MAC", "After SDL_GL_MakeCurrent() call", 0)) return 0;
   if (!eng_main_window_windowed) MakeScaleTarget(device, sdl_window);
   device->NSOpenGLSetupView_MAC();
   return 1;

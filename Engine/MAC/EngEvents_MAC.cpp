@@ -252,6 +252,10 @@ void HandleWindowEvent(EngWindow* window, const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_MOVED:
       window->WindowWasMoved_MAC();
       break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      // Uncovered: the frame must be drawn again even when nothing moves.
+      if (program) program->RenderNeeded();
+      break;
     case SDL_WINDOWEVENT_CLOSE:
       EngMiscCloseProgram();
       break;
@@ -265,6 +269,7 @@ void HandleWindowEvent(EngWindow* window, const SDL_WindowEvent& e) {
       if (program) program->WindowWasMinimized(1);
       break;
     case SDL_WINDOWEVENT_SHOWN:
+      if (program) program->RenderNeeded();
       if (program) program->WindowWasMinimized(0);
       window->WindowWasMoved_MAC();
       break;

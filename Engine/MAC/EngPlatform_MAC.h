@@ -29,6 +29,9 @@ struct EngPlatform {
   void (*sleep_microseconds)(int microseconds);
   // A modal native alert (2 warning, 3 critical, else informational).
   void (*show_popup)(int type, const char* title, const char* text);
+  // Waits up to the seconds for an event without taking it: 1 when one is
+  // waiting. May be null (the frame wait then sleeps in steps).
+  char (*wait_for_event)(double seconds);
 };
 
 // The platform in force; EngPlatformSet(null) restores the SDL2 one.

@@ -9,6 +9,7 @@
 #include "EngProgram.h"
 #include "EngSDL_MAC.h"
 #include "EngWindow.h"
+#include "TextFile.h"
 
 char EngSDLInitVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return 1;
@@ -58,7 +59,7 @@ SDL_Window* EngSDLCreateNativeWindow(const char* title, int x, int y, int width,
       height = screen.h;
     }
   }
-  SDL_Window* w = SDL_CreateWindow(title ? title : "", px, py, width, height, flags);
+  SDL_Window* w = SDL_CreateWindow(EngTextLatin1ToUtf8(title ? title : "").c_str(), px, py, width, height, flags);
   if (!w) DebugErrorAlt(__PRETTY_FUNCTION__, "SDL_CreateWindow() failed: %s", SDL_GetError());
   return w;
 }
@@ -229,8 +230,14 @@ void EngWindow::AppDidEnterFullScreen_MAC() { UpdateWindowCorner_MAC(); }
 
 void EngWindow::AppDidExitFullScreen_MAC() { UpdateWindowCorner_MAC(); }
 
-void EngWindow::UpdateTitle_MAC() {}
+void EngWindow::UpdateTitle_MAC() {
+  // The engine's text is Latin-1, SDL's UTF-8.
+  SDL_Window* w = EngSDLGetWindow(this);
+  if (w) SDL_SetWindowTitle(w, EngTextLatin1ToUtf8(title_).c_str());
+}
 
+// Nothing to prepare or restore: full screen is a borderless window over the
+// desktop, so the display's own mode is never changed.
 char EngWindow::PrepareDisplayForFullscreenOrWindowed_MAC(char, int, int, int, int, char) { return 1; }
 
 void EngWindow::RestoreDisplayAfterFullscreenOrWindowed_MAC(char) {}
@@ -346,10 +353,22 @@ void EngSDLShowPopup(int type, const char* title, const char* text);
 namespace {
 void SDLSleepMicroseconds(int microseconds) { usleep(static_cast<useconds_t>(microseconds)); }
 
+// SDL's blocking wait on the display connection; the event stays queued for
+// the next pump.
+char SDLWaitForEvent(double seconds) {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) {
+    SDLSleepMicroseconds(static_cast<int>(seconds * 1000000.0));
+    return 0;
+  }
+  int ms = static_cast<int>(seconds * 1000.0 + 0.999);
+  if (ms < 1) ms = 1;
+  return SDL_WaitEventTimeout(nullptr, ms) ? 1 : 0;
+}
+
 const EngPlatform sdl_platform = {SDLDoCreateWindow,      SDLDestroyWindow,         EngSDLRunEvents,
                                   EngSDLProcessAnyExisting, EngSDLClearInput,       EngSDLGLSetupContext,
                                   EngSDLGLDestroyContext,   EngSDLGLSwapBuffers,    EngSDLGLUseCurrentContext,
-                                  SDLSleepMicroseconds,     EngSDLShowPopup};
+                                  SDLSleepMicroseconds,     EngSDLShowPopup,        SDLWaitForEvent};
 }  // namespace
 
 const EngPlatform* EngPlatformGetSDL() { return &sdl_platform; }

@@ -72,3 +72,9 @@ std::string TestResourceDir() {
   std::string dir(exe);
   return dir.substr(0, dir.find_last_of('/')) + "/Resources";
 }
+
+std::string LastLogLine() {
+  const int n = DebugGetNumMessages();
+  DebugMessage* m = n > 0 ? DebugGetMessage(n - 1) : nullptr;
+  return m ? m->text : "";
+}

@@ -24,6 +24,8 @@ bool DirExistsAt(const std::string& path);
 bool LogContains(const std::string& text);
 // Empties the ring so that a check sees only what follows.
 void LogReset();
+// The newest message of the ring ("" when it is empty).
+std::string LastLogLine();
 
 // Creates a folder and any missing parents.
 void MakeDirs(const std::string& path);

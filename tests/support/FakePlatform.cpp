@@ -54,15 +54,30 @@ char FakeUseContext(EngDeviceGL* device) { return device->context ? 1 : 0; }
 void FakeSleep(int microseconds) {
   the_fake.sleeps++;
   the_fake.clock += microseconds / 1000000.0;
+  if (the_fake.event_at > 0.0 && the_fake.clock >= the_fake.event_at) the_fake.event_at = -1.0;  // arrived
 }
 
 void FakePopup(int type, const char* title, const char* text) {
   the_fake.popups.push_back(std::to_string(type) + "|" + (title ? title : "") + "|" + (text ? text : ""));
 }
 
-const EngPlatform fake_platform = {FakeCreateWindow, FakeDestroyWindow,  FakeRunEvents, FakeProcessAnyExisting,
+// The event wait: the clock runs to the end of the wait, or to the time an
+// event is due (event_at, one at a time).
+char FakeWaitForEvent(double seconds) {
+  the_fake.event_waits++;
+  const double end = the_fake.clock + seconds;
+  if (the_fake.event_at > the_fake.clock && the_fake.event_at <= end) {
+    the_fake.clock = the_fake.event_at;
+    the_fake.event_at = -1.0;
+    return 1;
+  }
+  the_fake.clock = end;
+  return 0;
+}
+
+const EngPlatform fake_platform = {FakeCreateWindow, FakeDestroyWindow,  FakeRunEvents,      FakeProcessAnyExisting,
                                    FakeClearInput,   FakeSetupContext,   FakeDestroyContext, FakeSwap,
-                                   FakeUseContext,   FakeSleep,          FakePopup};
+                                   FakeUseContext,   FakeSleep,          FakePopup,          FakeWaitForEvent};
 
 double FakeClock(void*) { return the_fake.clock; }
 

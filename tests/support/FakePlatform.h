@@ -15,6 +15,8 @@ struct FakePlatform {
   int sleeps = 0;                   // sleep steps taken
   int event_passes = 0;             // translating pump passes
   int swaps = 0;
+  int event_waits = 0;              // calls of the event wait
+  double event_at = -1.0;           // the clock time the next event arrives (none below 0)
   std::vector<std::string> popups;  // "type|title|text"
   char context_makes_ready = 1;     // the context sets the ready flag
   std::function<void(FakePlatform&)> on_events;  // run at each pump pass

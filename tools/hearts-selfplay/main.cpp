@@ -4,7 +4,7 @@
 //
 //   hearts-selfplay [--games N] [--seats 3|4] [--seed S] [--rules r0,...,r8]
 //                   [--log FILE] [--scripts SEAT=FOLDER]... [--resources DIR]
-//                   [--debug-log FILE] [--bench]
+//                   [--debug-log FILE] [--verbose] [--bench] [--help]
 #include <unistd.h>
 
 #include <chrono>
@@ -18,11 +18,33 @@
 #include "SelfPlayTable.h"
 
 namespace {
-void Usage() {
-  fprintf(stderr,
-          "usage: hearts-selfplay [--games N] [--seats 3|4] [--seed S] [--rules r0,r1,...,r8]\n"
-          "                       [--log FILE] [--scripts SEAT=FOLDER]... [--resources DIR]\n"
-          "                       [--debug-log FILE] [--bench]\n");
+const char kUsage[] =
+    "usage: hearts-selfplay [--games N] [--seats 3|4] [--seed S] [--rules r0,r1,...,r8]\n"
+    "                       [--log FILE] [--scripts SEAT=FOLDER]... [--resources DIR]\n"
+    "                       [--debug-log FILE] [--verbose] [--bench] [--help]\n";
+
+void Usage() { fputs(kUsage, stderr); }
+
+void Help() {
+  fputs(kUsage, stdout);
+  fputs("\n"
+        "Plays whole games of Hearts with no window: the real game server, one client\n"
+        "per seat and the computer players' scripts in every seat.\n"
+        "\n"
+        "  --games N              games to play (1)\n"
+        "  --seats 3|4            players at the table (4)\n"
+        "  --seed S               seed of the deals and the scripts' randomness (1)\n"
+        "  --rules r0,...,r8      the nine rule bytes, comma separated (the defaults)\n"
+        "  --log FILE             write one line per game event to FILE\n"
+        "  --scripts SEAT=FOLDER  seat 0 to 3 takes its scripts from FOLDER\n"
+        "  --resources DIR        the resource folder with the scripts (beside the program)\n"
+        "  --debug-log FILE       the debug log (/tmp/hearts-selfplay-debug.log)\n"
+        "  --verbose              the debug log keeps every line, not only warnings and errors\n"
+        "  --bench                print the hands played per second\n"
+        "  --help                 print this text\n"
+        "\n"
+        "Prints a summary line; exits 1 when a card was illegal or a game stalled.\n",
+        stdout);
 }
 
 bool ParseRules(const char* text, GameRules* rules) {
@@ -68,10 +90,16 @@ int main(int argc, char** argv) {
   std::string debug_log = "/tmp/hearts-selfplay-debug.log";
   std::string resources = DefaultResources(argv[0]);
   std::string folders[5];
+  bool verbose = false;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
-    if (a == "--games" && has_value) {
+    if (a == "--help" || a == "-h") {
+      Help();
+      return 0;
+    } else if (a == "--verbose") {
+      verbose = true;
+    } else if (a == "--games" && has_value) {
       games = strtol(argv[++i], nullptr, 10);
     } else if (a == "--seats" && has_value) {
       seats = atoi(argv[++i]);
@@ -109,6 +137,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   DebugSetLogFilename(debug_log.c_str(), 1);
+  // Every move would be a line: by default only what went wrong is logged.
+  DebugSetLevel(verbose ? DEBUG_LEVEL_ALL : DEBUG_LEVEL_WARNINGS);
   FILE* log = nullptr;
   if (!log_path.empty()) {
     log = fopen(log_path.c_str(), "w");

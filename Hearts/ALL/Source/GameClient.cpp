@@ -122,6 +122,15 @@ char GameClient::IncomingMessageFromGameServer(EngUInt8 id, const void* payload,
   return HandleMessage(id, payload, size);
 }
 
+// A game has three or four seats; every seat a later message names is checked
+// against the count, so a record from the host with any other count is
+// refused before it becomes the client's copy.
+static char PlayerCountOk(int num_players) {
+  if (num_players == 3 || num_players == 4) return 1;
+  DebugErrorAlt(__PRETTY_FUNCTION__, "Bad number of players %d.", num_players);
+  return 0;
+}
+
 char GameClient::TakeServerVars(EngUInt8 id, const void* payload) {
   GameServerVars in;
   memcpy(&in, payload, sizeof(in));
@@ -130,6 +139,7 @@ char GameClient::TakeServerVars(EngUInt8 id, const void* payload) {
     return 0;
   }
   GameServer_ConvertVarsForNetwork(&in, 0);
+  if (!PlayerCountOk(in.num_players)) return 0;
   const float theirs = static_cast<float>(in.network_version) / 1000.0f;
   const float ours = static_cast<float>(GS_NETWORK_VERSION) / 1000.0f;
   if (std::fabs(theirs - ours) > 0.0001f) {
@@ -253,6 +263,7 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
       GameServerVars in;
       memcpy(&in, payload, sizeof(in));
       GameServer_ConvertVarsForNetwork(&in, 0);
+      if (!PlayerCountOk(in.num_players)) return 0;
       if (in.main_state != GS_MS_HAND_DONE && in.main_state != GS_MS_GAME_OVER) {
         DebugErrorAlt(__PRETTY_FUNCTION__, "Bad msg (ms:%d).", in.main_state);
         return 0;

@@ -16,6 +16,8 @@
 #include "EngSettings.h"
 #include "Country.h"
 #include "EngWindow.h"
+#include "Game.h"
+#include "HeartsLook.h"
 #include "Modules.h"
 #include "PrefFolder.h"
 #include "Resolution.h"
@@ -152,8 +154,14 @@ char Program::InitCB(int, char**) {
   game_ = nullptr;
   if (!SetupModules()) return 0;
   SetMainDeviceType(1);
+  // A window at rest ticks but is not redrawn; what moves asks for frames
+  // through RenderNeeded.
+  ConstantFrameRateLoopIdleWhenNothingMoves(1);
   char r = SetupResolution();
   if (r <= 0) return r;
+  game_ = new Game(this, nullptr, -1);
+  DebugAssertAlt(game_ != nullptr, __PRETTY_FUNCTION__, "No game");
+  game_->InitVars();
   return 1;
 }
 
@@ -233,31 +241,63 @@ char Program::PreDeviceInitCB() {
   return 1;
 }
 
-char Program::PostDeviceInitCB() { return 1; }
+char Program::PostDeviceInitCB() {
+  if (game_) game_->Post3dInit();
+  return 1;
+}
 
 char Program::CreateGraphicsObjectsCB() {
+  if (!CreateMainGraphics()) return 0;
   CountryCreateGraphics();
   CommonCreateMacWindowCornerTex();
+  return game_ ? game_->CreateGraphics() : 1;
+}
+
+char Program::CreateMainGraphics() {
+  EngFontShowCharWarnings(0);
+  if (!CreateFont()) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create font");
+    return 0;
+  }
+  return 1;
+}
+
+char Program::CreateFont() {
+  if (font_.IsCreated()) return 1;
+  if (!HeartsMWinCreateFontApart(0, "VeraBd.ttf", &font_)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Program::CreateFontApart() failed");
+    return 0;
+  }
   return 1;
 }
 
 void Program::DestroyGraphicsObjectsCB() {
+  if (game_) game_->DestroyGraphics();
   CommonDestroyMacWindowCornerTex();
   CountryDestroyGraphics();
+  DestroyMainGraphics();
 }
+
+void Program::DestroyMainGraphics() { font_.Destroy(); }
 
 char Program::TickCB() {
   if (!eng_main_device) return 0;
+  if (eng_main_window && game_) game_->Tick();
   return 1;
 }
 
 void Program::RenderCB() {
-  // Until the table is drawn, the frame is the engine's clear.
-  EngProgram::RenderCB();
+  if (game_) {
+    game_->Render();
+  } else {
+    EngProgram::RenderCB();
+  }
   CommonRenderMacWindowCorner();
 }
 
-char Program::InputCB(EngDesktopInputType, EngInputParm1, EngInputParm2) { return 0; }
+char Program::InputCB(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2) {
+  return game_ ? game_->InputCB(type, parm1, parm2) : 0;
+}
 
 void Program::OrientationChangedCB(EngOrientation) {}
 
@@ -267,11 +307,18 @@ void Program::WindowActivatedCB(char) {}
 
 void Program::WindowWasMinimized(char) {}
 
-void Program::WindowResizedCB() {}
+void Program::WindowResizedCB() {
+  if (game_) game_->WindowResizedCB();
+}
 
-void Program::PreDeviceExitCB() { ScriptsExitLua(); }
+void Program::PreDeviceExitCB() {
+  if (game_) game_->Pre3dExit();
+  ScriptsExitLua();
+}
 
 void Program::ExitCB() {
+  if (game_) game_->Post3dExit();
+  delete game_;
   game_ = nullptr;
   EngLanguagesExit();
 }

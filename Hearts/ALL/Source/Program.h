@@ -2,6 +2,7 @@
 // creates, names and ends it.
 #pragma once
 
+#include "EngFont.h"
 #include "EngProgram.h"
 #include "Modules.h"
 #include "Resolution.h"
@@ -31,11 +32,16 @@ class Program : public EngProgram {
   void ExitCB() override;
 
   Game* GetGame() { return game_; }
+  EngFont* GetFont() { return &font_; }
 
  private:
   char SetupModules();
   char SetupResolution();
+  char CreateMainGraphics();
+  void DestroyMainGraphics();
+  char CreateFont();
 
+  EngFont font_;
   Game* game_ = nullptr;
 };
 

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include <sys/stat.h>
+
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
@@ -24,13 +26,24 @@ extern "C" {
 
 namespace {
 lua_State* s_lua = nullptr;
-// The last compiled chunk of each script file, kept in the Lua registry.
+// The compiled chunk of each script file, kept in the Lua registry with the
+// file's modification time and size when it was read.
 struct CompiledScript {
-  std::string text;
+  struct timespec mtime = {0, 0};
+  off_t size = -1;
   int ref = LUA_NOREF;
 };
 std::map<std::string, CompiledScript> s_compiled;
 Scripts* s_current = nullptr;
+// The table's card groups as the running script has asked for them: a
+// script reads a group card by card, and the groups do not change while it
+// runs, so each is copied once per run.
+struct GroupCopy {
+  char valid = 0;
+  int count = -1;
+  CardBasic cards[GS_DECK_SIZE];
+};
+GroupCopy s_groups[TABLE_GROUP_SCORE + 1][GS_MAX_PLAYERS];
 long s_instruction_limit = 20000000;
 long s_instructions = 0;
 const int kHookStep = 1000;
@@ -104,6 +117,33 @@ int ReadGroup(lua_State* L, const GameServerVars* v, int type, int seat1, CardBa
   return s_current->GetTable()->GetTableCardGroup(type, seat1 - 1, cards, GS_DECK_SIZE);
 }
 
+// The group as ReadGroup reads it, copied once per script run; null after
+// logging when the arguments are bad.
+const GroupCopy* CachedGroup(lua_State* L, const GameServerVars* v, int type, int seat1, const char* func) {
+  if (type < TABLE_GROUP_DECK || type > TABLE_GROUP_SCORE) {
+    DebugErrorAlt(func, "Invalid group type %d", type);
+    return nullptr;
+  }
+  const int slot = type == TABLE_GROUP_DECK ? 0 : seat1 - 1;
+  if (type != TABLE_GROUP_DECK && (slot < 0 || slot >= GS_MAX_PLAYERS)) {
+    DebugErrorAlt(func, "Invalid group num %d", seat1);
+    return nullptr;
+  }
+  GroupCopy& g = s_groups[type][slot];
+  if (!g.valid) {
+    g.count = ReadGroup(L, v, type, seat1, g.cards, func);
+    if (g.count < 0) return nullptr;
+    g.valid = 1;
+  }
+  return &g;
+}
+
+void ForgetGroups() {
+  for (auto& kind : s_groups) {
+    for (GroupCopy& g : kind) g.valid = 0;
+  }
+}
+
 int L_GetCardGroupNumCards(lua_State* L) {
   const GameServerVars* v = RequestVars(__PRETTY_FUNCTION__);
   if (!v) return 0;
@@ -111,10 +151,9 @@ int L_GetCardGroupNumCards(lua_State* L) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No group specified or group num specified");
     return 0;
   }
-  CardBasic cards[GS_DECK_SIZE];
-  const int n = ReadGroup(L, v, ToInt(L, 1), ToInt(L, 2), cards, __PRETTY_FUNCTION__);
-  if (n < 0) return 0;
-  lua_pushnumber(L, n);
+  const GroupCopy* g = CachedGroup(L, v, ToInt(L, 1), ToInt(L, 2), __PRETTY_FUNCTION__);
+  if (!g) return 0;
+  lua_pushnumber(L, g->count);
   return 1;
 }
 
@@ -125,15 +164,14 @@ int L_GetCardGroupCard(lua_State* L) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No group or group num or card num specified");
     return 0;
   }
-  CardBasic cards[GS_DECK_SIZE];
-  const int n = ReadGroup(L, v, ToInt(L, 1), ToInt(L, 2), cards, __PRETTY_FUNCTION__);
-  if (n < 0) return 0;
+  const GroupCopy* g = CachedGroup(L, v, ToInt(L, 1), ToInt(L, 2), __PRETTY_FUNCTION__);
+  if (!g) return 0;
   const int pos = ToInt(L, 3);
-  if (pos < 1 || pos > n) {
+  if (pos < 1 || pos > g->count) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid card [%d] specified", pos - 1);
     return 0;
   }
-  return PushCard(L, cards[pos - 1]);
+  return PushCard(L, g->cards[pos - 1]);
 }
 
 int L_GetCurPlayersPlayingStyle(lua_State* L) {
@@ -408,44 +446,49 @@ char Scripts::CallLuaScript() {
   } else {
     snprintf(path, sizeof(path), "%s", kScriptFiles[task_]);
   }
-  if (EngFileGetFileSize(path, 0) > static_cast<EngUInt32>(kMaxScriptBytes)) {
-    DebugErrorAlt("ScriptsReportLuaErrors", "%s is too big", path);
-    return 0;
-  }
-  EngUInt32 size = 0;
-  ENG_CHAR* text = EngFileReadFileContentsToMemory(path, 0, 0, &size);
-  if (!text) {
+  // A script is read and compiled once, and again only when its file's
+  // modification time or size changes.
+  struct stat st;
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
     DebugErrorAlt("ScriptsReportLuaErrors", "cannot read %s", path);
     return 0;
   }
-  if (size > 0 && text[0] == LUA_SIGNATURE[0]) {
-    DebugErrorAlt("ScriptsReportLuaErrors", "%s: precompiled scripts are not accepted", path);
-    EngFree(text, 1, __PRETTY_FUNCTION__);
-    return 0;
-  }
-  // The file is read on every request; it is compiled again only when its
-  // text differs from the text compiled last time for this path.
   CompiledScript& compiled = s_compiled[path];
-  if (compiled.ref != LUA_NOREF && compiled.text.size() == size && memcmp(compiled.text.data(), text, size) == 0) {
-    EngFree(text, 1, __PRETTY_FUNCTION__);
+  if (compiled.ref != LUA_NOREF && compiled.size == st.st_size && compiled.mtime.tv_sec == st.st_mtim.tv_sec &&
+      compiled.mtime.tv_nsec == st.st_mtim.tv_nsec) {
     lua_rawgeti(s_lua, LUA_REGISTRYINDEX, compiled.ref);
   } else {
+    if (compiled.ref != LUA_NOREF) luaL_unref(s_lua, LUA_REGISTRYINDEX, compiled.ref);
+    compiled.ref = LUA_NOREF;
+    if (st.st_size > kMaxScriptBytes) {
+      DebugErrorAlt("ScriptsReportLuaErrors", "%s is too big", path);
+      return 0;
+    }
+    EngUInt32 size = 0;
+    ENG_CHAR* text = EngFileReadFileContentsToMemory(path, 0, 0, &size);
+    if (!text) {
+      DebugErrorAlt("ScriptsReportLuaErrors", "cannot read %s", path);
+      return 0;
+    }
+    if (size > 0 && text[0] == LUA_SIGNATURE[0]) {
+      DebugErrorAlt("ScriptsReportLuaErrors", "%s: precompiled scripts are not accepted", path);
+      EngFree(text, 1, __PRETTY_FUNCTION__);
+      return 0;
+    }
     char chunk[300];
     snprintf(chunk, sizeof(chunk), "@%s", path);
     const int loaded = luaL_loadbuffer(s_lua, text, size, chunk);
-    if (compiled.ref != LUA_NOREF) luaL_unref(s_lua, LUA_REGISTRYINDEX, compiled.ref);
-    compiled.ref = LUA_NOREF;
-    compiled.text.clear();
+    EngFree(text, 1, __PRETTY_FUNCTION__);
     if (loaded != 0) {
-      EngFree(text, 1, __PRETTY_FUNCTION__);
       ReportLuaError(s_lua);
       return 0;
     }
     lua_pushvalue(s_lua, -1);
     compiled.ref = luaL_ref(s_lua, LUA_REGISTRYINDEX);
-    compiled.text.assign(text, size);
-    EngFree(text, 1, __PRETTY_FUNCTION__);
+    compiled.mtime = st.st_mtim;
+    compiled.size = st.st_size;
   }
+  ForgetGroups();
   s_instructions = 0;
   lua_sethook(s_lua, CountHook, LUA_MASKCOUNT, kHookStep);
   const int rc = lua_pcall(s_lua, 0, LUA_MULTRET, 0);

@@ -149,6 +149,42 @@ TEST_F(EngDebugLog, KindPrefixesAndUnknownCodes) {
   EXPECT_EQ(err.find("dropped"), std::string::npos);
 }
 
+TEST_F(EngDebugLog, LevelsDropTheKindsBelowThem) {
+  struct Case {
+    int level;
+    int kept;  // of the five lines below
+    const char* first;
+  };
+  const Case cases[] = {
+      {DEBUG_LEVEL_ALL, 5, " :  info"},
+      {DEBUG_LEVEL_WARNINGS, 2, "<WARNING> ( f )    warning"},
+      {DEBUG_LEVEL_SILENT, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    DebugClearLog(0);
+    DebugSetLevel(c.level);
+    testing::internal::CaptureStderr();
+    DebugInfo("info");
+    DebugGameInfo("C1", "move %d", 3);
+    DebugPlainText("plain");
+    DebugWarning("f", "warning");
+    DebugErrorAlt("g", "error");
+    const std::string err = testing::internal::GetCapturedStderr();
+    DebugSetLevel(DEBUG_LEVEL_ALL);
+    EXPECT_EQ(DebugGetNumMessages(), c.kept);
+    if (c.first) EXPECT_EQ(Text(0), c.first);
+    EXPECT_EQ(err.find("info") != std::string::npos, c.level == DEBUG_LEVEL_ALL);
+    EXPECT_EQ(err.find("error") != std::string::npos, c.level != DEBUG_LEVEL_SILENT);
+    EXPECT_EQ(static_cast<int>(FileLines().size()), c.kept);
+    DebugResetLogFile(0);
+    unlink(path_.c_str());
+  }
+  DebugSetLevel(99);
+  EXPECT_EQ(DebugGetLevel(), DEBUG_LEVEL_SILENT);
+  DebugSetLevel(DEBUG_LEVEL_ALL);
+}
+
 TEST_F(EngDebugLog, ShortFunctionNames) {
   struct {
     const char* in;

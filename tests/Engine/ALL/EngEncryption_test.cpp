@@ -196,12 +196,13 @@ TEST(EngEncryption, BlowfishMatchesTheCipherLibraryAndKeepsTheTail) {
     EXPECT_EQ(memcmp(mine, theirs, 8), 0) << key_length;
   }
 
-  // Key bytes beyond the 72nd have no effect.
-  std::string k72(72, 'k'), k80 = k72 + "12345678";
-  unsigned char a[8] = {}, b[8] = {};
-  EngEncryptionEncryptDataUsingBlowfishEncryption(k72.c_str(), a, 8);
-  EngEncryptionEncryptDataUsingBlowfishEncryption(k80.c_str(), b, 8);
-  EXPECT_EQ(memcmp(a, b, 8), 0);
+  // Keys longer than the library takes are refused, the buffer untouched.
+  LogReset();
+  const std::string k57(57, 'k');
+  unsigned char a[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_FALSE(EngEncryptionEncryptDataUsingBlowfishEncryption(k57.c_str(), a, 8));
+  EXPECT_TRUE(LogContains("Invalid key."));
+  EXPECT_EQ(a[0], 1);
 
   unsigned char buf[15];
   for (int i = 0; i < 15; i++) buf[i] = static_cast<unsigned char>(i);

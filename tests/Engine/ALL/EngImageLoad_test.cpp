@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "EngImageTestSupport.h"
 #include "EngJpeg.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -106,6 +106,29 @@ TEST(EngImageLoad, GeneralReaderPremultipliesAlpha) {
   free(p);
 }
 
+TEST(EngImageLoad, AnEmptyPngDataChunkChangesNothing) {
+  EngImageTempDir dir;
+  const std::string plain = dir.File("plain.png");
+  WritePng(plain, 2, 1, 4, {10, 20, 30, 255, 40, 50, 60, 255});
+  std::vector<unsigned char> bytes = EngImageReadWholeFile(plain);
+  // An IDAT chunk of no data before the first real one (the library used to
+  // copy from a null buffer for it).
+  const std::string text(bytes.begin(), bytes.end());
+  const size_t at = text.find("IDAT") - 4;
+  std::vector<unsigned char> empty = {0, 0, 0, 0, 'I', 'D', 'A', 'T'};
+  const uLong crc = crc32(0, empty.data() + 4, 4);
+  for (int shift : {24, 16, 8, 0}) empty.push_back(static_cast<unsigned char>(crc >> shift));
+  bytes.insert(bytes.begin() + static_cast<long>(at), empty.begin(), empty.end());
+  const std::string padded = dir.File("padded.png");
+  EngImageWriteWholeFile(padded, bytes);
+  int w = 0, h = 0, c = 0;
+  unsigned char* p = SOIL_load_OGL_texture_to_memory(padded.c_str(), 4, 0, &w, &h, &c);
+  ASSERT_NE(p, nullptr) << SOIL_last_result();
+  const unsigned char expected[8] = {10, 20, 30, 255, 40, 50, 60, 255};
+  EXPECT_EQ(memcmp(p, expected, 8), 0);
+  free(p);
+}
+
 TEST(EngImageLoad, GeneralReaderRefusals) {
   EngImageTempDir dir;
   std::string good = dir.File("good.png");
@@ -122,7 +145,18 @@ TEST(EngImageLoad, GeneralReaderRefusals) {
   huge[16] = 0x00, huge[17] = 0x01, huge[18] = 0x00, huge[19] = 0x00;
   huge[20] = 0x00, huge[21] = 0x01, huge[22] = 0x00, huge[23] = 0x00;
   std::vector<unsigned char> junk(300, 0x5A);
-  const std::vector<unsigned char>* files[] = {&truncated, &huge, &junk};
+  // A seek past the end must still end the read (this one used to hang).
+  std::vector<unsigned char> short_marker = {0xFF, 0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10};
+  // Formats the game does not read through this reader (the library's readers
+  // of them over-read or overwrite on damaged files): 16-bit PNM, JPEG.
+  const std::string pnm_text = "P5\n2 2\n65535\n";
+  std::vector<unsigned char> pnm16(pnm_text.begin(), pnm_text.end());
+  pnm16.insert(pnm16.end(), 8, 0x12);
+  std::vector<unsigned char> jpeg = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x15, 0x00};
+  jpeg.insert(jpeg.end(), 16, 0xFF);
+  // A header that claims 8000 x 8000 pixels with nothing after it.
+  std::vector<unsigned char> tga_claim = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x1F, 0x40, 0x1F, 32, 8};
+  const std::vector<unsigned char>* files[] = {&truncated, &huge, &junk, &short_marker, &pnm16, &jpeg, &tga_claim};
   int n = 0;
   for (const std::vector<unsigned char>* f : files) {
     std::string path = dir.File("bad" + std::to_string(n++) + ".png");

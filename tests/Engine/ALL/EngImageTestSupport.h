@@ -1,5 +1,6 @@
-// Helpers for the picture tests: a private temporary folder, whole-file
-// reads and writes, and a look into the debug log.
+// Helpers for the picture tests over the shared ones: a private temporary
+// folder, whole-file reads and writes of byte vectors, and a look into the
+// debug log.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,28 +13,15 @@
 #include <vector>
 
 #include "EngDebug.h"
+#include "EngTestFiles.h"
 
+// A private temporary folder (the shared TempDir) handing out file names in it.
 class EngImageTempDir {
  public:
-  EngImageTempDir() {
-    char tmpl[] = "/tmp/fh_image_test_XXXXXX";
-    char* d = mkdtemp(tmpl);
-    if (d) path_ = d;
-  }
-  ~EngImageTempDir() {
-    for (const std::string& f : files_) unlink(f.c_str());
-    rmdir(path_.c_str());
-  }
-  // A file name inside the folder, removed with it.
-  std::string File(const std::string& name) {
-    std::string p = path_ + "/" + name;
-    files_.push_back(p);
-    return p;
-  }
+  std::string File(const std::string& name) { return dir_ / name; }
 
  private:
-  std::string path_;
-  std::vector<std::string> files_;
+  TempDir dir_;
 };
 
 inline std::vector<unsigned char> EngImageReadWholeFile(const std::string& path) {
@@ -55,10 +43,4 @@ inline void EngImageWriteWholeFile(const std::string& path, const std::vector<un
 }
 
 // True when a message in the debug log ring contains text.
-inline bool EngImageLogHas(const char* text) {
-  for (int i = 0; i < DebugGetNumMessages(); i++) {
-    DebugMessage* m = DebugGetMessage(i);
-    if (m && strstr(m->text, text)) return true;
-  }
-  return false;
-}
+inline bool EngImageLogHas(const char* text) { return LogContains(text); }

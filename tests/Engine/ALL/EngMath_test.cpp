@@ -39,6 +39,10 @@ TEST(EngMath, RoundingTakesAnExactHalfTowardZero) {
     EXPECT_EQ(EngMathRoundDouble(c.in), c.out) << c.in;
     EXPECT_EQ(EngMathRoundLong(c.in), c.out) << c.in;
   }
+  // Out of the 32-bit range the result saturates (NaN gives 0).
+  EXPECT_EQ(EngMathRound(1e30f), 2147483647);
+  EXPECT_EQ(EngMathRoundDouble(-1e300), -2147483647 - 1);
+  EXPECT_EQ(EngMathRoundDouble(std::nan("")), 0);
   EXPECT_EQ(EngMathRoundFloatToUnsignedLong(-3.7f), 0u);
   EXPECT_EQ(EngMathRoundFloatToUnsignedLong(3.5f), 3u);
   EXPECT_FLOAT_EQ(EngMathTruncateFloat(1.23456f, 3), 1.235f);

@@ -1,3 +1,4 @@
+#include "EngTestFiles.h"
 #include "EngMiscDate.h"
 
 #include <gtest/gtest.h>
@@ -36,10 +37,6 @@ class EngMiscDateTest : public ::testing::Test {
     setenv("TZ", zone, 1);
     tzset();
   }
-  static std::string LastLog() {
-    int n = DebugGetNumMessages();
-    return n > 0 ? DebugGetMessage(n - 1)->text : "";
-  }
   static EngMiscDate D(int y, int m, int d) {
     return {static_cast<EngMiscYear>(y), static_cast<EngMiscMonth>(m), static_cast<EngInt8>(d)};
   }
@@ -59,7 +56,7 @@ TEST_F(EngMiscDateTest, MonthLengthsFollowTheLeapYearRule) {
     EXPECT_EQ(EngMiscGetNumberOfDaysInMonth(c.month, static_cast<EngMiscYear>(c.year)), c.days)
         << c.month << "/" << c.year;
   }
-  EXPECT_NE(LastLog().find("Invalid month 0"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Invalid month 0"), std::string::npos);
   EngMiscDate d = D(2024, 2, 10);
   EXPECT_EQ(EngMiscGetNumberOfDaysInMonth(&d), 29);
 }
@@ -83,7 +80,7 @@ TEST_F(EngMiscDateTest, SteppingDays) {
   EngMiscDate bad = D(2023, 13, 1);
   EngMiscGetNextDay(&bad);
   EXPECT_EQ(bad.month, 13);
-  EXPECT_NE(LastLog().find("Invalid date 2023:13:01"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Invalid date 2023:13:01"), std::string::npos);
   bad = D(2023, 1, 32);
   EngMiscGetPreviousDay(&bad);
   EXPECT_EQ(bad.day, 32);
@@ -109,9 +106,9 @@ TEST_F(EngMiscDateTest, WeekdaysAndDaysOfYear) {
   d = D(2023, 3, 1);
   EXPECT_EQ(EngMiscGetDayOfYearForDate(&d), 60);
   EXPECT_EQ(EngMiscGetDayOfWeekNumberForDate(nullptr), -1);
-  EXPECT_NE(LastLog().find("Internal error."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Internal error."), std::string::npos);
   EXPECT_EQ(EngMiscGetDayOfYearForDate(nullptr), 0);
-  EXPECT_NE(LastLog().find("No date."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("No date."), std::string::npos);
 
   // A zone whose daylight saving starts at midnight: the day still counts.
   UseZone("XST3XDT,M10.1.0/0,M2.3.0/0");
@@ -156,7 +153,7 @@ TEST_F(EngMiscDateTest, ComparisonsKeysAndValidity) {
   EngMiscDateAndTime dt = {D(2024, 1, 2), {3, 4, 5}};
   EXPECT_EQ(EngMiscGetMinutesFromDateAndTime(&dt), 2024LL * 527040 + 2 * 1440 + 3 * 60 + 4);
   EXPECT_EQ(EngMiscGetDaysFromDate(nullptr), 0);
-  EXPECT_NE(LastLog().find("Bad parameters."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Bad parameters."), std::string::npos);
 
   EngMiscDate copy{};
   EngMiscCopyDate(&copy, a);
@@ -167,10 +164,10 @@ TEST_F(EngMiscDateTest, ComparisonsKeysAndValidity) {
   EXPECT_FALSE(EngMiscIsDateValid(&leap, 0));
   EXPECT_EQ(DebugGetNumMessages(), 0);
   EXPECT_FALSE(EngMiscIsDateValid(&leap, 1));
-  EXPECT_EQ(LastLog(), " <ERROR>  ( EngMiscIsDateValid )    Invalid day 29 (28).");
+  EXPECT_EQ(LastLogLine(), " <ERROR>  ( EngMiscIsDateValid )    Invalid day 29 (28).");
   EngMiscDate old = D(1899, 12, 31);
   EXPECT_FALSE(EngMiscIsDateValid(&old, 1));
-  EXPECT_NE(LastLog().find("Invalid year 1899."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Invalid year 1899."), std::string::npos);
   EngMiscDate fine = D(2024, 2, 29);
   EXPECT_TRUE(EngMiscIsDateValid(&fine, 1));
 }
@@ -188,11 +185,11 @@ TEST_F(EngMiscDateTest, ParsingAndNames) {
   EXPECT_EQ(dt.time.hour, 0);
   EXPECT_EQ(dt.time.second, 0);
   EXPECT_FALSE(EngMiscSetDateAndTimeStructFromString("1899-01-01", &dt));
-  EXPECT_EQ(LastLog(), " <ERROR>  ( EngMiscSetDateAndTimeStructFromString )    Invalid date in string: 1899-01-01.");
+  EXPECT_EQ(LastLogLine(), " <ERROR>  ( EngMiscSetDateAndTimeStructFromString )    Invalid date in string: 1899-01-01.");
   EXPECT_FALSE(EngMiscSetDateAndTimeStructFromString("2021-03-04 24:00:00", &dt));
   EXPECT_FALSE(EngMiscSetDateAndTimeStructFromString("garbage", &dt));
   EXPECT_FALSE(EngMiscSetDateAndTimeStructFromString("", &dt));
-  EXPECT_NE(LastLog().find("Bad parameters."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Bad parameters."), std::string::npos);
 
   EXPECT_STREQ(EngMiscGetMonthString(1), "January");
   EXPECT_STREQ(EngMiscGetMonthShortString(9), "Sep");

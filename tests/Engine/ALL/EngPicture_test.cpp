@@ -127,6 +127,21 @@ TEST_F(EngPictureTest, RefusedDescriptions) {
   EXPECT_FALSE(LogContains("File not found"));
 }
 
+TEST_F(EngPictureTest, HugeNumbersAreClampedBeforeTheyBecomeIntegers) {
+  // A texture number and a random area far beyond any integer load as "no
+  // texture" and an area drawn from safely.
+  const std::string stage = Stage(0, "[0,0,1,0]", ",\"Trans Type\":4");
+  std::string huge = stage;
+  huge.replace(huge.find("\"TexNum\":0"), 10, "\"TexNum\":1e30");
+  huge.replace(huge.find("\"Trans Random Area\":[0,0,1,1]"), 29, "\"Trans Random Area\":[0,0,1e38,-1e38]");
+  EngPicture p;
+  ASSERT_EQ(Load(&p, Picture("{\"Name\":\"A\",\"Stages\":[" + huge + "]}")), 1);
+  EXPECT_EQ(p.GetStage(0, 0)->tex_num, -1);
+  SetClock(101.0);
+  p.Tick(1.0f);
+  EXPECT_TRUE(std::isfinite(p.GetStageVars(0, 0)->pos.random_x));
+}
+
 TEST_F(EngPictureTest, SetsWinOverLayers) {
   EngPicture p;
   const std::string text = "{\"Textures\":[],\"Sets\":[{\"Name\":\"S\",\"Stages\":[" + Stage(-1, "[0,0,0,0]") +

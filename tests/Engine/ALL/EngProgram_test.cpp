@@ -212,6 +212,53 @@ TEST_F(ProgramTest, AdaptiveRateFallsBackToSixtyAndNoLower) {
   EXPECT_EQ(program->GetConstantFrameRate(), 60.0f);
 }
 
+TEST_F(ProgramTest, IdleFramesTickWithoutDrawingAndSleepInTheEventWait) {
+  program->ConstantFrameRateLoopIdleWhenNothingMoves(1);
+  auto run = [this](double seconds, int* ticks, int* renders) {
+    guard.fake.Clear();
+    const double end = guard.fake.clock + seconds;
+    while (guard.fake.clock < end) ASSERT_EQ(program->DoConstantFrameRateTick(), 1);
+    *ticks = *renders = 0;
+    for (const std::string& call : guard.fake.log) {
+      *ticks += call == "TickCB";
+      *renders += call == "RenderCB";
+    }
+  };
+  int ticks = 0, renders = 0;
+  // Nothing asks for frames: every frame ticks, one in fifteen is drawn (the
+  // first, then every quarter second), and the waits sleep in the event wait.
+  run(2.0, &ticks, &renders);
+  EXPECT_GE(ticks, 110);
+  EXPECT_GE(renders, 8);
+  EXPECT_LE(renders, 10);
+  EXPECT_TRUE(program->IsIdle());
+  EXPECT_LE(guard.fake.sleeps, renders * 17);
+  EXPECT_GE(guard.fake.event_waits, ticks - renders);
+  // A request for a frame: full rate for the next second.
+  program->RenderNeeded();
+  run(0.9, &ticks, &renders);
+  EXPECT_EQ(renders, ticks);
+  run(0.2, &ticks, &renders);
+  run(2.0, &ticks, &renders);
+  EXPECT_LE(renders, 10);
+  // Input during an idle wait ends it at once and the next frame is drawn.
+  bool delivered = false;
+  guard.fake.on_events = [&](FakePlatform& fake) {
+    if (fake.event_at < 0 && !delivered) {
+      delivered = true;
+      program->EventDrivenLoopDoTimerActionNow(0);
+    }
+  };
+  guard.fake.event_at = guard.fake.clock + 0.1;
+  const double sent = guard.fake.event_at;
+  while (!delivered && guard.fake.clock < sent + 1.0) program->DoConstantFrameRateTick();
+  EXPECT_TRUE(delivered);
+  EXPECT_NEAR(guard.fake.clock, sent, 0.002) << "the wait ends when the event arrives";
+  guard.fake.Clear();
+  program->DoConstantFrameRateTick();
+  EXPECT_EQ(guard.fake.log, (Calls{"TickCB", "RenderCB"}));
+}
+
 TEST_F(ProgramTest, StopSignalEndsTheLoopInOrder) {
   guard.fake.on_events = [](FakePlatform& fake) {
     if (fake.sleeps == 40) raise(SIGTERM);

@@ -1,3 +1,4 @@
+#include "EngTestFiles.h"
 #include "EngScroller.h"
 
 #include <gtest/gtest.h>
@@ -177,7 +178,7 @@ TEST_F(EngScrollerTest, WheelResetAndArea) {
   s_.TurnOff();
   s_.pos[EngScroller::AXIS_Y] = 500;
   s_.Reset();
-  EXPECT_NE(std::string(DebugGetMessage(DebugGetNumMessages() - 1)->text).find("Not on"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Not on"), std::string::npos);
   EXPECT_FLOAT_EQ(s_.pos[EngScroller::AXIS_Y], 200.0f);
   EXPECT_FALSE(s_.MouseButtonPressed(0, 1, 10, 10, 0, 1));  // off
 

@@ -202,7 +202,12 @@ TEST(EngXfile, FaceKindsAndLimits) {
   five.replace(five.find("3;0,1,2;;"), 9, "5;0,1,2,0,1;;");
   std::string bad_index = std::string(kMeshStart);
   bad_index.replace(bad_index.find("3;0,1,2;;"), 9, "3;0,1,7;;");
+  // A texture line with nothing after its quote names no texture (it used
+  // to write before the texture table).
+  std::string empty_texture = kInlineMaterialList;
+  empty_texture.replace(empty_texture.find("    0.0;0.0;0.0;;\n   }"), 22, "    0.0;0.0;0.0;;\n    TextureFilename \"\n   }");
   const Case cases[] = {
+      {std::string(kMeshStart) + empty_texture + "}\n", nullptr, 3},
       {mesh_with_vertices(9999), nullptr, 3},
       {mesh_with_vertices(10000), "Too many m_vertices", 0},
       // A quad is read but not converted: its triangle slot stays empty.

@@ -15,16 +15,19 @@
 
 namespace {
 
-// Puts a recording xdg-open first on PATH; each call appends its arguments,
-// one a line, then "--" to the record file.
+// Puts a recording xdg-open first on PATH: the test program itself under that
+// name (see TestMain.cpp), which appends its arguments, one a line, then "--"
+// to the record file.
 class GoOnlineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* path = getenv("PATH");
     old_path_ = path ? path : "";
-    std::string script = bin_ / "xdg-open";
-    WriteFileBytes(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$FH_RECORD\"\necho -- >> \"$FH_RECORD\"\n");
-    chmod(script.c_str(), 0755);
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
+    ASSERT_EQ(symlink(self, (bin_ / "xdg-open").c_str()), 0);
     setenv("PATH", (bin_.path() + ":" + old_path_).c_str(), 1);
     setenv("FH_RECORD", Record().c_str(), 1);
   }

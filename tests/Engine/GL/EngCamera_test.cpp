@@ -130,6 +130,29 @@ TEST_F(EngCameraTest, TransformsAndTheStack) {
   EXPECT_EQ(eng_main_device->GetGL()->GetTransformPushDepth(), 0);
   eng_main_device->SetTransformMatrixIdentity();
 
+  // All matrices at once: projection, view and transform come back as they were.
+  EngMatrix projection, transform;
+  eng_main_device->SetTransformMatrixPos(7, 8, 9);
+  eng_main_device->GetProjectionMatrix(&projection);
+  eng_main_device->PushAllMatrices();
+  EngMatrix other = projection;
+  other.e[0] *= 3.0f;
+  eng_main_device->SetProjectionMatrixToMatrix(&other);
+  eng_main_device->SetTransformMatrixPos(1, 1, 1);
+  eng_main_device->PopAllMatrices();
+  eng_main_device->GetProjectionMatrix(&m);
+  eng_main_device->GetTransformMatrix(&transform);
+  float gl_projection[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, gl_projection);
+  EXPECT_EQ(m.e[0], projection.e[0]);
+  EXPECT_EQ(gl_projection[0], projection.e[0]);
+  EXPECT_NEAR(transform.e[12], 7.0f, 1e-6);
+  EXPECT_EQ(eng_main_device->GetGL()->GetAllMatricesPushDepth(), 0);
+  DebugClearLog(0);
+  eng_main_device->PopAllMatrices();
+  EXPECT_TRUE(EngImageLogHas("Too many pops"));
+  eng_main_device->SetTransformMatrixIdentity();
+
   DebugClearLog(0);
   eng_main_device->SetProjectionMatrixToMatrix(nullptr);
   EXPECT_TRUE(EngImageLogHas("No matrix."));

@@ -199,3 +199,12 @@ TEST_F(EventPumpTest, InputEndsTheFrameWaitAndCloseAsksTheProgramToEnd) {
 }
 
 }  // namespace
+
+TEST_F(EventPumpTest, TheTitleReachesTheWindowAsUtf8) {
+  SDL_Window* w = SDL_GetWindowFromID(1);
+  for (Uint32 id = 1; !w && id < 16; id++) w = SDL_GetWindowFromID(id);
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "Events");
+  eng_main_window->SetTitle("Caf\xe9 Hearts");  // Latin-1
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "Caf\xc3\xa9 Hearts");
+}

@@ -16,11 +16,11 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
 #include "EngDevice.h"
+#include "EngGLTestWindow.h"
 #include "EngFont.h"
 #include "EngProgram.h"
 #include "EngWindow.h"
@@ -73,24 +73,9 @@ std::string ResourceDir() {
   return folder.substr(0, folder.rfind('/')) + "/Resources";
 }
 
-class HeartsLookDrawTest : public ::testing::Test {
+class HeartsLookDrawTest : public EngGLTestWindow {
  protected:
-  static void SetUpTestSuite() {
-    program_ = new EngProgram();
-    ASSERT_EQ(program_->Init(nullptr, 0, nullptr), 1);
-    EngCreateWindowParms parms;
-    EngWindowSetDefaultCreateWindowParms(&parms);
-    parms.width = kW;
-    parms.height = kH;
-    parms.windowed = 1;
-    ASSERT_EQ(program_->CreateMainWindow("MWin demo", nullptr, &parms), 1);
-    ASSERT_EQ(program_->CreateMainGraphicsDevice(), 1);
-  }
-  static void TearDownTestSuite() {
-    program_->Exit(1);
-    delete program_;
-    program_ = nullptr;
-  }
+  static void SetUpTestSuite() { OpenWindow(kW, kH, "MWin demo"); }
   void SetUp() override {
     ASSERT_NE(getcwd(old_dir_, sizeof(old_dir_)), nullptr);
     ASSERT_EQ(chdir(ResourceDir().c_str()), 0);
@@ -111,11 +96,8 @@ class HeartsLookDrawTest : public ::testing::Test {
     return s;
   }
 
-  static EngProgram* program_;
   char old_dir_[4096];
 };
-
-EngProgram* HeartsLookDrawTest::program_ = nullptr;
 
 TEST_F(HeartsLookDrawTest, DemonstrationScreen) {
   ASSERT_NE(eng_main_device, nullptr);

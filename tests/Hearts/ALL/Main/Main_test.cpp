@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngTestFiles.h"
 #include "Resolution.h"
 
 extern char** environ;
@@ -46,9 +47,7 @@ std::string GameExecutable() {
 // A private copy of the game with the built resource folder and its own data folders.
 class GameRun {
  public:
-  GameRun() {
-    char tmpl[] = "/tmp/fh-main-XXXXXX";
-    root_ = mkdtemp(tmpl);
+  GameRun() : root_(dir_.path()) {
     std::string bin = root_ + "/bin";
     mkdir(bin.c_str(), 0700);
     std::string source_exe = GameExecutable();
@@ -68,8 +67,6 @@ class GameRun {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    std::string command = "rm -rf '" + root_ + "'";
-    (void)system(command.c_str());
   }
   // Start-up settings of an earlier start: the agreement accepted, a
   // 1024 x 768 window, and the start-up window switched off for this version.
@@ -136,6 +133,7 @@ class GameRun {
   pid_t pid() const { return pid_; }
 
  private:
+  TempDir dir_;  // removed with everything in it after the game has been stopped
   std::string root_, exe_;
   pid_t pid_ = -1;
 };

@@ -154,3 +154,30 @@ TEST(GameClient, AForeignPassRequestsASync) {
   EXPECT_TRUE(c.IncomingMessageFromGameServer(GS_MSG_CARDS_TO_PASS, &pass, sizeof(pass), 0));
   EXPECT_EQ(c.GetVars()->pass[1].count, 1);
 }
+
+TEST(GameClient, RefusesAStateWithAnImpossiblePlayerCount) {
+  // A host's record with any count but 3 or 4 is refused, so seats from
+  // later messages (up to the count) always index inside the arrays.
+  for (int count : {-1, 0, 2, 5, 127}) {
+    SCOPED_TRACE(count);
+    GuestTable t;
+    eng_main_current_time = 10.0;
+    GameClient c(&t, 0);
+    c.Setup();
+    GameServerVars v = MakeVars(2);
+    GameServer_ConvertVarsForNetwork(&v, 0);
+    v.num_players = static_cast<EngInt8>(count);
+    GameServer_ConvertVarsForNetwork(&v, 1);
+    for (int id : {GS_MSG_SERVER_VARS, GS_MSG_SERVER_VARS_NEED}) {
+      EXPECT_FALSE(c.IncomingMessageFromGameServer(static_cast<EngUInt8>(id), &v, sizeof(v), 0));
+      EXPECT_NE(c.GetVars()->valid, 1);
+    }
+    GameServer_ConvertVarsForNetwork(&v, 0);
+    v.main_state = GS_MS_HAND_DONE;
+    GameServer_ConvertVarsForNetwork(&v, 1);
+    EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_HAND_DONE, &v, sizeof(v), 0));
+    EXPECT_NE(c.GetVars()->valid, 1);
+    GsMsgClientsCardsToPass pass = {4, 1, {HeartsTestCard("AS"), {-1, -1}, {-1, -1}}};
+    EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_CARDS_TO_PASS, &pass, sizeof(pass), 0));
+  }
+}

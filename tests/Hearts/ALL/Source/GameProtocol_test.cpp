@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "EngTestFiles.h"
 #include "EngDebug.h"
 #include "GameProtocol.h"
 
@@ -79,7 +80,7 @@ TEST(GameProtocol, PayloadChecks) {
   pass.cards[1].rank = 12;
   pass.seat = 3;
   EXPECT_FALSE(GameServer_VerifyCardsToPassMessageOk(&pass, 3));
-  EXPECT_NE(strstr(DebugGetMessage(DebugGetNumMessages() - 1)->text, "Bad player num 3 (3)."), nullptr);
+  EXPECT_NE(LastLogLine().find("Bad player num 3 (3)."), std::string::npos);
   GsMsgClientShootType shoot = {12, 1, 2};
   EXPECT_TRUE(GameServer_VerifyShootTypeMessageOk(&shoot, 4));
   shoot.choice = 3;

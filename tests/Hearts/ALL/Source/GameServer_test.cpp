@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 
+#include "EngTestFiles.h"
 #include "EngDebug.h"
 #include "EngMainClock.h"
 #include "HeartsTestTable.h"
@@ -385,7 +386,7 @@ TEST(GameServer, ComputerTakesOverALeavingGuest) {
   EXPECT_FALSE(t.server->TakeOverFromDisconnectedPlayer(1));  // not a guest's seat
   DebugClearLog(0);
   EXPECT_FALSE(t.server->SetupPlayer(7, 0, "X", 0, 1));
-  EXPECT_NE(strstr(DebugGetMessage(DebugGetNumMessages() - 1)->text, "Bad player num 7 (4)."), nullptr);
+  EXPECT_NE(LastLogLine().find("Bad player num 7 (4)."), std::string::npos);
   ASSERT_TRUE(t.server->TakeOverFromDisconnectedPlayer(2));
   EXPECT_EQ(v->players[2].type, 1);
   EXPECT_EQ(v->pass[2].count, 0);  // every seat passes again

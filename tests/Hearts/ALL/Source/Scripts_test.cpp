@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "EngDebug.h"
 #include "EngMainClock.h"
+#include "EngTestFiles.h"
 #include "GameProtocol.h"
 #include "GameRules.h"
 #include "GameTableLink.h"
@@ -87,11 +89,18 @@ std::string Resources() {
   return dir.substr(0, dir.rfind('/')) + "/Resources";
 }
 
+// Sets the file's modification time (seconds since 1970).
+void SetModificationTime(const std::string& path, time_t when) {
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Writes a script as an edit would: with a modification time of its own, so
+// that the program sees the change however fast the tests write.
 void WriteFile(const std::string& path, const std::string& text) {
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(text.data(), 1, text.size(), f);
-  fclose(f);
+  static time_t next_time = 1000000;
+  WriteFileBytes(path, text);
+  SetModificationTime(path, next_time++);
 }
 
 class ScriptsTest : public ::testing::Test {
@@ -187,10 +196,33 @@ TEST_F(ScriptsTest, MoonScriptTakesTheBetterRank) {
   }
 }
 
+TEST_F(ScriptsTest, AScriptIsReadAgainOnlyWhenItsFileChanges) {
+  TempDir dir;
+  const std::string path = dir / "GCPL_x86_64.csb";
+  ScriptTable t(3);
+  t.SetGroup(TABLE_GROUP_HAND, 0, {"5C", "9C", "KD"});
+  Scripts s(&t);
+  s.SetScriptFolder(0, dir.path().c_str());
+  const char* const kNine = "local _, t, me = ScriptsWhatAreWeWorkingOn() ScriptsGotCardToPlay(me, 4, 9)\n";
+  const char* const kFive = "local _, t, me = ScriptsWhatAreWeWorkingOn() ScriptsGotCardToPlay(me, 4, 5)\n";
+  WriteFileBytes(path, kNine);
+  SetModificationTime(path, 5000);
+  ASSERT_TRUE(s.GetCardToPlay(0, 1));
+  EXPECT_EQ(t.Played(0), "9C");
+  // New text of the same size under the same time: the compiled script stays.
+  WriteFileBytes(path, kFive);
+  SetModificationTime(path, 5000);
+  ASSERT_TRUE(s.GetCardToPlay(0, 1));
+  EXPECT_EQ(t.Played(0), "9C");
+  // A new time: read again.
+  SetModificationTime(path, 5001);
+  ASSERT_TRUE(s.GetCardToPlay(0, 1));
+  EXPECT_EQ(t.Played(0), "5C");
+}
+
 TEST_F(ScriptsTest, ContractAndFallbacks) {
-  char dir_template[] = "/tmp/fh_scripts_XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  const std::string dir = dir_template;
+  TempDir temp;
+  const std::string dir = temp.path();
   ScriptTable t(3);
   t.vars.players[1].total_score = 12;
   t.SetGroup(TABLE_GROUP_HAND, 0, {"5C", "9C", "KD"});
@@ -246,7 +278,4 @@ TEST_F(ScriptsTest, ContractAndFallbacks) {
   EXPECT_EQ(s.GetComputerShootType(0), 0);
   WriteFile(dir + "/HMSC_x86_64.csb", "local _, t, me = ScriptsWhatAreWeWorkingOn() ScriptsGotShootType(me, 2)\n");
   EXPECT_EQ(s.GetComputerShootType(0), 1);
-
-  for (const char* f : {"/GCPL_x86_64.csb", "/GCPS_x86_64.csb", "/HMSC_x86_64.csb"}) remove((dir + f).c_str());
-  rmdir(dir.c_str());
 }

@@ -17,18 +17,24 @@ class EngGLTestWindow : public ::testing::Test {
   };
 
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { OpenWindow(640, 480, "Test"); }
+  static void TearDownTestSuite() { CloseWindow(); }
+
+  // A windowed main window of that size with its device, for the whole suite
+  // (a suite of another size calls this from its own SetUpTestSuite).
+  static void OpenWindow(int width, int height, const char* title) {
     program_ = new EngProgram();
     ASSERT_EQ(program_->Init(nullptr, 0, nullptr), 1);
     EngCreateWindowParms parms;
     EngWindowSetDefaultCreateWindowParms(&parms);
-    parms.width = 640;
-    parms.height = 480;
+    parms.width = width;
+    parms.height = height;
     parms.windowed = 1;
-    ASSERT_EQ(program_->CreateMainWindow("Test", nullptr, &parms), 1);
+    ASSERT_EQ(program_->CreateMainWindow(title, nullptr, &parms), 1);
     ASSERT_EQ(program_->CreateMainGraphicsDevice(), 1);
   }
-  static void TearDownTestSuite() {
+  static void CloseWindow() {
+    if (!program_) return;
     program_->Exit(1);
     delete program_;
     program_ = nullptr;

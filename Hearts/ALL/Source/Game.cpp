@@ -1,0 +1,211 @@
+#include "Game.h"
+
+#include <cstring>
+
+#include "EngDebug.h"
+#include "EngDevice.h"
+#include "EngMainClock.h"
+#include "EngMemory.h"
+#include "EngMiscSleep.h"
+#include "EngWindow.h"
+#include "Passing.h"
+#include "Playing.h"
+#include "Program.h"
+
+namespace {
+const double kIdleAfter = 1.5;
+const double kIdleSleep = 0.02;
+const double kClickBlock = 1.0;
+const int kKeyEscape = 27;
+}  // namespace
+
+void GameSetDefaultPlayerOptions(GamePlayerOptions* o) {
+  if (!o) return;
+  memset(o, 0, sizeof(*o));
+  EngSafeStrcpy(o->name, "Player", sizeof(o->name));
+  RulesSetDefaultRules(&o->rules);
+  PlayersSetDefaultSettings(&o->players);
+  CamerasSetDefaultOptions(&o->cameras, -1);
+  o->cameras.current = 1;
+  o->pictures = 1;
+  o->own_picture_side = 0;
+}
+
+Game::Game(Program* program, const char* name, int number) : number_(number), program_(program) {
+  DebugAssertAlt(program != nullptr, __PRETTY_FUNCTION__, "no program");
+  EngSafeStrcpy(name_, name && name[0] ? name : "Game", sizeof(name_));
+  GameSetDefaultPlayerOptions(&options_);
+  memset(&platform_vars_, 0, sizeof(platform_vars_));
+  cameras_.reset(new Cameras(&options_.cameras));
+  hearts_.reset(new Hearts(this));
+  stage_ = GAME_STAGE_NO_DEVICE;
+}
+
+Game::~Game() {
+  hearts_.reset();
+  cameras_.reset();
+}
+
+EngFont* Game::GetFont() { return program_ ? program_->GetFont() : nullptr; }
+
+void Game::InitVars() { stage_ = GAME_STAGE_NO_DEVICE; }
+
+char Game::CreateGraphics() {
+  hearts_->SetFont(GetFont());
+  if (!hearts_->CreateGraphics()) return 0;
+  return 1;
+}
+
+void Game::DestroyGraphics() { hearts_->DestroyGraphics(); }
+
+void Game::Post3dInit() {
+  PostResolutionChangeCB();
+  stage_ = GAME_STAGE_USERS;
+  // The player screens load a player and call AfterUserLoaded; until they
+  // exist the program loads the defaults of a new player.
+  AfterUserLoaded();
+}
+
+void Game::AfterUserLoaded() {
+  hearts_->InitCardGroups();
+  hearts_->UpdateTimeVars();
+  stage_ = GAME_STAGE_MENUS;
+  // The main menu's start action; without the menus the table opens at once.
+  StartLocalGame();
+}
+
+char Game::StartLocalGame() {
+  HeartsTableSetup setup;
+  memset(&setup, 0, sizeof(setup));
+  setup.rules = options_.rules;
+  setup.players = options_.players;
+  EngSafeStrcpy(setup.local_name, options_.name, sizeof(setup.local_name));
+  setup.local_seat = 0;
+  hearts_->SetSetup(setup);
+  stage_ = GAME_STAGE_TABLE;
+  if (!hearts_->SetupNewGame(HEARTS_GAME_LOCAL)) return 0;
+  hearts_->LoadPlayerTextures(0);
+  UserHasJustStatedAGame();
+  cameras_->SetView(-1);
+  UpdateLights();
+  return 1;
+}
+
+void Game::UserHasJustStatedAGame() { clicks_blocked_until_ = eng_main_current_time + kClickBlock; }
+
+void Game::ReturnToMainMenu() {
+  // The menus come with the main menu screen; until they are part of the
+  // program the table stays where it is.
+  DebugInfo("Game> Return to the main menu.");
+}
+
+char Game::ShowShootPopup() {
+  // The moon choice popup belongs to the GUI's popups; until they are part of
+  // the program the local shooter gives the points to the others.
+  hearts_->AnswerShootPopup(1);
+  return 1;
+}
+
+void Game::Pre3dExit() { hearts_->Exit(); }
+
+void Game::UpdatePlatformVars() {
+  PlatformVarsLoadFromFile(&platform_vars_, "PVars.json");
+  PlatformVarsFinalAdjustments(&platform_vars_, options_.own_picture_side ? 1 : 0);
+}
+
+void Game::PostResolutionChangeCB() {
+  if (eng_main_device) {
+    eng_main_device->ForceClearDepthBuffer();
+    eng_main_device->UseDepthBuffer(0);
+    eng_main_device->SetPerspectiveNearAndFarPlanes(0.1f, 200.0f, 1);
+  }
+  cameras_->SetView(-1);
+  UpdateLights();
+  UpdatePlatformVars();
+  hearts_->SetupCardGroups();
+  hearts_->ResolutionChanged();
+}
+
+void Game::UpdateLights() {
+  if (eng_main_device) eng_main_device->SetClearColour(0.078431f, 0.098040f, 0.109804f);
+}
+
+void Game::CameraChanged() {
+  cameras_->Update();
+  UpdateLights();
+}
+
+void Game::MovementOccurred() {
+  last_movement_time_ = eng_main_current_time;
+  if (program_) program_->RenderNeeded();
+}
+
+void Game::SleepIfNoMovement() {
+  if (last_movement_time_ == 0.0) {
+    EngMiscCallPlatformSleepFunc(kIdleSleep);
+  } else if (eng_main_current_time - last_movement_time_ > kIdleAfter) {
+    last_movement_time_ = 0.0;
+  }
+}
+
+char Game::Tick() {
+  if (stage_ != GAME_STAGE_TABLE) return 1;
+  hearts_->Tick();
+  if (hearts_->GetMotion()->IsAnyMoving()) MovementOccurred();
+  // A table at rest is not redrawn; any change of its state (a plate lit, a
+  // status line, a card landed) asks for a frame.
+  if (memcmp(&drawn_state_, hearts_->GetState(), sizeof(drawn_state_)) != 0) {
+    memcpy(&drawn_state_, hearts_->GetState(), sizeof(drawn_state_));
+    if (program_) program_->RenderNeeded();
+  }
+  SleepIfNoMovement();
+  return 1;
+}
+
+void Game::Render() {
+  if (!eng_main_device || !eng_main_device->BeginRendering()) return;
+  eng_main_device->ClearScreen();
+  if (stage_ == GAME_STAGE_TABLE) {
+    hearts_->RenderBoard();
+    hearts_->RenderCards();
+    hearts_->Render();
+    hearts_->RenderStatusText();
+  }
+  eng_main_device->EndRendering();
+}
+
+char Game::InputCB(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2) {
+  if (!eng_main_window) return 0;
+  switch (type) {
+    case ENG_INPUT_KEY_DOWN: return KeyDown(parm1);
+    case ENG_INPUT_MOUSE_BUTTON:
+      return MouseButtonPressed(static_cast<char>(parm1 & 0xFF), static_cast<char>(parm2 & 0xFF));
+    case ENG_INPUT_MOUSE_MOVE: MoveMouse(EngInputParmToFloat(parm1), EngInputParmToFloat(parm2)); return 0;
+    default: return 0;
+  }
+}
+
+void Game::MoveMouse(float x, float y) {
+  pointer_screen_ = {x, y};
+  pointer_ratioed_ = {x * eng_main_window_x_ratio_inv, y * eng_main_window_y_ratio_inv};
+  if (stage_ != GAME_STAGE_TABLE || !eng_main_device) return;
+  MovementOccurred();
+  float tx, ty;
+  if (eng_main_device->GetScreenPointInFullScreen(x, y, 0.0f, &tx, &ty)) hearts_->MoveMouseOnTable(tx, ty);
+}
+
+char Game::MouseButtonPressed(char button, char pressed) {
+  if (stage_ != GAME_STAGE_TABLE || !eng_main_window || eng_main_current_time <= clicks_blocked_until_) return 0;
+  MovementOccurred();
+  hearts_->MouseButtonPressed(button, pressed);
+  if (!pressed && hearts_->GetMainState() == TABLE_MS_GAME_OVER) StartLocalGame();
+  return 0;
+}
+
+char Game::KeyDown(int key) {
+  if (key == kKeyEscape && stage_ == GAME_STAGE_TABLE) {
+    ReturnToMainMenu();
+    return 1;
+  }
+  return hearts_->KeyDown(key);
+}

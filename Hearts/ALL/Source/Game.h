@@ -1,0 +1,108 @@
+// The root of everything in play: Game owns the table, the cameras and the
+// table layout record, forwards the engine's callbacks to them and carries the
+// per-frame road of the program (Tick, Render, InputCB). At the table it
+// blocks clicks for a second after a game starts and sleeps between frames
+// once nothing has moved for 1.5 s, so an idle table does not spin the
+// processor.
+#pragma once
+#include <memory>
+
+#include "Cameras.h"
+#include "EngProgram.h"
+#include "Hearts.h"
+#include "PlatformVars.h"
+
+class EngFont;
+class Program;
+
+enum {
+  GAME_STAGE_NO_DEVICE = 255,
+  GAME_STAGE_USERS = 1,
+  GAME_STAGE_MENUS = 2,
+  GAME_STAGE_TABLE = 3,
+};
+
+// The options of the loaded player that the table reads.
+struct GamePlayerOptions {
+  char name[GS_NAME_SIZE];
+  GameRules rules;
+  GamePlayers players;
+  CameraOptionsNew cameras;
+  EngUInt8 pictures;         // 0 none, 1 every seat's, 2 the others'
+  EngUInt8 own_picture_side; // 0 on the plate, 1 or 2 at a side
+};
+void GameSetDefaultPlayerOptions(GamePlayerOptions* options);
+
+class Game : public HeartsTableHost {
+ public:
+  Game(Program* program, const char* name, int number);
+  ~Game() override;
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // Life cycle (from Program).
+  void InitVars();
+  char CreateGraphics();
+  void DestroyGraphics();
+  void Post3dInit();
+  void WindowResizedCB() { PostResolutionChangeCB(); }
+  void Pre3dExit();
+  void Post3dExit() {}
+  char Tick();
+  void Render();
+  char InputCB(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2);
+
+  // The player: what the player screens load (defaults until they exist).
+  void AfterUserLoaded();
+  GamePlayerOptions* GetPlayerOptions() { return &options_; }
+  // The main menu's start action: a new local game at the table.
+  char StartLocalGame();
+  void UserHasJustStatedAGame();
+
+  // View.
+  void PostResolutionChangeCB();
+  void UpdatePlatformVars();
+  void UpdateLights();
+  void CameraChanged();
+  void SleepIfNoMovement();
+
+  // Input.
+  void MoveMouse(float x, float y);
+  char MouseButtonPressed(char button, char pressed);
+  char KeyDown(int key);
+
+  int GetStage() const { return stage_; }
+  Hearts* GetHearts() { return hearts_.get(); }
+  Cameras* GetCameras() { return cameras_.get(); }
+  EngFont* GetFont();
+  const char* GetName() const { return name_; }
+  double GetLastMovementTime() const { return last_movement_time_; }
+
+  // HeartsTableHost.
+  void MovementOccurred() override;
+  void ShowScores() override { scores_shown_ = 1; }
+  void HideScores() override { scores_shown_ = 0; }
+  char AreScoresShown() override { return scores_shown_; }
+  char ShowShootPopup() override;
+  char IsShootPopupOn() override { return 0; }
+  void ReturnToMainMenu() override;
+  const PlatformVars* GetPlatformVars() override { return &platform_vars_; }
+  int GetPicturesOption() override { return options_.pictures; }
+  int GetOwnPictureSideOption() override { return options_.own_picture_side; }
+
+ private:
+  char name_[16];
+  int number_;
+  Program* program_;
+  std::unique_ptr<Cameras> cameras_;
+  std::unique_ptr<Hearts> hearts_;
+  GamePlayerOptions options_;
+  PlatformVars platform_vars_;
+  double last_movement_time_ = 0.0;
+  double clicks_blocked_until_ = 0.0;
+  EngUInt8 stage_ = GAME_STAGE_NO_DEVICE;
+  char scores_shown_ = 0;
+  Vector2d pointer_screen_ = {0, 0};
+  Vector2d pointer_ratioed_ = {0, 0};
+  TableState drawn_state_ = {};
+};

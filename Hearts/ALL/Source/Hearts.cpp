@@ -1,0 +1,975 @@
+#include "Hearts.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "EngDebug.h"
+#include "EngMainClock.h"
+#include "EngMemory.h"
+#include "EngRandom.h"
+#include "HeartsRules.h"
+#include "Passing.h"
+#include "Playing.h"
+
+namespace {
+// The card size in table units before the layout's scale.
+const float kBaseCardW = 5.6f;
+const float kBaseCardH = 8.0f;
+const double kFinishAnimsSeconds = 5.0;
+const double kFinishStep = 1.0 / 60.0;
+
+const char* const kPileNames[HEARTS_NUM_SEAT_PILES] = {"Hand", "Pass", "PRec", "Play", "Win", "Score"};
+
+enum {
+  LOG_SERVER_TICK,
+  LOG_WAIT_VARS,
+  LOG_NO_CLIENT,
+  LOG_STATE,
+  LOG_WAIT_CLIENTS,
+  LOG_WAIT_DEAL,
+  LOG_WAIT_PLAY,
+  LOG_ERROR,
+};
+
+// The deck's place by the dealer's place around a table of 3 or 4.
+struct DeckPlace {
+  float x, y, angle;
+};
+const DeckPlace kDeck3[3] = {{8.0f, -3.0f, 12.0f}, {-11.0f, 9.0f, 235.0f}, {12.8f, 8.7f, 140.0f}};
+const DeckPlace kDeck4[4] = {{6.7f, -1.6f, 6.0f}, {-7.5f, 1.5f, 267.0f}, {-2.9f, 11.9f, 185.0f}, {8.0f, 5.4f, 90.0f}};
+}  // namespace
+
+Hearts::Hearts(HeartsTableHost* host) : host_(host ? host : &default_host_) {
+  memset(&setup_, 0, sizeof(setup_));
+  RulesSetDefaultRules(&setup_.rules);
+  PlayersSetDefaultSettings(&setup_.players);
+  EngSafeStrcpy(setup_.local_name, "You", sizeof(setup_.local_name));
+  setup_.local_seat = 0;
+  memset(&state_, 0, sizeof(state_));
+  state_.deal_step = 255;
+  passing_.reset(new Passing(this));
+  playing_.reset(new Playing(this));
+  scripts_.reset(new Scripts(this));
+  char name[32];
+  snprintf(name, sizeof(name), "%s: Deck", GetGameName());
+  deck_.Setup(name, 52, HEARTS_PILE_STACK, -1);
+  InitCardGroups();
+}
+
+Hearts::~Hearts() { EndGame(); }
+
+void Hearts::SetScriptFolder(int seat, const char* folder) { scripts_->SetScriptFolder(seat, folder); }
+
+void Hearts::LogWaiting(double* next, double interval, const char* fmt, ...) {
+  if (eng_main_current_time < *next) return;
+  *next = eng_main_current_time + interval;
+  char text[256];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof(text), fmt, ap);
+  va_end(ap);
+  DebugGameInfo(GetGameName(), "%s", text);
+}
+
+void Hearts::DeleteServerAndClients() {
+  vars_ = nullptr;
+  for (auto& c : clients_) c.reset();
+  server_.reset();
+}
+
+// --- Set-up ------------------------------------------------------------------
+
+char Hearts::SetupNewGame(char type) {
+  DebugGameInfo(GetGameName(), "H> Setting up new game (type %d).", type);
+  DeleteServerAndClients();
+  memset(&state_, 0, sizeof(state_));
+  state_.deal_step = 255;
+  InitCardGroups();
+  state_.game_type = static_cast<EngUInt8>(type);
+  state_.main_state = TABLE_MS_UNSET;
+  if (type != HEARTS_GAME_LOCAL) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad game type %d.", type);
+    AbortGame();
+    return 0;
+  }
+  const int n = setup_.players.num_players;
+  if (n < 1 || n > 5) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad num players %d.", n);
+    AbortGame();
+    return 0;
+  }
+  local_seat_ = setup_.local_seat >= 0 ? 0 : -1;
+  view_seat_ = local_seat_ >= 0 ? local_seat_ : 0;
+  server_.reset(new GameServer(this));
+  if (!server_->Setup(n, local_seat_)) {
+    AbortGame();
+    return 0;
+  }
+  for (int p = 0; p < n; p++) clients_[p].reset(new GameClient(this, p));
+  vars_ = clients_[view_seat_]->GetVars();
+  for (int p = 0; p < n; p++) {
+    if (p == local_seat_) {
+      server_->SetupPlayer(p, 0, setup_.local_name, setup_.local_user_id, 0);
+    } else {
+      server_->SetupPlayer(p, 0, nullptr, 0, 0);
+    }
+  }
+  if (!server_->NewGame()) {
+    AbortGame();
+    return 0;
+  }
+  for (int p = 0; p < n; p++) clients_[p]->Setup();
+  for (int s = 0; s < 5; s++) {
+    plate_shown_[s] = 0;
+    plate_shown_until_[s] = 0.0;
+  }
+  return 1;
+}
+
+void Hearts::AbortGame() {
+  host_->ReturnToMainMenu();
+  DeleteServerAndClients();
+  host_->ShowErrorPopup("Sorry",
+                        "The game had to be aborted.\n\nCheck the logs in the \"About\" screen for more information.");
+}
+
+void Hearts::EndGame() {
+  if (server_ || vars_) DebugNote(0, "H> Ending game.");
+  motion_.Clear();
+  DeleteServerAndClients();
+}
+
+void Hearts::GameLoaded() {
+  char status[256];
+  EngSafeStrcpy(status, state_.status, sizeof(status));
+  SetStatusBarText(status);
+  if (state_.main_state == TABLE_MS_DEALING) deal_start_time_ = eng_main_current_time + 0.5;
+  // The engine clock restarts near zero with each run, so a pending pass sent
+  // at an old session's time would wait that long: it goes out now instead.
+  for (int s = 0; s < 5; s++) {
+    if (state_.pass.seats[s].send_time != 0.0) state_.pass.seats[s].send_time = eng_main_current_time;
+  }
+  passing_->SetTimes(-1);
+  playing_->SetTimes(-1);
+}
+
+void Hearts::UpdateTimeVars() {
+  passing_->UpdateTimeVars();
+  playing_->UpdateTimeVars();
+}
+
+void Hearts::ResolutionChanged() {
+  char status[256];
+  EngSafeStrcpy(status, state_.status, sizeof(status));
+  SetStatusBarText(status);
+  UpdateCardGroupsPlaces();
+}
+
+// --- Per frame ---------------------------------------------------------------
+
+void Hearts::Tick() {
+  if (version_mismatch_) {
+    version_mismatch_ = 0;
+    host_->ReturnToMainMenu();
+    state_.game_type = HEARTS_GAME_LOCAL;
+    host_->ShowErrorPopup("", "The game was ended as versions are not compatible.");
+    return;
+  }
+  MainTick();
+}
+
+void Hearts::MainTick() {
+  if (game_over_pending_) game_over_pending_ = 0;
+  if (server_ && !server_->Tick()) {
+    LogWaiting(&next_log_[LOG_SERVER_TICK], 2.0, "Game server Tick failed.");
+    return;
+  }
+  if (!VarsOk()) {
+    LogWaiting(&next_log_[LOG_WAIT_VARS], 2.0, "Hearts> Waiting for vars...");
+    if (clients_[view_seat_]) clients_[view_seat_]->Tick();
+    return;
+  }
+  if (server_) {
+    for (int p = 0; p < vars_->num_players; p++) {
+      if (clients_[p]) clients_[p]->Tick();
+    }
+  } else if (clients_[view_seat_]) {
+    clients_[view_seat_]->Tick();
+  } else {
+    LogWaiting(&next_log_[LOG_NO_CLIENT], 1.0, "No local client.");
+    return;
+  }
+  if (motion_.Tick(eng_main_current_time)) host_->MovementOccurred();
+  scripts_->Tick();
+  if (!VarsOk()) return;
+  for (int s = 0; s < 5; s++) {
+    if (plate_shown_[s] && eng_main_current_time >= plate_shown_until_[s]) plate_shown_[s] = 0;
+  }
+  const GameServerVars* v = vars_;
+  switch (state_.main_state) {
+    case TABLE_MS_UNSET: LogWaiting(&next_log_[LOG_STATE], 3.0, "Hearts> State unset..."); break;
+    case TABLE_MS_WAITING_TO_DEAL: {
+      const bool can_deal = v->main_state == GS_MS_DEALING || v->main_state == GS_MS_PASSING ||
+                            (v->main_state == GS_MS_PLAYING && v->pass_kind == GS_PASS_ALT_NONE && v->pv.num_tricks == 0);
+      if (!can_deal) {
+        LogWaiting(&next_log_[LOG_WAIT_DEAL], 3.0, "Hearts> Waiting to deal (%d)...", v->main_state);
+        break;
+      }
+      bool ready = true;
+      for (int p = 0; p < v->num_players; p++) {
+        if (clients_[p] && !IsClientReadyForDealing(p)) ready = false;
+      }
+      if (ready) {
+        passing_->Init();
+        playing_->Init(1);
+        StartDealing();
+      } else {
+        LogWaiting(&next_log_[LOG_WAIT_CLIENTS], 3.0, "Hearts> Waiting for clients (%d)...", v->main_state);
+      }
+      break;
+    }
+    case TABLE_MS_DEALING:
+      if (deal_start_time_ > 0.0 && eng_main_current_time >= deal_start_time_) {
+        deal_start_time_ = 0.0;
+        DoDealAnims();
+      }
+      break;
+    case TABLE_MS_PASSING:
+      if (!server_ || server_->IsReadyForPassing()) {
+        if (v->main_state == GS_MS_PASSING || v->main_state == GS_MS_PLAYING) {
+          if (passing_->Tick()) state_.main_state = TABLE_MS_READY_TO_PLAY;
+        } else {
+          LogWaiting(&next_log_[LOG_WAIT_DEAL], 1.0, "Hearts> Waiting for server to be ready for passing (%d)...",
+                     v->main_state);
+        }
+      } else {
+        LogWaiting(&next_log_[LOG_WAIT_DEAL], 1.0, "Hearts> Server not ready for passing yet (%d)...", v->main_state);
+      }
+      break;
+    case TABLE_MS_READY_TO_PLAY:
+      if (v->ready_to_play && v->main_state == GS_MS_PLAYING) {
+        DebugGameInfo(GetGameName(), "Hearts> Ready to play (lp:%d  nh:%d  l:%d  cp:%d  nr:%d).", local_seat_,
+                      v->hands_played, v->pv.leader, v->pv.cur_player, v->pv.num_tricks);
+        state_.main_state = TABLE_MS_PLAYING;
+        playing_->Init(1);
+      } else {
+        LogWaiting(&next_log_[LOG_WAIT_PLAY], 3.0, "Hearts> Waiting to play...");
+      }
+      break;
+    case TABLE_MS_PLAYING:
+      if (playing_->Tick()) {
+        DebugGameInfo(GetGameName(), "Hearts> Playing done.");
+        if (vars_->game_over || vars_->main_state == GS_MS_GAME_OVER) {
+          state_.main_state = TABLE_MS_GAME_OVER;
+        } else if (!server_ || server_->ReadyToStartNextNewHand(0)) {
+          state_.main_state = TABLE_MS_WAITING_TO_DEAL;
+        } else {
+          LogWaiting(&next_log_[LOG_WAIT_PLAY], 1.0, "Hearts> Waiting for server to be ready for next hand (%d,%d)...",
+                     vars_->main_state, vars_->hands_played);
+        }
+      }
+      break;
+    case TABLE_MS_GAME_OVER: LogWaiting(&next_log_[LOG_STATE], 5.0, "Hearts> Game is over."); break;
+    default: break;
+  }
+}
+
+void Hearts::MoveMouseOnTable(float x, float y) {
+  table_x_ = x;
+  table_y_ = y;
+  has_table_point_ = 1;
+  if (state_.main_state == TABLE_MS_PLAYING) {
+    playing_->MoveMouse(0);
+  } else if (state_.main_state == TABLE_MS_PASSING) {
+    passing_->MoveMouse();
+  }
+}
+
+void Hearts::MouseButtonPressed(char button, char pressed) {
+  if (VarsOk() && has_table_point_) {
+    for (int s = 0; s < vars_->num_players; s++) {
+      float px, py, a;
+      GetPlatePlace(s, &px, &py, &a);
+      if (fabsf(table_x_ - px) <= 4.0f && table_y_ <= py && table_y_ >= py - 2.5f) {
+        if (!pressed && !plate_shown_[s]) {
+          plate_shown_[s] = 1;
+          plate_shown_until_[s] = eng_main_current_time + 1.5;
+        }
+        return;
+      }
+      plate_shown_[s] = 0;
+    }
+  }
+  if (state_.main_state == TABLE_MS_PLAYING) {
+    playing_->MouseButtonPressed(button, pressed, 0);
+  } else if (state_.main_state == TABLE_MS_PASSING) {
+    passing_->MouseButtonPressed(button, pressed, 0);
+  }
+}
+
+int Hearts::GetCardNumberInGroupThatCursorIsOver(const HeartsPile* pile) {
+  if (!pile || !has_table_point_) return -1;
+  return pile->GetCardAt(table_x_, table_y_);
+}
+
+// --- State -------------------------------------------------------------------
+
+char Hearts::ReadyToStartDealing() {
+  const int ms = state_.main_state;
+  if (ms == TABLE_MS_UNSET || ms == TABLE_MS_WAITING_TO_DEAL) {
+    state_.main_state = TABLE_MS_WAITING_TO_DEAL;
+    DebugGameInfo(GetGameName(), "H> Ready to start dealing.");
+    return 1;
+  }
+  if (ms == TABLE_MS_PLAYING) {
+    for (int s = 0; s < 5; s++) {
+      for (int t : {HEARTS_HAND, HEARTS_PASS, HEARTS_PLAY, HEARTS_WIN}) {
+        if (piles_[s][t].Count()) {
+          DebugErrorAlt(__PRETTY_FUNCTION__, "Not starting dealing as still cards on table for P%d.", s);
+          return 0;
+        }
+      }
+    }
+    state_.main_state = TABLE_MS_WAITING_TO_DEAL;
+    DebugGameInfo(GetGameName(), "H> Ready to start dealing.");
+    return 1;
+  }
+  DebugErrorAlt(__PRETTY_FUNCTION__, "Not starting dealing as main vars state is %d.", ms);
+  return 0;
+}
+
+char Hearts::IsClientReadyForDealing(int seat) {
+  if (seat < 0 || seat > 4) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad client num %d.", seat);
+    return 0;
+  }
+  GameClient* c = clients_[seat].get();
+  if (!c) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No client %d.", seat);
+    return 0;
+  }
+  HeartsPile* p = piles_[seat];
+  const bool empty = !p[HEARTS_HAND].Count() && !p[HEARTS_PASS].Count() && !p[HEARTS_PLAY].Count() &&
+                     !p[HEARTS_WIN].Count();
+  if (c->IsReadyForDealing() && state_.main_state <= TABLE_MS_WAITING_TO_DEAL && VarsOk() &&
+      vars_->main_state <= GS_MS_PASSING && !motion_.IsAnyMoving() && empty) {
+    return 1;
+  }
+  if (VarsOk() && p[HEARTS_HAND].Count() == vars_->cards_per_hand && deck_.Count() <= 2 && !p[HEARTS_PASS].Count() &&
+      !p[HEARTS_PLAY].Count() && !p[HEARTS_WIN].Count()) {
+    DebugNote(0, "H> Looks like dealing has already finished.");
+    c->NeedToUpdateVarsFromServerSoon(vars_->main_state, 0);
+  }
+  return 0;
+}
+
+void Hearts::FillDeckFromVars() {
+  deck_.Fill(vars_->deck, vars_->deck_count, 0);
+}
+
+void Hearts::StartDealing() {
+  if (!vars_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
+    return;
+  }
+  if (vars_->valid != 1) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Vars are not setup (%d).", vars_->valid);
+    return;
+  }
+  StatusBarPrintf("%s is dealing", vars_->players[vars_->dealer].name);
+  state_.main_state = TABLE_MS_DEALING;
+  state_.deal_step = 0;
+  deal_start_time_ = eng_main_current_time + EngMiscRandRangeDouble(0.1, 0.3, 0);
+  SetPlayersInactive(-1);
+  // The deck on the table takes the order the server shuffled.
+  SetupCardGroups();
+  FillDeckFromVars();
+  DebugGameInfo(GetGameName(), "H> Starting dealing.");
+}
+
+void Hearts::DoDealAnims() {
+  if (!vars_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
+    return;
+  }
+  if (vars_->valid != 1) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Vars are not setup.");
+    return;
+  }
+  if (state_.deal_step != 0) {
+    DealAnimsDone();
+    return;
+  }
+  const int n = vars_->num_players;
+  const int total = vars_->cards_per_hand * n;
+  if (deck_.Count() < total) FillDeckFromVars();
+  // The local seat's cards arrive sorted: they are collected in deal order,
+  // sorted, and written back into the same deck positions.
+  if (local_seat_ >= 0) {
+    CardBasic mine[GS_MAX_CARDS_IN_HAND];
+    int at[GS_MAX_CARDS_IN_HAND];
+    int m = 0;
+    for (int k = 1; k <= total && m < GS_MAX_CARDS_IN_HAND; k++) {
+      if ((k + vars_->dealer) % n != local_seat_) continue;
+      at[m] = total - k;
+      mine[m++] = deck_.Get(total - k).card;
+    }
+    GameServer_SortCardBasicGroup(mine, m);
+    for (int i = 0; i < m; i++) deck_.GetMutable(at[i])->card = mine[i];
+  }
+  const double step = HeartsMotionDuration(0.5 * 4.0) / 4.0;
+  for (int k = 1; k <= total; k++) {
+    const int seat = (k + vars_->dealer) % n;
+    const int position = (k - 1) / n;
+    const bool last = k == total;
+    motion_.Fly(&deck_, deck_.Count() - 1, &piles_[seat][HEARTS_HAND], position, IsHandFaceUp(seat), 0.5, -1,
+                step * (k - 1), last ? HeartsMotion::Done([this] { DoDealAnims(); }) : nullptr);
+  }
+  state_.deal_step = 2;
+}
+
+void Hearts::DealAnimsDone() {
+  DebugGameInfo(GetGameName(), "H> Deal animations done.");
+  if (!vars_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
+    return;
+  }
+  SetStatusBarText(nullptr);
+  state_.deal_step = 255;
+  SetPlayersInactive(-1);
+  deck_.Clear();
+  state_.main_state = TABLE_MS_PASSING;
+  passing_->Init();
+  for (int p = 0; p < 5; p++) {
+    if (clients_[p]) clients_[p]->DealingDone();
+  }
+}
+
+void Hearts::UpdateStateFromServerVars(char) {
+  if (!VarsOk()) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Vars not ok.");
+    return;
+  }
+  if (motion_.IsAnyMoving()) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Animations should not be on.");
+    FinishAnyAnimations();
+  }
+  const GameServerVars* v = vars_;
+  SetupCardGroups();
+  FillDeckFromVars();
+  for (int s = 0; s < v->num_players; s++) {
+    const GameServerPileVars& pile = v->piles[s];
+    CardBasic hand[GS_MAX_CARDS_IN_HAND];
+    memcpy(hand, pile.hand, sizeof(hand));
+    const int hand_count = pile.hand_count < static_cast<int>(GS_MAX_CARDS_IN_HAND) ? pile.hand_count : static_cast<int>(GS_MAX_CARDS_IN_HAND);
+    if (s == local_seat_) GameServer_SortCardBasicGroup(hand, hand_count);
+    piles_[s][HEARTS_HAND].Fill(hand, hand_count, IsHandFaceUp(s));
+    piles_[s][HEARTS_PASS].Fill(pile.pass, pile.pass_count, 0);
+    piles_[s][HEARTS_PASS_REC].Clear();
+    piles_[s][HEARTS_PLAY].Fill(pile.play, pile.play_count, 1);
+    piles_[s][HEARTS_WIN].Fill(pile.win, pile.win_count, 0);
+    piles_[s][HEARTS_SCORE].Clear();
+  }
+  passing_->Init();
+  playing_->Init(1);
+  for (int s = 0; s < v->num_players; s++) {
+    state_.pass.seats[s].count = v->pass[s].count;
+    memcpy(state_.pass.seats[s].chosen, v->pass[s].cards, sizeof(state_.pass.seats[s].chosen));
+  }
+  const int ss = v->main_state;
+  bool no_complaint = false;
+  if (state_.main_state == TABLE_MS_UNSET) ReadyToStartDealing();
+  if (state_.main_state == TABLE_MS_DEALING) StatusBarPrintf("%s is dealing", v->players[v->dealer].name);
+  if (state_.main_state == TABLE_MS_PASSING && ss == GS_MS_DEALING) {
+    if (v->deck_count >= 50) {
+      state_.main_state = TABLE_MS_WAITING_TO_DEAL;
+      DebugInfo("H> UpdateState: Re-dealing as server is dealing and we are passing");
+    } else {
+      no_complaint = true;
+      DebugInfo("H> UpdateState: Not re-dealing as looks like server is about to finish dealing");
+    }
+  }
+  if (state_.main_state == TABLE_MS_WAITING_TO_DEAL) {
+    if (ss == GS_MS_PASSING) {
+      state_.main_state = TABLE_MS_PASSING;
+      DebugInfo("H> UpdateState: Starting passing as server is passing and we are waiting for deal");
+    } else if (ss == GS_MS_PLAYING) {
+      state_.main_state = TABLE_MS_PASSING;
+      DebugInfo("H> UpdateState: Going back to passing as server is passing and we are waiting for deal");
+    } else if (ss == GS_MS_HAND_DONE) {
+      if (server_) server_->ReadyToStartNextNewHand(0);
+      DebugInfo("H> UpdateState: Telling server that we are ready to start hand.");
+    }
+  }
+  if (state_.main_state == TABLE_MS_READY_TO_PLAY && ss == GS_MS_PASSING) {
+    state_.main_state = TABLE_MS_DEALING;
+    DebugInfo("H> UpdateState: Going back to passing cards");
+  }
+  if (state_.main_state == TABLE_MS_DEALING) {
+    if (ss == GS_MS_DEALING) {
+      state_.main_state = TABLE_MS_WAITING_TO_DEAL;
+      DebugInfo("H> UpdateState: Going back to waiting to deal");
+    } else if (ss == GS_MS_PASSING) {
+      state_.main_state = TABLE_MS_PASSING;
+      DebugInfo("H> UpdateState: Going on to passing from dealing");
+    } else if (ss == GS_MS_PLAYING) {
+      state_.main_state = TABLE_MS_PLAYING;
+      DebugInfo("H> UpdateState: Going on to playing from dealing");
+    }
+  }
+  if ((state_.main_state == TABLE_MS_PASSING || state_.main_state == TABLE_MS_READY_TO_PLAY) && ss == GS_MS_PLAYING) {
+    state_.main_state = TABLE_MS_PLAYING;
+    DebugInfo("H> UpdateState: Starting playing as server is playing");
+  }
+  if (state_.main_state == TABLE_MS_PLAYING && (ss == GS_MS_HAND_DONE || ss == GS_MS_DEALING)) {
+    if (v->game_over) {
+      state_.main_state = TABLE_MS_GAME_OVER;
+      DebugInfo("H> UpdateState: Going to game over from playing");
+    } else {
+      for (int s = 0; s < 5; s++) piles_[s][HEARTS_WIN].Clear();
+      if (server_) server_->ReadyToStartNextNewHand(0);
+      state_.main_state = TABLE_MS_WAITING_TO_DEAL;
+      DebugInfo("H> UpdateState: Going on to next hand");
+    }
+  }
+  if (state_.main_state == TABLE_MS_PLAYING && v->game_over) {
+    state_.main_state = TABLE_MS_GAME_OVER;
+    DebugInfo("H> UpdateState: Going from playing to game over");
+  }
+  static const int kExpected[7] = {-1, GS_MS_DEALING, -1, GS_MS_PASSING, -1, GS_MS_PLAYING, GS_MS_GAME_OVER};
+  if (kExpected[state_.main_state] != ss && !no_complaint) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Our state is %d but server state is %d.", state_.main_state, ss);
+  }
+  if (state_.main_state == TABLE_MS_PLAYING && ss == GS_MS_PLAYING) {
+    PlayRecord* r = &state_.play;
+    r->num_players = v->num_players;
+    r->trick_num = v->pv.trick_num;
+    r->cur_player = v->pv.cur_player;
+    r->leader = v->pv.leader;
+    r->winner = v->pv.winner;
+    if (r->cur_player >= 0 && v->pv.players[r->cur_player].played) {
+      if (r->play_state <= PLAY_STATE_WAITING_TO_START_ROUND) playing_->SetState(PLAY_STATE_DOING_ROUND);
+      if (r->play_state == PLAY_STATE_DOING_ROUND && r->trick_state <= TRICK_WAITING_TO_FINISH) {
+        playing_->SetRoundState(TRICK_WAITING_TO_FINISH);
+      } else {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "Our play state is %d:%d", r->play_state, r->trick_state);
+      }
+    }
+  }
+}
+
+void Hearts::GameIsOver() {
+  if (game_over_pending_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Already set.");
+    return;
+  }
+  game_over_pending_ = 1;
+}
+
+void Hearts::GameHasFinishedPlaying() {
+  if (!vars_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
+    return;
+  }
+  const GameServerVars* v = vars_;
+  int sound = 22;
+  if (v->num_winners > 0 && v->winners[0] == local_seat_) sound = 21;
+  else if (v->num_losers > 0 && v->losers[0] == local_seat_) sound = 23;
+  state_.game_over = 0;
+  const int w = v->num_winners;
+  auto name = [v](int i) { return v->players[v->winners[i]].name; };
+  if (w == 1) {
+    if (v->winners[0] == local_seat_) {
+      SetStatusBarText("You have won the game!");
+    } else {
+      StatusBarPrintf("%s has won the game", name(0));
+    }
+  } else if (w == 2) {
+    if (v->winners[0] == local_seat_ || v->winners[1] == local_seat_) {
+      StatusBarPrintf("You and %s have won the game!", name(v->winners[0] == local_seat_ ? 1 : 0));
+    } else {
+      StatusBarPrintf("%s and %s have won the game", name(0), name(1));
+    }
+  } else if (w == 3) {
+    StatusBarPrintf("%s, %s and %s have won the game", name(0), name(1), name(2));
+  } else if (w >= 4) {
+    SetStatusBarText("You did not win the game");
+  } else {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No game winners [B:%d].", w);
+  }
+  state_.game_over = 1;
+  host_->GameFinished(sound);
+}
+
+char Hearts::FinishAnyAnimations() {
+  if (!motion_.IsAnyMoving()) return 1;
+  DebugInfo("H> Finishing anims as updating state...");
+  // Advances the clock in the loop: flights land by engine time.
+  const double stop = eng_main_current_time + kFinishAnimsSeconds;
+  while (motion_.IsAnyMoving() && eng_main_current_time < stop) {
+    eng_main_current_time += kFinishStep;
+    motion_.Tick(eng_main_current_time);
+  }
+  if (motion_.IsAnyMoving()) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Animations still on.");
+    return 0;
+  }
+  DebugInfo("H> Done finishing anims.");
+  return 1;
+}
+
+void Hearts::SetPlayersActive(int seat, char state) {
+  if (seat < 0 || seat >= 5) {
+    for (int s = 0; s < 5; s++) state_.seats[s].plate = state;
+    return;
+  }
+  state_.seats[seat].plate = state;
+}
+
+char Hearts::IsCardInAnyWinPile(const CardBasic* card) {
+  if (!card) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  if (!VarsOk()) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Vars not ok.");
+    return 0;
+  }
+  for (int s = 0; s < vars_->num_players; s++) {
+    if (CardsIsCardBasicInCardBasicGroup(vars_->piles[s].win, vars_->piles[s].win_count, card)) return 1;
+  }
+  return 0;
+}
+
+int Hearts::GetCompPersonForPlayer(int seat, const GameServerVars* vars) {
+  if (!vars) vars = vars_;
+  if (!vars) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
+    return 0;
+  }
+  if (seat < 0 || seat >= vars->num_players) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad pnum %d (%d).", seat, vars->num_players);
+    return -1;
+  }
+  // The server may hand a persona index up to 5 to a taken-over seat; the
+  // settings hold five, so a larger one is clamped to the last.
+  int index = vars->players[seat].persona;
+  if (index == 5) index = 4;
+  if (index < 0 || index > 4) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad comp person index %d for pnum %d.", index, seat);
+    return -1;
+  }
+  const int persona = setup_.players.persona[index];
+  if (persona >= PLAYERS_NUM_PERSONAS) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad comp person %d for player %d (index:%d).", persona, seat, index);
+    return -1;
+  }
+  return persona;
+}
+
+char Hearts::GetAIPlayerForPlayer(int seat, const GameServerVars* vars, GameTablePersona* out) {
+  const AiPlayer* ai = PlayersGetAiPlayer(GetCompPersonForPlayer(seat, vars));
+  if (!ai || !out) return 0;
+  EngSafeStrcpy(out->name, ai->first_name, sizeof(out->name));
+  out->ai_level = ai->ai_level;
+  out->speed = ai->speed;
+  return 1;
+}
+
+int Hearts::GetPlayerRenderNum(int seat) const {
+  if (!vars_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
+    return seat;
+  }
+  const int n = vars_->num_players;
+  if (n <= 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "NP: %d", n);
+    return seat;
+  }
+  const int local = local_seat_ >= 0 ? local_seat_ : 0;
+  return (seat - local + n) % n;
+}
+
+void Hearts::AnswerShootPopup(int button) { playing_->AfterShowShootPopup(button); }
+
+void Hearts::SendNeedSyncMessageToServer() {
+  DebugInfo("H> Sending need sync message to server.");
+  GameClient* c = clients_[view_seat_].get();
+  const EngUInt8 zero = 0;
+  if (c) c->SendMessageToGameServer(GS_MSG_CLIENT_NEEDS_SYNC, &zero, 1);
+}
+
+void Hearts::IncomingNeedCardsPassedMsgFromServer(GameClient*, const GsMsgNeedCardsPassed* msg) {
+  passing_->IncomingNeedCardsPassedMsgFromServer(msg);
+}
+
+void Hearts::IncomingNeedCardPlayedMsgFromServer(GameClient*, const GsMsgNeedCardPlayed* msg) {
+  playing_->IncomingNeedCardPlayedMsgFromServer(msg);
+}
+
+void Hearts::IncomingNeedShootTypeMsgFromServer(GameClient*, int seat) {
+  playing_->IncomingNeedShootTypeMsgFromServer(seat);
+}
+
+// --- Status line ----------------------------------------------------------------
+
+void Hearts::SetStatusBarText(const char* text) {
+  if (state_.game_over) return;
+  EngSafeStrcpy(state_.status, text ? text : "", sizeof(state_.status));
+  if (state_.status[0]) DebugGameInfo(GetGameName(), "Hearts> \"%s\"", state_.status);
+}
+
+void Hearts::StatusBarPrintf(const char* fmt, ...) {
+  char text[256];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof(text), fmt, ap);
+  va_end(ap);
+  SetStatusBarText(text);
+}
+
+void Hearts::SetMessageStr(const char* text) { EngSafeStrcpy(message_, text ? text : "", sizeof(message_)); }
+
+// --- Scripts' view of the table ----------------------------------------------
+
+HeartsPile* Hearts::GetPile(int seat, int type) {
+  if (seat < 0 || seat >= 5 || type < 0 || type >= HEARTS_NUM_SEAT_PILES) return nullptr;
+  return &piles_[seat][type];
+}
+
+int Hearts::GetTableCardGroup(int type, int seat, CardBasic* cards, int max) {
+  const HeartsPile* pile = nullptr;
+  switch (type) {
+    case TABLE_GROUP_DECK: pile = &deck_; break;
+    case TABLE_GROUP_HAND: pile = GetPile(seat, HEARTS_HAND); break;
+    case TABLE_GROUP_PASS: pile = GetPile(seat, HEARTS_PASS); break;
+    case TABLE_GROUP_PLAY: pile = GetPile(seat, HEARTS_PLAY); break;
+    case TABLE_GROUP_WIN: pile = GetPile(seat, HEARTS_WIN); break;
+    case TABLE_GROUP_SCORE: pile = GetPile(seat, HEARTS_SCORE); break;
+    default: break;
+  }
+  if (!pile) return -1;
+  const int n = pile->Count() < max ? pile->Count() : max;
+  pile->CopyCards(cards, n);
+  return n;
+}
+
+void Hearts::SetChosenPassCard(int seat, int index, const CardBasic* card) {
+  if (seat >= 0 && seat < 5 && index >= 0 && index < 3 && card) state_.pass.seats[seat].chosen[index] = *card;
+}
+
+void Hearts::GetChosenPassCard(int seat, int index, CardBasic* card) {
+  if (seat >= 0 && seat < 5 && index >= 0 && index < 3 && card) *card = state_.pass.seats[seat].chosen[index];
+}
+
+void Hearts::SetChosenPlayCard(int seat, const CardBasic* card) {
+  if (seat < 0 || seat >= 5 || !card) return;
+  state_.play.seats[seat].suit = card->suit;
+  state_.play.seats[seat].rank = card->rank;
+}
+
+void Hearts::GetChosenPlayCard(int seat, CardBasic* card) {
+  if (seat < 0 || seat >= 5 || !card) return;
+  card->suit = state_.play.seats[seat].suit;
+  card->rank = state_.play.seats[seat].rank;
+}
+
+void Hearts::SetMoonChoice(int seat, int choice) {
+  if (seat >= 0 && seat < 5) state_.play.seats[seat].moon = static_cast<EngInt8>(choice);
+}
+
+int Hearts::GetMoonChoice(int seat) { return (seat >= 0 && seat < 5) ? state_.play.seats[seat].moon : -1; }
+
+// --- Piles and layout ----------------------------------------------------------
+
+void Hearts::InitCardGroups() {
+  motion_.Clear();
+  deck_.Clear();
+  char name[32];
+  for (int s = 0; s < 5; s++) {
+    for (int t = 0; t < HEARTS_NUM_SEAT_PILES; t++) {
+      snprintf(name, sizeof(name), "%s: %s%d", GetGameName(), kPileNames[t], s);
+      static const int kMax[HEARTS_NUM_SEAT_PILES] = {17, 17, 17, 1, 52, 15};
+      static const int kKind[HEARTS_NUM_SEAT_PILES] = {HEARTS_PILE_FAN, HEARTS_PILE_ROW, HEARTS_PILE_ROW,
+                                                       HEARTS_PILE_ROW, HEARTS_PILE_STACK, HEARTS_PILE_CENTRED};
+      piles_[s][t].Clear();
+      piles_[s][t].Setup(name, kMax[t], kKind[t], s);
+    }
+  }
+}
+
+char Hearts::GetPlayersHandPos(int seat, float* x, float* y, float* angle) {
+  *x = *y = *angle = 0.0f;
+  if (!VarsOk()) {
+    DebugNote(0, "Not setup.");
+    return 0;
+  }
+  const int n = vars_->num_players;
+  if (n != 3 && n != 4) {
+    DebugStandardError(__PRETTY_FUNCTION__, IERR);
+    return 0;
+  }
+  if (seat < 0 || seat >= n) {
+    DebugStandardError(__PRETTY_FUNCTION__, IER2);
+    return 0;
+  }
+  const PlatformVars* pv = host_->GetPlatformVars();
+  if (!pv) return 0;
+  const int place = GetPlayerRenderNum(seat);
+  const bool four = n == 4;
+  const Vector2d pos = four ? pv->players_hand_pos_4[place] : pv->players_hand_pos_3[place];
+  *x = pos.x;
+  *y = pos.y;
+  *angle = four ? pv->players_hand_ang_4[place] : pv->players_hand_ang_3[place];
+  const int pics = host_->GetPicturesOption();
+  Vector2d add = {0, 0};
+  if (pics == 0) {
+    add = four ? pv->players_hand_pos_add_no_pics_4[place] : pv->players_hand_pos_add_no_pics_3[place];
+  } else if (pics == 2 || host_->GetOwnPictureSideOption()) {
+    add = four ? pv->players_hand_pos_add_no_upic_4[place] : pv->players_hand_pos_add_no_upic_3[place];
+  }
+  *x += add.x;
+  *y += add.y;
+  return 1;
+}
+
+void Hearts::GetPlatePlace(int seat, float* x, float* y, float* angle_rad) {
+  float hx, hy, ha;
+  *x = *y = *angle_rad = 0.0f;
+  if (!GetPlayersHandPos(seat, &hx, &hy, &ha)) return;
+  const PlatformVars* pv = host_->GetPlatformVars();
+  const int place = GetPlayerRenderNum(seat);
+  const bool four = vars_->num_players == 4;
+  Vector2d off = four ? pv->players_name_pos_4[place] : pv->players_name_pos_3[place];
+  const int pics = host_->GetPicturesOption();
+  Vector2d add = {0, 0};
+  if (pics == 0) {
+    add = four ? pv->players_name_pos_add_no_pics_4[place] : pv->players_name_pos_add_no_pics_3[place];
+  } else if (pics == 2 || host_->GetOwnPictureSideOption()) {
+    add = four ? pv->players_name_pos_add_no_upic_4[place] : pv->players_name_pos_add_no_upic_3[place];
+  }
+  *x = hx + off.x + add.x;
+  *y = hy + off.y + add.y;
+  if (pics == 0) {
+    *angle_rad = ha * ENG_MATH_DEG_TO_RAD;
+  } else if (!four && seat != local_seat_) {
+    *angle_rad = (pv->players_name_pos_ang_add_3[place] + ha + 180.0f) * ENG_MATH_DEG_TO_RAD;
+  }
+  const int side = host_->GetOwnPictureSideOption();
+  if (seat == local_seat_ && pics != 0 && (side == 1 || side == 2)) {
+    const Vector2d* pair = four ? pv->player_own_picture_side_pos_4 : pv->player_own_picture_side_pos_3;
+    *x += pair[side - 1].x;
+    *y += pair[side - 1].y;
+  }
+}
+
+void Hearts::SetDeckPosAndAngle(int dealer_ahead) {
+  if (!VarsOk()) return;
+  const int n = vars_->num_players;
+  const int place = GetPlayerRenderNum((vars_->dealer + dealer_ahead) % n);
+  if (n == 3) {
+    deck_.Place(kDeck3[place].x, kDeck3[place].y, kDeck3[place].angle);
+  } else if (n == 4) {
+    deck_.Place(kDeck4[place].x, kDeck4[place].y, kDeck4[place].angle);
+  }
+  deck_.SetCardSize(card_w_, card_h_);
+}
+
+void Hearts::SetupCardGroups() { UpdateCardGroupsPlaces(); }
+
+void Hearts::UpdateCardGroupsPlaces() {
+  if (!VarsOk()) return;
+  const PlatformVars* pv = host_->GetPlatformVars();
+  const int n = vars_->num_players;
+  if (!pv || (n != 3 && n != 4)) return;
+  const bool four = n == 4;
+  const Vector2d scale = four ? pv->card_scale_4 : pv->card_scale_3;
+  card_w_ = kBaseCardW * (scale.x > 0 ? scale.x : 1.0f);
+  card_h_ = kBaseCardH * (scale.y > 0 ? scale.y : 1.0f);
+  const int pics = host_->GetPicturesOption();
+  const bool no_upic = pics == 2 || host_->GetOwnPictureSideOption();
+  auto pick = [&](const Vector2d* a4, const Vector2d* a3, int place) { return four ? a4[place] : a3[place]; };
+  auto pick_ang = [&](const float* a4, const float* a3, int place) { return four ? a4[place] : a3[place]; };
+  const int kind = vars_->pass_kind;
+  for (int s = 0; s < n; s++) {
+    const int place = GetPlayerRenderNum(s);
+    float hx, hy, ha;
+    GetPlayersHandPos(s, &hx, &hy, &ha);
+    // Pile offsets are in card widths and heights on the table's axes.
+    auto at = [&](Vector2d off, float* x, float* y) {
+      *x = hx + off.x * card_w_;
+      *y = hy + off.y * card_h_;
+    };
+    for (int t = 0; t < HEARTS_NUM_SEAT_PILES; t++) piles_[s][t].SetCardSize(card_w_, card_h_);
+    HeartsPile& hand = piles_[s][HEARTS_HAND];
+    hand.Setup(hand.GetName(), vars_->cards_per_hand, HEARTS_PILE_FAN, s);
+    hand.Place(hx, hy, ha);
+    if (s == local_seat_) {
+      hand.SetSpread(four ? pv->players_hand_spread_up_4 : pv->players_hand_spread_up_3);
+    } else {
+      hand.SetSpread(four ? pv->players_hand_spread_down_4 : pv->players_hand_spread_down_3);
+    }
+    // Pass piles by the direction of this hand's pass.
+    Vector2d pass_off = {0, 0}, rec_off = {0, 0};
+    float pass_ang = ha, rec_ang = ha;
+    const bool none = kind == GS_PASS_ALT_NONE || (kind == GS_PASS_ALT_ACROSS && !four);
+    if (!none) {
+      if (kind == GS_PASS_LEFT || kind == GS_PASS_ALT_LEFT) {
+        pass_off = pick(pv->players_pass_pile_pos_left_4, pv->players_pass_pile_pos_left_3, place);
+        pass_ang = pick_ang(pv->players_pass_pile_ang_left_4, pv->players_pass_pile_ang_left_3, place);
+        rec_off = four ? pv->local_player_passing_left_rec_pos_4 : pv->local_player_passing_left_rec_pos_3;
+        rec_ang = four ? pv->local_player_passing_left_rec_ang_4 : pv->local_player_passing_left_rec_ang_3;
+      } else if (kind == GS_PASS_RIGHT || kind == GS_PASS_ALT_RIGHT) {
+        pass_off = pick(pv->players_pass_pile_pos_right_4, pv->players_pass_pile_pos_right_3, place);
+        pass_ang = pick_ang(pv->players_pass_pile_ang_right_4, pv->players_pass_pile_ang_right_3, place);
+        rec_off = four ? pv->local_player_passing_right_rec_pos_4 : pv->local_player_passing_right_rec_pos_3;
+        rec_ang = four ? pv->local_player_passing_right_rec_ang_4 : pv->local_player_passing_right_rec_ang_3;
+      } else {
+        pass_off = pv->players_pass_pile_pos_opp_4[place];
+        pass_ang = pv->players_pass_pile_ang_opp_4[place];
+        rec_off = pv->local_player_passing_opp_rec_pos_4;
+        rec_ang = pv->local_player_passing_opp_rec_ang_4;
+      }
+    }
+    float x, y;
+    at(pass_off, &x, &y);
+    piles_[s][HEARTS_PASS].Place(x, y, pass_ang);
+    piles_[s][HEARTS_PASS].SetGap(0.2f);
+    at(rec_off, &x, &y);
+    piles_[s][HEARTS_PASS_REC].Place(x, y, rec_ang);
+    piles_[s][HEARTS_PASS_REC].SetGap(0.2f * pv->local_player_pass_rec_spread_mult);
+    auto with_adds = [&](const Vector2d* p4, const Vector2d* p3, const Vector2d* np4, const Vector2d* np3,
+                         const Vector2d* nu4, const Vector2d* nu3) {
+      Vector2d off = pick(p4, p3, place);
+      if (pics == 0) {
+        const Vector2d add = pick(np4, np3, place);
+        off.x += add.x;
+        off.y += add.y;
+      } else if (no_upic) {
+        const Vector2d add = pick(nu4, nu3, place);
+        off.x += add.x;
+        off.y += add.y;
+      }
+      return off;
+    };
+    at(with_adds(pv->players_play_pile_pos_4, pv->players_play_pile_pos_3, pv->players_play_pile_pos_add_no_pics_4,
+                 pv->players_play_pile_pos_add_no_pics_3, pv->players_play_pile_pos_add_no_upic_4,
+                 pv->players_play_pile_pos_add_no_upic_3),
+       &x, &y);
+    piles_[s][HEARTS_PLAY].Place(x, y, pick_ang(pv->players_play_pile_ang_4, pv->players_play_pile_ang_3, place));
+    at(with_adds(pv->players_win_pile_pos_4, pv->players_win_pile_pos_3, pv->players_win_pile_pos_add_no_pics_4,
+                 pv->players_win_pile_pos_add_no_pics_3, pv->players_win_pile_pos_add_no_upic_4,
+                 pv->players_win_pile_pos_add_no_upic_3),
+       &x, &y);
+    piles_[s][HEARTS_WIN].Place(x, y, pick_ang(pv->players_win_pile_ang_4, pv->players_win_pile_ang_3, place));
+    at(with_adds(pv->players_score_pile_pos_4, pv->players_score_pile_pos_3, pv->players_score_pile_pos_add_no_pics_4,
+                 pv->players_score_pile_pos_add_no_pics_3, pv->players_score_pile_pos_add_no_upic_4,
+                 pv->players_score_pile_pos_add_no_upic_3),
+       &x, &y);
+    piles_[s][HEARTS_SCORE].Place(x, y, pick_ang(pv->players_score_pile_ang_4, pv->players_score_pile_ang_3, place));
+    piles_[s][HEARTS_SCORE].SetGap(pv->players_score_piles_spreads[four ? 0 : 1]);
+  }
+  SetDeckPosAndAngle(0);
+}

@@ -1,0 +1,254 @@
+// The Hearts table: it sets up each game, owns the rules engine of that game
+// (the game server and one game client per seat, offline too, each client
+// with its own copy of the state), drives the table's main state machine
+// every tick (waiting to deal, the deal, the pass, the tricks, the end of the
+// game), keeps the table's card piles and the state block saved with a game,
+// and answers the server, the clients and the scripts through GameTableLink.
+// What belongs to the program around it (scores display, popups, sounds,
+// pointer activity) goes through HeartsTableHost.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "EngTexture.h"
+#include "GameClient.h"
+#include "GameRules.h"
+#include "GameServer.h"
+#include "GameTableLink.h"
+#include "HeartsPiles.h"
+#include "PlatformVars.h"
+#include "Players.h"
+#include "Scripts.h"
+#include "TableState.h"
+
+class EngFont;
+class Passing;
+class Playing;
+
+enum {
+  HEARTS_GAME_NONE = 0,
+  HEARTS_GAME_LOCAL = 1,
+  HEARTS_GAME_NETWORK = 2,
+};
+
+enum HeartsPileType {
+  HEARTS_HAND = 0,
+  HEARTS_PASS = 1,
+  HEARTS_PASS_REC = 2,
+  HEARTS_PLAY = 3,
+  HEARTS_WIN = 4,
+  HEARTS_SCORE = 5,
+  HEARTS_NUM_SEAT_PILES = 6,
+};
+
+// The program around the table. Every call has a harmless default so a
+// headless host (the self-play tool, tests) implements only what it needs.
+class HeartsTableHost {
+ public:
+  virtual ~HeartsTableHost() {}
+  // The player touched something or a card moved: holds off the idle sleep.
+  virtual void MovementOccurred() {}
+  // The score table at the end of a hand: shown until the player clicks.
+  virtual void ShowScores() {}
+  virtual void HideScores() {}
+  virtual char AreScoresShown() { return 0; }
+  // The moon choice popup for the local player; the answer comes back through
+  // Hearts::AnswerShootPopup. Returns 0 while no popup can be shown yet.
+  virtual char ShowShootPopup() { return 0; }
+  virtual char IsShootPopupOn() { return 0; }
+  // The game is over: the winners' names are in the status line.
+  virtual void GameFinished(int /*sound*/) {}
+  // The player's card hit the table, a trick was won, hearts were broken.
+  virtual void CardEffect(int /*kind*/, int /*seat*/) {}
+  virtual void ReturnToMainMenu() {}
+  virtual void ShowErrorPopup(const char* /*title*/, const char* /*text*/) {}
+  // The layout record (null: piles stay where they are).
+  virtual const PlatformVars* GetPlatformVars() { return nullptr; }
+  // Whether the players' pictures are shown (player option), and the
+  // own-picture-at-the-side option.
+  virtual int GetPicturesOption() { return 1; }
+  virtual int GetOwnPictureSideOption() { return 0; }
+};
+
+struct HeartsTableSetup {
+  GameRules rules;
+  GamePlayers players;
+  char local_name[GS_NAME_SIZE];
+  EngUInt16 local_user_id;
+  // -1: every seat is a computer seat (a headless table); 0: the local human.
+  int local_seat;
+};
+
+class Hearts : public GameTableLink {
+ public:
+  explicit Hearts(HeartsTableHost* host);
+  ~Hearts() override;
+  Hearts(const Hearts&) = delete;
+  Hearts& operator=(const Hearts&) = delete;
+
+  // --- Set-up and ending ---------------------------------------------------
+  void SetSetup(const HeartsTableSetup& setup) { setup_ = setup; }
+  const HeartsTableSetup& GetSetup() const { return setup_; }
+  char SetupNewGame(char type);
+  void AbortGame();
+  void EndGame();
+  void Exit() { EndGame(); }
+  void GameLoaded();
+  void UpdateTimeVars();
+  void ResolutionChanged();
+  void SetScriptFolder(int seat, const char* folder);
+
+  // --- Per frame -------------------------------------------------------------
+  void Tick();
+  void MainTick();
+  // The pointer on the table plane (the caller turns the screen point into it).
+  void MoveMouseOnTable(float x, float y);
+  void MouseButtonPressed(char button, char pressed);
+  char KeyDown(int) { return 0; }
+  int GetCardNumberInGroupThatCursorIsOver(const HeartsPile* pile);
+  char HasTablePoint() const { return has_table_point_; }
+
+  // --- State ----------------------------------------------------------------
+  char IsClientReadyForDealing(int seat);
+  void StartDealing();
+  void DoDealAnims();
+  void DealAnimsDone();
+  void GameHasFinishedPlaying();
+  char FinishAnyAnimations();
+  void SetPlayersActive(int seat, char state);
+  void SetPlayersActive(int seat) { SetPlayersActive(seat, 1); }
+  void SetPlayersInactive(int seat) { SetPlayersActive(seat, 0); }
+  char IsHandFaceUp(int seat) const { return seat == local_seat_ && local_seat_ >= 0; }
+  char IsCardInAnyWinPile(const CardBasic* card);
+  char HasGameClient(int seat) const { return seat >= 0 && seat < 5 && clients_[seat] != nullptr; }
+  GameClient* GetGameClient(int seat) { return (seat >= 0 && seat < 5) ? clients_[seat].get() : nullptr; }
+  int GetCompPersonForPlayer(int seat, const GameServerVars* vars);
+  int GetPlayerRenderNum(int seat) const;
+  void AnswerShootPopup(int button);
+
+  // --- Status line -------------------------------------------------------------
+  void SetStatusBarText(const char* text);
+  void StatusBarPrintf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  const char* GetStatusBarText() const { return state_.status; }
+  void SetMessageStr(const char* text);
+  const char* GetMessageStr() const { return message_; }
+
+  // --- Piles and layout --------------------------------------------------------
+  HeartsPile* GetPile(int seat, int type);
+  HeartsPile* GetDeck() { return &deck_; }
+  HeartsMotion* GetMotion() { return &motion_; }
+  void InitCardGroups();
+  void SetupCardGroups();
+  // Places the deck by the dealer's place (dealer_ahead 1: the next dealer's,
+  // where the cards are gathered after a hand).
+  void SetDeckPosAndAngle(int dealer_ahead);
+  char GetPlayersHandPos(int seat, float* x, float* y, float* angle);
+  void GetPlatePlace(int seat, float* x, float* y, float* angle_rad);
+  float GetCardWidth() const { return card_w_; }
+  float GetCardHeight() const { return card_h_; }
+
+  // --- Drawing (HeartsRender.cpp) ---------------------------------------------
+  // The table's pictures: status box, cards, plate pictures.
+  char CreateGraphics();
+  void DestroyGraphics();
+  void SetFont(EngFont* font) { font_ = font; }
+  // Loads the seats' pictures; keep holds on to pictures still right.
+  char LoadPlayerTextures(char keep);
+  void DestroyPlayerTextures();
+  // The board: the cloth of the table.
+  void RenderBoard();
+  void RenderCards();
+  // The players' plates with their pictures and names.
+  void Render();
+  void RenderStatusText();
+  void DrawStatusBox(float x, float y, float w, float h, float r, float g, float b, float a, char blend);
+  char IsPlateDetailsShown(int seat) const { return (seat >= 0 && seat < 5) ? plate_shown_[seat] : 0; }
+  // Adds one card lying at a place (face or back by the place's flag) to the
+  // frame's cards, only its left part when visible is below 1; RenderCards
+  // draws them all at once.
+  void DrawCard(const CardBasic& card, const HeartsCardPlace& place, float visible);
+
+  // --- Accessors ---------------------------------------------------------------
+  const GameServerVars* GetVars() const { return vars_; }
+  char VarsOk() const { return vars_ && vars_->valid == 1; }
+  TableState* GetState() { return &state_; }
+  int GetMainState() const { return state_.main_state; }
+  void SetMainState(int s) { state_.main_state = static_cast<EngUInt8>(s); }
+  Passing* GetPassing() { return passing_.get(); }
+  Playing* GetPlaying() { return playing_.get(); }
+  Scripts* GetScripts() { return scripts_.get(); }
+  HeartsTableHost* GetHost() { return host_; }
+  char IsGameOver() const { return state_.game_over; }
+  char GetGameType() const { return state_.game_type; }
+  const GameRules* Rules() const { return &setup_.rules; }
+  int NumPlayers() const { return vars_ ? vars_->num_players : 0; }
+
+  // --- GameTableLink -------------------------------------------------------
+  const GameRules* GetRules() override { return &setup_.rules; }
+  int GetLocalSeat() override { return local_seat_; }
+  int GetTableMainState() override { return state_.main_state; }
+  GameServer* GetGameServer() override { return server_.get(); }
+  GameClient* GetGameClientForSeat(int seat) override { return GetGameClient(seat); }
+  char ReadyToStartDealing() override;
+  void GameIsOver() override;
+  char GetAIPlayerForPlayer(int seat, const GameServerVars* vars, GameTablePersona* out) override;
+  void ServerVarsAboutToBeUpdated() override { FinishAnyAnimations(); }
+  void UpdateStateFromServerVars(char reload_pictures) override;
+  void SendNeedSyncMessageToServer() override;
+  void EndGameBecauseVersionsDiffer() override { version_mismatch_ = 2; }
+  void IncomingNeedCardsPassedMsgFromServer(GameClient* client, const GsMsgNeedCardsPassed* msg) override;
+  void IncomingNeedCardPlayedMsgFromServer(GameClient* client, const GsMsgNeedCardPlayed* msg) override;
+  void IncomingNeedShootTypeMsgFromServer(GameClient* client, int seat) override;
+  int GetPlayingState() override { return state_.play.play_state; }
+  const GameServerVars* GetScriptVars() override { return vars_; }
+  int GetTableCardGroup(int type, int seat, CardBasic* cards, int max) override;
+  void SetChosenPassCard(int seat, int index, const CardBasic* card) override;
+  void GetChosenPassCard(int seat, int index, CardBasic* card) override;
+  void SetChosenPlayCard(int seat, const CardBasic* card) override;
+  void GetChosenPlayCard(int seat, CardBasic* card) override;
+  void SetMoonChoice(int seat, int choice) override;
+  int GetMoonChoice(int seat) override;
+
+ private:
+  void DeleteServerAndClients();
+  void UpdateCardGroupsPlaces();
+  void FillDeckFromVars();
+  void LogWaiting(double* next, double interval, const char* fmt, ...) __attribute__((format(printf, 4, 5)));
+
+  HeartsTableHost* host_;
+  HeartsTableHost default_host_;
+  HeartsTableSetup setup_;
+  TableState state_;
+  std::unique_ptr<GameServer> server_;
+  std::unique_ptr<GameClient> clients_[5];
+  std::unique_ptr<Passing> passing_;
+  std::unique_ptr<Playing> playing_;
+  std::unique_ptr<Scripts> scripts_;
+  const GameServerVars* vars_ = nullptr;
+  int local_seat_ = -1;
+  int view_seat_ = 0;  // whose client copy the table follows
+  double deal_start_time_ = 0.0;
+  char game_over_pending_ = 0;
+  char version_mismatch_ = 0;
+  char plate_shown_[5] = {0, 0, 0, 0, 0};
+  double plate_shown_until_[5] = {0, 0, 0, 0, 0};
+  char message_[128] = {0};
+  float table_x_ = 0.0f, table_y_ = 0.0f;
+  char has_table_point_ = 0;
+  float card_w_ = 5.2f, card_h_ = 7.5f;
+  HeartsPile deck_;
+  HeartsPile piles_[5][HEARTS_NUM_SEAT_PILES];
+  HeartsMotion motion_;
+  double next_log_[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+
+  void RenderPile(HeartsPile* pile, int first, int last);
+  void FlushCards();
+  std::vector<float> batch_xyz_, batch_st_;
+  // Drawing.
+  EngFont* font_ = nullptr;
+  EngTexture status_tex_;
+  EngTexture cards_tex_;
+  EngTexture* picture_[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+  int picture_persona_[5] = {-1, -1, -1, -1, -1};
+  char graphics_ = 0;
+};

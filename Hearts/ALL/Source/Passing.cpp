@@ -1,0 +1,663 @@
+#include "Passing.h"
+
+#include <cstring>
+
+#include "EngDebug.h"
+#include "EngMainClock.h"
+#include "EngRandom.h"
+#include "Hearts.h"
+#include "Playing.h"
+
+const double Passing::kSendDelay = 2.0;
+const double Passing::kEchoWait = 3.0;
+
+namespace {
+const double kRearrangeSpeed = 2.0;
+const double kSortSpeed = 2.0;
+const double kNetworkAcceptDelay = 10.0;
+
+double Rand(double lo, double hi) { return EngMiscRandRangeDouble(lo, hi, 0); }
+
+// Hearts, spades, diamonds, clubs; within a suit the ace first.
+bool SortsBefore(const CardBasic& a, const CardBasic& b) {
+  if (a.suit != b.suit) return a.suit < b.suit;
+  return a.rank > b.rank;
+}
+
+int SortedInsertIndex(const HeartsPile* hand, const CardBasic& card) {
+  for (int i = 0; i < hand->Count(); i++) {
+    if (SortsBefore(card, hand->Get(i).card)) return i;
+  }
+  return hand->Count();
+}
+
+bool SameSets(const HeartsPile* a, const HeartsPile* b, const CardBasic* cards, int count) {
+  if (a->Count() + b->Count() != count) return false;
+  for (int i = 0; i < count; i++) {
+    if (a->Find(cards[i]) < 0 && b->Find(cards[i]) < 0) return false;
+  }
+  return true;
+}
+}  // namespace
+
+Passing::Passing(Hearts* hearts) : hearts_(hearts) {
+  DebugAssert(hearts != nullptr, __PRETTY_FUNCTION__, "No hearts");
+  for (int s = 0; s < 5; s++) start_[s] = choose_delay_[s] = card_delay_[s] = delivery_delay_[s] = arrival_delay_[s] = 0;
+}
+
+PassBlock* Passing::Block() { return &hearts_->GetState()->pass; }
+
+int Passing::CardsToPass() const {
+  const GameServerVars* v = hearts_->GetVars();
+  return v ? v->cards_to_pass : 3;
+}
+
+int Passing::Target(int seat) const {
+  const GameServerVars* v = hearts_->GetVars();
+  return v ? v->pass[seat].target : -1;
+}
+
+char Passing::SeatMoving(int seat) const { return hearts_->GetMotion()->IsSeatMoving(seat); }
+
+void Passing::SetTimes(int seat) {
+  const double now = eng_main_current_time;
+  for (int s = 0; s < 5; s++) {
+    if (seat >= 0 && s != seat) continue;
+    start_[s] = now;
+    choose_delay_[s] = Rand(0.5, 1.5);
+    card_delay_[s] = Rand(0.1, 1.2);
+    delivery_delay_[s] = Rand(0.0, 0.1);
+    arrival_delay_[s] = 0.1;
+  }
+}
+
+void Passing::Init() {
+  PassBlock* b = Block();
+  memset(b, 0, sizeof(*b));
+  b->phase = PASS_STATE_START;
+  b->raised = -1;
+  for (int s = 0; s < 5; s++) {
+    memset(b->seats[s].chosen, 0xFF, sizeof(b->seats[s].chosen));
+    b->seats[s].anim_seat = static_cast<EngInt8>(s);
+  }
+  hearts_->SetPlayersInactive(-1);
+  SetTimes(-1);
+  idle_since_ = 0.0;
+}
+
+int Passing::GetRaised() const { return hearts_->GetState()->pass.raised; }
+
+char Passing::Tick() {
+  const GameServerVars* v = hearts_->GetVars();
+  if (!v) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
+    return 0;
+  }
+  PassBlock* b = Block();
+  switch (b->phase) {
+    case PASS_STATE_START: {
+      if (v->pass_kind == GS_PASS_ALT_NONE) {
+        b->phase = PASS_STATE_DONE;
+        break;
+      }
+      const int local = hearts_->GetLocalSeat();
+      if (local >= 0) {
+        const int target = Target(local);
+        hearts_->StatusBarPrintf("Pass %d cards to %s", CardsToPass(), target >= 0 ? v->players[target].name : "?");
+      }
+      for (int s = 0; s < v->num_players; s++) hearts_->SetPlayersActive(s, 1);
+      b->phase = PASS_STATE_CHOOSING;
+      break;
+    }
+    case PASS_STATE_CHOOSING: TickChoosing(); break;
+    case PASS_STATE_DELIVERING: TickDelivering(); break;
+    case PASS_STATE_SORTING: SortHands(); break;
+    default: break;
+  }
+  return b->phase == PASS_STATE_DONE ? 1 : 0;
+}
+
+char Passing::AllSeatsChosen() {
+  const GameServerVars* v = hearts_->GetVars();
+  for (int s = 0; s < v->num_players; s++) {
+    if (Block()->seats[s].count < CardsToPass()) return 0;
+  }
+  return 1;
+}
+
+void Passing::TickChoosing() {
+  const GameServerVars* v = hearts_->GetVars();
+  const int local = hearts_->GetLocalSeat();
+  for (int s = 0; s < v->num_players; s++) {
+    if (s == local) {
+      TickLocal(s);
+    } else if (v->players[s].type == 1 && hearts_->HasGameClient(s)) {
+      TickComputer(s);
+    } else {
+      TickShown(s);
+    }
+  }
+  PassBlock* b = Block();
+  if (b->phase != PASS_STATE_CHOOSING) return;
+  if (local >= 0) {
+    const PassSeatRecord& r = b->seats[local];
+    if (SeatMoving(local) || r.undo_step || r.send_time != 0.0) return;
+  }
+  if (AllSeatsChosen()) {
+    for (int s = 0; s < 5; s++) b->seats[s].delivery_step = 0;
+    SetTimes(-1);
+    hearts_->SetStatusBarText(nullptr);
+    b->phase = PASS_STATE_DELIVERING;
+  }
+}
+
+void Passing::TickComputer(int seat) {
+  PassSeatRecord& r = Block()->seats[seat];
+  const GameServerVars* v = hearts_->GetVars();
+  const double now = eng_main_current_time;
+  const int ctp = CardsToPass();
+  if (r.count >= ctp && r.choose_step < 4) {
+    DebugNoteAlt(0, __PRETTY_FUNCTION__, "Warning: Computer %d has already passed cards.", seat);
+    r.choose_step = 5;
+  }
+  switch (r.choose_step) {
+    case 0: {
+      if (now < start_[seat] + choose_delay_[seat] || SeatMoving(seat)) return;
+      if (!hearts_->GetScripts()->CalcCardsToPass(seat, 0)) return;
+      for (int i = 0; i < ctp; i++) {
+        if (r.chosen[i].suit < 0) return;
+      }
+      r.choose_step = 1;
+      return;
+    }
+    case 1:
+      if (!SendCards(seat, r.count + 1)) {
+        r.choose_step = 0;
+        return;
+      }
+      r.choose_step = 2;
+      SetTimes(seat);
+      return;
+    case 2:
+      if (v->pass[seat].count > r.count) {
+        r.choose_step = 3;
+      } else if (now - start_[seat] >= kEchoWait) {
+        r.choose_step = 1;
+        GameClient* c = hearts_->GetGameClient(seat);
+        if (c) c->SendMessageToGameServer(GS_MSG_CLIENT_NEED_CARDS_PASSED, nullptr, 0);
+      }
+      return;
+    case 3:
+      if (now < start_[seat] + card_delay_[seat] || SeatMoving(seat)) return;
+      if (PassCardToDiscardPile(seat)) r.choose_step = 4;
+      return;
+    case 4: start_[seat] = now; return;
+    case 5:
+      if (SeatMoving(seat)) return;
+      if (r.count < ctp) {
+        SetTimes(seat);
+        r.choose_step = 1;
+      } else {
+        hearts_->SetPlayersInactive(seat);
+        r.choose_step = 6;
+      }
+      return;
+    default: return;
+  }
+}
+
+void Passing::TickLocal(int seat) {
+  PassBlock* b = Block();
+  PassSeatRecord& r = b->seats[seat];
+  if (SeatMoving(seat)) return;
+  const double now = eng_main_current_time;
+  const int ctp = CardsToPass();
+  if (r.undo_step == 1) {
+    r.send_time = 0.0;
+    if (!MovePassedCardBackToHand(seat)) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Could not undo passed card.");
+      r.undo_step = 0;
+    }
+    return;
+  }
+  if (r.send_time != 0.0 && now >= r.send_time) {
+    r.send_time = 0.0;
+    if (!SendCards(seat, r.count)) return;
+    if (r.count >= ctp) {
+      if (hearts_->GetGameType() == HEARTS_GAME_NETWORK) idle_since_ = 0.0;
+      bool others_waiting = false;
+      const GameServerVars* v = hearts_->GetVars();
+      for (int s = 0; s < v->num_players; s++) {
+        if (s != seat && hearts_->GetPile(s, HEARTS_PASS)->Count() < ctp) others_waiting = true;
+      }
+      hearts_->SetStatusBarText(others_waiting ? "Waiting for other players to pass cards" : nullptr);
+      hearts_->SetPlayersInactive(seat);
+    }
+    return;
+  }
+  if (r.count < ctp && hearts_->GetPile(seat, HEARTS_PASS)->Count() != r.count) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Problem in our number of passed cards.");
+    hearts_->SendNeedSyncMessageToServer();
+  }
+}
+
+void Passing::TickShown(int seat) {
+  PassSeatRecord& r = Block()->seats[seat];
+  const GameServerVars* v = hearts_->GetVars();
+  switch (r.showing_step) {
+    case 0: {
+      if (SeatMoving(seat)) return;
+      const int in_pile = hearts_->GetPile(seat, HEARTS_PASS)->Count();
+      if (in_pile != r.count) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "NCP:%d != PP:%d for P%d", r.count, in_pile, seat);
+        hearts_->SendNeedSyncMessageToServer();
+        return;
+      }
+      if (v->pass[seat].count > r.count) {
+        r.chosen[r.count] = v->pass[seat].cards[r.count];
+        if (PassCardToDiscardPile(seat)) r.showing_step = 1;
+      }
+      return;
+    }
+    case 1:
+      if (SeatMoving(seat)) return;
+      if (r.count < CardsToPass()) {
+        r.showing_step = 0;
+      } else {
+        hearts_->SetPlayersInactive(seat);
+        r.showing_step = 2;
+      }
+      return;
+    default: return;
+  }
+}
+
+char Passing::SendCards(int seat, int count) {
+  PassSeatRecord& r = Block()->seats[seat];
+  GsMsgClientsCardsToPass msg;
+  memset(&msg, 0xFF, sizeof(msg));
+  msg.seat = static_cast<EngInt8>(seat);
+  msg.count = static_cast<EngInt8>(count);
+  for (int i = 0; i < count && i < 3; i++) {
+    if (r.chosen[i].suit < 0) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "No card to pass (%d).", i);
+      return 0;
+    }
+    msg.cards[i] = r.chosen[i];
+  }
+  GameClient* c = hearts_->GetGameClient(seat);
+  if (!c) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No game client for player %d.", seat);
+    return 0;
+  }
+  return c->SendMessageToGameServer(GS_MSG_CLIENT_CARDS_TO_PASS, &msg, sizeof(msg));
+}
+
+char Passing::PassCardToDiscardPile(int seat) {
+  PassSeatRecord& r = Block()->seats[seat];
+  HeartsPile* hand = hearts_->GetPile(seat, HEARTS_HAND);
+  const CardBasic card = r.chosen[r.count];
+  const int index = hand->Find(card);
+  if (index < 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not find card %s in hand (nc:%d) of P%d (%d)",
+                  CardsGetCardBasicAsString(&card), hand->Count(), seat, r.count);
+    hearts_->SendNeedSyncMessageToServer();
+    return 0;
+  }
+  if (SeatMoving(seat)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Animation already on");
+    return 0;
+  }
+  r.anim_seat = static_cast<EngInt8>(seat);
+  return hearts_->GetMotion()->Fly(hand, index, hearts_->GetPile(seat, HEARTS_PASS), -1, 0, Rand(1.0, 2.0), seat, 0.0,
+                                   [this, seat] { CardLanded(seat); });
+}
+
+char Passing::MovePassedCardBackToHand(int seat) {
+  PassSeatRecord& r = Block()->seats[seat];
+  if (r.count <= 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No cards passed");
+    return 0;
+  }
+  HeartsPile* pile = hearts_->GetPile(seat, HEARTS_PASS);
+  HeartsPile* hand = hearts_->GetPile(seat, HEARTS_HAND);
+  const CardBasic card = r.chosen[r.count - 1];
+  const int index = pile->Find(card);
+  if (index < 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not find card %s in pass_pile (nc:%d) of P%d (%d)",
+                  CardsGetCardBasicAsString(&card), pile->Count(), seat, r.count);
+    hearts_->SendNeedSyncMessageToServer();
+    return 0;
+  }
+  r.undo_step = 2;
+  return hearts_->GetMotion()->Fly(pile, index, hand, SortedInsertIndex(hand, card), 1, Rand(1.0, 2.0), seat, 0.0,
+                                   [this, seat] { CardLanded(seat); });
+}
+
+void Passing::CardLanded(int seat) {
+  hearts_->GetPile(seat, HEARTS_HAND)->SetRaised(-1);
+  hearts_->GetMotion()->Settle(seat, kRearrangeSpeed, [this, seat] { DoneRearragingHand(seat); });
+}
+
+void Passing::DoneRearragingHand(int seat) {
+  if (seat < 0 || seat >= 5) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid hand num: %d", seat);
+    return;
+  }
+  if (hearts_->GetMainState() != TABLE_MS_PASSING) {
+    if (hearts_->GetMainState() != TABLE_MS_PLAYING) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Unexpected play state %d", hearts_->GetMainState());
+    }
+    return;
+  }
+  PassBlock* b = Block();
+  PassSeatRecord& r = b->seats[seat];
+  if (b->phase == PASS_STATE_DELIVERING || b->phase == PASS_STATE_SORTING) return;
+  if (b->phase != PASS_STATE_CHOOSING) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Unexpected pc state %d", b->phase);
+    return;
+  }
+  const int ctp = CardsToPass();
+  const int count = r.count + (r.undo_step == 2 ? -1 : 1);
+  if (count < 0 || count > ctp) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Internal error [%d,%d].", count, ctp);
+    return;
+  }
+  if (r.undo_step == 2) {
+    r.undo_step = 0;
+    r.send_time = 0.0;
+    r.chosen[count].suit = -1;
+    r.chosen[count].rank = -1;
+  }
+  r.count = static_cast<EngInt8>(count);
+  hearts_->SetPlayersActive(seat, r.count < ctp ? 1 : 0);
+  if (r.choose_step == 4) r.choose_step = 5;
+}
+
+void Passing::TickDelivering() {
+  PassBlock* b = Block();
+  const GameServerVars* v = hearts_->GetVars();
+  const int n = v->num_players;
+  const int local = hearts_->GetLocalSeat();
+  const double now = eng_main_current_time;
+  for (int s = 0; s < n; s++) {
+    PassSeatRecord& r = b->seats[s];
+    switch (r.delivery_step) {
+      case 0:
+        r.delivery_step = 1;
+        SetTimes(s);
+        break;
+      case 1:
+        if (now >= start_[s] + delivery_delay_[s] && !SeatMoving(s)) r.delivery_step = 2;
+        break;
+      case 2:
+        if (SeatMoving(s)) break;
+        DeliverPile(s);
+        r.delivery_step = 3;
+        break;
+      case 3:
+        if (SeatMoving(s)) break;
+        SetTimes(s);
+        r.delivery_step = 4;
+        if (s == local) hearts_->SetPlayersActive(s, 1);
+        break;
+      case 4:
+        if (s != local) {
+          r.delivery_step = 5;
+        } else if (hearts_->GetGameType() == HEARTS_GAME_NETWORK && now >= start_[s] + kNetworkAcceptDelay) {
+          hearts_->SetPlayersInactive(s);
+          r.delivery_step = 5;
+        }
+        break;
+      case 5: r.delivery_step = 6; break;
+      case 6:
+        if (SeatMoving(s)) break;
+        SetTimes(s);
+        r.delivery_step = 7;
+        break;
+      case 7:
+        if (SeatMoving(s)) break;
+        r.delivery_step = hearts_->GetPile(s, HEARTS_PASS)->Count() == 0 ? 8 : 1;
+        break;
+      case 8: {
+        const bool arrived = s == local ? hearts_->GetPile(s, HEARTS_PASS_REC)->Count() >= CardsToPass()
+                                        : hearts_->GetPile(s, HEARTS_HAND)->Count() >= v->cards_per_hand;
+        if (arrived) r.delivery_step = 9;
+        break;
+      }
+      case 9:
+        if (now >= start_[s] + arrival_delay_[s]) r.delivery_step = 10;
+        break;
+      default: break;
+    }
+  }
+  for (int s = 0; s < n; s++) {
+    if (b->seats[s].delivery_step != 10) return;
+  }
+  for (int s = 0; s < 5; s++) b->seats[s].sorting_step = 0;
+  SetTimes(-1);
+  b->phase = PASS_STATE_SORTING;
+}
+
+void Passing::DeliverPile(int seat) {
+  const int target = Target(seat);
+  const GameServerVars* v = hearts_->GetVars();
+  if (target < 0 || target >= v->num_players) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid to pass player: %d", target);
+    return;
+  }
+  HeartsPile* from = hearts_->GetPile(seat, HEARTS_PASS);
+  if (from->Count() == 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No cards to move");
+    return;
+  }
+  const bool to_local = target == hearts_->GetLocalSeat();
+  HeartsPile* to = hearts_->GetPile(target, to_local ? HEARTS_PASS_REC : HEARTS_HAND);
+  Block()->seats[seat].anim_seat = static_cast<EngInt8>(target);
+  hearts_->GetMotion()->FlyAll(from, to, hearts_->IsHandFaceUp(target), Rand(0.4, 1.2), seat,
+                               [this, target] { CardLanded(target); });
+}
+
+void Passing::SortHands() {
+  PassBlock* b = Block();
+  const GameServerVars* v = hearts_->GetVars();
+  const int n = v->num_players;
+  const int local = hearts_->GetLocalSeat();
+  for (int s = 0; s < n; s++) {
+    PassSeatRecord& r = b->seats[s];
+    if (SeatMoving(s)) continue;
+    switch (r.sorting_step) {
+      case 0:
+        if (s == local) {
+          HeartsPile* rec = hearts_->GetPile(s, HEARTS_PASS_REC);
+          if (rec->Count() == 0) {
+            r.sorting_step = 4;
+            break;
+          }
+          HeartsPile* hand = hearts_->GetPile(s, HEARTS_HAND);
+          const CardBasic card = rec->Get(rec->Count() - 1).card;
+          hearts_->GetMotion()->Fly(rec, rec->Count() - 1, hand, SortedInsertIndex(hand, card), 1, kSortSpeed, s, 0.0,
+                                    nullptr);
+          r.sorting_step = 2;
+        } else {
+          HeartsPile* hand = hearts_->GetPile(s, HEARTS_HAND);
+          memset(r.hand_list, 0xFF, sizeof(r.hand_list));
+          hand->CopyCards(r.hand_list, GS_MAX_CARDS_IN_HAND);
+          r.sorting_step = 1;
+        }
+        break;
+      case 1: r.sorting_step = 3; break;
+      case 2:
+        hearts_->GetMotion()->Settle(s, kRearrangeSpeed, nullptr);
+        r.sorting_step = 0;
+        break;
+      case 3: r.sorting_step = 4; break;
+      default: break;
+    }
+  }
+  for (int s = 0; s < n; s++) {
+    if (b->seats[s].sorting_step != 4) return;
+  }
+  b->phase = PASS_STATE_DONE;
+}
+
+void Passing::SelectCardUnderMouse() {
+  const int local = hearts_->GetLocalSeat();
+  if (local < 0) return;
+  HeartsPile* hand = hearts_->GetPile(local, HEARTS_HAND);
+  PassBlock* b = Block();
+  const int before = hand->GetRaised();
+  const int under = hearts_->GetCardNumberInGroupThatCursorIsOver(hand);
+  hand->SetRaised(under);
+  b->raised = static_cast<EngInt8>(under);
+  if (under >= 0) {
+    const HeartsCardPlace p = hand->GetSlotPlace(under, hand->Count());
+    b->raised_home[0] = p.pos.x;
+    b->raised_home[1] = p.pos.y;
+    b->raised_home[2] = p.pos.z;
+  }
+  if (under != before) hearts_->GetHost()->MovementOccurred();
+}
+
+void Passing::CancelHoverCardSelect() {
+  const int local = hearts_->GetLocalSeat();
+  if (local >= 0) hearts_->GetPile(local, HEARTS_HAND)->SetRaised(-1);
+  Block()->raised = -1;
+}
+
+void Passing::MoveMouse() {
+  const int local = hearts_->GetLocalSeat();
+  PassBlock* b = Block();
+  if (local < 0 || b->phase != PASS_STATE_CHOOSING) return;
+  const PassSeatRecord& r = b->seats[local];
+  const int ctp = CardsToPass();
+  if (hearts_->GetPile(local, HEARTS_PASS)->Count() < ctp && !SeatMoving(local) && r.undo_step == 0 && r.count < ctp) {
+    SelectCardUnderMouse();
+  }
+}
+
+void Passing::MouseButtonPressed(char button, char pressed, char) {
+  if (button != 0 || !pressed) return;
+  const int local = hearts_->GetLocalSeat();
+  if (local < 0) return;
+  if (!hearts_->HasGameClient(local)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No client.");
+    return;
+  }
+  hearts_->GetHost()->MovementOccurred();
+  PassBlock* b = Block();
+  PassSeatRecord& r = b->seats[local];
+  const double now = eng_main_current_time;
+  if (b->phase == PASS_STATE_DELIVERING) {
+    if (r.delivery_step == 4) {
+      hearts_->SetPlayersInactive(local);
+      r.delivery_step = 5;
+    }
+    return;
+  }
+  if (b->phase != PASS_STATE_CHOOSING) return;
+  HeartsPile* hand = hearts_->GetPile(local, HEARTS_HAND);
+  HeartsPile* pile = hearts_->GetPile(local, HEARTS_PASS);
+  const int ctp = CardsToPass();
+  const int raised = hand->GetRaised();
+  if (raised >= 0) {
+    if (r.undo_step || SeatMoving(local) || pile->Count() >= ctp || r.count >= ctp) return;
+    const bool first = r.count == 0;
+    r.chosen[r.count] = hand->Get(raised).card;
+    r.send_time = now + kSendDelay;
+    hand->SetRaised(-1);
+    b->raised = -1;
+    PassCardToDiscardPile(local);
+    hearts_->SetPlayersInactive(local);
+    if (first) {
+      const GameServerVars* v = hearts_->GetVars();
+      for (int s = 0; s < v->num_players; s++) {
+        if (s != local && v->players[s].type == 1 && hearts_->HasGameClient(s) && start_[s] < now + 0.5) {
+          start_[s] += 0.5;
+        }
+      }
+    }
+    return;
+  }
+  if (r.send_time != 0.0 && r.count >= 1 && hearts_->GetCardNumberInGroupThatCursorIsOver(pile) >= 0) {
+    r.undo_step = 1;
+  }
+}
+
+char Passing::LocalPlayerTimedOut(char reset) {
+  if (reset) idle_since_ = 0.0;
+  const int local = hearts_->GetLocalSeat();
+  if (!hearts_->GetVars() || local < 0) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return 0;
+  }
+  if (hearts_->GetGameType() != HEARTS_GAME_NETWORK) return 0;
+  const double now = eng_main_current_time;
+  if (idle_since_ == 0.0) idle_since_ = now;
+  if (Block()->seats[local].count >= CardsToPass()) return 0;
+  return now - idle_since_ >= 90.0 ? 1 : 0;
+}
+
+void Passing::IncomingNeedCardsPassedMsgFromServer(const GsMsgNeedCardsPassed* msg) {
+  const GameServerVars* v = hearts_->GetVars();
+  if (!msg || !v || msg->seat < 0 || msg->seat >= v->num_players) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad player %d.", msg ? msg->seat : -1);
+    return;
+  }
+  const int seat = msg->seat;
+  if (v->main_state <= GS_MS_DEALING) {
+    DebugNoteAlt(0, __PRETTY_FUNCTION__, "Vars state is %d.", v->main_state);
+    GameClient* c = hearts_->GetGameClient(hearts_->GetLocalSeat());
+    if (c) c->NeedToUpdateVarsFromServer(2, 0);
+    return;
+  }
+  if (hearts_->GetMainState() != TABLE_MS_PASSING) {
+    DebugNoteAlt(0, __PRETTY_FUNCTION__, "Not in passing state yet (%d).", hearts_->GetMainState());
+    return;
+  }
+  CardBasic all[GS_MAX_CARDS_IN_HAND + GS_MAX_CARDS_TO_PASS];
+  int n = 0;
+  for (int i = 0; i < msg->hand_count && i < GS_MAX_CARDS_IN_HAND; i++) all[n++] = msg->hand[i];
+  for (int i = 0; i < msg->pass_count && i < GS_MAX_CARDS_TO_PASS; i++) all[n++] = msg->pass[i];
+  HeartsPile* hand = hearts_->GetPile(seat, HEARTS_HAND);
+  HeartsPile* pile = hearts_->GetPile(seat, HEARTS_PASS);
+  if (!SameSets(hand, pile, all, n)) {
+    hearts_->FinishAnyAnimations();
+    if (hand->Count() + pile->Count() != n) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Num cards not ok (%d != %d)", hand->Count() + pile->Count(), n);
+    }
+  }
+  PassSeatRecord& r = Block()->seats[seat];
+  if (!SameSets(hand, pile, all, n)) {
+    hand->Fill(msg->hand, msg->hand_count, hearts_->IsHandFaceUp(seat));
+    pile->Fill(msg->pass, msg->pass_count, 0);
+    memset(r.chosen, 0xFF, sizeof(r.chosen));
+    for (int i = 0; i < msg->pass_count && i < 3; i++) r.chosen[i] = msg->pass[i];
+    r.count = msg->pass_count;
+    repairs_in_row_++;
+    DebugErrorAlt(__PRETTY_FUNCTION__, "[W%d] Hand not ok.", repairs_in_row_);
+    if (repairs_in_row_ >= 2) {
+      repairs_in_row_ = 0;
+      hearts_->SendNeedSyncMessageToServer();
+    }
+    return;
+  }
+  repairs_in_row_ = 0;
+  if (r.count == 0) {
+    if (seat != hearts_->GetLocalSeat()) {
+      DebugNoteAlt(0, __PRETTY_FUNCTION__, "P%d has not passed any cards yet.", seat);
+    } else {
+      DebugNoteAlt(0, __PRETTY_FUNCTION__, "We (P%d) have not passed any cards yet.", seat);
+      if (Block()->phase >= PASS_STATE_SORTING) {
+        DebugNoteAlt(0, __PRETTY_FUNCTION__, "Reverting to previous passing state.");
+        Block()->phase = PASS_STATE_DELIVERING;
+      }
+    }
+    return;
+  }
+  if (!hearts_->HasGameClient(seat)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No game client for player %d.", seat);
+    return;
+  }
+  SendCards(seat, r.count);
+}

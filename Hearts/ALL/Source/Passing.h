@@ -1,0 +1,66 @@
+// The pass phase of a hand on this machine: the local human picks cards with
+// the pointer (each pick sent 2 s after the last click, so quick picks go out
+// together, and a click on the pass pile before then takes the last one
+// back), computer seats played here pick through their script one card at a
+// time, seats played elsewhere are shown as the server reports their passes;
+// then the passed cards fly to their receivers and the local hand is sorted.
+// The state lives in the table's pass block, so a saved game resumes here.
+#pragma once
+#include "GameProtocol.h"
+#include "TableState.h"
+
+class Hearts;
+class HeartsPile;
+
+class Passing {
+ public:
+  explicit Passing(Hearts* hearts);
+
+  void Init();
+  // 1 once the pass phase is over.
+  char Tick();
+  void MoveMouse();
+  void MouseButtonPressed(char button, char pressed, char flag);
+  char KeyDown(int) { return 0; }
+  void CancelHoverCardSelect();
+  void UpdateTimeVars() {}
+  void SetTimes(int seat);
+  void IncomingNeedCardsPassedMsgFromServer(const GsMsgNeedCardsPassed* msg);
+  // Raises the local hand's card under the pointer (shared with the tricks).
+  void SelectCardUnderMouse();
+  int GetRaised() const;
+  char LocalPlayerTimedOut(char reset);
+
+  PassBlock* Block();
+
+  // Local idle time limits of network games, by network game type.
+  static const double kSendDelay;          // the local human's picks go out after this
+  static const double kEchoWait;           // a computer seat re-sends after this
+
+ private:
+  void TickChoosing();
+  void TickComputer(int seat);
+  void TickLocal(int seat);
+  void TickShown(int seat);
+  void TickDelivering();
+  void SortHands();
+  char SendCards(int seat, int count);
+  char PassCardToDiscardPile(int seat);
+  char MovePassedCardBackToHand(int seat);
+  void DeliverPile(int seat);
+  void CardLanded(int seat);
+  void DoneRearragingHand(int seat);
+  char AllSeatsChosen();
+  int CardsToPass() const;
+  int Target(int seat) const;
+  char SeatMoving(int seat) const;
+
+  Hearts* hearts_;
+  double start_[5];
+  double choose_delay_[5];
+  double card_delay_[5];
+  double delivery_delay_[5];
+  double arrival_delay_[5];
+  double idle_since_ = 0.0;
+  int repairs_in_row_ = 0;
+};

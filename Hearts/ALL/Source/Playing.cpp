@@ -1,0 +1,980 @@
+#include "Playing.h"
+
+#include <cstring>
+#include <memory>
+
+#include "EngDebug.h"
+#include "EngMainClock.h"
+#include "EngRandom.h"
+#include "Hearts.h"
+#include "HeartsRules.h"
+#include "Passing.h"
+
+const double Playing::kClaimTurnWait = 2.0;
+const double Playing::kClaimCollectWait = 3.0;
+
+namespace {
+const double kClaimTurnSpeed = 0.5;
+const double kClaimCollectSpeed = 0.3;
+const double kNoPointsSpeed = 0.3;
+const double kScorePileSpeed = 2.2;
+const double kDeckSpeed = 2.0;
+const double kRearrangeSpeed = 2.0;
+const double kNetworkScoresHide = 10.0;
+// With nobody to click, a headless table shows the scores this long.
+const double kHeadlessScoresShow = 1.0;
+
+double Rand(double lo, double hi) { return EngMiscRandRangeDouble(lo, hi, 0); }
+
+bool IsCard(const CardBasic& c, int suit, int rank) { return c.suit == suit && c.rank == rank; }
+
+const char* const kStateNames[] = {"NOT_SET", "AT_ROUND_START", "WAITING_TO_START_ROUND", "DOING_ROUND",
+                                   "AT_ROUND_END", "DONE"};
+const char* const kRoundNames[] = {"NOT_SET",
+                                   "STARTING",
+                                   "TAKE_ALL_TRICKS_SETUP",
+                                   "TURNING_OVER_HANDS",
+                                   "TURNING_OVER_HANDS_2",
+                                   "MOVING_ALL_REMAINING_CARDS",
+                                   "MOVING_ALL_REMAINING_CARDS_2",
+                                   "WAITING_FOR_ALL_REMAINING_CARDS",
+                                   "MOVING_FINAL_REMAINING_CARDS",
+                                   "SELECTING_CARD_TO_PLAY",
+                                   "WAIT_FOR_LOCAL_CARD_TO_PLAY_FROM_SERVER",
+                                   "WAIT_FOR_OPP_CARD_TO_PLAY_FROM_SERVER",
+                                   "MOVING_CARD_TO_RUN_PILE",
+                                   "WAITING_FOR_CARD_TO_MOVE",
+                                   "WAITING_FOR_CARD_TO_BE_SELECTED",
+                                   "WAITING_TO_FINISH"};
+const char* const kEndNames[] = {"NOT_SET",
+                                 "STARTING",
+                                 "WAIT_BEFORE_MOVING_CARDS_TO_WINNERS_PILE",
+                                 "HOLDER_BEFORE_START_NEW_ROUND",
+                                 "WAIT_BEFORE_STARTING_NEW_ROUND",
+                                 "SHOWING_NO_POINT_CARDS_LEFT_MSG",
+                                 "MOVING_CARDS_AS_NO_POINT_CARDS_LEFT",
+                                 "CHECK_SHOOT_TYPE",
+                                 "SHOW_SHOOT_POPUP",
+                                 "WAIT_FOR_SHOOT_POPUP",
+                                 "SHOW_SHOOT_MESSAGE",
+                                 "GOT_SHOOT_TYPE",
+                                 "WAIT_FOR_SERVER_TO_GET_SHOOT_TYPE",
+                                 "HAND_DONE",
+                                 "WAIT_FOR_USER_CLICK",
+                                 "WAIT_FOR_SCORES_TO_FADE_OUT",
+                                 "WAIT_FOR_CARDS_TO_BE_IN_DECK",
+                                 "HOLDER_BEFORE_COMPLETE",
+                                 "COMPLETE"};
+
+template <size_t N>
+const char* Name(const char* const (&names)[N], int i) {
+  return (i >= 0 && i < static_cast<int>(N)) ? names[i] : "?";
+}
+}  // namespace
+
+const char* Playing_GetStateStr(int state) { return Name(kStateNames, state); }
+const char* Playing_GetRoundStateStr(int state) { return Name(kRoundNames, state); }
+const char* Playing_GetRoundEndStateStr(int state) { return Name(kEndNames, state); }
+
+Playing::Playing(Hearts* hearts) : hearts_(hearts) {
+  DebugAssert(hearts != nullptr, __PRETTY_FUNCTION__, "No hearts");
+  for (int s = 0; s < 5; s++) start_[s] = base_delay_[s] = extra_delay_[s] = start2_[s] = 0.0;
+}
+
+PlayRecord* Playing::Rec() { return &hearts_->GetState()->play; }
+
+double Playing::ThinkingSpeedFactor(int speed) { return ((speed - 5) * 0.2 + 1.0) * 0.7; }
+
+void Playing::SetTimes(int seat) {
+  const double now = eng_main_current_time;
+  for (int s = 0; s < 5; s++) {
+    if (seat >= 0 && s != seat) continue;
+    start_[s] = now;
+    base_delay_[s] = Rand(0.2, 1.5);
+    extra_delay_[s] = 0.0;
+    start2_[s] = now;
+  }
+  if (seat < 0) {
+    collect_wait_ = Rand(0.7, 1.2);
+    next_trick_wait_ = Rand(0.1, 0.3);
+    no_points_until_ = now + Rand(1.0, 1.5);
+    moon_message_until_ = now + Rand(2.0, 3.0);
+  }
+}
+
+void Playing::Init(char) {
+  const GameServerVars* v = hearts_->GetVars();
+  if (!v) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
+    return;
+  }
+  PlayRecord* r = Rec();
+  memset(r, 0, sizeof(*r));
+  r->num_players = v->num_players;
+  r->trick_num = v->pv.trick_num;
+  r->cur_player = v->pv.cur_player;
+  r->leader = v->pv.leader;
+  r->winner = v->pv.winner;
+  if (r->leader >= 0 && r->leader != r->cur_player) r->cur_player = r->leader;
+  for (int s = 0; s < 5; s++) {
+    PlaySeatRecord& seat = r->seats[s];
+    memcpy(seat.name, v->players[s].name, sizeof(seat.name));
+    seat.type = v->players[s].type;
+    seat.suit = seat.rank = seat.claim = seat.moon = -1;
+    seat.think = 0;
+  }
+  r->play_state = PLAY_STATE_AT_ROUND_START;
+  r->trick_state = TRICK_STARTING;
+  r->end_state = END_NOT_SET;
+  hearts_->GetPassing()->CancelHoverCardSelect();
+  SetTimes(-1);
+  idle_since_ = 0.0;
+  hearts_->SetPlayersInactive(-1);
+}
+
+char Playing::AnyMoving() { return hearts_->GetMotion()->IsAnyMoving(); }
+
+const GameServerPlayingVars* Playing::GetServerPlayVars() {
+  const GameServerVars* v = hearts_->GetVars();
+  if (!v) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
+    return nullptr;
+  }
+  const int t = Rec()->trick_num;
+  if (v->pv.trick_num == t) return &v->pv;
+  if (v->pv.trick_num == t + 1) return &v->prev_pv;
+  DebugErrorAlt(__PRETTY_FUNCTION__, "Bad round num %d (%d).", t, v->pv.trick_num);
+  return nullptr;
+}
+
+char Playing::Tick() {
+  PlayRecord* r = Rec();
+  if (r->cur_player < 0 || r->cur_player >= r->num_players) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad cur player %d (%d).", r->cur_player, r->num_players);
+    return 0;
+  }
+  switch (r->play_state) {
+    case PLAY_STATE_AT_ROUND_START: r->play_state = PLAY_STATE_DOING_ROUND; break;
+    case PLAY_STATE_WAITING_TO_START_ROUND:
+      hearts_->SetPlayersActive(r->cur_player, 1);
+      r->play_state = PLAY_STATE_DOING_ROUND;
+      break;
+    case PLAY_STATE_DOING_ROUND: DoTrick(); break;
+    case PLAY_STATE_AT_ROUND_END: DoingEndRoundTick(); break;
+    default: break;
+  }
+  return r->play_state == PLAY_STATE_DONE ? 1 : 0;
+}
+
+char Playing::AreHeartsBrokenOnTable() {
+  for (int s = 0; s < hearts_->NumPlayers(); s++) {
+    const HeartsPile* win = hearts_->GetPile(s, HEARTS_WIN);
+    for (int i = 0; i < win->Count(); i++) {
+      if (HeartsDoesCardBreakHearts(hearts_->Rules(), &win->Get(i).card)) return 1;
+    }
+  }
+  return 0;
+}
+
+char Playing::CanPlayCard(int index, char show_reason, int) {
+  const int local = hearts_->GetLocalSeat();
+  if (local < 0) return 0;
+  HeartsPile* hand = hearts_->GetPile(local, HEARTS_HAND);
+  if (index < 0 || index >= hand->Count()) return 0;
+  CardBasic cards[HeartsPile::kMaxCards];
+  hand->CopyCards(cards, HeartsPile::kMaxCards);
+  PlayRecord* r = Rec();
+  HeartsPlayContext ctx;
+  ctx.rules = hearts_->Rules();
+  ctx.hand = cards;
+  ctx.hand_count = hand->Count();
+  ctx.leading = r->leader == local;
+  ctx.led.suit = -1;
+  ctx.led.rank = -1;
+  if (!ctx.leading && r->leader >= 0) {
+    const HeartsPile* led = hearts_->GetPile(r->leader, HEARTS_PLAY);
+    if (led->Count() > 0) ctx.led = led->Get(0).card;
+  }
+  ctx.trick_num = r->trick_num;
+  ctx.hearts_broken = AreHeartsBrokenOnTable();
+  const char* reason = nullptr;
+  const char ok = HeartsCanPlayCard(&ctx, &cards[index], &reason);
+  if (!ok && show_reason) hearts_->SetMessageStr(reason);
+  return ok;
+}
+
+void Playing::GetExtraDelayRange(int seat, const CardBasic* card, double* lo, double* hi) {
+  static const CardBasic kQueen = {CARDS_SUIT_SPADES, 12};
+  const GameRules* rules = hearts_->Rules();
+  *lo = *hi = 0.0;
+  CardBasic bonus = {CARDS_SUIT_DIAMONDS, static_cast<EngInt8>(RulesGetBonusCardType(rules) == 2 ? 10 : 11)};
+  const bool bonus_on = RulesGetBonusCardType(rules) != 0;
+  if (IsCard(*card, kQueen.suit, kQueen.rank) || WillCardWinInThisTrick(seat, card, &kQueen) ||
+      (bonus_on && (IsCard(*card, bonus.suit, bonus.rank) || WillCardWinInThisTrick(seat, card, &bonus)))) {
+    *lo = 0.4;
+    *hi = 1.3;
+  } else if (RulesDoHeartsHaveToBeBroken(rules) && HeartsDoesCardBreakHearts(rules, card) && !AreHeartsBrokenYet(seat)) {
+    *lo = 0.2;
+    *hi = 1.0;
+  } else {
+    const int just = HasQSOrHighAceJustBeenPlayed();
+    if (just == 2) {
+      *lo = 0.2;
+      *hi = 0.8;
+    } else if (just == 1) {
+      *lo = 0.1;
+      *hi = 0.5;
+    }
+  }
+}
+
+char Playing::AreHeartsBrokenYet(int seat) {
+  const GameServerPlayingVars* spv = GetServerPlayVars();
+  const GameRules* rules = hearts_->Rules();
+  if (spv) {
+    for (int t = 0; t < spv->num_tricks && t < GS_MAX_TRICKS; t++) {
+      for (int p = 0; p < GS_MAX_PLAYERS; p++) {
+        if (spv->tricks[t].cards[p].suit >= 0 && HeartsDoesCardBreakHearts(rules, &spv->tricks[t].cards[p])) return 1;
+      }
+    }
+  }
+  for (int s = 0; s < hearts_->NumPlayers(); s++) {
+    if (s == seat) continue;
+    const HeartsPile* play = hearts_->GetPile(s, HEARTS_PLAY);
+    if (play->Count() > 0 && HeartsDoesCardBreakHearts(rules, &play->Get(0).card)) return 1;
+  }
+  return 0;
+}
+
+int Playing::HasQSOrHighAceJustBeenPlayed() {
+  PlayRecord* r = Rec();
+  const int n = r->num_players;
+  const int before = (r->cur_player - 1 + n) % n;
+  const HeartsPile* play = hearts_->GetPile(before, HEARTS_PLAY);
+  if (r->cur_player == r->leader) return 0;
+  if (play->Count() == 0) {
+    DebugNoteAlt(0, __PRETTY_FUNCTION__, "Last player has not played yet.");
+    return 0;
+  }
+  const CardBasic c = play->Get(0).card;
+  if (IsCard(c, CARDS_SUIT_SPADES, 12)) return 2;
+  if (c.suit == CARDS_SUIT_SPADES && (c.rank == 13 || c.rank == 14)) {
+    const GameServerPlayingVars* spv = GetServerPlayVars();
+    if (spv) {
+      for (int t = 0; t < spv->num_tricks && t < GS_MAX_TRICKS; t++) {
+        for (int p = 0; p < GS_MAX_PLAYERS; p++) {
+          if (IsCard(spv->tricks[t].cards[p], CARDS_SUIT_SPADES, 12)) return 0;
+        }
+      }
+    }
+    return 1;
+  }
+  return 0;
+}
+
+char Playing::WillCardWinInThisTrick(int, const CardBasic* card, const CardBasic* target) {
+  PlayRecord* r = Rec();
+  const HeartsPile* lead = hearts_->GetPile(r->leader, HEARTS_PLAY);
+  if (lead->Count() == 0) return 0;
+  const int suit = lead->Get(0).card.suit;
+  if (card->suit != suit) return 0;
+  bool holds = false;
+  int best = 0;
+  for (int s = 0; s < r->num_players; s++) {
+    const HeartsPile* play = hearts_->GetPile(s, HEARTS_PLAY);
+    if (play->Count() == 0) continue;
+    const CardBasic c = play->Get(0).card;
+    if (IsCard(c, target->suit, target->rank)) holds = true;
+    if (c.suit == suit && c.rank > best) best = c.rank;
+  }
+  return holds && card->rank >= best;
+}
+
+char Playing::PassCardToPlayPile(int seat) {
+  PlaySeatRecord& sr = Rec()->seats[seat];
+  const CardBasic card = {sr.suit, sr.rank};
+  HeartsPile* hand = hearts_->GetPile(seat, HEARTS_HAND);
+  const int index = hand->Find(card);
+  if (index < 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not find card %s in P%d hand", CardsGetCardBasicAsString(&card), seat);
+    hearts_->SendNeedSyncMessageToServer();
+    return 0;
+  }
+  if (hearts_->GetMotion()->IsSeatMoving(seat)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Animation already on");
+    return 0;
+  }
+  return hearts_->GetMotion()->Fly(hand, index, hearts_->GetPile(seat, HEARTS_PLAY), -1, 1, Rand(0.8, 1.8), seat, 0.0,
+                                   [this, seat] {
+                                     hearts_->GetMotion()->Settle(seat, kRearrangeSpeed, nullptr);
+                                     AfterRearrangeHand(seat);
+                                   });
+}
+
+void Playing::AfterRearrangeHand(int seat) {
+  HeartsPile* play = hearts_->GetPile(seat, HEARTS_PLAY);
+  if (play->Count() != 1) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No play pile card");
+    hearts_->SendNeedSyncMessageToServer();
+    return;
+  }
+  hearts_->GetHost()->MovementOccurred();
+}
+
+void Playing::DoTrick() {
+  PlayRecord* r = Rec();
+  const int cur = r->cur_player;
+  PlaySeatRecord& sr = r->seats[cur];
+  const GameServerVars* v = hearts_->GetVars();
+  const int local = hearts_->GetLocalSeat();
+  const int n = r->num_players;
+  HeartsMotion* motion = hearts_->GetMotion();
+  const double now = eng_main_current_time;
+  switch (r->trick_state) {
+    case TRICK_STARTING:
+      if (AnyMoving()) return;
+      SetTimes(cur);
+      if (cur == r->leader && r->seats[cur].claim == -1 && hearts_->GetPile(cur, HEARTS_HAND)->Count() > 2) {
+        const GameServerPlayingVars* spv = GetServerPlayVars();
+        if (spv && spv->players[cur].claim >= 0) {
+          r->seats[cur].claim = spv->players[cur].claim;
+          SetTimes(cur);
+          r->trick_state = r->seats[cur].claim == 1 ? TRICK_TAKE_ALL_TRICKS_SETUP : TRICK_SELECTING_CARD_TO_PLAY;
+        } else {
+          DebugNoteAlt(0, __PRETTY_FUNCTION__, "Take all tricks not set for leader %d.", cur);
+        }
+        return;
+      }
+      r->trick_state = TRICK_SELECTING_CARD_TO_PLAY;
+      return;
+    case TRICK_TAKE_ALL_TRICKS_SETUP:
+      if (AnyMoving()) return;
+      hearts_->GetPile(cur, HEARTS_HAND)->TurnAll(1);
+      motion->Settle(cur, kClaimTurnSpeed, nullptr);
+      r->trick_state = TRICK_TURNING_OVER_HANDS;
+      if (hearts_->HasGameClient(cur)) {
+        hearts_->GetGameClient(cur)->SendMessageToGameServer(GS_MSG_CLIENT_TOOK_ALL_TRICKS, nullptr, 0);
+      }
+      return;
+    case TRICK_TURNING_OVER_HANDS:
+      if (AnyMoving()) return;
+      if (cur == local) {
+        hearts_->SetStatusBarText("You take all the remaining tricks.");
+      } else {
+        hearts_->StatusBarPrintf("%s takes all the remaining tricks.", v->players[cur].name);
+      }
+      SetTimes(cur);
+      r->trick_state = TRICK_TURNING_OVER_HANDS_2;
+      return;
+    case TRICK_TURNING_OVER_HANDS_2:
+      if (now < start_[cur] + kClaimTurnWait) return;
+      for (int s = 0; s < n; s++) {
+        if (s == cur) continue;
+        hearts_->GetPile(s, HEARTS_HAND)->TurnAll(1);
+        motion->Settle(s, kClaimTurnSpeed, nullptr);
+      }
+      r->trick_state = TRICK_MOVING_ALL_REMAINING_CARDS;
+      return;
+    case TRICK_MOVING_ALL_REMAINING_CARDS:
+      if (AnyMoving()) return;
+      hearts_->SetStatusBarText(nullptr);
+      SetTimes(cur);
+      r->trick_state = TRICK_MOVING_ALL_REMAINING_CARDS_2;
+      return;
+    case TRICK_MOVING_ALL_REMAINING_CARDS_2:
+      if (now < start_[cur] + kClaimCollectWait) return;
+      for (int s = 0; s < n; s++) {
+        if (s == cur) continue;
+        motion->FlyAll(hearts_->GetPile(s, HEARTS_HAND), hearts_->GetPile(cur, HEARTS_WIN), 0, kClaimCollectSpeed, s,
+                       nullptr);
+      }
+      r->trick_state = TRICK_WAITING_FOR_ALL_REMAINING_CARDS;
+      return;
+    case TRICK_WAITING_FOR_ALL_REMAINING_CARDS:
+      if (AnyMoving()) return;
+      motion->FlyAll(hearts_->GetPile(cur, HEARTS_HAND), hearts_->GetPile(cur, HEARTS_WIN), 0, kClaimCollectSpeed, cur,
+                     nullptr);
+      r->trick_state = TRICK_MOVING_FINAL_REMAINING_CARDS;
+      return;
+    case TRICK_MOVING_FINAL_REMAINING_CARDS:
+      if (AnyMoving()) return;
+      SetTimes(cur);
+      r->trick_state = TRICK_WAITING_TO_FINISH;
+      return;
+    case TRICK_SELECTING_CARD_TO_PLAY: {
+      if (AnyMoving()) return;
+      if (hearts_->GetPile(cur, HEARTS_PLAY)->Count() > 0) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "(Play:SCTP) Player %d has already selected a card.", cur);
+        r->trick_state = TRICK_WAITING_TO_FINISH;
+        return;
+      }
+      if (cur == local) {
+        if (cur == r->leader) {
+          if (r->trick_num > 0) {
+            hearts_->SetStatusBarText("Your Lead");
+          } else if (RulesDoesGameStartWithTheTwoOfClubs(hearts_->Rules())) {
+            hearts_->SetStatusBarText("Lead the 2 of Clubs");
+          } else {
+            hearts_->SetStatusBarText("Your turn to lead");
+          }
+        }
+        idle_since_ = 0.0;
+        r->trick_state = TRICK_WAITING_FOR_CARD_TO_BE_SELECTED;
+        hearts_->SetPlayersActive(cur, 1);
+        return;
+      }
+      if (v->players[cur].type == 1 && hearts_->HasGameClient(cur)) {
+        sr.think = 3;
+        hearts_->SetPlayersActive(cur, 1);
+        if (!hearts_->GetScripts()->GetCardToPlay(cur, 0)) return;
+        const CardBasic card = {sr.suit, sr.rank};
+        if (hearts_->GetPile(cur, HEARTS_HAND)->Find(card) < 0) return;
+        SetTimes(cur);
+        r->trick_state = TRICK_WAIT_FOR_OPP_CARD;
+        GsMsgClientPlayCard msg = {r->trick_num, static_cast<EngInt8>(cur), card.suit, card.rank};
+        hearts_->GetGameClient(cur)->SendMessageToGameServer(GS_MSG_CLIENT_PLAY_CARD, &msg, sizeof(msg));
+        return;
+      }
+      if (hearts_->GetGameType() == HEARTS_GAME_NETWORK || cur != r->leader) {
+        hearts_->SetStatusBarText(nullptr);
+      } else {
+        hearts_->StatusBarPrintf("Waiting for %s to lead", v->players[cur].name);
+      }
+      SetTimes(cur);
+      r->trick_state = TRICK_WAIT_FOR_OPP_CARD;
+      hearts_->SetPlayersActive(cur, 1);
+      return;
+    }
+    case TRICK_WAIT_FOR_LOCAL_CARD:
+    case TRICK_WAIT_FOR_OPP_CARD: {
+      const GameServerPlayingVars* spv = GetServerPlayVars();
+      if (!spv || !spv->players[cur].played) return;
+      sr.suit = spv->players[cur].suit;
+      sr.rank = spv->players[cur].rank;
+      if (v->players[cur].type == 1) {
+        const CardBasic card = {sr.suit, sr.rank};
+        double lo, hi;
+        GetExtraDelayRange(cur, &card, &lo, &hi);
+        extra_delay_[cur] = (hi > 0.0 ? Rand(lo, hi) : 0.0) * ThinkingSpeedFactor(v->players[cur].speed);
+      }
+      r->trick_state = r->trick_state == TRICK_WAIT_FOR_LOCAL_CARD ? TRICK_WAITING_TO_FINISH : TRICK_MOVING_CARD_TO_RUN_PILE;
+      return;
+    }
+    case TRICK_MOVING_CARD_TO_RUN_PILE: {
+      HeartsPile* play = hearts_->GetPile(cur, HEARTS_PLAY);
+      if (play->Count() > 0) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "(Play:MCTRP) Player %d already has selected a card.", cur);
+        r->trick_state = TRICK_WAITING_TO_FINISH;
+        return;
+      }
+      if (v->players[cur].type == 1 && hearts_->HasGameClient(cur)) {
+        if (now < start_[cur] + sr.think / 10.0 * base_delay_[cur] + extra_delay_[cur]) return;
+      } else {
+        if (sr.suit < 0) {
+          DebugErrorAlt(__PRETTY_FUNCTION__, "Play> No card to play for pnum %d.", cur);
+          r->trick_state = TRICK_SELECTING_CARD_TO_PLAY;
+          return;
+        }
+        if (motion->IsSeatMoving(cur)) return;
+      }
+      if (PassCardToPlayPile(cur)) r->trick_state = TRICK_WAITING_FOR_CARD_TO_MOVE;
+      return;
+    }
+    case TRICK_WAITING_FOR_CARD_TO_MOVE:
+      start_[cur] = now;
+      // fall through
+    case TRICK_WAITING_FOR_CARD_TO_BE_SELECTED:
+      if (r->trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED && cur == local) return;
+      if (motion->IsSeatMoving(cur) || hearts_->GetPile(cur, HEARTS_PLAY)->Count() != 1) return;
+      hearts_->SetPlayersInactive(cur);
+      hearts_->SetStatusBarText(nullptr);
+      r->trick_state = TRICK_WAITING_TO_FINISH;
+      return;
+    case TRICK_WAITING_TO_FINISH: {
+      if (AnyMoving()) return;
+      bool someone_to_play = false;
+      for (int s = 0; s < n; s++) {
+        if (hearts_->GetPile(s, HEARTS_HAND)->Count() > 0 && hearts_->GetPile(s, HEARTS_PLAY)->Count() == 0) {
+          someone_to_play = true;
+        }
+      }
+      if (someone_to_play && !(r->seats[r->leader].claim == 1)) {
+        if (!GetServerPlayVars()) return;
+        hearts_->SetStatusBarText(nullptr);
+        r->cur_player = static_cast<EngInt8>((cur + 1) % n);
+        r->trick_state = TRICK_STARTING;
+        SetTimes(r->cur_player);
+        hearts_->SetPlayersActive(r->cur_player, 1);
+        return;
+      }
+      const int winner = TrickWinner();
+      if (winner < 0) return;
+      r->winner = static_cast<EngInt8>(winner);
+      r->play_state = PLAY_STATE_AT_ROUND_END;
+      r->end_state = END_WAIT_BEFORE_MOVING_CARDS_TO_WINNERS_PILE;
+      SetTimes(-1);
+      hearts_->SetPlayersActive(winner, 2);
+      return;
+    }
+    default: return;
+  }
+}
+
+int Playing::TrickWinner() {
+  PlayRecord* r = Rec();
+  if (r->seats[r->leader].claim == 1) return r->leader;
+  const HeartsPile* lead = hearts_->GetPile(r->leader, HEARTS_PLAY);
+  if (lead->Count() == 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No lead card (P%d).", r->leader);
+    return -1;
+  }
+  const int suit = lead->Get(0).card.suit;
+  int winner = -1, best = -1;
+  for (int s = 0; s < r->num_players; s++) {
+    const HeartsPile* play = hearts_->GetPile(s, HEARTS_PLAY);
+    if (play->Count() == 0) continue;
+    const CardBasic c = play->Get(0).card;
+    if (c.suit == suit && c.rank > best) {
+      best = c.rank;
+      winner = s;
+    }
+  }
+  if (winner < 0) DebugErrorAlt(__PRETTY_FUNCTION__, "No winner.");
+  return winner;
+}
+
+void Playing::CollectTrick() {
+  PlayRecord* r = Rec();
+  const int n = r->num_players;
+  const int winner = r->winner;
+  std::shared_ptr<int> left = std::make_shared<int>(0);
+  for (int s = 0; s < n; s++) *left += hearts_->GetPile(s, HEARTS_PLAY)->Count();
+  if (*left == 0) {
+    SetTimes(-1);
+    r->end_state = END_WAIT_BEFORE_STARTING_NEW_ROUND;
+    return;
+  }
+  const double speed = Rand(0.6, 1.2);
+  for (int k = 1; k <= n; k++) {
+    const int s = (winner + k) % n;
+    HeartsPile* play = hearts_->GetPile(s, HEARTS_PLAY);
+    while (play->Count() > 0) {
+      hearts_->GetMotion()->Fly(play, 0, hearts_->GetPile(winner, HEARTS_WIN), -1, 0, speed, winner, 0.0, [this, left] {
+        if (--*left == 0) {
+          SetTimes(-1);
+          Rec()->end_state = END_WAIT_BEFORE_STARTING_NEW_ROUND;
+        }
+      });
+    }
+  }
+}
+
+char Playing::NoPointCardsLeftInHands() {
+  for (int s = 0; s < hearts_->NumPlayers(); s++) {
+    const HeartsPile* hand = hearts_->GetPile(s, HEARTS_HAND);
+    for (int i = 0; i < hand->Count(); i++) {
+      if (HeartsGetScoreValueOfCard(hearts_->Rules(), &hand->Get(i).card) != 0) return 0;
+    }
+  }
+  return 1;
+}
+
+int Playing::GetCardScoreValue(const CardBasic* card) { return HeartsGetScoreValueOfCard(hearts_->Rules(), card); }
+
+int Playing::GetBurnerIfAny() {
+  const GameRules* rules = hearts_->Rules();
+  int found = -1, count = 0;
+  for (int s = 0; s < hearts_->NumPlayers(); s++) {
+    const HeartsPile* score = hearts_->GetPile(s, HEARTS_SCORE);
+    if (score->Count() == 0) continue;
+    if (RulesGetBonusCardType(rules) != 0 && score->Count() == 1 && RulesIsCardTheBonusCard(rules, &score->Get(0).card)) {
+      continue;
+    }
+    found = s;
+    count++;
+  }
+  return count < 2 ? found : -1;
+}
+
+void Playing::MoveAllCardsToScorePiles() {
+  for (int s = 0; s < hearts_->NumPlayers(); s++) MoveNextCountingCard(s);
+}
+
+void Playing::MoveNextCountingCard(int seat) {
+  HeartsPile* win = hearts_->GetPile(seat, HEARTS_WIN);
+  for (int i = 0; i < win->Count(); i++) {
+    if (GetCardScoreValue(&win->Get(i).card) == 0) continue;
+    hearts_->GetMotion()->Fly(win, i, hearts_->GetPile(seat, HEARTS_SCORE), -1, 1, kScorePileSpeed, seat, 0.0,
+                              [this, seat] { MoveNextCountingCard(seat); });
+    return;
+  }
+}
+
+void Playing::GoOnToNextHand() {
+  if (!hearts_->GetVars()) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
+    return;
+  }
+  hearts_->SetDeckPosAndAngle(1);
+  MoveNextPileToDeck();
+}
+
+void Playing::MoveNextPileToDeck() {
+  const int n = hearts_->NumPlayers();
+  for (int type : {HEARTS_SCORE, HEARTS_WIN}) {
+    for (int s = 0; s < n; s++) {
+      HeartsPile* pile = hearts_->GetPile(s, type);
+      if (pile->Count() == 0) continue;
+      hearts_->GetMotion()->FlyAll(pile, hearts_->GetDeck(), 0, kDeckSpeed, s, [this] { MoveNextPileToDeck(); });
+      return;
+    }
+  }
+}
+
+void Playing::DoingEndRoundTick() {
+  PlayRecord* r = Rec();
+  const GameServerVars* v = hearts_->GetVars();
+  const int local = hearts_->GetLocalSeat();
+  const double now = eng_main_current_time;
+  HeartsTableHost* host = hearts_->GetHost();
+  switch (r->end_state) {
+    case END_WAIT_BEFORE_MOVING_CARDS_TO_WINNERS_PILE:
+      if (now < start_[0] + collect_wait_ || AnyMoving()) return;
+      r->end_state = END_HOLDER_BEFORE_START_NEW_ROUND;
+      CollectTrick();
+      return;
+    case END_HOLDER_BEFORE_START_NEW_ROUND: return;
+    case END_WAIT_BEFORE_STARTING_NEW_ROUND: {
+      const int winner = r->winner;
+      if (winner < 0 || winner >= r->num_players) {
+        DebugNoteAlt(0, __PRETTY_FUNCTION__, "Round winner not ok %d.", winner);
+        return;
+      }
+      if (winner != local && now < start_[0] + next_trick_wait_) return;
+      if (AnyMoving()) return;
+      hearts_->SetPlayersInactive(-1);
+      const int view = local >= 0 ? local : 0;
+      if (hearts_->GetPile(view, HEARTS_HAND)->Count() > 1 && NoPointCardsLeftInHands()) {
+        hearts_->SetStatusBarText("No point cards left.");
+        SetTimes(-1);
+        r->end_state = END_SHOWING_NO_POINT_CARDS_LEFT_MSG;
+      } else if (hearts_->GetPile(winner, HEARTS_HAND)->Count() > 0) {
+        Init(1);
+      } else {
+        MoveAllCardsToScorePiles();
+        r->end_state = END_CHECK_SHOOT_TYPE;
+      }
+      return;
+    }
+    case END_SHOWING_NO_POINT_CARDS_LEFT_MSG:
+      if (now < no_points_until_ || AnyMoving()) return;
+      for (int s = 0; s < r->num_players; s++) {
+        hearts_->GetMotion()->FlyAll(hearts_->GetPile(s, HEARTS_HAND), hearts_->GetPile(s, HEARTS_WIN), 0,
+                                     kNoPointsSpeed, s, nullptr);
+      }
+      r->end_state = END_MOVING_CARDS_AS_NO_POINT_CARDS_LEFT;
+      return;
+    case END_MOVING_CARDS_AS_NO_POINT_CARDS_LEFT:
+      if (AnyMoving()) return;
+      hearts_->SetStatusBarText(nullptr);
+      MoveAllCardsToScorePiles();
+      r->end_state = END_CHECK_SHOOT_TYPE;
+      return;
+    case END_CHECK_SHOOT_TYPE: {
+      if (AnyMoving()) return;
+      const int shooter = GetBurnerIfAny();
+      if (shooter < 0) {
+        r->end_state = END_HAND_DONE;
+        return;
+      }
+      host->CardEffect(3, shooter);
+      const int rule = RulesGetShootScoringType(hearts_->Rules());
+      PlaySeatRecord& sr = r->seats[shooter];
+      if (rule != 2) {
+        sr.moon = static_cast<EngInt8>(rule);
+        r->end_state = END_HAND_DONE;
+        return;
+      }
+      const int type = v->players[shooter].type;
+      if (shooter == local) {
+        sr.moon = -1;
+        r->end_state = END_SHOW_SHOOT_POPUP;
+      } else if (type == 1 && hearts_->HasGameClient(shooter)) {
+        int choice = hearts_->GetScripts()->GetComputerShootType(shooter);
+        if (choice < 0) choice = 0;
+        hearts_->StatusBarPrintf(choice ? "%s chooses to reduce his or her score."
+                                        : "%s chooses to give points to everyone else.",
+                                 v->players[shooter].name);
+        sr.moon = static_cast<EngInt8>(choice ? 1 : 0);
+        SetTimes(-1);
+        r->end_state = END_SHOW_SHOOT_MESSAGE;
+      } else if (type == 1 || type == 2) {
+        r->end_state = END_WAIT_FOR_SERVER_TO_GET_SHOOT_TYPE;
+      } else {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "Bad player type %d for burner %d.", type, shooter);
+        sr.moon = 0;
+        r->end_state = END_HAND_DONE;
+      }
+      return;
+    }
+    case END_SHOW_SHOOT_POPUP:
+      if (host->ShowShootPopup()) r->end_state = END_WAIT_FOR_SHOOT_POPUP;
+      return;
+    case END_WAIT_FOR_SHOOT_POPUP: {
+      if (host->IsShootPopupOn() || local < 0) return;
+      PlaySeatRecord& sr = r->seats[local];
+      if (sr.moon < 0) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "Local player %d shoot type not set.", local);
+        r->end_state = END_SHOW_SHOOT_POPUP;
+        return;
+      }
+      hearts_->SetStatusBarText(sr.moon ? "You choose to reduce your score." : "You choose to give points to everyone else.");
+      SetTimes(-1);
+      r->end_state = END_SHOW_SHOOT_MESSAGE;
+      return;
+    }
+    case END_SHOW_SHOOT_MESSAGE:
+      if (now < moon_message_until_ || AnyMoving()) return;
+      hearts_->SetStatusBarText(nullptr);
+      r->end_state = END_GOT_SHOOT_TYPE;
+      return;
+    case END_GOT_SHOOT_TYPE: {
+      const int shooter = GetBurnerIfAny();
+      if (shooter >= 0 && hearts_->HasGameClient(shooter)) {
+        PlaySeatRecord& sr = r->seats[shooter];
+        if (sr.moon < 0) {
+          DebugErrorAlt(__PRETTY_FUNCTION__, "Burner not set for P%d (%d).", shooter, sr.moon);
+          if (shooter == local) r->end_state = END_SHOW_SHOOT_POPUP;
+          return;
+        }
+        GsMsgClientShootType msg = {r->trick_num, static_cast<EngInt8>(shooter), sr.moon};
+        hearts_->GetGameClient(shooter)->SendMessageToGameServer(GS_MSG_CLIENT_SHOOT_TYPE, &msg, sizeof(msg));
+      }
+      r->end_state = END_WAIT_FOR_SERVER_TO_GET_SHOOT_TYPE;
+      return;
+    }
+    case END_WAIT_FOR_SERVER_TO_GET_SHOOT_TYPE: {
+      const int shooter = GetBurnerIfAny();
+      if (shooter < 0) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "No burner.");
+        return;
+      }
+      if (!v) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
+        return;
+      }
+      if (v->main_state >= GS_MS_HAND_DONE) {
+        r->end_state = END_HAND_DONE;
+        return;
+      }
+      const GameServerPlayingVars* spv = GetServerPlayVars();
+      if (spv && spv->players[shooter].moon >= 0) {
+        r->seats[shooter].moon = spv->players[shooter].moon;
+        r->end_state = END_HAND_DONE;
+      }
+      return;
+    }
+    case END_HAND_DONE:
+      if (AnyMoving() || v->main_state == GS_MS_PLAYING) return;
+      host->ShowScores();
+      SetTimes(r->cur_player);
+      r->end_state = END_WAIT_FOR_USER_CLICK;
+      if (v->main_state == GS_MS_GAME_OVER) {
+        hearts_->GameHasFinishedPlaying();
+        r->play_state = PLAY_STATE_DONE;
+      }
+      return;
+    case END_WAIT_FOR_USER_CLICK:
+      if (hearts_->IsGameOver()) return;
+      if (local < 0) {
+        if (now >= start_[r->cur_player] + kHeadlessScoresShow) {
+          host->HideScores();
+          r->end_state = END_WAIT_FOR_SCORES_TO_FADE_OUT;
+        }
+      } else if (hearts_->GetGameType() == HEARTS_GAME_NETWORK && now >= start_[r->cur_player] + kNetworkScoresHide) {
+        host->HideScores();
+        r->end_state = END_WAIT_FOR_SCORES_TO_FADE_OUT;
+      }
+      return;
+    case END_WAIT_FOR_SCORES_TO_FADE_OUT:
+      if (host->AreScoresShown() || hearts_->IsGameOver()) return;
+      r->end_state = END_WAIT_FOR_CARDS_TO_BE_IN_DECK;
+      GoOnToNextHand();
+      return;
+    case END_WAIT_FOR_CARDS_TO_BE_IN_DECK:
+      if (AnyMoving()) return;
+      r->end_state = END_HOLDER_BEFORE_COMPLETE;
+      r->play_state = PLAY_STATE_DONE;
+      return;
+    default: return;
+  }
+}
+
+void Playing::MoveMouse(char) {
+  const int local = hearts_->GetLocalSeat();
+  PlayRecord* r = Rec();
+  if (local < 0 || hearts_->GetMotion()->IsSeatMoving(local)) return;
+  if (r->play_state != PLAY_STATE_DOING_ROUND || r->cur_player != local ||
+      r->trick_state != TRICK_WAITING_FOR_CARD_TO_BE_SELECTED) {
+    return;
+  }
+  Passing* passing = hearts_->GetPassing();
+  passing->SelectCardUnderMouse();
+  const int raised = hearts_->GetPile(local, HEARTS_HAND)->GetRaised();
+  if (raised < 0) return;
+  if (CanPlayCard(raised, 1, -1)) {
+    hearts_->SetMessageStr(nullptr);
+  } else {
+    passing->CancelHoverCardSelect();
+  }
+}
+
+void Playing::MouseButtonPressed(char button, char pressed, char) {
+  if (button != 0 || !pressed) return;
+  PlayRecord* r = Rec();
+  const int local = hearts_->GetLocalSeat();
+  if (r->play_state == PLAY_STATE_AT_ROUND_END &&
+      (r->end_state == END_WAIT_FOR_USER_CLICK || r->end_state == END_WAIT_FOR_SCORES_TO_FADE_OUT) &&
+      !hearts_->IsGameOver()) {
+    if (hearts_->GetGameType() != HEARTS_GAME_NETWORK) {
+      hearts_->GetHost()->HideScores();
+      r->end_state = END_WAIT_FOR_SCORES_TO_FADE_OUT;
+    }
+    return;
+  }
+  if (local < 0 || r->play_state != PLAY_STATE_DOING_ROUND || r->cur_player != local) return;
+  hearts_->GetHost()->MovementOccurred();
+  HeartsPile* hand = hearts_->GetPile(local, HEARTS_HAND);
+  const int raised = hand->GetRaised();
+  if (r->trick_state != TRICK_WAITING_FOR_CARD_TO_BE_SELECTED || hearts_->GetMotion()->IsSeatMoving(local)) return;
+  if (raised >= 0 && CanPlayCard(raised, 1, -1)) {
+    DoPlayLocalPlayersCard(raised);
+    return;
+  }
+  // A card that may not be played does not rise; a click on it says why in
+  // the status line, so the player is not left guessing.
+  const int under = hearts_->GetCardNumberInGroupThatCursorIsOver(hand);
+  if (under >= 0 && !CanPlayCard(under, 1, -1)) hearts_->SetStatusBarText(hearts_->GetMessageStr());
+}
+
+void Playing::DoPlayLocalPlayersCard(int index) {
+  PlayRecord* r = Rec();
+  const int local = hearts_->GetLocalSeat();
+  GameClient* client = hearts_->GetGameClient(local);
+  if (!client) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No client.");
+    return;
+  }
+  hearts_->SetMessageStr(nullptr);
+  const CardBasic card = hearts_->GetPile(local, HEARTS_HAND)->Get(index).card;
+  PlaySeatRecord& sr = r->seats[local];
+  sr.suit = card.suit;
+  sr.rank = card.rank;
+  hearts_->GetPassing()->CancelHoverCardSelect();
+  GsMsgClientPlayCard msg = {r->trick_num, static_cast<EngInt8>(local), card.suit, card.rank};
+  client->SendMessageToGameServer(GS_MSG_CLIENT_PLAY_CARD, &msg, sizeof(msg));
+  PassCardToPlayPile(local);
+  r->trick_state = TRICK_WAIT_FOR_LOCAL_CARD;
+  hearts_->SetPlayersInactive(local);
+}
+
+void Playing::AfterShowShootPopup(int button) {
+  const int local = hearts_->GetLocalSeat();
+  if (local < 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad local player %d", local);
+    return;
+  }
+  Rec()->seats[local].moon = static_cast<EngInt8>(button == 1 ? 0 : 1);
+}
+
+char Playing::LocalPlayerTimedOut(char reset) {
+  if (reset) idle_since_ = 0.0;
+  const double now = eng_main_current_time;
+  if (idle_since_ == 0.0) idle_since_ = now;
+  PlayRecord* r = Rec();
+  if (hearts_->GetGameType() != HEARTS_GAME_NETWORK || hearts_->IsGameOver()) return 0;
+  if (r->play_state != PLAY_STATE_DOING_ROUND || r->cur_player != hearts_->GetLocalSeat() ||
+      r->trick_state != TRICK_WAITING_FOR_CARD_TO_BE_SELECTED) {
+    return 0;
+  }
+  return now - idle_since_ >= 120.0 ? 1 : 0;
+}
+
+void Playing::IncomingNeedCardPlayedMsgFromServer(const GsMsgNeedCardPlayed* msg) {
+  const GameServerVars* v = hearts_->GetVars();
+  if (!msg || !v || msg->seat < 0 || msg->seat >= v->num_players) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad player %d.", msg ? msg->seat : -1);
+    return;
+  }
+  const int seat = msg->seat;
+  GameClient* local_client = hearts_->GetGameClient(hearts_->GetLocalSeat() >= 0 ? hearts_->GetLocalSeat() : seat);
+  if (!v->ready_to_play || v->main_state <= GS_MS_PASSING) {
+    DebugNoteAlt(0, __PRETTY_FUNCTION__, v->ready_to_play ? "GV not in playing state yet (%d)." : "Not ready to play yet.",
+                 v->main_state);
+    if (local_client) local_client->SendMessageToGameServer(GS_MSG_CLIENT_NEED_READY_TO_PLAY, nullptr, 0);
+    return;
+  }
+  if (hearts_->GetMainState() != TABLE_MS_PLAYING) {
+    DebugNoteAlt(0, __PRETTY_FUNCTION__, "GV not in playing state yet (%d).", hearts_->GetMainState());
+    if (hearts_->GetMainState() == TABLE_MS_PASSING && hearts_->HasGameClient(seat)) {
+      hearts_->GetGameClient(seat)->SendMessageToGameServer(GS_MSG_CLIENT_NEED_CARDS_PASSED, nullptr, 0);
+    }
+    return;
+  }
+  PlayRecord* r = Rec();
+  if (msg->trick_num != r->trick_num) {
+    DebugNoteAlt(0, __PRETTY_FUNCTION__, "Not handled as playing in round %d not %d.", msg->trick_num, r->trick_num);
+    return;
+  }
+  HeartsPile* hand = hearts_->GetPile(seat, HEARTS_HAND);
+  hearts_->FinishAnyAnimations();
+  bool same = hand->Count() == msg->hand_count;
+  for (int i = 0; same && i < msg->hand_count; i++) same = hand->Find(msg->hand[i]) >= 0;
+  PlaySeatRecord& sr = r->seats[seat];
+  const CardBasic chosen = {sr.suit, sr.rank};
+  if (same && sr.suit >= 0 && !hearts_->IsCardInAnyWinPile(&chosen)) {
+    if (hearts_->HasGameClient(seat)) {
+      GsMsgClientPlayCard out = {r->trick_num, static_cast<EngInt8>(seat), sr.suit, sr.rank};
+      hearts_->GetGameClient(seat)->SendMessageToGameServer(GS_MSG_CLIENT_PLAY_CARD, &out, sizeof(out));
+    }
+    return;
+  }
+  if (same && sr.suit < 0) {
+    if (seat == r->cur_player && r->trick_state >= TRICK_WAIT_FOR_LOCAL_CARD &&
+        r->trick_state != TRICK_WAITING_FOR_CARD_TO_BE_SELECTED) {
+      DebugNoteAlt(0, __PRETTY_FUNCTION__, "Going back to selecting card to play state for player %d.", seat);
+      r->trick_state = TRICK_SELECTING_CARD_TO_PLAY;
+    } else if (seat != r->cur_player) {
+      wrong_turn_count_++;
+      DebugErrorAlt(__PRETTY_FUNCTION__, "[W%d] Server saying we need to play but current player is %d.",
+                    wrong_turn_count_, r->cur_player);
+      if (wrong_turn_count_ >= 2) {
+        wrong_turn_count_ = 0;
+        hearts_->SendNeedSyncMessageToServer();
+      }
+    }
+    return;
+  }
+  DebugInfo("Play> Reverting to servers hand for P%d", seat);
+  hand->Fill(msg->hand, msg->hand_count, hearts_->IsHandFaceUp(seat));
+  sr.suit = sr.rank = -1;
+  hearts_->GetPile(seat, HEARTS_PLAY)->Clear();
+  if (r->play_state == PLAY_STATE_AT_ROUND_END && seat == hearts_->GetLocalSeat()) {
+    DebugInfo("Play> Going back from round end to doing round.");
+    r->play_state = PLAY_STATE_DOING_ROUND;
+  }
+  r->cur_player = static_cast<EngInt8>(seat);
+  SetTimes(seat);
+  r->trick_state = TRICK_SELECTING_CARD_TO_PLAY;
+}
+
+char Playing::IncomingNeedShootTypeMsgFromServer(int) {
+  PlayRecord* r = Rec();
+  if (hearts_->GetMainState() != TABLE_MS_PLAYING) return 0;
+  if (r->play_state > PLAY_STATE_AT_ROUND_END ||
+      (r->play_state == PLAY_STATE_AT_ROUND_END && r->end_state >= END_GOT_SHOOT_TYPE)) {
+    r->end_state = END_GOT_SHOOT_TYPE;
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,413 @@
+// The table's own behaviour, headless: the deal, the local player's pass
+// with its 2 s batching and undo, the claim's waits, the moon choice and the
+// end of a hand without point cards. The table runs its real server, clients
+// and scripts; the clock is set by the test.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "EngMainClock.h"
+#include "GameServer.h"
+#include "Hearts.h"
+#include "HeartsRules.h"
+#include "Passing.h"
+#include "Playing.h"
+#include "EngTestFiles.h"
+#include "Scripts.h"
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+std::string ResourceDir() {
+  const char* env = getenv("FH_RESOURCE_DIR");
+  return env ? env : "Resources";
+}
+
+class TestHost : public HeartsTableHost {
+ public:
+  TestHost() { PlatformVarsLoadFromFile(&pv, (ResourceDir() + "/PVars.json").c_str()); PlatformVarsFinalAdjustments(&pv, 0); }
+  void ShowScores() override { scores = true; shown_scores++; }
+  void HideScores() override { scores = false; }
+  char AreScoresShown() override { return scores; }
+  char ShowShootPopup() override {
+    popups++;
+    popup_on = true;
+    return 1;
+  }
+  char IsShootPopupOn() override { return popup_on; }
+  const PlatformVars* GetPlatformVars() override { return &pv; }
+  PlatformVars pv;
+  bool scores = false;
+  int shown_scores = 0;
+  int popups = 0;
+  bool popup_on = false;
+};
+
+CardBasic C(const char* t) {
+  static const char kRanks[] = "..23456789TJQKA";
+  CardBasic c;
+  c.rank = static_cast<EngInt8>(strchr(kRanks, t[0]) - kRanks);
+  c.suit = static_cast<EngInt8>(strchr("HSDC", t[1]) - "HSDC");
+  return c;
+}
+
+class HeartsTable : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ScriptsSetupLua(); }
+  static void TearDownTestSuite() { ScriptsExitLua(); }
+  void SetUp() override {
+    eng_main_current_time = 1000.0;
+    srand(7);
+    table.reset(new Hearts(&host));
+    for (int s = 0; s < 5; s++) table->SetScriptFolder(s, ResourceDir().c_str());
+  }
+  void TearDown() override { table.reset(); }
+
+  void Start(int seats, int local_seat, const GameRules* rules = nullptr) {
+    HeartsTableSetup setup;
+    memset(&setup, 0, sizeof(setup));
+    if (rules) {
+      setup.rules = *rules;
+    } else {
+      RulesSetDefaultRules(&setup.rules);
+    }
+    PlayersSetDefaultSettings(&setup.players);
+    setup.players.num_players = static_cast<EngUInt8>(seats);
+    strcpy(setup.local_name, "Tester");
+    setup.local_seat = local_seat;
+    table->SetSetup(setup);
+    ASSERT_TRUE(table->SetupNewGame(HEARTS_GAME_LOCAL));
+  }
+  void Step(double dt = 0.05) {
+    eng_main_current_time += dt;
+    table->Tick();
+  }
+  template <class Pred>
+  bool RunUntil(Pred pred, double seconds) {
+    const double stop = eng_main_current_time + seconds;
+    while (eng_main_current_time < stop) {
+      if (pred()) return true;
+      Step();
+    }
+    return pred();
+  }
+  // A point on the visible part of card i of a pile (fanned cards overlap).
+  void PointAtCard(HeartsPile* pile, int i) {
+    const HeartsCardPlace p = pile->GetCardPlace(i);
+    float dx = 0.0f;
+    if (i + 1 < pile->Count()) dx = -0.3f * pile->GetCardW();
+    table->MoveMouseOnTable(p.pos.x + dx * cosf(p.angle), p.pos.y + dx * sinf(p.angle));
+  }
+  void ClickCard(HeartsPile* pile, int i) {
+    PointAtCard(pile, i);
+    table->MouseButtonPressed(0, 1);
+    table->MouseButtonPressed(0, 0);
+  }
+  HeartsPile* Hand(int seat) { return table->GetPile(seat, HEARTS_HAND); }
+  const GameServerVars* ServerVars() { return table->GetGameServer()->GetVars(); }
+  // Puts a playing position into the server and every client copy.
+  void Inject(GameServerVars* v) {
+    v->valid = 1;
+    v->main_state = GS_MS_PLAYING;
+    v->ready_to_play = 1;
+    ASSERT_TRUE(table->GetGameServer()->UpdateFromVars(v));
+  }
+  void ClearPiles(GameServerVars* v) {
+    for (int p = 0; p < GS_MAX_PLAYERS; p++) {
+      memset(&v->piles[p], 0, sizeof(v->piles[p]));
+      v->pass[p].count = 0;
+    }
+    memset(&v->pv, 0, sizeof(v->pv));
+    memset(&v->prev_pv, 0, sizeof(v->prev_pv));
+    for (int p = 0; p < GS_MAX_PLAYERS; p++) {
+      v->pv.players[p].suit = v->pv.players[p].rank = -1;
+      v->pv.players[p].claim = -1;
+      v->pv.players[p].moon = -1;
+    }
+    v->pv.winner = -1;
+  }
+  void Give(GameServerVars* v, int seat, const std::vector<const char*>& hand) {
+    for (const char* t : hand) v->piles[seat].hand[v->piles[seat].hand_count++] = C(t);
+  }
+  // Every card not in a hand goes to the seat's win pile.
+  void RestToWinPile(GameServerVars* v, int seat) {
+    for (int suit = 0; suit < 4; suit++) {
+      for (int rank = 2; rank <= 14; rank++) {
+        const CardBasic c = {static_cast<EngInt8>(suit), static_cast<EngInt8>(rank)};
+        bool held = false;
+        for (int p = 0; p < v->num_players; p++) {
+          held |= CardsIsCardBasicInCardBasicGroup(v->piles[p].hand, v->piles[p].hand_count, &c) != 0;
+        }
+        if (!held) v->piles[seat].win[v->piles[seat].win_count++] = c;
+      }
+    }
+  }
+
+  TestHost host;
+  std::unique_ptr<Hearts> table;
+};
+
+// Card k of the deal goes to seat (k + dealer) mod n from deck index total - k;
+// the local hand arrives sorted; with three seats the two of diamonds stays out.
+TEST_F(HeartsTable, DealOrderFollowsTheDealerAndSortsTheLocalHand) {
+  for (int seats : {4, 3}) {
+    SCOPED_TRACE(seats);
+    Start(seats, 0);
+    ASSERT_TRUE(RunUntil([&] { return table->GetMainState() == TABLE_MS_DEALING; }, 5.0));
+    const GameServerVars deal = *table->GetVars();
+    const int total = deal.cards_per_hand * seats;
+    // The deck lies by the dealer's place around the table.
+    static const float kDeck[2][4][3] = {{{8.0f, -3.0f, 12.0f}, {-11.0f, 9.0f, 235.0f}, {12.8f, 8.7f, 140.0f}},
+                                         {{6.7f, -1.6f, 6.0f}, {-7.5f, 1.5f, 267.0f}, {-2.9f, 11.9f, 185.0f},
+                                          {8.0f, 5.4f, 90.0f}}};
+    const float* at = kDeck[seats - 3][table->GetPlayerRenderNum(deal.dealer)];
+    EXPECT_FLOAT_EQ(table->GetDeck()->GetX(), at[0]);
+    EXPECT_FLOAT_EQ(table->GetDeck()->GetY(), at[1]);
+    EXPECT_FLOAT_EQ(table->GetDeck()->GetAngleDeg(), at[2]);
+    EXPECT_EQ(deal.deck_count, seats == 3 ? 51 : 52);
+    ASSERT_TRUE(RunUntil([&] { return table->GetMainState() == TABLE_MS_PASSING; }, 20.0));
+    for (int s = 0; s < seats; s++) {
+      std::vector<std::string> want, got;
+      for (int k = 1; k <= total; k++) {
+        if ((k + deal.dealer) % seats == s) want.push_back(CardsGetCardBasicAsString(&deal.deck[total - k]));
+      }
+      for (int i = 0; i < Hand(s)->Count(); i++) got.push_back(CardsGetCardBasicAsString(&Hand(s)->Get(i).card));
+      ASSERT_EQ(got.size(), want.size()) << "seat " << s;
+      if (s == 0) {
+        CardBasic sorted[17];
+        Hand(0)->CopyCards(sorted, 17);
+        GameServer_SortCardBasicGroup(sorted, Hand(0)->Count());
+        for (int i = 0; i < Hand(0)->Count(); i++) EXPECT_STREQ(got[static_cast<size_t>(i)].c_str(), CardsGetCardBasicAsString(&sorted[i]));
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+      }
+      EXPECT_EQ(got, want) << "seat " << s;
+      EXPECT_EQ(Hand(s)->Get(0).face_up, s == 0 ? 1 : 0);
+    }
+    const CardBasic two_d = {CARDS_SUIT_DIAMONDS, 2};
+    bool dealt_two_d = false;
+    for (int s = 0; s < seats; s++) dealt_two_d |= Hand(s)->Find(two_d) >= 0;
+    EXPECT_EQ(dealt_two_d, seats == 4);
+  }
+}
+
+// Two quick picks go out together 2 s after the second; a click on the pass
+// pile before then takes the last card back; a later pick sends all three.
+TEST_F(HeartsTable, LocalPassIsBatchedAndCanBeUndone) {
+  Start(4, 0);
+  ASSERT_TRUE(RunUntil([&] { return table->GetPassing()->Block()->phase == PASS_STATE_CHOOSING; }, 20.0));
+  HeartsPile* pile = table->GetPile(0, HEARTS_PASS);
+  const CardBasic first = Hand(0)->Get(0).card;
+  ClickCard(Hand(0), 0);
+  ASSERT_TRUE(RunUntil([&] { return !table->GetMotion()->IsSeatMoving(0); }, 3.0));
+  const CardBasic second = Hand(0)->Get(0).card;
+  const double second_click = eng_main_current_time;
+  ClickCard(Hand(0), 0);
+  ASSERT_TRUE(RunUntil([&] { return ServerVars()->pass[0].count > 0; }, 5.0));
+  EXPECT_GE(eng_main_current_time - second_click, Passing::kSendDelay);
+  EXPECT_LT(eng_main_current_time - second_click, Passing::kSendDelay + 0.2);
+  EXPECT_EQ(ServerVars()->pass[0].count, 2);
+  EXPECT_TRUE(CardsIsCardBasicInCardBasicGroup(ServerVars()->pass[0].cards, 2, &first));
+  EXPECT_TRUE(CardsIsCardBasicInCardBasicGroup(ServerVars()->pass[0].cards, 2, &second));
+
+  // Third pick, then a click on the pass pile within 2 s: the card comes back.
+  const CardBasic third = Hand(0)->Get(0).card;
+  ClickCard(Hand(0), 0);
+  ASSERT_TRUE(RunUntil([&] { return !table->GetMotion()->IsSeatMoving(0); }, 3.0));
+  EXPECT_EQ(pile->Count(), 3);
+  ClickCard(pile, 2);
+  ASSERT_TRUE(RunUntil([&] { return table->GetPassing()->Block()->seats[0].undo_step == 0 && pile->Count() == 2 &&
+                                    !table->GetMotion()->IsSeatMoving(0); },
+                       5.0));
+  EXPECT_GE(Hand(0)->Find(third), 0);
+  for (int i = 0; i < 40; i++) Step();
+  EXPECT_EQ(ServerVars()->pass[0].count, 2) << "the undone card was never sent";
+
+  // A later pick sends all three.
+  ClickCard(Hand(0), 0);
+  ASSERT_TRUE(RunUntil([&] { return ServerVars()->pass[0].count == 3; }, 5.0));
+  // The received cards wait for a click, then play begins.
+  ASSERT_TRUE(RunUntil([&] { return table->GetPassing()->Block()->seats[0].delivery_step == 4; }, 30.0));
+  table->MouseButtonPressed(0, 1);
+  ASSERT_TRUE(RunUntil([&] { return table->GetMainState() == TABLE_MS_PLAYING; }, 30.0));
+  EXPECT_EQ(Hand(0)->Count(), 13);
+  CardBasic sorted[17], held[17];
+  Hand(0)->CopyCards(held, 17);
+  memcpy(sorted, held, sizeof(held));
+  GameServer_SortCardBasicGroup(sorted, 13);
+  EXPECT_EQ(memcmp(sorted, held, 13 * sizeof(CardBasic)), 0) << "the local hand is sorted after the pass";
+}
+
+// The two of clubs leads: other cards do not rise, a click on one says why in
+// the status line, and the two of clubs is played by a click.
+TEST_F(HeartsTable, RefusedClickSaysWhyAndTheTwoOfClubsIsPlayed) {
+  Start(4, 0);
+  ASSERT_TRUE(RunUntil([&] { return table->GetMainState() == TABLE_MS_PASSING; }, 20.0));
+  GameServerVars v = *ServerVars();
+  ClearPiles(&v);
+  Give(&v, 0, {"2C", "AS", "KH"});
+  Give(&v, 1, {"3C", "2S", "2H"});
+  Give(&v, 2, {"4C", "3S", "3H"});
+  Give(&v, 3, {"5C", "4S", "4H"});
+  RestToWinPile(&v, 1);
+  v.pv.trick_num = 0;
+  v.pv.leader = v.pv.cur_player = 0;
+  v.pv.players[0].claim = 0;
+  Inject(&v);
+  ASSERT_TRUE(RunUntil([&] { return table->GetState()->play.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED; }, 10.0));
+  EXPECT_STREQ(table->GetStatusBarText(), "Lead the 2 of Clubs");
+  const int ace = Hand(0)->Find(C("AS"));
+  PointAtCard(Hand(0), ace);
+  EXPECT_EQ(Hand(0)->GetRaised(), -1) << "a card that may not be played does not rise";
+  table->MouseButtonPressed(0, 1);
+  EXPECT_STREQ(table->GetStatusBarText(), "You must lead with the two of clubs");
+  EXPECT_EQ(Hand(0)->Count(), 3);
+  ClickCard(Hand(0), Hand(0)->Find(C("2C")));
+  EXPECT_EQ(Hand(0)->Count(), 2);
+  EXPECT_TRUE(ServerVars()->pv.players[0].played);
+}
+
+// Seat counts the table cannot seat abort the game with the reason logged.
+TEST_F(HeartsTable, BadSeatCountsAbort) {
+  for (int seats : {0, 6}) {
+    HeartsTableSetup setup;
+    memset(&setup, 0, sizeof(setup));
+    RulesSetDefaultRules(&setup.rules);
+    PlayersSetDefaultSettings(&setup.players);
+    setup.players.num_players = static_cast<EngUInt8>(seats);
+    table->SetSetup(setup);
+    LogReset();
+    EXPECT_FALSE(table->SetupNewGame(HEARTS_GAME_LOCAL));
+    EXPECT_TRUE(LogContains("Bad num players " + std::to_string(seats) + "."));
+    EXPECT_EQ(table->GetVars(), nullptr);
+  }
+}
+
+// A resumed game's pending pass goes out at once: the engine clock restarts
+// with each run, so an old session's send time would look like a hang.
+TEST_F(HeartsTable, ResumedPendingPassIsSentNow) {
+  Start(4, 0);
+  table->GetState()->pass.seats[0].send_time = 1.0e6;
+  table->GameLoaded();
+  EXPECT_DOUBLE_EQ(table->GetState()->pass.seats[0].send_time, eng_main_current_time);
+}
+
+// The thinking time of a computer seat: ((speed - 5) x 0.2 + 1) x 0.7.
+TEST(PlayingDelays, ThinkingSpeedFactor) {
+  const struct {
+    int speed;
+    double factor;
+  } cases[] = {{2, 0.28}, {5, 0.7}, {7, 0.98}};
+  for (const auto& c : cases) EXPECT_NEAR(Playing::ThinkingSpeedFactor(c.speed), c.factor, 1e-9) << c.speed;
+}
+
+// The claim: the claiming hand turns over, 2 s later the other hands turn,
+// 3 s after that their cards fly to the claimer's win pile.
+TEST_F(HeartsTable, ClaimWaitsTwoThenThreeSeconds) {
+  Start(4, 0);
+  ASSERT_TRUE(RunUntil([&] { return table->GetMainState() == TABLE_MS_PASSING; }, 20.0));
+  GameServerVars v = *ServerVars();
+  ClearPiles(&v);
+  Give(&v, 1, {"AS", "KS", "QS", "JS"});
+  Give(&v, 0, {"2C", "3C", "4C", "5C"});
+  Give(&v, 2, {"2D", "3D", "4D", "5D"});
+  Give(&v, 3, {"6C", "7C", "8C", "9C"});
+  RestToWinPile(&v, 2);
+  v.pv.trick_num = 9;
+  v.pv.num_tricks = 9;
+  v.pv.leader = v.pv.cur_player = 1;
+  v.pv.players[1].claim = 1;
+  Inject(&v);
+  ASSERT_EQ(table->GetMainState(), TABLE_MS_PLAYING);
+  ASSERT_TRUE(RunUntil([&] { return std::string(table->GetStatusBarText()).find("takes all the remaining tricks") !=
+                                    std::string::npos; },
+                       10.0));
+  const double shown = eng_main_current_time;
+  EXPECT_EQ(Hand(1)->Get(0).face_up, 1);
+  EXPECT_EQ(Hand(2)->Get(0).face_up, 0);
+  ASSERT_TRUE(RunUntil([&] { return Hand(2)->Get(0).face_up == 1; }, 5.0));
+  EXPECT_NEAR(eng_main_current_time - shown, Playing::kClaimTurnWait, 0.15);
+  // Once the hands have turned, the message goes and the 3 s wait begins.
+  ASSERT_TRUE(RunUntil([&] { return table->GetStatusBarText()[0] == 0; }, 5.0));
+  const double turned = eng_main_current_time;
+  ASSERT_TRUE(RunUntil([&] { return Hand(2)->Count() == 0; }, 10.0));
+  EXPECT_NEAR(eng_main_current_time - turned, Playing::kClaimCollectWait, 0.15);
+  ASSERT_TRUE(RunUntil([&] { return host.scores; }, 20.0));
+  EXPECT_EQ(table->GetPile(1, HEARTS_WIN)->Count() + table->GetPile(1, HEARTS_SCORE)->Count(), 16);
+}
+
+// Moon rule 2 with the local player as shooter: the popup opens, closing it
+// without a choice opens it again, and the choice reaches the server.
+TEST_F(HeartsTable, LocalShooterChoosesThroughThePopup) {
+  GameRules rules;
+  RulesSetDefaultRules(&rules);
+  rules.moon = 2;
+  Start(4, 0, &rules);
+  ASSERT_TRUE(RunUntil([&] { return table->GetMainState() == TABLE_MS_PASSING; }, 20.0));
+  GameServerVars v = *ServerVars();
+  ClearPiles(&v);
+  Give(&v, 0, {"AH"});
+  Give(&v, 1, {"2C"});
+  Give(&v, 2, {"3C"});
+  Give(&v, 3, {"4C"});
+  RestToWinPile(&v, 0);
+  v.pv.trick_num = 12;
+  v.pv.num_tricks = 12;
+  v.pv.leader = v.pv.cur_player = 0;
+  Inject(&v);
+  const int before[4] = {ServerVars()->players[0].total_score, ServerVars()->players[1].total_score,
+                         ServerVars()->players[2].total_score, ServerVars()->players[3].total_score};
+  ASSERT_TRUE(RunUntil([&] { return table->GetState()->play.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED; }, 10.0));
+  ClickCard(Hand(0), 0);
+  ASSERT_TRUE(RunUntil([&] { return host.popups == 1; }, 30.0));
+  host.popup_on = false;  // closed without a choice
+  ASSERT_TRUE(RunUntil([&] { return host.popups == 2; }, 2.0));
+  table->AnswerShootPopup(2);  // "Reduce Your Score"
+  host.popup_on = false;
+  ASSERT_TRUE(RunUntil([&] { return host.scores; }, 20.0));
+  EXPECT_EQ(ServerVars()->players[0].total_score - before[0], -26);
+  for (int s = 1; s < 4; s++) EXPECT_EQ(ServerVars()->players[s].total_score, before[s]);
+}
+
+// No point card left in any hand: "No point cards left.", the hands go to
+// their own win piles, and only counting cards reach the score piles.
+TEST_F(HeartsTable, HandEndsWhenNoPointCardsAreLeft) {
+  Start(4, 0);
+  ASSERT_TRUE(RunUntil([&] { return table->GetMainState() == TABLE_MS_PASSING; }, 20.0));
+  GameServerVars v = *ServerVars();
+  ClearPiles(&v);
+  Give(&v, 0, {"KC", "2D", "3D"});
+  Give(&v, 1, {"2C", "4D", "5D"});
+  Give(&v, 2, {"3C", "6D", "7D"});
+  Give(&v, 3, {"4C", "8D", "9D"});
+  RestToWinPile(&v, 1);
+  v.pv.trick_num = 10;
+  v.pv.num_tricks = 10;
+  v.pv.leader = v.pv.cur_player = 0;
+  v.pv.players[0].claim = 0;
+  Inject(&v);
+  ASSERT_TRUE(RunUntil([&] { return table->GetState()->play.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED; }, 10.0));
+  ClickCard(Hand(0), 0);  // the king of clubs
+  bool saw_message = false;
+  ASSERT_TRUE(RunUntil([&] {
+    saw_message |= std::string(table->GetStatusBarText()) == "No point cards left.";
+    return host.scores;
+  }, 30.0));
+  EXPECT_TRUE(saw_message);
+  for (int s = 0; s < 4; s++) {
+    EXPECT_EQ(Hand(s)->Count(), 0);
+    const HeartsPile* score = table->GetPile(s, HEARTS_SCORE);
+    for (int i = 0; i < score->Count(); i++) {
+      EXPECT_NE(HeartsGetScoreValueOfCard(table->Rules(), &score->Get(i).card), 0);
+    }
+  }
+  EXPECT_EQ(table->GetPile(1, HEARTS_SCORE)->Count(), 14);
+  EXPECT_EQ(ServerVars()->main_state, GS_MS_HAND_DONE);
+}
+
+}  // namespace
