@@ -730,6 +730,7 @@ char EngFileMoveToTrash(const ENG_CHAR* path) {
   return EngFileMoveFile(path, target.c_str());
 }
 
+// Files hold little-endian words, as this platform does: nothing to reverse.
 void EngFileReverseWordBitsForPlatform(void*, EngUInt32) {}
 
 void EngFileOutputLastError(const char* caller, ...) {

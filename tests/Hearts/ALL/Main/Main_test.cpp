@@ -97,6 +97,10 @@ class GameRun {
       if (strncmp(*e, "HOME=", 5) && strncmp(*e, "XDG_DATA_HOME=", 14) && strncmp(*e, "XDG_CONFIG_HOME=", 16)) {
         env_strings.push_back(*e);
       }
+      // Under the sanitizers: the GL driver the game loads and unloads keeps
+      // allocations that only the slow unwinder traces back into the driver,
+      // whose leaks the suppression file names.
+      if (strncmp(*e, "ASAN_OPTIONS=", 13) == 0) env_strings.back() += ":fast_unwind_on_malloc=0";
     }
     env_strings.push_back("HOME=" + root_ + "/home");
     env_strings.push_back("XDG_DATA_HOME=" + root_ + "/data");
