@@ -70,4 +70,4 @@ char PlayersLoadAiTexture(int persona, EngTexture* tex) {
   return tex->LoadFromPngFile(name, 1, 2);
 }
 
-float UserInfoGetDefaultAnimSpeed() { return 4.0f; }
+// UserInfoGetDefaultAnimSpeed is the player record's (UserInfo.cpp).

@@ -12,11 +12,10 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
-#include "../../Engine/GL/EngGLTestWindow.h"
+#include "EngGLTestWindow.h"
 #include "Awards.h"
 #include "Battery.h"
 #include "EngDebug.h"
