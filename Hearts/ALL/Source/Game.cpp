@@ -39,9 +39,11 @@ Game::Game(Program* program, const char* name, int number) : number_(number), pr
   cameras_.reset(new Cameras(&options_.cameras));
   hearts_.reset(new Hearts(this));
   stage_ = GAME_STAGE_NO_DEVICE;
+  CreateAroundTable();
 }
 
 Game::~Game() {
+  DestroyAroundTable();
   hearts_.reset();
   cameras_.reset();
 }
@@ -83,7 +85,14 @@ char Game::StartLocalGame() {
   setup.local_seat = 0;
   hearts_->SetSetup(setup);
   stage_ = GAME_STAGE_TABLE;
-  if (!hearts_->SetupNewGame(HEARTS_GAME_LOCAL)) return 0;
+  // A saved game of these players is continued (the main menu's choice
+  // until the menus are part of the program).
+  if (hearts_->IsSavedGameOk(nullptr) && hearts_->DoResumeGame(0, nullptr)) {
+    game_time_.GameBeingContinued();
+  } else {
+    if (!hearts_->SetupNewGame(HEARTS_GAME_LOCAL)) return 0;
+    game_time_.ResetForNewGame();
+  }
   hearts_->LoadPlayerTextures(0);
   UserHasJustStatedAGame();
   cameras_->SetView(-1);
@@ -93,11 +102,7 @@ char Game::StartLocalGame() {
 
 void Game::UserHasJustStatedAGame() { clicks_blocked_until_ = eng_main_current_time + kClickBlock; }
 
-void Game::ReturnToMainMenu() {
-  // The menus come with the main menu screen; until they are part of the
-  // program the table stays where it is.
-  DebugInfo("Game> Return to the main menu.");
-}
+
 
 char Game::ShowShootPopup() {
   // The moon choice popup belongs to the GUI's popups; until they are part of
@@ -106,7 +111,10 @@ char Game::ShowShootPopup() {
   return 1;
 }
 
-void Game::Pre3dExit() { hearts_->Exit(); }
+void Game::Pre3dExit() {
+  if (stage_ == GAME_STAGE_TABLE) SaveLocalGame();
+  hearts_->Exit();
+}
 
 void Game::UpdatePlatformVars() {
   PlatformVarsLoadFromFile(&platform_vars_, "PVars.json");
@@ -149,6 +157,7 @@ void Game::SleepIfNoMovement() {
 }
 
 char Game::Tick() {
+  TickAroundTable();
   if (stage_ != GAME_STAGE_TABLE) return 1;
   hearts_->Tick();
   if (hearts_->GetMotion()->IsAnyMoving()) MovementOccurred();
@@ -203,9 +212,7 @@ char Game::MouseButtonPressed(char button, char pressed) {
 }
 
 char Game::KeyDown(int key) {
-  if (key == kKeyEscape && stage_ == GAME_STAGE_TABLE) {
-    ReturnToMainMenu();
-    return 1;
-  }
+  // Escape and the other table keys act from the key table (TickAroundTable).
+  if (key == kKeyEscape && stage_ == GAME_STAGE_TABLE) return 1;
   return hearts_->KeyDown(key);
 }

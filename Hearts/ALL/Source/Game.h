@@ -9,11 +9,16 @@
 
 #include "Cameras.h"
 #include "EngProgram.h"
+#include "GameTime.h"
 #include "Hearts.h"
 #include "PlatformVars.h"
 
 class EngFont;
+class GameMenu;
+class GameMenuHost;
+class HeartsAwards;
 class Program;
+class Stats;
 
 enum {
   GAME_STAGE_NO_DEVICE = 255,
@@ -78,6 +83,20 @@ class Game : public HeartsTableHost {
   const char* GetName() const { return name_; }
   double GetLastMovementTime() const { return last_movement_time_; }
 
+  // --- Around the table (GameAround.cpp): clock, menu keys, statistics ---
+  GameTime* GetGameTime() { return &game_time_; }
+  GameMenu* GetMenu() { return menu_; }
+  Stats* GetStats() { return stats_; }
+  HeartsAwards* GetAwards() { return awards_; }
+  void SetStage(int stage) { stage_ = static_cast<EngUInt8>(stage); }
+  // Stores the clock and saves the local game (Escape, leaving, exit).
+  void SaveLocalGame();
+  // The main menu; until the menus are part of the program the table
+  // continues the saved game on the next tick.
+  void ShowMainMenu();
+  void GameFinished(int sound) override;
+  void GameResumed() override;
+
   // HeartsTableHost.
   void MovementOccurred() override;
   void ShowScores() override { scores_shown_ = 1; }
@@ -105,4 +124,15 @@ class Game : public HeartsTableHost {
   Vector2d pointer_screen_ = {0, 0};
   Vector2d pointer_ratioed_ = {0, 0};
   TableState drawn_state_ = {};
+
+  void CreateAroundTable();
+  void DestroyAroundTable();
+  void TickAroundTable();
+  GameTime game_time_;
+  GameMenuHost* menu_host_ = nullptr;
+  GameMenu* menu_ = nullptr;
+  Stats* stats_ = nullptr;
+  HeartsAwards* awards_ = nullptr;
+  char main_menu_wanted_ = 0;
+  char starting_from_menu_ = 0;
 };

@@ -120,6 +120,8 @@ class UserClass {
 };
 
 UserClass* UserFromGame(Game* game);
+// The game's player object, or null when none is installed (no assertion).
+UserClass* UserFromGameIfAny(Game* game);
 UserClass* UserFromMWin(MWin* mwin);
 UserInfo* UserInfoFromGame(Game* game);
 UserInfo* UserInfoFromMWin(MWin* mwin);
