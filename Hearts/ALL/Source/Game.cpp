@@ -55,10 +55,13 @@ void Game::InitVars() { stage_ = GAME_STAGE_NO_DEVICE; }
 char Game::CreateGraphics() {
   hearts_->SetFont(GetFont());
   if (!hearts_->CreateGraphics()) return 0;
-  return 1;
+  return CreateAroundTableGraphics();
 }
 
-void Game::DestroyGraphics() { hearts_->DestroyGraphics(); }
+void Game::DestroyGraphics() {
+  DestroyAroundTableGraphics();
+  hearts_->DestroyGraphics();
+}
 
 void Game::Post3dInit() {
   PostResolutionChangeCB();
@@ -178,6 +181,7 @@ void Game::Render() {
     hearts_->RenderBoard();
     hearts_->RenderCards();
     hearts_->Render();
+    RenderAroundTable();
     hearts_->RenderStatusText();
   }
   eng_main_device->EndRendering();

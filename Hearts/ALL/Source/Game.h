@@ -14,10 +14,13 @@
 #include "PlatformVars.h"
 
 class EngFont;
+class Effects2;
+class Effects2Host;
 class GameMenu;
 class GameMenuHost;
 class HeartsAwards;
 class Program;
+class Sounds;
 class Stats;
 
 enum {
@@ -88,6 +91,8 @@ class Game : public HeartsTableHost {
   GameMenu* GetMenu() { return menu_; }
   Stats* GetStats() { return stats_; }
   HeartsAwards* GetAwards() { return awards_; }
+  Effects2* GetEffects() { return effects_; }
+  Sounds* GetSounds() { return sounds_; }
   void SetStage(int stage) { stage_ = static_cast<EngUInt8>(stage); }
   // Stores the clock and saves the local game (Escape, leaving, exit).
   void SaveLocalGame();
@@ -96,6 +101,8 @@ class Game : public HeartsTableHost {
   void ShowMainMenu();
   void GameFinished(int sound) override;
   void GameResumed() override;
+  void CardEffect(int kind, int seat) override;
+  void TableEffect(int kind, const Vector3d* pos, float angle) override;
 
   // HeartsTableHost.
   void MovementOccurred() override;
@@ -128,11 +135,17 @@ class Game : public HeartsTableHost {
   void CreateAroundTable();
   void DestroyAroundTable();
   void TickAroundTable();
+  char CreateAroundTableGraphics();
+  void DestroyAroundTableGraphics();
+  void RenderAroundTable();
   GameTime game_time_;
   GameMenuHost* menu_host_ = nullptr;
   GameMenu* menu_ = nullptr;
   Stats* stats_ = nullptr;
   HeartsAwards* awards_ = nullptr;
+  Effects2Host* effects_host_ = nullptr;
+  Effects2* effects_ = nullptr;
+  Sounds* sounds_ = nullptr;
   char main_menu_wanted_ = 0;
   char starting_from_menu_ = 0;
 };

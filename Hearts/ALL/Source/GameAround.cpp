@@ -2,10 +2,13 @@
 // table keys, the statistics and the awards, and the saving of the local game
 // when the player leaves the table or the game ends.
 #include "EngDebug.h"
+#include "Effects2.h"
 #include "EngMisc.h"
 #include "Game.h"
 #include "GameMenu.h"
+#include "GameUserOptions.h"
 #include "HeartsAwards.h"
+#include "Sounds.h"
 #include "Stats.h"
 
 namespace {
@@ -53,6 +56,21 @@ class GameMenuGameHost : public GameMenuHost {
   Game* game_;
 };
 
+class EffectsGameHost : public Effects2Host {
+ public:
+  explicit EffectsGameHost(Game* game) : game_(game) {}
+  int GetEffectsOption() override {
+    GameTableUserOptions o;
+    GameGetTableUserOptions(game_, &o);
+    return o.effects;
+  }
+  void PlayEffectSound(int slot) override { game_->GetSounds()->Play(slot); }
+  void MovementOccurred() override { game_->MovementOccurred(); }
+
+ private:
+  Game* game_;
+};
+
 }  // namespace
 
 void Game::CreateAroundTable() {
@@ -60,9 +78,47 @@ void Game::CreateAroundTable() {
   menu_ = new GameMenu(menu_host_);
   stats_ = new Stats(this);
   awards_ = new HeartsAwards(this, stats_);
+  effects_host_ = new EffectsGameHost(this);
+  effects_ = new Effects2(effects_host_);
+  sounds_ = new Sounds(this);
+}
+
+char Game::CreateAroundTableGraphics() {
+  if (!effects_->CreateGraphics()) return 0;
+  // The sounds follow the player's volumes: loaded once a player is.
+  if (StatsIsUserLoaded(this)) sounds_->LoadAllSounds();
+  return 1;
+}
+
+void Game::DestroyAroundTableGraphics() { effects_->DestroyGraphics(); }
+
+void Game::RenderAroundTable() { effects_->Render(); }
+
+void Game::CardEffect(int kind, int seat) {
+  if (kind != EFFECT_MOON) return;
+  float x = 0.0f, y = 0.0f, angle = 0.0f;
+  hearts_->GetPlatePlace(seat, &x, &y, &angle);
+  const Vector3d pos = {x, y, 0.3f};
+  effects_->TurnOnMoonEffect(&pos);
+}
+
+void Game::TableEffect(int kind, const Vector3d* pos, float angle) {
+  switch (kind) {
+    case EFFECT_BROKEN: effects_->TurnOnBrokenEffect(pos); break;
+    case EFFECT_BLACK_LADY: effects_->TurnOnBlackLadyEffect(pos, angle); break;
+    case EFFECT_BONUS: effects_->TurnOnBonusEffect(pos); break;
+    case EFFECT_MOON: effects_->TurnOnMoonEffect(pos); break;
+    default: break;
+  }
 }
 
 void Game::DestroyAroundTable() {
+  delete sounds_;
+  sounds_ = nullptr;
+  delete effects_;
+  effects_ = nullptr;
+  delete effects_host_;
+  effects_host_ = nullptr;
   delete awards_;
   awards_ = nullptr;
   delete stats_;
@@ -85,7 +141,10 @@ void Game::TickAroundTable() {
     return;
   }
   menu_->HandleAccelerators();
-  if (stage_ == GAME_STAGE_TABLE) game_time_.Tick();
+  if (stage_ == GAME_STAGE_TABLE) {
+    game_time_.Tick();
+    effects_->Tick();
+  }
 }
 
 void Game::SaveLocalGame() {
@@ -100,7 +159,8 @@ void Game::ShowMainMenu() {
   if (!starting_from_menu_) main_menu_wanted_ = 1;
 }
 
-void Game::GameFinished(int) {
+void Game::GameFinished(int sound) {
+  sounds_->Play(sound);
   game_time_.GameOver();
   stats_->GameOver();
   // The finished game's save deletes the saved game.

@@ -60,6 +60,8 @@ class HeartsTableHost {
   virtual void GameFinished(int /*sound*/) {}
   // The player's card hit the table, a trick was won, hearts were broken.
   virtual void CardEffect(int /*kind*/, int /*seat*/) {}
+  // A table effect (Effects2's kinds) at a place on the table; angle in degrees.
+  virtual void TableEffect(int /*kind*/, const Vector3d* /*pos*/, float /*angle*/) {}
   virtual void ReturnToMainMenu() {}
   // A saved game was put back on the table (the score views re-read it).
   virtual void GameResumed() {}

@@ -306,6 +306,7 @@ char Playing::PassCardToPlayPile(int seat) {
   }
   return hearts_->GetMotion()->Fly(hand, index, hearts_->GetPile(seat, HEARTS_PLAY), -1, 1, Rand(0.8, 1.8), seat, 0.0,
                                    [this, seat] {
+                                     CardLandedEffects(seat);
                                      hearts_->GetMotion()->Settle(seat, kRearrangeSpeed, nullptr);
                                      AfterRearrangeHand(seat);
                                    });

@@ -22,6 +22,7 @@
 #include "PrefFolder.h"
 #include "Resolution.h"
 #include "Scripts.h"
+#include "Sounds.h"
 #include "Various.h"
 
 namespace {
@@ -150,6 +151,8 @@ char Program::InitCB(int, char**) {
   ConstantFrameRateLoopIdleWhenNothingMoves(1);
   char r = SetupResolution();
   if (r <= 0) return r;
+  // A failure only turns sound off for this run.
+  SoundInit();
   game_ = new Game(this, nullptr, -1);
   DebugAssertAlt(game_ != nullptr, __PRETTY_FUNCTION__, "No game");
   game_->InitVars();
@@ -311,5 +314,6 @@ void Program::ExitCB() {
   if (game_) game_->Post3dExit();
   delete game_;
   game_ = nullptr;
+  SoundExit();
   EngLanguagesExit();
 }

@@ -1,0 +1,25 @@
+// The loaded player's options that the table's surroundings read (effects,
+// corners, clock, score box), copied out of the player record so that the
+// table's files need not include the record's header (both define the seat
+// records). Without a loaded player the defaults of a new player apply.
+#pragma once
+
+class Game;
+
+struct GameTableUserOptions {
+  int effects;               // 0 pictures and sounds, 1 pictures, 2 sounds, 3 neither
+  char show_time;
+  char time_format;          // 0 "h:mm:ss", else "h:mm"
+  char show_clock;
+  char hide_menu;            // the corners hide themselves
+  char scores_always_shown;
+  float corner_opacity;
+  int battery_show;          // 0..5, 5 never
+  int battery_warning;       // percent
+  int battery_alpha;         // percent
+};
+
+// 1 with a loaded player's options, 0 with the defaults.
+char GameGetTableUserOptions(Game* game, GameTableUserOptions* out);
+// Sets the loaded player's scores-always-shown option (nothing without a player).
+void GameSetScoresAlwaysShown(Game* game, char on);

@@ -1,0 +1,255 @@
+// The table's pictures on a real context (Mesa under Xvfb): each table effect
+// drawn over a table in play, read back and saved as
+// build/screenshots/effect_<name>.png, and the effects' timing and option
+// rules. The table runs its real server, clients and scripts.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+#include "Cameras.h"
+#include "EngDevice.h"
+#include "EngGLTestWindow.h"
+#include "EngMainClock.h"
+#include "EngTestFiles.h"
+#include "Effects2.h"
+#include "Hearts.h"
+#include "Scripts.h"
+
+namespace {
+
+const int kW = 640, kH = 480;
+
+struct Shot {
+  std::vector<unsigned char> rgba;  // top row first
+  int Differing(const Shot& o, int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; y++) {
+      for (int x = x0; x < x1; x++) {
+        const size_t i = (static_cast<size_t>(y) * kW + x) * 4;
+        if (std::abs(rgba[i] - o.rgba[i]) + std::abs(rgba[i + 1] - o.rgba[i + 1]) +
+                std::abs(rgba[i + 2] - o.rgba[i + 2]) > 30) {
+          n++;
+        }
+      }
+    }
+    return n;
+  }
+};
+
+Shot ReadBack() {
+  std::vector<unsigned char> raw(static_cast<size_t>(kW) * kH * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  Shot s;
+  s.rgba.resize(raw.size());
+  for (int y = 0; y < kH; y++) memcpy(&s.rgba[static_cast<size_t>(y) * kW * 4], &raw[static_cast<size_t>(kH - 1 - y) * kW * 4], kW * 4);
+  return s;
+}
+
+void Save(const Shot& s, const std::string& name) {
+  const std::string dir = TestResourceDir() + "/../../screenshots";
+  mkdir(dir.c_str(), 0755);
+  const std::string out = dir + "/" + name + ".png";
+  EXPECT_NE(stbi_write_png(out.c_str(), kW, kH, 4, s.rgba.data(), kW * 4), 0) << out;
+}
+
+class Host : public HeartsTableHost, public Effects2Host {
+ public:
+  Host() {
+    PlatformVarsLoadFromFile(&pv, "PVars.json");
+    PlatformVarsFinalAdjustments(&pv, 0);
+  }
+  const PlatformVars* GetPlatformVars() override { return &pv; }
+  int GetEffectsOption() override { return option; }
+  void PlayEffectSound(int slot) override { sounds.push_back(slot); }
+  void MovementOccurred() override {}
+  PlatformVars pv;
+  int option = 0;
+  std::vector<int> sounds;
+};
+
+class TableDraw : public EngGLTestWindow {
+ protected:
+  static void SetUpTestSuite() {
+    EngGLTestWindow::SetUpTestSuite();
+    ScriptsSetupLua();
+  }
+  static void TearDownTestSuite() {
+    ScriptsExitLua();
+    EngGLTestWindow::TearDownTestSuite();
+  }
+  void SetUp() override {
+    EngGLTestWindow::SetUp();
+    ASSERT_NE(getcwd(old_dir_, sizeof(old_dir_)), nullptr);
+    ASSERT_EQ(chdir(TestResourceDir().c_str()), 0);
+    eng_main_current_time = 1000.0;
+    srand(5);
+    host_.reset(new Host());
+    CamerasSetDefaultOptions(&cam_options_, -1);
+    cam_options_.current = 1;
+    cameras_.reset(new Cameras(&cam_options_));
+    table_.reset(new Hearts(host_.get()));
+    for (int s = 0; s < 5; s++) table_->SetScriptFolder(s, ".");
+    effects_.reset(new Effects2(host_.get()));
+  }
+  void TearDown() override {
+    effects_.reset();
+    table_.reset();
+    ASSERT_EQ(chdir(old_dir_), 0);
+  }
+  // A table of four in play, seen through the default camera.
+  void StartTable() {
+    eng_main_device->ForceClearDepthBuffer();
+    eng_main_device->UseDepthBuffer(0);
+    eng_main_device->SetPerspectiveNearAndFarPlanes(0.1f, 200.0f, 1);
+    cameras_->SetView(-1);
+    ASSERT_TRUE(table_->CreateGraphics());
+    ASSERT_TRUE(effects_->CreateGraphics());
+    HeartsTableSetup setup;
+    memset(&setup, 0, sizeof(setup));
+    RulesSetDefaultRules(&setup.rules);
+    PlayersSetDefaultSettings(&setup.players);
+    strcpy(setup.local_name, "Tester");
+    setup.local_seat = -1;
+    table_->SetSetup(setup);
+    ASSERT_TRUE(table_->SetupNewGame(HEARTS_GAME_LOCAL));
+    table_->SetupCardGroups();
+    for (int i = 0; i < 4000 && !(table_->GetMainState() == TABLE_MS_PLAYING && table_->GetVars()->pv.num_tricks >= 2 &&
+                                 !table_->GetMotion()->IsAnyMoving());
+         i++) {
+      eng_main_current_time += 0.05;
+      table_->Tick();
+    }
+    ASSERT_EQ(table_->GetMainState(), TABLE_MS_PLAYING);
+  }
+  Shot Draw(bool with_effects) {
+    eng_main_device->BeginRendering();
+    eng_main_device->ClearScreen();
+    table_->RenderBoard();
+    table_->RenderCards();
+    if (with_effects) effects_->Render();
+    glFinish();
+    Shot s = ReadBack();
+    eng_main_device->EndRendering();
+    return s;
+  }
+  // The screen point of a table point.
+  static Vector2d OnScreen(const Vector3d& p) {
+    Vector2d at = {0, 0};
+    eng_main_device->Convert3DPointTo2D(&p, &at, 0);
+    return at;
+  }
+
+  char old_dir_[1024];
+  std::unique_ptr<Host> host_;
+  CameraOptionsNew cam_options_;
+  std::unique_ptr<Cameras> cameras_;
+  std::unique_ptr<Hearts> table_;
+  std::unique_ptr<Effects2> effects_;
+};
+
+// Each effect at a moment of its run changes the picture around its place;
+// the frames are saved for a look.
+TEST_F(TableDraw, EachEffectShows) {
+  StartTable();
+  const Shot plain = Draw(false);
+  Save(plain, "effect_none");
+  const Vector3d centre = {0.0f, 4.0f, 0.3f};
+  struct Case {
+    const char* name;
+    int kind;
+    int frames;     // ticks after turning on
+    int min_pixels; // pixels changed near the place (the badge is small)
+  } cases[] = {
+      {"broken_heart", EFFECT_BROKEN, 40, 150},
+      {"black_lady", EFFECT_BLACK_LADY, 20, 300},
+      {"bonus", EFFECT_BONUS, 45, 40},
+      {"moon", EFFECT_MOON, 150, 3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    switch (c.kind) {
+      case EFFECT_BROKEN: effects_->TurnOnBrokenEffect(&centre); break;
+      case EFFECT_BLACK_LADY: effects_->TurnOnBlackLadyEffect(&centre, 20.0f); break;
+      case EFFECT_BONUS: effects_->TurnOnBonusEffect(&centre); break;
+      default: effects_->TurnOnMoonEffect(&centre); break;
+    }
+    for (int i = 0; i < c.frames; i++) effects_->Tick();
+    const Shot shot = Draw(true);
+    Save(shot, std::string("effect_") + c.name);
+    // Frames of the same table without effects are alike: what differs is the effect.
+    const Vector2d at = OnScreen(centre);
+    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    ASSERT_GT(x, 60);
+    ASSERT_LT(x, kW - 60);
+    EXPECT_GT(shot.Differing(plain, x - 60, std::max(0, y - 60), x + 60, std::min(kH, y + 60)), c.min_pixels);
+    // Nothing changes far from the effect but the moon, which covers the table.
+    if (c.kind != EFFECT_MOON) {
+      EXPECT_EQ(shot.Differing(plain, 0, 0, 60, 60), 0);
+    }
+    // Run it out.
+    for (int i = 0; i < 400; i++) effects_->Tick();
+    EXPECT_FALSE(effects_->Get(c.kind).on);
+  }
+  EXPECT_EQ(host_->sounds, (std::vector<int>{17, 18, 19, 20}));
+}
+
+// The option: 0 both, 1 picture only, 2 sound only, 3 neither; a second call
+// restarts a running effect at its new place.
+TEST_F(TableDraw, OptionsAndRestart) {
+  const Vector3d a = {1, 2, 0}, b = {-3, 4, 0};
+  struct Case {
+    int option;
+    bool picture;
+    bool sound;
+  } cases[] = {{0, true, true}, {1, true, false}, {2, false, true}, {3, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    effects_.reset(new Effects2(host_.get()));
+    host_->option = c.option;
+    host_->sounds.clear();
+    effects_->TurnOnBrokenEffect(&a);
+    EXPECT_EQ(effects_->Get(EFFECT_BROKEN).on, c.picture);
+    EXPECT_EQ(host_->sounds.size(), c.sound ? 1u : 0u);
+  }
+  host_->option = 0;
+  effects_.reset(new Effects2(host_.get()));
+  effects_->TurnOnBrokenEffect(&a);
+  for (int i = 0; i < 30; i++) effects_->Tick();
+  EXPECT_NEAR(effects_->Get(EFFECT_BROKEN).progress, 1.0f, 1e-3);
+  effects_->TurnOnBrokenEffect(&b);
+  EXPECT_EQ(effects_->Get(EFFECT_BROKEN).progress, 0.0f);
+  EXPECT_EQ(effects_->Get(EFFECT_BROKEN).pos.x, -3.0f);
+  // The broken heart lasts 1 s, the queen and the badge about 1.33 s, the moon 5 s.
+  const int kinds[] = {EFFECT_BROKEN, EFFECT_BLACK_LADY, EFFECT_BONUS, EFFECT_MOON};
+  const int frames[] = {60, 80, 80, 300};
+  for (int k = 0; k < 4; k++) {
+    SCOPED_TRACE(k);
+    effects_.reset(new Effects2(host_.get()));
+    switch (kinds[k]) {
+      case EFFECT_BROKEN: effects_->TurnOnBrokenEffect(nullptr); break;
+      case EFFECT_BLACK_LADY: effects_->TurnOnBlackLadyEffect(nullptr, 0); break;
+      case EFFECT_BONUS: effects_->TurnOnBonusEffect(nullptr); break;
+      default: effects_->TurnOnMoonEffect(nullptr); break;
+    }
+    for (int i = 0; i < frames[k] - 2; i++) effects_->Tick();
+    EXPECT_TRUE(effects_->Get(kinds[k]).on);
+    for (int i = 0; i < 3; i++) effects_->Tick();
+    EXPECT_FALSE(effects_->Get(kinds[k]).on);
+  }
+}
+
+}  // namespace
