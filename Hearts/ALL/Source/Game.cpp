@@ -95,6 +95,7 @@ char Game::StartLocalGame() {
   } else {
     if (!hearts_->SetupNewGame(HEARTS_GAME_LOCAL)) return 0;
     game_time_.ResetForNewGame();
+    ScoresNewGame();
   }
   hearts_->LoadPlayerTextures(0);
   UserHasJustStatedAGame();
@@ -189,6 +190,7 @@ void Game::Render() {
 
 char Game::InputCB(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2) {
   if (!eng_main_window) return 0;
+  if (InputAroundTable(type, parm1, parm2)) return 1;
   switch (type) {
     case ENG_INPUT_KEY_DOWN: return KeyDown(parm1);
     case ENG_INPUT_MOUSE_BUTTON:

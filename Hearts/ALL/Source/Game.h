@@ -20,6 +20,8 @@ class GameMenu;
 class GameMenuHost;
 class HeartsAwards;
 class Program;
+class ScoresClass;
+class ScoresHost;
 class Sounds;
 class Stats;
 
@@ -93,6 +95,7 @@ class Game : public HeartsTableHost {
   HeartsAwards* GetAwards() { return awards_; }
   Effects2* GetEffects() { return effects_; }
   Sounds* GetSounds() { return sounds_; }
+  ScoresClass* GetScores() { return scores_; }
   void SetStage(int stage) { stage_ = static_cast<EngUInt8>(stage); }
   // Stores the clock and saves the local game (Escape, leaving, exit).
   void SaveLocalGame();
@@ -106,9 +109,9 @@ class Game : public HeartsTableHost {
 
   // HeartsTableHost.
   void MovementOccurred() override;
-  void ShowScores() override { scores_shown_ = 1; }
-  void HideScores() override { scores_shown_ = 0; }
-  char AreScoresShown() override { return scores_shown_; }
+  void ShowScores() override;
+  void HideScores() override;
+  char AreScoresShown() override;
   char ShowShootPopup() override;
   char IsShootPopupOn() override { return 0; }
   void ReturnToMainMenu() override;
@@ -127,7 +130,6 @@ class Game : public HeartsTableHost {
   double last_movement_time_ = 0.0;
   double clicks_blocked_until_ = 0.0;
   EngUInt8 stage_ = GAME_STAGE_NO_DEVICE;
-  char scores_shown_ = 0;
   Vector2d pointer_screen_ = {0, 0};
   Vector2d pointer_ratioed_ = {0, 0};
   TableState drawn_state_ = {};
@@ -138,6 +140,8 @@ class Game : public HeartsTableHost {
   char CreateAroundTableGraphics();
   void DestroyAroundTableGraphics();
   void RenderAroundTable();
+  void ScoresNewGame();
+  char InputAroundTable(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2);
   GameTime game_time_;
   GameMenuHost* menu_host_ = nullptr;
   GameMenu* menu_ = nullptr;
@@ -146,6 +150,8 @@ class Game : public HeartsTableHost {
   Effects2Host* effects_host_ = nullptr;
   Effects2* effects_ = nullptr;
   Sounds* sounds_ = nullptr;
+  ScoresHost* scores_host_ = nullptr;
+  ScoresClass* scores_ = nullptr;
   char main_menu_wanted_ = 0;
   char starting_from_menu_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "GameMenu.h"
 #include "GameUserOptions.h"
 #include "HeartsAwards.h"
+#include "ScoresClass.h"
 #include "Sounds.h"
 #include "Stats.h"
 
@@ -71,6 +72,20 @@ class EffectsGameHost : public Effects2Host {
   Game* game_;
 };
 
+class ScoresGameHost : public ScoresHost {
+ public:
+  explicit ScoresGameHost(Game* game) : game_(game) {}
+  void GetOptions(GameTableUserOptions* out) override { GameGetTableUserOptions(game_, out); }
+  void SetScoresAlwaysShown(char on) override { GameSetScoresAlwaysShown(game_, on); }
+  float GetCornerFade() override { return 1.0f; }
+  EngFont* GetFont() override { return game_->GetFont(); }
+  void MovementOccurred() override { game_->MovementOccurred(); }
+  char IsNetworkGame() override { return game_->GetHearts()->GetGameType() == HEARTS_GAME_NETWORK; }
+
+ private:
+  Game* game_;
+};
+
 }  // namespace
 
 void Game::CreateAroundTable() {
@@ -81,18 +96,43 @@ void Game::CreateAroundTable() {
   effects_host_ = new EffectsGameHost(this);
   effects_ = new Effects2(effects_host_);
   sounds_ = new Sounds(this);
+  scores_host_ = new ScoresGameHost(this);
+  scores_ = new ScoresClass(hearts_.get(), scores_host_);
 }
 
 char Game::CreateAroundTableGraphics() {
   if (!effects_->CreateGraphics()) return 0;
+  if (!scores_->CreateGraphics()) return 0;
   // The sounds follow the player's volumes: loaded once a player is.
   if (StatsIsUserLoaded(this)) sounds_->LoadAllSounds();
   return 1;
 }
 
-void Game::DestroyAroundTableGraphics() { effects_->DestroyGraphics(); }
+void Game::DestroyAroundTableGraphics() {
+  scores_->DestroyGraphics();
+  effects_->DestroyGraphics();
+}
 
-void Game::RenderAroundTable() { effects_->Render(); }
+void Game::RenderAroundTable() {
+  effects_->Render();
+  scores_->Render();
+}
+
+char Game::InputAroundTable(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2) {
+  if (stage_ != GAME_STAGE_TABLE) return 0;
+  return scores_->HandleInput(static_cast<int>(type), parm1, parm2);
+}
+
+void Game::ShowScores() {
+  scores_->UpdateScores();
+  scores_->MainShow();
+}
+
+void Game::ScoresNewGame() { scores_->ResetForNewGame(); }
+
+void Game::HideScores() { scores_->MainHide(); }
+
+char Game::AreScoresShown() { return scores_->MainAreShown(); }
 
 void Game::CardEffect(int kind, int seat) {
   if (kind != EFFECT_MOON) return;
@@ -113,6 +153,10 @@ void Game::TableEffect(int kind, const Vector3d* pos, float angle) {
 }
 
 void Game::DestroyAroundTable() {
+  delete scores_;
+  scores_ = nullptr;
+  delete scores_host_;
+  scores_host_ = nullptr;
   delete sounds_;
   sounds_ = nullptr;
   delete effects_;
@@ -144,6 +188,8 @@ void Game::TickAroundTable() {
   if (stage_ == GAME_STAGE_TABLE) {
     game_time_.Tick();
     effects_->Tick();
+    scores_->UpdateScores();
+    scores_->Tick();
   }
 }
 
@@ -167,4 +213,4 @@ void Game::GameFinished(int sound) {
   SaveLocalGame();
 }
 
-void Game::GameResumed() {}
+void Game::GameResumed() { scores_->GameBeingContinued(); }

@@ -24,8 +24,12 @@
 #include "EngGLTestWindow.h"
 #include "EngMainClock.h"
 #include "EngTestFiles.h"
+#include "EngFont.h"
 #include "Effects2.h"
 #include "Hearts.h"
+#include "HeartsLook.h"
+#include "Playing.h"
+#include "ScoresClass.h"
 #include "Scripts.h"
 
 namespace {
@@ -66,7 +70,7 @@ void Save(const Shot& s, const std::string& name) {
   EXPECT_NE(stbi_write_png(out.c_str(), kW, kH, 4, s.rgba.data(), kW * 4), 0) << out;
 }
 
-class Host : public HeartsTableHost, public Effects2Host {
+class Host : public HeartsTableHost, public Effects2Host, public ScoresHost {
  public:
   Host() {
     PlatformVarsLoadFromFile(&pv, "PVars.json");
@@ -76,9 +80,32 @@ class Host : public HeartsTableHost, public Effects2Host {
   int GetEffectsOption() override { return option; }
   void PlayEffectSound(int slot) override { sounds.push_back(slot); }
   void MovementOccurred() override {}
+  // The score views.
+  void ShowScores() override {
+    if (scores) {
+      scores->UpdateScores();
+      scores->MainShow();
+    }
+  }
+  void HideScores() override {
+    if (scores) scores->MainHide();
+  }
+  char AreScoresShown() override { return scores ? scores->MainAreShown() : 0; }
+  void GetOptions(GameTableUserOptions* out) override {
+    GameGetTableUserOptions(nullptr, out);
+    out->scores_always_shown = always;
+  }
+  void SetScoresAlwaysShown(char on) override { always = on; }
+  float GetCornerFade() override { return 1.0f; }
+  EngFont* GetFont() override { return font; }
+  char IsNetworkGame() override { return 0; }
+
   PlatformVars pv;
   int option = 0;
   std::vector<int> sounds;
+  ScoresClass* scores = nullptr;
+  EngFont* font = nullptr;
+  char always = 0;
 };
 
 class TableDraw : public EngGLTestWindow {
@@ -106,6 +133,8 @@ class TableDraw : public EngGLTestWindow {
     effects_.reset(new Effects2(host_.get()));
   }
   void TearDown() override {
+    host_->scores = nullptr;
+    scores_.reset();
     effects_.reset();
     table_.reset();
     ASSERT_EQ(chdir(old_dir_), 0);
@@ -141,6 +170,7 @@ class TableDraw : public EngGLTestWindow {
     table_->RenderBoard();
     table_->RenderCards();
     if (with_effects) effects_->Render();
+    if (scores_) scores_->Render();
     glFinish();
     Shot s = ReadBack();
     eng_main_device->EndRendering();
@@ -159,6 +189,8 @@ class TableDraw : public EngGLTestWindow {
   std::unique_ptr<Cameras> cameras_;
   std::unique_ptr<Hearts> table_;
   std::unique_ptr<Effects2> effects_;
+  std::unique_ptr<ScoresClass> scores_;
+  EngFont font_;
 };
 
 // Each effect at a moment of its run changes the picture around its place;
@@ -250,6 +282,61 @@ TEST_F(TableDraw, OptionsAndRestart) {
     for (int i = 0; i < 3; i++) effects_->Tick();
     EXPECT_FALSE(effects_->Get(kinds[k]).on);
   }
+}
+
+// The score table at the end of the first hand: the background, a row for
+// the hand, the totals and the prompt, players ranked by total; the small box
+// in the corner when the scores are always shown.
+TEST_F(TableDraw, ScoreTableAfterAHand) {
+  ASSERT_TRUE(HeartsMWinCreateFontApart(0, "VeraBd.ttf", &font_));
+  host_->font = &font_;
+  scores_.reset(new ScoresClass(table_.get(), host_.get()));
+  host_->scores = scores_.get();
+  ASSERT_TRUE(scores_->CreateGraphics());
+  StartTable();
+  for (int i = 0; i < 20000 && table_->GetState()->play.end_state != END_WAIT_FOR_USER_CLICK; i++) {
+    eng_main_current_time += 0.05;
+    table_->Tick();
+    scores_->Tick();
+  }
+  ASSERT_EQ(table_->GetState()->play.end_state, END_WAIT_FOR_USER_CLICK);
+  for (int i = 0; i < 40; i++) scores_->Tick();
+  EXPECT_EQ(scores_->GetMainFade(), 1.0f);
+  EXPECT_EQ(scores_->GetPromptAlpha(), 1.0f);
+  EXPECT_STREQ(scores_->GetPrompt(), "Click to continue");
+  const GameServerVars* v = table_->GetVars();
+  ASSERT_EQ(scores_->GetNumRanked(), 4);
+  for (int r = 1; r < 4; r++) {
+    EXPECT_LE(v->players[scores_->GetRanked(r - 1).seat].total_score, v->players[scores_->GetRanked(r).seat].total_score);
+  }
+  const Shot shot = Draw(false);
+  Save(shot, "scores_after_hand");
+  scores_->MainHide();
+  for (int i = 0; i < 60; i++) scores_->Tick();
+  EXPECT_FALSE(scores_->MainAreShown());
+  const Shot plain = Draw(false);
+  const Dimension& a = scores_->GetMainArea();
+  EXPECT_GT(shot.Differing(plain, static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(a.x + a.width),
+                           static_cast<int>(a.y + a.height)),
+            static_cast<int>(a.width * a.height / 4));
+
+  // The small box, always shown: flush right with four players.
+  scores_->ToggeleInGameScoresShownAlways(1);
+  EXPECT_TRUE(scores_->InGameAreShown());
+  const Dimension& box = scores_->GetSmallBox();
+  EXPECT_FLOAT_EQ(box.x + box.width, 640.0f);
+  const Shot boxed = Draw(false);
+  Save(boxed, "scores_small_box");
+  EXPECT_GT(boxed.Differing(plain, static_cast<int>(box.x), static_cast<int>(box.y), 639,
+                            static_cast<int>(box.y + box.height)),
+            100);
+  // The prompt goes after 3 s; the table stays until hidden.
+  scores_->MainShow();
+  for (int i = 0; i < 60; i++) scores_->Tick();
+  eng_main_current_time += 3.1;
+  for (int i = 0; i < 40; i++) scores_->Tick();
+  EXPECT_EQ(scores_->GetPromptAlpha(), 0.0f);
+  EXPECT_EQ(scores_->GetMainFade(), 1.0f);
 }
 
 }  // namespace
