@@ -205,6 +205,7 @@ void Game::MoveMouse(float x, float y) {
   pointer_ratioed_ = {x * eng_main_window_x_ratio_inv, y * eng_main_window_y_ratio_inv};
   if (stage_ != GAME_STAGE_TABLE || !eng_main_device) return;
   MovementOccurred();
+  PointerAroundTable(pointer_ratioed_.x, pointer_ratioed_.y);
   float tx, ty;
   if (eng_main_device->GetScreenPointInFullScreen(x, y, 0.0f, &tx, &ty)) hearts_->MoveMouseOnTable(tx, ty);
 }
@@ -212,6 +213,7 @@ void Game::MoveMouse(float x, float y) {
 char Game::MouseButtonPressed(char button, char pressed) {
   if (stage_ != GAME_STAGE_TABLE || !eng_main_window || eng_main_current_time <= clicks_blocked_until_) return 0;
   MovementOccurred();
+  if (ClickAroundTable(button, pressed)) return 1;
   hearts_->MouseButtonPressed(button, pressed);
   if (!pressed && hearts_->GetMainState() == TABLE_MS_GAME_OVER) StartLocalGame();
   return 0;

@@ -17,6 +17,8 @@ class EngFont;
 class Effects2;
 class Effects2Host;
 class GameMenu;
+class GameMisc;
+class GameMiscHost;
 class GameMenuHost;
 class HeartsAwards;
 class Program;
@@ -96,6 +98,7 @@ class Game : public HeartsTableHost {
   Effects2* GetEffects() { return effects_; }
   Sounds* GetSounds() { return sounds_; }
   ScoresClass* GetScores() { return scores_; }
+  GameMisc* GetMisc() { return misc_; }
   void SetStage(int stage) { stage_ = static_cast<EngUInt8>(stage); }
   // Stores the clock and saves the local game (Escape, leaving, exit).
   void SaveLocalGame();
@@ -141,6 +144,9 @@ class Game : public HeartsTableHost {
   void DestroyAroundTableGraphics();
   void RenderAroundTable();
   void ScoresNewGame();
+  // The corners: the pointer (ratioed) and clicks on "Menu" and "Scores".
+  void PointerAroundTable(float x, float y);
+  char ClickAroundTable(char button, char pressed);
   char InputAroundTable(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2);
   GameTime game_time_;
   GameMenuHost* menu_host_ = nullptr;
@@ -152,6 +158,8 @@ class Game : public HeartsTableHost {
   Sounds* sounds_ = nullptr;
   ScoresHost* scores_host_ = nullptr;
   ScoresClass* scores_ = nullptr;
+  GameMiscHost* misc_host_ = nullptr;
+  GameMisc* misc_ = nullptr;
   char main_menu_wanted_ = 0;
   char starting_from_menu_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "EngMisc.h"
 #include "Game.h"
 #include "GameMenu.h"
+#include "GameMisc.h"
 #include "GameUserOptions.h"
 #include "HeartsAwards.h"
 #include "ScoresClass.h"
@@ -77,10 +78,28 @@ class ScoresGameHost : public ScoresHost {
   explicit ScoresGameHost(Game* game) : game_(game) {}
   void GetOptions(GameTableUserOptions* out) override { GameGetTableUserOptions(game_, out); }
   void SetScoresAlwaysShown(char on) override { GameSetScoresAlwaysShown(game_, on); }
-  float GetCornerFade() override { return 1.0f; }
+  float GetCornerFade() override { return game_->GetMisc() ? game_->GetMisc()->GetFade() : 1.0f; }
   EngFont* GetFont() override { return game_->GetFont(); }
   void MovementOccurred() override { game_->MovementOccurred(); }
   char IsNetworkGame() override { return game_->GetHearts()->GetGameType() == HEARTS_GAME_NETWORK; }
+
+ private:
+  Game* game_;
+};
+
+class MiscGameHost : public GameMiscHost {
+ public:
+  explicit MiscGameHost(Game* game) : game_(game) {}
+  void GetOptions(GameTableUserOptions* out) override { GameGetTableUserOptions(game_, out); }
+  int GetStage() override { return game_->GetStage(); }
+  EngFont* GetFont() override { return game_->GetFont(); }
+  const PlatformVars* GetPlatformVars() override { return game_->GetPlatformVars(); }
+  const char* GetTimeStr() override {
+    return game_->GetGameTime()->GetTimeStr(game_->GetHearts()->GetMotion()->IsAnyMoving());
+  }
+  void UpdateScores() override {
+    if (game_->GetScores()) game_->GetScores()->UpdateScores();
+  }
 
  private:
   Game* game_;
@@ -98,17 +117,22 @@ void Game::CreateAroundTable() {
   sounds_ = new Sounds(this);
   scores_host_ = new ScoresGameHost(this);
   scores_ = new ScoresClass(hearts_.get(), scores_host_);
+  misc_host_ = new MiscGameHost(this);
+  misc_ = new GameMisc(misc_host_);
 }
 
 char Game::CreateAroundTableGraphics() {
   if (!effects_->CreateGraphics()) return 0;
   if (!scores_->CreateGraphics()) return 0;
+  if (!misc_->CreateGraphics()) return 0;
+  misc_->UpdateButtonPositions();
   // The sounds follow the player's volumes: loaded once a player is.
   if (StatsIsUserLoaded(this)) sounds_->LoadAllSounds();
   return 1;
 }
 
 void Game::DestroyAroundTableGraphics() {
+  misc_->DestroyGraphics();
   scores_->DestroyGraphics();
   effects_->DestroyGraphics();
 }
@@ -116,6 +140,38 @@ void Game::DestroyAroundTableGraphics() {
 void Game::RenderAroundTable() {
   effects_->Render();
   scores_->Render();
+  misc_->RenderScoreAndTime();
+}
+
+void Game::PointerAroundTable(float x, float y) {
+  GameTableUserOptions o;
+  GameGetTableUserOptions(this, &o);
+  if (o.hide_menu) {
+    // Near a corner (85 units from a side, 35 from the top or bottom) the
+    // corners come; elsewhere they go, 2 s after they came at the earliest.
+    if ((x < 85.0f || x > 555.0f) && (y < 35.0f || y >= 445.0f)) {
+      misc_->TurnOnMenuButton(0);
+    } else if (misc_->IsMenuButtonOn()) {
+      misc_->TurnOffMenuButton(0);
+    }
+  }
+  const char was_over_scores = misc_->IsOverScores();
+  misc_->MouseMoved(x, y);
+  if (misc_->IsOverScores() && !was_over_scores) scores_->InGameShow();
+  if (!misc_->IsOverScores() && was_over_scores) scores_->InGameHide();
+}
+
+char Game::ClickAroundTable(char button, char pressed) {
+  if (button != 0 || pressed || !misc_->IsMenuButtonOn() || misc_->GetFade() <= 0.0f) return 0;
+  if (misc_->IsOverMenu()) {
+    ReturnToMainMenu();
+    return 1;
+  }
+  if (misc_->IsOverScores()) {
+    scores_->ToggeleInGameScoresShownAlways(-1);
+    return 1;
+  }
+  return 0;
 }
 
 char Game::InputAroundTable(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2) {
@@ -153,6 +209,10 @@ void Game::TableEffect(int kind, const Vector3d* pos, float angle) {
 }
 
 void Game::DestroyAroundTable() {
+  delete misc_;
+  misc_ = nullptr;
+  delete misc_host_;
+  misc_host_ = nullptr;
   delete scores_;
   scores_ = nullptr;
   delete scores_host_;
@@ -190,6 +250,7 @@ void Game::TickAroundTable() {
     effects_->Tick();
     scores_->UpdateScores();
     scores_->Tick();
+    if (misc_->Tick(0)) MovementOccurred();
   }
 }
 

@@ -26,6 +26,7 @@
 #include "EngTestFiles.h"
 #include "EngFont.h"
 #include "Effects2.h"
+#include "GameMisc.h"
 #include "Hearts.h"
 #include "HeartsLook.h"
 #include "Playing.h"
@@ -70,7 +71,7 @@ void Save(const Shot& s, const std::string& name) {
   EXPECT_NE(stbi_write_png(out.c_str(), kW, kH, 4, s.rgba.data(), kW * 4), 0) << out;
 }
 
-class Host : public HeartsTableHost, public Effects2Host, public ScoresHost {
+class Host : public HeartsTableHost, public Effects2Host, public ScoresHost, public GameMiscHost {
  public:
   Host() {
     PlatformVarsLoadFromFile(&pv, "PVars.json");
@@ -94,7 +95,13 @@ class Host : public HeartsTableHost, public Effects2Host, public ScoresHost {
   void GetOptions(GameTableUserOptions* out) override {
     GameGetTableUserOptions(nullptr, out);
     out->scores_always_shown = always;
+    out->hide_menu = hide_menu;
+    out->show_time = out->show_clock = 1;
   }
+  // The corners.
+  int GetStage() override { return 3; }
+  const char* GetTimeStr() override { return "1:02:05"; }
+  void UpdateScores() override { layouts++; }
   void SetScoresAlwaysShown(char on) override { always = on; }
   float GetCornerFade() override { return 1.0f; }
   EngFont* GetFont() override { return font; }
@@ -106,6 +113,8 @@ class Host : public HeartsTableHost, public Effects2Host, public ScoresHost {
   ScoresClass* scores = nullptr;
   EngFont* font = nullptr;
   char always = 0;
+  char hide_menu = 0;
+  int layouts = 0;
 };
 
 class TableDraw : public EngGLTestWindow {
@@ -337,6 +346,64 @@ TEST_F(TableDraw, ScoreTableAfterAHand) {
   for (int i = 0; i < 40; i++) scores_->Tick();
   EXPECT_EQ(scores_->GetPromptAlpha(), 0.0f);
   EXPECT_EQ(scores_->GetMainFade(), 1.0f);
+}
+
+// The four corners drawn over the table: "Menu", "Scores", the game time
+// and the clock, each a button frame with its text.
+TEST_F(TableDraw, CornersShowMenuScoresTimeAndClock) {
+  ASSERT_TRUE(HeartsMWinCreateFontApart(0, "VeraBd.ttf", &font_));
+  host_->font = &font_;
+  StartTable();
+  const Shot plain = Draw(false);
+  GameMisc misc(host_.get());
+  ASSERT_TRUE(misc.CreateGraphics());
+  misc.MouseMoved(10, 10);  // over "Menu"
+  eng_main_device->BeginRendering();
+  eng_main_device->ClearScreen();
+  table_->RenderBoard();
+  table_->RenderCards();
+  misc.RenderScoreAndTime();
+  glFinish();
+  const Shot shot = ReadBack();
+  eng_main_device->EndRendering();
+  Save(shot, "corners");
+  for (int c = 0; c < GAME_MISC_NUM_CORNERS; c++) {
+    SCOPED_TRACE(c);
+    const Dimension& d = misc.GetCorner(c);
+    EXPECT_GT(shot.Differing(plain, static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.x + d.width),
+                             static_cast<int>(d.y + d.height)),
+              static_cast<int>(d.width * d.height / 3));
+  }
+  misc.DestroyGraphics();
+}
+
+// With auto-hide on, corners turned on stay at least 2 s after the pointer
+// leaves; they then fade out at 1 per second and come back at 2 per second.
+TEST_F(TableDraw, AutoHiddenCornersHoldTwoSeconds) {
+  host_->hide_menu = 1;
+  GameMisc misc(host_.get());
+  misc.TurnOffMenuButton(1);
+  EXPECT_FALSE(misc.IsMenuButtonOn());
+  for (int i = 0; i < 61; i++) misc.Tick(0);
+  EXPECT_EQ(misc.GetFade(), 0.0f);
+  misc.TurnOnMenuButton(0);
+  for (int i = 0; i < 31; i++) misc.Tick(0);
+  EXPECT_EQ(misc.GetFade(), 1.0f) << "in 0.5 s";
+  eng_main_current_time += 0.5;
+  misc.TurnOffMenuButton(0);  // left within 2 s: 2 s more
+  EXPECT_TRUE(misc.IsMenuButtonOn());
+  eng_main_current_time += 1.9;
+  misc.Tick(0);
+  EXPECT_TRUE(misc.IsMenuButtonOn());
+  eng_main_current_time += 0.2;
+  misc.Tick(0);
+  EXPECT_FALSE(misc.IsMenuButtonOn());
+  EXPECT_GT(host_->layouts, 0) << "the score box follows the corners";
+  // Without auto-hide the corners always stay.
+  host_->hide_menu = 0;
+  misc.TurnOffMenuButton(1);
+  EXPECT_TRUE(misc.IsMenuButtonOn());
+  EXPECT_EQ(misc.GetFade(), 1.0f);
 }
 
 }  // namespace
