@@ -72,6 +72,7 @@ void Game::Post3dInit() {
 }
 
 void Game::AfterUserLoaded() {
+  UserLoadedAroundTable();
   hearts_->InitCardGroups();
   hearts_->UpdateTimeVars();
   stage_ = GAME_STAGE_MENUS;

@@ -144,6 +144,8 @@ class Game : public HeartsTableHost {
   void DestroyAroundTableGraphics();
   void RenderAroundTable();
   void ScoresNewGame();
+  // The player's statistics file, awards and sounds, once a player is loaded.
+  void UserLoadedAroundTable();
   // The corners: the pointer (ratioed) and clicks on "Menu" and "Scores".
   void PointerAroundTable(float x, float y);
   char ClickAroundTable(char button, char pressed);

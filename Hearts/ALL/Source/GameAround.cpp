@@ -184,6 +184,13 @@ void Game::ShowScores() {
   scores_->MainShow();
 }
 
+void Game::UserLoadedAroundTable() {
+  if (!StatsIsUserLoaded(this)) return;
+  stats_->CheckFileOk();
+  awards_->AfterUserLoaded();
+  sounds_->LoadAllSounds();
+}
+
 void Game::ScoresNewGame() { scores_->ResetForNewGame(); }
 
 void Game::HideScores() { scores_->MainHide(); }

@@ -499,6 +499,8 @@ UserClass* UserFromGame(Game* game) {
 
 UserClass* UserFromGameIfAny(Game* game) { return (game && game == the_game) ? the_user : nullptr; }
 
+MWin* UserMWinFromGameIfAny(Game* game) { return (game && game == the_game) ? the_mwin : nullptr; }
+
 UserClass* UserFromMWin(MWin* mwin) {
   DebugAssert(mwin != nullptr, __PRETTY_FUNCTION__, "No mwinp.");
   return UserFromGame(mwin ? mwin->GetGame(0) : nullptr);
