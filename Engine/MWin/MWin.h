@@ -68,6 +68,7 @@ class MWin {
   char KeyDownUChar(unsigned char c);
   void AllowInput(char allow);
   void AllowKeyboardInput(char allow) { allow_keyboard_input_ = allow; }
+  char IsKeyboardInputAllowed() const { return allow_keyboard_input_; }
   void CancelMouseButtonDown();
   void WindowDeactivated() { CancelMouseButtonDown(); }
   void SetGetCursorPosCB(void (*cb)(int*, int*, void*, void*), void* a, void* b);

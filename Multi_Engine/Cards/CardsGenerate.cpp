@@ -358,7 +358,9 @@ char Cards::GenerateLoadElementTgaData(int n) {
     return 1;
   }
   int w = 0, h = 0, ch = 0;
-  EngUInt8* px = SOIL_load_OGL_texture_to_memory(found, SOIL_LOAD_RGBA, 0, &w, &h, &ch);
+  // JPEG goes to the JPEG reader; the general reader takes the other formats.
+  EngUInt8* px = EngImageIsJpegFile(found) ? EngJpegReadFileToBufferWithAlpha(found, 0, &w, &h)
+                                           : SOIL_load_OGL_texture_to_memory(found, SOIL_LOAD_RGBA, 0, &w, &h, &ch);
   if (!px) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load element texture <%s>", found);
     return 0;

@@ -27,7 +27,7 @@ SelfPlayTable::SelfPlayTable(int seats, const GameRules& rules, FILE* log) : sea
   memset(&setup, 0, sizeof(setup));
   setup.rules = rules;
   PlayersSetDefaultSettings(&setup.players);
-  setup.players.num_players = static_cast<EngUInt8>(seats);
+  setup.players.num_seats = static_cast<EngUInt8>(seats);
   setup.local_seat = -1;
   table_->SetSetup(setup);
 }

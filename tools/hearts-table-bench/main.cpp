@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   Game* game = program->GetGame();
   Hearts* hearts = game->GetHearts();
   if (seats == 3) {
-    game->GetPlayerOptions()->players.num_players = 3;
+    game->GetPlayerOptions()->players.num_seats = 3;
     game->StartLocalGame();
   }
   // Plays on the simulated clock to the first trick: the human passes its

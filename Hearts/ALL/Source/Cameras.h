@@ -6,16 +6,10 @@
 #pragma once
 #include "EngMath.h"
 #include "EngTypes.h"
+#include "UserInfo.h"
 
 enum { CAMERAS_NUM = 12, CAMERAS_MENU_VIEW = 10 };
 
-#pragma pack(push, 1)
-struct CameraOptionsNew {
-  float cameras[CAMERAS_NUM][8];
-  EngInt16 current;  // 0..11
-};
-#pragma pack(pop)
-static_assert(sizeof(CameraOptionsNew) == 12 * 32 + 2, "twelve 32-byte cameras and the current number");
 
 // n = -1 sets all twelve cameras, 0..11 only that one; another n logs
 // "Bad num %d." and changes nothing; a null record does nothing.
@@ -35,9 +29,13 @@ class Game;
 
 class Cameras {
  public:
-  // options: the player's camera records (owned by the player's record).
-  explicit Cameras(CameraOptionsNew* options);
-  void SetOptions(CameraOptionsNew* options) { options_ = options; }
+  // options and current: the player's camera records and current camera
+  // number (owned by the player's record).
+  Cameras(CameraOptionsNew* options, EngInt16* current);
+  void SetOptions(CameraOptionsNew* options, EngInt16* current) {
+    options_ = options;
+    current_ = current;
+  }
   void RestoreToDefault(int n);
   // Makes camera n the current view (n < 0: the player's current camera),
   // repairing a bad current number or an invalid record first. Returns the
@@ -49,5 +47,6 @@ class Cameras {
 
  private:
   CameraOptionsNew* options_;
+  EngInt16* current_;
   CameraView view_;
 };

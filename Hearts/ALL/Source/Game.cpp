@@ -26,7 +26,7 @@ void GameSetDefaultPlayerOptions(GamePlayerOptions* o) {
   RulesSetDefaultRules(&o->rules);
   PlayersSetDefaultSettings(&o->players);
   CamerasSetDefaultOptions(&o->cameras, -1);
-  o->cameras.current = 1;
+  o->current_camera = 1;
   o->pictures = 1;
   o->own_picture_side = 0;
 }
@@ -36,7 +36,7 @@ Game::Game(Program* program, const char* name, int number) : number_(number), pr
   EngSafeStrcpy(name_, name && name[0] ? name : "Game", sizeof(name_));
   GameSetDefaultPlayerOptions(&options_);
   memset(&platform_vars_, 0, sizeof(platform_vars_));
-  cameras_.reset(new Cameras(&options_.cameras));
+  cameras_.reset(new Cameras(&options_.cameras, &options_.current_camera));
   hearts_.reset(new Hearts(this));
   stage_ = GAME_STAGE_NO_DEVICE;
   CreateAroundTable();

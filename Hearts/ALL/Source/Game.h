@@ -36,10 +36,12 @@ enum {
 
 // The options of the loaded player that the table reads.
 struct GamePlayerOptions {
+  // First, so the cameras' floats lie on their natural alignment.
+  CameraOptionsNew cameras;
   char name[GS_NAME_SIZE];
   GameRules rules;
   GamePlayers players;
-  CameraOptionsNew cameras;
+  EngInt16 current_camera;
   EngUInt8 pictures;         // 0 none, 1 every seat's, 2 the others'
   EngUInt8 own_picture_side; // 0 on the plate, 1 or 2 at a side
 };
@@ -108,7 +110,6 @@ class Game : public HeartsTableHost {
   void GameFinished(int sound) override;
   void GameResumed() override;
   void CardEffect(int kind, int seat) override;
-  void TableEffect(int kind, const Vector3d* pos, float angle) override;
 
   // HeartsTableHost.
   void MovementOccurred() override;

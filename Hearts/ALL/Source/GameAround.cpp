@@ -43,7 +43,7 @@ class GameMenuGameHost : public GameMenuHost {
   void SetLocalGameType() override {}
   void PauseGameClock() override { game_->GetGameTime()->PauseGame(); }
   void SetCamera(int n) override {
-    game_->GetPlayerOptions()->cameras.current = static_cast<EngInt16>(n);
+    game_->GetPlayerOptions()->current_camera = static_cast<EngInt16>(n);
     game_->GetCameras()->SetView(-1);
   }
   void CameraChanged() override { game_->CameraChanged(); }
@@ -197,20 +197,23 @@ void Game::HideScores() { scores_->MainHide(); }
 
 char Game::AreScoresShown() { return scores_->MainAreShown(); }
 
+// The effects of a card take its place in the seat's play pile (the queen
+// also its turn); the moon stands at the shooter's plate.
 void Game::CardEffect(int kind, int seat) {
-  if (kind != EFFECT_MOON) return;
-  float x = 0.0f, y = 0.0f, angle = 0.0f;
-  hearts_->GetPlatePlace(seat, &x, &y, &angle);
-  const Vector3d pos = {x, y, 0.3f};
-  effects_->TurnOnMoonEffect(&pos);
-}
-
-void Game::TableEffect(int kind, const Vector3d* pos, float angle) {
+  HeartsPile* play = hearts_->GetPile(seat, HEARTS_PLAY);
+  if (kind == HEARTS_EFFECT_MOON || !play || play->Count() == 0) {
+    float x = 0.0f, y = 0.0f, angle = 0.0f;
+    hearts_->GetPlatePlace(seat, &x, &y, &angle);
+    const Vector3d pos = {x, y, 0.3f};
+    if (kind == HEARTS_EFFECT_MOON) effects_->TurnOnMoonEffect(&pos);
+    return;
+  }
+  const HeartsCardPlace place = play->GetCardPlace(play->Count() - 1);
+  const Vector3d pos = {place.pos.x, place.pos.y, place.pos.z + 0.3f};
   switch (kind) {
-    case EFFECT_BROKEN: effects_->TurnOnBrokenEffect(pos); break;
-    case EFFECT_BLACK_LADY: effects_->TurnOnBlackLadyEffect(pos, angle); break;
-    case EFFECT_BONUS: effects_->TurnOnBonusEffect(pos); break;
-    case EFFECT_MOON: effects_->TurnOnMoonEffect(pos); break;
+    case HEARTS_EFFECT_BROKEN: effects_->TurnOnBrokenEffect(&pos); break;
+    case HEARTS_EFFECT_BLACK_LADY: effects_->TurnOnBlackLadyEffect(&pos, play->GetAngleDeg()); break;
+    case HEARTS_EFFECT_BONUS: effects_->TurnOnBonusEffect(&pos); break;
     default: break;
   }
 }

@@ -1,7 +1,8 @@
 // The loaded player's options that the table's surroundings read (effects,
-// corners, clock, score box), copied out of the player record so that the
-// table's files need not include the record's header (both define the seat
-// records). Without a loaded player the defaults of a new player apply.
+// corners, clock, score box), copied out of the player record in one place,
+// so the score views, corners and effects run without a player too (tests,
+// the table before the player screens): then the defaults of a new player
+// apply.
 #pragma once
 
 class Game;

@@ -58,7 +58,10 @@ Hearts::Hearts(HeartsTableHost* host) : host_(host ? host : &default_host_) {
   InitCardGroups();
 }
 
-Hearts::~Hearts() { EndGame(); }
+Hearts::~Hearts() {
+  EndGame();
+  DestroyPlayerTextures();
+}
 
 void Hearts::SetScriptFolder(int seat, const char* folder) { scripts_->SetScriptFolder(seat, folder); }
 
@@ -94,7 +97,7 @@ char Hearts::SetupNewGame(char type) {
     AbortGame();
     return 0;
   }
-  const int n = setup_.players.num_players;
+  const int n = setup_.players.num_seats;
   if (n < 1 || n > 5) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Bad num players %d.", n);
     AbortGame();
@@ -383,6 +386,7 @@ void Hearts::StartDealing() {
   state_.deal_step = 0;
   deal_start_time_ = eng_main_current_time + EngMiscRandRangeDouble(0.1, 0.3, 0);
   SetPlayersInactive(-1);
+  LoadPlayerTextures(1);
   // The deck on the table takes the order the server shuffled.
   SetupCardGroups();
   FillDeckFromVars();
@@ -447,7 +451,7 @@ void Hearts::DealAnimsDone() {
   }
 }
 
-void Hearts::UpdateStateFromServerVars(char) {
+void Hearts::UpdateStateFromServerVars(char reload_pictures) {
   if (!VarsOk()) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Vars not ok.");
     return;
@@ -558,6 +562,7 @@ void Hearts::UpdateStateFromServerVars(char) {
       }
     }
   }
+  if (reload_pictures) LoadPlayerTextures(0);
 }
 
 void Hearts::GameIsOver() {

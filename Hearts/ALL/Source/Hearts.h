@@ -41,6 +41,14 @@ enum HeartsPileType {
   HEARTS_NUM_SEAT_PILES = 6,
 };
 
+// The table's timed effects (pictures and sounds).
+enum {
+  HEARTS_EFFECT_BROKEN = 0,      // hearts are broken by this card
+  HEARTS_EFFECT_BLACK_LADY = 1,  // the queen of spades is played
+  HEARTS_EFFECT_BONUS = 2,       // the bonus card is played
+  HEARTS_EFFECT_MOON = 3,        // a seat has shot the moon
+};
+
 // The program around the table. Every call has a harmless default so a
 // headless host (the self-play tool, tests) implements only what it needs.
 class HeartsTableHost {
@@ -58,10 +66,8 @@ class HeartsTableHost {
   virtual char IsShootPopupOn() { return 0; }
   // The game is over: the winners' names are in the status line.
   virtual void GameFinished(int /*sound*/) {}
-  // The player's card hit the table, a trick was won, hearts were broken.
+  // A card or a hand calls for one of the table's effects at a seat.
   virtual void CardEffect(int /*kind*/, int /*seat*/) {}
-  // A table effect (Effects2's kinds) at a place on the table; angle in degrees.
-  virtual void TableEffect(int /*kind*/, const Vector3d* /*pos*/, float /*angle*/) {}
   virtual void ReturnToMainMenu() {}
   // A saved game was put back on the table (the score views re-read it).
   virtual void GameResumed() {}

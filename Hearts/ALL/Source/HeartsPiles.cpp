@@ -14,7 +14,7 @@ const float kCardThickness = 0.02f;
 }  // namespace
 
 void HeartsPile::Setup(const char* name, int max_cards, int kind, int seat) {
-  EngSafeStrcpy(name_, name ? name : "", sizeof(name_));
+  if (name != name_) EngSafeStrcpy(name_, name ? name : "", sizeof(name_));
   max_ = std::min(std::max(max_cards, 1), static_cast<int>(kMaxCards));
   kind_ = kind;
   seat_ = seat;

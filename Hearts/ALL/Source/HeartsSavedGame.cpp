@@ -26,7 +26,7 @@ bool IsDefaultFile(const char* file) { return file == nullptr || file[0] == 0; }
 // caught here so a damaged file never reaches the server or the piles.
 bool RecordContentsOk(const SavedGameRecord* r, const char* path) {
   static const char* const kFunc = "Hearts::GetSavedGameData";
-  const int n = r->players.num_players;
+  const int n = r->players.num_seats;
   if (r->vars.valid != 1 || r->vars.num_players != n) {
     DebugErrorAlt(kFunc, "Saved game <%s> is damaged: bad state (%d, %d players).", path,
                   r->vars.valid, r->vars.num_players);
@@ -148,7 +148,7 @@ char Hearts::SaveCurrentGame(char, const char* file) {
   r->table = state_;
   r->vars = *server_->GetVars();
   HeartsFillCompactCardGroup(&deck_, &r->deck);
-  const int n = setup_.players.num_players;
+  const int n = setup_.players.num_seats;
   for (int s = 0; s < n && s < SAVED_GAME_SEATS; s++) {
     for (int g = 0; g < SAVED_GAME_GROUPS_PER_SEAT; g++) HeartsFillCompactCardGroup(&piles_[s][g], &r->seats[s][g]);
   }
@@ -225,7 +225,7 @@ char Hearts::DoResumeGame(char, const char* file) {
   motion_.Clear();
   state_ = r->table;
   *server_->GetVarsForChange() = r->vars;
-  const int n = r->players.num_players;
+  const int n = r->players.num_seats;
   for (int s = 0; s < n && s < SAVED_GAME_SEATS; s++) {
     if (!clients_[s]) continue;
     clients_[s]->SetVarsFromSavedGame(&r->vars);

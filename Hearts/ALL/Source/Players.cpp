@@ -18,7 +18,6 @@ const AiPlayer kAiPlayers[PLAYERS_NUM_PERSONAS] = {
     {'s', "Lucia", "Restrepo", "CO", 3, 1, 6},  {'f', "Franco", "Bellini", "IT", 3, 1, 7},
     {'l', "Ola", "Bot", "G3", 3, 1, 5},
 };
-const EngUInt8 kDefaultPersonas[PLAYERS_MAX_COMPUTERS] = {4, 1, 3, 8, 9};
 const EngUInt8 kDefaultMpComputers[5] = {3, 2, 1, 0, 0};
 }  // namespace
 
@@ -27,9 +26,7 @@ void PlayersSetDefaultSettings(GamePlayers* players) {
     DebugStandardError(__PRETTY_FUNCTION__, BAPA);
     return;
   }
-  memset(players, 0, sizeof(*players));
-  players->num_players = 4;
-  memcpy(players->persona, kDefaultPersonas, sizeof(kDefaultPersonas));
+  UserInfoSetDefaultPlayers(players);
 }
 
 void PlayersSetDefaultNumComputerPlayersForMpGames(MpComputerPlayers* counts) {
@@ -70,4 +67,3 @@ char PlayersLoadAiTexture(int persona, EngTexture* tex) {
   return tex->LoadFromPngFile(name, 1, 2);
 }
 
-// UserInfoGetDefaultAnimSpeed is the player record's (UserInfo.cpp).

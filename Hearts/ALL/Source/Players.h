@@ -4,17 +4,13 @@
 // computer seats take.
 #pragma once
 #include "EngTypes.h"
+#include "UserInfo.h"
 
 class EngTexture;
 
 enum { PLAYERS_NUM_PERSONAS = 17, PLAYERS_MAX_COMPUTERS = 5 };
 
 #pragma pack(push, 1)
-struct GamePlayers {
-  EngUInt8 num_players;                          // seats of a local game, 1..5
-  EngUInt8 persona[PLAYERS_MAX_COMPUTERS];       // persona of computer index 0..4
-  EngUInt8 extra[32];
-};
 struct AiPlayer {
   char letter;           // the picture file is this letter and ".png"
   char first_name[16];
@@ -25,7 +21,6 @@ struct AiPlayer {
   EngInt8 speed;         // thinking speed 2..7
 };
 #pragma pack(pop)
-static_assert(sizeof(GamePlayers) == 38, "GamePlayers is 38 bytes");
 static_assert(sizeof(AiPlayer) == 39, "a persona record is 39 bytes");
 
 // The computer players of a network game by the number of humans 1..5.
@@ -43,5 +38,3 @@ const AiPlayer* PlayersGetAiPlayer(int persona);
 char PlayersGetAiPictureFilename(int persona, char* out, int size);
 // Loads the persona's picture into tex (freed first when already loaded).
 char PlayersLoadAiTexture(int persona, EngTexture* tex);
-// The default card-animation speed on the desktop.
-float UserInfoGetDefaultAnimSpeed();

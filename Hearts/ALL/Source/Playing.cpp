@@ -306,7 +306,6 @@ char Playing::PassCardToPlayPile(int seat) {
   }
   return hearts_->GetMotion()->Fly(hand, index, hearts_->GetPile(seat, HEARTS_PLAY), -1, 1, Rand(0.8, 1.8), seat, 0.0,
                                    [this, seat] {
-                                     CardLandedEffects(seat);
                                      hearts_->GetMotion()->Settle(seat, kRearrangeSpeed, nullptr);
                                      AfterRearrangeHand(seat);
                                    });
@@ -319,7 +318,19 @@ void Playing::AfterRearrangeHand(int seat) {
     hearts_->SendNeedSyncMessageToServer();
     return;
   }
-  hearts_->GetHost()->MovementOccurred();
+  HeartsTableHost* host = hearts_->GetHost();
+  host->MovementOccurred();
+  // The table's effects for the card that has just landed.
+  const GameRules* rules = hearts_->Rules();
+  const CardBasic card = play->Get(0).card;
+  if (HeartsDoesCardBreakHearts(rules, &card) && RulesDoHeartsHaveToBeBroken(rules) && !AreHeartsBrokenOnTable() &&
+      !AreHeartsBrokenYet(seat)) {
+    host->CardEffect(HEARTS_EFFECT_BROKEN, seat);
+  }
+  if (IsCard(card, CARDS_SUIT_SPADES, 12)) host->CardEffect(HEARTS_EFFECT_BLACK_LADY, seat);
+  if (RulesGetBonusCardType(rules) != 0 && RulesIsCardTheBonusCard(rules, &card)) {
+    host->CardEffect(HEARTS_EFFECT_BONUS, seat);
+  }
 }
 
 void Playing::DoTrick() {
@@ -688,7 +699,7 @@ void Playing::DoingEndRoundTick() {
         r->end_state = END_HAND_DONE;
         return;
       }
-      host->CardEffect(3, shooter);
+      host->CardEffect(HEARTS_EFFECT_MOON, shooter);
       const int rule = RulesGetShootScoringType(hearts_->Rules());
       PlaySeatRecord& sr = r->seats[shooter];
       if (rule != 2) {

@@ -100,9 +100,6 @@ class Playing {
   void DoPlayLocalPlayersCard(int index);
   char PassCardToPlayPile(int seat);
   void AfterRearrangeHand(int seat);
-  // The table effects of the card that just reached the seat's play pile
-  // (PlayingEffects.cpp).
-  void CardLandedEffects(int seat);
   char AreHeartsBrokenOnTable();
   char AreHeartsBrokenYet(int seat);
   int HasQSOrHighAceJustBeenPlayed();

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "CurlInterface.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngEncryption.h"
@@ -23,6 +24,7 @@
 #include "Resolution.h"
 #include "Scripts.h"
 #include "Sounds.h"
+#include "UserClass.h"
 #include "Various.h"
 
 namespace {
@@ -138,12 +140,21 @@ const char* Program_GetModulesItemFilenameCB(ModulesItem item) {
   }
 }
 
+void Program_DeleteExtraUserFilesCB(const char* name, char reset_only, void*) {
+  if (reset_only) return;
+  char path[USER_FILE_NAME_SIZE];
+  for (const char* ending : {".acc", ".awd", ".sta", "Avatar.tga"}) {
+    if (UserGetUserFileName(name, path, ending)) EngFileDeleteIfExists(path, 0);
+  }
+}
+
 Program::Program() = default;
 
 Program::~Program() = default;
 
 char Program::InitCB(int, char**) {
   game_ = nullptr;
+  CurlInterface_InitCurl();
   if (!SetupModules()) return 0;
   SetMainDeviceType(1);
   // A window at rest ticks but is not redrawn; what moves asks for frames
@@ -315,5 +326,6 @@ void Program::ExitCB() {
   delete game_;
   game_ = nullptr;
   SoundExit();
+  CurlInterface_ExitCurl();
   EngLanguagesExit();
 }

@@ -1,7 +1,5 @@
 // Recording a finished game: the record built from the server state, and
-// Stats::GameOver, which needs the table and the clock of the game (kept
-// apart from Stats.cpp, whose player-record header and the table's headers
-// each define the seat records).
+// Stats::GameOver, which needs the table and the clock of the game.
 #include <cstring>
 #include <ctime>
 

@@ -173,7 +173,9 @@ TEST_F(EngDebugLog, LevelsDropTheKindsBelowThem) {
     const std::string err = testing::internal::GetCapturedStderr();
     DebugSetLevel(DEBUG_LEVEL_ALL);
     EXPECT_EQ(DebugGetNumMessages(), c.kept);
-    if (c.first) EXPECT_EQ(Text(0), c.first);
+    if (c.first) {
+      EXPECT_EQ(Text(0), c.first);
+    }
     EXPECT_EQ(err.find("info") != std::string::npos, c.level == DEBUG_LEVEL_ALL);
     EXPECT_EQ(err.find("error") != std::string::npos, c.level != DEBUG_LEVEL_SILENT);
     EXPECT_EQ(static_cast<int>(FileLines().size()), c.kept);

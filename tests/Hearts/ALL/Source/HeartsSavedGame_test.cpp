@@ -63,7 +63,7 @@ class SavedGame : public ::testing::Test {
     memset(&setup, 0, sizeof(setup));
     RulesSetDefaultRules(&setup.rules);
     PlayersSetDefaultSettings(&setup.players);
-    setup.players.num_players = static_cast<EngUInt8>(seats);
+    setup.players.num_seats = static_cast<EngUInt8>(seats);
     strcpy(setup.local_name, "Tester");
     setup.local_seat = local_seat;
     tables_[i]->SetSetup(setup);

@@ -77,7 +77,7 @@ class HeartsTable : public ::testing::Test {
       RulesSetDefaultRules(&setup.rules);
     }
     PlayersSetDefaultSettings(&setup.players);
-    setup.players.num_players = static_cast<EngUInt8>(seats);
+    setup.players.num_seats = static_cast<EngUInt8>(seats);
     strcpy(setup.local_name, "Tester");
     setup.local_seat = local_seat;
     table->SetSetup(setup);
@@ -279,7 +279,7 @@ TEST_F(HeartsTable, BadSeatCountsAbort) {
     memset(&setup, 0, sizeof(setup));
     RulesSetDefaultRules(&setup.rules);
     PlayersSetDefaultSettings(&setup.players);
-    setup.players.num_players = static_cast<EngUInt8>(seats);
+    setup.players.num_seats = static_cast<EngUInt8>(seats);
     table->SetSetup(setup);
     LogReset();
     EXPECT_FALSE(table->SetupNewGame(HEARTS_GAME_LOCAL));

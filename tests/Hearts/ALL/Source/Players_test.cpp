@@ -10,11 +10,11 @@
 TEST(Players, DefaultsAndPersonas) {
   GamePlayers gp;
   PlayersSetDefaultSettings(&gp);
-  EXPECT_EQ(gp.num_players, 4);
+  EXPECT_EQ(gp.num_seats, 4);
   EXPECT_EQ(gp.persona[0], 4);
   EXPECT_EQ(gp.persona[1], 1);
   EXPECT_EQ(gp.persona[2], 3);
-  EXPECT_EQ(gp.extra[31], 0);
+  EXPECT_EQ(gp.reserved[31], 0);
   MpComputerPlayers mp;
   PlayersSetDefaultNumComputerPlayersForMpGames(&mp);
   const int want[5] = {3, 2, 1, 0, 0};

@@ -135,8 +135,8 @@ class TableDraw : public EngGLTestWindow {
     srand(5);
     host_.reset(new Host());
     CamerasSetDefaultOptions(&cam_options_, -1);
-    cam_options_.current = 1;
-    cameras_.reset(new Cameras(&cam_options_));
+    current_camera_ = 1;
+    cameras_.reset(new Cameras(&cam_options_, &current_camera_));
     table_.reset(new Hearts(host_.get()));
     for (int s = 0; s < 5; s++) table_->SetScriptFolder(s, ".");
     effects_.reset(new Effects2(host_.get()));
@@ -195,6 +195,7 @@ class TableDraw : public EngGLTestWindow {
   char old_dir_[1024];
   std::unique_ptr<Host> host_;
   CameraOptionsNew cam_options_;
+  EngInt16 current_camera_ = 1;
   std::unique_ptr<Cameras> cameras_;
   std::unique_ptr<Hearts> table_;
   std::unique_ptr<Effects2> effects_;

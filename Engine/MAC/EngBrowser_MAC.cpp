@@ -1,0 +1,400 @@
+// The embedded browser on WebKitGTK: a WebKitWebView that loads while hidden
+// and is put into a GTK window of its own when shown. GTK and WebKit run on
+// the main thread; the browser's events are serviced by Tick and while a
+// script's answer is awaited.
+#include <gtk/gtk.h>
+#include <time.h>
+#include <webkit2/webkit2.h>
+
+#include <cstring>
+#include <string>
+
+#include "EngBrowser.h"
+#include "EngDebug.h"
+#include "EngInternet.h"
+#include "EngMainClock.h"
+#include "EngMemory.h"
+#include "EngMisc.h"
+#include "EngWindow.h"
+#include "SWinGtk_MAC.h"
+#include "TextFile.h"
+
+namespace {
+
+struct BrowserVars {
+  GtkWidget* window;     // null until shown, and again once destroyed
+  WebKitWebView* view;   // owned reference
+  bool view_alive;       // false once GTK destroyed the view (with its window)
+};
+
+// Seconds after showing before a missing window counts as closed by the player.
+const double kCloseGraceSeconds = 3.0;
+// The longest one tick services the browser's events.
+const double kTickSeconds = 0.1;
+// The longest a script's answer is awaited.
+const double kScriptSeconds = 10.0;
+
+double Monotonic() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+BrowserVars* Vars(void* p) { return static_cast<BrowserVars*>(p); }
+
+void OnWindowDestroyed(GtkWidget*, gpointer data) { Vars(data)->window = nullptr; }
+void OnViewDestroyed(GtkWidget*, gpointer data) { Vars(data)->view_alive = false; }
+
+std::string HtmlEscape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string UrlDecode(const std::string& s) {
+  char* d = EngInternetURLDecodeString(s.c_str());
+  std::string out = d ? d : "";
+  free(d);
+  return out;
+}
+
+// WebKitGTK has no way to give a request a body, so a form POST is a page
+// holding the fields as a form that submits itself to the address.
+std::string SelfSubmittingForm(const char* url, const char* body) {
+  std::string html = "<!DOCTYPE html><html><body onload=\"document.forms[0].submit()\">"
+                     "<form method=\"post\" enctype=\"application/x-www-form-urlencoded\" action=\"" +
+                     HtmlEscape(url) + "\">";
+  std::string fields = body;
+  size_t start = 0;
+  while (start <= fields.size()) {
+    size_t end = fields.find('&', start);
+    if (end == std::string::npos) end = fields.size();
+    std::string pair = fields.substr(start, end - start);
+    if (!pair.empty()) {
+      size_t eq = pair.find('=');
+      std::string name = UrlDecode(pair.substr(0, eq));
+      std::string value = eq == std::string::npos ? "" : UrlDecode(pair.substr(eq + 1));
+      html += "<input type=\"hidden\" name=\"" + HtmlEscape(name) + "\" value=\"" +
+              HtmlEscape(value) + "\">";
+    }
+    start = end + 1;
+  }
+  return html + "</form></body></html>";
+}
+
+struct ScriptAnswer {
+  bool done = false;
+  bool got = false;
+  std::string text;
+};
+
+void OnScriptFinished(GObject* source, GAsyncResult* result, gpointer data) {
+  ScriptAnswer* answer = static_cast<ScriptAnswer*>(data);
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  if (value) {
+    if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
+      gchar* text = jsc_value_to_string(value);
+      if (text) {
+        answer->text = text;
+        answer->got = true;
+        g_free(text);
+      }
+    }
+    g_object_unref(value);
+  }
+  if (error) g_error_free(error);
+  answer->done = true;
+}
+
+}  // namespace
+
+void EngBrowser::Create_MAC() {
+  vars_ = nullptr;
+  left_fullscreen_ = on_ = shown_ = 0;
+  time_shown_ = 0;
+  width_ = height_ = 0;
+}
+
+void EngBrowser::Destroy_MAC() {
+  if (vars_) End_MAC(0);
+}
+
+char EngBrowser::Start_MAC(char show, int width, int height, const char* url, char post_kind,
+                           const char* post_body, char* unused) {
+  const char* func = __PRETTY_FUNCTION__;
+  if (on_) {
+    DebugErrorAlt(func, "Warning: Already on");
+    End_MAC(0);
+  }
+  if (!url || !url[0]) {
+    DebugErrorAlt(func, "No URL");
+    return 0;
+  }
+  if (vars_) {
+    DebugErrorAlt(func, "Vars already setup.");
+  } else {
+    vars_ = EngMalloc(sizeof(BrowserVars), func, 1);
+    if (!vars_) return 0;
+  }
+  BrowserVars* v = Vars(vars_);
+  width_ = width;
+  height_ = height;
+  if (width < 0 || height < 0) {
+    int w = 640, h = 480;
+    EngMiscGetDesktopDimensions(nullptr, nullptr, &w, &h, 1, 1);
+    width_ = w;
+    height_ = h + 22;
+  }
+  if (!v->view) {
+    if (SWinGtkInit()) v->view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    if (!v->view) {
+      DebugErrorAlt(func, "Could not create web view");
+      return 0;
+    }
+    g_object_ref_sink(v->view);
+    v->view_alive = true;
+    g_signal_connect(v->view, "destroy", G_CALLBACK(OnViewDestroyed), v);
+    gtk_widget_set_size_request(GTK_WIDGET(v->view), 1, 1);
+  }
+  if (!LoadURL_MAC(url, post_kind, post_body, unused)) {
+    DebugErrorAlt(func, "EngBrowser::LoadURL_MAC() failed");
+    return 0;
+  }
+  on_ = 1;
+  shown_ = 0;
+  time_shown_ = 0;
+  left_fullscreen_ = 0;
+  return show ? ShowWindow_MAC() : 1;
+}
+
+char EngBrowser::LoadURL_MAC(const char* url, char post_kind, const char* post_body, char*) {
+  const char* func = __PRETTY_FUNCTION__;
+  if (!vars_) {
+    DebugErrorAlt(func, "Internal Error");
+    return 0;
+  }
+  BrowserVars* v = Vars(vars_);
+  if (!v->view || !v->view_alive) {
+    DebugErrorAlt(func, "No web view");
+    return 0;
+  }
+  if (post_body && post_body[0]) {
+    if (post_kind != 2) {
+      // Only a form's body can be sent, as a form; no caller posts another kind.
+      DebugErrorAlt(func, "A POST of kind %d cannot be made by this browser.", post_kind);
+      return 0;
+    }
+    std::string page = SelfSubmittingForm(url, post_body);
+    webkit_web_view_load_html(v->view, page.c_str(), "about:blank");
+    return 1;
+  }
+  std::string utf8 = EngTextLatin1ToUtf8(url);
+  webkit_web_view_load_uri(v->view, utf8.c_str());
+  return 1;
+}
+
+char EngBrowser::ShowWindow_MAC() {
+  const char* func = __PRETTY_FUNCTION__;
+  if (!vars_) {
+    DebugErrorAlt(func, "Internal Error");
+    return 0;
+  }
+  BrowserVars* v = Vars(vars_);
+  if (!on_) {
+    DebugErrorAlt(func, "Browser not on");
+    return 0;
+  }
+  if (shown_) {
+    DebugErrorAlt(func, "Already shown");
+    return 0;
+  }
+  if (v->window) {
+    DebugErrorAlt(func, "Window already created");
+    return 0;
+  }
+  if (!v->view || !v->view_alive) {
+    DebugErrorAlt(func, "No web view created");
+    return 0;
+  }
+  if (eng_main_window && !eng_main_window_windowed) {
+    eng_main_window->ToggleFullscreenMode(0);
+    left_fullscreen_ = 1;
+  }
+  if (!eng_main_window) {
+    DebugErrorAlt(func, "No window");
+    return 0;
+  }
+  int x = 0, y = 0, w = width_, h = height_;
+  if (eng_main_window_windowed) {
+    int usable_w = 640, usable_h = 480;
+    EngMiscGetDesktopDimensions(nullptr, nullptr, &usable_w, &usable_h, 1, 1);
+    if (left_fullscreen_) {
+      w = usable_w;
+      h = usable_h;
+    } else {
+      int fx = 0, fy = 0;
+      eng_main_window->GetWindowPos(&fx, &fy);
+      x = fx < 0 ? 0 : fx;
+      y = fy < 25 ? 25 : fy;
+      w = eng_main_window_width < usable_w ? eng_main_window_width : usable_w;
+      h = eng_main_window_height < usable_h ? eng_main_window_height : usable_h;
+    }
+    eng_main_window->Show(0);
+  } else {
+    int full_w = 640, full_h = 480;
+    EngMiscGetDesktopDimensions(nullptr, nullptr, &full_w, &full_h, 0, 1);
+    if (w > full_w) w = full_w;
+    if (h > full_h) h = full_h;
+  }
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (!window) {
+    DebugErrorAlt(func, "Could not create window");
+    return 0;
+  }
+  v->window = window;
+  g_signal_connect(window, "destroy", G_CALLBACK(OnWindowDestroyed), v);
+  gtk_window_set_default_size(GTK_WINDOW(window), w, h);
+  gtk_window_move(GTK_WINDOW(window), x, y);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(v->view));
+  gtk_widget_show_all(window);
+  gtk_window_present(GTK_WINDOW(window));
+  shown_ = 1;
+  time_shown_ = eng_main_current_time;
+  return 1;
+}
+
+void EngBrowser::Tick_MAC() {
+  if (!vars_ || !on_) return;
+  // Services what is pending, for at most a tenth of a second.
+  const double end = Monotonic() + kTickSeconds;
+  while (g_main_context_pending(nullptr) && Monotonic() < end)
+    g_main_context_iteration(nullptr, FALSE);
+  WindowStillExists_MAC(0);
+}
+
+char EngBrowser::WindowStillExists_MAC(char report) {
+  const char* func = __PRETTY_FUNCTION__;
+  if (!on_) {
+    DebugStandardError(func, IERR);
+    return 0;
+  }
+  if (!shown_ || eng_main_current_time - time_shown_ < kCloseGraceSeconds) return 1;
+  BrowserVars* v = Vars(vars_);
+  if (v && v->window && v->view_alive && gtk_widget_get_visible(v->window)) return 1;
+  if (!v || !v->window)
+    DebugErrorAlt(func, "Window does not exist anymore.");
+  else if (!v->view_alive)
+    DebugErrorAlt(func, "WebView does not exist anymore.");
+  else if (report)
+    DebugErrorAlt(func, "Window is not visible anymore.");
+  End_MAC(1);
+  return 0;
+}
+
+char EngBrowser::IsOn_MAC() { return vars_ && on_ && WindowStillExists_MAC(1) ? 1 : 0; }
+
+char* EngBrowser::Evaluate_MAC(const char* script, const char* no_text_message, char* ok,
+                               const char* func) {
+  if (!vars_) {
+    DebugErrorAlt(func, "Internal Error");
+    return nullptr;
+  }
+  if (!ok) {
+    DebugErrorAlt(func, "Parameters error.");
+    return nullptr;
+  }
+  *ok = 0;
+  BrowserVars* v = Vars(vars_);
+  if (!on_) {
+    DebugErrorAlt(func, "Browser not on");
+    return nullptr;
+  }
+  if (!v->view || !v->view_alive) {
+    DebugErrorAlt(func, "No web view");
+    return nullptr;
+  }
+  if (!WindowStillExists_MAC(1)) return nullptr;
+  ScriptAnswer answer;
+  webkit_web_view_evaluate_javascript(v->view, script, -1, nullptr, nullptr, nullptr,
+                                      OnScriptFinished, &answer);
+  // The answer arrives through the GLib main loop: pump it until then.
+  const double end = Monotonic() + kScriptSeconds;
+  while (!answer.done && Monotonic() < end) {
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  }
+  if (!answer.done) {
+    // The callback still refers to the answer: keep pumping until it came.
+    DebugErrorAlt(func, "The page did not answer in time.");
+    while (!answer.done) g_main_context_iteration(nullptr, TRUE);
+    return nullptr;
+  }
+  if (!answer.got) return nullptr;
+  std::string text = EngTextUtf8ToLatin1(answer.text);
+  char* copy = static_cast<char*>(EngMalloc(text.size() + 1, func, 0));
+  if (!copy) {
+    DebugErrorAlt(func, "%s", no_text_message);
+    return nullptr;
+  }
+  memcpy(copy, text.c_str(), text.size() + 1);
+  *ok = 1;
+  return copy;
+}
+
+char* EngBrowser::GetURL_MAC(char* ok) {
+  return Evaluate_MAC("document.URL", "No URL from url_ns.", ok, __PRETTY_FUNCTION__);
+}
+
+char* EngBrowser::GetTitle_MAC(char* ok) {
+  return Evaluate_MAC("document.title", "No URL from title_ns.", ok, __PRETTY_FUNCTION__);
+}
+
+char* EngBrowser::GetHtml_MAC(char* ok) {
+  return Evaluate_MAC("document.documentElement.outerHTML", "Could not get html_str.", ok,
+                      __PRETTY_FUNCTION__);
+}
+
+char EngBrowser::End_MAC(char show_game_window) {
+  if (vars_) {
+    BrowserVars* v = Vars(vars_);
+    if (v->window) {
+      gtk_widget_destroy(v->window);  // destroys the view inside it too
+    }
+    if (v->view) {
+      if (v->view_alive) gtk_widget_destroy(GTK_WIDGET(v->view));
+      g_object_unref(v->view);
+    }
+    EngFree(vars_, 1, __PRETTY_FUNCTION__);
+    vars_ = nullptr;
+    // Lets GTK finish closing the window at once.
+    const double end = Monotonic() + kTickSeconds;
+    while (g_main_context_pending(nullptr) && Monotonic() < end)
+      g_main_context_iteration(nullptr, FALSE);
+  }
+  if (shown_ && eng_main_window) {
+    eng_main_window->Show(1);
+    if (left_fullscreen_) {
+      eng_main_window->ToggleFullscreenMode(0);
+      left_fullscreen_ = 0;
+    } else {
+      // The browser's window, closed by the player or here, took the
+      // context's window state with it.
+      eng_main_window->RecreateDevice();
+    }
+  }
+  shown_ = 0;
+  time_shown_ = 0;
+  on_ = 0;
+  if (show_game_window && eng_main_window) eng_main_window->Show(1);
+  return 1;
+}
