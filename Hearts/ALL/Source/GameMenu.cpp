@@ -137,7 +137,7 @@ void GameMenu::ReturnToMainMenu() {
   }
   host_->SetLocalGameType();
   host_->SetStage(kStageMenus);
-  if (gui) host_->StartScreen(_MAIN_SCREEN_ID);
+  host_->StartScreen(_MAIN_SCREEN_ID);
 }
 
 void GameMenu::NewCB(char type) {
