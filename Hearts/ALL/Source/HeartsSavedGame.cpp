@@ -9,6 +9,7 @@
 #include "EngDebug.h"
 #include "EngEncryption.h"
 #include "EngFile.h"
+#include "EngFileName.h"
 #include "EngMainClock.h"
 #include "EngMemory.h"
 #include "Hearts.h"
@@ -111,6 +112,12 @@ const char* Hearts::GetCurrentSavedGameFilename(char create, const char* file) {
   if (!IsDefaultFile(file)) return file;
   if (!setup_.local_name[0]) {
     DebugStandardError(__PRETTY_FUNCTION__, NOGM);
+    return nullptr;
+  }
+  // The player's name becomes a file name: one that could leave the folder
+  // ("/", "..") is refused.
+  if (!EngFileNameIsSafe(setup_.local_name, GS_NAME_SIZE - 1)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid player name for a saved game.");
     return nullptr;
   }
   char name[GS_NAME_SIZE + 8];

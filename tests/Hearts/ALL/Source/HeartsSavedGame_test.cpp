@@ -210,6 +210,17 @@ TEST_F(SavedGame, DefaultFileFollowsThePlayersAndTheGame) {
   EXPECT_FALSE(t->IsSavedGameOk(nullptr));
   EXPECT_FALSE(FileExistsAt(DefaultFile()));
 
+  // A name that would leave the folder is refused.
+  for (const char* bad : {"../Tester", "a/b", ".."}) {
+    SCOPED_TRACE(bad);
+    HeartsTableSetup odd = t->GetSetup();
+    strcpy(odd.local_name, bad);
+    t->SetSetup(odd);
+    EXPECT_EQ(t->GetCurrentSavedGameFilename(1, nullptr), nullptr);
+    EXPECT_FALSE(t->SaveCurrentGame(0, nullptr));
+  }
+  t->SetSetup(setup);
+
   // A finished game leaves no file behind.
   ASSERT_TRUE(t->SaveCurrentGame(0, nullptr));
   ASSERT_TRUE(FileExistsAt(DefaultFile()));
