@@ -185,6 +185,10 @@ void Game::ShowScores() {
 }
 
 void Game::UserLoadedAroundTable() {
+  EngUInt32* seconds = nullptr;
+  const EngUInt8* format = nullptr;
+  GameGetUserClockFields(this, &seconds, &format);
+  game_time_.SetPlayer(seconds, format);
   if (!StatsIsUserLoaded(this)) return;
   stats_->CheckFileOk();
   awards_->AfterUserLoaded();

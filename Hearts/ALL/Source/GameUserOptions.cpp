@@ -40,3 +40,13 @@ void GameSetScoresAlwaysShown(Game* game, char on) {
   UserClass* user = UserFromGameIfAny(game);
   if (user && user->IsLoaded()) user->GetInfo()->options.scores_always_shown = on ? 1 : 0;
 }
+
+char GameGetUserClockFields(Game* game, EngUInt32** seconds, const EngUInt8** format) {
+  *seconds = nullptr;
+  *format = nullptr;
+  UserClass* user = UserFromGameIfAny(game);
+  if (!user || !user->IsLoaded()) return 0;
+  *seconds = &user->GetInfo()->game_clock;
+  *format = &user->GetInfo()->options.game_time_format;
+  return 1;
+}

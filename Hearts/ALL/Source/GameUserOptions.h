@@ -4,6 +4,7 @@
 // the table before the player screens): then the defaults of a new player
 // apply.
 #pragma once
+#include "EngTypes.h"
 
 class Game;
 
@@ -22,5 +23,8 @@ struct GameTableUserOptions {
 
 // 1 with a loaded player's options, 0 with the defaults.
 char GameGetTableUserOptions(Game* game, GameTableUserOptions* out);
+// The loaded player's stored game seconds and time format, for the game
+// clock; 0 (and nulls) without a player.
+char GameGetUserClockFields(Game* game, EngUInt32** seconds, const EngUInt8** format);
 // Sets the loaded player's scores-always-shown option (nothing without a player).
 void GameSetScoresAlwaysShown(Game* game, char on);
