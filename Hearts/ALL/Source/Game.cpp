@@ -107,8 +107,6 @@ char Game::StartLocalGame() {
 
 void Game::UserHasJustStatedAGame() { clicks_blocked_until_ = eng_main_current_time + kClickBlock; }
 
-
-
 char Game::ShowShootPopup() {
   // The moon choice popup belongs to the GUI's popups; until they are part of
   // the program the local shooter gives the points to the others.
