@@ -317,7 +317,9 @@ TEST_F(TableDraw, ScoreTableAfterAHand) {
   const GameServerVars* v = table_->GetVars();
   ASSERT_EQ(scores_->GetNumRanked(), 4);
   for (int r = 1; r < 4; r++) {
-    EXPECT_LE(v->players[scores_->GetRanked(r - 1).seat].total_score, v->players[scores_->GetRanked(r).seat].total_score);
+    const int earlier = v->players[scores_->GetRanked(r - 1).seat].total_score;
+    const int later = v->players[scores_->GetRanked(r).seat].total_score;
+    EXPECT_LE(earlier, later);
   }
   const Shot shot = Draw(false);
   Save(shot, "scores_after_hand");
