@@ -115,7 +115,7 @@ char Game::ShowShootPopup() {
 }
 
 void Game::Pre3dExit() {
-  if (stage_ == GAME_STAGE_TABLE) SaveLocalGame();
+  SaveAllPreSwitchingOrExitingAppCB();
   hearts_->Exit();
 }
 

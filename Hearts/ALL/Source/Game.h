@@ -104,6 +104,10 @@ class Game : public HeartsTableHost {
   void SetStage(int stage) { stage_ = static_cast<EngUInt8>(stage); }
   // Stores the clock and saves the local game (Escape, leaving, exit).
   void SaveLocalGame();
+  // The computer goes to sleep (1) or wakes (0): the local game at the table
+  // is saved before it sleeps.
+  void GameSuspended(char suspending);
+  void SaveAllPreSwitchingOrExitingAppCB();
   // The main menu; until the menus are part of the program the table
   // continues the saved game on the next tick.
   void ShowMainMenu();

@@ -273,6 +273,14 @@ void Game::SaveLocalGame() {
   hearts_->SaveCurrentGame(0, nullptr);
 }
 
+void Game::GameSuspended(char suspending) {
+  if (suspending) SaveAllPreSwitchingOrExitingAppCB();
+}
+
+void Game::SaveAllPreSwitchingOrExitingAppCB() {
+  if (stage_ == GAME_STAGE_TABLE && hearts_->GetGameType() != HEARTS_GAME_NETWORK) SaveLocalGame();
+}
+
 void Game::ReturnToMainMenu() { menu_->ReturnToMainMenu(); }
 
 void Game::ShowMainMenu() {

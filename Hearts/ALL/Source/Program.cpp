@@ -306,7 +306,10 @@ char Program::InputCB(EngDesktopInputType type, EngInputParm1 parm1, EngInputPar
 
 void Program::OrientationChangedCB(EngOrientation) {}
 
-void Program::ComputerSleepingCB(char) {}
+void Program::ComputerSleepingCB(char sleeping) {
+  DebugNote(0, "%d", sleeping);
+  if (game_) game_->GameSuspended(sleeping);
+}
 
 void Program::WindowActivatedCB(char) {}
 
