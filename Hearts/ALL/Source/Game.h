@@ -151,6 +151,7 @@ class Game : public HeartsTableHost {
   void ScoresNewGame();
   // The player's statistics file, awards and sounds, once a player is loaded.
   void UserLoadedAroundTable();
+  void CardSoundsForMoves();
   // The corners: the pointer (ratioed) and clicks on "Menu" and "Scores".
   void PointerAroundTable(float x, float y);
   char ClickAroundTable(char button, char pressed);
@@ -167,6 +168,8 @@ class Game : public HeartsTableHost {
   ScoresClass* scores_ = nullptr;
   GameMiscHost* misc_host_ = nullptr;
   GameMisc* misc_ = nullptr;
+  int card_flights_ = 0;
+  int card_sound_turn_ = 0;
   char main_menu_wanted_ = 0;
   char starting_from_menu_ = 0;
 };

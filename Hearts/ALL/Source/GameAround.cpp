@@ -143,6 +143,28 @@ void Game::RenderAroundTable() {
   misc_->RenderScoreAndTime();
 }
 
+// The table moves its cards itself (not through the card engine), so the
+// card engine's sounds are played here: a card leaving its pile is picked up
+// (dealt during the deal), a card landing is dropped. Five of each take turns.
+void Game::CardSoundsForMoves() {
+  const int flights = hearts_->GetMotion()->GetNumFlights();
+  GameTableUserOptions o;
+  GameGetTableUserOptions(this, &o);
+  if (!o.card_sounds || !sounds_->AreSoundsLoaded()) {
+    card_flights_ = flights;
+    return;
+  }
+  if (flights > card_flights_) {
+    const int first = hearts_->GetMainState() == TABLE_MS_DEALING ? SOUNDS_DEAL : SOUNDS_CARD_PICKUP;
+    sounds_->Play(first + card_sound_turn_ % 5);
+    card_sound_turn_++;
+  } else if (flights < card_flights_) {
+    sounds_->Play(SOUNDS_CARD_DROP + card_sound_turn_ % 5);
+    card_sound_turn_++;
+  }
+  card_flights_ = flights;
+}
+
 void Game::PointerAroundTable(float x, float y) {
   GameTableUserOptions o;
   GameGetTableUserOptions(this, &o);
@@ -265,6 +287,7 @@ void Game::TickAroundTable() {
     scores_->UpdateScores();
     scores_->Tick();
     if (misc_->Tick(0)) MovementOccurred();
+    CardSoundsForMoves();
   }
 }
 

@@ -7,6 +7,7 @@
 namespace {
 void Copy(const UserOptions& o, GameTableUserOptions* out) {
   out->effects = o.table_effects;
+  out->card_sounds = static_cast<char>(o.card_sounds);
   out->show_time = static_cast<char>(o.game_time_shown);
   out->time_format = static_cast<char>(o.game_time_format);
   out->show_clock = static_cast<char>(o.clock_shown);

@@ -10,6 +10,7 @@ class Game;
 
 struct GameTableUserOptions {
   int effects;               // 0 pictures and sounds, 1 pictures, 2 sounds, 3 neither
+  char card_sounds;
   char show_time;
   char time_format;          // 0 "h:mm:ss", else "h:mm"
   char show_clock;
