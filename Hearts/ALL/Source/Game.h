@@ -21,6 +21,7 @@ class GameMisc;
 class GameMiscHost;
 class GameMenuHost;
 class HeartsAwards;
+class MWinScreens;
 class Program;
 class ScoresClass;
 class ScoresHost;
@@ -86,6 +87,10 @@ class Game : public HeartsTableHost {
   char KeyDown(int key);
 
   int GetStage() const { return stage_; }
+  void SetStage(int stage) { stage_ = static_cast<EngUInt8>(stage); }
+  // The screen set the menus run in (null until the screens are set up).
+  MWinScreens* GetScreens() const { return screens_; }
+  void SetScreens(MWinScreens* screens) { screens_ = screens; }
   Hearts* GetHearts() { return hearts_.get(); }
   Cameras* GetCameras() { return cameras_.get(); }
   EngFont* GetFont();
@@ -101,7 +106,6 @@ class Game : public HeartsTableHost {
   Sounds* GetSounds() { return sounds_; }
   ScoresClass* GetScores() { return scores_; }
   GameMisc* GetMisc() { return misc_; }
-  void SetStage(int stage) { stage_ = static_cast<EngUInt8>(stage); }
   // Stores the clock and saves the local game (Escape, leaving, exit).
   void SaveLocalGame();
   // The computer goes to sleep (1) or wakes (0): the local game at the table
@@ -138,6 +142,7 @@ class Game : public HeartsTableHost {
   double last_movement_time_ = 0.0;
   double clicks_blocked_until_ = 0.0;
   EngUInt8 stage_ = GAME_STAGE_NO_DEVICE;
+  MWinScreens* screens_ = nullptr;
   Vector2d pointer_screen_ = {0, 0};
   Vector2d pointer_ratioed_ = {0, 0};
   TableState drawn_state_ = {};

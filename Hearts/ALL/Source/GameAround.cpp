@@ -9,30 +9,42 @@
 #include "GameMisc.h"
 #include "GameUserOptions.h"
 #include "HeartsAwards.h"
+#include "MWinScreens.h"
 #include "ScoresClass.h"
 #include "Sounds.h"
 #include "Stats.h"
 
 namespace {
 
-// The menu actions' view of the game. The program has no GUI root at the
-// table yet, so screens other than the main menu are logged as unavailable.
+// The menu actions' view of the game: the game's screens once they are set
+// up; until then the main menu is the table's stand-in (the saved game
+// continues) and other screens are logged as unavailable.
 class GameMenuGameHost : public GameMenuHost {
  public:
   explicit GameMenuGameHost(Game* game) : game_(game) {}
-  char HasGuiRoot() override { return 0; }
+  char HasGuiRoot() override { return game_->GetScreens() != nullptr; }
   int GetStage() override { return game_->GetStage(); }
   void SetStage(int stage) override { game_->SetStage(stage); }
-  char AreScreensOn() override { return 0; }
-  void EndScreens() override {}
+  char AreScreensOn() override { return game_->GetScreens() && game_->GetScreens()->AreOn(); }
+  void EndScreens() override {
+    if (game_->GetScreens()) game_->GetScreens()->End(0);
+  }
   void StartScreen(euint id) override {
-    if (id == _MAIN_SCREEN_ID) {
+    if (game_->GetScreens()) {
+      game_->GetScreens()->StartScreen(id, -1);
+    } else if (id == _MAIN_SCREEN_ID) {
       game_->ShowMainMenu();
     } else {
       DebugInfo("Game> Screen %08x is not available.", id);
     }
   }
-  void GotoScreen(euint id) override { StartScreen(id); }
+  void GotoScreen(euint id) override {
+    if (game_->GetScreens()) {
+      game_->GetScreens()->GotoScreen(id, nullptr);
+    } else {
+      StartScreen(id);
+    }
+  }
   char IsPopupOn() override { return 0; }
   void ClosePopup() override {}
   void ExitDeckScreens(int) override {}

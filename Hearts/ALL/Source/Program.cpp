@@ -24,7 +24,6 @@
 #include "Resolution.h"
 #include "Scripts.h"
 #include "Sounds.h"
-#include "UserClass.h"
 #include "Various.h"
 
 namespace {
@@ -137,14 +136,6 @@ const char* Program_GetModulesItemFilenameCB(ModulesItem item) {
     default:
       DebugErrorAlt(__PRETTY_FUNCTION__, "Unexpected item %d", static_cast<int>(item));
       return nullptr;
-  }
-}
-
-void Program_DeleteExtraUserFilesCB(const char* name, char reset_only, void*) {
-  if (reset_only) return;
-  char path[USER_FILE_NAME_SIZE];
-  for (const char* ending : {".acc", ".awd", ".sta", "Avatar.tga"}) {
-    if (UserGetUserFileName(name, path, ending)) EngFileDeleteIfExists(path, 0);
   }
 }
 

@@ -34,6 +34,7 @@
 #include "Passing.h"
 #include "Playing.h"
 #include "Program.h"
+#include "StartupSettingsSeed.h"
 
 namespace {
 
@@ -48,29 +49,6 @@ std::string ScreenshotDir() {
   dir = dir.substr(0, dir.rfind('/')) + "/screenshots";
   mkdir(dir.c_str(), 0755);
   return dir;
-}
-
-// Start-up settings this version saved with the start-up window switched
-// off, so the program opens its window without asking.
-void SeedStartupSettings(const std::string& folder) {
-  ResolutionSettings r;
-  memset(&r, 0, sizeof(r));
-  r.settings_version = 2.7f;
-  r.game_version = 2.832f;
-  r.windowed = 1;
-  r.window_x = r.window_y = -1;
-  r.window_width = r.fullscreen_width = 1024;
-  r.window_height = r.fullscreen_height = 768;
-  r.window_bit_depth = r.fullscreen_bit_depth = 32;
-  r.fullscreen_frequency = 60;
-  r.table_tex_quality = r.card_tex_quality = 1;
-  strcpy(r.language, "English");
-  r.language_chosen = 1;
-  r.sounds_on = 1;
-  r.reserved_131 = r.reserved_159 = 1;
-  for (const char* part : {"", "/Fernhollow", "/Fernhollow/Fernhollow Hearts"}) mkdir((folder + part).c_str(), 0700);
-  WriteFileBytes(folder + "/Fernhollow/Fernhollow Hearts/Resolution.dat",
-                 std::string(reinterpret_cast<const char*>(&r), sizeof(r)));
 }
 
 class WindowGame : public ::testing::Test {
