@@ -224,7 +224,8 @@ char EngFile::Printf(const char* fmt, ...) {
   }
   va_list args;
   va_start(args, fmt);
-  vsnprintf(eng_file_format_str, sizeof(eng_file_format_str), fmt ? fmt : "", args);
+  eng_file_format_str[0] = 0;
+  if (fmt) vsnprintf(eng_file_format_str, sizeof(eng_file_format_str), fmt, args);
   va_end(args);
   size_t len = strlen(eng_file_format_str);
   if (len == 0) return 1;

@@ -169,7 +169,6 @@ const KeyInfo kKeys[] = {
 #undef GS
 #undef DC
 #undef DN
-const int kNumKeys = static_cast<int>(sizeof(kKeys) / sizeof(kKeys[0]));
 
 // The written order.
 const char* const kWriteOrder[] = {

@@ -100,6 +100,8 @@ void HeartsProgramWindow::Key(int sdl_keycode) {
   e.key.keysym.sym = sdl_keycode;
   e.key.keysym.scancode = SDL_GetScancodeFromKey(sdl_keycode);
   EngSDLHandleEvent(&e);
+  // The table's keys are read from the key table on the next tick.
+  Frame(false);
   e.type = SDL_KEYUP;
   EngSDLHandleEvent(&e);
 }

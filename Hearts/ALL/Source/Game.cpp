@@ -48,9 +48,11 @@ Game::Game(Program* program, const char* name, int number) : number_(number), pr
   mwin_ = new MWin(this);
   own_screens_ = new HeartsScreens(this, mwin_);
   user_ = GameUserCreate(this, mwin_);
+  CreateAroundTable();
 }
 
 Game::~Game() {
+  DestroyAroundTable();
   delete own_screens_;
   own_screens_ = nullptr;
   GameUserDestroy(user_);
@@ -86,10 +88,11 @@ char Game::CreateGraphics() {
     mwin_->CreateGraphicsObjects();
   }
   own_screens_->CreateGraphics();
-  return 1;
+  return CreateAroundTableGraphics();
 }
 
 void Game::DestroyGraphics() {
+  DestroyAroundTableGraphics();
   if (own_screens_) own_screens_->DestroyGraphics();
   if (mwin_ && mwin_->IsOn()) mwin_->DestroyGraphicsObjects();
   hearts_->DestroyGraphics();
@@ -105,6 +108,7 @@ void Game::Post3dInit() {
 void Game::AfterUserLoaded() {
   GameUserCopyOptions(user_, options_.name, sizeof(options_.name), &options_.rules, &options_.players,
                       &options_.cameras, &options_.current_camera);
+  UserLoadedAroundTable();
   hearts_->InitCardGroups();
   hearts_->UpdateTimeVars();
   stage_ = GAME_STAGE_MENUS;
@@ -121,11 +125,10 @@ char Game::StartGame(char type, char resume) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Network games are not part of this build.");
     return 0;
   }
-  (void)resume;  // no saved games are kept yet
-  return StartLocalGame();
+  return StartLocalGame(resume ? 1 : 0);
 }
 
-char Game::StartLocalGame() {
+char Game::StartLocalGame(char resume) {
   HeartsTableSetup setup;
   memset(&setup, 0, sizeof(setup));
   setup.rules = options_.rules;
@@ -134,7 +137,15 @@ char Game::StartLocalGame() {
   setup.local_seat = 0;
   hearts_->SetSetup(setup);
   stage_ = GAME_STAGE_TABLE;
-  if (!hearts_->SetupNewGame(HEARTS_GAME_LOCAL)) return 0;
+  // resume 1 continues the saved game (the main menu's Continue Game), 0
+  // starts afresh (New Game), -1 continues a saved game when there is one.
+  if (resume != 0 && hearts_->IsSavedGameOk(nullptr) && hearts_->DoResumeGame(0, nullptr)) {
+    game_time_.GameBeingContinued();
+  } else {
+    if (!hearts_->SetupNewGame(HEARTS_GAME_LOCAL)) return 0;
+    game_time_.ResetForNewGame();
+    ScoresNewGame();
+  }
   hearts_->LoadPlayerTextures(0);
   UserHasJustStatedAGame();
   cameras_->SetView(-1);
@@ -144,16 +155,6 @@ char Game::StartLocalGame() {
 
 void Game::UserHasJustStatedAGame() { clicks_blocked_until_ = eng_main_current_time + kClickBlock; }
 
-void Game::ReturnToMainMenu() {
-  stage_ = GAME_STAGE_MENUS;
-  if (own_screens_->AreScreensOn()) {
-    own_screens_->GotoScreen(MAIN_SCREEN_ID, nullptr);
-  } else {
-    own_screens_->StartScreen(MAIN_SCREEN_ID, -1);
-  }
-  MovementOccurred();
-}
-
 char Game::ShowShootPopup() {
   // The moon choice popup belongs to the GUI's popups; until they are part of
   // the program the local shooter gives the points to the others.
@@ -161,7 +162,10 @@ char Game::ShowShootPopup() {
   return 1;
 }
 
-void Game::Pre3dExit() { hearts_->Exit(); }
+void Game::Pre3dExit() {
+  SaveAllPreSwitchingOrExitingAppCB();
+  hearts_->Exit();
+}
 
 void Game::UpdatePlatformVars() {
   PlatformVarsLoadFromFile(&platform_vars_, "PVars.json");
@@ -210,6 +214,7 @@ char Game::Tick() {
     // The menus animate (splash, labels, fades): they are drawn every frame.
     if (program_) program_->RenderNeeded();
   }
+  TickAroundTable();
   if (stage_ != GAME_STAGE_TABLE) return 1;
   hearts_->Tick();
   if (hearts_->GetMotion()->IsAnyMoving()) MovementOccurred();
@@ -230,6 +235,7 @@ void Game::Render() {
     hearts_->RenderBoard();
     hearts_->RenderCards();
     hearts_->Render();
+    RenderAroundTable();
     hearts_->RenderStatusText();
   }
   if (mwin_ && mwin_->IsOn()) {
@@ -249,6 +255,7 @@ char Game::InputCB(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 
     MovementOccurred();
     return 1;
   }
+  if (InputAroundTable(type, parm1, parm2)) return 1;
   switch (type) {
     case ENG_INPUT_KEY_DOWN: return KeyDown(parm1);
     case ENG_INPUT_MOUSE_BUTTON:
@@ -263,6 +270,7 @@ void Game::MoveMouse(float x, float y) {
   pointer_ratioed_ = {x * eng_main_window_x_ratio_inv, y * eng_main_window_y_ratio_inv};
   if (stage_ != GAME_STAGE_TABLE || !eng_main_device) return;
   MovementOccurred();
+  PointerAroundTable(pointer_ratioed_.x, pointer_ratioed_.y);
   float tx, ty;
   if (eng_main_device->GetScreenPointInFullScreen(x, y, 0.0f, &tx, &ty)) hearts_->MoveMouseOnTable(tx, ty);
 }
@@ -270,15 +278,14 @@ void Game::MoveMouse(float x, float y) {
 char Game::MouseButtonPressed(char button, char pressed) {
   if (stage_ != GAME_STAGE_TABLE || !eng_main_window || eng_main_current_time <= clicks_blocked_until_) return 0;
   MovementOccurred();
+  if (ClickAroundTable(button, pressed)) return 1;
   hearts_->MouseButtonPressed(button, pressed);
   if (!pressed && hearts_->GetMainState() == TABLE_MS_GAME_OVER) StartLocalGame();
   return 0;
 }
 
 char Game::KeyDown(int key) {
-  if (key == kKeyEscape && stage_ == GAME_STAGE_TABLE) {
-    ReturnToMainMenu();
-    return 1;
-  }
+  // Escape and the other table keys act from the key table (TickAroundTable).
+  if (key == kKeyEscape && stage_ == GAME_STAGE_TABLE) return 1;
   return hearts_->KeyDown(key);
 }

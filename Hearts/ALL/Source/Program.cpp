@@ -23,6 +23,7 @@
 #include "PrefFolder.h"
 #include "Resolution.h"
 #include "Scripts.h"
+#include "Sounds.h"
 #include "Various.h"
 
 namespace {
@@ -152,6 +153,8 @@ char Program::InitCB(int, char**) {
   ConstantFrameRateLoopIdleWhenNothingMoves(1);
   char r = SetupResolution();
   if (r <= 0) return r;
+  // A failure only turns sound off for this run.
+  SoundInit();
   game_ = new Game(this, nullptr, -1);
   DebugAssertAlt(game_ != nullptr, __PRETTY_FUNCTION__, "No game");
   game_->InitVars();
@@ -294,7 +297,10 @@ char Program::InputCB(EngDesktopInputType type, EngInputParm1 parm1, EngInputPar
 
 void Program::OrientationChangedCB(EngOrientation) {}
 
-void Program::ComputerSleepingCB(char) {}
+void Program::ComputerSleepingCB(char sleeping) {
+  DebugNote(0, "%d", sleeping);
+  if (game_) game_->GameSuspended(sleeping);
+}
 
 void Program::WindowActivatedCB(char) {}
 
@@ -313,6 +319,7 @@ void Program::ExitCB() {
   if (game_) game_->Post3dExit();
   delete game_;
   game_ = nullptr;
+  SoundExit();
   CurlInterface_ExitCurl();
   EngLanguagesExit();
 }

@@ -225,21 +225,21 @@ void DecksCC::StartingCB(void*) {
   }
   cards->DecksGetDecksDesktop();
   DeckOptionsNew* o = lc->GetOptions();
-  const EngInt16 kept = o->deck_num;
+  const EngInt16 kept = o->deck_desktop;
   saved_state_ = host_->game_state ? *host_->game_state : -1;
   if (host_->game_state && *host_->game_state == CARDS_STATE_PLAYING) *host_->game_state = CARDS_STATE_DECKS;
   CreateGraphics();
-  if (o->deck_num != kept) {
+  if (o->deck_desktop != kept) {
     RestoreGameState();
     StartingCB(nullptr);
     return;
   }
   if (DecksVars* v = lc->GetDecksVars()) {
-    v->deck_num = o->deck_num;
+    v->deck_num = o->deck_desktop;
     v->quality = host_->texture_quality ? *host_->texture_quality : 0;
   }
-  if (o->deck_num >= cards->DecksGetNumDecks()) o->deck_num = static_cast<EngInt16>(cards->DecksGetNumDecks() - 1);
-  if (o->deck_num < 0) o->deck_num = 0;
+  if (o->deck_desktop >= cards->DecksGetNumDecks()) o->deck_desktop = static_cast<EngInt16>(cards->DecksGetNumDecks() - 1);
+  if (o->deck_desktop < 0) o->deck_desktop = 0;
   SetupPanel();
   if (MWinButton* b = B("Set")) {
     b->ChoiceSetStringsLanguageToken(2, "Decks_SetList");
@@ -267,7 +267,7 @@ void DecksCC::SetupPanel() {
   if (!b) return;
   Cards* cards = host_->lc->GetCards();
   b->PanelSetStringsCallback(cards->DecksGetNumDecks(), 6, DeckNameCB, cards);
-  b->PanelRegisterInt16Variable(&host_->lc->GetOptions()->deck_num, 0);
+  b->PanelRegisterInt16Variable(&host_->lc->GetOptions()->deck_desktop, 0);
 }
 
 void DecksCC::UpdateCB() {
@@ -282,9 +282,9 @@ void DecksCC::UpdateCB() {
   DeckOptionsNew* o = host_->lc->GetOptions();
   char id[24];
   if (page != 0) {
-    if (o->card_back < 0 || o->card_back >= DECKS_NUM_BACK_SLOTS) o->card_back = 0;
+    if (o->back_desktop < 0 || o->back_desktop >= DECKS_NUM_BACK_SLOTS) o->back_desktop = 0;
     if (sel) {
-      const Dimension frame = DecksChosenBackFrame(&panel_, o->card_back);
+      const Dimension frame = DecksChosenBackFrame(&panel_, o->back_desktop);
       sel->SetOrigArea(&frame);
     }
   }
@@ -304,7 +304,7 @@ void DecksCC::UpdateCB() {
         card->PictureAttachTextureToButton(&backs_[i], 1);
         card->Show();
       }
-      if (edit) edit->SetText(i == o->card_back ? "+" : "-");
+      if (edit) edit->SetText(i == o->back_desktop ? "+" : "-");
     } else {
       if (card) {
         card->PictureRemoveTextureFromButton();
@@ -315,7 +315,7 @@ void DecksCC::UpdateCB() {
   }
   if (page == 0) {
     Cards* cards = host_->lc->GetCards();
-    const DecksPageButtons s = DecksGetPageButtons(cards->DecksGetNumDecks(), cards->DecksGetNumStandardDecks(), o->deck_num);
+    const DecksPageButtons s = DecksGetPageButtons(cards->DecksGetNumDecks(), cards->DecksGetNumStandardDecks(), o->deck_desktop);
     auto set = [&](const char* bid, char on) {
       if (MWinButton* b = B(bid)) on ? b->Enable() : b->Disable();
     };
@@ -329,7 +329,7 @@ void DecksCC::UpdateCB() {
 char DecksCC::LoadDeckGraphics() {
   LoadCards* lc = host_->lc;
   Cards* cards = lc->GetCards();
-  const int n = lc->GetOptions()->deck_num;
+  const int n = lc->GetOptions()->deck_desktop;
   lc->SetTextureQuality(host_->texture_quality ? *host_->texture_quality : 0);
   cards->DecksSetFourColourSetting(lc->IsFourColorDeckNeeded());
   const int need = (n >= 0 && n < cards->DecksGetNumDecks()) ? cards->DecksGenerateDeckIfNeeded(n, 0, 1) : 1;
@@ -391,7 +391,7 @@ char DecksCC::CreateGraphics() {
   const char showing = (host_->game_state && *host_->game_state == CARDS_STATE_DECKS) ||
                        (screens_ && screens_->GetCurrentScreen() == CARDS_DECKS_SCREEN_ID);
   if (showing) {
-    deck_before_load_ = host_->lc->GetOptions()->deck_num;
+    deck_before_load_ = host_->lc->GetOptions()->deck_desktop;
     LoadDeckGraphics();
   }
   return 1;
@@ -489,14 +489,14 @@ void DecksCC::DeckCB() {
   Notice("Decks_PleaseWait");
   LoadCards* lc = host_->lc;
   DeckOptionsNew* o = lc->GetOptions();
-  if (o->deck_num < lc->GetCards()->DecksGetNumStandardDecks()) {
+  if (o->deck_desktop < lc->GetCards()->DecksGetNumStandardDecks()) {
     LoadDeckGraphics();
     UpdateCB();
     return;
   }
-  const EngInt16 kept = o->deck_num;
+  const EngInt16 kept = o->deck_desktop;
   LoadDeckGraphics();
-  if (o->deck_num != kept) {
+  if (o->deck_desktop != kept) {
     deck_before_load_ = kept;
     if (mwin_) {
       mwin_->PopupYesNo(nullptr, CardsText("Decks_ErrorLoadingDeckDelete"),
@@ -562,17 +562,17 @@ void DecksCC::AfterNewPopupCB(signed char result) {
   }
   DeckGenSearchForDecks(lc);
   DeckOptionsNew* o = lc->GetOptions();
-  const EngInt16 kept = o->deck_num;
+  const EngInt16 kept = o->deck_desktop;
   const int n = DeckGenGetDeckNumFromName(lc, new_name_);
   Cards* cards = lc->GetCards();
   if (n >= cards->DecksGetNumStandardDecks() && n < cards->DecksGetNumDecks()) {
-    o->deck_num = static_cast<EngInt16>(n);
+    o->deck_desktop = static_cast<EngInt16>(n);
     Apply(0);
     DestroyGraphics();
     RestoreGameState();
     if (screens_) screens_->GotoScreen(CARDS_DECKGEN_SCREEN_ID, nullptr);
   } else {
-    o->deck_num = kept;
+    o->deck_desktop = kept;
   }
 }
 
@@ -587,7 +587,7 @@ void DecksCC::DeleteCB() {
   LoadCards* lc = host_->lc;
   Cards* cards = lc->GetCards();
   cards->DecksGetDecksDesktop();
-  const int n = lc->GetOptions()->deck_num;
+  const int n = lc->GetOptions()->deck_desktop;
   if (n < cards->DecksGetNumStandardDecks() || n >= cards->DecksGetNumDecks()) return;
   if (mwin_) {
     mwin_->PopupOkCancel(CardsText("Decks_DeleteDeck"), CardsText("Decks_DeleteDeckMessage"),
@@ -602,7 +602,7 @@ void DecksCC::AfterDeletePopupCB(signed char result) {
     UpdateCB();
     return;
   }
-  if (result == 2) host_->lc->GetOptions()->deck_num = deck_before_load_;
+  if (result == 2) host_->lc->GetOptions()->deck_desktop = deck_before_load_;
   if (result == 1 || result == 2) ConfirmedDelete();
 }
 
@@ -638,9 +638,9 @@ void DecksCC::UploadCB() {
 void DecksCC::CardCB(MWinButtonCallbackInfo* info, int n) {
   LoadCards* lc = host_->lc;
   DeckOptionsNew* o = lc->GetOptions();
-  if (n == o->card_back) return;
-  const EngInt16 old = o->card_back;
-  o->card_back = static_cast<EngInt16>(n);
+  if (n == o->back_desktop) return;
+  const EngInt16 old = o->back_desktop;
+  o->back_desktop = static_cast<EngInt16>(n);
   Cards* cards = lc->GetCards();
   char shape_loaded = 0;
   char ok = DecksSetupElementPathsForCardBackAndDeckSide(lc, 0);
@@ -648,11 +648,11 @@ void DecksCC::CardCB(MWinButtonCallbackInfo* info, int n) {
   if (ok) ok = cards->GenerateLoadElementPart(CARDS_ELEMENT_BASE);
   if (ok) ok = cards->GenerateLoadElementPart(CARDS_ELEMENT_BACK);
   if (ok) ok = cards->GenerateLoadElementPart(CARDS_ELEMENT_SIDE);
-  if (ok) ok = cards->DecksUpdateGeneratedPathForDeck(o->deck_num);
+  if (ok) ok = cards->DecksUpdateGeneratedPathForDeck(o->deck_desktop);
   if (ok) ok = cards->GenerateASingleCard(0, 0);
   if (ok) ok = cards->GenerateASingleCard(0, -1);
   if (!ok) {
-    o->card_back = old < 0 ? static_cast<EngInt16>(n) : old;
+    o->back_desktop = old < 0 ? static_cast<EngInt16>(n) : old;
     if (shape_loaded) cards->GenerateCleanupAfterGenerating();
     return;
   }
@@ -665,7 +665,7 @@ void DecksCC::CardCB(MWinButtonCallbackInfo* info, int n) {
 void DecksCC::CardEditCB(int n) {
   DeckOptionsNew* o = host_->lc->GetOptions();
   if (n < DECKS_NUM_STANDARD_BACK_SLOTS || n >= DECKS_NUM_BACK_SLOTS) return;
-  if (backs_[n].IsOk() && n != o->card_back) {
+  if (backs_[n].IsOk() && n != o->back_desktop) {
     o->custom_backs[n - DECKS_NUM_STANDARD_BACK_SLOTS][0] = 0;
     LoadCardBackDesktop(n);
     UpdateCB();
@@ -705,7 +705,7 @@ void DecksCC::CardEditFileChosenCB(GetFile*, char result) {
       own[len - 4] = 0;  // kept without its extension, which loading finds again
       chooser_->Stop();
       if (LoadCardBackDesktop(card_edit_num_)) {
-        host_->lc->GetOptions()->card_back = -1;
+        host_->lc->GetOptions()->back_desktop = -1;
         CardCB(nullptr, card_edit_num_);
       } else {
         own[0] = 0;

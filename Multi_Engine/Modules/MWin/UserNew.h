@@ -55,7 +55,7 @@ class UserNewCC final : public UserNewCollectionController {
   MWinButton* GetCountryButton() const { return Country; }
 
  private:
-  UserScreens* users_;
+  [[maybe_unused]] UserScreens* users_;
   char name_[22] = {0};
   char previous_name_[22] = {0};
   char started_ = 0;

@@ -1,8 +1,9 @@
 // The real program from an empty data folder through its screens, with the
 // pointer and the keyboard through the platform's event handling: the start
 // screen, a new player with a typed name and a country, the main menu, help,
-// a new game at the table, the pause screen, help from the table and back to
-// the main menu with Escape. Every screen it passes is saved as a screenshot.
+// rules and statistics, a new game at the table, the pause screen, help from
+// the table, back to the main menu with Escape (the game saved and Continue
+// offered), and a change of player. Every screen it passes is saved as a screenshot.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -152,6 +153,8 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
   Frames(3);
   ASSERT_EQ(Current(), MAIN_SCREEN_ID);
   EXPECT_EQ(game_->GetStage(), GAME_STAGE_MENUS);
+  // The game was saved on the way: it can be continued.
+  EXPECT_TRUE(Button("Main", "ContinueGame")->IsEnabled());
   Shot("screens_11_back_to_main_menu.png");
 
   // A change of player leads back to the start screen, which now offers to

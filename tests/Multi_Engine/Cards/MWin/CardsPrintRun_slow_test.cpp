@@ -25,7 +25,7 @@ struct PrintRun {
     lc.SetPlayer(&options, &vars);
     lc.SetTextureQuality(0);
     EXPECT_EQ(lc.Setup([](void*) -> char { return 1; }, nullptr, gen.path().c_str()), 1);
-    options.deck_num = 0;
+    options.deck_desktop = 0;
     EXPECT_GE(lc.GenerateDeckIfNeeded(1, 0, 1), 0);
     play_folder = cards.GenerateGetGeneratedCardsPath();
   }

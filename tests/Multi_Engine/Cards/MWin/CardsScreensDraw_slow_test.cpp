@@ -215,7 +215,7 @@ TEST_F(CardsScreensDrawTest, NewDeckEditedLeftChosenAndPrinted) {
   Shot("cards_decks_back_chooser.png");
   browser->FilesCB(photo_entry, 1, 2);  // a double click chooses it
   mwin_->Tick2();
-  EXPECT_EQ(options_.card_back, 20);
+  EXPECT_EQ(options_.back_desktop, 20);
   EXPECT_EQ(std::string(options_.custom_backs[0]), pictures / "Photo");
   EXPECT_TRUE(decks->GetBack(20)->IsOk());
   EXPECT_STREQ(Button(decks, "Card21Edit")->GetTextP(), "+");
@@ -240,7 +240,7 @@ TEST_F(CardsScreensDrawTest, NewDeckEditedLeftChosenAndPrinted) {
   ASSERT_EQ(screens_->GetCurrentScreen(), CARDS_DECKGEN_SCREEN_ID);
   EXPECT_EQ(state_, CARDS_STATE_DECKGEN);
   EXPECT_TRUE(DirExistsAt(user_ / "1/Garden"));
-  EXPECT_GE(lc_.GetOptions()->deck_num, standard);
+  EXPECT_GE(lc_.GetOptions()->deck_desktop, standard);
 
   // Every panel.
   const char* names[] = {"pips", "shape", "base", "suits", "ranks", "aces", "kings", "queens", "jacks"};
@@ -324,7 +324,7 @@ TEST_F(CardsScreensDrawTest, NewDeckEditedLeftChosenAndPrinted) {
   EXPECT_FALSE(FileExistsAt(two + "/kh.tga"));  // the other folder was cleared, made again when needed
   ASSERT_EQ(screens_->GetCurrentScreen(), CARDS_DECKS_SCREEN_ID);
   EXPECT_EQ(state_, CARDS_STATE_DECKS);  // back over the game
-  EXPECT_EQ(std::string(cards_.DecksGetDeckNameDesktop(lc_.GetOptions()->deck_num)), "Garden");
+  EXPECT_EQ(std::string(cards_.DecksGetDeckNameDesktop(lc_.GetOptions()->deck_desktop)), "Garden");
   EXPECT_TRUE(Button(decks, "Edit")->IsEnabled());
   EXPECT_TRUE(decks->GetPreview(4)->IsOk());
   Shot("cards_decks_screen_garden.png");
@@ -363,7 +363,7 @@ TEST_F(CardsScreensDrawTest, NewDeckEditedLeftChosenAndPrinted) {
   EXPECT_FALSE(DirExistsAt(user_ / "1/Garden"));
   EXPECT_TRUE(FileExistsAt(user_ / "1/notes.txt"));
   EXPECT_EQ(cards_.DecksGetNumDecks(), standard);
-  EXPECT_LT(lc_.GetOptions()->deck_num, standard);
+  EXPECT_LT(lc_.GetOptions()->deck_desktop, standard);
   EXPECT_FALSE(Button(decks, "Delete")->IsEnabled());
   // Leaving with Back returns the game state to playing.
   decks->DoneCB(1);
