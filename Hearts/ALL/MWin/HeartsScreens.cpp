@@ -5,6 +5,7 @@
 #include "EngDevice.h"
 #include "EngMemory.h"
 #include "Game.h"
+#include "HeartsAwards.h"
 #include "HelpScreen.h"
 #include "MainScreen.h"
 #include "MWin.h"
@@ -29,6 +30,12 @@ const euint STARTUP_SCREEN_ID = EngFourCharID("STAR");
 const euint KEYS_SCREEN_ID = EngFourCharID("KEYS");
 const euint PRE_MP_GAME_SCREEN_ID = EngFourCharID("PRMP");
 const euint PAUSED_MP_GAME_SCREEN_ID = EngFourCharID("PSMP");
+
+// The loaded player's awards for the awards screen (null without a player).
+static Awards* GameAwardsCB(void* context) {
+  HeartsAwards* awards = context ? static_cast<Game*>(context)->GetAwards() : nullptr;
+  return awards ? awards->GetAwards() : nullptr;
+}
 
 HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), game_(game) {
   DebugAssertAlt(game != nullptr, __PRETTY_FUNCTION__, "No game_p");
@@ -85,9 +92,7 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
               {EngFourCharID("tVIW"), "TourViewCC", nullptr, nullptr},
               {EngFourCharID("tNEW"), "TourNewCC", nullptr, nullptr},
               {EngFourCharID("tLSE"), "TourLeagueSetupCC", nullptr, nullptr}};
-  // The awards of the loaded player are not reachable from the game yet: the
-  // awards screen asserts when it starts without them.
-  awards_ = new AwardsScreens(this, nullptr, nullptr);
+  awards_ = new AwardsScreens(this, GameAwardsCB, game_);
 }
 
 HeartsScreens::~HeartsScreens() {

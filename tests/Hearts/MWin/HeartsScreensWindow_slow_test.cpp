@@ -27,6 +27,7 @@
 #include "UserLoad.h"
 #include "UserNew.h"
 #include "UserScreens.h"
+#include "AwardsScreens.h"
 #include "UsersScreen.h"
 
 namespace {
@@ -123,6 +124,19 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
   EXPECT_STREQ(Screens()->GetStatsCC()->EntryText(2, 1), "");
   Shot("screens_07b_statistics.png");
   back = Screens()->GetStatsCC()->GetMainWin()->GetHideButton();
+  ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+
+  // The loaded player's awards: all thirteen tasks, none earned yet.
+  Press("Main", "Awards");
+  ASSERT_EQ(Current(), AWARDS_SCREEN_ID);
+  Frames(10);
+  Shot("screens_07c_awards.png");
+  {
+    MWinWindow* win = game_->GetMWin()->GetWindowFromIDs("Awards", "MainWin", 0);
+    ASSERT_NE(win, nullptr);
+    back = win->GetHideButton();
+  }
   ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
   ASSERT_EQ(Current(), MAIN_SCREEN_ID);
 
