@@ -1,7 +1,8 @@
 // The real program's options screen from the main menu: Options opens it on
 // the General page, the category choice switches to Display, and Back
-// returns to the main menu; About opens and returns the same way. Each step
-// is saved as a screenshot.
+// returns to the main menu; About opens and returns the same way; at the
+// table the O key opens the options and Back returns to play. Each step is
+// saved as a screenshot.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -106,6 +107,21 @@ TEST_F(OptionsWalk, OptionsFromTheMainMenuGeneralThenDisplayThenBack) {
   back = about->GetHideButton();
   ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
   EXPECT_EQ(Current(), MAIN_SCREEN_ID);
+
+  // At the table the O key opens the options over the game; Back returns to play.
+  Press("Main", "NewGame");
+  ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+  ASSERT_FALSE(Screens()->AreScreensOn());
+  Frames(20);
+  Key(SDLK_o);
+  Frames(3);
+  ASSERT_EQ(Current(), OPTIONS_SCREEN_ID);
+  EXPECT_STREQ(options->GetMainWin()->GetTitleText(), options->GetTypeTitle(OPTIONS_DISPLAY));
+  Screenshot("options_walk_5_at_table.png");
+  back = options->GetMainWin()->GetHideButton();
+  ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
+  EXPECT_FALSE(Screens()->AreScreensOn());
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
 }
 
 }  // namespace
