@@ -1,10 +1,16 @@
 #include "HeartsScreens.h"
 
+#include "AboutLayout.h"
 #include "AwardsScreens.h"
+#include "DisplayCC.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngMemory.h"
 #include "Game.h"
+#include "GameMisc.h"
+#include "GameTime.h"
+#include "GeneralCC.h"
+#include "Hearts.h"
 #include "HeartsAwards.h"
 #include "HelpScreen.h"
 #include "MainScreen.h"
@@ -13,7 +19,11 @@
 #include "KeysScreen.h"
 #include "PauseScreen.h"
 #include "RulesScreen.h"
+#include "Sounds.h"
+#include "StartupCC.h"
 #include "StatsScreen.h"
+#include "SystemCC.h"
+#include "UserClass.h"
 #include "UserScreens.h"
 
 const euint MAIN_SCREEN_ID = EngFourCharID("MAIN");
@@ -36,6 +46,54 @@ static Awards* GameAwardsCB(void* context) {
   HeartsAwards* awards = context ? static_cast<Game*>(context)->GetAwards() : nullptr;
   return awards ? awards->GetAwards() : nullptr;
 }
+
+namespace {
+
+// The hooks the options, page and about screens call, over the game.
+Game* G(void* context) { return static_cast<Game*>(context); }
+
+char GameStage(void* context) { return static_cast<char>(G(context)->GetStage()); }
+
+UserOptions* PlayerOptions(void* context) {
+  UserClass* user = UserFromGameIfAny(G(context));
+  return user && user->IsLoaded() ? user->GetOptions() : nullptr;
+}
+
+void ApplySounds(void* context) {
+  // Card sounds on or off are read from the options at every card move;
+  // the volumes are set here.
+  if (Sounds* sounds = G(context)->GetSounds()) sounds->UpdateCardSoundsVolume();
+}
+
+void SavePlayer(void* context) {
+  UserClass* user = UserFromGameIfAny(G(context));
+  if (user && user->IsLoaded()) user->Save(0);
+}
+
+void OptionsDone(void* context) { G(context)->OptionsScreenDone(); }
+
+void UpdateButtonPositions(void* context) {
+  if (GameMisc* misc = G(context)->GetMisc()) misc->UpdateButtonPositions();
+}
+
+void TurnOnMenuButton(void* context) {
+  if (GameMisc* misc = G(context)->GetMisc()) misc->TurnOnMenuButton(1);
+}
+
+void UpdateTimeText(void* context) {
+  GameTime* time = G(context)->GetGameTime();
+  time->ResumeGame();
+  time->UpdateTimeStr(1);
+  time->PauseGame();
+}
+
+void LoadPlayerTextures(void* context) {
+  if (Hearts* hearts = G(context)->GetHearts()) hearts->LoadPlayerTextures(0);
+}
+
+void PageHelpDone(void* context) { HelpDoneCB(G(context)); }
+
+}  // namespace
 
 HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), game_(game) {
   DebugAssertAlt(game != nullptr, __PRETTY_FUNCTION__, "No game_p");
@@ -68,7 +126,59 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   pause_ = new PauseCC(this);
   ScreenSlotOwn(GetOwnSlot(PAUSE_SCREEN_ID), pause_);
 
+  if (game_) {
+    options_hooks_.context = game_;
+    options_hooks_.game_state = GameStage;
+    options_hooks_.user_options = PlayerOptions;
+    options_hooks_.apply_card_sounds = ApplySounds;
+    options_hooks_.save_player = SavePlayer;
+    options_hooks_.options_screen_done = OptionsDone;
+    page_hooks_.context = game_;
+    page_hooks_.user_options = PlayerOptions;
+    page_hooks_.update_button_positions = UpdateButtonPositions;
+    page_hooks_.turn_on_menu_button = TurnOnMenuButton;
+    page_hooks_.update_time_text = UpdateTimeText;
+    page_hooks_.load_player_textures = LoadPlayerTextures;
+    page_hooks_.apply_sounds = ApplySounds;
+    page_hooks_.help_done = PageHelpDone;
+    about_hooks_.context = game_;
+    about_hooks_.game_mode = GameStage;
+    about_hooks_.options_screen_done = OptionsDone;
+  }
+  options_ = new OptionsCC(this, &options_hooks_);
+  ScreenSlotOwn(GetOwnSlot(OPTIONS_SCREEN_ID), options_);
+  GeneralCC* general = new GeneralCC(this, &page_hooks_);
+  ScreenSlotOwn(GetOwnSlot(GENERAL_SCREEN_ID), general);
+  DisplayCC* display = new DisplayCC(this, &page_hooks_);
+  ScreenSlotOwn(GetOwnSlot(DISPLAY_SCREEN_ID), display);
+  StartupCC* startup = new StartupCC(this, &page_hooks_);
+  ScreenSlotOwn(GetOwnSlot(STARTUP_SCREEN_ID), startup);
+  ScreenSlotOwn(GetOwnSlot(ABOUT_SCREEN_ID), new AboutCC(this, HeartsBuildAboutLayout, &about_hooks_));
+
   modules_ = new ModulesScreens(this);
+  modules_->options_hooks = options_hooks_;
+  // The options screen's pages: the game's own three and the modules' System page.
+  OptionsPage page;
+  page.controller = general;
+  page.add_controls = GeneralCollectionController::AddPageControls;
+  page.done = GeneralCC::PageDone;
+  options_->SetPage(OPTIONS_MAIN, page);
+  page = OptionsPage();
+  page.controller = display;
+  page.add_controls = DisplayCollectionController::AddPageControls;
+  options_->SetPage(OPTIONS_DISPLAY, page);
+  page = OptionsPage();
+  page.controller = startup;
+  page.add_controls = StartupCollectionController::AddPageControls;
+  options_->SetPage(OPTIONS_STARTUP, page);
+  if (ScreenSlot* system = modules_->GetSlot(SYSTEM_SCREEN_ID)) {
+    if (system->controller) {
+      page = OptionsPage();
+      page.controller = system->controller;
+      page.add_controls = SystemCollectionController::AddPageControls;
+      options_->SetPage(OPTIONS_SYSTEM, page);
+    }
+  }
   users_ = new UserScreens(this);
   // The network, deck, account, tour and friends registrars' screens, in
   // their registration order; their subsystems are not part of this build.
@@ -111,6 +221,7 @@ HeartsScreens::~HeartsScreens() {
   stats_ = nullptr;
   help_ = nullptr;
   pause_ = nullptr;
+  options_ = nullptr;
   if (game_ && game_->GetScreens() == this) game_->SetScreens(nullptr);
 }
 

@@ -10,7 +10,10 @@
 
 #include <vector>
 
+#include "InfoScreens.h"
 #include "MWinScreens.h"
+#include "OptionPageHooks.h"
+#include "OptionsCC.h"
 #include "ScreenSlots.h"
 
 class AwardsScreens;
@@ -55,6 +58,7 @@ class HeartsScreens : public MWinScreens {
   RulesCC* GetRulesCC() const { return rules_; }
   StatsCC* GetStatsCC() const { return stats_; }
   PauseCC* GetPauseCC() const { return pause_; }
+  OptionsCC* GetOptionsCC() const { return options_; }
   UserScreens* GetUserScreens() const;
   ModulesScreens* GetModulesScreens() const;
   AwardsScreens* GetAwardsScreens() const { return awards_; }
@@ -70,6 +74,11 @@ class HeartsScreens : public MWinScreens {
   RulesCC* rules_ = nullptr;
   StatsCC* stats_ = nullptr;
   PauseCC* pause_ = nullptr;
+  OptionsCC* options_ = nullptr;
+  // What the options screen, its pages and the about screen ask of the game.
+  OptionsGameHooks options_hooks_;
+  OptionPageHooks page_hooks_;
+  AboutGameHooks about_hooks_;
   ModulesScreens* modules_ = nullptr;
   UserScreens* users_ = nullptr;
   AwardsScreens* awards_ = nullptr;

@@ -125,6 +125,9 @@ class Game : public HeartsTableHost {
   // The main menu; until the menus are part of the program the table
   // continues the saved game on the next tick.
   void ShowMainMenu();
+  // The options and about screens' way back: at the table the screens end
+  // and play goes on; in the menus the main menu shows.
+  void OptionsScreenDone();
   void GameFinished(int sound) override;
   void GameResumed() override;
   void CardEffect(int kind, int seat) override;

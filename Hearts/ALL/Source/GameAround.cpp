@@ -9,6 +9,7 @@
 #include "GameMisc.h"
 #include "GameUserOptions.h"
 #include "HeartsAwards.h"
+#include "HeartsScreens.h"
 #include "MWinScreens.h"
 #include "ScoresClass.h"
 #include "Sounds.h"
@@ -321,6 +322,17 @@ void Game::ReturnToMainMenu() { menu_->ReturnToMainMenu(); }
 void Game::ShowMainMenu() {
   DebugInfo("Game> Main menu.");
   if (!starting_from_menu_) main_menu_wanted_ = 1;
+}
+
+void Game::OptionsScreenDone() {
+  // In the menus there is no table to return to (the system page leaves
+  // this way after a mode change): the main menu takes over.
+  if (stage_ == GAME_STAGE_MENUS) {
+    if (screens_ && screens_->AreScreensOn()) screens_->GotoScreen(MAIN_SCREEN_ID, nullptr);
+    return;
+  }
+  if (screens_ && screens_->AreScreensOn()) screens_->End(0);
+  stage_ = GAME_STAGE_TABLE;
 }
 
 void Game::GameFinished(int sound) {

@@ -1,0 +1,37 @@
+#include "AboutLayout.h"
+
+#include <cstring>
+
+#include "HeartsLayout.h"
+
+MWinWindow* HeartsBuildAboutLayout(MWin* mwin, MWinCollectionController* controller, MWinCollection** collection) {
+  const HeartsWindowSpec spec = {0, 30, 640, 450, "About", "Back", nullptr, nullptr};
+  MWinWindow* w = HeartsAddCollectionWindow(mwin, "About", &spec, controller, collection);
+  if (!w) return nullptr;
+  const char* def = "MWIN_TEXBUT_DEFAULT";
+  const char* none = "MWIN_TEXBUT_NONE";
+  const struct {
+    const char* id;
+    MWinButtonType kind;
+    const char* texbut;
+    const char* text;
+    float x, y, w, h, sx, sy;
+  } rows[] = {
+      {"Frame1", MWIN_BT_PUSH, "Back1", "", 170, 15, 300, 420, 1, 1},
+      {"Title", MWIN_BT_STATIC, none, "", 195, 20, 253, 37, 1.3f, 1.42f},
+      {"Version", MWIN_BT_STATIC, none, "Version", 250, 50, 145, 23, 0.9f, 0.95f},
+      {"BoxCreated", MWIN_BT_STATIC, "Back2", "", 210, 85, 223, 65, 1, 1},
+      {"Created1", MWIN_BT_STATIC, none, "created by", 210, 90, 218, 24, 0.9f, 0.95f},
+      {"Created2", MWIN_BT_STATIC, none, "Fernhollow", 210, 115, 218, 25, 1.3f, 1.42f},
+      {"Home", MWIN_BT_PUSH, def, "Home Page", 180, 370, 85, 25, 1, 1},
+      {"Logs", MWIN_BT_PUSH, def, "Logs", 277.5f, 370, 85, 25, 1, 1},
+      {"Forums", MWIN_BT_PUSH, def, "Forums", 375, 370, 85, 25, 1, 1},
+  };
+  for (const auto& r : rows) {
+    // The makers' lines sit on the light box: dark text there.
+    const float c = strncmp(r.id, "Created", 7) == 0 ? 0.2f : 1.0f;
+    const HeartsControlStyle style = {c, c, c, 0.7f, r.sx, r.sy, MWIN_ALIGN_CENTRE};
+    if (!HeartsAddStyledButton(w, r.id, r.kind, r.texbut, r.text, r.x, r.y, r.w, r.h, &style)) return nullptr;
+  }
+  return w;
+}
