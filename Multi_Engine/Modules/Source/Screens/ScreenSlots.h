@@ -19,9 +19,11 @@ struct ScreenSlot {
   void (*destroy)(MWinCollectionController* controller);  // deletes it as its own class
 };
 
-// Installs an owned controller of class T into a slot.
+// Installs an owned controller of class T into a slot; a controller the slot
+// owned before is deleted (install before the slots are registered).
 template <typename T>
 void ScreenSlotOwn(ScreenSlot* slot, T* controller) {
+  if (slot->controller && slot->controller != controller && slot->destroy) slot->destroy(slot->controller);
   slot->controller = controller;
   slot->destroy = [](MWinCollectionController* c) { delete static_cast<T*>(c); };
 }
