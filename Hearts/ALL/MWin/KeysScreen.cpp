@@ -110,8 +110,8 @@ void KeysCC::StartingCB(void*) {
 }
 
 void KeysCC::TickCB() {
-  if (eng_key_down['K'] >= 2) {
-    eng_key_down['K'] = 0;
+  if (eng_key_down[static_cast<unsigned char>('K')] >= 2) {
+    eng_key_down[static_cast<unsigned char>('K')] = 0;
     HelpDoneCB(game_);
   }
 }

@@ -73,7 +73,6 @@ class GameMisc {
   char clock_text_[16] = {0};
   double clock_made_ = -1.0;
   int last_screens_on_ = -1;
-  double next_battery_ = 0.0;
   float battery_phase_ = 0.0f;
   EngTexture button_tex_;
 };

@@ -148,10 +148,10 @@ TEST_F(HeartsScreensTest, KeysNameTheLinuxKeysAndKClosesOnce) {
     EXPECT_STREQ(b->GetTextP(), c.text) << c.id;
   }
   EXPECT_EQ(KeysAdaptText("Control + Control + X"), "Ctrl + Control + X");
-  eng_key_down['K'] = 2;
+  eng_key_down[static_cast<unsigned char>('K')] = 2;
   screens_->Tick();
   EXPECT_FALSE(screens_->AreScreensOn());
-  EXPECT_EQ(eng_key_down['K'], 0);
+  EXPECT_EQ(eng_key_down[static_cast<unsigned char>('K')], 0);
   EXPECT_EQ(game_.GetStage(), GAME_STAGE_TABLE);
 }
 

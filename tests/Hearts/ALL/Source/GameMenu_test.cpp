@@ -116,7 +116,7 @@ TEST_F(GameMenuKeys, HeldKeyActsOnce) {
 TEST_F(GameMenuKeys, NothingActsWhileScreensShow) {
   host.screens = 1;
   EXPECT_EQ(Press({'1', 'O', GAME_MENU_KEY_ESCAPE}), "");
-  EXPECT_EQ(eng_key_down['1'], 2) << "the screens keep their keys";
+  EXPECT_EQ(eng_key_down[static_cast<unsigned char>('1')], 2) << "the screens keep their keys";
 }
 
 TEST_F(GameMenuKeys, EscapeInNetworkGamePausesWithoutSaving) {
