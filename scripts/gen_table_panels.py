@@ -59,7 +59,7 @@ def scores_bg(folder):
     img = Image.new("RGBA", (W * S, H * S), (0, 0, 0, 0))
     body_h = int(0.77 * H * S)
     # A dark green baize panel with a gold rim, like the table under it.
-    body = panel(W * S, body_h, 28 * S, (28, 70, 46, 235), (12, 38, 24, 235), (214, 178, 96, 255), 3 * S, grain=14)
+    body = panel(W * S, body_h, 28 * S, (28, 70, 46, 255), (12, 38, 24, 255), (214, 178, 96, 255), 3 * S, grain=14)
     img.alpha_composite(body, (0, 0))
     # The separator line: a thin gold rule fading at both ends.
     x0, x1 = int(0.015 * W * S), int(0.765 * W * S)

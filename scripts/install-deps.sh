@@ -5,7 +5,9 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build pkg-config git python3 python3-pil python3-numpy
+  build-essential cmake ninja-build pkg-config git python3 python3-pil python3-numpy ccache
+  # sanitizer build and fuzzing (libFuzzer)
+  clang libclang-rt-14-dev
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick
   # tests: the web-service stand-in (its own Blowfish), its test certificates,
@@ -13,8 +15,8 @@ PACKAGES=(
   python3-pycryptodome openssl gnome-keyring dbus-daemon dbus-bin
   # platform: window, context, events, dialogs
   libsdl2-dev libgtk-3-dev libgl-dev libglu1-mesa-dev libglew-dev libgl1-mesa-dri mesa-utils
-  # platform: sleep and wake (logind over D-Bus); a private bus in the tests
-  libsystemd-dev dbus-daemon
+  # platform: sleep and wake (logind over D-Bus)
+  libsystemd-dev
   # engine services
   zlib1g-dev libtomcrypt-dev nlohmann-json3-dev libcurl4-openssl-dev ca-certificates
   # keychain store and embedded browser

@@ -163,7 +163,8 @@ char DataMakeWebServiceUrl(const char* path, char* buffer, int size) {
   while (*path == '/') ++path;
   std::string url = host + "/" + path;
   if (url.size() >= static_cast<size_t>(size)) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Address too long [%s].", path);
+    // The query part may carry keys: only the script's path is logged.
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Address too long [%.*s].", static_cast<int>(strcspn(path, "?#")), path);
     buffer[0] = 0;
     return 0;
   }

@@ -29,4 +29,5 @@ void EngDimDo() {
   if (EngDimIsOn()) EngDimDarkenScreen(1.0f - eng_gl_dim_level);
 }
 
+// The dimming is drawn as a plain quad and owns no device objects.
 void EngDimDeleteGraphics() {}

@@ -224,7 +224,8 @@ char EngFile::Printf(const char* fmt, ...) {
   }
   va_list args;
   va_start(args, fmt);
-  vsnprintf(eng_file_format_str, sizeof(eng_file_format_str), fmt ? fmt : "", args);
+  eng_file_format_str[0] = 0;
+  if (fmt) vsnprintf(eng_file_format_str, sizeof(eng_file_format_str), fmt, args);
   va_end(args);
   size_t len = strlen(eng_file_format_str);
   if (len == 0) return 1;
@@ -730,6 +731,7 @@ char EngFileMoveToTrash(const ENG_CHAR* path) {
   return EngFileMoveFile(path, target.c_str());
 }
 
+// Files hold little-endian words, as this platform does: nothing to reverse.
 void EngFileReverseWordBitsForPlatform(void*, EngUInt32) {}
 
 void EngFileOutputLastError(const char* caller, ...) {

@@ -139,11 +139,12 @@ static size_t DropEmptyPngDataChunks(unsigned char* bytes, size_t length) {
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (length < 8 || memcmp(bytes, kSignature, 8) != 0) return length;
   size_t in = 8, out = 8;
-  while (in + 12 <= length) {
+  while (in + 8 <= length) {
     const size_t chunk_length = static_cast<size_t>(bytes[in]) << 24 | static_cast<size_t>(bytes[in + 1]) << 16 |
                                 static_cast<size_t>(bytes[in + 2]) << 8 | bytes[in + 3];
-    if (chunk_length > length - in - 12) break;  // damaged: the rest as it is
-    const size_t whole = chunk_length + 12;
+    if (chunk_length > length - in - 8) break;  // damaged: the rest as it is
+    // The last chunk may be cut short in its checksum.
+    const size_t whole = chunk_length + 12 <= length - in ? chunk_length + 12 : length - in;
     if (!(chunk_length == 0 && memcmp(bytes + in + 4, "IDAT", 4) == 0)) {
       memmove(bytes + out, bytes + in, whole);
       out += whole;

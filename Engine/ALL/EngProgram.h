@@ -179,6 +179,7 @@ void EngMainClearStopRequest();  // tests
 // The game's entry functions (Hearts/ALL/Source/Program.cpp).
 char MainCreateAndInitMainProgram(void* context, int argc, char** argv, int* exit_code);
 const char* MainGetGameName();
+float MainGetGameVersion();
 EngCreateWindowParms* MainGetCreateWindowParms();
 void MainExitAndDeleteMainProgram(char unused);
 

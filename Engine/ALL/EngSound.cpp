@@ -71,6 +71,7 @@ char EngSoundSetOverallVolume(float) {
   return 0;
 }
 
+// OpenAL keeps playing when the window loses the focus; nothing to switch.
 void EngSoundAllowSoundsToPlayWhenApplicationLosesFocus(char) {}
 
 // ---------------------------------------------------------------------------

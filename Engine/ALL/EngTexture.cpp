@@ -39,6 +39,7 @@ void EngTexture::Destroy() {
 }
 
 char EngTexture::IsOk() { return Usable() && m_gl->m_loaded; }
+// Textures carry no debug names on this platform (OpenGL needs none).
 void EngTexture::SetName(const ENG_CHAR*) {}
 
 eint EngTexture::GetWidth() { return Usable() ? m_gl->m_width : 0; }
@@ -147,10 +148,12 @@ void EngTexture::SetNormal(float x, float y, float z) {
 void EngTexture::SetNormal(const Vector3d* n) {
   if (Usable() && n) m_gl->SetNormal(n->x, n->y, n->z);
 }
+// Accepted and ignored: the texture drawing of this back end sets no specular colour.
 void EngTexture::SetSpecularColour(float, float, float, float) {}
 void EngTexture::Set3dDrawDir(char dir) {
   if (Usable()) m_gl->m_3d_draw_dir = dir;
 }
+// Edits go to the OpenGL texture as they are made; there is no editing state to end.
 void EngTexture::NotEditingDataAnymore() {}
 char EngTexture::BindTexture_GL() { return Usable() ? m_gl->BindTexture() : 0; }
 void EngTexture::UnbindTexture_GL() {

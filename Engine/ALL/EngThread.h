@@ -70,7 +70,7 @@ class EngThread {
 
   char debug_level_;
   char name_[16];
-  char flag_;
+  [[maybe_unused]] char flag_;
   EngInt32 tick_sleep_us_ = 1000;
   char (*tick_func_)(void*) = nullptr;
   void* tick_data_ = nullptr;

@@ -86,6 +86,8 @@ class EngWindow {
   char ChangeDeviceResolutionOnNextTick(const EngWindowResChangeSettings* settings, EngWindowDoneFunc done,
                                         void* data);
   char DoChangeResolution();
+  // The mode change waiting for the next tick; null when none.
+  const EngWindowResChangeSettings* GetPendingResolutionChange() const { return pending_change_ ? &pending_ : nullptr; }
   void RecreateDeviceOnNextTick() { recreate_on_next_tick_ = 1; }
   char RecreateDevice();
   char ChangeDeviceType(int kind);

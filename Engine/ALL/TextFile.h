@@ -78,7 +78,7 @@ class ANSI_TextFileReader : public TextFileReader {
   int ReadLine(char** line, int code_page, const char* unknown, char* used_unknown) override;
 
  private:
-  class TextFile* owner_;
+  [[maybe_unused]] class TextFile* owner_;
 };
 
 class UTF8_TextFileReader : public TextFileReader {
@@ -232,8 +232,8 @@ class EngUnicode {
   char owns_ansi_;
   wchar_t* wide_copy_;
   char* ansi_copy_;
-  const wchar_t* wide_given_;
-  char no_conversion_;
+  [[maybe_unused]] const wchar_t* wide_given_;
+  [[maybe_unused]] char no_conversion_;
   const char* ansi_given_;
 };
 

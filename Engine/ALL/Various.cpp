@@ -33,7 +33,8 @@ void VariousGoOnlineNow(const char* url) {
     return;
   }
   if (!IsWebAddress(url)) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Not a web address <%s>", url);
+    // Only the part before any query reaches the log: a query may carry a key.
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Not a web address <%.*s>", static_cast<int>(strcspn(url, "?#")), url);
     return;
   }
   for (const char* p = url; *p; p++)

@@ -135,7 +135,7 @@ Game* MWin::GetGame(char allow_null) const {
 }
 
 char MWin::SetClearMethod(MWinClearMethod method, const char* file) {
-  if (method < 0 || method >= 4) {
+  if (method < 0 || static_cast<int>(method) >= 4) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid method");
     return 0;
   }

@@ -524,7 +524,7 @@ char MWinButton::SetBackTexButToCustom(MWinTextureState state, const char* file,
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid filename");
     return 0;
   }
-  int s = state < 0 || state >= MWIN_NUM_TEX_STATES ? 0 : state;
+  int s = state < 0 || static_cast<int>(state) >= MWIN_NUM_TEX_STATES ? 0 : state;
   MWinCustomBackState* c = &custom_[s];
   c->load_a = load_a;
   c->load_b = load_b;
@@ -559,7 +559,7 @@ char MWinButton::SetBackTexButToCustomTexP(MWinTextureState state, EngTexture* t
   back_num_ = -1;
   MWinCopyID(back_id_, MWIN_TEXBUT_NONE);
   DestroyCustomTexBut();
-  int s = state < 0 || state >= MWIN_NUM_TEX_STATES ? 0 : state;
+  int s = state < 0 || static_cast<int>(state) >= MWIN_NUM_TEX_STATES ? 0 : state;
   MWinCustomBackState* c = &custom_[s];
   c->file[0] = 0;
   c->loaded = nullptr;
@@ -710,7 +710,7 @@ void MWinButton::RenderNormalBack(MWinTextureState state, const Dimension* area)
     if (back_num_ >= 0) mwin_->GetTextures()->DrawTextureButton(back_num_, state, area, tint);
     return;
   }
-  int s = state >= 0 && state < MWIN_NUM_TEX_STATES ? state : 0;
+  int s = state >= 0 && static_cast<int>(state) < MWIN_NUM_TEX_STATES ? state : 0;
   const MWinCustomBackState* c = &custom_[s];
   if (!c->file[0] && !c->caller) c = &custom_[0];
   EngTexture* tex = c->file[0] ? c->loaded : c->caller;

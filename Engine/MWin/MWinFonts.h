@@ -87,7 +87,7 @@ class MWinFonts {
   void FreeEntry(MWinFontC* e);
   static EngFont* FontOf(const MWinFontC* e);
 
-  MWin* mwin_;
+  [[maybe_unused]] MWin* mwin_;
   char fonts_loaded_ = 0;
   std::vector<MWinFontC> fonts_;
   MWinFontC standard_;

@@ -496,7 +496,8 @@ char MWin::PopupMessagePrintf(MWIN_POPUP_CALLBACK cb, void* data, const ENG_CHAR
   char buffer[1024];
   va_list a;
   va_start(a, format);
-  std::vsnprintf(buffer, sizeof(buffer), format ? format : "", a);
+  buffer[0] = 0;
+  if (format) std::vsnprintf(buffer, sizeof(buffer), format, a);
   va_end(a);
   return PopupMessage(title, buffer, cb, data);
 }

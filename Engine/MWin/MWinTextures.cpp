@@ -267,7 +267,7 @@ MWinTextureButton* MWinTextures::AddTextureWithOneTextureButton(const char* id, 
 char MWinTextures::SetTextureButtonState(MWinTextureButton* tb, MWinTextureState state,
                                          const char* texture, float left, float top, float right,
                                          float bottom) {
-  if (!tb || state < 0 || state >= MWIN_NUM_TEX_STATES) {
+  if (!tb || state < 0 || static_cast<int>(state) >= MWIN_NUM_TEX_STATES) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid parameters passed in");
     return 0;
   }
@@ -363,7 +363,7 @@ char MWinTextures::SetTextureButtonStateColourMultiplier(const char* id, MWinTex
     DebugErrorAlt(__PRETTY_FUNCTION__, "Unknown texbut ID <%s>", id);
     return 0;
   }
-  if (state < 0 || state >= MWIN_NUM_TEX_STATES) {
+  if (state < 0 || static_cast<int>(state) >= MWIN_NUM_TEX_STATES) {
     DebugStandardError(__PRETTY_FUNCTION__, BAPA);
     return 0;
   }
@@ -539,7 +539,7 @@ const MWinTextureButtonState* MWinTextures::GetDrawState(int num, MWinTextureSta
   if (num < 0 || num >= num_texbuts_) return nullptr;
   const MWinTextureButton* tb = &texbuts_[num];
   const MWinTextureButtonState* st = &tb->states[0];
-  if (state >= 0 && state < MWIN_NUM_TEX_STATES && tb->states[state].texture >= 0) {
+  if (state >= 0 && static_cast<int>(state) < MWIN_NUM_TEX_STATES && tb->states[state].texture >= 0) {
     st = &tb->states[state];
   }
   if (st->texture < 0 || st->texture >= num_textures_) return nullptr;

@@ -39,7 +39,7 @@ class Account {
   void DestroyGraphics();
 
  private:
-  Game* game_;
+  [[maybe_unused]] Game* game_;
   char program_name_[32];
   AccountType type_ = 0;
   char user_name_[65] = {0};

@@ -13,6 +13,7 @@
 #include "CardGroup.h"
 #include "CardsGenSettings.h"
 #include "EngDevice.h"
+#include "UserInfo.h"
 #include "EngMath.h"
 #include "EngTexture.h"
 #include "EngTga.h"
@@ -118,16 +119,8 @@ struct _CardsAnim {
   EngInt32 insert_pos;
 };
 
-// The player's deck options (a record inside the player's options).
-enum { CARDS_NUM_CUSTOM_BACKS = 12, CARDS_CUSTOM_BACK_PATH = 512 };
-struct DeckOptionsNew {
-  EngInt16 deck_num;
-  EngInt16 card_back;
-  EngInt16 handheld_deck_num;
-  EngInt16 handheld_card_back;
-  char custom_backs[CARDS_NUM_CUSTOM_BACKS][CARDS_CUSTOM_BACK_PATH];
-  EngUInt8 handheld_custom_back;
-};
+// The player's own card backs (DeckOptionsNew, the player record's).
+enum { CARDS_NUM_CUSTOM_BACKS = USER_NUM_CUSTOM_BACKS, CARDS_CUSTOM_BACK_PATH = USER_PATH_SIZE };
 
 // Catalogue sizes.
 enum {

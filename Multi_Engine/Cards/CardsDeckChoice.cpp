@@ -130,24 +130,24 @@ int LoadCards::GenerateDeckIfNeeded(char dont_load_faces, char for_print, char c
   // player keeps the deck they chose rather than whatever took its place.
   // A number the player has not changed but that now names another deck
   // follows the name.
-  if (vars_ && vars_->deck_name[0] && options_->deck_num == vars_->name_deck_num &&
-      strcmp(cards_->DecksGetDeckNameDesktop(options_->deck_num), vars_->deck_name) != 0) {
+  if (vars_ && vars_->deck_name[0] && options_->deck_desktop == vars_->name_deck_num &&
+      strcmp(cards_->DecksGetDeckNameDesktop(options_->deck_desktop), vars_->deck_name) != 0) {
     const int by_name = DeckGenGetDeckNumFromName(this, vars_->deck_name);
-    if (by_name >= 0) options_->deck_num = static_cast<EngInt16>(by_name);
+    if (by_name >= 0) options_->deck_desktop = static_cast<EngInt16>(by_name);
   }
-  if (options_->deck_num < 0 || options_->deck_num >= cards_->DecksGetNumDecks()) options_->deck_num = 0;
+  if (options_->deck_desktop < 0 || options_->deck_desktop >= cards_->DecksGetNumDecks()) options_->deck_desktop = 0;
   DecksSetupElementPathsForCardBackAndDeckSide(this, 0);
   if (!cards_->DecksSetDeckTextureQuality(quality_, for_print)) return dont_load_faces ? 1 : 0;
   char changed = 1;
   if (check_colours) changed = cards_->DecksSetFourColourSetting(for_print ? 0 : IsFourColorDeckNeeded());
-  int r = cards_->DecksGenerateDeckIfNeeded(options_->deck_num, for_print, 0);
+  int r = cards_->DecksGenerateDeckIfNeeded(options_->deck_desktop, for_print, 0);
   if (r < 0) {
-    if (options_->deck_num < cards_->DecksGetNumStandardDecks()) {
+    if (options_->deck_desktop < cards_->DecksGetNumStandardDecks()) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Could not generate deck.");
       return -1;
     }
     DebugErrorAlt(__PRETTY_FUNCTION__, "Generating deck failed, trying deck 0.");
-    options_->deck_num = 0;
+    options_->deck_desktop = 0;
     r = cards_->DecksGenerateDeckIfNeeded(0, for_print, 0);
     if (r < 0) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Could not generate deck.");
@@ -155,8 +155,8 @@ int LoadCards::GenerateDeckIfNeeded(char dont_load_faces, char for_print, char c
     }
   }
   if (vars_) {
-    EngSafeStrcpy(vars_->deck_name, cards_->DecksGetDeckNameDesktop(options_->deck_num), sizeof(vars_->deck_name));
-    vars_->name_deck_num = options_->deck_num;
+    EngSafeStrcpy(vars_->deck_name, cards_->DecksGetDeckNameDesktop(options_->deck_desktop), sizeof(vars_->deck_name));
+    vars_->name_deck_num = options_->deck_desktop;
   }
   if (changed && r == 0) {
     if (!dont_load_faces && !LoadCardFaces(-1)) {
@@ -272,13 +272,13 @@ void DecksSetDefaultOptions(DeckOptionsNew* o, char clear_all) {
   if (!o) return;
   if (clear_all) {
     memset(o->custom_backs, 0, sizeof(o->custom_backs));
-    o->handheld_custom_back = 0;
+    o->custom_back_loaded_mobile = 0;
   }
-  o->deck_num = 1;
-  o->card_back = 0;
-  o->handheld_deck_num = 0;
-  o->handheld_card_back = 0;
-  o->handheld_custom_back = 0;
+  o->deck_desktop = 1;
+  o->back_desktop = 0;
+  o->deck_mobile = 0;
+  o->back_mobile = 0;
+  o->custom_back_loaded_mobile = 0;
 }
 
 void DeckGenSetDefaultOptions(DeckGenOptions* o) {
@@ -296,7 +296,7 @@ void PrintCardsSetDefaultOptions(PrintCardsOptions* o) {
 }
 
 EngInt16 DecksGetCurDeckNum(LoadCards* lc) {
-  return (lc && lc->GetOptions()) ? lc->GetOptions()->deck_num : 0;
+  return (lc && lc->GetOptions()) ? lc->GetOptions()->deck_desktop : 0;
 }
 
 EngInt16 DecksGetNumDecks(LoadCards* lc, char standard_only) {
@@ -312,16 +312,16 @@ char DecksSetupElementPathsForCardBackAndDeckSide(LoadCards* lc, char no_overlay
   DeckOptionsNew* o = lc->GetOptions();
   Cards* c = lc->GetCards();
   if (!o) return 0;
-  if (o->card_back < 0) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad cur back desktop %d.", o->card_back);
-    o->card_back = 0;
+  if (o->back_desktop < 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad cur back desktop %d.", o->back_desktop);
+    o->back_desktop = 0;
   }
   char ok = 1;
-  if (o->card_back < CARDS_NUM_STANDARD_BACKS) {
-    ok &= c->GenerateSetElementPathAndFilename(CARDS_ELEMENT_BACK, ".", cards_standard_backs[o->card_back]);
-    ok &= c->GenerateSetElementPathAndFilename(CARDS_ELEMENT_SIDE, ".", cards_standard_sides[o->card_back]);
+  if (o->back_desktop < CARDS_NUM_STANDARD_BACKS) {
+    ok &= c->GenerateSetElementPathAndFilename(CARDS_ELEMENT_BACK, ".", cards_standard_backs[o->back_desktop]);
+    ok &= c->GenerateSetElementPathAndFilename(CARDS_ELEMENT_SIDE, ".", cards_standard_sides[o->back_desktop]);
   } else {
-    const int k = o->card_back - CARDS_NUM_STANDARD_BACKS;
+    const int k = o->back_desktop - CARDS_NUM_STANDARD_BACKS;
     if (k < CARDS_NUM_CUSTOM_BACKS) {
       char path[CARDS_CUSTOM_BACK_PATH];
       EngSafeStrcpy(path, o->custom_backs[k], sizeof(path));
@@ -346,10 +346,10 @@ char DecksCheckIfDeckChanged(LoadCards* lc, int mode, void (*notice)(int mode, c
   DecksVars* v = lc->GetDecksVars();
   DeckOptionsNew* o = lc->GetOptions();
   if (!v || !o) return 0;
-  if (mode == 0 && v->deck_num == o->deck_num && v->quality == static_cast<EngUInt8>(lc->GetTextureQuality())) {
+  if (mode == 0 && v->deck_num == o->deck_desktop && v->quality == static_cast<EngUInt8>(lc->GetTextureQuality())) {
     return 1;
   }
-  v->deck_num = o->deck_num;
+  v->deck_num = o->deck_desktop;
   v->quality = static_cast<EngUInt8>(lc->GetTextureQuality());
   if (notice) notice(mode, 1, ctx);
   lc->GenerateDeckIfNeeded(0, 0, 1);
@@ -434,15 +434,15 @@ char DeckGenDeleteCurrentDeck(LoadCards* lc) {
   DeckOptionsNew* o = lc->GetOptions();
   if (!o) return 0;
   c->DecksGetDecksDesktop();
-  const int n = o->deck_num;
+  const int n = o->deck_desktop;
   if (n < c->DecksGetNumStandardDecks() || n >= c->DecksGetNumDecks()) return 0;
   const char* dir = c->DecksGetUserDecksDirectory(c->DecksGetDeckNameDesktop(n), 0, c->DecksGetDeckKind(n));
   if (!dir) return 0;
   CardsDeleteFolderAndFiles(dir, 1);
   if (c->DecksGetCurrentDeck() == n) c->GenerateDeleteGeneratedFilesAndDirectory();
   c->DecksGetDecksDesktop();
-  if (o->deck_num >= c->DecksGetNumDecks()) o->deck_num = static_cast<EngInt16>(c->DecksGetNumDecks() - 1);
-  if (o->deck_num < 0) o->deck_num = 0;
+  if (o->deck_desktop >= c->DecksGetNumDecks()) o->deck_desktop = static_cast<EngInt16>(c->DecksGetNumDecks() - 1);
+  if (o->deck_desktop < 0) o->deck_desktop = 0;
   return 1;
 }
 

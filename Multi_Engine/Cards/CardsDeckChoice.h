@@ -26,14 +26,6 @@ struct DecksVars {
   int name_deck_num;                     // its number when it was made ready
 };
 
-struct DeckGenOptions {
-  char texts[3][512];
-  EngUInt8 flags[2];
-};
-struct PrintCardsOptions {
-  EngUInt8 size, shape, blur;
-};
-
 typedef char (*LOADCARDS_FOUR_COLOUR_CB)(void* context);
 
 enum { CARDS_NUM_STANDARD_BACKS = 20 };

@@ -169,7 +169,6 @@ const KeyInfo kKeys[] = {
 #undef GS
 #undef DC
 #undef DN
-const int kNumKeys = static_cast<int>(sizeof(kKeys) / sizeof(kKeys[0]));
 
 // The written order.
 const char* const kWriteOrder[] = {
@@ -708,6 +707,8 @@ int Cards::DecksGenerateDeckIfNeeded(int n, int print_mode, char check_only) {
   EngSafeStrcpy(temp_folder, output_folder_, sizeof(temp_folder));
   for (const std::string& f : CardsListFolder(temp_folder, nullptr, nullptr)) {
     const std::string from = std::string(temp_folder) + "/" + f, to = std::string(final_folder) + "/" + f;
+    // A forced regeneration replaces the pictures already there.
+    if (EngFileExists(to.c_str(), 0)) EngFileDelete(to.c_str(), 1);
     if (!EngFileMoveFile(from.c_str(), to.c_str())) EngFileDelete(from.c_str(), 1);
   }
   EngFileDeleteDirectory(temp_folder);

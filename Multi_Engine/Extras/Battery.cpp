@@ -27,6 +27,8 @@ void BatteryRefreshIfDue() {
   battery_next_refresh = eng_main_current_time + 5.0;
 }
 
+void BatteryRequestRefresh() { battery_next_refresh = -1.0; }
+
 char BatteryShouldShow(char always) { return (always || battery_details.has_battery) ? 1 : 0; }
 
 int BatteryGetSegments(BatterySegment segs[3]) {

@@ -39,6 +39,8 @@ void BatteryRender(char switch_to_2d);
 // The game's refresh: reads the power state when due (every 5 s on the
 // engine clock, at once the first time).
 void BatteryRefreshIfDue();
+// The next BatteryRefreshIfDue reads the power state again.
+void BatteryRequestRefresh();
 // The game's corner: drawn only when the machine has a battery, unless the
 // player asked for it always; no battery (a desktop) hides it.
 char BatteryShouldShow(char always);

@@ -37,7 +37,7 @@ class PlayerIconsPlayer {
 
  private:
   void ComputeAreas();
-  PlayerIcons* owner_;
+  [[maybe_unused]] PlayerIcons* owner_;
   float x_ = 0, y_ = 0, w_ = 1, h_ = 1;
 };
 

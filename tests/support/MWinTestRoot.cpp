@@ -9,13 +9,13 @@ namespace {
 double TestClock(void* data) { return *static_cast<double*>(data); }
 }  // namespace
 
-MWinTestRoot::MWinTestRoot() {
+MWinTestRoot::MWinTestRoot(Game* game) {
   for (int k = 0; k < 256; k++) MWinSeamSetKeyDown(k, 0);
   MWinSeamSetScreenRatios(1, 1);
   EngMainSetTimeSource(TestClock, &now);
   SetTime(now);
   for (int c = 1; c < 256; c++) font.SetCharWidthForLayout(static_cast<ENG_CHAR>(c), 10, 20);
-  mwin = new MWin(nullptr);
+  mwin = new MWin(game);
   mwin->Startup();
   mwin->GetFonts()->AddUserFontPointer("Main", &font);
   mwin->PopupSetupTexturesAndFonts("", "", "Main", "", "Main");

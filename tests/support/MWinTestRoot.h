@@ -12,7 +12,8 @@
 
 class MWinTestRoot {
  public:
-  MWinTestRoot();
+  // game: the toolkit's game pointer (screens that need one get a stand-in).
+  explicit MWinTestRoot(Game* game = nullptr);
   ~MWinTestRoot();
 
   MWin* mwin = nullptr;

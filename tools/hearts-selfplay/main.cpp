@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "EngDebug.h"
@@ -167,6 +168,11 @@ int main(int argc, char** argv) {
     printf(" seat%d=%.3f", p, stats.hands ? static_cast<double>(stats.points[p]) / static_cast<double>(stats.hands) : 0.0);
   }
   printf(" fallbacks=%ld\n", stats.fallbacks);
-  if (bench) printf("bench: %.1f hands per second over %ld hands\n", hps, stats.hands);
+  if (bench) {
+    // The processor time too: on a busy machine it tells what one core does.
+    const double cpu = static_cast<double>(clock()) / CLOCKS_PER_SEC;
+    printf("bench: %.1f hands per second over %ld hands (%.1f per second of processor time)\n", hps, stats.hands,
+           cpu > 0 ? static_cast<double>(stats.hands) / cpu : 0.0);
+  }
   return (stats.stalls || stats.illegal) ? 1 : 0;
 }

@@ -39,9 +39,11 @@ Game::Game(Program* program, const char* name, int number) : number_(number), pr
   cameras_.reset(new Cameras(&options_.cameras, &options_.current_camera));
   hearts_.reset(new Hearts(this));
   stage_ = GAME_STAGE_NO_DEVICE;
+  CreateAroundTable();
 }
 
 Game::~Game() {
+  DestroyAroundTable();
   hearts_.reset();
   cameras_.reset();
 }
@@ -53,10 +55,13 @@ void Game::InitVars() { stage_ = GAME_STAGE_NO_DEVICE; }
 char Game::CreateGraphics() {
   hearts_->SetFont(GetFont());
   if (!hearts_->CreateGraphics()) return 0;
-  return 1;
+  return CreateAroundTableGraphics();
 }
 
-void Game::DestroyGraphics() { hearts_->DestroyGraphics(); }
+void Game::DestroyGraphics() {
+  DestroyAroundTableGraphics();
+  hearts_->DestroyGraphics();
+}
 
 void Game::Post3dInit() {
   PostResolutionChangeCB();
@@ -67,6 +72,7 @@ void Game::Post3dInit() {
 }
 
 void Game::AfterUserLoaded() {
+  UserLoadedAroundTable();
   hearts_->InitCardGroups();
   hearts_->UpdateTimeVars();
   stage_ = GAME_STAGE_MENUS;
@@ -83,7 +89,15 @@ char Game::StartLocalGame() {
   setup.local_seat = 0;
   hearts_->SetSetup(setup);
   stage_ = GAME_STAGE_TABLE;
-  if (!hearts_->SetupNewGame(HEARTS_GAME_LOCAL)) return 0;
+  // A saved game of these players is continued (the main menu's choice
+  // until the menus are part of the program).
+  if (hearts_->IsSavedGameOk(nullptr) && hearts_->DoResumeGame(0, nullptr)) {
+    game_time_.GameBeingContinued();
+  } else {
+    if (!hearts_->SetupNewGame(HEARTS_GAME_LOCAL)) return 0;
+    game_time_.ResetForNewGame();
+    ScoresNewGame();
+  }
   hearts_->LoadPlayerTextures(0);
   UserHasJustStatedAGame();
   cameras_->SetView(-1);
@@ -93,12 +107,6 @@ char Game::StartLocalGame() {
 
 void Game::UserHasJustStatedAGame() { clicks_blocked_until_ = eng_main_current_time + kClickBlock; }
 
-void Game::ReturnToMainMenu() {
-  // The menus come with the main menu screen; until they are part of the
-  // program the table stays where it is.
-  DebugInfo("Game> Return to the main menu.");
-}
-
 char Game::ShowShootPopup() {
   // The moon choice popup belongs to the GUI's popups; until they are part of
   // the program the local shooter gives the points to the others.
@@ -106,7 +114,10 @@ char Game::ShowShootPopup() {
   return 1;
 }
 
-void Game::Pre3dExit() { hearts_->Exit(); }
+void Game::Pre3dExit() {
+  SaveAllPreSwitchingOrExitingAppCB();
+  hearts_->Exit();
+}
 
 void Game::UpdatePlatformVars() {
   PlatformVarsLoadFromFile(&platform_vars_, "PVars.json");
@@ -149,6 +160,7 @@ void Game::SleepIfNoMovement() {
 }
 
 char Game::Tick() {
+  TickAroundTable();
   if (stage_ != GAME_STAGE_TABLE) return 1;
   hearts_->Tick();
   if (hearts_->GetMotion()->IsAnyMoving()) MovementOccurred();
@@ -169,6 +181,7 @@ void Game::Render() {
     hearts_->RenderBoard();
     hearts_->RenderCards();
     hearts_->Render();
+    RenderAroundTable();
     hearts_->RenderStatusText();
   }
   eng_main_device->EndRendering();
@@ -176,6 +189,7 @@ void Game::Render() {
 
 char Game::InputCB(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2) {
   if (!eng_main_window) return 0;
+  if (InputAroundTable(type, parm1, parm2)) return 1;
   switch (type) {
     case ENG_INPUT_KEY_DOWN: return KeyDown(parm1);
     case ENG_INPUT_MOUSE_BUTTON:
@@ -190,6 +204,7 @@ void Game::MoveMouse(float x, float y) {
   pointer_ratioed_ = {x * eng_main_window_x_ratio_inv, y * eng_main_window_y_ratio_inv};
   if (stage_ != GAME_STAGE_TABLE || !eng_main_device) return;
   MovementOccurred();
+  PointerAroundTable(pointer_ratioed_.x, pointer_ratioed_.y);
   float tx, ty;
   if (eng_main_device->GetScreenPointInFullScreen(x, y, 0.0f, &tx, &ty)) hearts_->MoveMouseOnTable(tx, ty);
 }
@@ -197,15 +212,14 @@ void Game::MoveMouse(float x, float y) {
 char Game::MouseButtonPressed(char button, char pressed) {
   if (stage_ != GAME_STAGE_TABLE || !eng_main_window || eng_main_current_time <= clicks_blocked_until_) return 0;
   MovementOccurred();
+  if (ClickAroundTable(button, pressed)) return 1;
   hearts_->MouseButtonPressed(button, pressed);
   if (!pressed && hearts_->GetMainState() == TABLE_MS_GAME_OVER) StartLocalGame();
   return 0;
 }
 
 char Game::KeyDown(int key) {
-  if (key == kKeyEscape && stage_ == GAME_STAGE_TABLE) {
-    ReturnToMainMenu();
-    return 1;
-  }
+  // Escape and the other table keys act from the key table (TickAroundTable).
+  if (key == kKeyEscape && stage_ == GAME_STAGE_TABLE) return 1;
   return hearts_->KeyDown(key);
 }

@@ -9,11 +9,24 @@
 
 #include "Cameras.h"
 #include "EngProgram.h"
+#include "GameTime.h"
 #include "Hearts.h"
 #include "PlatformVars.h"
 
 class EngFont;
+class Effects2;
+class Effects2Host;
+class GameMenu;
+class GameMisc;
+class GameMiscHost;
+class GameMenuHost;
+class HeartsAwards;
+class MWinScreens;
 class Program;
+class ScoresClass;
+class ScoresHost;
+class Sounds;
+class Stats;
 
 enum {
   GAME_STAGE_NO_DEVICE = 255,
@@ -74,17 +87,43 @@ class Game : public HeartsTableHost {
   char KeyDown(int key);
 
   int GetStage() const { return stage_; }
+  void SetStage(int stage) { stage_ = static_cast<EngUInt8>(stage); }
+  // The screen set the menus run in (null until the screens are set up).
+  MWinScreens* GetScreens() const { return screens_; }
+  void SetScreens(MWinScreens* screens) { screens_ = screens; }
   Hearts* GetHearts() { return hearts_.get(); }
   Cameras* GetCameras() { return cameras_.get(); }
   EngFont* GetFont();
   const char* GetName() const { return name_; }
   double GetLastMovementTime() const { return last_movement_time_; }
 
+  // --- Around the table (GameAround.cpp): clock, menu keys, statistics ---
+  GameTime* GetGameTime() { return &game_time_; }
+  GameMenu* GetMenu() { return menu_; }
+  Stats* GetStats() { return stats_; }
+  HeartsAwards* GetAwards() { return awards_; }
+  Effects2* GetEffects() { return effects_; }
+  Sounds* GetSounds() { return sounds_; }
+  ScoresClass* GetScores() { return scores_; }
+  GameMisc* GetMisc() { return misc_; }
+  // Stores the clock and saves the local game (Escape, leaving, exit).
+  void SaveLocalGame();
+  // The computer goes to sleep (1) or wakes (0): the local game at the table
+  // is saved before it sleeps.
+  void GameSuspended(char suspending);
+  void SaveAllPreSwitchingOrExitingAppCB();
+  // The main menu; until the menus are part of the program the table
+  // continues the saved game on the next tick.
+  void ShowMainMenu();
+  void GameFinished(int sound) override;
+  void GameResumed() override;
+  void CardEffect(int kind, int seat) override;
+
   // HeartsTableHost.
   void MovementOccurred() override;
-  void ShowScores() override { scores_shown_ = 1; }
-  void HideScores() override { scores_shown_ = 0; }
-  char AreScoresShown() override { return scores_shown_; }
+  void ShowScores() override;
+  void HideScores() override;
+  char AreScoresShown() override;
   char ShowShootPopup() override;
   char IsShootPopupOn() override { return 0; }
   void ReturnToMainMenu() override;
@@ -103,8 +142,39 @@ class Game : public HeartsTableHost {
   double last_movement_time_ = 0.0;
   double clicks_blocked_until_ = 0.0;
   EngUInt8 stage_ = GAME_STAGE_NO_DEVICE;
-  char scores_shown_ = 0;
+  MWinScreens* screens_ = nullptr;
   Vector2d pointer_screen_ = {0, 0};
   Vector2d pointer_ratioed_ = {0, 0};
   TableState drawn_state_ = {};
+
+  void CreateAroundTable();
+  void DestroyAroundTable();
+  void TickAroundTable();
+  char CreateAroundTableGraphics();
+  void DestroyAroundTableGraphics();
+  void RenderAroundTable();
+  void ScoresNewGame();
+  // The player's statistics file, awards and sounds, once a player is loaded.
+  void UserLoadedAroundTable();
+  void CardSoundsForMoves();
+  // The corners: the pointer (ratioed) and clicks on "Menu" and "Scores".
+  void PointerAroundTable(float x, float y);
+  char ClickAroundTable(char button, char pressed);
+  char InputAroundTable(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2);
+  GameTime game_time_;
+  GameMenuHost* menu_host_ = nullptr;
+  GameMenu* menu_ = nullptr;
+  Stats* stats_ = nullptr;
+  HeartsAwards* awards_ = nullptr;
+  Effects2Host* effects_host_ = nullptr;
+  Effects2* effects_ = nullptr;
+  Sounds* sounds_ = nullptr;
+  ScoresHost* scores_host_ = nullptr;
+  ScoresClass* scores_ = nullptr;
+  GameMiscHost* misc_host_ = nullptr;
+  GameMisc* misc_ = nullptr;
+  int card_flights_ = 0;
+  int card_sound_turn_ = 0;
+  char main_menu_wanted_ = 0;
+  char starting_from_menu_ = 0;
 };

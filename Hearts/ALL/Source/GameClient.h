@@ -31,6 +31,11 @@ class GameClient {
   void NeedToUpdateVarsFromServerSoon(int reason, char only_if_stale);
   void UpdatePlayerTypesInServerVars();
   void ResetLastReceivedServerVarsTime() { last_state_time_ = 0.0; }
+  // A resumed game's state replaces the copy as it stands.
+  void SetVarsFromSavedGame(const GameServerVars* vars) {
+    EngMutexLock lock(lock_);
+    vars_ = *vars;
+  }
   static const char* GetMessageID(int id) { return GameServer_GetMessageID(id); }
 
   int GetSeat() const { return seat_; }

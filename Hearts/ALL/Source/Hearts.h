@@ -84,6 +84,8 @@ class HeartsTableHost {
   // A card or a hand calls for one of the table's effects at a seat.
   virtual void CardEffect(int /*kind*/, int /*seat*/) {}
   virtual void ReturnToMainMenu() {}
+  // A saved game was put back on the table (the score views re-read it).
+  virtual void GameResumed() {}
   virtual void ShowErrorPopup(const char* /*title*/, const char* /*text*/) {}
   // The layout record (null: piles stay where they are).
   virtual const PlatformVars* GetPlatformVars() { return nullptr; }
@@ -122,6 +124,19 @@ class Hearts : public GameTableLink {
   void UpdateTimeVars();
   void ResolutionChanged();
   void SetScriptFolder(int seat, const char* folder);
+
+  // --- Saved games (HeartsSavedGame.cpp) ----------------------------------------
+  // A null file means the current player's default file, "SavedGames/<name>.dat"
+  // in the data folder; a given file is used unchanged and never deleted.
+  char SaveCurrentGame(char, const char* file);
+  const char* GetCurrentSavedGameFilename(char create, const char* file);
+  // The checked plain record (EngFree it), or null.
+  unsigned char* GetSavedGameData(const char* file);
+  char IsSavedGameOk(const char* file);
+  char ResumeSavedGame(char, const char* file);
+  char DoResumeGame(char, const char* file);
+  void RemoveSavedGameForCurrentGame(const char* file);
+  void RemoveAllSavedGamesForCurrentUser() { RemoveSavedGameForCurrentGame(nullptr); }
 
   // --- Per frame -------------------------------------------------------------
   void Tick();
@@ -279,4 +294,5 @@ class Hearts : public GameTableLink {
   EngTexture* picture_[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
   int picture_persona_[5] = {-1, -1, -1, -1, -1};
   char graphics_ = 0;
+  char saved_game_path_[1024] = {0};
 };

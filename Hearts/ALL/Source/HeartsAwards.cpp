@@ -9,6 +9,8 @@
 #include "EngLayouts.h"
 #include "EngMemory.h"
 #include "EngMiscDate.h"
+#include "MWin.h"
+#include "PrefFolder.h"
 #include "Stats.h"
 #include "UserClass.h"
 
@@ -256,6 +258,7 @@ char HeartsAwards::AfterUserLoaded() {
   const ENG_CHAR* path = GetFilename();
   if (path && EngFileExists(path, 0)) m_awards->LoadFromFile(kAwardsFileVersion, path);
   m_awards->CheckTasksCompleted();
+  m_awards->SetTransferCallback(TransferCB, this);
   return 1;
 }
 
@@ -325,4 +328,61 @@ const char* HeartsAwards::ImportAwards(const ENG_CHAR* folder) {
   }
   m_stats->LoadGameType(filter, 0);
   return result;
+}
+
+// --- Transfer popups -----------------------------------------------------------
+
+namespace {
+
+bool IsTransferError(const char* message) {
+  static const char* const kErrors[] = {"Could not export your awards.", "These awards are not for your user.",
+                                        "There was a problem importing your awards."};
+  for (const char* e : kErrors) {
+    if (strcmp(message, e) == 0) return true;
+  }
+  return false;
+}
+
+void TransferChoiceCB(MWin* mwin, signed char result, void* data) {
+  HeartsAwards* self = static_cast<HeartsAwards*>(data);
+  if (!mwin || !self || (result != 1 && result != 2)) return;
+  mwin->PopupNoticeShowItAndRemoveIt(nullptr, "Working...");
+  // The folder functions share their buffers: the path is copied before the
+  // statistics code looks up other folders.
+  const ENG_CHAR* downloads = PrefFolderGetDownloadsFolder();
+  std::string folder = downloads ? downloads : "";
+  const char* message = folder.empty() ? (result == 1 ? "Could not export your awards."
+                                                      : "There was a problem importing your awards.")
+                        : (result == 1 ? self->ExportAwards(folder.c_str()) : self->ImportAwards(folder.c_str()));
+  if (!message) return;
+  DebugNote(0, "Awards transfer (%s): %s", result == 1 ? "export" : "import", message);
+  if (IsTransferError(message)) {
+    mwin->PopupErrorMessage(nullptr, message, nullptr, nullptr);
+  } else {
+    mwin->PopupMessage(nullptr, message, nullptr, nullptr);
+  }
+}
+
+void TransferExplainedCB(MWin* mwin, signed char, void* data) {
+  if (!mwin) return;
+  mwin->PopupChangeButtonTextsForNextPopup("Export", "Import", "Cancel");
+  mwin->PopupYesNoCancel(nullptr, "Export your current awards or\nimport previously exported awards?\n",
+                         TransferChoiceCB, data);
+}
+
+}  // namespace
+
+void HeartsAwards::TransferCB(Awards*, void* context) {
+  HeartsAwards* self = static_cast<HeartsAwards*>(context);
+  UserClass* user = self ? UserFromGameIfAny(self->m_game) : nullptr;
+  MWin* mwin = self ? UserMWinFromGameIfAny(self->m_game) : nullptr;
+  if (!user || !user->IsLoaded() || !mwin || mwin->PopupIsOn()) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return;
+  }
+  mwin->PopupMessage("Trasferring Awards",
+                     "You can transfer your awards between apps on this device here.\n\nFirst, on the app that has "
+                     "your awards, you export your awards.\n\nThen, in the app you want your awards in, you import "
+                     "your awards.",
+                     TransferExplainedCB, self);
 }

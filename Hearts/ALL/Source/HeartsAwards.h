@@ -73,6 +73,11 @@ class HeartsAwards {
   const char* ExportAwards(const ENG_CHAR* folder);
   const char* ImportAwards(const ENG_CHAR* folder);
 
+  // The awards screen's transfer (the engine's transfer callback): an
+  // explaining popup, then Export / Import / Cancel, a "Working..." notice,
+  // the action on the Downloads folder and its message.
+  static void TransferCB(Awards* awards, void* context);
+
  private:
   const ENG_CHAR* GetFilename();
 

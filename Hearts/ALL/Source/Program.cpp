@@ -23,7 +23,7 @@
 #include "PrefFolder.h"
 #include "Resolution.h"
 #include "Scripts.h"
-#include "UserClass.h"
+#include "Sounds.h"
 #include "Various.h"
 
 namespace {
@@ -139,14 +139,6 @@ const char* Program_GetModulesItemFilenameCB(ModulesItem item) {
   }
 }
 
-void Program_DeleteExtraUserFilesCB(const char* name, char reset_only, void*) {
-  if (reset_only) return;
-  char path[USER_FILE_NAME_SIZE];
-  for (const char* ending : {".acc", ".awd", ".sta", "Avatar.tga"}) {
-    if (UserGetUserFileName(name, path, ending)) EngFileDeleteIfExists(path, 0);
-  }
-}
-
 Program::Program() = default;
 
 Program::~Program() = default;
@@ -161,6 +153,8 @@ char Program::InitCB(int, char**) {
   ConstantFrameRateLoopIdleWhenNothingMoves(1);
   char r = SetupResolution();
   if (r <= 0) return r;
+  // A failure only turns sound off for this run.
+  SoundInit();
   game_ = new Game(this, nullptr, -1);
   DebugAssertAlt(game_ != nullptr, __PRETTY_FUNCTION__, "No game");
   game_->InitVars();
@@ -303,7 +297,10 @@ char Program::InputCB(EngDesktopInputType type, EngInputParm1 parm1, EngInputPar
 
 void Program::OrientationChangedCB(EngOrientation) {}
 
-void Program::ComputerSleepingCB(char) {}
+void Program::ComputerSleepingCB(char sleeping) {
+  DebugNote(0, "%d", sleeping);
+  if (game_) game_->GameSuspended(sleeping);
+}
 
 void Program::WindowActivatedCB(char) {}
 
@@ -322,6 +319,7 @@ void Program::ExitCB() {
   if (game_) game_->Post3dExit();
   delete game_;
   game_ = nullptr;
+  SoundExit();
   CurlInterface_ExitCurl();
   EngLanguagesExit();
 }

@@ -320,3 +320,8 @@ void Stats::DeleteAll() {
   const ENG_CHAR* path = GetFilename();
   if (path) EngFileDeleteIfExists(path, 0);
 }
+
+char StatsIsUserLoaded(Game* game) {
+  UserClass* user = UserFromGameIfAny(game);
+  return user && user->IsLoaded();
+}

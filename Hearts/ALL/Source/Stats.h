@@ -50,6 +50,17 @@ struct StatsGame {
   EngInt16 hands_played;
 };
 
+struct GameServerVars;
+
+// The record of a finished game from the server state: date, type, seats,
+// the local seat, the rules, hands played, and per seat the computer persona
+// and level, name, user id, total and the moons shot (hand-history rows whose
+// shooter is the seat). 0 without a valid state or with a bad seat count.
+char StatsFillGameRecord(const GameServerVars* vars, const GameRules* rules, int game_type, int local_seat,
+                         EngUInt32 year, int month, int day, StatsGame* out);
+// Whether the game has a loaded player (asks without asserting).
+char StatsIsUserLoaded(Game* game);
+
 // The file's version, written from a single-precision value.
 extern const float kStatsVersion;
 

@@ -85,7 +85,7 @@ struct TableState {
   EngUInt8 game_type;   // 0 none, 1 local, 2 network
   TableSeatBytes seats[5];
   EngUInt8 game_over;
-  EngUInt8 reserved12;
+  EngUInt8 recorded_in_stats;  // the finished game is in the statistics file
   EngUInt8 main_state;
   EngUInt8 deal_step;   // 255 none, 0 armed, 2 animating
   char status[256];

@@ -497,6 +497,10 @@ UserClass* UserFromGame(Game* game) {
   return the_user;
 }
 
+UserClass* UserFromGameIfAny(Game* game) { return (game && game == the_game) ? the_user : nullptr; }
+
+MWin* UserMWinFromGameIfAny(Game* game) { return (game && game == the_game) ? the_mwin : nullptr; }
+
 UserClass* UserFromMWin(MWin* mwin) {
   DebugAssert(mwin != nullptr, __PRETTY_FUNCTION__, "No mwinp.");
   return UserFromGame(mwin ? mwin->GetGame(0) : nullptr);

@@ -120,6 +120,10 @@ class UserClass {
 };
 
 UserClass* UserFromGame(Game* game);
+// The game's player object, or null when none is installed (no assertion).
+UserClass* UserFromGameIfAny(Game* game);
+// The game's GUI root as installed with its player, or null (no assertion).
+MWin* UserMWinFromGameIfAny(Game* game);
 UserClass* UserFromMWin(MWin* mwin);
 UserInfo* UserInfoFromGame(Game* game);
 UserInfo* UserInfoFromMWin(MWin* mwin);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "CardsDeckChoice.h"
 #include "Country.h"
 #include "EngDebug.h"
 #include "EngMemory.h"
@@ -30,7 +31,7 @@ const CameraSetting kDefaultCameras[USER_NUM_CAMERAS] = {
 
 void SetDefaultDecks(DeckOptionsNew* decks) {
   memset(decks, 0, sizeof(*decks));
-  decks->deck_desktop = 1;
+  DecksSetDefaultOptions(decks, 1);
 }
 
 void SetDefaultSets(SetOptionsNew* sets) {
@@ -96,7 +97,7 @@ void UserInfoSetDefaultOptions(UserInfo* info) {
   UserInfoSetDefaultCameras(&o->cameras, -1);
   o->current_camera = 1;
   SetDefaultSets(&o->sets);
-  memset(&o->print, 0, sizeof(o->print));
+  PrintCardsSetDefaultOptions(&o->print);
   // Local game.
   UserInfoSetDefaultPlayers(&o->players);
   UserInfoSetDefaultRules(&o->rules);

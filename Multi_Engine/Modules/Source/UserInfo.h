@@ -95,7 +95,9 @@ struct MpOptions {
 };
 
 struct PrintCardsOptions {
-  EngUInt8 shape, picture_size, third;
+  EngUInt8 size;   // 0 A4 sheets with margins, else sheets that fit the card grid
+  EngUInt8 shape;  // 0 the deck's own shape and base, 1 and 2 the print variants
+  EngUInt8 blur;   // 0 no, 1 yes
 };
 
 struct DeckGenOptions {

@@ -218,6 +218,7 @@ TEST_F(DataQueryScripts, TheRelayCarriesSixLinesAndAcceptsOnlyY) {
     LogReset();
     EXPECT_FALSE(SendEmail("Ann", "", "Bob", c.address, c.subject, c.message.c_str(), nullptr));
     EXPECT_TRUE(LogContains(c.logged)) << c.logged;
+    EXPECT_FALSE(LogContains("example.test")) << "no address reaches the log: " << c.logged;
   }
   EXPECT_EQ(State()["mails"].size(), before + 1) << "refused mails never reach the relay";
 

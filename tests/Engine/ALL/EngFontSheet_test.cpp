@@ -291,7 +291,7 @@ TEST_F(EngFontGLTest, SheetIsBlurredWithTheBinomialFilter) {
 TEST_F(EngFontGLTest, WantedCodesMissingCharsAndSecondCreation) {
   EngUInt8 wanted[100];
   memset(wanted, 1, sizeof(wanted));
-  wanted['A'] = 0;
+  wanted[static_cast<int>('A')] = 0;
   EngFont f;
   ASSERT_EQ(CreateMainFont(&f, MainFontEffects(), 32, 126, 32, wanted, 100), 1);
   EXPECT_EQ(f.GetLetter('A')->present, 0);

@@ -127,6 +127,10 @@ TEST(EngImageLoad, AnEmptyPngDataChunkChangesNothing) {
   const unsigned char expected[8] = {10, 20, 30, 255, 40, 50, 60, 255};
   EXPECT_EQ(memcmp(p, expected, 8), 0);
   free(p);
+  // The same cut short inside the empty chunk's checksum: refused.
+  bytes.resize(at + 10);
+  EngImageWriteWholeFile(padded, bytes);
+  EXPECT_EQ(SOIL_load_OGL_texture_to_memory(padded.c_str(), 4, 0, &w, &h, &c), nullptr);
 }
 
 TEST(EngImageLoad, GeneralReaderRefusals) {

@@ -1,3 +1,4 @@
+#include "EngTestFiles.h"
 #include "EngLayouts.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +31,6 @@ class EngLayoutsTest : public ::testing::Test {
     eng_main_window_width = saved_w_;
     eng_main_window_height = saved_h_;
   }
-  static std::string LastLog() {
-    int n = DebugGetNumMessages();
-    return n > 0 ? DebugGetMessage(n - 1)->text : "";
-  }
   int saved_w_ = 0, saved_h_ = 0;
 };
 
@@ -54,7 +51,7 @@ TEST_F(EngLayoutsTest, DesktopAlwaysUsesLayoutZero) {
   }
   EXPECT_EQ(EngLayoutsGetLayout(3), 3);
   EXPECT_EQ(EngLayoutsGetWidth(ENG_LAYOUT_CURRENT), 640);
-  EXPECT_NE(LastLog().find("Not mobile."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Not mobile."), std::string::npos);
   EXPECT_EQ(EngLayoutsGetHeight(ENG_LAYOUT_DESKTOP), 480);
   Vector2d text = EngLayoutsGetButtonTextSize(0);
   EXPECT_FLOAT_EQ(text.x, 0.9f);
@@ -99,7 +96,7 @@ TEST_F(EngLayoutsTest, TabletModeFollowsTheOrientation) {
   } names[] = {{-1, "Unset"}, {0, "Desktop"}, {1, "Handheld Portrait"}, {4, "Tablet Landscape"},
                {5, "?"},      {-2, "?"}};
   for (auto& n : names) EXPECT_STREQ(EngLayoutsGetLayoutName(n.layout), n.name);
-  EXPECT_NE(LastLog().find("Bad parameters."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Bad parameters."), std::string::npos);
   EXPECT_TRUE(EngLayoutsIsHandheldPotrait(1));
   EXPECT_TRUE(EngLayoutsIsHandheld(2));
   EXPECT_FLOAT_EQ(EngLayoutsGetTextSizeRatios(3).y, 0.55f);
@@ -109,7 +106,7 @@ TEST_F(EngLayoutsTest, OrientationNamesAndStartupOrientation) {
   EXPECT_STREQ(EngMainGetOrientationAsString(-1), "Unset");
   EXPECT_STREQ(EngMainGetOrientationAsString(2), "LandscapeLeft");
   EXPECT_STREQ(EngMainGetOrientationAsString(4), "?");
-  EXPECT_NE(LastLog().find("Unexpected orientation 4."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Unexpected orientation 4."), std::string::npos);
   eng_main_orientation_alt = 2;
   EngMainSetOrientation(ENG_ORIENTATION_PORTRAIT_UPSIDE_DOWN);
   EXPECT_EQ(EngMainGetOrientationAlt(), 0);  // every set resets the turn

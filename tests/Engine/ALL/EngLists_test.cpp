@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "EngTestFiles.h"
 #include "EngDebug.h"
 #include "EngIndexedList.h"
 #include "EngLinkedList.h"
@@ -20,10 +21,6 @@ class EngListsTest : public ::testing::Test {
   void TearDown() override {
     testing::internal::GetCapturedStderr();
     DebugAddTimeToLogs(1);
-  }
-  static std::string LastLog() {
-    int n = DebugGetNumMessages();
-    return n > 0 ? DebugGetMessage(n - 1)->text : "";
   }
   static int IntAt(EngIndexedList& list, eint index) {
     eint length = 0;
@@ -61,13 +58,13 @@ TEST_F(EngListsTest, IndexedListOwnsCopiesAndRemovesInOrder) {
   EXPECT_EQ(IntAt(list, 0), 10);
   EXPECT_EQ(IntAt(list, 1), 12);
   EXPECT_FALSE(list.RemoveEntry(2));
-  EXPECT_NE(LastLog().find("Bad num 2 (2)."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Bad num 2 (2)."), std::string::npos);
   ASSERT_TRUE(list.RemoveEntry(0));
   ASSERT_TRUE(list.RemoveEntry(0));  // the only entry: the table goes
   EXPECT_EQ(list.GetNumEntries(), 0);
   EXPECT_EQ(list.GetCapacity(), 0);
   EXPECT_FALSE(list.RemoveEntry(0));
-  EXPECT_NE(LastLog().find("No list."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("No list."), std::string::npos);
 
   eint index = -1;
   list.AddEmptyEntry(8);
@@ -78,15 +75,15 @@ TEST_F(EngListsTest, IndexedListOwnsCopiesAndRemovesInOrder) {
   EXPECT_TRUE(list.OverwriteEntryData(0, pattern, 8));
   EXPECT_FALSE(list.DoesEntryDataExist(zeros, 8, &index));
   EXPECT_FALSE(list.OverwriteEntryData(0, pattern, 7));
-  EXPECT_NE(LastLog().find("Size not ok"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Size not ok"), std::string::npos);
   char out[8] = {};
   EXPECT_TRUE(list.CopyEntryData(0, 8, out));
   EXPECT_EQ(memcmp(out, pattern, 8), 0);
   EXPECT_FALSE(list.CopyEntryData(0, 4, out));  // never past a smaller destination
   EXPECT_FALSE(list.CopyEntryData(0, 8, nullptr));
-  EXPECT_NE(LastLog().find("Bad parameters."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Bad parameters."), std::string::npos);
   EXPECT_EQ(list.GetEntryData(5, nullptr), nullptr);
-  EXPECT_NE(LastLog().find("Entry does not exist (5, 1)"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Entry does not exist (5, 1)"), std::string::npos);
 }
 
 TEST_F(EngListsTest, IndexedListPointersAndMixedOwnership) {
@@ -98,22 +95,22 @@ TEST_F(EngListsTest, IndexedListPointersAndMixedOwnership) {
   EXPECT_EQ(list.GetEntryData(0, &length), &kept);
   EXPECT_EQ(length, static_cast<eint>(sizeof(kept)));
   EXPECT_FALSE(list.OverwriteEntryData(0, &kept, sizeof(kept)));
-  EXPECT_NE(LastLog().find("Did not create the data memory 0"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Did not create the data memory 0"), std::string::npos);
 
   int owned = 1;
   list.AddEntry(&owned, sizeof(owned));
   EXPECT_FALSE(list.RemoveEntry(0));
-  EXPECT_NE(LastLog().find("Not implemented for mixed type lists."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Not implemented for mixed type lists."), std::string::npos);
   EXPECT_EQ(list.GetNumEntries(), 2);
 
   EXPECT_EQ(list.AddEntryP(nullptr, 99), 2);  // a null address: no data, length 0
   EXPECT_EQ(list.GetEntryData(2, &length), nullptr);
-  EXPECT_NE(LastLog().find("No data at index 2"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("No data at index 2"), std::string::npos);
 
   EXPECT_EQ(list.AddEntry(nullptr, 4), -1);
-  EXPECT_NE(LastLog().find("Parameters not ok"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Parameters not ok"), std::string::npos);
   EXPECT_EQ(list.AddEntry(&owned, 0), -1);
-  EXPECT_NE(LastLog().find("Data size not ok"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Data size not ok"), std::string::npos);
   EXPECT_TRUE(list.RemoveAllEntries());
   EXPECT_EQ(kept, 7);  // unowned data is left alone
 }
@@ -130,7 +127,7 @@ TEST_F(EngListsTest, IndexedListSorts) {
   EXPECT_EQ(IntAt(list, 1), 2);
   EXPECT_EQ(IntAt(list, 3), 5);
   EXPECT_EQ(EngIndexedList_GetDataFromSortPointer(nullptr, 1), nullptr);
-  EXPECT_NE(LastLog().find("No data"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("No data"), std::string::npos);
 }
 
 TEST_F(EngListsTest, LinkedListIsAQueue) {
@@ -173,16 +170,16 @@ TEST_F(EngListsTest, LinkedListCurrentPositionStaysOnTheList) {
 
   // A refused move keeps the list usable.
   EXPECT_FALSE(list.SetCurrentPos(5));
-  EXPECT_NE(LastLog().find("Bad pos [max = 1]"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Bad pos [max = 1]"), std::string::npos);
   EXPECT_TRUE(list.IsListOk());
   EXPECT_EQ(list.GetNumElements(), 1);
   EXPECT_FALSE(list.RemoveItemFromList(1));
-  EXPECT_NE(LastLog().find("Index not valid"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Index not valid"), std::string::npos);
   EXPECT_EQ(list.GetElement(3), nullptr);
-  EXPECT_NE(LastLog().find("Bad index 3 [max = 1]"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Bad index 3 [max = 1]"), std::string::npos);
   EngLinkedListElement stranger{};
   EXPECT_FALSE(list.RemoveElement(&stranger));
-  EXPECT_NE(LastLog().find("Could not find element in list"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Could not find element in list"), std::string::npos);
 }
 
 TEST_F(EngListsTest, LinkedListSizesAndData) {
@@ -190,7 +187,7 @@ TEST_F(EngListsTest, LinkedListSizesAndData) {
   list.SetElementConstantSize(8);
   char nine[9] = {};
   EXPECT_EQ(list.Add(nine, 9, 0), -1);
-  EXPECT_EQ(LastLog(), " <ERROR>  ( EngLinkedList::Add )    Data size is not constant data size (9 != 8)");
+  EXPECT_EQ(LastLogLine(), " <ERROR>  ( EngLinkedList::Add )    Data size is not constant data size (9 != 8)");
   char eight[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   EXPECT_EQ(list.Add(eight), 0);
   EXPECT_EQ(list.AddEmpty(0), 1);
@@ -198,7 +195,7 @@ TEST_F(EngListsTest, LinkedListSizesAndData) {
   EXPECT_TRUE(list.CopyElementData(0, out));
   EXPECT_EQ(memcmp(out, eight, 8), 0);
   EXPECT_FALSE(list.CopyElementData(0, 4, out));
-  EXPECT_NE(LastLog().find("Data size not ok"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Data size not ok"), std::string::npos);
   eint index = -1;
   EXPECT_TRUE(list.DoesEntryDataExist(eight, &index));
   EXPECT_EQ(index, 0);
@@ -206,7 +203,7 @@ TEST_F(EngListsTest, LinkedListSizesAndData) {
   EXPECT_TRUE(list.DoesEntryDataExist(eight, 8, &index));
   EXPECT_EQ(index, 0);
   EXPECT_EQ(list.GetElementData(1, 4), nullptr);
-  EXPECT_NE(LastLog().find("Data size of element 1 is not 4"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Data size of element 1 is not 4"), std::string::npos);
 
   // Unowned data is overwritten in place and not released by the list.
   char outside[8] = {};
@@ -219,9 +216,9 @@ TEST_F(EngListsTest, LinkedListSizesAndData) {
   EXPECT_EQ(list.GetElementData(3, &size), nullptr);
   EXPECT_EQ(size, 0);
   EXPECT_FALSE(list.CheckSize(0, "void Caller::Go()"));
-  EXPECT_EQ(LastLog(), " <ERROR>  ( Caller::Go )    Invalid data size 0");
+  EXPECT_EQ(LastLogLine(), " <ERROR>  ( Caller::Go )    Invalid data size 0");
   list.SetElementConstantSize(-1);
-  EXPECT_NE(LastLog().find("Invalid constant data size"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Invalid constant data size"), std::string::npos);
   EXPECT_EQ(list.Add(nine, 9, 0), 4);  // the rule is gone
   list.ReleaseAll();
   EXPECT_EQ(list.GetNumElements(), 0);

@@ -1,3 +1,4 @@
+#include "EngTestFiles.h"
 #include "EngMath.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,6 @@
 
 namespace {
 
-const char* LastLogText() {
-  int n = DebugGetNumMessages();
-  return n > 0 ? DebugGetMessage(n - 1)->text : "";
-}
 
 void ExpectMatrixNear(const EngMatrix& a, const EngMatrix& b, float tolerance = 1e-5f) {
   for (int i = 0; i < 16; i++) EXPECT_NEAR(a.e[i], b.e[i], tolerance) << "element " << i;
@@ -53,7 +50,7 @@ TEST(EngMath, TruncateFloatRefusesOtherPlaceCounts) {
   DebugClearLog(0);
   DebugAddTimeToLogs(0);
   EXPECT_FLOAT_EQ(EngMathTruncateFloat(1.23456f, 2), 1.23456f);
-  EXPECT_NE(std::strstr(LastLogText(), "Num decimal places = 2 not implemented yet"), nullptr);
+  EXPECT_NE(std::strstr(LastLogLine().c_str(), "Num decimal places = 2 not implemented yet"), nullptr);
   DebugAddTimeToLogs(1);
 }
 
@@ -93,9 +90,9 @@ TEST(EngMath, LogarithmicCurveMapsZeroAndOneToThemselvesAndNotesOutOfRange) {
   DebugAddTimeToLogs(0);
   float v = EngMathGetLogarithmicValueRangeZeroToOne(2.0f);
   EXPECT_NEAR(v, (std::exp(2.0f) - 1.0f) / 1.7182817f, 1e-5f);
-  EXPECT_NE(std::strstr(LastLogText(), "Warning: Value is > 1.0."), nullptr);
+  EXPECT_NE(std::strstr(LastLogLine().c_str(), "Warning: Value is > 1.0."), nullptr);
   EngMathGetLogarithmicValueRangeZeroToOne(-1.0f);
-  EXPECT_NE(std::strstr(LastLogText(), "Warning: Value is negative."), nullptr);
+  EXPECT_NE(std::strstr(LastLogLine().c_str(), "Warning: Value is negative."), nullptr);
   EXPECT_EQ(DebugGetMessage(0)->code, DEBUG_MSG_NOTE);
   DebugAddTimeToLogs(1);
 }
@@ -321,10 +318,10 @@ TEST(EngMath, AreasIncludeLeftAndTopEdgesOnly) {
   DebugClearLog(0);
   DebugAddTimeToLogs(0);
   EXPECT_FALSE(EngMathFillDimensionVars(static_cast<const Dimension*>(nullptr), &v));
-  EXPECT_NE(std::strstr(LastLogText(), "Bad parameters."), nullptr);
+  EXPECT_NE(std::strstr(LastLogLine().c_str(), "Bad parameters."), nullptr);
   DebugClearLog(0);
   EXPECT_FALSE(EngMathIsPointInArea(1.0f, 1.0f, nullptr));
-  EXPECT_NE(std::strstr(LastLogText(), "Bad parameters."), nullptr);
+  EXPECT_NE(std::strstr(LastLogLine().c_str(), "Bad parameters."), nullptr);
   DebugAddTimeToLogs(1);
 }
 
@@ -499,7 +496,7 @@ TEST(EngMatrix, TransformsDivideByW) {
   DebugAddTimeToLogs(0);
   EXPECT_EQ(m.TransformVector2dByMatrix2(&p, &p), &p);
   EXPECT_FLOAT_EQ(p.x, 2.0f);  // unchanged
-  EXPECT_NE(std::strstr(LastLogText(), "Not implemented."), nullptr);
+  EXPECT_NE(std::strstr(LastLogLine().c_str(), "Not implemented."), nullptr);
   DebugAddTimeToLogs(1);
 }
 
@@ -515,7 +512,7 @@ TEST(EngMatrix, ProjectionMatrices) {
   DebugClearLog(0);
   DebugAddTimeToLogs(0);
   m.SetOrthoMatrix(1, 1, 0, 480, -1, 1);
-  EXPECT_NE(std::strstr(LastLogText(), "Invalid parameters."), nullptr);
+  EXPECT_NE(std::strstr(LastLogLine().c_str(), "Invalid parameters."), nullptr);
   DebugAddTimeToLogs(1);
   ExpectMatrixNear(m, before, 0.0f);
 

@@ -1,3 +1,4 @@
+#include "EngTestFiles.h"
 #include "EngMemory.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,6 @@
 
 namespace {
 
-std::string LastLog() {
-  int n = DebugGetNumMessages();
-  return n > 0 ? DebugGetMessage(n - 1)->text : "";
-}
 
 class EngMemoryTest : public ::testing::Test {
  protected:
@@ -48,7 +45,7 @@ TEST_F(EngMemoryTest, SafeStrcpyAlwaysTerminatesWithinTheSize) {
   EXPECT_EQ(EngSafeStrcpy(untouched, "abc", 0), untouched);
   EXPECT_STREQ(untouched, "xyz");
   EXPECT_EQ(EngSafeStrcpy(nullptr, "abc", 4), nullptr);
-  EXPECT_NE(LastLog().find("No string"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("No string"), std::string::npos);
 }
 
 TEST_F(EngMemoryTest, StrStrWholeWords) {
@@ -77,10 +74,10 @@ TEST_F(EngMemoryTest, StrStrWholeWords) {
   EXPECT_EQ(EngStrStr("", "ab", 0), nullptr);  // silent
   EXPECT_EQ(DebugGetNumMessages(), 0);
   EXPECT_EQ(EngStrStr(static_cast<const char*>(nullptr), "ab", 0), nullptr);
-  EXPECT_NE(LastLog().find("Invalid parameters"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Invalid parameters"), std::string::npos);
   DebugClearLog(0);
   EXPECT_EQ(EngStrStr("abc", "", 0), nullptr);
-  EXPECT_NE(LastLog().find("Invalid parameters"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Invalid parameters"), std::string::npos);
 }
 
 TEST_F(EngMemoryTest, FourCharacterIds) {
@@ -89,10 +86,10 @@ TEST_F(EngMemoryTest, FourCharacterIds) {
   EXPECT_EQ(id, EngFourCharID("MAIN"));
   EXPECT_STREQ(EngGetFourCharIDAsString(id), "MAIN");
   EXPECT_EQ(EngGetFourCharStringAsID("MAI"), 0u);
-  EXPECT_NE(LastLog().find("Bad 4-char string [MAI]"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Bad 4-char string [MAI]"), std::string::npos);
   EXPECT_EQ(EngGetFourCharStringAsID("MAINS"), 0u);
   EXPECT_EQ(EngGetFourCharStringAsID(nullptr), 0u);
-  EXPECT_NE(LastLog().find("Bad parameters."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Bad parameters."), std::string::npos);
 }
 
 TEST_F(EngMemoryTest, AllocationsAndTheirReports) {
@@ -108,9 +105,9 @@ TEST_F(EngMemoryTest, AllocationsAndTheirReports) {
 
   DebugClearLog(0);
   EXPECT_EQ(EngMallocStringFromString("", 1, "Test"), nullptr);
-  EXPECT_NE(LastLog().find("Not valid."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Not valid."), std::string::npos);
   EXPECT_EQ(EngMallocStringFromString(nullptr, 1, "Test"), nullptr);
-  EXPECT_NE(LastLog().find("Does not exist."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Does not exist."), std::string::npos);
   DebugClearLog(0);
   EXPECT_EQ(EngMallocStringFromString(nullptr, 0, "Test"), nullptr);
   EXPECT_EQ(DebugGetNumMessages(), 0);
@@ -118,11 +115,11 @@ TEST_F(EngMemoryTest, AllocationsAndTheirReports) {
   EngFree(nullptr, 0, "void Cards::Load()");
   EXPECT_EQ(DebugGetNumMessages(), 0);
   EngFree(nullptr, 1, "void Cards::Load()");
-  EXPECT_EQ(LastLog(), " <ERROR>  ( Cards::Load )    EngFree: Zero size");
+  EXPECT_EQ(LastLogLine(), " <ERROR>  ( Cards::Load )    EngFree: Zero size");
   EXPECT_EQ(EngMalloc(0, "void Cards::Load()", 0), nullptr);
-  EXPECT_EQ(LastLog(), " <ERROR>  ( Cards::Load )    EngMalloc: Zero size");
+  EXPECT_EQ(LastLogLine(), " <ERROR>  ( Cards::Load )    EngMalloc: Zero size");
   EXPECT_EQ(EngMalloc(0, nullptr, 0), nullptr);
-  EXPECT_NE(LastLog().find("EngMalloc )    Zero size"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("EngMalloc )    Zero size"), std::string::npos);
 
   auto* zeroed = static_cast<unsigned char*>(EngMalloc(64, "Test", 1));
   ASSERT_NE(zeroed, nullptr);
@@ -130,17 +127,17 @@ TEST_F(EngMemoryTest, AllocationsAndTheirReports) {
   auto* grown = static_cast<unsigned char*>(EngRealloc(zeroed, 128, "Test"));
   ASSERT_NE(grown, nullptr);
   EXPECT_EQ(EngRealloc(grown, 0, "void A::B()"), nullptr);  // the old block stays
-  EXPECT_EQ(LastLog(), " <ERROR>  ( A::B )    EngRealloc: Zero size");
+  EXPECT_EQ(LastLogLine(), " <ERROR>  ( A::B )    EngRealloc: Zero size");
   EXPECT_EQ(grown[63], 0);
   EngFree(grown, 0, "Test");
   EXPECT_EQ(EngRealloc(nullptr, 8, "void A::B()"), nullptr);
-  EXPECT_EQ(LastLog(), " <ERROR>  ( A::B )    EngRealloc: No old memory pointer");
+  EXPECT_EQ(LastLogLine(), " <ERROR>  ( A::B )    EngRealloc: No old memory pointer");
 
   DebugClearLog(0);
   EngZeroMemory(nullptr, 4);
   EngCopyMemory(nullptr, "x", 1);
   EXPECT_EQ(DebugGetNumMessages(), 2);
-  EXPECT_NE(LastLog().find("Bad parameters."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Bad parameters."), std::string::npos);
   EXPECT_STREQ(EngReturnSafeString(nullptr), "(none)");
 }
 
@@ -152,10 +149,10 @@ TEST_F(EngMemoryTest, StringHolders) {
   EXPECT_EQ(s.SetChar(0, 'L', 1), 1);
   EXPECT_EQ(s.GetChar(0, 1), 'L');
   EXPECT_EQ(s.SetChar(8, 'x', 0), 0);
-  EXPECT_NE(LastLog().find("Bad char num 8 (8)"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Bad char num 8 (8)"), std::string::npos);
   s.Clear();
   EXPECT_EQ(s.SetChar(2, 'x', 1), -1);
-  EXPECT_NE(LastLog().find("Char num not in string 2 (0)"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Char num not in string 2 (0)"), std::string::npos);
   EXPECT_EQ(s.GetChar(0, 0), 0);
   EXPECT_EQ(s.GetChar(3, 0), 'g');  // Clear empties the text, not the buffer
   s[9] = 'q';  // out of range: answers the shared spare character
@@ -165,12 +162,12 @@ TEST_F(EngMemoryTest, StringHolders) {
   ASSERT_NE(held.Get(1), nullptr);
   EXPECT_STREQ(held.Get(1), "");
   EngSimpleMemoryAnsiString none(0);
-  EXPECT_NE(LastLog().find("Bad parameters."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Bad parameters."), std::string::npos);
   EXPECT_EQ(none.Get(0), nullptr);
   EXPECT_STREQ(none.GetString(0, 0), "");
   DebugClearLog(0);
   EXPECT_EQ(none.GetString(1, 1), nullptr);
-  EXPECT_NE(LastLog().find("Does not exist."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Does not exist."), std::string::npos);
 }
 
 TEST_F(EngMemoryTest, ColourSettersAndInternals) {
@@ -181,7 +178,7 @@ TEST_F(EngMemoryTest, ColourSettersAndInternals) {
   EngSetColourRGB(&d, 1, 0.5f, 0);
   EXPECT_FLOAT_EQ(d.g, 0.5f);
   EngSetColourRGB(nullptr, 1, 1, 1);
-  EXPECT_NE(LastLog().find("Bad parameters."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Bad parameters."), std::string::npos);
   DebugClearLog(0);
   EngMainCheckInternals();  // passes on this platform: nothing logged, no exit
   EXPECT_EQ(DebugGetNumMessages(), 0);

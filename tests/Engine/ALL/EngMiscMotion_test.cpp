@@ -1,3 +1,4 @@
+#include "EngTestFiles.h"
 #include "EngMiscMotion.h"
 
 #include <gtest/gtest.h>
@@ -107,7 +108,7 @@ TEST_F(EngMiscMotionTest, RepeatsAndBounces) {
   EXPECT_FALSE(EngMiscBounceVariable(nullptr, &dir, 0.0f, 10.0f, 1.0f));
   testing::internal::GetCapturedStderr();
   ASSERT_GE(DebugGetNumMessages(), 1);
-  EXPECT_NE(std::string(DebugGetMessage(DebugGetNumMessages() - 1)->text).find("Bad parameters."),
+  EXPECT_NE(LastLogLine().find("Bad parameters."),
             std::string::npos);
 }
 

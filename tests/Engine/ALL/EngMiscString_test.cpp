@@ -1,3 +1,4 @@
+#include "EngTestFiles.h"
 #include "EngMiscString.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,6 @@ class EngMiscStringTest : public ::testing::Test {
   void TearDown() override {
     testing::internal::GetCapturedStderr();
     DebugAddTimeToLogs(1);
-  }
-  static std::string LastLog() {
-    int n = DebugGetNumMessages();
-    return n > 0 ? DebugGetMessage(n - 1)->text : "";
   }
   static std::string Take(char* s) {  // copies and frees an EngMalloc text
     std::string r = s ? s : "<null>";
@@ -58,17 +55,17 @@ TEST_F(EngMiscStringTest, BoundedIntegers) {
   EXPECT_EQ(v, 42);
   EXPECT_FALSE(EngMiscGetIntFromString("abc", &v, 5, 10));
   EXPECT_EQ(v, 5);
-  EXPECT_EQ(LastLog(), " <ERROR>  ( EngMiscGetIntFromString )    Value too low (0 < 5)");
+  EXPECT_EQ(LastLogLine(), " <ERROR>  ( EngMiscGetIntFromString )    Value too low (0 < 5)");
   EXPECT_FALSE(EngMiscGetIntFromString("500", &v, 0, 100));
   EXPECT_EQ(v, 100);
-  EXPECT_EQ(LastLog(), " <ERROR>  ( EngMiscGetIntFromString )    Value too high (500 > 100)");
+  EXPECT_EQ(LastLogLine(), " <ERROR>  ( EngMiscGetIntFromString )    Value too high (500 > 100)");
   EXPECT_TRUE(EngMiscGetIntFromString("-7", &v, -10, 10));
   EXPECT_EQ(v, -7);
   EXPECT_FALSE(EngMiscGetIntFromString("", &v, 0, 1));
   EXPECT_EQ(v, 0);
-  EXPECT_NE(LastLog().find("No string."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("No string."), std::string::npos);
   EXPECT_FALSE(EngMiscGetIntFromString("1", nullptr, 0, 1));
-  EXPECT_NE(LastLog().find("No int_out."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("No int_out."), std::string::npos);
   EXPECT_FALSE(EngMiscGetIntFromString("99999999999", &v, 0, 100));  // beyond 32 bits
   EXPECT_EQ(v, 100);
 
@@ -87,7 +84,7 @@ TEST_F(EngMiscStringTest, BoundedIntegers) {
   EXPECT_TRUE(EngMiscGetUCharFromString("+255", &u8, 0, 255));
   EXPECT_EQ(u8, 255);
   EXPECT_FALSE(EngMiscGetUCharFromString("1", nullptr, 0, 255));
-  EXPECT_NE(LastLog().find("No out_val."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("No out_val."), std::string::npos);
 }
 
 TEST_F(EngMiscStringTest, LinesAndFieldsFromMemory) {
@@ -137,16 +134,16 @@ TEST_F(EngMiscStringTest, LinesAndFieldsFromMemory) {
   EXPECT_EQ(EngMiscGetFieldFromData(&f, out, sizeof(out)), 0);
 
   EXPECT_EQ(EngMiscGetLineFromData(nullptr, out, sizeof(out)), 0);
-  EXPECT_NE(LastLog().find("Invalid parameters"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Invalid parameters"), std::string::npos);
   line = {text, 0};
   EXPECT_EQ(EngMiscGetLineFromData(&line, out, 0), 0);
-  EXPECT_NE(LastLog().find("No line."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("No line."), std::string::npos);
   f = {fields, 0, 0};
   EXPECT_EQ(EngMiscGetFieldFromData(&f, out, sizeof(out)), 0);
-  EXPECT_NE(LastLog().find("Invalid parameters"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Invalid parameters"), std::string::npos);
   f.separator = ';';
   EXPECT_EQ(EngMiscGetFieldFromData(&f, nullptr, 4), 0);
-  EXPECT_NE(LastLog().find("No field."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("No field."), std::string::npos);
 }
 
 TEST_F(EngMiscStringTest, SearchingAndReplacing) {
@@ -158,7 +155,7 @@ TEST_F(EngMiscStringTest, SearchingAndReplacing) {
   EXPECT_EQ(EngMiscMatchStringInString(text, "xyz", 0), nullptr);
   DebugClearLog(0);
   EXPECT_EQ(EngMiscMatchStringInString(text, "", 0), nullptr);
-  EXPECT_NE(LastLog().find("Bad parameters."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Bad parameters."), std::string::npos);
 
   EXPECT_EQ(Take(EngMiscGetStringInBetweenStrings("a[b]", "[", "]")), "b");
   EXPECT_EQ(Take(EngMiscGetStringInBetweenStrings("[]", "[", "]")), "");
@@ -174,7 +171,7 @@ TEST_F(EngMiscStringTest, SearchingAndReplacing) {
   EXPECT_STREQ(edit, "Bob");
   EXPECT_TRUE(EngMiscRemoveFirstOccurenceOfStringFromString(edit, "o", "long"));
   EXPECT_STREQ(edit, "Bb");
-  EXPECT_NE(LastLog().find("str_to_add too long."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("str_to_add too long."), std::string::npos);
   EXPECT_FALSE(EngMiscRemoveFirstOccurenceOfStringFromString(edit, "zz", nullptr));
 
   EXPECT_EQ(Take(EngMiscGetStringAfterReplacingStringInStringOnce("a cat, a CAT", "cat", "dog", 1, 0)),
@@ -187,7 +184,7 @@ TEST_F(EngMiscStringTest, SearchingAndReplacing) {
   EXPECT_EQ(Take(EngMiscGetStringAfterReplacingStringInStringOnce("abc", "x", "y", 1, 0)), "<null>");
   DebugClearLog(0);
   EXPECT_EQ(Take(EngMiscGetStringAfterReplacingStringInStringOnce(nullptr, "x", "y", 1, 0)), "<null>");
-  EXPECT_NE(LastLog().find("Bad parameters."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Bad parameters."), std::string::npos);
 }
 
 TEST_F(EngMiscStringTest, TrimmingCaseAndCharacterClasses) {
@@ -218,18 +215,20 @@ TEST_F(EngMiscStringTest, TrimmingCaseAndCharacterClasses) {
   char bits[9];
   EXPECT_EQ(EngMiscShowBinary(5, 8, bits), bits);
   EXPECT_STREQ(bits, "Not Supp");
-  EXPECT_NE(LastLog().find("Not supported on unix systems yet"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Not supported on unix systems yet"), std::string::npos);
 }
 
 TEST_F(EngMiscStringTest, FileNameParts) {
   EXPECT_STREQ(EngMiscGetExtensionFromFilename("archive.tar.gz"), "gz");
   DebugClearLog(0);
   EXPECT_EQ(EngMiscGetExtensionFromFilename(".profile"), nullptr);
-  EXPECT_EQ(LastLog(), " <ERROR>  ( EngMiscGetExtensionFromFilename )    No extension in [.profile].");
+  // The name comes from the compiler's signature text, which writes a pointer
+  // return type apart ("const char* Name") or against the name ("const char *Name").
+  EXPECT_NE(LastLogLine().find("EngMiscGetExtensionFromFilename )    No extension in [.profile]."), std::string::npos);
   EXPECT_EQ(EngMiscGetExtensionFromFilename("name."), nullptr);
   EXPECT_EQ(EngMiscGetExtensionFromFilename("name"), nullptr);
   EXPECT_EQ(EngMiscGetExtensionFromFilename(""), nullptr);
-  EXPECT_NE(LastLog().find("No filename."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("No filename."), std::string::npos);
   EXPECT_EQ(Take(EngMiscGetBasenameFromFilename("archive.tar.gz")), "archive.tar");
   EXPECT_EQ(Take(EngMiscGetBasenameFromFilename("noext")), "<null>");
 
@@ -240,11 +239,11 @@ TEST_F(EngMiscStringTest, FileNameParts) {
   EXPECT_STREQ(EngMiscGetFilenameInPathWithFilenameString("a\\b\\", nullptr, nullptr, 1), "b\\");
   DebugClearLog(0);
   EXPECT_EQ(EngMiscGetFilenameInPathWithFilenameString("file", nullptr, nullptr, 1), nullptr);
-  EXPECT_NE(LastLog().find("No path/filename found"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("No path/filename found"), std::string::npos);
   EXPECT_EQ(EngMiscGetFilenameInPathWithFilenameString("/", nullptr, nullptr, 1), nullptr);
-  EXPECT_NE(LastLog().find("Path too small"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Path too small"), std::string::npos);
   EXPECT_EQ(EngMiscGetFilenameInPathWithFilenameString("", nullptr, nullptr, 1), nullptr);
-  EXPECT_NE(LastLog().find("No path"), std::string::npos);
+  EXPECT_NE(LastLogLine().find("No path"), std::string::npos);
   DebugClearLog(0);
   EXPECT_EQ(EngMiscGetFilenameInPathWithFilenameString("", nullptr, nullptr, 0), nullptr);
   EXPECT_EQ(DebugGetNumMessages(), 0);
@@ -263,9 +262,9 @@ TEST_F(EngMiscStringTest, FileNameParts) {
   EXPECT_STREQ(root, "a/b");
   EngFree(const_cast<char*>(root), 0, "test");
   EXPECT_EQ(EngMiscGetRootFolderFromPath("/abs", &length, &allocated), nullptr);
-  EXPECT_NE(LastLog().find("Internal error."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Internal error."), std::string::npos);
   EXPECT_EQ(EngMiscGetRootFolderFromPath("a/b", &length, nullptr), nullptr);
-  EXPECT_NE(LastLog().find("Bad parameters."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Bad parameters."), std::string::npos);
 
   struct {
     const char* name;
@@ -326,7 +325,7 @@ TEST_F(EngMiscStringTest, ColoursSortingAndTimes) {
   EXPECT_NEAR(c.b, 0.402625f, 1e-5f);
   DebugClearLog(0);
   EngMiscDesaturateColour(&c, 1.5f);
-  EXPECT_NE(LastLog().find("Bad parameters."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("Bad parameters."), std::string::npos);
   const ColourRGB* hex = EngMiscHexColourToRGB(0xFF8000);
   EXPECT_EQ(hex->r, 1.0f);
   EXPECT_NEAR(hex->g, 128.0f / 255.0f, 1e-6f);
@@ -361,5 +360,5 @@ TEST_F(EngMiscStringTest, ColoursSortingAndTimes) {
   EngMiscGetTimeStringFromSeconds(3725, 0, out, sizeof(out));
   EXPECT_STREQ(out, "1:02");
   EngMiscGetTimeStringFromSeconds(5, 1, out, 1);
-  EXPECT_NE(LastLog().find("No out_string."), std::string::npos);
+  EXPECT_NE(LastLogLine().find("No out_string."), std::string::npos);
 }

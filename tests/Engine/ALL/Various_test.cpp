@@ -67,6 +67,10 @@ TEST_F(GoOnlineTest, OpensWebAddressesAsOneArgumentWithoutAShell) {
   VariousGoOnlineNow("");
   EXPECT_TRUE(LogContains("No url"));
   EXPECT_TRUE(LogContains("Not a web address <file:///etc/passwd>"));
+  VariousGoOnlineNow("myapp://login?token=s3cr3t#key=k3y");
+  EXPECT_TRUE(LogContains("Not a web address <myapp://login>"));
+  EXPECT_FALSE(LogContains("s3cr3t"));
+  EXPECT_FALSE(LogContains("k3y"));
   EXPECT_TRUE(LogContains("Bad character in web address"));
   VariousGoOnlineNow("HTTP://example.org/upper");
   EXPECT_EQ(WaitForCalls(2), tricky + "\n--\nHTTP://example.org/upper\n--\n");

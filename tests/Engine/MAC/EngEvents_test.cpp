@@ -139,9 +139,9 @@ TEST_F(EventPumpTest, KeysBecomeEngineKeyCodes) {
 
 TEST_F(EventPumpTest, KeyStateAndModifierEntries) {
   Feed({Key(true, SDLK_a)});
-  EXPECT_EQ(eng_key_down['A'], 2);
+  EXPECT_EQ(eng_key_down[static_cast<int>('A')], 2);
   Feed({Key(false, SDLK_a)});
-  EXPECT_EQ(eng_key_down['A'], 0);
+  EXPECT_EQ(eng_key_down[static_cast<int>('A')], 0);
 
   struct Case {
     SDL_Keycode sym;

@@ -180,8 +180,8 @@ TEST(CardsDecks, DeckChoiceCreatesAndDeletesUserDecksSafely) {
   DeckOptionsNew options;
   memset(&options, 0x5A, sizeof(options));
   DecksSetDefaultOptions(&options, 1);
-  EXPECT_EQ(options.deck_num, 1);
-  EXPECT_EQ(options.card_back, 0);
+  EXPECT_EQ(options.deck_desktop, 1);
+  EXPECT_EQ(options.back_desktop, 0);
   EXPECT_EQ(options.custom_backs[11][0], 0);
   DecksVars vars;
   lc.SetPlayer(&options, &vars);
@@ -203,20 +203,20 @@ TEST(CardsDecks, DeckChoiceCreatesAndDeletesUserDecksSafely) {
   DeckGenSearchForDecks(&lc);
   ASSERT_EQ(DeckGenGetDeckNumFromName(&lc, "My Deck"), 2);
   // A standard deck is never deleted.
-  options.deck_num = 1;
+  options.deck_desktop = 1;
   EXPECT_EQ(DeckGenDeleteCurrentDeck(&lc), 0);
   EXPECT_EQ(c.DecksGetNumDecks(), 3);
   // Deleting the last deck moves the choice to the new last deck.
-  options.deck_num = 2;
+  options.deck_desktop = 2;
   EXPECT_EQ(DeckGenDeleteCurrentDeck(&lc), 1);
   EXPECT_FALSE(DirExistsAt(t.dir / "User1/My Deck"));
-  EXPECT_EQ(options.deck_num, 1);
+  EXPECT_EQ(options.deck_desktop, 1);
   // Card back numbers: standard, custom, bad.
-  options.card_back = -1;
+  options.back_desktop = -1;
   LogReset();
   DecksSetupElementPathsForCardBackAndDeckSide(&lc, 1);
   EXPECT_TRUE(LogContains("Bad cur back desktop -1."));
-  EXPECT_EQ(options.card_back, 0);
+  EXPECT_EQ(options.back_desktop, 0);
   EXPECT_STREQ(cards_standard_backs[0], "Back Indo Black");
   EXPECT_STREQ(cards_standard_sides[0], "Side Dark Gray");
   EXPECT_EQ(DecksGetNumStandardCardBacksDesktop(), 20);
@@ -380,11 +380,11 @@ TEST(CardsDecks, NewBackIsSharedWithEveryGeneratedDeck) {
     lc.SetPlayer(&options, &vars);
     lc.SetTextureQuality(0);
     ASSERT_EQ(lc.Setup([](void*) -> char { return 0; }, nullptr, gen.path().c_str()), 1);
-    options.deck_num = 0;
+    options.deck_desktop = 0;
     ASSERT_EQ(lc.GenerateDeckIfNeeded(1, 0, 1), 1);
     const std::string deck0 = c.GenerateGetGeneratedCardsPath();
-    options.deck_num = 1;
-    options.card_back = 13;
+    options.deck_desktop = 1;
+    options.back_desktop = 13;
     ASSERT_EQ(lc.GenerateDeckIfNeeded(1, 0, 1), 1);
     const std::string deck1 = c.GenerateGetGeneratedCardsPath();
     ASSERT_NE(ReadFileBytes(deck0 + "/ba.tga"), ReadFileBytes(deck1 + "/ba.tga"));

@@ -168,7 +168,7 @@ TEST_F(CardsDemoTest, GeneratesDealsFansFlipsAndMoves) {
   LoadCards loader(FakeGame(), &cards);
   DeckOptionsNew options;
   DecksSetDefaultOptions(&options, 1);
-  options.card_back = 7;
+  options.back_desktop = 7;
   DecksVars vars;
   loader.SetPlayer(&options, &vars);
   loader.SetTextureQuality(2);
@@ -262,7 +262,7 @@ TEST_F(CardsDemoTest, EveryStandardDeckGeneratesAllPictures) {
   }, &progress);
   for (int d = 0; d < cards.DecksGetNumStandardDecks(); d++) {
     SCOPED_TRACE(cards.DecksGetDeckNameDesktop(d));
-    options.deck_num = static_cast<EngInt16>(d);
+    options.deck_desktop = static_cast<EngInt16>(d);
     LogReset();
     ASSERT_EQ(loader.GenerateDeckIfNeeded(1, 0, 1), 1);
     EXPECT_FALSE(LogContains("rror"));

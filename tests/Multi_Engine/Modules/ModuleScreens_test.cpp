@@ -92,19 +92,17 @@ TEST_F(ModuleScreensTest, PlayerScreensRegisterWhatExistsAndNameTheRest) {
 
 TEST_F(ModuleScreensTest, ModuleAndInformationScreens) {
   ModulesScreens modules(screens_);
-  EXPECT_EQ(modules.AddScreens(), 1);  // none built yet: nothing tried, nothing failed
-  EXPECT_EQ(Registered(), 0);
-  for (const char* name : {"CamerasCC", "SetsEditCC", "SystemCC", "LightsCC", "SetsCC", "LogCC", "FeaturesCC"}) {
+  EXPECT_EQ(modules.AddScreens(), 1);  // the system, log and features screens; the others are not built
+  EXPECT_EQ(Registered(), 3);
+  for (const char* name : {"CamerasCC", "SetsEditCC", "LightsCC", "SetsCC"}) {
     EXPECT_TRUE(LogContains(std::string("' (") + name + ") is not available.")) << name;
   }
-
-  ScreenSlotOwn(modules.GetSlot(EngFourCharID("mLOG")), new FakeCC(screens_));
-  ScreenSlotOwn(modules.GetSlot(EngFourCharID("mFET")), new FakeCC(screens_));
-  EXPECT_EQ(modules.AddScreens(), 1);
-  EXPECT_EQ(Registered(), 2);
+  EXPECT_FALSE(LogContains("(LogCC) is not available."));
   EXPECT_EQ(modules.AddScreens(), 0);  // a second registration of the same screens fails
+
+  ScreenSlotOwn(modules.GetSlot(EngFourCharID("mCAM")), new FakeCC(screens_));
   modules.ResetAllVars();
-  EXPECT_EQ(removed, 2);
+  EXPECT_EQ(removed, 1);
 
   static int feature_graphics = 0;
   modules.features_create_graphics = [](MWinCollectionController*) -> char {
@@ -121,7 +119,8 @@ TEST_F(ModuleScreensTest, ModuleAndInformationScreens) {
 
   MiscScreens misc(screens_);
   EXPECT_EQ(misc.AddScreens(), 1);
-  EXPECT_TRUE(LogContains("Screen 'mINF' (InfoCC) is not available."));
+  EXPECT_EQ(Registered(), 1);
+  screens_->RemoveAllScreens();  // before the registrar deletes its controller
 }
 
 }  // namespace

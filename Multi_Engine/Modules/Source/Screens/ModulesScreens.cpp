@@ -1,7 +1,10 @@
 #include "ModulesScreens.h"
 
 #include "EngDebug.h"
+#include "InfoScreens.h"
+#include "LogCC.h"
 #include "MWinScreens.h"
+#include "SystemCC.h"
 
 namespace {
 const euint kFeaturesScreen = EngFourCharID("mFET");
@@ -13,6 +16,11 @@ ModulesScreens::ModulesScreens(MWinScreens* screens) : screens_(screens) {
             {EngFourCharID("mSYS"), "SystemCC", nullptr, nullptr},  {EngFourCharID("mLIG"), "LightsCC", nullptr, nullptr},
             {EngFourCharID("mSET"), "SetsCC", nullptr, nullptr},    {EngFourCharID("mLOG"), "LogCC", nullptr, nullptr},
             {kFeaturesScreen, "FeaturesCC", nullptr, nullptr}};
+  ScreenSlotOwn(GetSlot(EngFourCharID("mSYS")), new SystemCC(screens, &options_hooks));
+  ScreenSlotOwn(GetSlot(EngFourCharID("mLOG")), new LogCC(screens));
+  ScreenSlotOwn(GetSlot(kFeaturesScreen), new FeaturesCC(screens));
+  features_create_graphics = FeaturesCC::CreateGraphics_Static;
+  features_destroy_graphics = FeaturesCC::DestroyGraphics_Static;
 }
 
 ModulesScreens::~ModulesScreens() { ScreenSlotsDestroy(&slots_); }

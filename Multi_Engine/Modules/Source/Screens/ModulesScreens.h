@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "OptionsCC.h"
 #include "ScreenSlots.h"
 
 class MWinScreens;
@@ -27,6 +28,9 @@ class ModulesScreens {
 
   ScreenSlot* GetSlot(euint id) { return ScreenSlotsFind(&slots_, id); }
 
+  // What the system page asks of the game (leaving the options screen);
+  // the game fills it in.
+  OptionsGameHooks options_hooks;
   // The features screen's graphics, installed with its controller.
   char (*features_create_graphics)(MWinCollectionController* features) = nullptr;
   void (*features_destroy_graphics)(MWinCollectionController* features) = nullptr;

@@ -2,6 +2,10 @@
 
 #include "EngDebug.h"
 #include "MWinScreens.h"
+#include "CountryScreen.h"
+#include "UserLoad.h"
+#include "UserNew.h"
+#include "UsersScreen.h"
 
 namespace {
 const euint kCountryScreen = EngFourCharID("mCTY");
@@ -15,6 +19,12 @@ UserScreens::UserScreens(MWinScreens* screens) : screens_(screens) {
             {EngFourCharID("uLOD"), "UserLoadCC", nullptr, nullptr},
             {EngFourCharID("uNEW"), "UserNewCC", nullptr, nullptr},
             {kCountryScreen, "CountryCC", nullptr, nullptr}};
+  if (screens) {
+    ScreenSlotOwn(GetSlot(EngFourCharID("uUSR")), new UsersCC(screens, this));
+    ScreenSlotOwn(GetSlot(EngFourCharID("uLOD")), new UserLoadCC(screens, this));
+    ScreenSlotOwn(GetSlot(EngFourCharID("uNEW")), new UserNewCC(screens, this));
+    ScreenSlotOwn(GetSlot(kCountryScreen), new CountryCC(screens));
+  }
 }
 
 UserScreens::~UserScreens() { ScreenSlotsDestroy(&slots_); }
@@ -44,4 +54,18 @@ char UserScreens::CurrentScreenIsUserOrCountyScreen() {
     if (s.id == current) return 1;
   }
   return 0;
+}
+
+UserLoadCC* UserScreens::GetUserLoadCC() {
+  ScreenSlot* s = GetSlot(EngFourCharID("uLOD"));
+  UserLoadCC* cc = s ? static_cast<UserLoadCC*>(s->controller) : nullptr;
+  DebugAssertAlt(cc != nullptr, __PRETTY_FUNCTION__, "UserLoadCC *UserScreens::GetUserLoadCC()");
+  return cc;
+}
+
+UserNewCC* UserScreens::GetUserNewCC() {
+  ScreenSlot* s = GetSlot(EngFourCharID("uNEW"));
+  UserNewCC* cc = s ? static_cast<UserNewCC*>(s->controller) : nullptr;
+  DebugAssertAlt(cc != nullptr, __PRETTY_FUNCTION__, "UserNewCC *UserScreens::GetUserNewCC()");
+  return cc;
 }

@@ -11,6 +11,8 @@
 #include "ScreenSlots.h"
 
 class MWinScreens;
+class UserLoadCC;
+class UserNewCC;
 
 class UserScreens {
  public:
@@ -31,6 +33,9 @@ class UserScreens {
   void DestroyGraphics() {}
 
   MWinScreens* GetScreens() const { return screens_; }
+  // The load and new player controllers (asserted to exist).
+  UserLoadCC* GetUserLoadCC();
+  UserNewCC* GetUserNewCC();
   // The slot of a screen (its controller is installed there when it is built).
   ScreenSlot* GetSlot(euint id) { return ScreenSlotsFind(&slots_, id); }
 

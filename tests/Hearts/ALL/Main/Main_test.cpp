@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "EngTestFiles.h"
-#include "Resolution.h"
+#include "StartupSettingsSeed.h"
 
 extern char** environ;
 
@@ -70,33 +70,19 @@ class GameRun {
   }
   // Start-up settings of an earlier start: the agreement accepted, a
   // 1024 x 768 window, and the start-up window switched off for this version.
-  void SeedStartupSettings() {
-    ResolutionSettings r;
-    memset(&r, 0, sizeof(r));
-    r.settings_version = 2.7f;
-    r.game_version = 2.832f;
-    r.windowed = 1;
-    r.window_x = r.window_y = -1;
-    r.window_width = r.fullscreen_width = 1024;
-    r.window_height = r.fullscreen_height = 768;
-    r.window_bit_depth = r.fullscreen_bit_depth = 32;
-    r.fullscreen_frequency = 60;
-    r.table_tex_quality = r.card_tex_quality = 1;
-    strcpy(r.language, "English");
-    r.language_chosen = 1;
-    r.sounds_on = 1;
-    r.reserved_131 = r.reserved_159 = 1;
-    std::string folder = root_ + "/data";
-    for (const char* part : {"", "/Fernhollow", "/Fernhollow/Fernhollow Hearts"}) mkdir((folder + part).c_str(), 0700);
-    std::ofstream out(folder + "/Fernhollow/Fernhollow Hearts/Resolution.dat", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&r), sizeof(r));
-  }
+  void SeedStartupSettings() { ::SeedStartupSettings(root_ + "/data"); }
   bool Start() {
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; e++) {
       if (strncmp(*e, "HOME=", 5) && strncmp(*e, "XDG_DATA_HOME=", 14) && strncmp(*e, "XDG_CONFIG_HOME=", 16)) {
         env_strings.push_back(*e);
       }
+      // Under the sanitizers the whole program runs with its errors checked
+      // but not its leaks: the GL driver keeps allocations that only the slow
+      // unwinder traces back into it, and that unwinder makes every frame of
+      // the table too slow to play. The modules' leaks are checked by their
+      // own tests.
+      if (strncmp(*e, "ASAN_OPTIONS=", 13) == 0) env_strings.back() += ":detect_leaks=0";
     }
     env_strings.push_back("HOME=" + root_ + "/home");
     env_strings.push_back("XDG_DATA_HOME=" + root_ + "/data");

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "EngTestFiles.h"
+#include "MWinTestRoot.h"
 #include "Stats.h"
 #include "UserClass.h"
 #include "../../../Multi_Engine/Modules/ModulesTestFolder.h"
@@ -159,4 +160,53 @@ TEST_F(HeartsAwardsPlayerTest, LevelsAreSavedAndExportedAwardsImportOnlyForTheir
   EXPECT_STREQ(HeartsAwards(game_, nullptr).ImportAwards((home_ / "nowhere").c_str()),
                "A file named \"HeartsAwards.dat\" in your Downloads folder was not found.\n\n"
                "Place the previously exported file there and try again.");
+}
+
+// The awards screen's Transfer: the explaining popup, then Export / Import /
+// Cancel; Export writes the file into the Downloads folder and says so,
+// Cancel does nothing.
+TEST_F(HeartsAwardsPlayerTest, TransferPopupsExportThroughTheDownloadsFolder) {
+  MWinTestRoot root;
+  UserClassSetGameUser(game_, user_, root.mwin);
+  ASSERT_TRUE(user_->CreateNewUser("Ann", "GB", 0));
+  ASSERT_TRUE(user_->Save(1));
+  Stats stats(game_);
+  HeartsAwards ha(game_, &stats);
+  ASSERT_TRUE(ha.AfterUserLoaded());
+  for (int i = 0; i < 3; i++) stats.AddStatsGame(Finished(1, STATS_GT_LOCAL, 1 + i));
+  ASSERT_TRUE(stats.SaveGamesToFile(nullptr, nullptr));
+  ha.CheckForNewAwards();
+  auto click = [&](const char* id) {
+    MWinButton* b = root.mwin->PopupGetButton(id);
+    ASSERT_NE(b, nullptr) << id;
+    root.MoveTo(b);
+    root.Click();
+  };
+  const std::string file = (home_ / "Downloads") + "/HeartsAwards.dat";
+  for (const char* choice : {"CANCEL", "OK"}) {
+    SCOPED_TRACE(choice);
+    ASSERT_TRUE(ha.GetAwards()->DoTransfer());
+    ASSERT_TRUE(root.mwin->PopupIsOn());
+    EXPECT_STREQ(root.mwin->PopupGetWindow()->GetTitleText(), "Trasferring Awards");
+    click("OK");
+    ASSERT_TRUE(root.mwin->PopupIsOn());
+    EXPECT_STREQ(root.mwin->PopupGetButton("OK")->GetTextP(), "Export");
+    EXPECT_STREQ(root.mwin->PopupGetButton("NO")->GetTextP(), "Import");
+    EXPECT_STREQ(root.mwin->PopupGetButton("CANCEL")->GetTextP(), "Cancel");
+    click(choice);
+    if (strcmp(choice, "CANCEL") == 0) {
+      EXPECT_FALSE(root.mwin->PopupIsOn());
+      EXPECT_FALSE(FileExistsAt(file));
+    } else {
+      EXPECT_TRUE(root.mwin->PopupIsOn()) << "the result is shown";
+      EXPECT_TRUE(FileExistsAt(file));
+      click("OK");
+    }
+  }
+  // No second transfer over an open popup.
+  ASSERT_TRUE(root.mwin->PopupMessage("Busy", "Something else"));
+  LogReset();
+  ha.GetAwards()->DoTransfer();
+  EXPECT_STREQ(root.mwin->PopupGetWindow()->GetTitleText(), "Busy");
+  UserClassSetGameUser(game_, user_, nullptr);
 }

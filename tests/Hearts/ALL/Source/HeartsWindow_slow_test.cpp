@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "EngMainClock.h"
 #include "EngProgram.h"
 #include "EngSDL_MAC.h"
+#include "Resolution.h"
 #include "EngTestFiles.h"
 #include "EngTestGL.h"
 #include "EngWindow.h"
@@ -32,6 +34,7 @@
 #include "Passing.h"
 #include "Playing.h"
 #include "Program.h"
+#include "StartupSettingsSeed.h"
 
 namespace {
 
@@ -53,6 +56,7 @@ class WindowGame : public ::testing::Test {
   void SetUp() override {
     setenv("XDG_DATA_HOME", (data_.path() + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (data_.path() + "/config").c_str(), 1);
+    SeedStartupSettings(data_.path() + "/data");
     EngMainSetTimeSource(TestTime, nullptr);
     ASSERT_TRUE(EngSDLInitVideo());
     srand(3);
@@ -229,6 +233,42 @@ TEST_F(WindowGame, HumanPlaysAWholeGameWithThePointer) {
   EXPECT_TRUE(shot_deal && shot_pass && shot_trick && shot_hand);
   EXPECT_NE(std::string(hearts_->GetStatusBarText()).find("won the game"), std::string::npos)
       << hearts_->GetStatusBarText();
+}
+
+// Escape at the table saves the local game before leaving it; without the
+// menus the table then continues the saved game, with the same hands.
+TEST_F(WindowGame, EscapeSavesTheGameAndItContinues) {
+  ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+  long frames = 0;
+  for (; frames < 20000 && !(hearts_->GetMainState() == TABLE_MS_PASSING &&
+                             hearts_->GetPassing()->Block()->phase == PASS_STATE_CHOOSING &&
+                             !hearts_->GetMotion()->IsAnyMoving());
+       frames++) {
+    Frame(false);
+  }
+  ASSERT_EQ(hearts_->GetMainState(), TABLE_MS_PASSING);
+  CardBasic before[17];
+  HeartsPile* hand = hearts_->GetPile(0, HEARTS_HAND);
+  const int count = hand->Count();
+  hand->CopyCards(before, 17);
+  SDL_Event e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = SDL_GetWindowID(EngSDLGetWindow(eng_main_window));
+  e.key.keysym.sym = SDLK_ESCAPE;
+  Send(e);
+  Frame(false);
+  e.type = SDL_KEYUP;
+  Send(e);
+  const std::string saved = data_.path() + "/data/Fernhollow/Fernhollow Hearts/SavedGames/" +
+                            std::string(game_->GetPlayerOptions()->name) + ".dat";
+  EXPECT_EQ(ReadFileBytes(saved).size(), 684344u) << saved;
+  for (int i = 0; i < 5; i++) Frame(false);
+  ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+  EXPECT_EQ(hearts_->GetMainState(), TABLE_MS_PASSING);
+  ASSERT_EQ(hand->Count(), count);
+  CardBasic after[17];
+  hand->CopyCards(after, 17);
+  EXPECT_EQ(memcmp(before, after, sizeof(CardBasic) * count), 0) << "the same hand after the resume";
 }
 
 }  // namespace

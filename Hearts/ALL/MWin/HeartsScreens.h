@@ -1,0 +1,67 @@
+// The game's screen set: the one MWinScreens of the program. It owns a
+// controller for each of the game's own screens and the registrars of the
+// shared modules' screens, registers them all under their four-character
+// identifiers with the players' start screen "uUSR" as the current screen,
+// keeps the table's clear colour and popups in step with the screens through
+// the manager's hooks, and forwards graphics creation to the screens that
+// have graphics. Screens and registrars this build does not have yet are not
+// registered; the log names them. Main thread only.
+#pragma once
+
+#include <vector>
+
+#include "MWinScreens.h"
+#include "ScreenSlots.h"
+
+class AwardsScreens;
+class HelpCC;
+class ModulesScreens;
+class PauseCC;
+class UserScreens;
+
+extern const euint MAIN_SCREEN_ID, ABOUT_SCREEN_ID, OPTIONS_SCREEN_ID, RULES_SCREEN_ID, PLAYERS_SCREEN_ID,
+    STATS_SCREEN_ID, PAUSE_SCREEN_ID, HELP_SCREEN_ID, GENERAL_SCREEN_ID, DISPLAY_SCREEN_ID, STARTUP_SCREEN_ID,
+    KEYS_SCREEN_ID, PRE_MP_GAME_SCREEN_ID, PAUSED_MP_GAME_SCREEN_ID;
+
+class HeartsScreens : public MWinScreens {
+ public:
+  // A null game is asserted ("No game_p"); the set is still built.
+  HeartsScreens(Game* game, MWin* mwin);
+  ~HeartsScreens() override;
+  HeartsScreens(const HeartsScreens&) = delete;
+  HeartsScreens& operator=(const HeartsScreens&) = delete;
+
+  // Registers every screen (the game's own first, then each registrar's) and
+  // makes "uUSR" current. 1 when every registration succeeded; a failed one
+  // does not stop the others.
+  char SetupProgramScreens() override;
+  void PreScreensStartCB() override;
+  void PreScreenChangeCB() override;
+  void PostScreenChangeCB(euint id) override;
+  void PostScreensFinishCB() override;
+  // Clears the control pointers of controllers whose controls can live in
+  // another screen's collection.
+  void ResetExtraVars();
+  // 0 when a registrar's graphics failed; the rest are still created.
+  char CreateGraphics();
+  void DestroyGraphics();
+
+  Game* GetGame() const { return game_; }
+  HelpCC* GetHelpCC() const { return help_; }
+  PauseCC* GetPauseCC() const { return pause_; }
+  UserScreens* GetUserScreens() const;
+  ModulesScreens* GetModulesScreens() const;
+  AwardsScreens* GetAwardsScreens() const { return awards_; }
+  // The slot of one of the game's own screens, or null.
+  ScreenSlot* GetOwnSlot(euint id) { return ScreenSlotsFind(&own_, id); }
+
+ private:
+  Game* game_;
+  std::vector<ScreenSlot> own_;      // the game's own screens, in registration order
+  std::vector<ScreenSlot> missing_;  // screens of registrars this build does not have
+  HelpCC* help_ = nullptr;
+  PauseCC* pause_ = nullptr;
+  ModulesScreens* modules_ = nullptr;
+  UserScreens* users_ = nullptr;
+  AwardsScreens* awards_ = nullptr;
+};

@@ -1,0 +1,334 @@
+// What Game keeps around the table: the game clock, the menu actions and
+// table keys, the statistics and the awards, and the saving of the local game
+// when the player leaves the table or the game ends.
+#include "EngDebug.h"
+#include "Effects2.h"
+#include "EngMisc.h"
+#include "Game.h"
+#include "GameMenu.h"
+#include "GameMisc.h"
+#include "GameUserOptions.h"
+#include "HeartsAwards.h"
+#include "MWinScreens.h"
+#include "ScoresClass.h"
+#include "Sounds.h"
+#include "Stats.h"
+
+namespace {
+
+// The menu actions' view of the game: the game's screens once they are set
+// up; until then the main menu is the table's stand-in (the saved game
+// continues) and other screens are logged as unavailable.
+class GameMenuGameHost : public GameMenuHost {
+ public:
+  explicit GameMenuGameHost(Game* game) : game_(game) {}
+  char HasGuiRoot() override { return game_->GetScreens() != nullptr; }
+  int GetStage() override { return game_->GetStage(); }
+  void SetStage(int stage) override { game_->SetStage(stage); }
+  char AreScreensOn() override { return game_->GetScreens() && game_->GetScreens()->AreOn(); }
+  void EndScreens() override {
+    if (game_->GetScreens()) game_->GetScreens()->End(0);
+  }
+  void StartScreen(euint id) override {
+    if (game_->GetScreens()) {
+      game_->GetScreens()->StartScreen(id, -1);
+    } else if (id == _MAIN_SCREEN_ID) {
+      game_->ShowMainMenu();
+    } else {
+      DebugInfo("Game> Screen %08x is not available.", id);
+    }
+  }
+  void GotoScreen(euint id) override {
+    if (game_->GetScreens()) {
+      game_->GetScreens()->GotoScreen(id, nullptr);
+    } else {
+      StartScreen(id);
+    }
+  }
+  char IsPopupOn() override { return 0; }
+  void ClosePopup() override {}
+  void ExitDeckScreens(int) override {}
+  char IsNetworkGame() override { return game_->GetHearts()->GetGameType() == HEARTS_GAME_NETWORK; }
+  char IsGameOver() override { return game_->GetHearts()->IsGameOver(); }
+  void PauseNetworkGame(char) override { DebugInfo("Game> Network game paused."); }
+  void SaveLocalGame() override { game_->SaveLocalGame(); }
+  void SetLocalGameType() override {}
+  void PauseGameClock() override { game_->GetGameTime()->PauseGame(); }
+  void SetCamera(int n) override {
+    game_->GetPlayerOptions()->current_camera = static_cast<EngInt16>(n);
+    game_->GetCameras()->SetView(-1);
+  }
+  void CameraChanged() override { game_->CameraChanged(); }
+  int GetNumDesktopSets() override { return 0; }
+  int GetCurrentSet() override { return 0; }
+  void SetDesktopSet(int) override {}
+  char IsCurrentDeckOwn() override { return 0; }
+  void NewGame(char) override { game_->StartLocalGame(); }
+  void CloseProgram() override { EngMiscCloseProgram(); }
+
+ private:
+  Game* game_;
+};
+
+class EffectsGameHost : public Effects2Host {
+ public:
+  explicit EffectsGameHost(Game* game) : game_(game) {}
+  int GetEffectsOption() override {
+    GameTableUserOptions o;
+    GameGetTableUserOptions(game_, &o);
+    return o.effects;
+  }
+  void PlayEffectSound(int slot) override { game_->GetSounds()->Play(slot); }
+  void MovementOccurred() override { game_->MovementOccurred(); }
+
+ private:
+  Game* game_;
+};
+
+class ScoresGameHost : public ScoresHost {
+ public:
+  explicit ScoresGameHost(Game* game) : game_(game) {}
+  void GetOptions(GameTableUserOptions* out) override { GameGetTableUserOptions(game_, out); }
+  void SetScoresAlwaysShown(char on) override { GameSetScoresAlwaysShown(game_, on); }
+  float GetCornerFade() override { return game_->GetMisc() ? game_->GetMisc()->GetFade() : 1.0f; }
+  EngFont* GetFont() override { return game_->GetFont(); }
+  void MovementOccurred() override { game_->MovementOccurred(); }
+  char IsNetworkGame() override { return game_->GetHearts()->GetGameType() == HEARTS_GAME_NETWORK; }
+
+ private:
+  Game* game_;
+};
+
+class MiscGameHost : public GameMiscHost {
+ public:
+  explicit MiscGameHost(Game* game) : game_(game) {}
+  void GetOptions(GameTableUserOptions* out) override { GameGetTableUserOptions(game_, out); }
+  int GetStage() override { return game_->GetStage(); }
+  EngFont* GetFont() override { return game_->GetFont(); }
+  const PlatformVars* GetPlatformVars() override { return game_->GetPlatformVars(); }
+  const char* GetTimeStr() override {
+    return game_->GetGameTime()->GetTimeStr(game_->GetHearts()->GetMotion()->IsAnyMoving());
+  }
+  void UpdateScores() override {
+    if (game_->GetScores()) game_->GetScores()->UpdateScores();
+  }
+
+ private:
+  Game* game_;
+};
+
+}  // namespace
+
+void Game::CreateAroundTable() {
+  menu_host_ = new GameMenuGameHost(this);
+  menu_ = new GameMenu(menu_host_);
+  stats_ = new Stats(this);
+  awards_ = new HeartsAwards(this, stats_);
+  effects_host_ = new EffectsGameHost(this);
+  effects_ = new Effects2(effects_host_);
+  sounds_ = new Sounds(this);
+  scores_host_ = new ScoresGameHost(this);
+  scores_ = new ScoresClass(hearts_.get(), scores_host_);
+  misc_host_ = new MiscGameHost(this);
+  misc_ = new GameMisc(misc_host_);
+}
+
+char Game::CreateAroundTableGraphics() {
+  if (!effects_->CreateGraphics()) return 0;
+  if (!scores_->CreateGraphics()) return 0;
+  if (!misc_->CreateGraphics()) return 0;
+  misc_->UpdateButtonPositions();
+  // The sounds follow the player's volumes: loaded once a player is.
+  if (StatsIsUserLoaded(this)) sounds_->LoadAllSounds();
+  return 1;
+}
+
+void Game::DestroyAroundTableGraphics() {
+  misc_->DestroyGraphics();
+  scores_->DestroyGraphics();
+  effects_->DestroyGraphics();
+}
+
+void Game::RenderAroundTable() {
+  effects_->Render();
+  scores_->Render();
+  misc_->RenderScoreAndTime();
+}
+
+// The table moves its cards itself (not through the card engine), so the
+// card engine's sounds are played here: a card leaving its pile is picked up
+// (dealt during the deal), a card landing is dropped. Five of each take turns.
+void Game::CardSoundsForMoves() {
+  const int flights = hearts_->GetMotion()->GetNumFlights();
+  GameTableUserOptions o;
+  GameGetTableUserOptions(this, &o);
+  if (!o.card_sounds || !sounds_->AreSoundsLoaded()) {
+    card_flights_ = flights;
+    return;
+  }
+  if (flights > card_flights_) {
+    const int first = hearts_->GetMainState() == TABLE_MS_DEALING ? SOUNDS_DEAL : SOUNDS_CARD_PICKUP;
+    sounds_->Play(first + card_sound_turn_ % 5);
+    card_sound_turn_++;
+  } else if (flights < card_flights_) {
+    sounds_->Play(SOUNDS_CARD_DROP + card_sound_turn_ % 5);
+    card_sound_turn_++;
+  }
+  card_flights_ = flights;
+}
+
+void Game::PointerAroundTable(float x, float y) {
+  GameTableUserOptions o;
+  GameGetTableUserOptions(this, &o);
+  if (o.hide_menu) {
+    // Near a corner (85 units from a side, 35 from the top or bottom) the
+    // corners come; elsewhere they go, 2 s after they came at the earliest.
+    if ((x < 85.0f || x > 555.0f) && (y < 35.0f || y >= 445.0f)) {
+      misc_->TurnOnMenuButton(0);
+    } else if (misc_->IsMenuButtonOn()) {
+      misc_->TurnOffMenuButton(0);
+    }
+  }
+  const char was_over_scores = misc_->IsOverScores();
+  misc_->MouseMoved(x, y);
+  if (misc_->IsOverScores() && !was_over_scores) scores_->InGameShow();
+  if (!misc_->IsOverScores() && was_over_scores) scores_->InGameHide();
+}
+
+char Game::ClickAroundTable(char button, char pressed) {
+  if (button != 0 || pressed || !misc_->IsMenuButtonOn() || misc_->GetFade() <= 0.0f) return 0;
+  if (misc_->IsOverMenu()) {
+    ReturnToMainMenu();
+    return 1;
+  }
+  if (misc_->IsOverScores()) {
+    scores_->ToggeleInGameScoresShownAlways(-1);
+    return 1;
+  }
+  return 0;
+}
+
+char Game::InputAroundTable(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2) {
+  if (stage_ != GAME_STAGE_TABLE) return 0;
+  return scores_->HandleInput(static_cast<int>(type), parm1, parm2);
+}
+
+void Game::ShowScores() {
+  scores_->UpdateScores();
+  scores_->MainShow();
+}
+
+void Game::UserLoadedAroundTable() {
+  EngUInt32* seconds = nullptr;
+  const EngUInt8* format = nullptr;
+  GameGetUserClockFields(this, &seconds, &format);
+  game_time_.SetPlayer(seconds, format);
+  if (!StatsIsUserLoaded(this)) return;
+  stats_->CheckFileOk();
+  awards_->AfterUserLoaded();
+  sounds_->LoadAllSounds();
+}
+
+void Game::ScoresNewGame() { scores_->ResetForNewGame(); }
+
+void Game::HideScores() { scores_->MainHide(); }
+
+char Game::AreScoresShown() { return scores_->MainAreShown(); }
+
+// The effects of a card take its place in the seat's play pile (the queen
+// also its turn); the moon stands at the shooter's plate.
+void Game::CardEffect(int kind, int seat) {
+  HeartsPile* play = hearts_->GetPile(seat, HEARTS_PLAY);
+  if (kind == HEARTS_EFFECT_MOON || !play || play->Count() == 0) {
+    float x = 0.0f, y = 0.0f, angle = 0.0f;
+    hearts_->GetPlatePlace(seat, &x, &y, &angle);
+    const Vector3d pos = {x, y, 0.3f};
+    if (kind == HEARTS_EFFECT_MOON) effects_->TurnOnMoonEffect(&pos);
+    return;
+  }
+  const HeartsCardPlace place = play->GetCardPlace(play->Count() - 1);
+  const Vector3d pos = {place.pos.x, place.pos.y, place.pos.z + 0.3f};
+  switch (kind) {
+    case HEARTS_EFFECT_BROKEN: effects_->TurnOnBrokenEffect(&pos); break;
+    case HEARTS_EFFECT_BLACK_LADY: effects_->TurnOnBlackLadyEffect(&pos, play->GetAngleDeg()); break;
+    case HEARTS_EFFECT_BONUS: effects_->TurnOnBonusEffect(&pos); break;
+    default: break;
+  }
+}
+
+void Game::DestroyAroundTable() {
+  delete misc_;
+  misc_ = nullptr;
+  delete misc_host_;
+  misc_host_ = nullptr;
+  delete scores_;
+  scores_ = nullptr;
+  delete scores_host_;
+  scores_host_ = nullptr;
+  delete sounds_;
+  sounds_ = nullptr;
+  delete effects_;
+  effects_ = nullptr;
+  delete effects_host_;
+  effects_host_ = nullptr;
+  delete awards_;
+  awards_ = nullptr;
+  delete stats_;
+  stats_ = nullptr;
+  delete menu_;
+  menu_ = nullptr;
+  delete menu_host_;
+  menu_host_ = nullptr;
+}
+
+void Game::TickAroundTable() {
+  if (stage_ != GAME_STAGE_TABLE && stage_ != GAME_STAGE_MENUS) return;
+  if (main_menu_wanted_ && stage_ == GAME_STAGE_MENUS) {
+    // A start that fails comes back here through the table's abort; it is
+    // not tried again.
+    main_menu_wanted_ = 0;
+    starting_from_menu_ = 1;
+    StartLocalGame();
+    starting_from_menu_ = 0;
+    return;
+  }
+  menu_->HandleAccelerators();
+  if (stage_ == GAME_STAGE_TABLE) {
+    game_time_.Tick();
+    effects_->Tick();
+    scores_->UpdateScores();
+    scores_->Tick();
+    if (misc_->Tick(0)) MovementOccurred();
+    CardSoundsForMoves();
+  }
+}
+
+void Game::SaveLocalGame() {
+  game_time_.UpdateTimeStr(1);
+  hearts_->SaveCurrentGame(0, nullptr);
+}
+
+void Game::GameSuspended(char suspending) {
+  if (suspending) SaveAllPreSwitchingOrExitingAppCB();
+}
+
+void Game::SaveAllPreSwitchingOrExitingAppCB() {
+  if (stage_ == GAME_STAGE_TABLE && hearts_->GetGameType() != HEARTS_GAME_NETWORK) SaveLocalGame();
+}
+
+void Game::ReturnToMainMenu() { menu_->ReturnToMainMenu(); }
+
+void Game::ShowMainMenu() {
+  DebugInfo("Game> Main menu.");
+  if (!starting_from_menu_) main_menu_wanted_ = 1;
+}
+
+void Game::GameFinished(int sound) {
+  sounds_->Play(sound);
+  game_time_.GameOver();
+  stats_->GameOver();
+  // The finished game's save deletes the saved game.
+  SaveLocalGame();
+}
+
+void Game::GameResumed() { scores_->GameBeingContinued(); }

@@ -1,0 +1,376 @@
+#include "ScoresClass.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "EngDebug.h"
+#include "EngDevice.h"
+#include "EngFont.h"
+#include "EngMainClock.h"
+#include "EngMemory.h"
+#include "GameRules.h"
+#include "Hearts.h"
+#include "MWinSeam.h"
+#include "MWinTypes.h"
+#include "Playing.h"
+
+namespace {
+const float kFrame = 1.0f / 60.0f;
+const float kBase[3] = {0.945098f, 0.831373f, 0.772549f};
+// Texture parts of "ScoresBg.png": left cap, middle, right cap, separator line.
+const float kTc[4][4] = {{0.0f, 0.0f, 0.15f, 0.77f},
+                         {0.15f, 0.0f, 0.84f, 0.77f},
+                         {0.84f, 0.0f, 1.0f, 0.77f},
+                         {0.015f, 0.806f, 0.765f, 0.821f}};
+
+float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+}  // namespace
+
+ScoresClass::ScoresClass(Hearts* hearts, ScoresHost* host) : hearts_(hearts), host_(host) {
+  if (!hearts_) DebugErrorAlt(__PRETTY_FUNCTION__, "No m_hearts_p");
+  if (!host_) DebugErrorAlt(__PRETTY_FUNCTION__, "No game");
+  memset(ranking_, 0, sizeof(ranking_));
+  memset(name_text_, 0, sizeof(name_text_));
+  memset(total_text_, 0, sizeof(total_text_));
+  memset(hand_text_, 0, sizeof(hand_text_));
+  memset(bg_parts_, 0, sizeof(bg_parts_));
+  memset(column_x_, 0, sizeof(column_x_));
+}
+
+ScoresClass::~ScoresClass() { DestroyGraphics(); }
+
+char ScoresClass::CreateGraphics() {
+  DestroyGraphics();
+  bg_tex_.Create();
+  if (!bg_tex_.LoadFromFile("ScoresBg.png", 1, 2)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load \"ScoresBg.png\".");
+    return 0;
+  }
+  frame_tex_.Create();
+  if (!frame_tex_.LoadFromFile("MenuButtons.png", 1, 2)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load \"MenuButtons.png\".");
+    return 0;
+  }
+  return 1;
+}
+
+void ScoresClass::DestroyGraphics() {
+  bg_tex_.Destroy();
+  frame_tex_.Destroy();
+}
+
+void ScoresClass::ResetForNewGame() {
+  small_dir_ = 0;
+  main_dir_ = 0;
+  main_fade_ = 0.0f;
+  prompt_alpha_ = 0.0f;
+  prompt_hide_time_ = 0.0;
+  num_ranked_ = 0;
+  memset(ranking_, 0, sizeof(ranking_));
+  UpdateScores();
+}
+
+int ScoresClass::NumRows() const {
+  const GameServerVars* v = hearts_ ? hearts_->GetVars() : nullptr;
+  if (!v) return 0;
+  int rows = v->history_count;
+  if (rows < 0) rows = 0;
+  if (rows > static_cast<int>(GS_HISTORY_SIZE)) rows = GS_HISTORY_SIZE;
+  return rows;
+}
+
+void ScoresClass::UpdateScores() {
+  const GameServerVars* v = hearts_ ? hearts_->GetVars() : nullptr;
+  if (!v || v->valid != 1 || !host_) return;
+  const PlatformVars* pv = hearts_->GetHost()->GetPlatformVars();
+  num_ranked_ = ScoresBuildRanking(v, ranking_);
+  const int n = v->num_players;
+  for (int s = 0; s < n && s < 5; s++) {
+    EngSafeStrcpy(name_text_[s], v->players[s].name, sizeof(name_text_[s]));
+    snprintf(total_text_[s], sizeof(total_text_[s]), "%d", v->players[s].total_score);
+    snprintf(hand_text_[s], sizeof(hand_text_[s]), "%d", ScoresGetHandPoints(v, hearts_->Rules(), s));
+  }
+  if (!pv) return;
+  GameTableUserOptions o;
+  host_->GetOptions(&o);
+  const float ratio = MWinSeamWidescreenRatio();
+  // Small box.
+  const float* sv = pv->scores_small_box_values;
+  float widest = 0.0f;
+  EngFont* font = host_->GetFont();
+  if (font) {
+    font->SetScale(&pv->scores_small_text_scale[0]);
+    for (int s = 0; s < n && s < 5; s++) {
+      const float w = font->GetStringWidth(name_text_[s]);
+      if (w > widest) widest = w;
+    }
+  }
+  small_box_.width = (sv[3] + widest) * ratio;
+  small_box_.height = sv[5] + n * sv[0];
+  small_box_.y = pv->scores_small_box_dim.y;
+  if (o.hide_menu) small_box_.y *= host_->GetCornerFade();
+  small_box_.x = n == 3 ? 320.0f - small_box_.width / 2.0f : 640.0f - small_box_.width;
+  small_row_ = sv[0];
+  small_name_inset_ = sv[1] * ratio;
+  small_total_inset_ = sv[2] * ratio;
+  small_hand_inset_ = sv[4] * ratio;
+  // Main table.
+  const float* iv = pv->scores_in_game_values;
+  const float* pad = pv->scores_in_game_padding;
+  const int rows = NumRows() < SCORES_MAX_VISIBLE_HANDS ? NumRows() : SCORES_MAX_VISIBLE_HANDS;
+  row_height_ = iv[0];
+  main_area_.height = (rows + 2) * iv[0] + iv[4];
+  main_area_.y = 240.0f - main_area_.height / 2.0f;
+  main_area_.width = (n * iv[2] + iv[3] + iv[1]) * ratio;
+  main_area_.x = MWinApplyWidescreenRatioToXPos(320.0f - main_area_.width / ratio / 2.0f, main_area_.width / ratio);
+  const float cap = pad[4] * ratio;
+  const float bg_top = main_area_.y - pad[1], bg_h = pad[1] + main_area_.height + pad[3];
+  bg_parts_[0] = {main_area_.x - pad[0], bg_top, cap, bg_h};
+  const float right_x = main_area_.x + main_area_.width - cap + pad[2];
+  bg_parts_[1] = {bg_parts_[0].x + cap, bg_top, right_x - (bg_parts_[0].x + cap), bg_h};
+  bg_parts_[2] = {right_x, bg_top, cap, bg_h};
+  column_x_[0] = main_area_.x + iv[1] * ratio + iv[3] * ratio / 2.0f;
+  for (int j = 0; j < n && j < 5; j++) column_x_[j + 1] = main_area_.x + (iv[1] + iv[3]) * ratio + (j + 0.5f) * iv[2] * ratio;
+  if ((main_dir_ > 0 || main_fade_ > 0.0f) && !scroller_.on) MainTurnOnScrollerIfNeeded();
+}
+
+void ScoresClass::InGameShow() {
+  if (!AreInGameScoresAlwaysShown()) small_dir_ = 1;
+}
+
+void ScoresClass::InGameHide() {
+  if (!AreInGameScoresAlwaysShown()) small_dir_ = -1;
+}
+
+char ScoresClass::InGameAreShown() {
+  return AreInGameScoresAlwaysShown() || small_dir_ > 0 || (small_dir_ == 0 && small_fade_ > 0.0f);
+}
+
+char ScoresClass::AreInGameScoresAlwaysShown() {
+  if (!host_) return 0;
+  GameTableUserOptions o;
+  host_->GetOptions(&o);
+  return o.scores_always_shown;
+}
+
+void ScoresClass::ToggeleInGameScoresShownAlways(char on) {
+  if (!host_) return;
+  const char value = on < 0 ? !AreInGameScoresAlwaysShown() : (on ? 1 : 0);
+  host_->SetScoresAlwaysShown(value);
+  small_dir_ = 0;
+  small_fade_ = value ? 1.0f : 0.0f;
+  UpdateScores();
+}
+
+void ScoresClass::MainShow() {
+  main_dir_ = 1;
+  main_fade_ = 0.0f;
+  prompt_alpha_ = 0.0f;
+  MainTurnOnScrollerIfNeeded();
+}
+
+void ScoresClass::MainHide() {
+  scroller_.TurnOff();
+  main_dir_ = -1;
+}
+
+void ScoresClass::MainTurnOnScrollerIfNeeded() {
+  if (scroller_.on) scroller_.TurnOff();
+  const GameServerVars* v = hearts_ ? hearts_->GetVars() : nullptr;
+  const int rows = NumRows();
+  if (!v || rows <= SCORES_MAX_VISIBLE_HANDS || !v->game_over || main_area_.height <= 3 * row_height_) return;
+  const float range = static_cast<float>(rows - SCORES_MAX_VISIBLE_HANDS);
+  const float page = 10.0f * main_area_.height / (main_area_.height - 3.0f * row_height_);
+  scroller_.TurnOn(&main_area_, 1, 0, 0, 0, 0, 0, -1, 0, 1, range, 0.0f, range, page, -1, 0, 0.9f);
+}
+
+void ScoresClass::Tick() {
+  if (small_dir_ > 0) {
+    small_fade_ += 5.0f * kFrame;
+    if (small_fade_ >= 1.0f) {
+      small_fade_ = 1.0f;
+      small_dir_ = 0;
+    }
+    if (host_) host_->MovementOccurred();
+  } else if (small_dir_ < 0) {
+    small_fade_ -= 2.0f * kFrame;
+    if (small_fade_ <= 0.0f) {
+      small_fade_ = 0.0f;
+      small_dir_ = 0;
+    }
+    if (host_) host_->MovementOccurred();
+  }
+  if (main_dir_ > 0) {
+    main_fade_ += 2.0f * kFrame;
+    if (main_fade_ >= 1.0f) {
+      main_fade_ = 1.0f;
+      main_dir_ = 0;
+    }
+    prompt_alpha_ = main_fade_;
+    if (host_) host_->MovementOccurred();
+  } else if (main_dir_ < 0) {
+    main_fade_ -= 2.0f * kFrame;
+    if (main_fade_ <= 0.0f) {
+      main_fade_ = 0.0f;
+      main_dir_ = 0;
+      prompt_hide_time_ = 0.0;
+    }
+    if (prompt_alpha_ > main_fade_) prompt_alpha_ = main_fade_;
+    if (host_) host_->MovementOccurred();
+  }
+  if (prompt_alpha_ > 0.0f) {
+    const GameServerVars* v = hearts_ ? hearts_->GetVars() : nullptr;
+    if (prompt_alpha_ >= 1.0f && prompt_hide_time_ == 0.0) {
+      prompt_hide_time_ = eng_main_current_time + ((v && v->game_over) ? 10.0 : 3.0);
+    } else if (prompt_hide_time_ > 0.0 && eng_main_current_time >= prompt_hide_time_) {
+      prompt_alpha_ = Clamp01(prompt_alpha_ - 2.0f * kFrame);
+      if (host_) host_->MovementOccurred();
+    }
+  }
+  if (scroller_.on && scroller_.Tick() && host_) host_->MovementOccurred();
+}
+
+char ScoresClass::HandleInput(int type, EngInt32 parm1, EngInt32 parm2) {
+  if ((main_dir_ > 0 || main_fade_ > 0.0f) && scroller_.on) return scroller_.Input(type, parm1, parm2);
+  return 0;
+}
+
+const char* ScoresClass::GetPrompt() {
+  const GameServerVars* v = hearts_ ? hearts_->GetVars() : nullptr;
+  if (v && v->game_over) return "Press Escape to end the game";
+  if (host_ && host_->IsNetworkGame()) return "Continuing shortly ...";
+  return "Click to continue";
+}
+
+void ScoresClass::Render() {
+  if (!eng_main_device || !hearts_ || !hearts_->VarsOk()) return;
+  eng_main_device->TurnOffLighting();
+  eng_main_device->PrepareFor2D(1);
+  eng_main_device->EnableBlendingType(0);
+  RenderSmallBox();
+  RenderMain();
+  eng_main_device->DisableBlending();
+  eng_main_device->RestoreAfter2D();
+}
+
+void ScoresClass::RenderSmallBox() {
+  const bool popup = hearts_->GetState()->play.end_state == END_WAIT_FOR_SHOOT_POPUP;
+  GameTableUserOptions o;
+  host_->GetOptions(&o);
+  const float fade = o.scores_always_shown ? 1.0f : small_fade_;
+  if (!popup && fade <= 0.0f) return;
+  const float alpha = popup ? 1.0f : fade * o.corner_opacity;
+  EngFont* font = host_->GetFont();
+  const PlatformVars* pv = hearts_->GetHost()->GetPlatformVars();
+  if (!pv) return;
+  if (frame_tex_.IsOk()) {
+    frame_tex_.PositionRatioed(small_box_.x, small_box_.y, small_box_.width, small_box_.height);
+    frame_tex_.SetColour(1.0f, 1.0f, 1.0f, alpha);
+    frame_tex_.DrawInParts(6.0f, 6.0f, 0.2f, 0.2f, 1);
+    frame_tex_.RestoreColour();
+  }
+  if (!font) return;
+  char prepared = 0;
+  EngFontPrepareForDrawingIfNeeded(1, &prepared);
+  const float right = small_box_.x + small_box_.width;
+  for (int r = 0; r < num_ranked_; r++) {
+    const int seat = ranking_[r].seat;
+    const float y = small_box_.y + 9.0f + r * small_row_;
+    font->SetScale(&pv->scores_small_text_scale[0]);
+    font->SetColour(0.8f, 0.8f, 0.8f, alpha);
+    font->DrawStringAlign(small_box_.x + small_name_inset_, y, 0, 0, name_text_[seat], 0);
+    font->DrawStringAlign(right - small_total_inset_, y, 2, 0, total_text_[seat], 0);
+    font->SetScale(&pv->scores_small_text_scale[1]);
+    font->SetColour(0.8f, 0.8f, 0.8f, 0.7f * alpha);
+    font->DrawStringAlign(right - small_total_inset_ - small_hand_inset_, y + pv->scores_small_box_text_sizes[2], 2, 0,
+                          hand_text_[seat], 0);
+  }
+  EngFontRestoreAfterDrawingIfNeeded();
+}
+
+void ScoresClass::RenderMain() {
+  const GameServerVars* v = hearts_->GetVars();
+  if (main_fade_ <= 0.0f) return;
+  const int end_state = hearts_->GetState()->play.end_state;
+  const bool at_end = v->game_over || ((v->main_state == GS_MS_HAND_DONE || v->main_state == GS_MS_GAME_OVER) &&
+                                       end_state >= END_WAIT_FOR_USER_CLICK);
+  if (!at_end) return;
+  const PlatformVars* pv = hearts_->GetHost()->GetPlatformVars();
+  EngFont* font = host_->GetFont();
+  if (!pv) return;
+  const float* rv = pv->scores_in_game_render_values;
+  const int rows = NumRows();
+  const int shown = rows < SCORES_MAX_VISIBLE_HANDS ? rows : SCORES_MAX_VISIBLE_HANDS;
+  const float top = main_area_.y;
+  if (bg_tex_.IsOk()) {
+    bg_tex_.SetColour(1.0f, 1.0f, 1.0f, 0.8f * main_fade_);
+    for (int i = 0; i < 3; i++) {
+      bg_tex_.PositionRatioed(&bg_parts_[i]);
+      bg_tex_.DrawPart(kTc[i][0], kTc[i][1], kTc[i][2], kTc[i][3]);
+    }
+    const float sep_y[2] = {top + rv[0], top + shown * row_height_ + rv[0] + rv[2]};
+    for (float y : sep_y) {
+      bg_tex_.PositionRatioed(main_area_.x, y, main_area_.width, rv[1]);
+      bg_tex_.DrawPart(kTc[3][0], kTc[3][1], kTc[3][2], kTc[3][3]);
+    }
+    bg_tex_.RestoreColour();
+  }
+  if (!font) return;
+  char prepared = 0;
+  EngFontPrepareForDrawingIfNeeded(1, &prepared);
+  font->SetScale(&pv->scores_in_game_text_scale[0]);
+  const float f = main_fade_;
+  auto colour = [&](float k) { font->SetColour(kBase[0] * k * f, kBase[1] * k * f, kBase[2] * k * f, f); };
+  const float header_y = top + rv[3];
+  colour(0.3f);
+  font->DrawStringAlign(column_x_[0], header_y, 1, 0, "Hand", 0);
+  colour(0.7f);
+  for (int j = 0; j < num_ranked_; j++) font->DrawStringAlign(column_x_[j + 1], header_y, 1, 0, ranking_[j].name, 0);
+  // Hand rows: the last ten, or where the scroller stands.
+  float first = static_cast<float>(ScoresGetFirstVisibleRow(rows));
+  if (scroller_.on) first = scroller_.pos[1];
+  const int first_row = static_cast<int>(floorf(first));
+  const float shift = first - first_row;
+  const float band_top = header_y, band_bottom = header_y + (shown + 1) * row_height_ + 2.0f * rv[4];
+  const int moon_rule = RulesGetShootScoringType(hearts_->Rules());
+  char cell[16];
+  for (int k = -1; k <= SCORES_MAX_VISIBLE_HANDS; k++) {
+    const int row = first_row + k;
+    if (row < 0 || row >= rows) continue;
+    const float y = header_y + rv[4] + (k + 1 - shift) * row_height_;
+    if (y <= band_top || y + row_height_ > band_bottom) continue;
+    colour(0.3f);
+    snprintf(cell, sizeof(cell), "%d", ScoresGetHandLabel(v->hands_played, rows, row));
+    font->DrawStringAlign(column_x_[0], y, 1, 0, cell, 0);
+    colour(0.7f);
+    for (int j = 0; j < num_ranked_; j++) {
+      ScoresFormatCell(v->players[ranking_[j].seat].hand_scores[row], moon_rule, cell, sizeof(cell));
+      font->DrawStringAlign(column_x_[j + 1], y, 1, 0, cell, 0);
+    }
+  }
+  const float totals_y = header_y + (shown + 1) * row_height_ + 2.0f * rv[4];
+  colour(0.5f);
+  font->DrawStringAlign(column_x_[0], totals_y, 1, 0, "Total", 0);
+  colour(1.0f);
+  for (int j = 0; j < num_ranked_; j++) {
+    const int total = v->players[ranking_[j].seat].total_score;
+    // Only a zero total shows as "-": a negative total (the -10 bonus) stays.
+    ScoresFormatCell(total, moon_rule, cell, sizeof(cell));
+    font->DrawStringAlign(column_x_[j + 1], totals_y, 1, 0, cell, 0);
+  }
+  EngFontRestoreAfterDrawingIfNeeded();
+  if (main_dir_ >= 0 && prompt_alpha_ > 0.0f) {
+    const char* prompt = GetPrompt();
+    font->SetScale(&pv->scores_in_game_text_scale[1]);
+    const float w = 1.1f * (font->GetStringWidth(prompt) + 10.0f);
+    const float h = font->GetFontHeight(1) + rv[7];
+    const float y = totals_y + rv[5] - rv[6];
+    hearts_->DrawStatusBox(320.0f - w / 2.0f, y, w, h, 1.0f, 1.0f, 1.0f, 0.6f * prompt_alpha_, 1);
+    EngFontPrepareForDrawingIfNeeded(1, &prepared);
+    font->SetScale(&pv->scores_in_game_text_scale[1]);
+    font->SetColour(1.0f, 1.0f, 1.0f, prompt_alpha_);
+    font->DrawStringAlign(320.0f, y + h / 2.0f, 1, 1, prompt, 0);
+    EngFontRestoreAfterDrawingIfNeeded();
+  }
+}

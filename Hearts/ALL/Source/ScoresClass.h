@@ -1,0 +1,100 @@
+// The scores of the game in progress, drawn two ways: the small score box in
+// a corner of the table (names, totals and the points taken so far in this
+// hand, ranked) and the score table shown at the end of each hand and of the
+// game (one row per hand, one column per player, a totals row and a prompt).
+// Both are a view of the local client's copy of the server state; nothing
+// here changes a score. Layout numbers come from the table's layout file.
+#pragma once
+#include "EngMath.h"
+#include "EngScroller.h"
+#include "EngTexture.h"
+#include "GameUserOptions.h"
+#include "ScoresTable.h"
+
+class EngFont;
+class Hearts;
+
+// What the score views need of the game around them.
+class ScoresHost {
+ public:
+  virtual ~ScoresHost() {}
+  virtual void GetOptions(GameTableUserOptions* out) = 0;
+  virtual void SetScoresAlwaysShown(char on) = 0;
+  // The corner buttons' fade (the small box slides with them).
+  virtual float GetCornerFade() = 0;
+  virtual EngFont* GetFont() = 0;
+  virtual void MovementOccurred() = 0;
+  virtual char IsNetworkGame() = 0;
+};
+
+class ScoresClass {
+ public:
+  ScoresClass(Hearts* hearts, ScoresHost* host);
+  ~ScoresClass();
+  ScoresClass(const ScoresClass&) = delete;
+  ScoresClass& operator=(const ScoresClass&) = delete;
+
+  // "ScoresBg.png" for the table, "MenuButtons.png" for the small box's frame.
+  char CreateGraphics();
+  void DestroyGraphics();
+
+  void ResetForNewGame();
+  void GameBeingContinued() { UpdateScores(); }
+  void UpdateScores();
+
+  void InGameShow();
+  void InGameHide();
+  char InGameAreShown();
+  // A negative value toggles the option, another sets it.
+  void ToggeleInGameScoresShownAlways(char on);
+  char AreInGameScoresAlwaysShown();
+
+  void MainShow();
+  void MainHide();
+  char MainAreShown() const { return main_dir_ > 0 || main_fade_ > 0.0f; }
+  void MainTurnOnScrollerIfNeeded();
+
+  // One frame (1/60 s).
+  void Tick();
+  void Render();
+  char HandleInput(int type, EngInt32 parm1, EngInt32 parm2);
+
+  // For the drawing tests and the layout.
+  const Dimension& GetSmallBox() const { return small_box_; }
+  const Dimension& GetMainArea() const { return main_area_; }
+  float GetMainFade() const { return main_fade_; }
+  float GetPromptAlpha() const { return prompt_alpha_; }
+  float GetSmallFade() const { return small_fade_; }
+  int GetNumRanked() const { return num_ranked_; }
+  const ScoresEntry& GetRanked(int i) const { return ranking_[i]; }
+  const char* GetPrompt();
+  EngScroller* GetScroller() { return &scroller_; }
+
+ private:
+  void RenderSmallBox();
+  void RenderMain();
+  int NumRows() const;
+
+  Hearts* hearts_;
+  ScoresHost* host_;
+  EngScroller scroller_;
+  EngInt8 small_dir_ = 0;
+  float small_fade_ = 0.0f;
+  EngInt8 main_dir_ = 0;
+  float main_fade_ = 0.0f;
+  float prompt_alpha_ = 0.0f;
+  double prompt_hide_time_ = 0.0;
+  ScoresEntry ranking_[5];
+  int num_ranked_ = 0;
+  char name_text_[5][24];
+  char total_text_[5][16];
+  char hand_text_[5][16];
+  Dimension small_box_ = {0, 0, 0, 0};
+  float small_row_ = 0, small_name_inset_ = 0, small_total_inset_ = 0, small_hand_inset_ = 0;
+  Dimension main_area_ = {0, 0, 0, 0};
+  Dimension bg_parts_[3];
+  float row_height_ = 0;
+  float column_x_[6];
+  EngTexture bg_tex_;
+  EngTexture frame_tex_;
+};

@@ -1,0 +1,95 @@
+// Recording a finished game: the record built from the server state, and
+// Stats::GameOver, which needs the table and the clock of the game.
+#include <cstring>
+#include <ctime>
+
+#include "EngDebug.h"
+#include "EngMemory.h"
+#include "Game.h"
+#include "GameProtocol.h"
+#include "HeartsAwards.h"
+#include "Stats.h"
+
+char StatsFillGameRecord(const GameServerVars* vars, const GameRules* rules, int game_type, int local_seat,
+                         EngUInt32 year, int month, int day, StatsGame* out) {
+  if (!vars || !rules || !out) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  memset(out, 0, sizeof(*out));
+  if (vars->valid != 1) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
+    return 0;
+  }
+  const int n = vars->num_players;
+  if (n < 1 || n > STATS_MAX_PLAYERS) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad num players %d.", n);
+    return 0;
+  }
+  out->year = year;
+  out->month = static_cast<EngInt8>(month);
+  out->day = static_cast<EngInt8>(day);
+  out->game_type = static_cast<EngInt8>(game_type);
+  out->num_players = static_cast<EngInt8>(n);
+  out->local_seat = static_cast<EngInt8>(local_seat);
+  out->rules = *rules;
+  out->hands_played = vars->hands_played;
+  int rows = vars->history_count;
+  if (rows < 0) rows = 0;
+  if (rows > static_cast<int>(GS_HISTORY_SIZE)) rows = GS_HISTORY_SIZE;
+  for (int p = 0; p < n; p++) {
+    const GameServerPlayerVars& v = vars->players[p];
+    StatsPlayer& s = out->players[p];
+    s.ai_index = v.persona;
+    s.ai_level = v.ai_level;
+    EngSafeStrcpy(s.name, v.name, sizeof(s.name));
+    s.user_id = v.user_id;
+    s.score = static_cast<EngInt16>(v.total_score);
+    for (int h = 0; h < rows; h++) {
+      if (vars->moon_history[h] == p) s.moons++;
+    }
+  }
+  return 1;
+}
+
+void Stats::GameOver() {
+  if (!m_game) {
+    DebugStandardError(__PRETTY_FUNCTION__, NOGM);
+    return;
+  }
+  Hearts* hearts = m_game->GetHearts();
+  if (hearts->GetGameType() != HEARTS_GAME_LOCAL) {
+    // Network games are recorded by their own type through the room (Mp).
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No mp.");
+    return;
+  }
+  const GameServerVars* vars = hearts->GetVars();
+  if (!vars || vars->valid != 1) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
+    return;
+  }
+  if (!StatsIsUserLoaded(m_game)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "User not loaded");
+    return;
+  }
+  TableState* state = hearts->GetState();
+  if (state->recorded_in_stats) {
+    DebugInfo("Game already added to stats.");
+    return;
+  }
+  state->recorded_in_stats = 1;
+  const time_t now = time(nullptr);
+  struct tm t;
+  localtime_r(&now, &t);
+  m_game->GetGameTime()->UpdateTimeStr(1);
+  StatsGame record;
+  if (!StatsFillGameRecord(vars, hearts->Rules(), STATS_GT_LOCAL, hearts->GetLocalSeat(),
+                           static_cast<EngUInt32>(t.tm_year + 1900), t.tm_mon + 1, t.tm_mday, &record)) {
+    return;
+  }
+  CheckFileOk();
+  LoadGameType(-1, 0);
+  AddStatsGame(record);
+  SaveGamesToFile(nullptr, nullptr);
+  if (m_game->GetAwards()) m_game->GetAwards()->CheckForNewAwards();
+}

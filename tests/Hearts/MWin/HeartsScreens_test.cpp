@@ -1,0 +1,137 @@
+// The game's screen set: registration order and start screen, a duplicate
+// identifier, the help text, and the common way out of help-like screens.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Game.h"
+#include "HeartsScreens.h"
+#include "HelpScreen.h"
+#include "MWin.h"
+#include "MWinFonts.h"
+#include "MWinScreens.h"
+#include "MWinScriptButton.h"
+#include "MWinTestRoot.h"
+#include "PauseScreen.h"
+#include "Program.h"
+
+namespace {
+
+// A controller that only occupies an identifier.
+class DummyCC final : public MWinCollectionController {
+ public:
+  explicit DummyCC(MWinScreens* s) { SetScreens(s); }
+  char CreateCollection(MWin*) override { return 1; }
+  void RemoveVars() override {}
+  void StartingCB(void*) override {}
+  void TickCB() override {}
+  void RenderCB(MWinRenderStage) override {}
+  char ButtonsCallback(MWinButton*, MWinButtonCallbackInfo*) override { return 0; }
+};
+
+class HeartsScreensTest : public ::testing::Test {
+ protected:
+  HeartsScreensTest() : game_(&program_, "Test", 0) {
+    mwin_ = new MWin(&game_);
+    mwin_->Startup();
+    mwin_->GetFonts()->AddUserFontPointer("Main", &root_.font);
+    mwin_->PopupSetupTexturesAndFonts("", "", "Main", "", "Main");
+    screens_ = new HeartsScreens(&game_, mwin_);
+  }
+  ~HeartsScreensTest() override {
+    delete screens_;
+    delete mwin_;
+  }
+  int IndexOf(const char* id) {
+    const euint v = (euint(euint(id[0]) << 24) | euint(id[1]) << 16 | euint(id[2]) << 8 | euint(id[3]));
+    int index = -1;
+    if (!screens_->GetEngScreens()->GetScreenFromID(v, &index)) return -1;
+    return index;
+  }
+  MWinTestRoot root_;  // the clock and the metrics font
+  Program program_;
+  Game game_;
+  MWin* mwin_ = nullptr;
+  HeartsScreens* screens_ = nullptr;
+};
+
+TEST_F(HeartsScreensTest, RegistersInOrderAndStartsAtThePlayersScreen) {
+  ASSERT_EQ(screens_->SetupAllScreens(), 1);
+  EXPECT_EQ(game_.GetScreens(), screens_);
+  EXPECT_EQ(screens_->GetCurrentScreen(), EngFourCharID("uUSR"));
+  // The game's own screens come first, then the players' screens.
+  const char* ordered[] = {"HELP", "PAUS", "uNEW", "mTRO"};
+  int last = -1;
+  for (const char* id : ordered) {
+    const int index = IndexOf(id);
+    EXPECT_GT(index, last) << id;
+    last = index;
+  }
+  // Screens this build does not have are not registered.
+  EXPECT_EQ(IndexOf("MAIN"), -1);
+  EXPECT_EQ(IndexOf("mpNW"), -1);
+}
+
+TEST_F(HeartsScreensTest, ADuplicateIdentifierFailsButLaterScreensStillRegister) {
+  DummyCC dummy(screens_);
+  ASSERT_EQ(screens_->AddScreen(EngFourCharID("HELP"), &dummy), 1);
+  EXPECT_EQ(screens_->SetupProgramScreens(), 0);
+  EXPECT_GE(IndexOf("PAUS"), 0);
+  EXPECT_GE(IndexOf("uNEW"), 0);
+  EXPECT_GE(IndexOf("mTRO"), 0);
+  EXPECT_EQ(screens_->GetCurrentScreen(), EngFourCharID("uUSR"));
+  screens_->RemoveAllScreens();
+}
+
+TEST(HeartsHelpText, IsTheExactTextWithItsMarkers) {
+  const std::string text = kHelpText;
+  EXPECT_EQ(text.size(), 3185u);
+  EXPECT_EQ(text.rfind("<1>TRICKS\n\nThe basic unit in Hearts is called a Trick.", 0), 0u);
+  EXPECT_NE(text.find("\n\n\n<2>American Spot Hearts\n\nIn this variation"), std::string::npos);
+  EXPECT_NE(text.find("other players hand.\n\n"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 30), "can be lead or played anytime.");
+  EXPECT_NE(text.back(), '\n');
+}
+
+TEST_F(HeartsScreensTest, HelpShowsTheTextAndBackLeavesByTheGameState) {
+  ASSERT_EQ(screens_->SetupAllScreens(), 1);
+  // From the menus: back to the screen it was opened from.
+  game_.SetStage(GAME_STAGE_MENUS);
+  screens_->StartScreen(PAUSE_SCREEN_ID, -1);
+  screens_->GotoScreen(HELP_SCREEN_ID, nullptr);
+  ASSERT_EQ(screens_->GetCurrentScreen(), HELP_SCREEN_ID);
+  HelpCC* help = screens_->GetHelpCC();
+  ASSERT_NE(help->GetScript(), nullptr);
+  EXPECT_EQ(help->GetScript()->GetScriptText(), std::string(kHelpText));
+  EXPECT_EQ(help->GetScript()->GetFirstShownLine(), 0.0f);
+  EXPECT_GT(help->GetScript()->GetTotalLines(), help->GetScript()->GetLinesPerPage());
+  ASSERT_EQ(help->ButtonsCallback(help->GetMainWin()->GetHideButton(), nullptr), 1);
+  EXPECT_TRUE(screens_->AreScreensOn());
+  EXPECT_EQ(screens_->GetCurrentScreen(), PAUSE_SCREEN_ID);
+
+  // From the table (whatever the state was): the screens end and play goes on.
+  for (int stage : {GAME_STAGE_TABLE, GAME_STAGE_USERS}) {
+    game_.SetStage(stage);
+    screens_->StartScreen(HELP_SCREEN_ID, -1);
+    ASSERT_TRUE(screens_->AreScreensOn());
+    HelpDoneCB(&game_);
+    EXPECT_FALSE(screens_->AreScreensOn()) << stage;
+    EXPECT_EQ(game_.GetStage(), GAME_STAGE_TABLE) << stage;
+  }
+}
+
+TEST_F(HeartsScreensTest, PauseResumesOnlyFromResume) {
+  ASSERT_EQ(screens_->SetupAllScreens(), 1);
+  game_.SetStage(GAME_STAGE_TABLE);
+  screens_->StartScreen(PAUSE_SCREEN_ID, -1);
+  PauseCC* pause = screens_->GetPauseCC();
+  ASSERT_NE(pause->GetBg(), nullptr);
+  EXPECT_EQ(pause->ButtonsCallback(pause->GetBg(), nullptr), 0);
+  EXPECT_TRUE(screens_->AreScreensOn());
+  EXPECT_EQ(pause->ButtonsCallback(pause->GetDone(), nullptr), 1);
+  EXPECT_FALSE(screens_->AreScreensOn());
+  EXPECT_EQ(game_.GetStage(), GAME_STAGE_TABLE);
+}
+
+}  // namespace
