@@ -51,19 +51,6 @@ enum {
   HEARTS_EFFECT_MOON = 3,        // a seat has shot the moon
 };
 
-// How the table looks for the player: the deck choice and the board set of the
-// player's options, and the texture qualities of the start-up settings.
-struct HeartsTableLook {
-  int deck;
-  int card_back;
-  char four_colour;
-  int board_set;
-  int card_quality;   // 0..2
-  int board_quality;  // 0..2
-};
-// A new player's look.
-void HeartsSetDefaultTableLook(HeartsTableLook* look);
-
 // The program around the table. Every call has a harmless default so a
 // headless host (the self-play tool, tests) implements only what it needs.
 class HeartsTableHost {
@@ -93,8 +80,6 @@ class HeartsTableHost {
   // own-picture-at-the-side option.
   virtual int GetPicturesOption() { return 1; }
   virtual int GetOwnPictureSideOption() { return 0; }
-  // The player's deck and board set, read when the table makes its graphics.
-  virtual void GetTableLook(HeartsTableLook* look) { HeartsSetDefaultTableLook(look); }
 };
 
 struct HeartsTableSetup {
@@ -284,7 +269,7 @@ class Hearts : public GameTableLink {
   double next_log_[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 
   void RenderPile(HeartsPile* pile, int first, int last);
-  char CreateBoardGraphics(const HeartsTableLook& look);
+  char CreateBoardGraphics(const SetOptionsNew* options, int quality);
   // Drawing.
   EngFont* font_ = nullptr;
   EngTexture status_tex_;

@@ -8,7 +8,10 @@
 #include "EngDevice.h"
 
 namespace {
-char FourColourCB(void* context) { return context ? *static_cast<const char*>(context) : 0; }
+// The player's four-colour choice.
+char FourColourCB(void* context) {
+  return context ? static_cast<const DeckOptionsNew*>(context)->four_colour : 0;
+}
 }  // namespace
 
 HeartsDeck::HeartsDeck(Game* game)
@@ -24,19 +27,14 @@ HeartsDeck::HeartsDeck(Game* game)
 
 HeartsDeck::~HeartsDeck() { DestroyGraphics(); }
 
-void HeartsDeck::GetDefaultChoice(int* deck, int* back) {
-  DeckOptionsNew options;
-  memset(&options, 0, sizeof(options));
-  DecksSetDefaultOptions(&options, 1);
-  if (deck) *deck = options.deck_num;
-  if (back) *back = options.card_back;
-}
-
-void HeartsDeck::SetChoice(int deck, int back, char four_colour, int quality) {
-  options_->deck_num = static_cast<EngInt16>(deck);
-  options_->card_back = static_cast<EngInt16>(back);
-  four_colour_ = four_colour ? 1 : 0;
-  quality_ = quality < 0 ? 0 : (quality > 2 ? 2 : quality);
+void HeartsDeck::SetChoice(const DeckOptionsNew* options, int quality) {
+  if (options) {
+    *options_ = *options;
+  } else {
+    DecksSetDefaultOptions(options_.get(), 1);
+    options_->four_colour = 0;
+  }
+  quality_ = quality;
 }
 
 char HeartsDeck::CreateGraphics() {
@@ -46,7 +44,7 @@ char HeartsDeck::CreateGraphics() {
     return 0;
   }
   loader_->SetTextureQuality(quality_);
-  if (!loader_->Setup(FourColourCB, &four_colour_, nullptr)) {
+  if (!loader_->Setup(FourColourCB, options_.get(), nullptr)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "The card library could not be set up.");
     return 0;
   }

@@ -1,17 +1,17 @@
 // The table's card pictures: the card library's deck, set up with the
-// player's deck choice (deck number and card back), generated into the data
-// folder when its pictures are missing and loaded as face and back textures.
-// The table hands it each card it draws, in drawing order, between Begin and
-// End. Kept apart from the table's headers because the card library and the
-// player record each name their own deck-options record.
+// player's deck options (deck, card back, four colours), generated into the
+// data folder when its pictures are missing and loaded as face and back
+// textures. The table hands it each card it draws, in drawing order, between
+// Begin and End.
 #pragma once
 #include <memory>
+
+#include "UserInfo.h"
 
 class Cards;
 class LoadCards;
 class Game;
 struct DecksVars;
-struct DeckOptionsNew;
 
 class HeartsDeck {
  public:
@@ -21,11 +21,9 @@ class HeartsDeck {
   HeartsDeck(const HeartsDeck&) = delete;
   HeartsDeck& operator=(const HeartsDeck&) = delete;
 
-  // A new player's deck number and card back.
-  static void GetDefaultChoice(int* deck, int* back);
-  // The player's deck number, card back and four-colour choice, and the card
-  // texture quality (0..2); taken by the next CreateGraphics.
-  void SetChoice(int deck, int back, char four_colour, int quality);
+  // A copy of the player's deck options (null: a new player's) and the card
+  // texture quality of the start-up settings; taken by the next CreateGraphics.
+  void SetChoice(const DeckOptionsNew* options, int quality);
   // Sets the library up (the current folder must be the resource folder),
   // generates the chosen deck when needed and loads its pictures; 0 after a
   // logged failure (no card pictures then).
@@ -50,8 +48,7 @@ class HeartsDeck {
   std::unique_ptr<LoadCards> loader_;
   std::unique_ptr<DeckOptionsNew> options_;
   std::unique_ptr<DecksVars> vars_;
-  int quality_ = 1;
-  char four_colour_ = 0;
+  int quality_ = 0;
   char ready_ = 0;
   char depth_was_on_ = 0;
 };

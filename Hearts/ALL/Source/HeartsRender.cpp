@@ -12,6 +12,8 @@
 #include "Game.h"
 #include "Hearts.h"
 #include "Modules.h"
+#include "Resolution.h"
+#include "UserClass.h"
 #include "Playing.h"
 
 namespace {
@@ -20,22 +22,14 @@ namespace {
 const float kPlateW = 96.0f, kPlateH = 22.0f, kPicture = 46.0f;
 }  // namespace
 
-void HeartsSetDefaultTableLook(HeartsTableLook* look) {
-  if (!look) return;
-  memset(look, 0, sizeof(*look));
-  HeartsDeck::GetDefaultChoice(&look->deck, &look->card_back);
-  SetOptionsNew sets;
-  SetsSetDefaultOptions(&sets);
-  look->board_set = sets.set_desktop;
-  look->card_quality = 1;
-  look->board_quality = 1;
-}
-
-char Hearts::CreateBoardGraphics(const HeartsTableLook& look) {
+char Hearts::CreateBoardGraphics(const SetOptionsNew* options, int quality) {
   Game* game = dynamic_cast<Game*>(host_);
   if (!sets_) sets_.reset(new Sets(game));
-  SetsSetDefaultOptions(&set_options_);
-  set_options_.set_desktop = static_cast<EngInt16>(look.board_set);
+  if (options) {
+    set_options_ = *options;
+  } else {
+    SetsSetDefaultOptions(&set_options_);
+  }
   sets_->SetPlayerOptions(&set_options_);
   // The list clamps the set number and loads the current set.
   sets_->GetSetsDesktop();
@@ -45,7 +39,7 @@ char Hearts::CreateBoardGraphics(const HeartsTableLook& look) {
     return 0;
   }
   sets_->BoardSetTableDimensions(ENG_LAYOUT_DESKTOP, 0.0f, 0.0f, width, depth, 1, 1);
-  sets_->BoardSetupTableAndBackgroundTexturesQuality(look.board_quality);
+  sets_->BoardSetupTableAndBackgroundTexturesQuality(quality);
   char ok = sets_->BoardLoadBackgroundTexture();
   if (!sets_->BoardLoadTable()) ok = 0;
   return ok;
@@ -57,17 +51,17 @@ char Hearts::CreateGraphics() {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load \"Status.tga\".");
     return 0;
   }
-  HeartsTableLook look;
-  HeartsSetDefaultTableLook(&look);
-  host_->GetTableLook(&look);
-  // A board or deck that cannot be made leaves the table without it; the
-  // game goes on.
-  if (!CreateBoardGraphics(look)) DebugErrorAlt(__PRETTY_FUNCTION__, "The board could not be made.");
-  if (!card_deck_) {
-    Game* game = dynamic_cast<Game*>(host_);
-    card_deck_.reset(new HeartsDeck(game));
+  // The loaded player's deck and board set (a new player's without one) at
+  // the start-up settings' texture qualities. A board or deck that cannot be
+  // made leaves the table without it; the game goes on.
+  Game* game = dynamic_cast<Game*>(host_);
+  UserClass* user = UserFromGameIfAny(game);
+  const UserInfo* info = user ? user->GetInfo() : nullptr;
+  if (!CreateBoardGraphics(info ? &info->options.sets : nullptr, resolution.table_tex_quality)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "The board could not be made.");
   }
-  card_deck_->SetChoice(look.deck, look.card_back, look.four_colour, look.card_quality);
+  if (!card_deck_) card_deck_.reset(new HeartsDeck(game));
+  card_deck_->SetChoice(info ? &info->options.decks : nullptr, resolution.card_tex_quality);
   if (!card_deck_->CreateGraphics()) DebugErrorAlt(__PRETTY_FUNCTION__, "The card deck could not be made.");
   graphics_ = 1;
   LoadPlayerTextures(0);
