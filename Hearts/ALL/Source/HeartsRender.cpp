@@ -54,15 +54,18 @@ char Hearts::CreateGraphics() {
   // The loaded player's deck and board set (a new player's without one) at
   // the start-up settings' texture qualities. A board or deck that cannot be
   // made leaves the table without it; the game goes on.
+  // A host that is not the program's game (a headless tool) has neither.
   Game* game = dynamic_cast<Game*>(host_);
-  UserClass* user = UserFromGameIfAny(game);
-  const UserInfo* info = user ? user->GetInfo() : nullptr;
-  if (!CreateBoardGraphics(info ? &info->options.sets : nullptr, resolution.table_tex_quality)) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "The board could not be made.");
+  if (game) {
+    UserClass* user = UserFromGameIfAny(game);
+    const UserInfo* info = user ? user->GetInfo() : nullptr;
+    if (!CreateBoardGraphics(info ? &info->options.sets : nullptr, resolution.table_tex_quality)) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "The board could not be made.");
+    }
+    if (!card_deck_) card_deck_.reset(new HeartsDeck(game));
+    card_deck_->SetChoice(info ? &info->options.decks : nullptr, resolution.card_tex_quality);
+    if (!card_deck_->CreateGraphics()) DebugErrorAlt(__PRETTY_FUNCTION__, "The card deck could not be made.");
   }
-  if (!card_deck_) card_deck_.reset(new HeartsDeck(game));
-  card_deck_->SetChoice(info ? &info->options.decks : nullptr, resolution.card_tex_quality);
-  if (!card_deck_->CreateGraphics()) DebugErrorAlt(__PRETTY_FUNCTION__, "The card deck could not be made.");
   graphics_ = 1;
   LoadPlayerTextures(0);
   return 1;

@@ -190,7 +190,8 @@ TEST(Game, RunsDrawsAndEndsWithStatusZeroOnSigterm) {
   ASSERT_TRUE(run.Start());
   ASSERT_TRUE(run.WaitForLog("Main window", 60.0)) << run.Log();
 
-  // The frame shows the table: its cloth (0.075, 0.36, 0.2) in the corner.
+  // The frame shows the table: a new player's board set has the background
+  // colour (0.051, 0.083, 0.068) in the corner.
   Display* display = OpenDisplay();
   ASSERT_NE(display, nullptr);
   Window window = WaitForWindow(display, run.pid());
@@ -201,7 +202,7 @@ TEST(Game, RunsDrawsAndEndsWithStatusZeroOnSigterm) {
     if (image) {
       unsigned long pixel = XGetPixel(image, 0, 0);
       int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-      drawn = abs(r - 19) <= 2 && abs(g - 92) <= 2 && abs(b - 51) <= 2;
+      drawn = abs(r - 13) <= 2 && abs(g - 21) <= 2 && abs(b - 17) <= 2;
       XDestroyImage(image);
     }
     if (!drawn) std::this_thread::sleep_for(std::chrono::milliseconds(50));
