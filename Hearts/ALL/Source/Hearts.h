@@ -15,10 +15,12 @@
 #include "GameRules.h"
 #include "GameServer.h"
 #include "GameTableLink.h"
+#include "HeartsDeck.h"
 #include "HeartsPiles.h"
 #include "PlatformVars.h"
 #include "Players.h"
 #include "Scripts.h"
+#include "Sets.h"
 #include "TableState.h"
 
 class EngFont;
@@ -178,18 +180,20 @@ class Hearts : public GameTableLink {
   // Loads the seats' pictures; keep holds on to pictures still right.
   char LoadPlayerTextures(char keep);
   void DestroyPlayerTextures();
-  // The board: the cloth of the table.
+  // The board: the current board set's background and table surfaces.
   void RenderBoard();
+  // The board set and the card deck in use (null before CreateGraphics).
+  Sets* GetSets() { return sets_.get(); }
+  HeartsDeck* GetCardDeck() { return card_deck_.get(); }
   void RenderCards();
   // The players' plates with their pictures and names.
   void Render();
   void RenderStatusText();
   void DrawStatusBox(float x, float y, float w, float h, float r, float g, float b, float a, char blend);
   char IsPlateDetailsShown(int seat) const { return (seat >= 0 && seat < 5) ? plate_shown_[seat] : 0; }
-  // Adds one card lying at a place (face or back by the place's flag) to the
-  // frame's cards, only its left part when visible is below 1; RenderCards
-  // draws them all at once.
-  void DrawCard(const CardBasic& card, const HeartsCardPlace& place, float visible);
+  // Draws one card lying at a place (face or back by the place's flag) with
+  // the deck's pictures; called by RenderCards in drawing order.
+  void DrawCard(const CardBasic& card, const HeartsCardPlace& place);
 
   // --- Accessors ---------------------------------------------------------------
   const GameServerVars* GetVars() const { return vars_; }
@@ -265,12 +269,13 @@ class Hearts : public GameTableLink {
   double next_log_[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 
   void RenderPile(HeartsPile* pile, int first, int last);
-  void FlushCards();
-  std::vector<float> batch_xyz_, batch_st_;
+  char CreateBoardGraphics(const SetOptionsNew* options, int quality);
   // Drawing.
   EngFont* font_ = nullptr;
   EngTexture status_tex_;
-  EngTexture cards_tex_;
+  std::unique_ptr<HeartsDeck> card_deck_;
+  std::unique_ptr<Sets> sets_;
+  SetOptionsNew set_options_;
   EngTexture* picture_[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
   int picture_persona_[5] = {-1, -1, -1, -1, -1};
   char graphics_ = 0;

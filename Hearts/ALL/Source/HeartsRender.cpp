@@ -9,26 +9,41 @@
 #include "EngFont.h"
 #include "EngMainClock.h"
 #include "EngWindow.h"
+#include "Game.h"
 #include "Hearts.h"
+#include "Modules.h"
+#include "Resolution.h"
+#include "UserClass.h"
 #include "Playing.h"
 
 namespace {
-// The card sheet: 13 columns of ranks, 4 rows of suits, the back in row 4.
-const int kSheetCols = 13;
-const int kSheetRows = 5;
-// The board's cloth colour.
-const float kCloth[3] = {0.075f, 0.36f, 0.2f};
 // Where the current (pointer-free) camera puts the table's text: a plate's
 // picture and box are drawn in the virtual screen at the plate's place.
 const float kPlateW = 96.0f, kPlateH = 22.0f, kPicture = 46.0f;
-
-void SheetCell(int col, int row, float* s0, float* t0, float* s1, float* t1) {
-  *s0 = static_cast<float>(col) / kSheetCols;
-  *s1 = static_cast<float>(col + 1) / kSheetCols;
-  *t0 = static_cast<float>(row) / kSheetRows;
-  *t1 = static_cast<float>(row + 1) / kSheetRows;
-}
 }  // namespace
+
+char Hearts::CreateBoardGraphics(const SetOptionsNew* options, int quality) {
+  Game* game = dynamic_cast<Game*>(host_);
+  if (!sets_) sets_.reset(new Sets(game));
+  if (options) {
+    set_options_ = *options;
+  } else {
+    SetsSetDefaultOptions(&set_options_);
+  }
+  sets_->SetPlayerOptions(&set_options_);
+  // The list clamps the set number and loads the current set.
+  sets_->GetSetsDesktop();
+  float width = 0.0f, depth = 0.0f;
+  if (!game || !Modules_GetTableWidthAndHeight(game, 0, 0, ENG_LAYOUT_DESKTOP, &width, &depth, 0)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No table size.");
+    return 0;
+  }
+  sets_->BoardSetTableDimensions(ENG_LAYOUT_DESKTOP, 0.0f, 0.0f, width, depth, 1, 1);
+  sets_->BoardSetupTableAndBackgroundTexturesQuality(quality);
+  char ok = sets_->BoardLoadBackgroundTexture();
+  if (!sets_->BoardLoadTable()) ok = 0;
+  return ok;
+}
 
 char Hearts::CreateGraphics() {
   status_tex_.Create();
@@ -36,10 +51,20 @@ char Hearts::CreateGraphics() {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load \"Status.tga\".");
     return 0;
   }
-  cards_tex_.Create();
-  if (!cards_tex_.LoadFromFile("TableCards.png", 1, 2)) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load \"TableCards.png\".");
-    return 0;
+  // The loaded player's deck and board set (a new player's without one) at
+  // the start-up settings' texture qualities. A board or deck that cannot be
+  // made leaves the table without it; the game goes on.
+  // A host that is not the program's game (a headless tool) has neither.
+  Game* game = dynamic_cast<Game*>(host_);
+  if (game) {
+    UserClass* user = UserFromGameIfAny(game);
+    const UserInfo* info = user ? user->GetInfo() : nullptr;
+    if (!CreateBoardGraphics(info ? &info->options.sets : nullptr, resolution.table_tex_quality)) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "The board could not be made.");
+    }
+    if (!card_deck_) card_deck_.reset(new HeartsDeck(game));
+    card_deck_->SetChoice(info ? &info->options.decks : nullptr, resolution.card_tex_quality);
+    if (!card_deck_->CreateGraphics()) DebugErrorAlt(__PRETTY_FUNCTION__, "The card deck could not be made.");
   }
   graphics_ = 1;
   LoadPlayerTextures(0);
@@ -48,7 +73,8 @@ char Hearts::CreateGraphics() {
 
 void Hearts::DestroyGraphics() {
   status_tex_.Destroy();
-  cards_tex_.Destroy();
+  if (card_deck_) card_deck_->DestroyGraphics();
+  if (sets_) sets_->BoardDestroyGraphics();
   DestroyPlayerTextures();
   graphics_ = 0;
 }
@@ -104,74 +130,49 @@ char Hearts::LoadPlayerTextures(char keep) {
   return ok;
 }
 
-void Hearts::DrawCard(const CardBasic& card, const HeartsCardPlace& place, float visible) {
-  if (!cards_tex_.IsOk()) return;
-  float s0, t0, s1, t1;
-  if (place.face_up && card.suit >= 0 && card.suit < 4 && card.rank >= 1 && card.rank <= 14) {
-    SheetCell(card.rank == 14 ? 0 : card.rank - 1, card.suit, &s0, &t0, &s1, &t1);
-  } else {
-    SheetCell(0, 4, &s0, &t0, &s1, &t1);
-  }
-  if (visible <= 0.0f || visible > 1.0f) visible = 1.0f;
-  // A card covered by the next one in a hand is drawn only as its left strip.
-  const float ax = -card_w_ / 2.0f, bx = ax + card_w_ * visible;
-  const float ay = -card_h_ / 2.0f, by = card_h_ / 2.0f;
-  const float sl = s1 - (s1 - s0) * visible;
-  const float local[4][4] = {{ax, ay, s1, t0}, {bx, ay, sl, t0}, {ax, by, s1, t1}, {bx, by, sl, t1}};
-  const float c = cosf(place.angle), sn = sinf(place.angle);
-  for (const auto& l : local) {
-    batch_xyz_.push_back(place.pos.x + l[0] * c - l[1] * sn);
-    batch_xyz_.push_back(place.pos.y + l[0] * sn + l[1] * c);
-    batch_xyz_.push_back(place.pos.z);
-    batch_st_.push_back(l[2]);
-    batch_st_.push_back(l[3]);
-  }
-}
-
-void Hearts::FlushCards() {
-  const int quads = static_cast<int>(batch_st_.size() / 8);
-  if (quads > 0 && eng_main_device) {
-    // One call draws every card in order: each draw call costs a software
-    // rasterizer far more than a card's pixels.
-    eng_main_device->SetTransformMatrixIdentity();
-    cards_tex_.DrawQuadBatch(batch_xyz_.data(), batch_st_.data(), quads);
-  }
-  batch_xyz_.clear();
-  batch_st_.clear();
+void Hearts::DrawCard(const CardBasic& card, const HeartsCardPlace& place) {
+  if (!card_deck_) return;
+  card_deck_->DrawCard(card.suit, card.rank, place.face_up, place.pos.x, place.pos.y, place.pos.z, place.angle,
+                       card_w_, card_h_);
 }
 
 void Hearts::RenderPile(HeartsPile* pile, int first, int last) {
   if (!pile) return;
   if (last > pile->Count()) last = pile->Count();
-  const bool fan = pile->GetKind() == HEARTS_PILE_FAN;
-  const int raised = pile->GetRaised();
-  for (int i = first < 0 ? 0 : first; i < last; i++) {
-    float visible = 1.0f;
-    if (fan && i + 1 < pile->Count() && i != raised && i + 1 != raised) {
-      // The next card covers all but the gap; a margin covers the fan's turn
-      // and the round corners.
-      visible = pile->GetGap() + (pile->IsTurnedFan() ? 0.14f : 0.06f);
-    }
-    DrawCard(pile->Get(i).card, pile->GetCardPlace(i), visible);
-  }
+  for (int i = first < 0 ? 0 : first; i < last; i++) DrawCard(pile->Get(i).card, pile->GetCardPlace(i));
 }
 
 void Hearts::RenderBoard() {
   if (!eng_main_device) return;
-  // A plain-colour board: the cloth is the clear colour, which costs nothing
-  // to fill, so an idle table stays cheap under software rendering.
-  eng_main_device->SetClearColour(kCloth[0], kCloth[1], kCloth[2]);
+  const SetDesktop* set = sets_ ? sets_->GetCurrentSetDesktop() : nullptr;
+  EngTexture* bg = sets_ ? sets_->GetBackgroundTexture() : nullptr;
+  if (set && set->bg_type == 0) {
+    // A colour background is the clear colour.
+    eng_main_device->SetClearColour(set->bg_col1[0], set->bg_col1[1], set->bg_col1[2]);
+  }
   eng_main_device->ClearScreen();
   eng_main_device->TurnOffLighting();
+  if (set && set->bg_type != 0 && bg && bg->IsOk()) {
+    // The background picture fills the screen behind the scene.
+    eng_main_device->PrepareFor2D(1);
+    bg->Draw();
+    eng_main_device->RestoreAfter2D();
+  }
   // Cards are flat quads seen from either side.
   eng_main_device->ShowTwoSidedPolygons(1);
+  if (sets_) {
+    eng_main_device->SetTransformMatrixIdentity();
+    sets_->BoardRender();
+    eng_main_device->TurnOffLighting();
+  }
 }
 
 void Hearts::RenderCards() {
   if (!VarsOk() || !eng_main_device) return;
   const int n = vars_->num_players;
+  if (!card_deck_ || !card_deck_->IsReady()) return;
   eng_main_device->TurnOffLighting();
-  eng_main_device->EnableBlendingType(0);
+  card_deck_->Begin();
   const int local = local_seat_ >= 0 ? local_seat_ : -1;
   auto hand_part = [this](int s, int* first_pass) {
     const int count = piles_[s][HEARTS_HAND].Count();
@@ -202,7 +203,7 @@ void Hearts::RenderCards() {
   const bool dealing = state_.main_state == TABLE_MS_DEALING;
   auto flights = [this] {
     for (const HeartsMotion::Flight& f : motion_.GetFlights()) {
-      DrawCard(f.card.card, motion_.GetFlightPlace(f, eng_main_current_time), 1.0f);
+      DrawCard(f.card.card, motion_.GetFlightPlace(f, eng_main_current_time));
     }
   };
   if (!dealing) flights();
@@ -212,9 +213,7 @@ void Hearts::RenderCards() {
     if (first < piles_[s][HEARTS_HAND].Count()) RenderPile(&piles_[s][HEARTS_HAND], first, 52);
   }
   if (dealing) flights();
-  FlushCards();
-  eng_main_device->DisableBlending();
-  eng_main_device->SetTransformMatrixIdentity();
+  card_deck_->End();
 }
 
 void Hearts::DrawStatusBox(float x, float y, float w, float h, float r, float g, float b, float a, char blend) {
