@@ -321,7 +321,7 @@ void EngProgram::RenderNeeded() {
 // Seconds of full-rate frames after the latest request, and the longest time
 // between drawn frames while nothing asks for one.
 static const double kStillAfterSeconds = 1.0;
-static const double kIdleRedrawSeconds = 0.25;
+static const double kIdleRedrawSeconds = 1.0;
 
 char EngProgram::FrameWanted(double now) {
   if (!idle_when_still_ || render_needed_ || input_arrived_) return 1;

@@ -32,6 +32,7 @@
 #include "EngSDL_MAC.h"
 #include "EngWindow.h"
 #include "Game.h"
+#include "MWinScreens.h"
 #include "Playing.h"
 #include "Program.h"
 
@@ -110,10 +111,11 @@ int main(int argc, char** argv) {
   Program* program = static_cast<Program*>(eng_main_program);
   Game* game = program->GetGame();
   Hearts* hearts = game->GetHearts();
-  if (seats == 3) {
-    game->GetPlayerOptions()->players.num_seats = 3;
-    game->StartLocalGame();
-  }
+  // The program opens on the players' screen: the benchmark goes straight to
+  // a new game at the table with the screens closed.
+  if (seats == 3) game->GetPlayerOptions()->players.num_seats = 3;
+  if (game->GetScreens()) game->GetScreens()->End(0);
+  game->StartLocalGame(0);
   // Plays on the simulated clock to the first trick: the human passes its
   // first cards and the computer seats lead until two cards lie on the table.
   auto step = [&] {

@@ -225,12 +225,12 @@ TEST_F(ProgramTest, IdleFramesTickWithoutDrawingAndSleepInTheEventWait) {
     }
   };
   int ticks = 0, renders = 0;
-  // Nothing asks for frames: every frame ticks, one in fifteen is drawn (the
-  // first, then every quarter second), and the waits sleep in the event wait.
+  // Nothing asks for frames: every frame ticks, one a second is drawn (the
+  // first, then every second), and the waits sleep in the event wait.
   run(2.0, &ticks, &renders);
   EXPECT_GE(ticks, 110);
-  EXPECT_GE(renders, 8);
-  EXPECT_LE(renders, 10);
+  EXPECT_GE(renders, 2);
+  EXPECT_LE(renders, 3);
   EXPECT_TRUE(program->IsIdle());
   EXPECT_LE(guard.fake.sleeps, renders * 17);
   EXPECT_GE(guard.fake.event_waits, ticks - renders);
@@ -240,7 +240,7 @@ TEST_F(ProgramTest, IdleFramesTickWithoutDrawingAndSleepInTheEventWait) {
   EXPECT_EQ(renders, ticks);
   run(0.2, &ticks, &renders);
   run(2.0, &ticks, &renders);
-  EXPECT_LE(renders, 10);
+  EXPECT_LE(renders, 3);
   // Input during an idle wait ends it at once and the next frame is drawn.
   bool delivered = false;
   guard.fake.on_events = [&](FakePlatform& fake) {
