@@ -5,7 +5,9 @@
   half inside u 0.125-0.48, right half inside u 0.52-0.875), the bonus badge
   in the lower left quarter and the moon in the lower right quarter;
 - "BlackLady.tga": the queen of spades inside u, v 0.1-0.9, painted for the
-  7:9 shape the table stretches it to.
+  7:9 shape the table stretches it to;
+- "MainHeartsPic.png": the main menu's picture, a fan of four cards (the ace
+  of hearts, the queen of spades, the king and the jack of hearts).
 
 Both are 32-bit TGA with straight alpha. Usage: scripts/gen_effect_pictures.py [folder]
 """
@@ -201,6 +203,64 @@ def black_lady(folder):
     save(out, os.path.join(folder, "BlackLady.tga"))
 
 
+def fan_card(rank, suit, W, H):
+    """One card face: corner indices and a large pip in the middle."""
+    card = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(card)
+    rad = W * 0.08
+    draw.rounded_rectangle((0, 0, W - 1, H - 1), rad, fill=(252, 250, 244, 255), outline=(60, 60, 60, 255),
+                           width=SS * 2)
+    red = suit == "h"
+    ink = (200, 24, 40, 255) if red else (20, 16, 28, 255)
+    font = ImageFont.truetype(SERIF_BOLD, int(W * 0.2))
+    small = W * 0.12
+    for flip in (0, 1):
+        layer = Image.new("RGBA", (int(W * 0.24), int(W * 0.42)), (0, 0, 0, 0))
+        ld = ImageDraw.Draw(layer)
+        ld.text((layer.size[0] / 2, 0), rank, font=font, fill=ink, anchor="mt")
+        cy = W * 0.31
+        if red:
+            m = heart_mask(int(small), int(small * 0.92))
+            layer.paste(Image.new("RGBA", m.size, ink), (int(layer.size[0] / 2 - small / 2), int(cy - small / 2)), m)
+        else:
+            spade(ld, layer.size[0] / 2, cy, small, ink)
+        if flip:
+            layer = layer.rotate(180)
+            card.alpha_composite(layer, (int(W - layer.size[0] - W * 0.03), int(H - layer.size[1] - W * 0.03)))
+        else:
+            card.alpha_composite(layer, (int(W * 0.03), int(W * 0.03)))
+    big = W * 0.5
+    if red:
+        m = heart_mask(int(big), int(big * 0.92))
+        card.paste(Image.new("RGBA", m.size, ink), (int(W / 2 - big / 2), int(H / 2 - big * 0.46)), m)
+    else:
+        spade(ImageDraw.Draw(card), W / 2, H / 2, big, ink)
+    return card
+
+
+def main_hearts_pic(folder):
+    S = SS
+    W, H = 512 * S, 348 * S
+    out = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    cw, ch = int(136 * S), int(190 * S)
+    cards = [("A", "h"), ("Q", "s"), ("K", "h"), ("J", "h")]
+    pivot = (W / 2, H * 0.52 + ch * 0.75)
+    for i, (rank, suit) in enumerate(cards):
+        angle = (1.5 - i) * 14
+        card = fan_card(rank, suit, cw, ch)
+        shadow = Image.new("RGBA", card.size, (0, 0, 0, 0))
+        shadow.putalpha(card.getchannel("A").point(lambda a: a * 90 // 255))
+        shadow = shadow.filter(ImageFilter.GaussianBlur(S * 4))
+        for layer, off in ((shadow, (S * 5, S * 6)), (card, (0, 0))):
+            big = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+            x = int(pivot[0] - cw / 2 + off[0])
+            y = int(H * 0.52 - ch / 2 + off[1])
+            big.alpha_composite(layer, (x, y))
+            big = big.rotate(angle, resample=Image.BICUBIC, center=pivot)
+            out.alpha_composite(big)
+    out.resize((512, 348), Image.LANCZOS).save(os.path.join(folder, "MainHeartsPic.png"))
+
+
 def save(img, path):
     img = img.resize((SIZE, SIZE), Image.LANCZOS)
     # transparent pixels keep their neighbours' colour so filtering shows no dark fringes
@@ -221,7 +281,8 @@ def main():
     moon(canvas)
     save(canvas, os.path.join(folder, "BrokenHeart.tga"))
     black_lady(folder)
-    print("wrote BrokenHeart.tga and BlackLady.tga to %s" % folder)
+    main_hearts_pic(folder)
+    print("wrote BrokenHeart.tga, BlackLady.tga and MainHeartsPic.png to %s" % folder)
 
 
 if __name__ == "__main__":
