@@ -17,16 +17,12 @@
 #include "MWinTestRoot.h"
 #include "OptionsCC.h"
 #include "StartupCC.h"
+#include "TestStandIns.h"
 #include "UserInfo.h"
 
 namespace {
 
 const euint kOptionsScreen = EngFourCharID("OPTN");
-
-Game* StandInGame() {
-  static int anything;
-  return reinterpret_cast<Game*>(&anything);
-}
 
 class BlankScreen final : public MWinCollectionController {
  public:
@@ -108,7 +104,7 @@ class OptionPagesTest : public ModulesDataFolderTest {
   Calls calls_;
   OptionsGameHooks options_hooks_;
   OptionPageHooks page_hooks_;
-  MWinTestRoot root_{StandInGame()};
+  MWinTestRoot root_{TestStandInGame()};
   MWinScreens* screens_ = nullptr;
   BlankScreen* main_ = nullptr;
   OptionsCC* options_ = nullptr;

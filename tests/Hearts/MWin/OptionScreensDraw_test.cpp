@@ -39,6 +39,7 @@
 #include "OptionsCC.h"
 #include "StartupCC.h"
 #include "SystemCC.h"
+#include "TestStandIns.h"
 #include "UserInfo.h"
 
 namespace {
@@ -48,25 +49,6 @@ const euint kAboutScreen = EngFourCharID("ABOT");
 
 const int kW = 640, kH = 480;
 const euint kMain = EngFourCharID("MAIN");
-
-class MainCC final : public MWinCollectionController {
- public:
-  explicit MainCC(MWinScreens* s) { SetScreens(s); }
-  char CreateCollection(MWin* mwin) override {
-    collection_ = mwin->GetDesktop()->AddCollection("Main");
-    return 1;
-  }
-  void RemoveVars() override { collection_ = nullptr; }
-  void StartingCB(void*) override {}
-  void TickCB() override {}
-  void RenderCB(MWinRenderStage) override {}
-  char ButtonsCallback(MWinButton*, MWinButtonCallbackInfo*) override { return 0; }
-};
-
-Game* StandInGame() {
-  static int anything;
-  return reinterpret_cast<Game*>(&anything);
-}
 
 std::vector<EngResDisplayMode> fake_modes = {{800, 600, 32, 60}, {1024, 768, 32, 60}, {1024, 768, 32, 75},
                                              {1280, 1024, 32, 60}, {1920, 1080, 32, 60}};
@@ -165,7 +147,7 @@ class OptionScreensDrawTest : public ModulesDataFolderTest {
     eng_main_current_time = 10.0;
     UserInfoSetDefaultOptions(&host_.info);
     ASSERT_EQ(HeartsMWinCreateFontApart(0, "VeraBd.ttf", &font_), 1);
-    mwin_ = new MWin(StandInGame());
+    mwin_ = new MWin(TestStandInGame());
     ASSERT_EQ(HeartsMWinSetupTexturesAndTexButs(mwin_), 1);
     ASSERT_EQ(mwin_->GetFonts()->AddUserFontPointer("Main", &font_), 0);
     ASSERT_EQ(HeartsMWinSetMWinSettings(mwin_), 1);
@@ -177,7 +159,7 @@ class OptionScreensDrawTest : public ModulesDataFolderTest {
     options_hooks_.user_options = Opts;
     page_hooks_.context = &host_;
     page_hooks_.user_options = Opts;
-    main_ = new MainCC(screens_);
+    main_ = new TestMainScreenCC(screens_);
     options_ = new OptionsCC(screens_, &options_hooks_);
     general_ = new GeneralCC(screens_, &page_hooks_);
     display_ = new DisplayCC(screens_, &page_hooks_);
@@ -274,7 +256,7 @@ class OptionScreensDrawTest : public ModulesDataFolderTest {
   AboutGameHooks about_hooks_;
   MWin* mwin_ = nullptr;
   MWinScreens* screens_ = nullptr;
-  MainCC* main_ = nullptr;
+  TestMainScreenCC* main_ = nullptr;
   OptionsCC* options_ = nullptr;
   GeneralCC* general_ = nullptr;
   DisplayCC* display_ = nullptr;

@@ -29,30 +29,12 @@
 #include "MWinScreens.h"
 #include "MWinTabPanel.h"
 #include "MWinWindow.h"
+#include "TestStandIns.h"
 
 namespace {
 
 const int kW = 640, kH = 480;
 const euint kMain = EngFourCharID("MAIN");
-
-class MainCC final : public MWinCollectionController {
- public:
-  explicit MainCC(MWinScreens* s) { SetScreens(s); }
-  char CreateCollection(MWin* mwin) override {
-    collection_ = mwin->GetDesktop()->AddCollection("Main");
-    return 1;
-  }
-  void RemoveVars() override { collection_ = nullptr; }
-  void StartingCB(void*) override {}
-  void TickCB() override {}
-  void RenderCB(MWinRenderStage) override {}
-  char ButtonsCallback(MWinButton*, MWinButtonCallbackInfo*) override { return 0; }
-};
-
-Game* FakeGame() {
-  static int anything;
-  return reinterpret_cast<Game*>(&anything);
-}
 
 struct Sample {
   const char* id;
@@ -117,9 +99,9 @@ class AwardsScreenDrawTest : public ::testing::Test {
     ASSERT_EQ(mwin_->Startup(), 1);
     screens_ = new MWinScreens(mwin_, 0);
     ASSERT_EQ(screens_->SetupAllScreens(), 1);
-    main_ = new MainCC(screens_);
+    main_ = new TestMainScreenCC(screens_);
     screens_->AddScreen(kMain, main_);
-    awards_ = new Awards(FakeGame(), &font_);
+    awards_ = new Awards(TestStandInGame(), &font_);
     for (const Sample& s : kSamples) {
       awards_->AddTask(Awards::TextToId(s.id), s.thresholds[0], s.thresholds[1], s.thresholds[2], s.thresholds[3],
                        s.name, s.description);
@@ -183,7 +165,7 @@ class AwardsScreenDrawTest : public ::testing::Test {
   EngFont font_;
   MWin* mwin_ = nullptr;
   MWinScreens* screens_ = nullptr;
-  MainCC* main_ = nullptr;
+  TestMainScreenCC* main_ = nullptr;
   Awards* awards_ = nullptr;
   AwardsScreens* registrar_ = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "MWinScreens.h"
 #include "MWinTabPanel.h"
 #include "MWinWindow.h"
+#include "TestStandIns.h"
 
 namespace {
 
@@ -40,11 +41,6 @@ class MainCC final : public MWinCollectionController {
   void RenderCB(MWinRenderStage) override {}
   char ButtonsCallback(MWinButton*, MWinButtonCallbackInfo*) override { return 0; }
 };
-
-Game* FakeGame() {
-  static int anything;
-  return reinterpret_cast<Game*>(&anything);
-}
 
 int transfers = 0;
 void Transfer(Awards*, void*) { transfers++; }
@@ -92,7 +88,7 @@ class AwardsScreenTest : public ::testing::Test {
     }
   }
   EngFont font;
-  Awards awards{FakeGame(), &font};
+  Awards awards{TestStandInGame(), &font};
   MWin* mwin = nullptr;
   MWinScreens* screens = nullptr;
   MainCC* main_cc = nullptr;

@@ -12,6 +12,7 @@
 #include "EngMemory.h"
 #include "EngSettings.h"
 #include "EngTestFiles.h"
+#include "TestStandIns.h"
 
 namespace {
 
@@ -35,11 +36,6 @@ void CheckFromCounts(Awards* awards, void* context) {
   }
 }
 
-Game* FakeGame() {
-  static int anything;
-  return reinterpret_cast<Game*>(&anything);
-}
-
 class AwardsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,7 +54,7 @@ class AwardsTest : public ::testing::Test {
     }
   }
   EngFont font;  // not created: titles measure 0 wide
-  Awards awards{FakeGame(), &font};
+  Awards awards{TestStandInGame(), &font};
   Counts counts;
 };
 
@@ -222,7 +218,7 @@ TEST_F(AwardsFileTest, RoundTripThroughTheEncryptedFile) {
   EXPECT_LT(s.find("\"Version\""), s.find("\"Tasks\""));
   EXPECT_NE(s.find("\"MOON\""), std::string::npos);
 
-  Awards other(FakeGame(), &font);
+  Awards other(TestStandInGame(), &font);
   other.AddTask(Awards::TextToId("WINS"), 1, 5, 20, 50, "Winner", "Win # game$");
   other.AddTask(Awards::TextToId("MOON"), 1, 3, 10, 25, "Moon", "Moon #");
   other.AddTask(Awards::TextToId("QUEN"), 2, 4, 8, 16, "Queen", "Queen #");

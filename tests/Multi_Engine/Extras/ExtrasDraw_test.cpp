@@ -26,6 +26,7 @@
 #include "Platform.h"
 #include "PlayerIcons.h"
 #include "Splash.h"
+#include "TestStandIns.h"
 
 namespace {
 
@@ -49,11 +50,6 @@ void SaveScreenshot(const char* name) {
            static_cast<size_t>(w) * 4);
   }
   stbi_write_png((ScreenshotDir() + "/" + name).c_str(), w, h, 4, img.data(), w * 4);
-}
-
-Game* FakeGame() {
-  static int anything;
-  return reinterpret_cast<Game*>(&anything);
 }
 
 void RiseTwo(Awards* awards, void*) {
@@ -92,7 +88,7 @@ class ExtrasDrawTest : public EngGLTestWindow {
 EngFont* ExtrasDrawTest::font_ = nullptr;
 
 TEST_F(ExtrasDrawTest, AwardPopupFadesInAtTheTopRight) {
-  Awards awards(FakeGame(), font_);
+  Awards awards(TestStandInGame(), font_);
   awards.SetCheckTasksCompletedCallback(RiseTwo, nullptr);
   awards.AddTask(Awards::TextToId("MOON"), 1, 3, 10, 25, "Shoot the Moon", "Shoot the moon # time$");
   awards.AddTask(Awards::TextToId("QUEN"), 1, 3, 10, 25, "Queen Dodger", "Dodge the queen # time$");
@@ -131,7 +127,7 @@ TEST_F(ExtrasDrawTest, AwardPopupFadesInAtTheTopRight) {
 }
 
 TEST_F(ExtrasDrawTest, MedalsByLevelAndNothingAboveGold) {
-  Awards awards(FakeGame(), font_);
+  Awards awards(TestStandInGame(), font_);
   ASSERT_TRUE(awards.CreateGraphics());
   Felt();
   eng_main_device->PrepareFor2D(1);

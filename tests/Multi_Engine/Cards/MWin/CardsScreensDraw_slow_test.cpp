@@ -31,30 +31,12 @@
 #include "MWinFonts.h"
 #include "MWinScreens.h"
 #include "MWinWindow.h"
+#include "TestStandIns.h"
 
 namespace {
 
 const int kW = 640, kH = 480;
 const euint kMainId = EngFourCharID("MAIN");
-
-class CardsMainCC final : public MWinCollectionController {
- public:
-  explicit CardsMainCC(MWinScreens* s) { SetScreens(s); }
-  char CreateCollection(MWin* mwin) override {
-    collection_ = mwin->GetDesktop()->AddCollection("Main");
-    return 1;
-  }
-  void RemoveVars() override { collection_ = nullptr; }
-  void StartingCB(void*) override {}
-  void TickCB() override {}
-  void RenderCB(MWinRenderStage) override {}
-  char ButtonsCallback(MWinButton*, MWinButtonCallbackInfo*) override { return 0; }
-};
-
-Game* CardsDrawGame() {
-  static int anything;
-  return reinterpret_cast<Game*>(&anything);
-}
 
 class CardsScreensDrawTest : public ::testing::Test {
  protected:
@@ -111,7 +93,7 @@ class CardsScreensDrawTest : public ::testing::Test {
     host_.print_work_folder = work_.path().c_str();
     screens_ = new MWinScreens(mwin_, 0);
     ASSERT_EQ(screens_->SetupAllScreens(), 1);
-    main_ = new CardsMainCC(screens_);
+    main_ = new TestMainScreenCC(screens_);
     screens_->AddScreen(kMainId, main_);
     registrar_ = new CardsScreens(screens_, &host_);
     ASSERT_TRUE(registrar_->AddScreens());
@@ -158,11 +140,11 @@ class CardsScreensDrawTest : public ::testing::Test {
   EngFont font_;
   MWin* mwin_ = nullptr;
   MWinScreens* screens_ = nullptr;
-  CardsMainCC* main_ = nullptr;
+  TestMainScreenCC* main_ = nullptr;
   CardsScreens* registrar_ = nullptr;
   TempDir gen_, user_, out_, work_;
-  Cards cards_{CardsDrawGame()};
-  LoadCards lc_{CardsDrawGame(), &cards_};
+  Cards cards_{TestStandInGame()};
+  LoadCards lc_{TestStandInGame(), &cards_};
   DeckOptionsNew options_;
   DecksVars vars_;
   PrintCardsOptions print_;

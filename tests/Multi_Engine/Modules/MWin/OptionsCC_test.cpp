@@ -2,6 +2,7 @@
 // game, the order of finishing and building pages on a category switch,
 // "No Options Available", Back and the board editor's way back.
 #include "OptionsCC.h"
+#include "TestStandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,6 @@ namespace {
 const euint kOptionsScreen = EngFourCharID("OPTN");
 
 const euint kMainScreen = EngFourCharID("MAIN");
-
-Game* StandInGame() {
-  static int anything;
-  return reinterpret_cast<Game*>(&anything);
-}
 
 class BlankCC final : public MWinCollectionController {
  public:
@@ -86,7 +82,7 @@ void FakePage::Note(const std::string& what) {
 }
 void FakePage::StartingCB(void*) {
   Note("start");
-  OptionsControlMoveButtons(StandInGame(), bg);
+  OptionsControlMoveButtons(TestStandInGame(), bg);
 }
 char FakePage::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo*) {
   if (button != a) return 0;
@@ -152,7 +148,7 @@ class OptionsScreenTest : public ModulesDataFolderTest {
 
   World world_;
   OptionsGameHooks hooks_;
-  MWinTestRoot root_{StandInGame()};
+  MWinTestRoot root_{TestStandInGame()};
   MWinScreens* screens_ = nullptr;
   BlankCC* main_ = nullptr;
   OptionsCC* options_ = nullptr;

@@ -2,6 +2,7 @@
 // modes: what it selects at start, when Change is enabled, the clamping of
 // the frequency, and the request Change hands to the main window.
 #include "SystemCC.h"
+#include "TestStandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +39,6 @@ char FakeBest(int w, int h, int d, int r, EngResDisplayMode* mode) {
   return 1;
 }
 const EngResModesDisplay kFakeDisplay = {FakeModes, FakeDesktop, FakeBest};
-
-Game* StandInGame() {
-  static int anything;
-  return reinterpret_cast<Game*>(&anything);
-}
 
 class BlankScreen final : public MWinCollectionController {
  public:
@@ -124,7 +120,7 @@ class SystemPageTest : public ModulesDataFolderTest {
 
   Host host_;
   OptionsGameHooks hooks_;
-  MWinTestRoot root_{StandInGame()};
+  MWinTestRoot root_{TestStandInGame()};
   MWinScreens* screens_ = nullptr;
   BlankScreen* main_ = nullptr;
   OptionsCC* options_ = nullptr;
