@@ -10,6 +10,28 @@
 #include "EngProgram.h"
 #include "EngWindow.h"
 
+// A windowed main window of that size with its graphics device, made by a
+// new program stored in *program; for suites whose fixture is another one.
+inline void TestOpenProgramWindow(EngProgram** program, int width, int height, const char* title) {
+  *program = new EngProgram();
+  ASSERT_EQ((*program)->Init(nullptr, 0, nullptr), 1);
+  EngCreateWindowParms parms;
+  EngWindowSetDefaultCreateWindowParms(&parms);
+  parms.width = width;
+  parms.height = height;
+  parms.windowed = 1;
+  ASSERT_EQ((*program)->CreateMainWindow(title, nullptr, &parms), 1);
+  ASSERT_EQ((*program)->CreateMainGraphicsDevice(), 1);
+}
+
+// Takes the window and device down and deletes the program.
+inline void TestCloseProgramWindow(EngProgram** program) {
+  if (!*program) return;
+  (*program)->Exit(1);
+  delete *program;
+  *program = nullptr;
+}
+
 class EngGLTestWindow : public ::testing::Test {
  public:
   struct Rgba {
@@ -23,22 +45,9 @@ class EngGLTestWindow : public ::testing::Test {
   // A windowed main window of that size with its device, for the whole suite
   // (a suite of another size calls this from its own SetUpTestSuite).
   static void OpenWindow(int width, int height, const char* title) {
-    program_ = new EngProgram();
-    ASSERT_EQ(program_->Init(nullptr, 0, nullptr), 1);
-    EngCreateWindowParms parms;
-    EngWindowSetDefaultCreateWindowParms(&parms);
-    parms.width = width;
-    parms.height = height;
-    parms.windowed = 1;
-    ASSERT_EQ(program_->CreateMainWindow(title, nullptr, &parms), 1);
-    ASSERT_EQ(program_->CreateMainGraphicsDevice(), 1);
+    TestOpenProgramWindow(&program_, width, height, title);
   }
-  static void CloseWindow() {
-    if (!program_) return;
-    program_->Exit(1);
-    delete program_;
-    program_ = nullptr;
-  }
+  static void CloseWindow() { TestCloseProgramWindow(&program_); }
   void SetUp() override {
     ASSERT_NE(eng_main_device, nullptr);
     ASSERT_TRUE(eng_main_device->IsReady());

@@ -22,6 +22,7 @@
 
 #include "EngDevice.h"
 #include "EngFont.h"
+#include "EngGLTestWindow.h"
 #include "EngMainClock.h"
 #include "EngProgram.h"
 #include "EngWindow.h"
@@ -98,22 +99,8 @@ void NoOp(MWin*, MWinButtonCallbackInfo*, int, int) {}
 
 class MWinGalleryTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    program_ = new EngProgram();
-    ASSERT_EQ(program_->Init(nullptr, 0, nullptr), 1);
-    EngCreateWindowParms parms;
-    EngWindowSetDefaultCreateWindowParms(&parms);
-    parms.width = kW;
-    parms.height = kH;
-    parms.windowed = 1;
-    ASSERT_EQ(program_->CreateMainWindow("MWin gallery", nullptr, &parms), 1);
-    ASSERT_EQ(program_->CreateMainGraphicsDevice(), 1);
-  }
-  static void TearDownTestSuite() {
-    program_->Exit(1);
-    delete program_;
-    program_ = nullptr;
-  }
+  static void SetUpTestSuite() { TestOpenProgramWindow(&program_, kW, kH, "MWin gallery"); }
+  static void TearDownTestSuite() { TestCloseProgramWindow(&program_); }
   void SetUp() override {
     ASSERT_NE(getcwd(old_dir_, sizeof(old_dir_)), nullptr);
     ASSERT_EQ(chdir(ResourceDir().c_str()), 0);

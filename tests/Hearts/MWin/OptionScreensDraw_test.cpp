@@ -21,6 +21,7 @@
 #include "EngDevice.h"
 #include "EngDisplayModes.h"
 #include "EngFont.h"
+#include "EngGLTestWindow.h"
 #include "EngLanguages.h"
 #include "EngMainClock.h"
 #include "EngProgram.h"
@@ -120,22 +121,8 @@ UserOptions* Opts(void* h) { return &static_cast<Host*>(h)->info.options; }
 
 class OptionScreensDrawTest : public ModulesDataFolderTest {
  protected:
-  static void SetUpTestSuite() {
-    program_ = new EngProgram();
-    ASSERT_EQ(program_->Init(nullptr, 0, nullptr), 1);
-    EngCreateWindowParms parms;
-    EngWindowSetDefaultCreateWindowParms(&parms);
-    parms.width = kW;
-    parms.height = kH;
-    parms.windowed = 1;
-    ASSERT_EQ(program_->CreateMainWindow("Options", nullptr, &parms), 1);
-    ASSERT_EQ(program_->CreateMainGraphicsDevice(), 1);
-  }
-  static void TearDownTestSuite() {
-    program_->Exit(1);
-    delete program_;
-    program_ = nullptr;
-  }
+  static void SetUpTestSuite() { TestOpenProgramWindow(&program_, kW, kH, "Options"); }
+  static void TearDownTestSuite() { TestCloseProgramWindow(&program_); }
   void SetUp() override {
     ModulesDataFolderTest::SetUp();
     ASSERT_NE(getcwd(old_dir_, sizeof(old_dir_)), nullptr);

@@ -18,6 +18,7 @@
 #include "AwardsScreens.h"
 #include "EngDevice.h"
 #include "EngFont.h"
+#include "EngGLTestWindow.h"
 #include "EngMainClock.h"
 #include "EngProgram.h"
 #include "EngTestFiles.h"
@@ -71,22 +72,8 @@ Awards* GetAwards(void* context) { return static_cast<Awards*>(context); }
 
 class AwardsScreenDrawTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    program_ = new EngProgram();
-    ASSERT_EQ(program_->Init(nullptr, 0, nullptr), 1);
-    EngCreateWindowParms parms;
-    EngWindowSetDefaultCreateWindowParms(&parms);
-    parms.width = kW;
-    parms.height = kH;
-    parms.windowed = 1;
-    ASSERT_EQ(program_->CreateMainWindow("Awards", nullptr, &parms), 1);
-    ASSERT_EQ(program_->CreateMainGraphicsDevice(), 1);
-  }
-  static void TearDownTestSuite() {
-    program_->Exit(1);
-    delete program_;
-    program_ = nullptr;
-  }
+  static void SetUpTestSuite() { TestOpenProgramWindow(&program_, kW, kH, "Awards"); }
+  static void TearDownTestSuite() { TestCloseProgramWindow(&program_); }
   void SetUp() override {
     ASSERT_NE(getcwd(old_dir_, sizeof(old_dir_)), nullptr);
     ASSERT_EQ(chdir(TestResourceDir().c_str()), 0);

@@ -16,6 +16,7 @@
 #include "CardsScreens.h"
 #include "EngDevice.h"
 #include "EngFont.h"
+#include "EngGLTestWindow.h"
 #include "EngJpeg.h"
 #include "EngLanguages.h"
 #include "EngMainClock.h"
@@ -40,22 +41,8 @@ const euint kMainId = EngFourCharID("MAIN");
 
 class CardsScreensDrawTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    program_ = new EngProgram();
-    ASSERT_EQ(program_->Init(nullptr, 0, nullptr), 1);
-    EngCreateWindowParms parms;
-    EngWindowSetDefaultCreateWindowParms(&parms);
-    parms.width = kW;
-    parms.height = kH;
-    parms.windowed = 1;
-    ASSERT_EQ(program_->CreateMainWindow("Decks", nullptr, &parms), 1);
-    ASSERT_EQ(program_->CreateMainGraphicsDevice(), 1);
-  }
-  static void TearDownTestSuite() {
-    program_->Exit(1);
-    delete program_;
-    program_ = nullptr;
-  }
+  static void SetUpTestSuite() { TestOpenProgramWindow(&program_, kW, kH, "Decks"); }
+  static void TearDownTestSuite() { TestCloseProgramWindow(&program_); }
   void SetUp() override {
     ASSERT_NE(getcwd(old_dir_, sizeof(old_dir_)), nullptr);
     ASSERT_EQ(chdir(TestResourceDir().c_str()), 0);
