@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "CamerasCC.h"
@@ -83,6 +84,20 @@ class BoardScreensWindow : public HeartsProgramWindow {
       changed += abs(a[i] - b[i]) + abs(a[i + 1] - b[i + 1]) + abs(a[i + 2] - b[i + 2]) > 45;
     }
     return n ? static_cast<double>(changed) / static_cast<double>(n) : 0.0;
+  }
+  // The number of colours inside a control's area (ratioed 640 x 480).
+  static size_t Colours(const std::vector<unsigned char>& a, MWinButton* control) {
+    float x, y, w, h;
+    control->GetActualPos(&x, &y, &w, &h);
+    const int W = eng_main_window_width, H = eng_main_window_height;
+    std::set<unsigned> colours;
+    for (int py = static_cast<int>((y + 6) * H / 480); py < static_cast<int>((y + h - 6) * H / 480); py += 2) {
+      for (int px = static_cast<int>((x + 6) * W / 640); px < static_cast<int>((x + w - 6) * W / 640); px += 2) {
+        const size_t i = (static_cast<size_t>(py) * W + px) * 4;
+        colours.insert(static_cast<unsigned>(a[i] << 16 | a[i + 1] << 8 | a[i + 2]));
+      }
+    }
+    return colours.size();
   }
   // The pixel share that differs inside a control's area (ratioed 640 x 480).
   static double ChangedIn(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
@@ -166,6 +181,39 @@ TEST_F(BoardScreensWindow, BoardsCamerasAndLightsReachTheTable) {
   const std::vector<unsigned char> page2 = Screenshot("look_boards_page_set3.png");
   EXPECT_GT(ChangedIn(page1, page2, boards->Control(sets_layout::RenderBg)), 0.3) << "the preview shows the new set";
   EXPECT_LT(Changed(page1, page2), 0.5) << "only the preview changed";
+
+  // The Cameras and Lights pages show the table through the chosen camera.
+  Category(OPTIONS_CAMERAS);
+  CamerasCC* cameras_page = Modules()->GetCamerasCC();
+  ASSERT_NE(cameras_page->Control(cameras_layout::RenderBg), nullptr);
+  const std::vector<unsigned char> menu_cams = Screenshot("look_cameras_page_menus.png");
+  EXPECT_GT(Colours(menu_cams, cameras_page->Control(cameras_layout::RenderBg)), 100u) << "the preview";
+  Category(OPTIONS_LIGHTS);
+  LightsCC* lights_page = Modules()->GetLightsCC();
+  ASSERT_NE(lights_page->Control(lights_layout::RenderBg), nullptr);
+  const std::vector<unsigned char> menu_lights = Screenshot("look_lights_page_menus.png");
+  EXPECT_GT(Colours(menu_lights, lights_page->Control(lights_layout::RenderBg)), 100u) << "the preview";
+
+  // The player's own set opens in the board editor, which stands in the page
+  // until Back returns to the list.
+  Category(OPTIONS_BOARDS);
+  boards->Control(sets_layout::Set)->PanelSetPos(9, 1, 1);
+  Frames(2);
+  ASSERT_EQ(Player()->sets.set_desktop, 9);
+  ASSERT_NE(boards->Control(sets_layout::Edit), nullptr);
+  ClickControl(boards->Control(sets_layout::Edit));
+  SetsEditCC* editor_page = Modules()->GetSetsEditCC();
+  ASSERT_NE(editor_page->Control(sets_edit_layout::RenderBg), nullptr);
+  const std::vector<unsigned char> menu_editor = Screenshot("look_board_editor_menus.png");
+  EXPECT_GT(Colours(menu_editor, editor_page->Control(sets_edit_layout::RenderBg)), 100u) << "the preview";
+  Screens()->GetOptionsCC()->BackCB(1);
+  Frames(2);
+  EXPECT_EQ(Screens()->GetCurrentScreen(), OPTIONS_SCREEN_ID) << "Back closes the editor first";
+  EXPECT_EQ(editor_page->Control(sets_edit_layout::RenderBg), nullptr);
+  ASSERT_NE(boards->Control(sets_layout::Set), nullptr);
+  boards->Control(sets_layout::Set)->PanelSetPos(2, 1, 1);
+  Frames(2);
+  EXPECT_EQ(Player()->sets.set_desktop, 2);
 
   // Back to the menu and on to the table: it draws the chosen set.
   Screens()->GetOptionsCC()->BackCB(1);
