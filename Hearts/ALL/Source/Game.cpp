@@ -33,8 +33,6 @@ void GameSetDefaultPlayerOptions(GamePlayerOptions* o) {
   EngSafeStrcpy(o->name, "Player", sizeof(o->name));
   RulesSetDefaultRules(&o->rules);
   PlayersSetDefaultSettings(&o->players);
-  CamerasSetDefaultOptions(&o->cameras, -1);
-  o->current_camera = 1;
   o->pictures = 1;
   o->own_picture_side = 0;
 }
@@ -128,8 +126,8 @@ void Game::Post3dInit() {
 }
 
 void Game::AfterUserLoaded() {
-  GameUserCopyOptions(user_, options_.name, sizeof(options_.name), &options_.rules, &options_.players,
-                      &options_.cameras, &options_.current_camera);
+  GameUserCopyOptions(user_, options_.name, sizeof(options_.name), &options_.rules, &options_.players, nullptr,
+                      nullptr);
   // The table and its look screens follow this player's record from now on.
   BindPlayerOptions(1);
   UserLoadedAroundTable();

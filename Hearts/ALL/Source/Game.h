@@ -37,14 +37,13 @@ enum {
   GAME_STAGE_TABLE = 3,
 };
 
-// The options of the loaded player that the table reads.
+// The options of the loaded player that the table reads at a game's start
+// (the cameras, lights and board sets are followed in the player's record
+// itself: GetTableOptions).
 struct GamePlayerOptions {
-  // First, so the cameras' floats lie on their natural alignment.
-  CameraOptionsNew cameras;
   char name[GS_NAME_SIZE];
   GameRules rules;
   GamePlayers players;
-  EngInt16 current_camera;
   EngUInt8 pictures;         // 0 none, 1 every seat's, 2 the others'
   EngUInt8 own_picture_side; // 0 on the plate, 1 or 2 at a side
 };
