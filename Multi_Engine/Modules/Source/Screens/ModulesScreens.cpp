@@ -50,6 +50,9 @@ char ModulesScreens::CreateGraphics() {
 void ModulesScreens::DestroyGraphics() {
   ScreenSlot* features = GetSlot(kFeaturesScreen);
   if (features && features->controller && features_destroy_graphics) features_destroy_graphics(features->controller);
+  // The Boards page's colour swatch; it is made again when the page shows.
+  ScreenSlot* boards = GetSlot(kBoardsScreen);
+  if (boards && boards->controller) static_cast<SetsCC*>(boards->controller)->DestroyGraphics();
 }
 
 void ModulesScreens::SetupBoardScreens(Sets* sets, EngUInt8* texture_quality) {

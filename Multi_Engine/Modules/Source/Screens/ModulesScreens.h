@@ -29,7 +29,8 @@ class ModulesScreens {
   char AddScreens();
   // Every existing controller forgets the buttons of its collection.
   void ResetAllVars();
-  // The features screen's graphics while it is the current screen.
+  // The features screen's graphics while it is the current screen; the
+  // board sets page's colour swatch is only destroyed (made when shown).
   char CreateGraphics();
   void DestroyGraphics();
 
