@@ -292,6 +292,24 @@ TEST_F(BoardScreensWindow, BoardsCamerasAndLightsReachTheTable) {
   EXPECT_GT(MeanDiff(light1, light2, 0.02, 0.8, 0.2, 0.98), 8.0) << "the lit table changed";
   EXPECT_LT(MeanDiff(light1, light2, 0.3, 0.01, 0.7, 0.06), 1.0);
 
+  // The Boards page at the table: the table behind follows the list, and
+  // Edit on the player's own set goes to the board editor's own screen.
+  Category(OPTIONS_BOARDS);
+  ASSERT_NE(boards->Control(sets_layout::Set), nullptr);
+  boards->Control(sets_layout::Set)->PanelSetPos(3, 1, 1);
+  Frames(2);
+  EXPECT_EQ(Player()->sets.set_desktop, 3);
+  Screenshot("look_boards_page_at_table.png");
+  boards->Control(sets_layout::Set)->PanelSetPos(9, 1, 1);
+  Frames(2);
+  ClickControl(boards->Control(sets_layout::Edit));
+  EXPECT_EQ(Screens()->GetCurrentScreen(), EngFourCharID("mSED"));
+  ClickControl(Modules()->GetSetsEditCC()->Control(sets_edit_layout::Close));
+  EXPECT_FALSE(Screens()->AreScreensOn());
+  Key(SDLK_o);
+  Frames(3);
+  ASSERT_EQ(Screens()->GetCurrentScreen(), OPTIONS_SCREEN_ID);
+
   // Back to the table with the new camera and lights.
   Screens()->GetOptionsCC()->BackCB(1);
   Frames(3);
