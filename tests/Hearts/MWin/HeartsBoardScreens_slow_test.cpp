@@ -17,7 +17,9 @@
 #include "Hearts.h"
 #include "HeartsProgramWindow.h"
 #include "HeartsScreens.h"
+#include "MWin.h"
 #include "MWinButton.h"
+#include "MWinWindow.h"
 #include "MWinScrollbar.h"
 #include "MainScreen.h"
 #include "ModulesScreens.h"
@@ -69,13 +71,32 @@ class BoardScreensWindow : public HeartsProgramWindow {
     EngSDLHandleEvent(&e);
     Frame(false);
   }
-  // The options screen's category choice, as the player picks it.
+  // A click on a control of a screen's window, found by its identifiers.
+  void Press(const char* collection, const char* id) {
+    MWinButton* b = game_->GetMWin()->GetButtonFromIDs(collection, "MainWin", id, 0);
+    ASSERT_NE(b, nullptr) << collection << "/" << id;
+    ClickControl(b);
+  }
+  // A click on an entry of the options screen's category choice.
   void Category(int type) {
     OptionsCC* options = Screens()->GetOptionsCC();
-    ASSERT_NE(options->GetType(), nullptr);
-    options->GetType()->ChoiceSetSel(type, 1);
+    MWinButton* choice = options->GetType();
+    ASSERT_NE(choice, nullptr);
+    const Dimension t = *choice->GetActualArea();
+    float x = t.x;
+    for (int i = 0; i < type; i++) x += choice->ChoiceGetItemWidth(i);
+    x += choice->ChoiceGetItemWidth(type) / 2;
+    Click(static_cast<int>(x * eng_main_window_x_ratio), static_cast<int>((t.y + t.height / 2) * eng_main_window_y_ratio));
     Frames(3);
     ASSERT_EQ(options->GetCategory(), type);
+  }
+  // The options window's Back button.
+  void Back() {
+    MWinButton* back = Screens()->GetOptionsCC()->GetMainWin()->GetHideButton();
+    ASSERT_NE(back, nullptr);
+    Click(static_cast<int>((back->GetActualArea()->x + 5) * eng_main_window_x_ratio),
+          static_cast<int>((back->GetActualArea()->y + 5) * eng_main_window_y_ratio));
+    Frames(3);
   }
   // The share of pixels that differ clearly between two screenshots.
   static double Changed(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
@@ -154,7 +175,7 @@ TEST_F(BoardScreensWindow, BoardsCamerasAndLightsReachTheTable) {
   ASSERT_NE(sets, nullptr);
 
   // The table with the new player's board set, then back to the menu.
-  Screens()->GetMainCC()->DoNewGameCB();
+  Press("Main", "NewGame");
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
   Frames(40);
   SettleTable();
@@ -164,8 +185,7 @@ TEST_F(BoardScreensWindow, BoardsCamerasAndLightsReachTheTable) {
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_MENUS);
 
   // Options, Boards: the page with its live preview.
-  Screens()->GotoScreen(OPTIONS_SCREEN_ID, nullptr);
-  Frames(3);
+  Press("Main", "Options");
   ASSERT_EQ(Screens()->GetCurrentScreen(), OPTIONS_SCREEN_ID);
   Category(OPTIONS_BOARDS);
   SetsCC* boards = Modules()->GetSetsCC();
@@ -206,8 +226,7 @@ TEST_F(BoardScreensWindow, BoardsCamerasAndLightsReachTheTable) {
   ASSERT_NE(editor_page->Control(sets_edit_layout::RenderBg), nullptr);
   const std::vector<unsigned char> menu_editor = Screenshot("look_board_editor_menus.png");
   EXPECT_GT(Colours(menu_editor, editor_page->Control(sets_edit_layout::RenderBg)), 100u) << "the preview";
-  Screens()->GetOptionsCC()->BackCB(1);
-  Frames(2);
+  Back();
   EXPECT_EQ(Screens()->GetCurrentScreen(), OPTIONS_SCREEN_ID) << "Back closes the editor first";
   EXPECT_EQ(editor_page->Control(sets_edit_layout::RenderBg), nullptr);
   ASSERT_NE(boards->Control(sets_layout::Set), nullptr);
@@ -216,10 +235,9 @@ TEST_F(BoardScreensWindow, BoardsCamerasAndLightsReachTheTable) {
   EXPECT_EQ(Player()->sets.set_desktop, 2);
 
   // Back to the menu and on to the table: it draws the chosen set.
-  Screens()->GetOptionsCC()->BackCB(1);
-  Frames(3);
+  Back();
   ASSERT_EQ(Screens()->GetCurrentScreen(), MAIN_SCREEN_ID);
-  Screens()->GetMainCC()->DoContinueGameCB();
+  Press("Main", "ContinueGame");
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
   Frames(10);
   SettleTable();
@@ -311,8 +329,7 @@ TEST_F(BoardScreensWindow, BoardsCamerasAndLightsReachTheTable) {
   ASSERT_EQ(Screens()->GetCurrentScreen(), OPTIONS_SCREEN_ID);
 
   // Back to the table with the new camera and lights.
-  Screens()->GetOptionsCC()->BackCB(1);
-  Frames(3);
+  Back();
   EXPECT_FALSE(Screens()->AreScreensOn());
   EXPECT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
   Screenshot("look_table_after_options.png");
