@@ -9,6 +9,7 @@
 #include "EngMemory.h"
 #include "EngMiscSleep.h"
 #include "EngWindow.h"
+#include "GameMisc.h"
 #include "GameUser.h"
 #include "HeartsLook.h"
 #include "HeartsScreens.h"
@@ -204,6 +205,8 @@ void Game::PostResolutionChangeCB() {
   UpdateLights();
   UpdatePlatformVars();
   hearts_->SetupCardGroups();
+  // The corners take their size from the layout record just loaded.
+  if (misc_) misc_->UpdateButtonPositions();
   hearts_->ResolutionChanged();
 }
 
