@@ -292,6 +292,11 @@ TEST_F(BoardScreensWindow, BoardsCamerasAndLightsReachTheTable) {
   EXPECT_EQ(Player()->current_camera, 4);
   const std::vector<unsigned char> cam_page2 = Screenshot("look_cameras_page_camera5.png");
   EXPECT_GT(Changed(cam_page1, cam_page2), 0.05) << "the table behind the page turned";
+  // The page's digit keys: 7 is camera 7 (index 6).
+  Key(SDLK_7);
+  Frames(2);
+  EXPECT_EQ(Player()->current_camera, 6);
+  EXPECT_EQ(cameras->Control(cameras_layout::Current)->ChoiceGetSel(), 6);
 
   // The Lights page: a brighter directional light of another colour at once.
   Category(OPTIONS_LIGHTS);
