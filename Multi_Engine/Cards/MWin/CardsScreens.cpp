@@ -305,7 +305,14 @@ void DecksCC::UpdateCB() {
   if (page != 0) {
     if (o->back_desktop < 0 || o->back_desktop >= DECKS_NUM_BACK_SLOTS) o->back_desktop = 0;
     if (sel) {
-      const Dimension frame = DecksChosenBackFrame(&panel_, o->back_desktop);
+      Dimension frame = DecksChosenBackFrame(&panel_, o->back_desktop);
+      // The options screen moves the page after it is laid out: the frame
+      // follows the chosen card where it now is.
+      snprintf(id, sizeof(id), "Card%d", o->back_desktop + 1);
+      if (MWinButton* card = B(id)) {
+        frame.x += card->GetOrigArea()->x - panel_.slot[o->back_desktop].x;
+        frame.y += card->GetOrigArea()->y - panel_.slot[o->back_desktop].y;
+      }
       sel->SetOrigArea(&frame);
     }
   }
