@@ -1,5 +1,6 @@
-// The card screens in the real program: at the table the O key opens the
-// options, the Decks category shows the decks screen over the game (stage 4),
+// The card screens in the real program: the options' Decks category in the
+// menus; at the table the O key opens the options on it, the decks screen
+// over the game (stage 4),
 // another card back and another deck are chosen, and Back returns to play
 // with the table's cards drawn from the new deck and back. A deck of the
 // player's own made with New opens the deck generator; back at the table
@@ -121,21 +122,33 @@ TEST_F(CardScreensWalk, DecksPageOverTheTableThenOwnDeckInTheGenerator) {
   const int first_deck = PlayerDecks()->deck_desktop;
   ASSERT_NE(PlayerDecks()->back_desktop, 7);
 
-  Press("Main", "NewGame");
-  ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
-  Frames(100);  // the deal lands
-  const std::vector<unsigned char> before = Screenshot("card_screens_1_table.png");
-
-  // O opens the options over the game; the Decks category shows the decks screen.
-  Key(SDLK_o);
-  Frames(3);
+  // From the main menu the Decks page shows the deck in use; the menus keep their stage.
+  Press("Main", "Options");
   ASSERT_EQ(Current(), OPTIONS_SCREEN_ID);
   OptionsCC* options = Screens()->GetOptionsCC();
   ASSERT_NE(options->GetType(), nullptr);
   Choose(options->GetType(), OPTIONS_DECKS);
   ASSERT_TRUE(options->IsCurrentMenuTypeDecks());
-  EXPECT_EQ(game_->GetStage(), GAME_STAGE_DECKS);
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_MENUS);
   DecksCC* decks = Screens()->GetCardScreens()->GetRegistrar()->GetDecks();
+  EXPECT_TRUE(decks->GetPreview(0)->IsOk()) << "the sample fan of the deck in use";
+  Screenshot("card_screens_0_decks_page_in_menus.png");
+  PressBack(options->GetMainWin());
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  EXPECT_FALSE(decks->GetPreview(0)->IsOk()) << "freed when the page is left";
+
+  Press("Main", "NewGame");
+  ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+  Frames(100);  // the deal lands
+  const std::vector<unsigned char> before = Screenshot("card_screens_1_table.png");
+
+  // O opens the options over the game on the Decks page used last: the decks
+  // screen over the game.
+  Key(SDLK_o);
+  Frames(3);
+  ASSERT_EQ(Current(), OPTIONS_SCREEN_ID);
+  ASSERT_TRUE(options->IsCurrentMenuTypeDecks());
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_DECKS);
   EXPECT_TRUE(decks->GetPreview(0)->IsOk()) << "the sample fan of the deck in use";
   ASSERT_NE(Button("Options", "Deck"), nullptr);
   EXPECT_FALSE(Button("Options", "Edit")->IsEnabled());  // a standard deck
