@@ -4,7 +4,8 @@
 // another card back and another deck are chosen, and Back returns to play
 // with the table's cards drawn from the new deck and back. A deck of the
 // player's own made with New opens the deck generator; back at the table
-// Shift+D opens it again on that deck. Each step is saved as a screenshot.
+// Shift+D opens it again on that deck, and in the menus the page's Edit opens
+// it and its Back returns to the page. Each step is saved as a screenshot.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -226,6 +227,24 @@ TEST_F(CardScreensWalk, DecksPageOverTheTableThenOwnDeckInTheGenerator) {
   PressBack(gen->GetMainWin());
   EXPECT_FALSE(Screens()->AreScreensOn());
   EXPECT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+
+  // In the menus Edit opens the generator from the Decks page and its Back
+  // returns to the page.
+  Key(SDLK_ESCAPE);
+  Frames(3);
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  Press("Main", "Options");
+  ASSERT_TRUE(options->IsCurrentMenuTypeDecks());
+  ASSERT_TRUE(Button("Options", "Edit")->IsEnabled());
+  Press("Options", "Edit");
+  ASSERT_EQ(Current(), CARDS_DECKGEN_SCREEN_ID);
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_DECKGEN);
+  PressBack(gen->GetMainWin());
+  EXPECT_EQ(Current(), OPTIONS_SCREEN_ID);
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_MENUS);
+  EXPECT_TRUE(options->IsCurrentMenuTypeDecks());
+  PressBack(options->GetMainWin());
+  EXPECT_EQ(Current(), MAIN_SCREEN_ID);
 }
 
 }  // namespace
