@@ -109,6 +109,7 @@ void Game::AfterUserLoaded() {
   GameUserCopyOptions(user_, options_.name, sizeof(options_.name), &options_.rules, &options_.players,
                       &options_.cameras, &options_.current_camera);
   UserLoadedAroundTable();
+  hearts_->UseCardDeckOfPlayer(1);
   hearts_->InitCardGroups();
   hearts_->UpdateTimeVars();
   stage_ = GAME_STAGE_MENUS;
@@ -231,7 +232,7 @@ char Game::Tick() {
 void Game::Render() {
   if (!eng_main_device || !eng_main_device->BeginRendering()) return;
   eng_main_device->ClearScreen();
-  if (stage_ == GAME_STAGE_TABLE) {
+  if (stage_ == GAME_STAGE_TABLE || stage_ == GAME_STAGE_DECKS) {
     hearts_->RenderBoard();
     hearts_->RenderCards();
     hearts_->Render();

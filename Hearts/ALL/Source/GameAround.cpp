@@ -9,6 +9,7 @@
 #include "GameMisc.h"
 #include "GameUserOptions.h"
 #include "HeartsAwards.h"
+#include "HeartsCardScreens.h"
 #include "HeartsScreens.h"
 #include "MWinScreens.h"
 #include "ScoresClass.h"
@@ -48,7 +49,7 @@ class GameMenuGameHost : public GameMenuHost {
   }
   char IsPopupOn() override { return 0; }
   void ClosePopup() override {}
-  void ExitDeckScreens(int) override {}
+  void ExitDeckScreens(int stage) override { HeartsCardScreensExitDeckScreens(game_, stage); }
   char IsNetworkGame() override { return game_->GetHearts()->GetGameType() == HEARTS_GAME_NETWORK; }
   char IsGameOver() override { return game_->GetHearts()->IsGameOver(); }
   void PauseNetworkGame(char) override { DebugInfo("Game> Network game paused."); }
@@ -63,7 +64,7 @@ class GameMenuGameHost : public GameMenuHost {
   int GetNumDesktopSets() override { return 0; }
   int GetCurrentSet() override { return 0; }
   void SetDesktopSet(int) override {}
-  char IsCurrentDeckOwn() override { return 0; }
+  char IsCurrentDeckOwn() override { return HeartsCardScreensIsCurrentDeckOwn(game_); }
   void NewGame(char) override { game_->StartLocalGame(); }
   void CloseProgram() override { EngMiscCloseProgram(); }
 
