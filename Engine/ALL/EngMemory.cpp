@@ -111,7 +111,9 @@ ENG_CHAR* EngSafeStrcpy(ENG_CHAR* to, const ENG_CHAR* from, size_t size) {
     to[size - 1] = 0;
     return to;
   }
-  strncpy(to, from, size - 1);
+  // A text copied onto itself (a setter given its own buffer) stays; strncpy
+  // on overlapping memory is undefined.
+  if (to != from) strncpy(to, from, size - 1);
   to[size - 1] = 0;
   return to;
 }

@@ -1,5 +1,7 @@
 #include "HeartsScreens.h"
 
+#include <algorithm>
+
 #include "AboutLayout.h"
 #include "AwardsScreens.h"
 #include "DisplayCC.h"
@@ -13,6 +15,7 @@
 #include "Hearts.h"
 #include "HeartsAwards.h"
 #include "HeartsBoardScreens.h"
+#include "HeartsCardScreens.h"
 #include "HelpScreen.h"
 #include "MainScreen.h"
 #include "MWin.h"
@@ -181,17 +184,17 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
       options_->SetPage(OPTIONS_SYSTEM, page);
     }
   }
+  // The card screens: the decks screen is also the options' Decks page.
+  cards_ = new HeartsCardScreens(game_, this);
+  options_->SetPage(OPTIONS_DECKS, cards_->GetDecksPage());
   users_ = new UserScreens(this);
-  // The network, deck, account, tour and friends registrars' screens, in
-  // their registration order; their subsystems are not part of this build.
+  // The network, deck upload, account, tour and friends registrars' screens,
+  // in their registration order; their subsystems are not part of this build.
   missing_ = {{EngFourCharID("mpOL"), "MpOptionsCC", nullptr, nullptr},
               {EngFourCharID("mpSL"), "MpSelectCC", nullptr, nullptr},
               {EngFourCharID("mpNW"), "NetworkCC", nullptr, nullptr},
               {EngFourCharID("mpDS"), "DirectServerCC", nullptr, nullptr},
               {EngFourCharID("mpDC"), "DirectClientCC", nullptr, nullptr},
-              {EngFourCharID("cDEK"), "DecksCC", nullptr, nullptr},
-              {EngFourCharID("cDGN"), "DeckGenCC", nullptr, nullptr},
-              {EngFourCharID("cPRT"), "PrintCC", nullptr, nullptr},
               {EngFourCharID("cPUB"), "PublishCC", nullptr, nullptr},
               {EngFourCharID("aNSL"), "AccNewSelCC", nullptr, nullptr},
               {EngFourCharID("aARG"), "AccRegCC", nullptr, nullptr},
@@ -217,6 +220,8 @@ HeartsScreens::~HeartsScreens() {
   users_ = nullptr;
   delete awards_;
   awards_ = nullptr;
+  delete cards_;
+  cards_ = nullptr;
   ScreenSlotsDestroy(&own_);
   main_ = nullptr;
   rules_ = nullptr;
@@ -241,9 +246,14 @@ char HeartsScreens::SetupProgramScreens() {
   char ok = ScreenSlotsRegister(__PRETTY_FUNCTION__, this, own_);
   if (!modules_->AddScreens()) ok = 0;
   if (!users_->AddScreens(1)) ok = 0;
-  // The network, deck and account registrars come between the players' and
-  // the awards screens; their screens are logged as not available.
-  ScreenSlotsRegister(__PRETTY_FUNCTION__, this, missing_);
+  // The network, card and account registrars come between the players' and
+  // the awards screens; the screens this build lacks are logged as not
+  // available. The card screens come before the deck upload screen.
+  const auto upload = std::find_if(missing_.begin(), missing_.end(),
+                                   [](const ScreenSlot& s) { return s.id == EngFourCharID("cPUB"); });
+  ScreenSlotsRegister(__PRETTY_FUNCTION__, this, std::vector<ScreenSlot>(missing_.begin(), upload));
+  if (!cards_->AddScreens()) ok = 0;
+  ScreenSlotsRegister(__PRETTY_FUNCTION__, this, std::vector<ScreenSlot>(upload, missing_.end()));
   if (!awards_->AddScreens()) ok = 0;
   DebugInfoAlt(__PRETTY_FUNCTION__, "Screen 'fCON' (FConnsCC) is not available.");
   users_->SetStartingScreenToUsersScreen();
@@ -258,6 +268,7 @@ void HeartsScreens::ResetExtraVars() {
   }
   if (modules_) modules_->ResetAllVars();
   if (awards_) awards_->ResetAllVars();
+  if (cards_) cards_->ResetVars();
 }
 
 void HeartsScreens::PreScreensStartCB() {
@@ -285,6 +296,7 @@ char HeartsScreens::CreateGraphics() {
   if (users_ && !users_->CreateGraphics()) ok = 0;
   if (awards_) awards_->CreateGraphics();
   if (modules_ && !modules_->CreateGraphics()) ok = 0;
+  if (cards_) cards_->CreateGraphics();
   if (main_ && GetCurrentScreen() == MAIN_SCREEN_ID) main_->CreateGraphics();
   return ok;
 }
@@ -293,5 +305,6 @@ void HeartsScreens::DestroyGraphics() {
   if (users_) users_->DestroyGraphics();
   if (awards_) awards_->DestroyGraphics();
   if (modules_) modules_->DestroyGraphics();
+  if (cards_) cards_->DestroyGraphics();
   if (main_) main_->DestroyGraphics();
 }

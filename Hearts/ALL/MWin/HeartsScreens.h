@@ -17,6 +17,7 @@
 #include "ScreenSlots.h"
 
 class AwardsScreens;
+class HeartsCardScreens;
 class HelpCC;
 class MainCC;
 class ModulesScreens;
@@ -62,6 +63,7 @@ class HeartsScreens : public MWinScreens {
   UserScreens* GetUserScreens() const;
   ModulesScreens* GetModulesScreens() const;
   AwardsScreens* GetAwardsScreens() const { return awards_; }
+  HeartsCardScreens* GetCardScreens() const { return cards_; }
   // The slot of one of the game's own screens, or null.
   ScreenSlot* GetOwnSlot(euint id) { return ScreenSlotsFind(&own_, id); }
 
@@ -82,4 +84,5 @@ class HeartsScreens : public MWinScreens {
   ModulesScreens* modules_ = nullptr;
   UserScreens* users_ = nullptr;
   AwardsScreens* awards_ = nullptr;
+  HeartsCardScreens* cards_ = nullptr;
 };

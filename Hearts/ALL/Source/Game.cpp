@@ -132,6 +132,7 @@ void Game::AfterUserLoaded() {
   // The table and its look screens follow this player's record from now on.
   BindPlayerOptions(1);
   UserLoadedAroundTable();
+  hearts_->UseCardDeckOfPlayer(1);
   hearts_->InitCardGroups();
   hearts_->UpdateTimeVars();
   stage_ = GAME_STAGE_MENUS;
@@ -301,7 +302,8 @@ void Game::RenderGame(char board_only) {
     hearts_->RenderBoardOnly();
     return;
   }
-  if (stage_ != GAME_STAGE_TABLE) return;
+  // At the table, and under the decks screen opened over a game.
+  if (stage_ != GAME_STAGE_TABLE && stage_ != GAME_STAGE_DECKS) return;
   hearts_->RenderBoard();
   hearts_->RenderCards();
   hearts_->Render();

@@ -35,6 +35,8 @@ enum {
   GAME_STAGE_USERS = 1,
   GAME_STAGE_MENUS = 2,
   GAME_STAGE_TABLE = 3,
+  GAME_STAGE_DECKS = 4,    // the decks screen over a game in play (the table is drawn)
+  GAME_STAGE_DECKGEN = 5,  // the deck generator over a game in play
 };
 
 // The options of the loaded player that the table reads at a game's start
@@ -113,6 +115,8 @@ class Game : public HeartsTableHost {
 
   int GetStage() const { return stage_; }
   void SetStage(int stage) { stage_ = static_cast<EngUInt8>(stage); }
+  // The stage byte itself, which the deck screens set and restore.
+  EngUInt8* GetStageByte() { return &stage_; }
   // The screen set the menus run in (null until the screens are set up).
   MWinScreens* GetScreens() const { return screens_; }
   void SetScreens(MWinScreens* screens) { screens_ = screens; }

@@ -9,6 +9,7 @@
 #include "GameMisc.h"
 #include "GameUserOptions.h"
 #include "HeartsAwards.h"
+#include "HeartsCardScreens.h"
 #include "HeartsScreens.h"
 #include "MWinScreens.h"
 #include "ModulesScreens.h"
@@ -50,7 +51,7 @@ class GameMenuGameHost : public GameMenuHost {
   }
   char IsPopupOn() override { return 0; }
   void ClosePopup() override {}
-  void ExitDeckScreens(int) override {}
+  void ExitDeckScreens(int stage) override { HeartsCardScreensExitDeckScreens(game_, stage); }
   char IsNetworkGame() override { return game_->GetHearts()->GetGameType() == HEARTS_GAME_NETWORK; }
   char IsGameOver() override { return game_->GetHearts()->IsGameOver(); }
   void PauseNetworkGame(char) override { DebugInfo("Game> Network game paused."); }
@@ -78,7 +79,7 @@ class GameMenuGameHost : public GameMenuHost {
     screens->GetModulesScreens()->GetSetsCC()->UpdateBoard();
     game_->MovementOccurred();
   }
-  char IsCurrentDeckOwn() override { return 0; }
+  char IsCurrentDeckOwn() override { return HeartsCardScreensIsCurrentDeckOwn(game_); }
   void NewGame(char) override { game_->StartLocalGame(); }
   void CloseProgram() override { EngMiscCloseProgram(); }
 

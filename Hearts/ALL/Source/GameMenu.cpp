@@ -124,8 +124,13 @@ void GameMenu::ReturnToMainMenu() {
   const char gui = host_->HasGuiRoot();
   if (!gui) DebugStandardError(__PRETTY_FUNCTION__, NSTP);
   if (gui && host_->IsPopupOn()) host_->ClosePopup();
-  const int stage = host_->GetStage();
-  if (stage == kStageDeckGen || stage == kStageDecks) host_->ExitDeckScreens(stage);
+  int stage = host_->GetStage();
+  if (stage == kStageDeckGen || stage == kStageDecks) {
+    host_->ExitDeckScreens(stage);
+    // The deck screens put back the stage they found: a game in play is
+    // saved below like one left from the table.
+    stage = host_->GetStage();
+  }
   if (gui && host_->AreScreensOn()) host_->EndScreens();
   if (stage == kStageTable) {
     if (host_->IsNetworkGame()) {

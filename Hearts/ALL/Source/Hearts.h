@@ -195,6 +195,11 @@ class Hearts : public GameTableLink {
   // current set loaded and, with graphics, its pictures rebuilt.
   void BindBoardOptions(SetOptionsNew* options, char reload);
   HeartsDeck* GetCardDeck() { return card_deck_.get(); }
+  // The table's deck (made when missing) bound to the loaded player's deck
+  // options, or a new player's without one, at the start-up card quality;
+  // with reload and the graphics made, another player's deck is loaded at
+  // once. Null for a host that is not the program's game.
+  HeartsDeck* UseCardDeckOfPlayer(char reload);
   void RenderCards();
   // The players' plates with their pictures and names.
   void Render();

@@ -8,9 +8,10 @@
 #include "EngDevice.h"
 
 namespace {
-// The player's four-colour choice.
+// The four-colour choice of the options the loader is bound to.
 char FourColourCB(void* context) {
-  return context ? static_cast<const DeckOptionsNew*>(context)->four_colour : 0;
+  const DeckOptionsNew* o = context ? static_cast<LoadCards*>(context)->GetOptions() : nullptr;
+  return o ? o->four_colour : 0;
 }
 }  // namespace
 
@@ -18,24 +19,26 @@ HeartsDeck::HeartsDeck(Game* game)
     : game_(game),
       cards_(new Cards(game)),
       loader_(new LoadCards(game, cards_.get())),
-      options_(new DeckOptionsNew()),
+      defaults_(new DeckOptionsNew()),
       vars_(new DecksVars()) {
-  memset(options_.get(), 0, sizeof(DeckOptionsNew));
-  DecksSetDefaultOptions(options_.get(), 1);
-  loader_->SetPlayer(options_.get(), vars_.get());
+  memset(defaults_.get(), 0, sizeof(DeckOptionsNew));
+  DecksSetDefaultOptions(defaults_.get(), 1);
+  loader_->SetPlayer(defaults_.get(), vars_.get());
 }
 
 HeartsDeck::~HeartsDeck() { DestroyGraphics(); }
 
-void HeartsDeck::SetChoice(const DeckOptionsNew* options, int quality) {
-  if (options) {
-    *options_ = *options;
-  } else {
-    DecksSetDefaultOptions(options_.get(), 1);
-    options_->four_colour = 0;
+void HeartsDeck::SetChoice(DeckOptionsNew* options, int quality) {
+  if (!options) {
+    DecksSetDefaultOptions(defaults_.get(), 1);
+    defaults_->four_colour = 0;
+    options = defaults_.get();
   }
+  loader_->SetPlayer(options, vars_.get());
   quality_ = quality;
 }
+
+void HeartsDeck::ForgetApplied() { *vars_ = DecksVars(); }
 
 char HeartsDeck::CreateGraphics() {
   DestroyGraphics();
@@ -44,7 +47,7 @@ char HeartsDeck::CreateGraphics() {
     return 0;
   }
   loader_->SetTextureQuality(quality_);
-  if (!loader_->Setup(FourColourCB, options_.get(), nullptr)) {
+  if (!loader_->Setup(FourColourCB, loader_.get(), nullptr)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "The card library could not be set up.");
     return 0;
   }

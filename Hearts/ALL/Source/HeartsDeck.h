@@ -21,9 +21,16 @@ class HeartsDeck {
   HeartsDeck(const HeartsDeck&) = delete;
   HeartsDeck& operator=(const HeartsDeck&) = delete;
 
-  // A copy of the player's deck options (null: a new player's) and the card
-  // texture quality of the start-up settings; taken by the next CreateGraphics.
-  void SetChoice(const DeckOptionsNew* options, int quality);
+  // Binds the loader to the player's deck options, the record the deck
+  // screens edit (null: a new player's defaults kept here), and takes the
+  // card texture quality of the start-up settings for the next
+  // CreateGraphics. The record must outlive the binding or be replaced.
+  void SetChoice(DeckOptionsNew* options, int quality);
+  // The deck last applied is forgotten (another player's choice follows).
+  void ForgetApplied();
+  // The card loader the table draws with; the deck screens drive it, so a
+  // deck or back they apply shows on the table at once.
+  LoadCards* GetLoader() { return loader_.get(); }
   // Sets the library up (the current folder must be the resource folder),
   // generates the chosen deck when needed and loads its pictures; 0 after a
   // logged failure (no card pictures then).
@@ -46,7 +53,7 @@ class HeartsDeck {
   Game* game_;
   std::unique_ptr<Cards> cards_;
   std::unique_ptr<LoadCards> loader_;
-  std::unique_ptr<DeckOptionsNew> options_;
+  std::unique_ptr<DeckOptionsNew> defaults_;
   std::unique_ptr<DecksVars> vars_;
   int quality_ = 0;
   char ready_ = 0;

@@ -71,19 +71,31 @@ char Hearts::CreateGraphics() {
   // A host that is not the program's game (a headless tool) has neither.
   Game* game = dynamic_cast<Game*>(host_);
   if (game) {
-    UserClass* user = UserFromGameIfAny(game);
-    const UserInfo* info = user ? user->GetInfo() : nullptr;
     // The board follows the options the game bound (BindBoardOptions).
     if (!CreateBoardGraphics(resolution.table_tex_quality)) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "The board could not be made.");
     }
-    if (!card_deck_) card_deck_.reset(new HeartsDeck(game));
-    card_deck_->SetChoice(info ? &info->options.decks : nullptr, resolution.card_tex_quality);
-    if (!card_deck_->CreateGraphics()) DebugErrorAlt(__PRETTY_FUNCTION__, "The card deck could not be made.");
+    if (!UseCardDeckOfPlayer(0)->CreateGraphics()) DebugErrorAlt(__PRETTY_FUNCTION__, "The card deck could not be made.");
   }
   graphics_ = 1;
   LoadPlayerTextures(0);
   return 1;
+}
+
+HeartsDeck* Hearts::UseCardDeckOfPlayer(char reload) {
+  Game* game = dynamic_cast<Game*>(host_);
+  if (!game) return nullptr;
+  if (!card_deck_) card_deck_.reset(new HeartsDeck(game));
+  // The player's record lives as long as the game's player object; a player
+  // who is not loaded has an empty one, so the defaults are used then.
+  UserClass* user = UserFromGameIfAny(game);
+  UserOptions* options = user && user->IsLoaded() ? user->GetOptions() : nullptr;
+  card_deck_->SetChoice(options ? &options->decks : nullptr, resolution.card_tex_quality);
+  if (reload && graphics_) {
+    card_deck_->ForgetApplied();
+    if (!card_deck_->CreateGraphics()) DebugErrorAlt(__PRETTY_FUNCTION__, "The card deck could not be made.");
+  }
+  return card_deck_.get();
 }
 
 void Hearts::DestroyGraphics() {

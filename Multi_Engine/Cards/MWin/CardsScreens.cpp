@@ -19,6 +19,7 @@
 #include "MWinDesktop.h"
 #include "MWinScrollbar.h"
 #include "MWinWindow.h"
+#include "OptionsCC.h"
 #include "PrefFolder.h"
 
 const char* CardsText(const char* token) { return EngLanguagesGetStringIfExists(token, token); }
@@ -152,25 +153,42 @@ char DecksCC::CreateCollection(MWin* mwin) {
   if (!collection_) return 0;
   MainWin = AddMainWindow(this, collection_, "Card Decks", 1, "Back", nullptr);
   if (!MainWin) return 0;
-  char ok = CardsAddControls(MainWin, kDecksControls, static_cast<int>(sizeof(kDecksControls) / sizeof(kDecksControls[0])));
+  if (!AddMainWinWindowButtonsToWindowNormal(MainWin)) DebugErrorAlt(__PRETTY_FUNCTION__, "Could not add buttons to window");
+  return 1;
+}
+
+char DecksCC::AddMainWinWindowButtonsToWindowNormal(MWinWindow* window) {
+  if (!window) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No window");
+    return 0;
+  }
+  // The screen's controls live in this window: its own, or the options
+  // screen's when the screen is shown as the options' Decks page.
+  window_ = window;
+  char ok = CardsAddControls(window, kDecksControls, static_cast<int>(sizeof(kDecksControls) / sizeof(kDecksControls[0])));
   char id[24];
   for (int i = 0; i < DECKS_NUM_BACK_SLOTS; i++) {
     snprintf(id, sizeof(id), "Card%d", i + 1);
     const CardsControlDef d = {id, MWIN_BT_PUSH, "Main", "", 0, 0, 10, 10, C, 1.1f, 1.2f};
-    ok &= CardsAddControls(MainWin, &d, 1);
+    ok &= CardsAddControls(window, &d, 1);
   }
   for (int i = DECKS_NUM_STANDARD_BACK_SLOTS; i < DECKS_NUM_BACK_SLOTS; i++) {
     snprintf(id, sizeof(id), "Card%dEdit", i + 1);
     const CardsControlDef d = {id, MWIN_BT_PUSH, "Main", "+", 0, 0, 10, 10, C, 1.3f, 1.42f};
-    if (CardsAddControls(MainWin, &d, 1)) {
-      MainWin->GetButtonFromID(id, 0)->SetTextColour(1, 1, 1, 0.75f);
+    if (CardsAddControls(window, &d, 1)) {
+      window->GetButtonFromID(id, 0)->SetTextColour(1, 1, 1, 0.75f);
     } else {
       ok = 0;
     }
   }
-  if (!ok) DebugErrorAlt(__PRETTY_FUNCTION__, "Could not add buttons to window");
-  return 1;
+  return ok;
 }
+
+char DecksCC::AddPageControls(MWinCollectionController* decks, MWinWindow* window) {
+  return static_cast<DecksCC*>(decks)->AddMainWinWindowButtonsToWindowNormal(window);
+}
+
+void DecksCC::PageDone(MWinCollectionController* decks) { static_cast<DecksCC*>(decks)->DoneCB(0); }
 
 void DecksCC::RemoveVars() {
   collection_ = nullptr;
@@ -204,7 +222,7 @@ void DecksCC::Apply(int mode) { DecksCheckIfDeckChanged(host_->lc, mode, DecksNo
 void DecksCC::StartingCB(void*) {
   LoadCards* lc = host_->lc;
   Cards* cards = lc->GetCards();
-  window_ = MainWin;
+  if (!window_) window_ = MainWin;
   if (MWinButton* b = B("FourColsLock")) {
     window_ = b->GetWindow();
     b->ChoiceSetStringsLanguageToken(2, "Common_NoYesList");
@@ -254,6 +272,9 @@ void DecksCC::StartingCB(void*) {
     if (MWinButton* b = B(id)) b->SetBackTexButToNone();
   }
   UpdateCB();
+  // Shown as the options' Decks page, the page is laid out under the
+  // category choice; on its own screen this does nothing.
+  if (OptionsCC* options = OptionsCCGet()) options->MoveButtons(B("Bg"));
 }
 
 namespace {
@@ -284,7 +305,14 @@ void DecksCC::UpdateCB() {
   if (page != 0) {
     if (o->back_desktop < 0 || o->back_desktop >= DECKS_NUM_BACK_SLOTS) o->back_desktop = 0;
     if (sel) {
-      const Dimension frame = DecksChosenBackFrame(&panel_, o->back_desktop);
+      Dimension frame = DecksChosenBackFrame(&panel_, o->back_desktop);
+      // The options screen moves the page after it is laid out: the frame
+      // follows the chosen card where it now is.
+      snprintf(id, sizeof(id), "Card%d", o->back_desktop + 1);
+      if (MWinButton* card = B(id)) {
+        frame.x += card->GetOrigArea()->x - panel_.slot[o->back_desktop].x;
+        frame.y += card->GetOrigArea()->y - panel_.slot[o->back_desktop].y;
+      }
       sel->SetOrigArea(&frame);
     }
   }
@@ -388,8 +416,10 @@ char DecksCC::LoadCardBackDesktop(int slot) {
 }
 
 char DecksCC::CreateGraphics() {
+  OptionsCC* options = OptionsCCGet();
   const char showing = (host_->game_state && *host_->game_state == CARDS_STATE_DECKS) ||
-                       (screens_ && screens_->GetCurrentScreen() == CARDS_DECKS_SCREEN_ID);
+                       (screens_ && screens_->GetCurrentScreen() == CARDS_DECKS_SCREEN_ID) ||
+                       (options && options->GetMainWin() && options->IsCurrentMenuTypeDecks());
   if (showing) {
     deck_before_load_ = host_->lc->GetOptions()->deck_desktop;
     LoadDeckGraphics();
@@ -417,8 +447,14 @@ void DecksCC::RenderCB(MWinRenderStage stage) {
     EngTexture& t = previews_[k];
     if (!t.IsOk()) continue;
     // A fan on the black backdrop right of the Print and Upload buttons: each
-    // card turned by (k - 3) x 0.12 radians about a point below the fan.
-    const float cx = 452, cy = (saved_state_ == CARDS_STATE_PLAYING) ? 180.0f : 172.0f;
+    // card turned by (k - 3) x 0.12 radians about a point below the fan. The
+    // backdrop is where the screen or the options screen placed it.
+    float cx = 452, cy = (saved_state_ == CARDS_STATE_PLAYING) ? 180.0f : 172.0f;
+    if (MWinButton* backdrop = B("CardsBg")) {
+      const Dimension* a = backdrop->GetActualArea();
+      cx += a->x - 285.0f;
+      cy += a->y - 110.0f;
+    }
     const float w = 54, h = 76, radius = 70;
     const float angle = (k - 3) * 0.12f;
     const float ca = cosf(angle), sa = sinf(angle);

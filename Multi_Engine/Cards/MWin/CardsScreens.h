@@ -67,6 +67,13 @@ class DecksCC final : public MWinCollectionController {
   ~DecksCC();
   char CreateCollection(MWin* mwin) override;
   void RemoveVars() override;
+  // Appends the screen's controls to the window, the page background "Bg"
+  // first; the screen then works on that window's controls.
+  char AddMainWinWindowButtonsToWindowNormal(MWinWindow* window);
+  // The options screen's Decks page: its controls and its finishing step
+  // (DoneCB with the flag clear).
+  static char AddPageControls(MWinCollectionController* decks, MWinWindow* window);
+  static void PageDone(MWinCollectionController* decks);
   void StartingCB(void* data) override;
   void TickCB() override;
   void RenderCB(MWinRenderStage stage) override;

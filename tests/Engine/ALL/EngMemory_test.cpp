@@ -46,6 +46,12 @@ TEST_F(EngMemoryTest, SafeStrcpyAlwaysTerminatesWithinTheSize) {
   EXPECT_STREQ(untouched, "xyz");
   EXPECT_EQ(EngSafeStrcpy(nullptr, "abc", 4), nullptr);
   EXPECT_NE(LastLogLine().find("No string"), std::string::npos);
+  // A text copied onto itself (a setter given its own buffer) stays, cut to the size.
+  char self[8] = "abcdef";
+  EXPECT_EQ(EngSafeStrcpy(self, self, 8), self);
+  EXPECT_STREQ(self, "abcdef");
+  EXPECT_EQ(EngSafeStrcpy(self, self, 4), self);
+  EXPECT_STREQ(self, "abc");
 }
 
 TEST_F(EngMemoryTest, StrStrWholeWords) {

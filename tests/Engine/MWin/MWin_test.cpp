@@ -16,6 +16,7 @@
 #include "MWinFonts.h"
 #include "MWinFrameButton.h"
 #include "MWinGroup.h"
+#include "MWinScreens.h"
 #include "MWinTextures.h"
 #include "MWinWindow.h"
 #include "EngTestFiles.h"
@@ -291,6 +292,38 @@ TEST_F(MWinTest, EscapeFallsBackToHideButtonAndKeyCallback) {
   // Nothing while Command is held.
   MWinSeamSetKeyDown(MWIN_KEY_COMMAND, 1);
   EXPECT_EQ(Key(MWIN_KEY_ESCAPE), 0);
+}
+
+// A window's Back whose controller changes screens: the window is deleted
+// inside the press and nothing of it is read afterwards (no press sound: the
+// screen is gone).
+TEST_F(MWinTest, HideButtonWhoseControllerChangesScreens) {
+  class ScreenChange final : public MWinCollectionController {
+   public:
+    char CreateCollection(MWin*) override { return 1; }
+    void RemoveVars() override {}
+    void StartingCB(void*) override {}
+    void TickCB() override {}
+    void RenderCB(MWinRenderStage) override {}
+    char ButtonsCallback(MWinButton*, MWinButtonCallbackInfo*) override {
+      calls->push_back("back");
+      the_mwin->GetDesktop()->RemoveAllCollections();
+      return 1;
+    }
+  } controller;
+  MWinWindowCreateInfo info;
+  MWinInitWindowCreateInfo(&info, 100, 10, 300, 200);
+  info.has_title_bar = 1;
+  info.has_hide_button = 1;
+  std::strcpy(info.hide_text, "Back");
+  coll_->RemoveWindow(win_);
+  win_ = coll_->AddWindow("MainWin", &info);
+  win_->SetController(&controller);
+  MoveTo(win_->GetHideButton());
+  Click();
+  EXPECT_EQ(log_, std::vector<std::string>{"back"});
+  EXPECT_EQ(mwin_->GetDesktop()->GetNumCollections(), 0);
+  EXPECT_EQ(sounds, 0);
 }
 
 TEST_F(MWinTest, InputIgnoredWhenOffOrDisallowed) {

@@ -30,7 +30,10 @@ class FakeHost : public GameMenuHost {
   void GotoScreen(euint id) override { Log("goto " + Id(id)); }
   char IsPopupOn() override { return popup; }
   void ClosePopup() override { popup = 0; Log("close popup"); }
-  void ExitDeckScreens(int s) override { Log("exit decks " + std::to_string(s)); }
+  void ExitDeckScreens(int s) override {
+    Log("exit decks " + std::to_string(s));
+    if (stage_after_exit >= 0) stage = stage_after_exit;
+  }
   char IsNetworkGame() override { return network; }
   char IsGameOver() override { return 0; }
   void PauseNetworkGame(char) override { Log("pause network game"); }
@@ -54,7 +57,7 @@ class FakeHost : public GameMenuHost {
   }
 
   char gui = 1, screens = 0, popup = 0, network = 0, own_deck = 1;
-  int stage = 3, sets = 4, current_set = 10;
+  int stage = 3, sets = 4, current_set = 10, stage_after_exit = -1;
   std::vector<std::string> calls;
 };
 
@@ -139,6 +142,19 @@ TEST_F(GameMenuKeys, EditorsNeedAnOwnDeckOrSetAtTheTable) {
   EXPECT_EQ(Press({GAME_MENU_KEY_SHIFT, 'D'}), "");
   host.stage = 3;
   EXPECT_EQ(Press({GAME_MENU_KEY_SHIFT, 'B'}), "start mSED");
+}
+
+// Leaving for the main menu from a deck screen over a game: the screen puts
+// the table's stage back, and the game in play is saved as from the table.
+TEST_F(GameMenuKeys, MainMenuFromADeckScreenSavesTheGameInPlay) {
+  for (int deck_stage : {4, 5}) {
+    host.stage = deck_stage;
+    host.stage_after_exit = 3;
+    host.screens = 1;
+    menu.ReturnToMainMenu();
+    EXPECT_EQ(host.Calls(), "exit decks " + std::to_string(deck_stage) +
+                                ", end screens, save, local type, stage 2, start MAIN");
+  }
 }
 
 TEST_F(GameMenuKeys, BoardSetsScreenPausesTheClock) {

@@ -1,0 +1,250 @@
+// The card screens in the real program: the options' Decks category in the
+// menus; at the table the O key opens the options on it, the decks screen
+// over the game (stage 4),
+// another card back and another deck are chosen, and Back returns to play
+// with the table's cards drawn from the new deck and back. A deck of the
+// player's own made with New opens the deck generator; back at the table
+// Shift+D opens it again on that deck, and in the menus the page's Edit opens
+// it and its Back returns to the page. Each step is saved as a screenshot.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "CardsDeckChoice.h"
+#include "CardsScreens.h"
+#include "EngSDL_MAC.h"
+#include "EngWindow.h"
+#include "Game.h"
+#include "HeartsCardScreens.h"
+#include "HeartsProgramWindow.h"
+#include "HeartsScreens.h"
+#include "MWin.h"
+#include "MWinButton.h"
+#include "MWinWindow.h"
+#include "OptionsCC.h"
+#include "UserClass.h"
+
+namespace {
+
+class CardScreensWalk : public HeartsProgramWindow {
+ protected:
+  void SetUp() override {
+    // The player's documents (own decks) and downloads stay in the test's folder.
+    const char* home = getenv("HOME");
+    old_home_ = home ? home : "";
+    setenv("HOME", data_.path().c_str(), 1);
+    HeartsProgramWindow::SetUp();
+  }
+  void TearDown() override {
+    HeartsProgramWindow::TearDown();
+    setenv("HOME", old_home_.c_str(), 1);
+  }
+  HeartsScreens* Screens() { return static_cast<HeartsScreens*>(game_->GetScreens()); }
+  euint Current() { return Screens()->AreScreensOn() ? Screens()->GetCurrentScreen() : 0; }
+  MWinButton* Button(const char* collection, const char* id) {
+    return game_->GetMWin()->GetButtonFromIDs(collection, "MainWin", id, 0);
+  }
+  void ClickAt(float x, float y) {
+    Click(static_cast<int>(x * eng_main_window_x_ratio), static_cast<int>(y * eng_main_window_y_ratio));
+    Frames(3);
+  }
+  void Press(const char* collection, const char* id) {
+    MWinButton* b = Button(collection, id);
+    ASSERT_NE(b, nullptr) << collection << "/" << id;
+    Dimension* a = b->GetActualArea();
+    ClickAt(a->x + a->width / 2, a->y + a->height / 2);
+  }
+  // Entry n of a choice control, its entries side by side.
+  void Choose(MWinButton* choice, int n) {
+    const Dimension a = *choice->GetActualArea();
+    float x = a.x;
+    for (int i = 0; i < n; i++) x += choice->ChoiceGetItemWidth(i);
+    ClickAt(x + choice->ChoiceGetItemWidth(n) / 2, a.y + a.height / 2);
+  }
+  void PressBack(MWinWindow* window) {
+    ASSERT_NE(window, nullptr);
+    MWinButton* back = window->GetHideButton();
+    ASSERT_NE(back, nullptr);
+    ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
+  }
+  // Shift+D: the key with Shift held, read from the key table on the next tick.
+  void ShiftD() {
+    SDL_Event e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(EngSDLGetWindow(eng_main_window));
+    e.key.keysym.sym = SDLK_d;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(SDLK_d);
+    e.key.keysym.mod = KMOD_LSHIFT;
+    EngSDLHandleEvent(&e);
+    Frame(false);
+    e.type = SDL_KEYUP;
+    e.key.keysym.mod = KMOD_NONE;
+    EngSDLHandleEvent(&e);
+    Frames(3);
+  }
+  // Pixels of a screenshot in a band of rows (640 x 480 layout units) that
+  // are clearly blue: the "Back Blue" card backs.
+  int Blue(const std::vector<unsigned char>& px, float top, float bottom) {
+    const int w = eng_main_window_width;
+    int n = 0;
+    for (int y = static_cast<int>(top * eng_main_window_y_ratio);
+         y < static_cast<int>(bottom * eng_main_window_y_ratio); y++) {
+      for (int x = 0; x < w; x++) {
+        const unsigned char* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+        n += p[2] > p[0] + 40 && p[2] > p[1] + 20;
+      }
+    }
+    return n;
+  }
+  DeckOptionsNew* PlayerDecks() { return &game_->GetUser()->GetOptions()->decks; }
+  LoadCards* TableLoader() { return game_->GetHearts()->GetCardDeck()->GetLoader(); }
+
+  std::string old_home_;
+};
+
+TEST_F(CardScreensWalk, DecksPageOverTheTableThenOwnDeckInTheGenerator) {
+  Frames(3);
+  Press("Users", "New");
+  ASSERT_EQ(Current(), EngFourCharID("uNEW"));
+  if (game_->GetMWin()->PopupIsOn()) Key(SDLK_ESCAPE);
+  Frames(2);
+  Press("UserNew", "Name");
+  Type("Dora");
+  Key(SDLK_RETURN);
+  Frames(8);
+  Press("UserNew", "Continue");
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  // The table's loader edits the loaded player's own record.
+  ASSERT_EQ(TableLoader()->GetOptions(), PlayerDecks());
+  const int first_deck = PlayerDecks()->deck_desktop;
+  ASSERT_NE(PlayerDecks()->back_desktop, 7);
+
+  // From the main menu the Decks page shows the deck in use; the menus keep their stage.
+  Press("Main", "Options");
+  ASSERT_EQ(Current(), OPTIONS_SCREEN_ID);
+  OptionsCC* options = Screens()->GetOptionsCC();
+  ASSERT_NE(options->GetType(), nullptr);
+  Choose(options->GetType(), OPTIONS_DECKS);
+  ASSERT_TRUE(options->IsCurrentMenuTypeDecks());
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_MENUS);
+  DecksCC* decks = Screens()->GetCardScreens()->GetRegistrar()->GetDecks();
+  EXPECT_TRUE(decks->GetPreview(0)->IsOk()) << "the sample fan of the deck in use";
+  Screenshot("card_screens_0_decks_page_in_menus.png");
+  PressBack(options->GetMainWin());
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  EXPECT_FALSE(decks->GetPreview(0)->IsOk()) << "freed when the page is left";
+
+  Press("Main", "NewGame");
+  ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+  Frames(100);  // the deal lands
+  const std::vector<unsigned char> before = Screenshot("card_screens_1_table.png");
+
+  // O opens the options over the game on the Decks page used last: the decks
+  // screen over the game.
+  Key(SDLK_o);
+  Frames(3);
+  ASSERT_EQ(Current(), OPTIONS_SCREEN_ID);
+  ASSERT_TRUE(options->IsCurrentMenuTypeDecks());
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_DECKS);
+  EXPECT_TRUE(decks->GetPreview(0)->IsOk()) << "the sample fan of the deck in use";
+  ASSERT_NE(Button("Options", "Deck"), nullptr);
+  EXPECT_FALSE(Button("Options", "Edit")->IsEnabled());  // a standard deck
+  Screenshot("card_screens_2_decks_page.png");
+
+  // The card-back page: the blue back.
+  Choose(Button("Options", "Set"), 1);
+  ASSERT_EQ(game_->GetUser()->GetOptions()->decks_list, 1);
+  Press("Options", "Card8");
+  EXPECT_EQ(PlayerDecks()->back_desktop, 7);
+  {
+    // The frame around the chosen back surrounds it where the page now is.
+    const Dimension* card = Button("Options", "Card8")->GetActualArea();
+    const Dimension* frame = Button("Options", "CardSel")->GetActualArea();
+    EXPECT_LT(frame->x, card->x);
+    EXPECT_LT(frame->y, card->y);
+    EXPECT_GT(frame->x + frame->width, card->x + card->width);
+    EXPECT_GT(frame->y + frame->height, card->y + card->height);
+  }
+  Screenshot("card_screens_3_backs_page.png");
+
+  // The deck page again: another standard deck from the list.
+  Choose(Button("Options", "Set"), 0);
+  MWinButton* list = Button("Options", "Deck");
+  const Dimension l = *list->GetActualArea();
+  const int other = first_deck == 2 ? 0 : 2;  // "Large Index" unless it is in use
+  ClickAt(l.x + l.width / 3, l.y + (other + 0.5f) * l.height / 6);  // six rows a page
+  EXPECT_EQ(PlayerDecks()->deck_desktop, other);
+  Screenshot("card_screens_4_other_deck.png");
+
+  // Back: the deck is applied and play goes on with it.
+  PressBack(options->GetMainWin());
+  EXPECT_FALSE(Screens()->AreScreensOn());
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+  EXPECT_STREQ(game_->GetHearts()->GetCardDeck()->GetDeckName(),
+               TableLoader()->GetCards()->DecksGetDeckNameDesktop(other));
+  Frames(3);
+  const std::vector<unsigned char> after = Screenshot("card_screens_5_table_new_deck.png");
+  // The other seats' cards show their backs in the upper half of the table.
+  EXPECT_LT(Blue(before, 20, 240), 200);
+  EXPECT_GT(Blue(after, 20, 240), 2000);
+
+  // A standard deck: Shift+D does nothing.
+  ShiftD();
+  EXPECT_FALSE(Screens()->AreScreensOn());
+
+  // A deck of the player's own: New on the Decks page, named, opens the generator.
+  Key(SDLK_o);
+  Frames(3);
+  ASSERT_EQ(Current(), OPTIONS_SCREEN_ID);
+  ASSERT_TRUE(options->IsCurrentMenuTypeDecks()) << "the options reopen on the page last used";
+  Press("Options", "New");
+  ASSERT_TRUE(game_->GetMWin()->PopupIsOn());
+  Type("Dora Deck");
+  Key(SDLK_RETURN);
+  Frames(3);
+  ASSERT_EQ(Current(), CARDS_DECKGEN_SCREEN_ID);
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_DECKGEN);
+  const int own = PlayerDecks()->deck_desktop;
+  EXPECT_GE(own, DecksGetNumDecks(TableLoader(), 1));
+  EXPECT_STREQ(TableLoader()->GetCards()->DecksGetDeckNameDesktop(own), "Dora Deck");
+  Screenshot("card_screens_6_generator_new_deck.png");
+  DeckGenCC* gen = Screens()->GetCardScreens()->GetRegistrar()->GetDeckGen();
+  PressBack(gen->GetMainWin());
+  EXPECT_FALSE(Screens()->AreScreensOn());
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+  Screenshot("card_screens_7_table_own_deck.png");
+
+  // Shift+D at the table: the generator on the own deck, over the game.
+  ShiftD();
+  ASSERT_EQ(Current(), CARDS_DECKGEN_SCREEN_ID);
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_DECKGEN);
+  EXPECT_EQ(PlayerDecks()->deck_desktop, own);
+  Screenshot("card_screens_8_shift_d_generator.png");
+  PressBack(gen->GetMainWin());
+  EXPECT_FALSE(Screens()->AreScreensOn());
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+
+  // In the menus Edit opens the generator from the Decks page and its Back
+  // returns to the page.
+  Key(SDLK_ESCAPE);
+  Frames(3);
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  Press("Main", "Options");
+  ASSERT_TRUE(options->IsCurrentMenuTypeDecks());
+  ASSERT_TRUE(Button("Options", "Edit")->IsEnabled());
+  Press("Options", "Edit");
+  ASSERT_EQ(Current(), CARDS_DECKGEN_SCREEN_ID);
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_DECKGEN);
+  PressBack(gen->GetMainWin());
+  EXPECT_EQ(Current(), OPTIONS_SCREEN_ID);
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_MENUS);
+  EXPECT_TRUE(options->IsCurrentMenuTypeDecks());
+  PressBack(options->GetMainWin());
+  EXPECT_EQ(Current(), MAIN_SCREEN_ID);
+}
+
+}  // namespace
