@@ -340,4 +340,42 @@ TEST_F(BoardScreensWindow, BoardsCamerasAndLightsReachTheTable) {
   Screenshot("look_table_after_options.png");
 }
 
+// A change of player: while none is loaded the table follows the game's
+// defaults, and the next player's board set and camera are the ones shown,
+// not the previous player's.
+TEST_F(BoardScreensWindow, AnotherPlayerBringsTheirOwnBoardAndCamera) {
+  NewPlayer("Anna");
+  Press("Main", "Options");
+  Category(OPTIONS_BOARDS);
+  Modules()->GetSetsCC()->Control(sets_layout::Set)->PanelSetPos(2, 1, 1);
+  Category(OPTIONS_CAMERAS);
+  Modules()->GetCamerasCC()->Control(cameras_layout::Current)->ChoiceSetSel(5, 1);
+  Back();
+  ASSERT_EQ(Screens()->GetCurrentScreen(), MAIN_SCREEN_ID);
+  EXPECT_EQ(Player()->sets.set_desktop, 2);
+  EXPECT_EQ(Player()->current_camera, 5);
+  Sets* sets = game_->GetHearts()->GetSets();
+  EXPECT_STREQ(sets->GetCurrentSetDesktop()->table_std_tex, "Stone 1");
+
+  Press("Main", "PlayerChange");
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_USERS);
+  EXPECT_EQ(game_->GetTableOptions()->sets.set_desktop, 1) << "the defaults while no player is loaded";
+  EXPECT_EQ(game_->GetTableOptions()->current_camera, 1);
+
+  NewPlayer("Ben");
+  EXPECT_EQ(Player()->sets.set_desktop, 1);
+  EXPECT_EQ(game_->GetTableOptions(), Player());
+  EXPECT_STREQ(sets->GetCurrentSetDesktop()->table_std_tex, "Wood & Velvet 2") << "Ben's board is loaded";
+  Press("Main", "Options");
+  Category(OPTIONS_CAMERAS);
+  EXPECT_EQ(Modules()->GetCamerasCC()->Control(cameras_layout::Current)->ChoiceGetSel(), 1);
+  Category(OPTIONS_BOARDS);
+  EXPECT_EQ(Modules()->GetSetsCC()->Control(sets_layout::Set)->PanelGetPos(), 1);
+  Back();
+  Press("Main", "NewGame");
+  ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+  Frames(10);
+  Screenshot("look_table_second_player.png");
+}
+
 }  // namespace
