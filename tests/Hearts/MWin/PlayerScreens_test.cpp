@@ -1,6 +1,9 @@
-// The players screen: seat placement for three and four players, the seat
-// count stored only by Back, the persona panel for the screen's own seats and
-// for a caller's record, a damaged profile's personas; and the debug layout.
+// The screens about players inside the game. The players screen: seat
+// placement for three and four players, the seat count stored only by Back,
+// the persona panel for the screen's own seats and for a caller's record, a
+// damaged profile's personas. The select player screen: an empty list, the
+// last player selected, delete with No and Yes, loading from the list, the
+// automatic load and its failure. And the debug layout.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,7 +19,13 @@
 #include "MWinTestRoot.h"
 #include "PlayersScreen.h"
 #include "Program.h"
+#include "MWinTabPanel.h"
+#include "Resolution.h"
+#include "StatsScreen.h"
 #include "UserClass.h"
+#include "UserLoad.h"
+#include "UserScreens.h"
+#include "UserSelect.h"
 
 namespace {
 
@@ -213,6 +222,155 @@ TEST_F(PlayersScreenTest, ADamagedProfileIsBroughtIntoRange) {
   EXPECT_EQ(cc->GetControl("NumPlayers")->ChoiceGetSel(), 1);
   EXPECT_STREQ(Text(cc, "Pl2Name"), PlayersGetAiPlayer(16)->first_name);
   EXPECT_EQ(Players()->persona[0], 16);
+}
+
+TEST_F(PlayersScreenTest, TheStatisticsTableDrawsItsRowsWithTheScreensSettings) {
+  screens_->GotoScreen(STATS_SCREEN_ID, nullptr);
+  ASSERT_EQ(screens_->GetCurrentScreen(), STATS_SCREEN_ID);
+  MWinTabPanel* table = screens_->GetStatsCC()->GetTable();
+  ASSERT_NE(table, nullptr);
+  const MWinTabPanelRenderPreferences* r = table->GetRenderPreferences();
+  EXPECT_EQ(r->draw_back, 1);
+  EXPECT_EQ(r->side_margin, 2);
+  EXPECT_EQ(r->top_bottom_margin, 2);
+  EXPECT_EQ(r->heading_top_offset, 0);
+  EXPECT_EQ(r->draw_dividers, 1);
+  EXPECT_EQ(r->draw_unselected, 1);
+  EXPECT_EQ(r->row_back_alpha, 1);  // the table's own is 0.75
+  EXPECT_EQ(r->draw_heading_back, 1);
+}
+
+class SelectPlayerTest : public PlayersScreenTest {
+ protected:
+  void SetUp() override {
+    ModulesDataFolderTest::SetUp();
+    MakeDirs(Users(""));
+    ASSERT_EQ(screens_->SetupAllScreens(), 1);
+    game_.SetStage(GAME_STAGE_USERS);
+  }
+  // Players saved in this order; the last one saved is the last player.
+  void MakePlayers(std::initializer_list<const char*> names, char always_last = 0) {
+    UserClass* user = game_.GetUser();
+    for (const char* name : names) {
+      ASSERT_TRUE(user->CreateNewUser(name, "GB", 0));
+      if (always_last && std::string(name) == *(names.end() - 1)) user->AlwaysLoadThisUser(1);
+      ASSERT_TRUE(user->Save(1));
+      user->Unload();
+    }
+  }
+  UserSelectCC* Start() {
+    screens_->StartScreen(EngFourCharID("uSEL"), -1);
+    EXPECT_EQ(screens_->GetCurrentScreen(), EngFourCharID("uSEL"));
+    ScreenSlot* slot = screens_->GetUserScreens()->GetSlot(EngFourCharID("uSEL"));
+    return slot ? static_cast<UserSelectCC*>(slot->controller) : nullptr;
+  }
+  MWinButton* B(UserSelectCC* cc, const char* id) { return cc->GetControl(id); }
+  int Listed() { return screens_->GetUserScreens()->GetUserLoadCC()->GetNumUsers(); }
+};
+
+TEST_F(SelectPlayerTest, WithoutPlayersOnlySetupAndExitWork) {
+  UserSelectCC* cc = Start();
+  ASSERT_NE(cc, nullptr);
+  EXPECT_FALSE(B(cc, "Panel")->IsEnabled());
+  EXPECT_FALSE(B(cc, "Delete")->IsEnabled());
+  EXPECT_TRUE(B(cc, "New")->IsEnabled());
+  EXPECT_TRUE(B(cc, "Exit")->IsEnabled());
+  EXPECT_STREQ(B(cc, "New")->GetTextP(), "Setup Player");
+  EXPECT_STREQ(B(cc, "SelText")->GetTextP(), "Select Player");
+  EXPECT_EQ(cc->GetAutoLoadState(), 0);
+  // Without the account screens "Setup Player" opens the new player screen.
+  ASSERT_EQ(cc->ButtonsCallback(B(cc, "New"), nullptr), 1);
+  EXPECT_EQ(screens_->GetCurrentScreen(), EngFourCharID("uNEW"));
+}
+
+TEST_F(SelectPlayerTest, TheLastPlayerIsSelectedAndDeletingAsksFirst) {
+  MakePlayers({"Bob", "Bob.Jr", "Ann"});
+  MakePlayers({"Bob"});
+  UserSelectCC* cc = Start();
+  ASSERT_EQ(Listed(), 3);
+  const int bob = B(cc, "Panel")->PanelGetPos();
+  ASSERT_GE(bob, 0);
+  EXPECT_STREQ(UserSelectFillPanelCB(bob, nullptr, cc), "Bob");
+  EXPECT_TRUE(B(cc, "Delete")->IsEnabled());
+
+  // "No" deletes nothing and leaves the screen idle.
+  ASSERT_EQ(cc->ButtonsCallback(B(cc, "Delete"), nullptr), 1);
+  ASSERT_TRUE(mwin_->PopupIsOn());
+  EXPECT_EQ(mwin_->PopupGetState()->panel->PanelGetNumEntries(), 3);
+  cc->AfterDeletePanelCB(bob);
+  ASSERT_TRUE(mwin_->PopupIsOn());  // the question
+  mwin_->PopupTurnOffAndCallCancelOrNoCB();
+  EXPECT_EQ(cc->GetAutoLoadState(), 0);
+  EXPECT_EQ(Listed(), 3);
+  EXPECT_TRUE(FileExistsAt(Users("Bob.usr")));
+
+  // "Yes" deletes that player only and the list shows it at once.
+  cc->ButtonsCallback(B(cc, "Delete"), nullptr);
+  cc->AfterDeletePanelCB(bob);
+  mwin_->PopupTurnOffAndCallOkCB();
+  EXPECT_FALSE(FileExistsAt(Users("Bob.usr")));
+  EXPECT_TRUE(FileExistsAt(Users("Bob.Jr.usr")));
+  EXPECT_TRUE(FileExistsAt(Users("Ann.usr")));
+  EXPECT_EQ(Listed(), 2);
+  EXPECT_EQ(B(cc, "Panel")->PanelGetNumEntries(), 2);
+  // Choosing no entry in the list asks nothing.
+  cc->ButtonsCallback(B(cc, "Delete"), nullptr);
+  cc->AfterDeletePanelCB(-1);
+  EXPECT_FALSE(mwin_->PopupIsOn());
+}
+
+TEST_F(SelectPlayerTest, ChoosingAPlayerLoadsItAndOpensTheMainMenu) {
+  MakePlayers({"Ann", "Bob"});
+  UserSelectCC* cc = Start();
+  int ann = -1;
+  for (int i = 0; i < Listed(); i++) {
+    if (std::string(UserSelectFillPanelCB(i, nullptr, cc)) == "Ann") ann = i;
+  }
+  ASSERT_GE(ann, 0);
+  B(cc, "Panel")->PanelSetPos(ann, 0, 0);
+  ASSERT_EQ(cc->ButtonsCallback(B(cc, "Panel"), nullptr), 1);
+  EXPECT_TRUE(game_.GetUser()->IsLoaded());
+  EXPECT_STREQ(game_.GetUser()->GetInfo()->name, "Ann");
+  EXPECT_EQ(screens_->GetCurrentScreen(), MAIN_SCREEN_ID);
+  EXPECT_EQ(game_.GetStage(), GAME_STAGE_MENUS);
+}
+
+TEST_F(SelectPlayerTest, TheAutomaticLoadWaitsThenLoadsAndFallsBackWhenItFails) {
+  MakePlayers({"Ann", "Cleo"}, 1);
+  UserSelectCC* cc = Start();
+  EXPECT_EQ(cc->GetAutoLoadState(), 1);
+  EXPECT_FALSE(B(cc, "Panel")->IsEnabled());
+  EXPECT_FALSE(B(cc, "New")->IsEnabled());
+  EXPECT_TRUE(B(cc, "Exit")->IsEnabled());
+  EXPECT_STREQ(B(cc, "SelText")->GetTextP(), "Loading player Cleo...");
+  screens_->Tick();
+  EXPECT_EQ(cc->GetAutoLoadState(), 1);  // not before 0.1 s
+  root_.SetTime(root_.now + 0.11);
+  screens_->Tick();
+  EXPECT_EQ(cc->GetAutoLoadState(), 2);
+  // The profile goes bad before the load: the screen comes back once.
+  WriteFileBytes(Users("Cleo.usr"), "damaged");
+  LogReset();
+  screens_->Tick();
+  EXPECT_EQ(cc->GetAutoLoadState(), 0);
+  EXPECT_TRUE(B(cc, "Panel")->IsEnabled());
+  EXPECT_TRUE(B(cc, "New")->IsEnabled());
+  EXPECT_STREQ(B(cc, "SelText")->GetTextP(), "Select Player");
+  EXPECT_FALSE(game_.GetUser()->IsLoaded());
+  EXPECT_EQ(screens_->GetCurrentScreen(), EngFourCharID("uSEL"));
+  screens_->Tick();  // and it is not tried again
+  EXPECT_EQ(cc->GetAutoLoadState(), 0);
+}
+
+TEST_F(SelectPlayerTest, TheAutomaticLoadOpensTheMainMenu) {
+  MakePlayers({"Ann"}, 1);
+  UserSelectCC* cc = Start();
+  ASSERT_EQ(cc->GetAutoLoadState(), 1);
+  root_.SetTime(root_.now + 0.11);
+  screens_->Tick();
+  screens_->Tick();
+  EXPECT_TRUE(game_.GetUser()->IsLoaded());
+  EXPECT_EQ(screens_->GetCurrentScreen(), MAIN_SCREEN_ID);
 }
 
 // A handler over the debug layout, which has none of its own.
