@@ -297,7 +297,7 @@ TEST_F(SelectPlayerTest, TheLastPlayerIsSelectedAndDeletingAsksFirst) {
   ASSERT_EQ(cc->ButtonsCallback(B(cc, "Delete"), nullptr), 1);
   ASSERT_TRUE(mwin_->PopupIsOn());
   EXPECT_EQ(mwin_->PopupGetState()->panel->PanelGetNumEntries(), 3);
-  cc->AfterDeletePanelCB(bob);
+  mwin_->PopupGetState()->panel->PanelSetPos(bob, 1, 1);  // a click on Bob
   ASSERT_TRUE(mwin_->PopupIsOn());  // the question
   mwin_->PopupTurnOffAndCallCancelOrNoCB();
   EXPECT_EQ(cc->GetAutoLoadState(), 0);
@@ -306,7 +306,7 @@ TEST_F(SelectPlayerTest, TheLastPlayerIsSelectedAndDeletingAsksFirst) {
 
   // "Yes" deletes that player only and the list shows it at once.
   cc->ButtonsCallback(B(cc, "Delete"), nullptr);
-  cc->AfterDeletePanelCB(bob);
+  mwin_->PopupGetState()->panel->PanelSetPos(bob, 1, 1);  // a click on Bob
   mwin_->PopupTurnOffAndCallOkCB();
   EXPECT_FALSE(FileExistsAt(Users("Bob.usr")));
   EXPECT_TRUE(FileExistsAt(Users("Bob.Jr.usr")));
