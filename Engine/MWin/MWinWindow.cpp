@@ -935,7 +935,10 @@ char MWinWindow::HandleButtonPressed(char button, char down, char c, char) {
       MWinID cid, wid;
       MWinCopyID(cid, collection_ ? collection_->GetID() : "");
       MWinCopyID(wid, id_);
-      MWinDesktop* desk = mwin_->GetDesktop();
+      // The callback may delete this window (a screen change): only locals
+      // are read after it.
+      MWin* mw = mwin_;
+      MWinDesktop* desk = mw->GetDesktop();
       int ncoll = desk ? desk->GetNumCollections() : 0;
       char sounded = 0;
       if (plain) {
@@ -946,9 +949,9 @@ char MWinWindow::HandleButtonPressed(char button, char down, char c, char) {
         b->FillCallbackInfo(&info);
         sounded = controller_->ButtonsCallback(b, &info);
       }
-      if (sounded && mwin_->IsOn() && mwin_->GetWindowFromIDs(cid, wid, 0) == this && desk &&
+      if (sounded && mw->IsOn() && mw->GetWindowFromIDs(cid, wid, 0) == this && desk &&
           desk->GetNumCollections() == ncoll) {
-        mwin_->PlaySound(MWIN_SOUND_PRESS);
+        mw->PlaySound(MWIN_SOUND_PRESS);
       }
     }
     return 1;

@@ -11,6 +11,7 @@
 #include "EngLayouts.h"
 #include "EngWhichDevice.h"
 #include "MWin.h"
+#include "MWinScreens.h"
 #include "MWinButton.h"
 #include "MWinDesktop.h"
 #include "MWinFonts.h"
@@ -291,6 +292,44 @@ TEST_F(MWinTest, EscapeFallsBackToHideButtonAndKeyCallback) {
   // Nothing while Command is held.
   MWinSeamSetKeyDown(MWIN_KEY_COMMAND, 1);
   EXPECT_EQ(Key(MWIN_KEY_ESCAPE), 0);
+}
+
+// A controller whose title-bar Back removes its own collection, as a screen
+// change does.
+class ClosesItself final : public MWinCollectionController {
+ public:
+  char CreateCollection(MWin*) override { return 1; }
+  void RemoveVars() override {}
+  void StartingCB(void*) override {}
+  void TickCB() override {}
+  void RenderCB(MWinRenderStage) override {}
+  char ButtonsCallback(MWinButton* b, MWinButtonCallbackInfo*) override {
+    if (!MainWin || b != MainWin->GetHideButton()) return 0;
+    mwin_->GetDesktop()->RemoveAllCollections();
+    MainWin = nullptr;
+    return 1;
+  }
+  void Use(MWin* mwin, MWinWindow* win) {
+    mwin_ = mwin;
+    MainWin = win;
+  }
+};
+
+TEST_F(MWinTest, ABackButtonWhoseControllerRemovesTheWindowIsSafe) {
+  MWinWindowCreateInfo info;
+  MWinInitWindowCreateInfo(&info, 100, 40, 300, 200);
+  info.has_title_bar = 1;
+  info.has_hide_button = 1;
+  std::strcpy(info.hide_text, "Back");
+  coll_->RemoveWindow(win_);
+  win_ = coll_->AddWindow("MainWin", &info);
+  ClosesItself controller;
+  controller.Use(mwin_, win_);
+  win_->SetController(&controller);
+  MoveTo(win_->GetHideButton());
+  Click();  // under AddressSanitizer a read of the deleted window fails here
+  EXPECT_EQ(mwin_->GetDesktop()->GetNumCollections(), 0);
+  EXPECT_EQ(controller.GetMainWin(), nullptr);
 }
 
 TEST_F(MWinTest, InputIgnoredWhenOffOrDisallowed) {
