@@ -166,6 +166,8 @@ char Game::ShowShootPopup() {
 
 void Game::Pre3dExit() {
   SaveAllPreSwitchingOrExitingAppCB();
+  // The options the screens changed (seats, rules, ...) live in the profile.
+  GameUserSave(user_);
   hearts_->Exit();
 }
 

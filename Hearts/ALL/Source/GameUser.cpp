@@ -53,6 +53,8 @@ unsigned char* GameUserOtherGamesSeen(UserClass* user) {
   return &user->GetOptions()->other_games_seen;
 }
 
+char GameUserSave(UserClass* user) { return GameUserIsLoaded(user) ? user->Save(1) : 0; }
+
 void GameUserUnloadForChange(UserClass* user) {
   if (!GameUserIsLoaded(user)) return;
   user->AlwaysLoadThisUser(0);

@@ -23,5 +23,8 @@ char GameUserCopyOptions(UserClass* user, char* name, int size, GameRules* rules
 const char* GameUserGetName(UserClass* user);  // "" without a loaded player
 // The main menu's "Other Games" marker and entry of the record.
 unsigned char* GameUserOtherGamesSeen(UserClass* user);
+// Saves the loaded player's profile with the program's version stamped (and
+// the player as the last player); 0 without a loaded player.
+char GameUserSave(UserClass* user);
 // Clears the always-load byte, saves and unloads the player.
 void GameUserUnloadForChange(UserClass* user);

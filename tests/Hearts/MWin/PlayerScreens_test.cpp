@@ -191,6 +191,20 @@ TEST_F(PlayersScreenTest, ACallersRecordGetsTheChoiceBeforeItsCallbackAndTheOpti
   EXPECT_EQ(room.num_seats, 4);
 }
 
+TEST_F(PlayersScreenTest, TheChoicesReachTheProfileWhenTheProgramEnds) {
+  PlayersCC* cc = Open();
+  cc->GetControl("NumPlayers")->ChoiceSetSel(0, 0);
+  cc->ButtonsCallback(cc->GetControl("NumPlayers"), nullptr);
+  cc->ButtonsCallback(cc->GetMainWin()->GetHideButton(), nullptr);
+  Players()->persona[2] = 13;
+  screens_->End(0);
+  game_.Pre3dExit();
+  UserClass check(&game_, nullptr, 0, 0);  // the game's own file mode
+  ASSERT_TRUE(check.LoadUser("Ann", 0, nullptr, nullptr));
+  EXPECT_EQ(check.GetOptions()->players.num_seats, 3);
+  EXPECT_EQ(check.GetOptions()->players.persona[2], 13);
+}
+
 TEST_F(PlayersScreenTest, ADamagedProfileIsBroughtIntoRange) {
   const struct {
     EngUInt8 seats, p2, p3, p4;
