@@ -90,6 +90,7 @@ class MWinTabPanel : public MWinButton {
                       float heading_height);
   void SetPreferences(const MWinTabPanelPreferences* p);
   void SetRenderPreferences(const MWinTabPanelRenderPreferences* p);
+  const MWinTabPanelRenderPreferences* GetRenderPreferences() const { return &render_; }
   void AllowSelection(char on) { selection_ = on; }
   void AllowMultipleRowsSelection(char mode);
   void AutoCalcColumnWidths(char on);

@@ -22,6 +22,7 @@
 #include "ModulesScreens.h"
 #include "KeysScreen.h"
 #include "PauseScreen.h"
+#include "PlayersScreen.h"
 #include "RulesScreen.h"
 #include "Sounds.h"
 #include "StartupCC.h"
@@ -122,6 +123,8 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   ScreenSlotOwn(GetOwnSlot(MAIN_SCREEN_ID), main_);
   rules_ = new RulesCC(this);
   ScreenSlotOwn(GetOwnSlot(RULES_SCREEN_ID), rules_);
+  players_ = new PlayersCC(this);
+  ScreenSlotOwn(GetOwnSlot(PLAYERS_SCREEN_ID), players_);
   ScreenSlotOwn(GetOwnSlot(KEYS_SCREEN_ID), new KeysCC(this));
   stats_ = new StatsCC(this);
   ScreenSlotOwn(GetOwnSlot(STATS_SCREEN_ID), stats_);
@@ -225,6 +228,7 @@ HeartsScreens::~HeartsScreens() {
   ScreenSlotsDestroy(&own_);
   main_ = nullptr;
   rules_ = nullptr;
+  players_ = nullptr;
   stats_ = nullptr;
   help_ = nullptr;
   pause_ = nullptr;
@@ -298,6 +302,7 @@ char HeartsScreens::CreateGraphics() {
   if (modules_ && !modules_->CreateGraphics()) ok = 0;
   if (cards_) cards_->CreateGraphics();
   if (main_ && GetCurrentScreen() == MAIN_SCREEN_ID) main_->CreateGraphics();
+  if (players_ && GetCurrentScreen() == PLAYERS_SCREEN_ID) players_->CreateGraphics();
   return ok;
 }
 
@@ -307,4 +312,5 @@ void HeartsScreens::DestroyGraphics() {
   if (modules_) modules_->DestroyGraphics();
   if (cards_) cards_->DestroyGraphics();
   if (main_) main_->DestroyGraphics();
+  if (players_) players_->DestroyGraphics();
 }

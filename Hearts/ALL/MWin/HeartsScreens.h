@@ -22,6 +22,7 @@ class HelpCC;
 class MainCC;
 class ModulesScreens;
 class PauseCC;
+class PlayersCC;
 class RulesCC;
 class StatsCC;
 class UserScreens;
@@ -57,6 +58,7 @@ class HeartsScreens : public MWinScreens {
   MainCC* GetMainCC() const { return main_; }
   HelpCC* GetHelpCC() const { return help_; }
   RulesCC* GetRulesCC() const { return rules_; }
+  PlayersCC* GetPlayersCC() const { return players_; }
   StatsCC* GetStatsCC() const { return stats_; }
   PauseCC* GetPauseCC() const { return pause_; }
   OptionsCC* GetOptionsCC() const { return options_; }
@@ -74,6 +76,7 @@ class HeartsScreens : public MWinScreens {
   MainCC* main_ = nullptr;
   HelpCC* help_ = nullptr;
   RulesCC* rules_ = nullptr;
+  PlayersCC* players_ = nullptr;
   StatsCC* stats_ = nullptr;
   PauseCC* pause_ = nullptr;
   OptionsCC* options_ = nullptr;

@@ -198,7 +198,7 @@ char MainCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo*) {
   } else if (button == About) {
     Goto("ABOT");
   } else if (button == OtherGames) {
-    Goto("GADS");
+    OtherGamesCB();
   } else if (button == Options) {
     Goto("OPTN");
   } else if (button == Exit) {
@@ -223,10 +223,37 @@ void MainCC::PlayerChangeCB() {
   if (screens_) screens_->GotoScreen(EngFourCharID("uUSR"), nullptr);
 }
 
+char MainCC::ScreenExists(euint id) const {
+  int index = -1;
+  return screens_ && screens_->GetEngScreens()->GetScreenFromID(id, &index);
+}
+
+void MainCC::ShowNotAvailable(const char* what) {
+  DebugInfoAlt(__PRETTY_FUNCTION__, "%s is not available.", what);
+  if (mwin_) mwin_->PopupMessage(DebugGetStringFromErrorNumber(NAVL));
+}
+
 void MainCC::ConnectCB() {
   // The account screens are not part of this build; connecting would unload
   // the player towards a screen that does not exist.
-  DebugInfoAlt(__PRETTY_FUNCTION__, "Screen 'aNSL' (AccNewSelCC) is not available.");
+  if (!ScreenExists(EngFourCharID("aNSL"))) ShowNotAvailable("Screen 'aNSL' (AccNewSelCC)");
+}
+
+void MainCC::OtherGamesCB() {
+  unsigned char* seen = game_ ? GameUserOtherGamesSeen(game_->GetUser()) : nullptr;
+  if (seen && *seen == 0) {
+    // Used once: the label stops alternating and keeps its own text.
+    *seen = 14;
+    if (OtherGames) {
+      OtherGames->SetText("Other Games");
+      OtherGames->SetTextColour(1, 1, 1, 0.7f);
+    }
+  }
+  if (ScreenExists(EngFourCharID("GADS"))) {
+    Goto("GADS");
+  } else {
+    ShowNotAvailable("Screen 'GADS' (GameAdsCC)");
+  }
 }
 
 void MainCC::MpGameCB() {

@@ -39,7 +39,9 @@ class MainCC final : public MainCollectionController {
   void DestroyGraphics();
 
   void PlayerChangeCB();
+  // Screens this build does not have show the popup "Not available.".
   void ConnectCB();
+  void OtherGamesCB();
   void DoNewGameCB();
   void DoContinueGameCB();
   void MpGameCB();
@@ -55,6 +57,8 @@ class MainCC final : public MainCollectionController {
 
  private:
   void Goto(const char* id);
+  char ScreenExists(euint id) const;
+  void ShowNotAvailable(const char* what);
   EngTexture* picture_;
   float phase_ = 0.0f;
 };

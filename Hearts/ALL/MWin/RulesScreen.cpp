@@ -8,6 +8,7 @@
 #include "EngMemory.h"
 #include "Game.h"
 #include "GameRules.h"
+#include "Hearts.h"
 #include "HeartsLayout.h"
 #include "MWinScriptButton.h"
 #include "UserClass.h"
@@ -360,11 +361,15 @@ void RulesCC::UnlockCB() {
     if (mwin_) mwin_->PopupOkCancel(nullptr, "This will end the current game.\n\nContinue?", UnlockPopupCB, this);
     return;
   }
+  if (game_ && game_->GetHearts()) game_->GetHearts()->RemoveSavedGameForCurrentGame(nullptr);
   StartingCB(nullptr);
 }
 
 void RulesCC::AfterUnlockPopupCB(char result) {
-  if (result == 1) StartingCB(nullptr);
+  if (result != 1) return;
+  // The saved game ends here, so the screen starts again unlocked.
+  if (game_ && game_->GetHearts()) game_->GetHearts()->RemoveSavedGameForCurrentGame(nullptr);
+  StartingCB(nullptr);
 }
 
 char* RulesCC::GetRulesAsText(char script) {

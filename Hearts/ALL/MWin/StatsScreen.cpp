@@ -219,6 +219,10 @@ void StatsCC::StartingCB(void*) {
   if (StatsTable) {
     stcc_current = this;
     StatsTable->SetPreferences(0, 1, 0, 1, 0, 0, 0);
+    // Back and dividers drawn, 2-unit margins, unselected rows drawn at full
+    // alpha with a heading back; a negative value keeps the table's own.
+    const MWinTabPanelRenderPreferences render = {1, 2, 2, 0, 1, -1, -1, 1, 1, 1, -1};
+    StatsTable->SetRenderPreferences(&render);
     StatsTable->SetEntryCallback(STATS_NUM_ROWS, 2, STATS_NUM_ROWS, FillMainPanelCB);
     StatsTable->SetColumnWidthPercentage(0, 70);
     StatsTable->SetColumnTextAlign(0, MWIN_ALIGN_LEFT);

@@ -92,6 +92,7 @@ class StatsCC final : public StatsCollectionController {
   MWinButton* GetNoDataText() const { return GraphNoDataText; }
   Stats* GetStats() const { return stats_.get(); }
   const char* EntryText(int row, int column) const;
+  MWinTabPanel* GetTable() const { return StatsTable; }
 
  private:
   std::unique_ptr<Stats> stats_;

@@ -153,6 +153,8 @@ char Game::StartGame(char type, char resume) {
 }
 
 char Game::StartLocalGame(char resume) {
+  // The rules and seats as the screens left them in the player's options.
+  GameUserCopyOptions(user_, nullptr, 0, &options_.rules, &options_.players, nullptr, nullptr);
   HeartsTableSetup setup;
   memset(&setup, 0, sizeof(setup));
   setup.rules = options_.rules;
@@ -188,6 +190,8 @@ char Game::ShowShootPopup() {
 
 void Game::Pre3dExit() {
   SaveAllPreSwitchingOrExitingAppCB();
+  // The options the screens changed (seats, rules, ...) live in the profile.
+  GameUserSave(user_);
   hearts_->Exit();
 }
 

@@ -4,6 +4,7 @@
 
 #include "EngDebug.h"
 #include "EngMemory.h"
+#include "Players.h"
 #include "UserClass.h"
 
 // Implemented by Game (Game.cpp), which cannot include the player record.
@@ -31,6 +32,9 @@ char GameUserCopyOptions(UserClass* user, char* name, int size, GameRules* rules
   if (!GameUserIsLoaded(user)) return 0;
   UserInfo* info = user->GetInfo();
   if (!info) return 0;
+  // A damaged profile's seats and personas are brought into range in the
+  // profile itself, so the players screen and the table read the same values.
+  PlayersCheckSettings(&info->options.players);
   if (name) EngSafeStrcpy(name, info->name, size);
   if (rules) *rules = info->options.rules;
   if (players) *players = info->options.players;
@@ -52,6 +56,8 @@ unsigned char* GameUserOtherGamesSeen(UserClass* user) {
   if (!GameUserIsLoaded(user) || !user->GetOptions()) return nullptr;
   return &user->GetOptions()->other_games_seen;
 }
+
+char GameUserSave(UserClass* user) { return GameUserIsLoaded(user) ? user->Save(1) : 0; }
 
 void GameUserUnloadForChange(UserClass* user) {
   if (!GameUserIsLoaded(user)) return;

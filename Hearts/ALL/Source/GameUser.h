@@ -16,7 +16,8 @@ void GameUserDestroy(UserClass* user);
 char GameUserIsLoaded(UserClass* user);
 // The loaded player's name (at most size - 1 bytes), rules, seats, cameras
 // and current camera copied into the given records (each may be null); 0
-// without a loaded player.
+// without a loaded player. The profile's seats are first brought into range
+// (PlayersCheckSettings).
 char GameUserCopyOptions(UserClass* user, char* name, int size, GameRules* rules, GamePlayers* players,
                          CameraOptionsNew* cameras, EngInt16* current_camera);
 const char* GameUserGetName(UserClass* user);
@@ -24,5 +25,8 @@ const char* GameUserGetName(UserClass* user);
 UserOptions* GameUserGetOptions(UserClass* user);  // "" without a loaded player
 // The main menu's "Other Games" marker and entry of the record.
 unsigned char* GameUserOtherGamesSeen(UserClass* user);
+// Saves the loaded player's profile with the program's version stamped (and
+// the player as the last player); 0 without a loaded player.
+char GameUserSave(UserClass* user);
 // Clears the always-load byte, saves and unloads the player.
 void GameUserUnloadForChange(UserClass* user);

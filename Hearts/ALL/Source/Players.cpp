@@ -29,6 +29,26 @@ void PlayersSetDefaultSettings(GamePlayers* players) {
   UserInfoSetDefaultPlayers(players);
 }
 
+char PlayersCheckSettings(GamePlayers* players) {
+  if (!players) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  char ok = 1;
+  if (players->num_seats < 3 || players->num_seats > 4) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad num players %d.", players->num_seats);
+    players->num_seats = players->num_seats < 3 ? 3 : 4;
+    ok = 0;
+  }
+  for (int seat = 0; seat < PLAYERS_MAX_COMPUTERS; seat++) {
+    if (players->persona[seat] < PLAYERS_NUM_PERSONAS) continue;
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad persona %d for seat %d.", players->persona[seat], seat);
+    players->persona[seat] = PLAYERS_NUM_PERSONAS - 1;
+    ok = 0;
+  }
+  return ok;
+}
+
 void PlayersSetDefaultNumComputerPlayersForMpGames(MpComputerPlayers* counts) {
   if (!counts) {
     DebugStandardError(__PRETTY_FUNCTION__, BAPA);

@@ -30,6 +30,11 @@ struct MpComputerPlayers {
 
 // 4 seats against personas 4, 1, 3, 8, 9; null logs "Bad parameters.".
 void PlayersSetDefaultSettings(GamePlayers* players);
+// Brings a players record read from a profile into range: a seat count
+// outside 3..4 and persona indexes above 16 are clamped, each with a logged
+// error. 1 when the record was already sound, 0 when something was changed
+// (or for null).
+char PlayersCheckSettings(GamePlayers* players);
 // 3, 2, 1, 0, 0; null logs "Bad parameters.".
 void PlayersSetDefaultNumComputerPlayersForMpGames(MpComputerPlayers* counts);
 // The persona record, null outside 0..16.

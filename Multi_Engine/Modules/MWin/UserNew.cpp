@@ -146,7 +146,8 @@ UserNewCC::UserNewCC(MWinScreens* screens, UserScreens* users) : users_(users) {
 }
 
 void UserNewCC::SetName(const char* name) {
-  EngSafeStrcpy(name_, name ? name : "", 20);
+  // The name checker passes the kept name itself: nothing to copy then.
+  if (name != name_) EngSafeStrcpy(name_, name ? name : "", 20);
   if (Name) Name->SetText(name_);
 }
 

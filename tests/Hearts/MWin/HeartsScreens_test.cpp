@@ -10,6 +10,7 @@
 #include "EngWindow.h"
 #include "HelpScreen.h"
 #include "KeysScreen.h"
+#include "MainScreen.h"
 #include "MWin.h"
 #include "MWinFonts.h"
 #include "MWinScreens.h"
@@ -59,7 +60,8 @@ TEST_F(HeartsScreensTest, RegistersInOrderAndStartsAtThePlayersScreen) {
   EXPECT_EQ(game_.GetScreens(), screens_);
   EXPECT_EQ(screens_->GetCurrentScreen(), EngFourCharID("uUSR"));
   // The game's own screens come first, then the players' screens.
-  const char* ordered[] = {"MAIN", "RULE", "STAT", "KEYS", "HELP", "PAUS", "uUSR", "uLOD", "uNEW", "mCTY", "mTRO"};
+  const char* ordered[] = {"MAIN", "RULE", "PLRS", "STAT", "KEYS", "HELP", "PAUS",
+                           "uSEL", "uUSR", "uLOD", "uNEW", "mCTY", "mTRO"};
   int last = -1;
   for (const char* id : ordered) {
     const int index = IndexOf(id);
@@ -67,8 +69,8 @@ TEST_F(HeartsScreensTest, RegistersInOrderAndStartsAtThePlayersScreen) {
     last = index;
   }
   // Screens this build does not have are not registered.
-  EXPECT_EQ(IndexOf("PLRS"), -1);
   EXPECT_EQ(IndexOf("mpNW"), -1);
+  EXPECT_EQ(IndexOf("GADS"), -1);
 }
 
 TEST_F(HeartsScreensTest, ADuplicateIdentifierFailsButLaterScreensStillRegister) {
@@ -79,6 +81,44 @@ TEST_F(HeartsScreensTest, ADuplicateIdentifierFailsButLaterScreensStillRegister)
   EXPECT_GE(IndexOf("uNEW"), 0);
   EXPECT_GE(IndexOf("mTRO"), 0);
   EXPECT_EQ(screens_->GetCurrentScreen(), EngFourCharID("uUSR"));
+  screens_->RemoveAllScreens();
+}
+
+TEST_F(HeartsScreensTest, MainMenuEntriesOpenTheirScreenOrSayTheyAreNotAvailable) {
+  ASSERT_EQ(screens_->SetupAllScreens(), 1);
+  game_.SetStage(GAME_STAGE_MENUS);
+  screens_->StartScreen(MAIN_SCREEN_ID, -1);
+  MainCC* main = screens_->GetMainCC();
+  const struct {
+    const char* id;
+    euint screen;  // 0: a popup says "Not available."
+  } entries[] = {{"GameRules", RULES_SCREEN_ID}, {"GamePlayers", PLAYERS_SCREEN_ID}, {"Stats", STATS_SCREEN_ID},
+                 {"Help", HELP_SCREEN_ID},       {"About", ABOUT_SCREEN_ID},         {"Options", OPTIONS_SCREEN_ID},
+                 {"Awards", EngFourCharID("mTRO")}, {"OtherGames", 0},            {"Connect", 0},
+                 {"Rankings", 0}};
+  for (const auto& e : entries) {
+    MWinButton* b = main->GetButton(e.id);
+    ASSERT_NE(b, nullptr) << e.id;
+    EXPECT_EQ(main->ButtonsCallback(b, nullptr), 1) << e.id;
+    if (e.screen) {
+      EXPECT_EQ(screens_->GetCurrentScreen(), e.screen) << e.id;
+      screens_->GotoScreen(MAIN_SCREEN_ID, nullptr);
+      main = screens_->GetMainCC();
+      continue;
+    }
+    EXPECT_EQ(screens_->GetCurrentScreen(), MAIN_SCREEN_ID) << e.id;
+    ASSERT_TRUE(mwin_->PopupIsOn()) << e.id;
+    EXPECT_STREQ(mwin_->PopupGetState()->msg->GetTextP(), "Not available.") << e.id;
+    mwin_->PopupTurnOffAndCallOkCB();
+  }
+  // Network games ask for an online account first; OK leads to the same answer.
+  EXPECT_EQ(main->ButtonsCallback(main->GetButton("MpGame"), nullptr), 1);
+  ASSERT_TRUE(mwin_->PopupIsOn());
+  mwin_->PopupTurnOffAndCallOkCB();
+  ASSERT_TRUE(mwin_->PopupIsOn());
+  EXPECT_STREQ(mwin_->PopupGetState()->msg->GetTextP(), "Not available.");
+  mwin_->PopupTurnOffAndCallOkCB();
+  screens_->End(0);
   screens_->RemoveAllScreens();
 }
 

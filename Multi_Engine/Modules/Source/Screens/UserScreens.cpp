@@ -1,10 +1,12 @@
 #include "UserScreens.h"
 
 #include "EngDebug.h"
+#include "EngLayouts.h"
 #include "MWinScreens.h"
 #include "CountryScreen.h"
 #include "UserLoad.h"
 #include "UserNew.h"
+#include "UserSelect.h"
 #include "UsersScreen.h"
 
 namespace {
@@ -20,6 +22,7 @@ UserScreens::UserScreens(MWinScreens* screens) : screens_(screens) {
             {EngFourCharID("uNEW"), "UserNewCC", nullptr, nullptr},
             {kCountryScreen, "CountryCC", nullptr, nullptr}};
   if (screens) {
+    ScreenSlotOwn(GetSlot(EngFourCharID("uSEL")), new UserSelectCC(screens, this));
     ScreenSlotOwn(GetSlot(EngFourCharID("uUSR")), new UsersCC(screens, this));
     ScreenSlotOwn(GetSlot(EngFourCharID("uLOD")), new UserLoadCC(screens, this));
     ScreenSlotOwn(GetSlot(EngFourCharID("uNEW")), new UserNewCC(screens, this));
@@ -37,7 +40,10 @@ char UserScreens::AddScreens(char with_country) {
   return ScreenSlotsRegister(__PRETTY_FUNCTION__, screens_, wanted);
 }
 
-euint UserScreens::GetStartingScreenID() { return EngFourCharID("uUSR"); }
+euint UserScreens::GetStartingScreenID() {
+  // Handheld devices start at the one-list select screen.
+  return EngLayoutsIsHandheld(ENG_LAYOUT_CURRENT) ? EngFourCharID("uSEL") : EngFourCharID("uUSR");
+}
 
 void UserScreens::SetStartingScreenToUsersScreen() {
   if (screens_) screens_->SetCurrentScreen(GetStartingScreenID());

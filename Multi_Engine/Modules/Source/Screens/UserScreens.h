@@ -23,7 +23,7 @@ class UserScreens {
   // Registers the player screens, and 'mCTY' with the country screen; 1
   // only when every registration succeeded.
   char AddScreens(char with_country);
-  // 'uUSR' on the desktop.
+  // 'uUSR' on the desktop, 'uSEL' on handheld devices.
   euint GetStartingScreenID();
   void SetStartingScreenToUsersScreen();
   void StartUserScreen();

@@ -1,0 +1,243 @@
+// The real program from an empty data folder through the screens about
+// players, with the pointer and the keyboard through the platform's event
+// handling: a new player, the players screen (a persona chosen in its panel,
+// three seats, Back), a game of three at the table, the players screen
+// locked by the saved game and unlocked with "Change", the main menu's
+// "Other Games" answer, a change of player, the select player screen loading
+// the player again, and the debug settings layout. Every screen it passes is
+// saved as a screenshot.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "DebugLayout.h"
+#include "EngWindow.h"
+#include "Game.h"
+#include "Hearts.h"
+#include "HeartsProgramWindow.h"
+#include "HeartsScreens.h"
+#include "MWin.h"
+#include "MWinButton.h"
+#include "MWinScreens.h"
+#include "MWinWindow.h"
+#include "PlayersScreen.h"
+#include "RulesScreen.h"
+#include "UserClass.h"
+#include "UserNew.h"
+#include "UserScreens.h"
+
+namespace {
+
+// The debug layout shown under an identifier of the test's own, since
+// nothing in the program opens it.
+class DebugLayoutScreen final : public DebugCollectionController {
+ public:
+  explicit DebugLayoutScreen(MWinScreens* s) { SetScreens(s); }
+  void StartingCB(void*) override {}
+  void TickCB() override {}
+  void RenderCB(MWinRenderStage) override {}
+  char ButtonsCallback(MWinButton*, MWinButtonCallbackInfo*) override { return 0; }
+};
+
+class PlayerScreensWalk : public HeartsProgramWindow {
+ protected:
+  HeartsScreens* Screens() { return static_cast<HeartsScreens*>(game_->GetScreens()); }
+  euint Current() { return Screens()->AreScreensOn() ? Screens()->GetCurrentScreen() : 0; }
+  MWin* Win() { return game_->GetMWin(); }
+  GamePlayers* Players() { return &game_->GetUser()->GetOptions()->players; }
+  MWinButton* Button(const char* collection, const char* id) {
+    return Win()->GetButtonFromIDs(collection, "MainWin", id, 0);
+  }
+  void PressButton(MWinButton* b) {
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->IsEnabled()) << b->GetID();
+    Dimension* a = b->GetActualArea();
+    ClickAt(a->x + a->width / 2, a->y + a->height / 2);
+  }
+  void Press(const char* collection, const char* id) {
+    MWinButton* b = Button(collection, id);
+    ASSERT_NE(b, nullptr) << collection << "/" << id;
+    PressButton(b);
+  }
+  // A click at a point of the 640 x 480 layout space.
+  void ClickAt(float x, float y) {
+    Click(static_cast<int>(x * eng_main_window_x_ratio), static_cast<int>(y * eng_main_window_y_ratio));
+    Frames(3);
+  }
+  void Shot(const char* name) {
+    const std::vector<unsigned char> px = Screenshot(name);
+    size_t lit = 0, n = 0;
+    for (size_t i = 0; i < px.size(); i += 4 * 7, n++) lit += px[i] + px[i + 1] + px[i + 2] > 120;
+    EXPECT_GT(lit * 100, n * 3) << name;
+  }
+  void NewPlayer(const char* name) {
+    Press("Users", "New");
+    ASSERT_EQ(Current(), EngFourCharID("uNEW"));
+    if (Win()->PopupIsOn()) Key(SDLK_ESCAPE);  // the first-start name proposal
+    Frames(2);
+    Press("UserNew", "Name");
+    ASSERT_TRUE(Win()->PopupIsOn());
+    Type(name);
+    Key(SDLK_RETURN);
+    Frames(8);
+    Press("UserNew", "Country");
+    Press("Country", "Continue");
+    Press("UserNew", "Continue");
+    ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  }
+};
+
+TEST_F(PlayerScreensWalk, PlayersScreenSelectPlayerScreenAndDebugLayout) {
+  Frames(3);
+  ASSERT_EQ(Current(), EngFourCharID("uUSR"));
+  NewPlayer("Alice");
+  ASSERT_EQ(Players()->num_seats, 4);
+
+  // The players screen: four seats, each with a persona's picture, flag and name.
+  Press("Main", "GamePlayers");
+  ASSERT_EQ(Current(), PLAYERS_SCREEN_ID);
+  PlayersCC* players = Screens()->GetPlayersCC();
+  ASSERT_NE(players, nullptr);
+  EXPECT_TRUE(Button("Players", "Pl4Pic")->shown);
+  EXPECT_NE(players->GetPersonaTexture(0), nullptr);
+  EXPECT_STREQ(Button("Players", "Pl3Name")->GetTextP(), PlayersGetAiPlayer(Players()->persona[1])->first_name);
+  Shot("players_01_four_seats.png");
+
+  // A persona for "Player 3" from the panel: a click on a row, then OK.
+  Press("Players", "Pl3Pic");
+  ASSERT_TRUE(Win()->PopupIsOn());
+  MWinButton* panel = Win()->PopupGetState()->panel;
+  ASSERT_NE(panel, nullptr);
+  Shot("players_02_choose_player.png");
+  const int before = Players()->persona[1];
+  Dimension* area = panel->GetActualArea();
+  const float row_h = area->height / 4;
+  // The row below the highlighted one (or the one above at the end of the list).
+  int target = before < 16 ? before + 1 : before - 1;
+  for (int attempt = 0; attempt < 4 && panel->PanelGetPos() != target; attempt++) {
+    ClickAt(area->x + area->width / 2, area->y + row_h * (attempt + 0.5f));
+  }
+  const int chosen = panel->PanelGetPos();
+  ASSERT_NE(chosen, before);
+  PressButton(Win()->PopupGetButton("OK"));
+  ASSERT_FALSE(Win()->PopupIsOn());
+  EXPECT_EQ(Players()->persona[1], chosen);
+  EXPECT_STREQ(Button("Players", "Pl3Name")->GetTextP(), PlayersGetAiPlayer(chosen)->first_name);
+
+  // Three seats: the fourth seat goes and the other two are centred.
+  MWinButton* num = Button("Players", "NumPlayers");
+  // The choice shows both entries side by side: "3" is the left half.
+  ClickAt(num->GetActualArea()->x + num->GetActualArea()->width / 4,
+          num->GetActualArea()->y + num->GetActualArea()->height / 2);
+  ASSERT_EQ(num->ChoiceGetSel(), 0);
+  EXPECT_FALSE(Button("Players", "Pl4Pic")->shown);
+  EXPECT_FLOAT_EQ(Button("Players", "Pl2Pic")->GetOrigArea()->x, 180);
+  EXPECT_EQ(Players()->num_seats, 4);  // stored only on Back
+  Shot("players_03_three_seats.png");
+  PressButton(players->GetMainWin()->GetHideButton());
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  EXPECT_EQ(Players()->num_seats, 3);
+
+  // A game of three with the chosen persona.
+  Press("Main", "NewGame");
+  ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+  Frames(60);
+  EXPECT_EQ(game_->GetHearts()->GetSetup().players.num_seats, 3);
+  EXPECT_EQ(game_->GetHearts()->GetSetup().players.persona[1], chosen);
+  Shot("players_04_table_of_three.png");
+  Key(SDLK_ESCAPE);
+  Frames(3);
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  ASSERT_TRUE(game_->IsSavedGameOk());
+
+  // Locked by the saved game: "Change" asks, and OK ends the game and unlocks.
+  Press("Main", "GamePlayers");
+  ASSERT_EQ(Current(), PLAYERS_SCREEN_ID);
+  EXPECT_FALSE(Button("Players", "NumPlayers")->IsEnabled());
+  EXPECT_FALSE(Button("Players", "Pl2Pic")->IsEnabled());
+  EXPECT_EQ(Button("Players", "NumPlayers")->ChoiceGetSel(), 0);
+  MWinButton* change = players->GetMainWin()->GetExtraButton();
+  ASSERT_TRUE(change->IsEnabled());
+  Shot("players_05_locked.png");
+  PressButton(change);
+  ASSERT_TRUE(Win()->PopupIsOn());
+  EXPECT_STREQ(Win()->PopupGetState()->msg->GetTextP(), "This will end the current game.\n\nContinue?");
+  Shot("players_06_change_asks.png");
+  PressButton(Win()->PopupGetButton("OK"));
+  ASSERT_FALSE(Win()->PopupIsOn());
+  EXPECT_FALSE(game_->IsSavedGameOk());
+  EXPECT_TRUE(Button("Players", "NumPlayers")->IsEnabled());
+  EXPECT_FALSE(change->IsEnabled());
+  PressButton(players->GetMainWin()->GetHideButton());
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  EXPECT_FALSE(Button("Main", "ContinueGame")->IsEnabled());
+
+  // The rules screen unlocks the same way, ending a new saved game.
+  Press("Main", "NewGame");
+  ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+  Frames(5);
+  Key(SDLK_ESCAPE);
+  Frames(3);
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  ASSERT_TRUE(game_->IsSavedGameOk());
+  Press("Main", "GameRules");
+  ASSERT_EQ(Current(), RULES_SCREEN_ID);
+  EXPECT_FALSE(Button("Rules", "Var")->IsEnabled());
+  MWinWindow* rules = Win()->GetWindowFromIDs("Rules", "MainWin", 0);
+  ASSERT_NE(rules, nullptr);
+  PressButton(rules->GetExtraButton());
+  ASSERT_TRUE(Win()->PopupIsOn());
+  PressButton(Win()->PopupGetButton("OK"));
+  EXPECT_FALSE(game_->IsSavedGameOk());
+  EXPECT_TRUE(Button("Rules", "Var")->IsEnabled());
+  PressButton(rules->GetHideButton());
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+
+  // The other games are not part of this build: the entry says so.
+  Press("Main", "OtherGames");
+  ASSERT_TRUE(Win()->PopupIsOn());
+  EXPECT_STREQ(Win()->PopupGetState()->msg->GetTextP(), "Not available.");
+  Shot("players_07_other_games.png");
+  Key(SDLK_RETURN);
+  Frames(3);
+  ASSERT_FALSE(Win()->PopupIsOn());
+  EXPECT_EQ(game_->GetUser()->GetOptions()->other_games_seen, 14);
+
+  // A change of player, then the select player screen (the start screen of
+  // handheld devices, opened here directly) loads Alice from its list.
+  Press("Main", "PlayerChange");
+  ASSERT_EQ(Current(), EngFourCharID("uUSR"));
+  Screens()->GotoScreen(EngFourCharID("uSEL"), nullptr);
+  Frames(3);
+  ASSERT_EQ(Current(), EngFourCharID("uSEL"));
+  MWinButton* list = Button("UserSelect", "Panel");
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->IsEnabled());
+  EXPECT_EQ(list->PanelGetNumEntries(), 1);
+  Shot("players_08_select_player.png");
+  Dimension* rows = list->GetActualArea();
+  ClickAt(rows->x + rows->width / 2, rows->y + 8);
+  Frames(3);
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  EXPECT_STREQ(Button("Main", "Welcome")->GetTextP(), "Welcome, Alice.");
+  EXPECT_EQ(Players()->num_seats, 3);
+
+  // The debug settings layout, under an identifier of this test.
+  DebugLayoutScreen debug(Screens());
+  ASSERT_EQ(Screens()->AddScreen(EngFourCharID("tDBG"), &debug), 1);
+  Screens()->GotoScreen(EngFourCharID("tDBG"), nullptr);
+  Frames(3);
+  ASSERT_NE(debug.Control("Title"), nullptr);
+  Shot("players_09_debug_layout.png");
+  Screens()->GotoScreen(MAIN_SCREEN_ID, nullptr);
+  Frames(2);
+  int index = -1;
+  ASSERT_TRUE(Screens()->GetEngScreens()->GetScreenFromID(EngFourCharID("tDBG"), &index));
+  Screens()->GetEngScreens()->RemoveScreen(index);
+}
+
+}  // namespace
