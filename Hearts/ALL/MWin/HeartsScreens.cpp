@@ -14,6 +14,7 @@
 #include "GeneralCC.h"
 #include "Hearts.h"
 #include "HeartsAwards.h"
+#include "HeartsBoardScreens.h"
 #include "HeartsCardScreens.h"
 #include "HelpScreen.h"
 #include "MainScreen.h"
@@ -162,6 +163,7 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   ScreenSlotOwn(GetOwnSlot(ABOUT_SCREEN_ID), new AboutCC(this, HeartsBuildAboutLayout, &about_hooks_));
 
   modules_ = new ModulesScreens(this);
+  if (game_) HeartsSetupBoardScreens(game_, modules_, options_, &options_hooks_);
   modules_->options_hooks = options_hooks_;
   // The options screen's pages: the game's own three and the modules' System page.
   OptionsPage page;
@@ -275,12 +277,17 @@ void HeartsScreens::ResetExtraVars() {
 
 void HeartsScreens::PreScreensStartCB() {
   ResetExtraVars();
+  if (game_) game_->BindPlayerOptions(0);
   MWin* mwin = GetMWin();
   if (mwin && mwin->PopupIsOn()) mwin->PopupTurnOff();
   if (eng_main_device) eng_main_device->SetClearColour(0, 0, 0);
 }
 
-void HeartsScreens::PreScreenChangeCB() { ResetExtraVars(); }
+void HeartsScreens::PreScreenChangeCB() {
+  ResetExtraVars();
+  // A player loaded or unloaded since: the screens edit the right record.
+  if (game_) game_->BindPlayerOptions(0);
+}
 
 void HeartsScreens::PostScreenChangeCB(euint) {
   if (GetMWin()) GetMWin()->ButtonsChanged();

@@ -4,15 +4,18 @@
 
 #include "EngDebug.h"
 #include "EngDevice.h"
+#include "EngLights.h"
 #include "EngMainClock.h"
 #include "EngMemory.h"
 #include "EngMiscSleep.h"
 #include "EngWindow.h"
+#include "GameMisc.h"
 #include "GameUser.h"
 #include "HeartsLook.h"
 #include "HeartsScreens.h"
 #include "MWin.h"
 #include "MWinFonts.h"
+#include "ModulesScreens.h"
 #include "UserScreens.h"
 #include "Passing.h"
 #include "Playing.h"
@@ -31,8 +34,6 @@ void GameSetDefaultPlayerOptions(GamePlayerOptions* o) {
   EngSafeStrcpy(o->name, "Player", sizeof(o->name));
   RulesSetDefaultRules(&o->rules);
   PlayersSetDefaultSettings(&o->players);
-  CamerasSetDefaultOptions(&o->cameras, -1);
-  o->current_camera = 1;
   o->pictures = 1;
   o->own_picture_side = 0;
 }
@@ -42,13 +43,33 @@ Game::Game(Program* program, const char* name, int number) : number_(number), pr
   EngSafeStrcpy(name_, name && name[0] ? name : "Game", sizeof(name_));
   GameSetDefaultPlayerOptions(&options_);
   memset(&platform_vars_, 0, sizeof(platform_vars_));
-  cameras_.reset(new Cameras(&options_.cameras, &options_.current_camera));
+  no_player_.reset(new UserInfo());
+  UserInfoSetDefaultOptions(no_player_.get());
+  cameras_.reset(new Cameras(&no_player_->options.cameras, &no_player_->options.current_camera));
   hearts_.reset(new Hearts(this));
   stage_ = GAME_STAGE_NO_DEVICE;
   mwin_ = new MWin(this);
   own_screens_ = new HeartsScreens(this, mwin_);
   user_ = GameUserCreate(this, mwin_);
   CreateAroundTable();
+  BindPlayerOptions(0);
+}
+
+UserOptions* Game::GetTableOptions() {
+  UserOptions* player = GameUserGetOptions(user_);
+  return player ? player : &no_player_->options;
+}
+
+void Game::BindPlayerOptions(char reload_board) {
+  UserOptions* o = GetTableOptions();
+  cameras_->SetOptions(&o->cameras, &o->current_camera);
+  if (hearts_->GetBoardOptions() != &o->sets) {
+    // The first binding happens before the folders are known: no listing then.
+    hearts_->BindBoardOptions(&o->sets, static_cast<char>(reload_board || hearts_->GetBoardOptions() != nullptr));
+  } else if (reload_board) {
+    hearts_->BindBoardOptions(&o->sets, 1);
+  }
+  if (own_screens_) own_screens_->GetModulesScreens()->BindPlayerOptions(o);
 }
 
 Game::~Game() {
@@ -106,8 +127,10 @@ void Game::Post3dInit() {
 }
 
 void Game::AfterUserLoaded() {
-  GameUserCopyOptions(user_, options_.name, sizeof(options_.name), &options_.rules, &options_.players,
-                      &options_.cameras, &options_.current_camera);
+  GameUserCopyOptions(user_, options_.name, sizeof(options_.name), &options_.rules, &options_.players, nullptr,
+                      nullptr);
+  // The table and its look screens follow this player's record from now on.
+  BindPlayerOptions(1);
   UserLoadedAroundTable();
   hearts_->UseCardDeckOfPlayer(1);
   hearts_->InitCardGroups();
@@ -187,11 +210,42 @@ void Game::PostResolutionChangeCB() {
   UpdateLights();
   UpdatePlatformVars();
   hearts_->SetupCardGroups();
+  // The corners take their size from the layout record just loaded.
+  if (misc_) misc_->UpdateButtonPositions();
   hearts_->ResolutionChanged();
 }
 
 void Game::UpdateLights() {
-  if (eng_main_device) eng_main_device->SetClearColour(0.078431f, 0.098040f, 0.109804f);
+  if (!eng_main_device) return;
+  const LightOptions* l = &GetTableOptions()->lights;
+  if (stage_ != GAME_STAGE_MENUS) {
+    EngLightsSetOverallAmbientLightLevel(l->ambient);
+    if (l->light_system != 0) {
+      // Preset positions A..I: x 0, 0, 0, -20, -20, -20, 20, 20, 20 and y 25, 0, -20 repeating.
+      static const float kX[9] = {0, 0, 0, -20, -20, -20, 20, 20, 20};
+      static const float kY[9] = {25, 0, -20, 25, 0, -20, 25, 0, -20};
+      const int p = l->position < 9 ? l->position : 0;
+      EngLightsSetOnePointLightSystem();
+      EngLightsSetPointLightAttributes(0, l->red, l->green, l->blue, 0, 0, 0, l->red, l->green, l->blue, kX[p], kY[p],
+                                       l->height, 1, 0, 0);
+    } else {
+      EngLightsSetDirectionalLightSystem();
+      EngLightsSetDirectionalLightAttributes(l->red, l->green, l->blue, 0, 0, 0, l->red, l->green, l->blue, 100, -100,
+                                             150);
+    }
+  }
+  eng_main_device->SetClearColour(0.078431f, 0.098040f, 0.109804f);
+}
+
+void Game::SetClearColour(char forced) {
+  if (!eng_main_device) return;
+  Sets* sets = hearts_->GetSets();
+  const SetDesktop* set = sets ? sets->GetCurrentSetDesktop() : nullptr;
+  if (!forced && stage_ == GAME_STAGE_TABLE && set && set->bg_type == 0) {
+    eng_main_device->SetClearColour(set->bg_col1[0], set->bg_col1[1], set->bg_col1[2]);
+  } else {
+    eng_main_device->SetClearColour(0.078431f, 0.098040f, 0.109804f);
+  }
 }
 
 void Game::CameraChanged() {
@@ -236,13 +290,7 @@ char Game::Tick() {
 void Game::Render() {
   if (!eng_main_device || !eng_main_device->BeginRendering()) return;
   eng_main_device->ClearScreen();
-  if (stage_ == GAME_STAGE_TABLE || stage_ == GAME_STAGE_DECKS) {
-    hearts_->RenderBoard();
-    hearts_->RenderCards();
-    hearts_->Render();
-    RenderAroundTable();
-    hearts_->RenderStatusText();
-  }
+  RenderGame(0);
   if (mwin_ && mwin_->IsOn()) {
     own_screens_->Render(0);
     if (own_screens_->AreScreensOn()) mwin_->RenderMain();
@@ -251,6 +299,20 @@ void Game::Render() {
     own_screens_->Render(2);
   }
   eng_main_device->EndRendering();
+}
+
+void Game::RenderGame(char board_only) {
+  if (board_only) {
+    hearts_->RenderBoardOnly();
+    return;
+  }
+  // At the table, and under the decks screen opened over a game.
+  if (stage_ != GAME_STAGE_TABLE && stage_ != GAME_STAGE_DECKS) return;
+  hearts_->RenderBoard();
+  hearts_->RenderCards();
+  hearts_->Render();
+  RenderAroundTable();
+  hearts_->RenderStatusText();
 }
 
 char Game::InputCB(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2) {

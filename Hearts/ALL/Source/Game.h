@@ -39,14 +39,13 @@ enum {
   GAME_STAGE_DECKGEN = 5,  // the deck generator over a game in play
 };
 
-// The options of the loaded player that the table reads.
+// The options of the loaded player that the table reads at a game's start
+// (the cameras, lights and board sets are followed in the player's record
+// itself: GetTableOptions).
 struct GamePlayerOptions {
-  // First, so the cameras' floats lie on their natural alignment.
-  CameraOptionsNew cameras;
   char name[GS_NAME_SIZE];
   GameRules rules;
   GamePlayers players;
-  EngInt16 current_camera;
   EngUInt8 pictures;         // 0 none, 1 every seat's, 2 the others'
   EngUInt8 own_picture_side; // 0 on the plate, 1 or 2 at a side
 };
@@ -86,11 +85,27 @@ class Game : public HeartsTableHost {
   char StartLocalGame(char resume = -1);
   void UserHasJustStatedAGame();
 
+  // The options records the table and the table-look screens follow: the
+  // loaded player's, or the game's defaults while no player is loaded.
+  UserOptions* GetTableOptions();
+  // Points the cameras, the board sets and the table-look screens at
+  // GetTableOptions; the board is reloaded when asked or when its record
+  // changed. Called with every player loaded and at every screen change.
+  void BindPlayerOptions(char reload_board);
+
   // View.
   void PostResolutionChangeCB();
   void UpdatePlatformVars();
+  // The scene lights from the bound light options (left alone in the menus);
+  // the clear colour becomes the dark grey in every stage.
   void UpdateLights();
   void CameraChanged();
+  // Forced or away from the table: the dark grey; at the table a board set
+  // with a plain-colour background clears with that colour.
+  void SetClearColour(char forced);
+  // With board_only only the board through the current view; otherwise, at
+  // the table, the whole table scene.
+  void RenderGame(char board_only);
   void SleepIfNoMovement();
 
   // Input.
@@ -155,6 +170,7 @@ class Game : public HeartsTableHost {
   std::unique_ptr<Cameras> cameras_;
   std::unique_ptr<Hearts> hearts_;
   GamePlayerOptions options_;
+  std::unique_ptr<UserInfo> no_player_;  // the defaults followed while no player is loaded
   PlatformVars platform_vars_;
   double last_movement_time_ = 0.0;
   double clicks_blocked_until_ = 0.0;

@@ -12,6 +12,8 @@
 #include "HeartsCardScreens.h"
 #include "HeartsScreens.h"
 #include "MWinScreens.h"
+#include "ModulesScreens.h"
+#include "SetsCC.h"
 #include "ScoresClass.h"
 #include "Sounds.h"
 #include "Stats.h"
@@ -57,13 +59,26 @@ class GameMenuGameHost : public GameMenuHost {
   void SetLocalGameType() override {}
   void PauseGameClock() override { game_->GetGameTime()->PauseGame(); }
   void SetCamera(int n) override {
-    game_->GetPlayerOptions()->current_camera = static_cast<EngInt16>(n);
+    game_->GetTableOptions()->current_camera = static_cast<EngInt16>(n);
     game_->GetCameras()->SetView(-1);
   }
   void CameraChanged() override { game_->CameraChanged(); }
-  int GetNumDesktopSets() override { return 0; }
-  int GetCurrentSet() override { return 0; }
-  void SetDesktopSet(int) override {}
+  int GetNumDesktopSets() override {
+    Sets* sets = game_->GetHearts()->GetSets();
+    return sets ? sets->GetNumSets() : 0;
+  }
+  int GetCurrentSet() override {
+    Sets* sets = game_->GetHearts()->GetSets();
+    return sets ? *sets->GetCurSetVarDesktop() : 0;
+  }
+  void SetDesktopSet(int n) override {
+    Sets* sets = game_->GetHearts()->GetSets();
+    HeartsScreens* screens = static_cast<HeartsScreens*>(game_->GetScreens());
+    if (!sets || !screens) return;
+    *sets->GetCurSetVarDesktop() = static_cast<EngInt16>(n);
+    screens->GetModulesScreens()->GetSetsCC()->UpdateBoard();
+    game_->MovementOccurred();
+  }
   char IsCurrentDeckOwn() override { return HeartsCardScreensIsCurrentDeckOwn(game_); }
   void NewGame(char) override { game_->StartLocalGame(); }
   void CloseProgram() override { EngMiscCloseProgram(); }

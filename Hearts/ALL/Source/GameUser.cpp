@@ -48,6 +48,10 @@ const char* GameUserGetName(UserClass* user) {
   return user->GetInfo()->name;
 }
 
+UserOptions* GameUserGetOptions(UserClass* user) {
+  return GameUserIsLoaded(user) ? user->GetOptions() : nullptr;
+}
+
 unsigned char* GameUserOtherGamesSeen(UserClass* user) {
   if (!GameUserIsLoaded(user) || !user->GetOptions()) return nullptr;
   return &user->GetOptions()->other_games_seen;

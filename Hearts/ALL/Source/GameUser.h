@@ -20,7 +20,9 @@ char GameUserIsLoaded(UserClass* user);
 // (PlayersCheckSettings).
 char GameUserCopyOptions(UserClass* user, char* name, int size, GameRules* rules, GamePlayers* players,
                          CameraOptionsNew* cameras, EngInt16* current_camera);
-const char* GameUserGetName(UserClass* user);  // "" without a loaded player
+const char* GameUserGetName(UserClass* user);
+// The loaded player's options record, or null without a loaded player.
+UserOptions* GameUserGetOptions(UserClass* user);  // "" without a loaded player
 // The main menu's "Other Games" marker and entry of the record.
 unsigned char* GameUserOtherGamesSeen(UserClass* user);
 // Saves the loaded player's profile with the program's version stamped (and

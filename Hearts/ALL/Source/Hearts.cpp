@@ -56,6 +56,7 @@ Hearts::Hearts(HeartsTableHost* host) : host_(host ? host : &default_host_) {
   snprintf(name, sizeof(name), "%s: Deck", GetGameName());
   deck_.Setup(name, 52, HEARTS_PILE_STACK, -1);
   InitCardGroups();
+  SetsSetDefaultOptions(&set_options_);
 }
 
 Hearts::~Hearts() {

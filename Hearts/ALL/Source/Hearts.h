@@ -182,8 +182,18 @@ class Hearts : public GameTableLink {
   void DestroyPlayerTextures();
   // The board: the current board set's background and table surfaces.
   void RenderBoard();
-  // The board set and the card deck in use (null before CreateGraphics).
+  // Only the table of the current board set through the current view, with
+  // the scene lighting off for the call (the board screens' previews).
+  void RenderBoardOnly();
+  // The card deck in use (null before CreateGraphics) and the board sets
+  // (null until MakeSets or CreateGraphics).
   Sets* GetSets() { return sets_.get(); }
+  Sets* MakeSets();
+  SetOptionsNew* GetBoardOptions() { return board_options_; }
+  // The board-set options the table follows: the loaded player's record, or
+  // the table's own defaults for null. With reload the list is rebuilt, the
+  // current set loaded and, with graphics, its pictures rebuilt.
+  void BindBoardOptions(SetOptionsNew* options, char reload);
   HeartsDeck* GetCardDeck() { return card_deck_.get(); }
   // The table's deck (made when missing) bound to the loaded player's deck
   // options, or a new player's without one, at the start-up card quality;
@@ -274,13 +284,14 @@ class Hearts : public GameTableLink {
   double next_log_[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 
   void RenderPile(HeartsPile* pile, int first, int last);
-  char CreateBoardGraphics(const SetOptionsNew* options, int quality);
+  char CreateBoardGraphics(int quality);
   // Drawing.
   EngFont* font_ = nullptr;
   EngTexture status_tex_;
   std::unique_ptr<HeartsDeck> card_deck_;
   std::unique_ptr<Sets> sets_;
-  SetOptionsNew set_options_;
+  SetOptionsNew set_options_;              // the defaults while no player is bound
+  SetOptionsNew* board_options_ = nullptr;  // the bound player's, or null
   EngTexture* picture_[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
   int picture_persona_[5] = {-1, -1, -1, -1, -1};
   char graphics_ = 0;

@@ -22,15 +22,29 @@ namespace {
 const float kPlateW = 96.0f, kPlateH = 22.0f, kPicture = 46.0f;
 }  // namespace
 
-char Hearts::CreateBoardGraphics(const SetOptionsNew* options, int quality) {
-  Game* game = dynamic_cast<Game*>(host_);
-  if (!sets_) sets_.reset(new Sets(game));
-  if (options) {
-    set_options_ = *options;
-  } else {
-    SetsSetDefaultOptions(&set_options_);
+Sets* Hearts::MakeSets() {
+  if (!sets_) {
+    sets_.reset(new Sets(dynamic_cast<Game*>(host_)));
+    sets_->SetPlayerOptions(board_options_ ? board_options_ : &set_options_);
   }
-  sets_->SetPlayerOptions(&set_options_);
+  return sets_.get();
+}
+
+void Hearts::BindBoardOptions(SetOptionsNew* options, char reload) {
+  board_options_ = options;
+  MakeSets()->SetPlayerOptions(options ? options : &set_options_);
+  if (!reload) return;
+  // The list clamps the set number and loads the current set.
+  sets_->GetSetsDesktop();
+  if (graphics_ && eng_main_device) {
+    sets_->BoardLoadBackgroundTexture();
+    sets_->BoardLoadTable();
+  }
+}
+
+char Hearts::CreateBoardGraphics(int quality) {
+  Game* game = dynamic_cast<Game*>(host_);
+  MakeSets();
   // The list clamps the set number and loads the current set.
   sets_->GetSetsDesktop();
   float width = 0.0f, depth = 0.0f;
@@ -57,9 +71,8 @@ char Hearts::CreateGraphics() {
   // A host that is not the program's game (a headless tool) has neither.
   Game* game = dynamic_cast<Game*>(host_);
   if (game) {
-    UserClass* user = UserFromGameIfAny(game);
-    const UserInfo* info = user ? user->GetInfo() : nullptr;
-    if (!CreateBoardGraphics(info ? &info->options.sets : nullptr, resolution.table_tex_quality)) {
+    // The board follows the options the game bound (BindBoardOptions).
+    if (!CreateBoardGraphics(resolution.table_tex_quality)) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "The board could not be made.");
     }
     if (!UseCardDeckOfPlayer(0)->CreateGraphics()) DebugErrorAlt(__PRETTY_FUNCTION__, "The card deck could not be made.");
@@ -175,8 +188,26 @@ void Hearts::RenderBoard() {
   // Cards are flat quads seen from either side.
   eng_main_device->ShowTwoSidedPolygons(1);
   if (sets_) {
+    // A lit board set takes the scene lights (Game::UpdateLights); an unlit
+    // one switches them off for itself.
     eng_main_device->SetTransformMatrixIdentity();
+    eng_main_device->TurnOnLighting();
     sets_->BoardRender();
+    eng_main_device->TurnOffLighting();
+  }
+}
+
+void Hearts::RenderBoardOnly() {
+  if (!eng_main_device || !sets_) return;
+  const char lit = eng_main_device->IsLightingOn();
+  eng_main_device->TurnOffLighting();
+  eng_main_device->ShowTwoSidedPolygons(1);
+  eng_main_device->SetTransformMatrixIdentity();
+  sets_->BoardRender();
+  // An unlit set switches the lighting back on after itself.
+  if (lit) {
+    eng_main_device->TurnOnLighting();
+  } else {
     eng_main_device->TurnOffLighting();
   }
 }

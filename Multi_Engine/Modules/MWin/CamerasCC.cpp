@@ -107,15 +107,17 @@ void CamerasCC::SetupButtons() {
   if (Control(AspectDefault)) Control(AspectDefault)->Hide();
   if (cameras_) UpdateScrollbars(&cameras_->cam[cur]);
   char state = hooks_ ? hooks_->GameState() : 2;
+  if (state != 2 && Control(RenderBg) && Control(Bg)) {
+    Control(RenderBg)->SetOrigArea(Control(Bg)->GetOrigArea());
+    Control(RenderBg)->Hide();
+  }
+  ModulePlaceInOptions(Control(Bg));
   if (state == 2) {
     if (hooks_) {
       hooks_->UpdateLights();
       hooks_->SetCamera(cur);
     }
     UpdateViewport();
-  } else if (Control(RenderBg) && Control(Bg)) {
-    Control(RenderBg)->SetOrigArea(Control(Bg)->GetOrigArea());
-    Control(RenderBg)->Hide();
   }
 }
 
@@ -294,20 +296,24 @@ void LightsCC::StartingCB(void*) {
     b->RegisterFloatVariable(&lights_->height, 1, 0);
   }
   char state = hooks_ ? hooks_->GameState() : 2;
+  if (state != 2 && Control(RenderBg) && Control(Bg)) {
+    Control(RenderBg)->SetOrigArea(Control(Bg)->GetOrigArea());
+    Control(RenderBg)->Hide();
+  }
+  ModulePlaceInOptions(Control(Bg));
   if (state == 2) {
     if (hooks_) {
       hooks_->UpdateLights();
       hooks_->SetCamera(current_camera_ ? *current_camera_ : 0);
     }
     if (cameras_) cameras_->UpdateViewport();
-  } else if (Control(RenderBg) && Control(Bg)) {
-    Control(RenderBg)->SetOrigArea(Control(Bg)->GetOrigArea());
-    Control(RenderBg)->Hide();
   }
   UpdateCB();
 }
 
 void LightsCC::RenderCB(MWinRenderStage stage) {
+  // The table preview belongs to the Cameras page, which draws it only in the menus.
+  if (cameras_) cameras_->RenderCB(stage);
   if (stage == 1 && lights_) ModuleDrawColourSwatch(Control(lights_layout::CustomColour), &lights_->red);
 }
 

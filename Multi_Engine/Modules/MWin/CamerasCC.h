@@ -20,6 +20,11 @@ class CamerasCC : public CamerasCollectionController {
   CamerasCC(CameraOptionsNew* cameras, EngInt16* current, const ModuleGameHooks* hooks);
 
   void SetLightsPage(LightsCC* lights) { lights_ = lights; }
+  // The records the page edits: the loaded player's (or the game's defaults).
+  void SetOptions(CameraOptionsNew* cameras, EngInt16* current) {
+    cameras_ = cameras;
+    current_ = current;
+  }
   void WantXButtons(char on) { want_x_buttons_ = on; }
 
   void StartingCB(void* data) override;
@@ -56,9 +61,14 @@ class CamerasCC : public CamerasCollectionController {
 class LightsCC : public LightsCollectionController {
  public:
   LightsCC(LightOptions* lights, CamerasCC* cameras, EngInt16* current_camera, const ModuleGameHooks* hooks);
+  void SetOptions(LightOptions* lights, EngInt16* current_camera) {
+    lights_ = lights;
+    current_camera_ = current_camera;
+  }
 
   void StartingCB(void* data) override;
-  // Stage 1: the custom colour's swatch (the table preview is the Cameras page's).
+  // Stage 1: the Cameras page's table preview (in the menus), then the custom
+  // colour's swatch.
   void RenderCB(MWinRenderStage stage) override;
   char ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) override;
   void UpdateCB();

@@ -13,6 +13,7 @@
 #include "MWinFrameButton.h"
 #include "MWinScrollbar.h"
 #include "MWinWindow.h"
+#include "OptionsCC.h"
 
 namespace {
 
@@ -264,6 +265,10 @@ static_assert(sizeof(kSetsEditRows) / sizeof(kSetsEditRows[0]) == sets_edit_layo
 static_assert(sizeof(kCamerasRows) / sizeof(kCamerasRows[0]) == cameras_layout::kCount, "Cameras rows");
 static_assert(sizeof(kLightsRows) / sizeof(kLightsRows[0]) == lights_layout::kCount, "Lights rows");
 static_assert(sizeof(kGetFileRows) / sizeof(kGetFileRows[0]) == get_file_layout::kCount, "GetFile rows");
+
+void ModulePlaceInOptions(MWinButton* page_bg) {
+  if (OptionsCC* options = OptionsCCGet()) options->MoveButtons(page_bg);
+}
 
 void ModuleDrawColourSwatch(MWinButton* control, const float* rgb) {
   if (!control || !rgb || !control->shown || !eng_main_device) return;

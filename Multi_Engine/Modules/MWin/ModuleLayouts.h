@@ -136,3 +136,8 @@ class GetFileCollectionController : public ModuleLayout {
 // while the control is disabled); the toolkit's colour control has no
 // drawing of its own. Call after the toolkit has drawn.
 void ModuleDrawColourSwatch(MWinButton* control, const float* rgb);
+
+// A hosted page's last start step: the options screen lays the page out under
+// its category choice from the page background. Nothing happens while the
+// page is a screen of its own (the options window does not exist).
+void ModulePlaceInOptions(MWinButton* page_bg);

@@ -88,6 +88,7 @@ void SetsCC::StartingCB(void*) {
     Control(RenderBg)->SetOrigArea(Control(Bg)->GetOrigArea());
     Control(RenderBg)->Hide();
   }
+  ModulePlaceInOptions(Control(Bg));
   view_flag_ = 0;
   if (state == 2) UpdateViewport();
 }

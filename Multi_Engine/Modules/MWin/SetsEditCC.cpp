@@ -98,6 +98,7 @@ void SetsEditCC::StartingCB(void*) {
   SetupButtons();
   char state = hooks_ ? hooks_->GameState() : 2;
   if (state == 2) {
+    ModulePlaceInOptions(Control(Bg));
     if (hooks_) {
       hooks_->UpdateLights();
       hooks_->SetCamera(10);
@@ -112,6 +113,7 @@ void SetsEditCC::StartingCB(void*) {
       Control(RenderBg)->SetOrigArea(Control(Bg)->GetOrigArea());
       Control(RenderBg)->Hide();
     }
+    ModulePlaceInOptions(Control(Bg));
     if (hooks_) hooks_->SetClearColour(0);
   }
   if (w && Control(Close)) w->SetEscapeButton(Control(Close));

@@ -21,14 +21,23 @@ class SetsEditCC : public SetsEditCollectionController {
 
   void StartingCB(void* data) override;
   void TickCB() override;
-  void RenderCB(MWinRenderStage) override {}
-  // Draws the two colour controls' colours (called by the Boards page while the editor stands in).
+  // As a screen of its own (at the table): the two colours at stage 1; the
+  // Boards page draws them while the editor stands in its place.
+  void RenderCB(MWinRenderStage stage) override {
+    if (stage == 1) RenderColours();
+  }
+  // Draws the two colour controls' colours.
   void RenderColours();
   char ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) override;
   void DoneCB(MWinButtonCallbackInfo* info);
 
   void SetupButtons();
   void SetPart(EngUInt8 part);
+  // The loaded player's board-editor part byte and photo folder (512 characters).
+  void SetPlayerFields(EngUInt8* part, char* photo_folder) {
+    part_ = part ? part : &own_part_;
+    photo_folder_ = photo_folder;
+  }
   char IsChoosingFile() const { return choosing_bg_ || choosing_table_; }
   GetFileWin* GetChooser() { return &chooser_; }
 

@@ -12,7 +12,11 @@
 #include "MWinScreens.h"
 #include "MWinWindow.h"
 #include "MiscScreens.h"
+#include "CamerasCC.h"
 #include "ModulesScreens.h"
+#include "Sets.h"
+#include "SetsEditCC.h"
+#include "UserInfo.h"
 #include "UserScreens.h"
 
 namespace {
@@ -120,6 +124,55 @@ TEST_F(ModuleScreensTest, ModuleAndInformationScreens) {
   EXPECT_EQ(misc.AddScreens(), 1);
   EXPECT_EQ(Registered(), 1);
   screens_->RemoveAllScreens();  // before the registrar deletes its controller
+}
+
+// The table-look screens follow the record they were last pointed at: a
+// second player's options after a change, the defaults of no player after
+// that, never the first player's record again.
+TEST_F(ModuleScreensTest, BoardScreensFollowThePlayerTheyAreBoundTo) {
+  static int camera_set = -1;
+  camera_set = -1;
+  ModulesScreens modules(screens_);
+  modules.game_hooks.game_state = [](void*) -> char { return 2; };
+  modules.game_hooks.set_camera = [](int n, void*) { camera_set = n; };
+  Sets sets(nullptr);
+  EngUInt8 quality = 0;
+  modules.SetupBoardScreens(&sets, &quality);
+  EXPECT_EQ(modules.AddScreens(), 1);
+  EXPECT_EQ(Registered(), 7);
+  EXPECT_FALSE(LogContains("is not available."));
+
+  UserInfo first, second;
+  UserInfoSetDefaultOptions(&first);
+  UserInfoSetDefaultOptions(&second);
+  first.options.current_camera = 3;
+  second.options.current_camera = 7;
+  second.options.lights.colour_set = 2;
+  const LightOptions first_lights = first.options.lights;
+
+  modules.BindPlayerOptions(&first.options);
+  modules.GetCamerasCC()->SetupButtons();
+  EXPECT_EQ(camera_set, 3);
+
+  modules.BindPlayerOptions(&second.options);
+  modules.GetCamerasCC()->SetupButtons();
+  EXPECT_EQ(camera_set, 7);
+  modules.GetLightsCC()->StartingCB(nullptr);  // the preset colour is written into the bound record
+  EXPECT_EQ(camera_set, 7);
+  EXPECT_NE(second.options.lights.red, first_lights.red);
+  EXPECT_EQ(memcmp(&first.options.lights, &first_lights, sizeof(first_lights)), 0);
+  modules.GetSetsEditCC()->SetPart(1);
+  EXPECT_EQ(second.options.sets.editing_part, 1);
+  EXPECT_EQ(first.options.sets.editing_part, 0);
+
+  // No player: the screens hold no record of either player.
+  modules.BindPlayerOptions(nullptr);
+  second.options.current_camera = 5;
+  modules.GetCamerasCC()->SetupButtons();
+  EXPECT_EQ(camera_set, 0);
+  modules.GetSetsEditCC()->SetPart(0);
+  EXPECT_EQ(second.options.sets.editing_part, 1);
+  screens_->RemoveAllScreens();
 }
 
 }  // namespace

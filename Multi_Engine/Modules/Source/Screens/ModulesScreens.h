@@ -7,10 +7,17 @@
 
 #include <vector>
 
+#include "ModuleGameHooks.h"
 #include "OptionsCC.h"
 #include "ScreenSlots.h"
 
+class CamerasCC;
+class LightsCC;
 class MWinScreens;
+class Sets;
+class SetsCC;
+class SetsEditCC;
+struct UserOptions;
 
 class ModulesScreens {
  public:
@@ -22,15 +29,33 @@ class ModulesScreens {
   char AddScreens();
   // Every existing controller forgets the buttons of its collection.
   void ResetAllVars();
-  // The features screen's graphics while it is the current screen.
+  // The features screen's graphics while it is the current screen; the
+  // board sets page's colour swatch is only destroyed (made when shown).
   char CreateGraphics();
   void DestroyGraphics();
 
   ScreenSlot* GetSlot(euint id) { return ScreenSlotsFind(&slots_, id); }
 
+  // The table-look screens: board sets 'mSET', board editor 'mSED', cameras
+  // 'mCAM' and lights 'mLIG', over the game's board sets and the start-up
+  // settings' board texture quality, asking the game through game_hooks.
+  // Install before the slots are registered; a missing Sets asserts "No sets".
+  void SetupBoardScreens(Sets* sets, EngUInt8* texture_quality);
+  // Points the table-look screens at a player's records (cameras, current
+  // camera, lights, board-editor part, photo folder); the game calls it with
+  // each player it loads and with its own defaults while none is loaded.
+  void BindPlayerOptions(UserOptions* options);
+  // The controllers; each asserts that it exists.
+  SetsCC* GetSetsCC();
+  SetsEditCC* GetSetsEditCC();
+  CamerasCC* GetCamerasCC();
+  LightsCC* GetLightsCC();
+
   // What the system page asks of the game (leaving the options screen);
   // the game fills it in.
   OptionsGameHooks options_hooks;
+  // What the table-look screens ask of the game; the game fills it in.
+  ModuleGameHooks game_hooks;
   // The features screen's graphics, installed with its controller.
   char (*features_create_graphics)(MWinCollectionController* features) = nullptr;
   void (*features_destroy_graphics)(MWinCollectionController* features) = nullptr;
