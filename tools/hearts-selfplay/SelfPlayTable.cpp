@@ -152,8 +152,8 @@ char SelfPlayTable::PlayGame(int game_number, SelfPlayStats* stats) {
     fprintf(log_, "\n");
   }
   const EngUInt32 seed = EngRandomUnsigned();
+  table_->SetReproducibleDeals(seed);
   char ok = table_->SetupNewGame(HEARTS_GAME_LOCAL);
-  if (ok) table_->GetGameServer()->SetReproducibleDeals(seed);
   int last_progress = -1;
   int last_hands = -1;
   double progress_time = now;
