@@ -9,7 +9,7 @@
 
 namespace {
 // Simulated seconds per tick: the table's timers and flights run on this clock.
-const double kStep = 0.1;
+const double kStep = 0.5;
 const double kStallSeconds = 300.0;  // no progress for this long is a stall
 
 // What changes in the server's state whenever a card moves or the game moves
