@@ -218,6 +218,18 @@ TEST_F(ScriptsTest, AScriptIsReadAgainOnlyWhenItsFileChanges) {
   SetModificationTime(path, 5001);
   ASSERT_TRUE(s.GetCardToPlay(0, 1));
   EXPECT_EQ(t.Played(0), "5C");
+  // Saved as editors do, to a new file renamed over the old one.
+  const std::string temp = dir / "GCPL_x86_64.csb.new";
+  WriteFileBytes(temp, kNine);
+  SetModificationTime(temp, 5002);
+  ASSERT_EQ(rename(temp.c_str(), path.c_str()), 0);
+  ASSERT_TRUE(s.GetCardToPlay(0, 1));
+  EXPECT_EQ(t.Played(0), "9C");
+  // Removed: the request fails and the seat plays its lowest legal card.
+  ASSERT_EQ(remove(path.c_str()), 0);
+  ASSERT_TRUE(s.GetCardToPlay(0, 1));
+  EXPECT_EQ(t.Played(0), "5C");
+  EXPECT_EQ(s.GetNumFallbacks(), 1);
 }
 
 TEST_F(ScriptsTest, ContractAndFallbacks) {
