@@ -639,6 +639,12 @@ char Scripts::FindLegalPlay(int seat, const CardBasic* card, CardBasic* fallback
   }
   HeartsPlayContext ctx;
   if (!HeartsFillPlayContextWithHand(&ctx, v, table_->GetRules(), seat, hand, n, broken)) return 0;
+  // The usual case, a card of the hand the rules allow, needs no list.
+  if (card && CardsIsCardBasicInCardBasicGroup(hand, static_cast<signed char>(n), card) &&
+      HeartsCanPlayCard(&ctx, card, nullptr)) {
+    *card_legal = 1;
+    return 1;
+  }
   CardBasic legal[GS_DECK_SIZE];
   const int count = HeartsGetLegalCards(&ctx, legal);
   if (count <= 0) return 0;

@@ -58,8 +58,8 @@ class Scripts {
   char Claim();
   void Release();
   char CallLuaScript();
-  // The lowest legal card of the seat's hand into fallback, and whether card
-  // is legal; 0 when the seat has no card.
+  // Whether card is legal, and when it is not, the lowest legal card of the
+  // seat's hand into fallback; 0 when the seat has no card.
   char FindLegalPlay(int seat, const CardBasic* card, CardBasic* fallback, char* card_legal);
   void FallbackPass(int seat);
 
