@@ -154,6 +154,30 @@ TEST_F(ScriptsTest, PlayScriptMakesSoundChoices) {
   }
 }
 
+// The play script keeps what it read of the won piles for the rest of a hand;
+// another table with as many cards won must still be read afresh. Leading
+// with the two of hearts and the king of spades, it leads the heart only once
+// hearts are broken.
+TEST_F(ScriptsTest, PlayScriptReadsTheWonCardsOfEachTable) {
+  struct Case {
+    const char* won;
+    const char* expect;
+  };
+  const Case cases[] = {{"2H", "2H"}, {"2S", "KS"}, {"3H", "2H"}, {"3S", "KS"}};
+  for (const Case& c : cases) {
+    ScriptTable t(4);
+    ASSERT_TRUE(RulesDoHeartsHaveToBeBroken(&t.rules));
+    t.SetGroup(TABLE_GROUP_HAND, 0, {"2H", "KS"});
+    t.SetGroup(TABLE_GROUP_WIN, 3, {c.won});
+    Trick(&t, 0, {});
+    Scripts s(&t);
+    s.SetScriptFolder(0, Resources().c_str());
+    ASSERT_TRUE(s.GetCardToPlay(0, 1)) << c.won;
+    EXPECT_EQ(t.Played(0), c.expect) << "won " << c.won;
+    EXPECT_EQ(s.GetNumFallbacks(), 0) << "won " << c.won;
+  }
+}
+
 TEST_F(ScriptsTest, PassScriptShedsDanger) {
   ScriptTable t(4);
   // An unguarded queen with the ace of spades, two high hearts and a short suit.
