@@ -377,15 +377,25 @@ void TakeFileChanges() {
   }
 }
 
-// Asks to be told of changes to the file (the target of a link) and to its
-// folder (a file renamed over it); 1 when both watches are set.
-char WatchScriptFile(const char* path) {
-  if (s_inotify < 0) return 0;
+// Watches the folder of path; 0 when it cannot.
+char WatchFolderOf(const char* path) {
   const char* slash = strrchr(path, '/');
   std::string folder = slash ? std::string(path, static_cast<size_t>(slash - path)) : std::string(".");
   if (folder.empty()) folder = "/";
-  if (inotify_add_watch(s_inotify, folder.c_str(), kFolderEvents) < 0) return 0;
-  return inotify_add_watch(s_inotify, path, kFileEvents) >= 0;
+  return inotify_add_watch(s_inotify, folder.c_str(), kFolderEvents) >= 0;
+}
+
+// Asks to be told of changes to the file and to its folder (a file renamed
+// over it), and when it is a link, to the folder of its target too; 1 when
+// every watch is set.
+char WatchScriptFile(const char* path) {
+  if (s_inotify < 0) return 0;
+  if (!WatchFolderOf(path) || inotify_add_watch(s_inotify, path, kFileEvents) < 0) return 0;
+  char* target = realpath(path, nullptr);
+  if (!target) return 0;
+  const char ok = WatchFolderOf(target);
+  free(target);
+  return ok;
 }
 
 void ReportLuaError(lua_State* L) {

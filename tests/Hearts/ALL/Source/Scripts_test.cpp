@@ -256,6 +256,29 @@ TEST_F(ScriptsTest, AScriptIsReadAgainOnlyWhenItsFileChanges) {
   EXPECT_EQ(s.GetNumFallbacks(), 1);
 }
 
+// A script that is a link to a file elsewhere: replacing that file is seen.
+TEST_F(ScriptsTest, ALinkedScriptIsReadAgainWhenItsTargetIsReplaced) {
+  TempDir seat_dir, shared_dir;
+  const std::string target = shared_dir / "play.lua";
+  const std::string link = seat_dir / "GCPL_x86_64.csb";
+  WriteFileBytes(target, "local _, t, me = ScriptsWhatAreWeWorkingOn() ScriptsGotCardToPlay(me, 4, 9)\n");
+  SetModificationTime(target, 7000);
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  ScriptTable t(3);
+  t.SetGroup(TABLE_GROUP_HAND, 0, {"5C", "9C", "KD"});
+  Scripts s(&t);
+  s.SetScriptFolder(0, seat_dir.path().c_str());
+  ASSERT_TRUE(s.GetCardToPlay(0, 1));
+  EXPECT_EQ(t.Played(0), "9C");
+  const std::string temp = shared_dir / "play.lua.new";
+  WriteFileBytes(temp, "local _, t, me = ScriptsWhatAreWeWorkingOn() ScriptsGotCardToPlay(me, 4, 5)\n");
+  SetModificationTime(temp, 7001);
+  ASSERT_EQ(rename(temp.c_str(), target.c_str()), 0);
+  ASSERT_TRUE(s.GetCardToPlay(0, 1));
+  EXPECT_EQ(t.Played(0), "5C");
+  EXPECT_EQ(s.GetNumFallbacks(), 0);
+}
+
 TEST_F(ScriptsTest, ContractAndFallbacks) {
   TempDir temp;
   const std::string dir = temp.path();
