@@ -445,7 +445,10 @@ char ScriptsSetupLua() {
   };
   for (const luaL_Reg& f : kFunctions) lua_register(s_lua, f.name, f.func);
   s_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (s_inotify < 0) DebugNoteAlt(0, __PRETTY_FUNCTION__, "No inotify (%s): script files are checked on every request.", strerror(errno));
+  if (s_inotify < 0) {
+    DebugNoteAlt(0, __PRETTY_FUNCTION__, "No inotify (%s): script files are checked on every request.",
+                 strerror(errno));
+  }
   return 1;
 }
 
@@ -517,12 +520,13 @@ char Scripts::CallLuaScript() {
     lua_rawgeti(s_lua, LUA_REGISTRYINDEX, compiled.ref);
   } else {
     const unsigned long changes = s_file_changes;
+    // Watched before the look, so that no change falls between the two.
+    if (!compiled.watched) compiled.watched = WatchScriptFile(path);
     struct stat st;
     if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
       DebugErrorAlt("ScriptsReportLuaErrors", "cannot read %s", path);
       return 0;
     }
-    if (!compiled.watched) compiled.watched = WatchScriptFile(path);
     if (compiled.ref != LUA_NOREF && compiled.size == st.st_size && compiled.mtime.tv_sec == st.st_mtim.tv_sec &&
         compiled.mtime.tv_nsec == st.st_mtim.tv_nsec) {
       lua_rawgeti(s_lua, LUA_REGISTRYINDEX, compiled.ref);
