@@ -191,9 +191,14 @@ char SelfPlayTable::PlayGame(int game_number, SelfPlayStats* stats) {
   int last_hands = -1;
   double progress_time = now;
   // The server's state as the last tick left it, copied only when it changed.
-  GameServerVars before = *table_->GetGameServer()->GetVars();
+  GameServerVars before;
+  memset(&before, 0, sizeof(before));
   Signature before_sig = SignatureOf(before);
-  LogProgress();
+  if (ok) {
+    before = *table_->GetGameServer()->GetVars();
+    before_sig = SignatureOf(before);
+    LogProgress();
+  }
   while (ok) {
     now += kStep;
     eng_main_current_time = now;
