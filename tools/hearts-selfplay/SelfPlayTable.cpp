@@ -9,8 +9,41 @@
 
 namespace {
 // Simulated seconds per tick: the table's timers and flights run on this clock.
-const double kStep = 0.1;
+const double kStep = 0.5;
 const double kStallSeconds = 300.0;  // no progress for this long is a stall
+
+// What changes in the server's state whenever a card moves or the game moves
+// on: while it stays the same, so does everything the checks and the log read.
+struct Signature {
+  EngInt8 main_state, trick_num, leader, cur_player, num_tricks, winner, waiting_for_shoot, no_points_left;
+  EngInt16 hands_played, history_count;
+  GameServerPlayerPlayVars players[GS_MAX_PLAYERS];
+  EngInt8 counts[GS_MAX_PLAYERS][5];
+};
+
+Signature SignatureOf(const GameServerVars& v) {
+  Signature s;
+  memset(&s, 0, sizeof(s));
+  s.main_state = v.main_state;
+  s.trick_num = v.pv.trick_num;
+  s.leader = v.pv.leader;
+  s.cur_player = v.pv.cur_player;
+  s.num_tricks = v.pv.num_tricks;
+  s.winner = v.pv.winner;
+  s.waiting_for_shoot = v.pv.waiting_for_shoot;
+  s.no_points_left = v.pv.no_points_left;
+  s.hands_played = v.hands_played;
+  s.history_count = v.history_count;
+  memcpy(s.players, v.pv.players, sizeof(s.players));
+  for (int p = 0; p < GS_MAX_PLAYERS; p++) {
+    s.counts[p][0] = v.piles[p].hand_count;
+    s.counts[p][1] = v.piles[p].pass_count;
+    s.counts[p][2] = v.piles[p].play_count;
+    s.counts[p][3] = v.piles[p].win_count;
+    s.counts[p][4] = v.pass[p].count;
+  }
+  return s;
+}
 }  // namespace
 
 void SelfPlayWriteCard(char* out, const CardBasic& c) {
@@ -152,20 +185,32 @@ char SelfPlayTable::PlayGame(int game_number, SelfPlayStats* stats) {
     fprintf(log_, "\n");
   }
   const EngUInt32 seed = EngRandomUnsigned();
+  table_->SetReproducibleDeals(seed);
   char ok = table_->SetupNewGame(HEARTS_GAME_LOCAL);
-  if (ok) table_->GetGameServer()->SetReproducibleDeals(seed);
   int last_progress = -1;
   int last_hands = -1;
   double progress_time = now;
+  // The server's state as the last tick left it, copied only when it changed.
   GameServerVars before;
+  memset(&before, 0, sizeof(before));
+  Signature before_sig = SignatureOf(before);
+  if (ok) {
+    before = *table_->GetGameServer()->GetVars();
+    before_sig = SignatureOf(before);
+    LogProgress();
+  }
   while (ok) {
     now += kStep;
     eng_main_current_time = now;
-    before = *table_->GetGameServer()->GetVars();
     table_->Tick();
-    CheckPlayedCard(before);
-    LogProgress();
     const GameServerVars* v = table_->GetGameServer()->GetVars();
+    const Signature sig = SignatureOf(*v);
+    if (memcmp(&sig, &before_sig, sizeof(sig)) != 0) {
+      CheckPlayedCard(before);
+      LogProgress();
+      before = *v;
+      before_sig = sig;
+    }
     if (table_->GetMainState() == TABLE_MS_GAME_OVER) break;
     if (v->main_state == GS_MS_ERROR) {
       ok = 0;

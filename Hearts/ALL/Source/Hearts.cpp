@@ -111,6 +111,7 @@ char Hearts::SetupNewGame(char type) {
     AbortGame();
     return 0;
   }
+  if (reproducible_deals_) server_->SetReproducibleDeals(deal_seed_);
   for (int p = 0; p < n; p++) clients_[p].reset(new GameClient(this, p));
   vars_ = clients_[view_seat_]->GetVars();
   for (int p = 0; p < n; p++) {

@@ -109,6 +109,12 @@ class Hearts : public GameTableLink {
   void UpdateTimeVars();
   void ResolutionChanged();
   void SetScriptFolder(int seat, const char* folder);
+  // The next games' deals come from this seed (tools and tests) instead of
+  // the system's randomness, the first deal included.
+  void SetReproducibleDeals(EngUInt32 seed) {
+    deal_seed_ = seed;
+    reproducible_deals_ = 1;
+  }
 
   // --- Saved games (HeartsSavedGame.cpp) ----------------------------------------
   // A null file means the current player's default file, "SavedGames/<name>.dat"
@@ -268,6 +274,8 @@ class Hearts : public GameTableLink {
   std::unique_ptr<Scripts> scripts_;
   const GameServerVars* vars_ = nullptr;
   int local_seat_ = -1;
+  EngUInt32 deal_seed_ = 0;
+  char reproducible_deals_ = 0;
   int view_seat_ = 0;  // whose client copy the table follows
   double deal_start_time_ = 0.0;
   char game_over_pending_ = 0;

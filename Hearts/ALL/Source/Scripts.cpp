@@ -6,7 +6,12 @@
 #include <map>
 #include <string>
 
+#include <errno.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <string_view>
 
 extern "C" {
 #include <lauxlib.h>
@@ -32,8 +37,20 @@ struct CompiledScript {
   struct timespec mtime = {0, 0};
   off_t size = -1;
   int ref = LUA_NOREF;
+  // The file and its folder are watched: while no change was reported since
+  // the last look (file_changes == checked_at), the file is not looked at.
+  char watched = 0;
+  unsigned long checked_at = 0;
 };
-std::map<std::string, CompiledScript> s_compiled;
+std::map<std::string, CompiledScript, std::less<>> s_compiled;
+// One inotify descriptor tells of changes to the script files and their
+// folders, so that a request costs one read of it instead of a stat of the
+// file; -1 when it could not be made (every request then stats the file).
+int s_inotify = -1;
+unsigned long s_file_changes = 1;  // counts the batches of reported changes
+const uint32_t kFolderEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE |
+                               IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
+const uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
 Scripts* s_current = nullptr;
 // The table's card groups as the running script has asked for them: a
 // script reads a group card by card, and the groups do not change while it
@@ -345,6 +362,42 @@ void OpenLib(lua_State* L, lua_CFunction f, const char* name) {
   lua_call(L, 1, 0);
 }
 
+// Takes in the changes reported since the last call.
+void TakeFileChanges() {
+  if (s_inotify < 0) return;
+  alignas(struct inotify_event) char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(s_inotify, buffer, sizeof(buffer));
+    if (n > 0) {
+      s_file_changes++;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return;  // nothing more to read (EAGAIN)
+  }
+}
+
+// Watches the folder of path; 0 when it cannot.
+char WatchFolderOf(const char* path) {
+  const char* slash = strrchr(path, '/');
+  std::string folder = slash ? std::string(path, static_cast<size_t>(slash - path)) : std::string(".");
+  if (folder.empty()) folder = "/";
+  return inotify_add_watch(s_inotify, folder.c_str(), kFolderEvents) >= 0;
+}
+
+// Asks to be told of changes to the file and to its folder (a file renamed
+// over it), and when it is a link, to the folder of its target too; 1 when
+// every watch is set.
+char WatchScriptFile(const char* path) {
+  if (s_inotify < 0) return 0;
+  if (!WatchFolderOf(path) || inotify_add_watch(s_inotify, path, kFileEvents) < 0) return 0;
+  char* target = realpath(path, nullptr);
+  if (!target) return 0;
+  const char ok = WatchFolderOf(target);
+  free(target);
+  return ok;
+}
+
 void ReportLuaError(lua_State* L) {
   const char* msg = lua_tostring(L, -1);
   DebugErrorAlt("ScriptsReportLuaErrors", "%s", msg ? msg : "(no message)");
@@ -391,11 +444,18 @@ char ScriptsSetupLua() {
       {"ScriptsGotShootType", L_GotShootType},
   };
   for (const luaL_Reg& f : kFunctions) lua_register(s_lua, f.name, f.func);
+  s_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (s_inotify < 0) {
+    DebugNoteAlt(0, __PRETTY_FUNCTION__, "No inotify (%s): script files are checked on every request.",
+                 strerror(errno));
+  }
   return 1;
 }
 
 void ScriptsExitLua() {
   s_compiled.clear();
+  if (s_inotify >= 0) close(s_inotify);
+  s_inotify = -1;
   if (s_lua) lua_close(s_lua);
   s_lua = nullptr;
   s_current = nullptr;
@@ -406,11 +466,19 @@ void ScriptsSetInstructionLimit(long limit) { s_instruction_limit = limit; }
 Scripts::Scripts(GameTableLink* table) : table_(table) {
   DebugAssert(table != nullptr, __PRETTY_FUNCTION__, "No m_hearts_p");
   memset(folders_, 0, sizeof(folders_));
+  for (int seat = 0; seat < 5; seat++) SetScriptFolder(seat, "");
 }
 
 void Scripts::SetScriptFolder(int seat, const char* folder) {
   if (seat < 0 || seat >= 5) return;
   EngSafeStrcpy(folders_[seat], folder ? folder : "", sizeof(folders_[seat]));
+  for (int task = SCRIPTS_TASK_PASS; task <= SCRIPTS_TASK_MOON; task++) {
+    if (folders_[seat][0]) {
+      snprintf(paths_[seat][task], sizeof(paths_[seat][task]), "%s/%s", folders_[seat], kScriptFiles[task]);
+    } else {
+      snprintf(paths_[seat][task], sizeof(paths_[seat][task]), "%s", kScriptFiles[task]);
+    }
+  }
 }
 
 char Scripts::Claim() {
@@ -440,53 +508,60 @@ char Scripts::CallLuaScript() {
   if (seat_ < 0) seat_ = 0;
   DebugAssert(s_lua != nullptr, __PRETTY_FUNCTION__, "No lua.");
   if (!s_lua) return 0;
-  char path[512];
-  if (folders_[seat_][0]) {
-    snprintf(path, sizeof(path), "%s/%s", folders_[seat_], kScriptFiles[task_]);
-  } else {
-    snprintf(path, sizeof(path), "%s", kScriptFiles[task_]);
-  }
+  const char* path = paths_[seat_][task_];
   // A script is read and compiled once, and again only when its file's
-  // modification time or size changes.
-  struct stat st;
-  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
-    DebugErrorAlt("ScriptsReportLuaErrors", "cannot read %s", path);
-    return 0;
-  }
-  CompiledScript& compiled = s_compiled[path];
-  if (compiled.ref != LUA_NOREF && compiled.size == st.st_size && compiled.mtime.tv_sec == st.st_mtim.tv_sec &&
-      compiled.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+  // modification time or size changes; the file is looked at only when the
+  // watches reported a change since the last look (or could not be set).
+  TakeFileChanges();
+  auto found = s_compiled.find(std::string_view(path));
+  if (found == s_compiled.end()) found = s_compiled.emplace(path, CompiledScript()).first;
+  CompiledScript& compiled = found->second;
+  if (compiled.ref != LUA_NOREF && compiled.watched && compiled.checked_at == s_file_changes) {
     lua_rawgeti(s_lua, LUA_REGISTRYINDEX, compiled.ref);
   } else {
-    if (compiled.ref != LUA_NOREF) luaL_unref(s_lua, LUA_REGISTRYINDEX, compiled.ref);
-    compiled.ref = LUA_NOREF;
-    if (st.st_size > kMaxScriptBytes) {
-      DebugErrorAlt("ScriptsReportLuaErrors", "%s is too big", path);
-      return 0;
-    }
-    EngUInt32 size = 0;
-    ENG_CHAR* text = EngFileReadFileContentsToMemory(path, 0, 0, &size);
-    if (!text) {
+    const unsigned long changes = s_file_changes;
+    // Watched before the look, so that no change falls between the two.
+    if (!compiled.watched) compiled.watched = WatchScriptFile(path);
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) {
       DebugErrorAlt("ScriptsReportLuaErrors", "cannot read %s", path);
       return 0;
     }
-    if (size > 0 && text[0] == LUA_SIGNATURE[0]) {
-      DebugErrorAlt("ScriptsReportLuaErrors", "%s: precompiled scripts are not accepted", path);
+    if (compiled.ref != LUA_NOREF && compiled.size == st.st_size && compiled.mtime.tv_sec == st.st_mtim.tv_sec &&
+        compiled.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+      lua_rawgeti(s_lua, LUA_REGISTRYINDEX, compiled.ref);
+    } else {
+      if (compiled.ref != LUA_NOREF) luaL_unref(s_lua, LUA_REGISTRYINDEX, compiled.ref);
+      compiled.ref = LUA_NOREF;
+      if (st.st_size > kMaxScriptBytes) {
+        DebugErrorAlt("ScriptsReportLuaErrors", "%s is too big", path);
+        return 0;
+      }
+      EngUInt32 size = 0;
+      ENG_CHAR* text = EngFileReadFileContentsToMemory(path, 0, 0, &size);
+      if (!text) {
+        DebugErrorAlt("ScriptsReportLuaErrors", "cannot read %s", path);
+        return 0;
+      }
+      if (size > 0 && text[0] == LUA_SIGNATURE[0]) {
+        DebugErrorAlt("ScriptsReportLuaErrors", "%s: precompiled scripts are not accepted", path);
+        EngFree(text, 1, __PRETTY_FUNCTION__);
+        return 0;
+      }
+      char chunk[300];
+      snprintf(chunk, sizeof(chunk), "@%s", path);
+      const int loaded = luaL_loadbuffer(s_lua, text, size, chunk);
       EngFree(text, 1, __PRETTY_FUNCTION__);
-      return 0;
+      if (loaded != 0) {
+        ReportLuaError(s_lua);
+        return 0;
+      }
+      lua_pushvalue(s_lua, -1);
+      compiled.ref = luaL_ref(s_lua, LUA_REGISTRYINDEX);
+      compiled.mtime = st.st_mtim;
+      compiled.size = st.st_size;
     }
-    char chunk[300];
-    snprintf(chunk, sizeof(chunk), "@%s", path);
-    const int loaded = luaL_loadbuffer(s_lua, text, size, chunk);
-    EngFree(text, 1, __PRETTY_FUNCTION__);
-    if (loaded != 0) {
-      ReportLuaError(s_lua);
-      return 0;
-    }
-    lua_pushvalue(s_lua, -1);
-    compiled.ref = luaL_ref(s_lua, LUA_REGISTRYINDEX);
-    compiled.mtime = st.st_mtim;
-    compiled.size = st.st_size;
+    compiled.checked_at = changes;
   }
   ForgetGroups();
   s_instructions = 0;
@@ -578,6 +653,12 @@ char Scripts::FindLegalPlay(int seat, const CardBasic* card, CardBasic* fallback
   }
   HeartsPlayContext ctx;
   if (!HeartsFillPlayContextWithHand(&ctx, v, table_->GetRules(), seat, hand, n, broken)) return 0;
+  // The usual case, a card of the hand the rules allow, needs no list.
+  if (card && CardsIsCardBasicInCardBasicGroup(hand, static_cast<signed char>(n), card) &&
+      HeartsCanPlayCard(&ctx, card, nullptr)) {
+    *card_legal = 1;
+    return 1;
+  }
   CardBasic legal[GS_DECK_SIZE];
   const int count = HeartsGetLegalCards(&ctx, legal);
   if (count <= 0) return 0;

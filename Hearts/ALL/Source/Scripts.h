@@ -1,7 +1,9 @@
 // The bridge to the computer players' Lua scripts. One embedded Lua 5.1
 // interpreter serves the whole program; a request (pass, play or moon choice
-// for one seat) loads the task's script file afresh, runs it protected and
-// under an instruction limit, and takes its answer through the registered
+// for one seat) runs the task's script file, compiled once and again only
+// when the file's modification time or size changes (the files and their
+// folders are watched, so an unchanged file is not even looked at), protected
+// and under an instruction limit, and takes its answer through the registered
 // functions. The interpreter opens only the base, string, table and math
 // libraries, refuses precompiled chunks, and gives the scripts randomness
 // only from the program's seeded generator. When a script fails or answers
@@ -56,8 +58,8 @@ class Scripts {
   char Claim();
   void Release();
   char CallLuaScript();
-  // The lowest legal card of the seat's hand into fallback, and whether card
-  // is legal; 0 when the seat has no card.
+  // Whether card is legal, and when it is not, the lowest legal card of the
+  // seat's hand into fallback; 0 when the seat has no card.
   char FindLegalPlay(int seat, const CardBasic* card, CardBasic* fallback, char* card_legal);
   void FallbackPass(int seat);
 
@@ -70,6 +72,7 @@ class Scripts {
   int seat_ = -1;
   char card_flag_ = 0;
   char folders_[5][256];
+  char paths_[5][4][512];  // per seat and task, the script file
   double next_busy_log_ = 0.0;
   int num_fallbacks_ = 0;
 };

@@ -57,6 +57,25 @@ TEST(HeartsSelfPlay, ShortRunsAreLegalAndAccounted) {
   for (const Case& c : cases) RunAndReferee(c);
 }
 
+// A seed reproduces every game, the first deal of each included; another
+// seed gives other games.
+TEST(HeartsSelfPlay, SameSeedSameGames) {
+  std::string logs[3];
+  const char* const seeds[3] = {"7", "7", "8"};
+  for (int i = 0; i < 3; i++) {
+    const std::string path = TempPath("repeat" + std::to_string(i));
+    const std::string summary = RunHeartsSelfPlay({"--games", "3", "--seats", "4", "--seed", seeds[i]}, path);
+    ASSERT_FALSE(summary.empty());
+    logs[i] = ReadAll(path);
+    remove(path.c_str());
+    remove((path + ".out").c_str());
+    remove((path + ".debug").c_str());
+  }
+  ASSERT_NE(logs[0].find("deal 0 "), std::string::npos);
+  EXPECT_EQ(logs[0], logs[1]);
+  EXPECT_NE(logs[0], logs[2]);
+}
+
 TEST(HeartsSelfPlay, RefereeCatchesAnIllegalCard) {
   // Seat 1 holds a club and still throws a heart on the opening club lead.
   const std::string log =

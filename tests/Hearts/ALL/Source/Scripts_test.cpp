@@ -154,6 +154,30 @@ TEST_F(ScriptsTest, PlayScriptMakesSoundChoices) {
   }
 }
 
+// The play script keeps what it read of the won piles for the rest of a hand;
+// another table with as many cards won must still be read afresh. Leading
+// with the two of hearts and the king of spades, it leads the heart only once
+// hearts are broken.
+TEST_F(ScriptsTest, PlayScriptReadsTheWonCardsOfEachTable) {
+  struct Case {
+    const char* won;
+    const char* expect;
+  };
+  const Case cases[] = {{"2H", "2H"}, {"2S", "KS"}, {"3H", "2H"}, {"3S", "KS"}};
+  for (const Case& c : cases) {
+    ScriptTable t(4);
+    ASSERT_TRUE(RulesDoHeartsHaveToBeBroken(&t.rules));
+    t.SetGroup(TABLE_GROUP_HAND, 0, {"2H", "KS"});
+    t.SetGroup(TABLE_GROUP_WIN, 3, {c.won});
+    Trick(&t, 0, {});
+    Scripts s(&t);
+    s.SetScriptFolder(0, Resources().c_str());
+    ASSERT_TRUE(s.GetCardToPlay(0, 1)) << c.won;
+    EXPECT_EQ(t.Played(0), c.expect) << "won " << c.won;
+    EXPECT_EQ(s.GetNumFallbacks(), 0) << "won " << c.won;
+  }
+}
+
 TEST_F(ScriptsTest, PassScriptShedsDanger) {
   ScriptTable t(4);
   // An unguarded queen with the ace of spades, two high hearts and a short suit.
@@ -218,6 +242,41 @@ TEST_F(ScriptsTest, AScriptIsReadAgainOnlyWhenItsFileChanges) {
   SetModificationTime(path, 5001);
   ASSERT_TRUE(s.GetCardToPlay(0, 1));
   EXPECT_EQ(t.Played(0), "5C");
+  // Saved as editors do, to a new file renamed over the old one.
+  const std::string temp = dir / "GCPL_x86_64.csb.new";
+  WriteFileBytes(temp, kNine);
+  SetModificationTime(temp, 5002);
+  ASSERT_EQ(rename(temp.c_str(), path.c_str()), 0);
+  ASSERT_TRUE(s.GetCardToPlay(0, 1));
+  EXPECT_EQ(t.Played(0), "9C");
+  // Removed: the request fails and the seat plays its lowest legal card.
+  ASSERT_EQ(remove(path.c_str()), 0);
+  ASSERT_TRUE(s.GetCardToPlay(0, 1));
+  EXPECT_EQ(t.Played(0), "5C");
+  EXPECT_EQ(s.GetNumFallbacks(), 1);
+}
+
+// A script that is a link to a file elsewhere: replacing that file is seen.
+TEST_F(ScriptsTest, ALinkedScriptIsReadAgainWhenItsTargetIsReplaced) {
+  TempDir seat_dir, shared_dir;
+  const std::string target = shared_dir / "play.lua";
+  const std::string link = seat_dir / "GCPL_x86_64.csb";
+  WriteFileBytes(target, "local _, t, me = ScriptsWhatAreWeWorkingOn() ScriptsGotCardToPlay(me, 4, 9)\n");
+  SetModificationTime(target, 7000);
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  ScriptTable t(3);
+  t.SetGroup(TABLE_GROUP_HAND, 0, {"5C", "9C", "KD"});
+  Scripts s(&t);
+  s.SetScriptFolder(0, seat_dir.path().c_str());
+  ASSERT_TRUE(s.GetCardToPlay(0, 1));
+  EXPECT_EQ(t.Played(0), "9C");
+  const std::string temp = shared_dir / "play.lua.new";
+  WriteFileBytes(temp, "local _, t, me = ScriptsWhatAreWeWorkingOn() ScriptsGotCardToPlay(me, 4, 5)\n");
+  SetModificationTime(temp, 7001);
+  ASSERT_EQ(rename(temp.c_str(), target.c_str()), 0);
+  ASSERT_TRUE(s.GetCardToPlay(0, 1));
+  EXPECT_EQ(t.Played(0), "5C");
+  EXPECT_EQ(s.GetNumFallbacks(), 0);
 }
 
 TEST_F(ScriptsTest, ContractAndFallbacks) {
