@@ -96,17 +96,27 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
-  EngCreateWindowParms* parms = MainGetCreateWindowParms();
-  parms->width = width;
-  parms->height = height;
   EngMainSetTimeSource(SimTime, nullptr);
   if (!EngSDLInitVideo()) return 1;
   srand(5);
   char* args[] = {argv[0], nullptr};
-  if (EngMainCreateMainProgram(nullptr, 1, args) != 1 || EngMainCreateMainWindow() != 1 ||
-      !EngMainCreateMainGraphicsDevice()) {
+  if (EngMainCreateMainProgram(nullptr, 1, args) != 1) {
     fprintf(stderr, "hearts-table-bench: could not start the program\n");
     return 1;
+  }
+  // The start-up settings the program just loaded name their own window
+  // size: the benchmark's size replaces it for the window it creates.
+  EngCreateWindowParms* parms = MainGetCreateWindowParms();
+  parms->windowed = 1;
+  parms->width = width;
+  parms->height = height;
+  if (EngMainCreateMainWindow() != 1 || !EngMainCreateMainGraphicsDevice()) {
+    fprintf(stderr, "hearts-table-bench: could not start the program\n");
+    return 1;
+  }
+  if (eng_main_window_width != width || eng_main_window_height != height) {
+    fprintf(stderr, "hearts-table-bench: the window is %dx%d, not %dx%d\n", eng_main_window_width,
+            eng_main_window_height, width, height);
   }
   Program* program = static_cast<Program*>(eng_main_program);
   Game* game = program->GetGame();
