@@ -6,7 +6,10 @@
 // table waits for the human, and prints the share of one core it used.
 //
 //   hearts-table-bench [--frames N] [--width W] [--height H] [--seats 3|4]
-//                      [--idle SECONDS] [--screenshot FILE.png]
+//                      [--idle SECONDS] [--screenshot FILE.png] [--cards-one-by-one]
+//
+// --cards-one-by-one draws each card with its own texture, as the card
+// library does, instead of the table's batch from the deck's atlas.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -32,6 +35,7 @@
 #include "EngSDL_MAC.h"
 #include "EngWindow.h"
 #include "Game.h"
+#include "HeartsDeck.h"
 #include "MWinScreens.h"
 #include "Playing.h"
 #include "Program.h"
@@ -64,7 +68,7 @@ void SaveScreenshot(Game* game, const std::string& path) {
 void Usage() {
   fprintf(stderr,
           "usage: hearts-table-bench [--frames N] [--width W] [--height H] [--seats 3|4] [--idle SECONDS]\n"
-          "                          [--screenshot FILE.png]\n");
+          "                          [--screenshot FILE.png] [--cards-one-by-one]\n");
 }
 }  // namespace
 
@@ -72,6 +76,7 @@ int main(int argc, char** argv) {
   int frames = 300, width = 1280, height = 720, seats = 4;
   double idle_seconds = 5.0;
   std::string screenshot;
+  bool one_by_one = false;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     const bool has = i + 1 < argc;
@@ -87,6 +92,8 @@ int main(int argc, char** argv) {
       idle_seconds = atof(argv[++i]);
     } else if (a == "--screenshot" && has) {
       screenshot = argv[++i];
+    } else if (a == "--cards-one-by-one") {
+      one_by_one = true;
     } else {
       Usage();
       return 2;
@@ -126,6 +133,7 @@ int main(int argc, char** argv) {
   if (seats == 3) game->GetPlayerOptions()->players.num_seats = 3;
   if (game->GetScreens()) game->GetScreens()->End(0);
   game->StartLocalGame(0);
+  if (one_by_one && hearts->GetCardDeck()) hearts->GetCardDeck()->SetAtlasAllowed(0);
   // Plays on the simulated clock to the first trick: the human passes its
   // first cards and the computer seats lead until two cards lie on the table.
   auto step = [&] {
