@@ -167,7 +167,11 @@ void EngTextureGL::DrawQuadBatch(const float* xyz, const float* st, int count) {
   if (!m_loaded || !xyz || !st || count <= 0) return;
   // Two triangles a quad, one call for all: each draw call costs a software
   // rasterizer far more than the few pixels of a card.
-  std::vector<float> v(static_cast<size_t>(count) * 18), t(static_cast<size_t>(count) * 12);
+  // Kept between calls (drawing is on the main thread only): a frame of
+  // batches allocates nothing once the buffers have grown.
+  static std::vector<float> v, t;
+  v.resize(static_cast<size_t>(count) * 18);
+  t.resize(static_cast<size_t>(count) * 12);
   static const int kCorner[6] = {0, 1, 2, 2, 1, 3};
   for (int q = 0; q < count; q++) {
     for (int k = 0; k < 6; k++) {

@@ -355,6 +355,9 @@ class Cards {
     ReleaseCardModels();
   }
   EngTexture* GetBackTexture() { return &back_; }
+  // Counts the loads and releases of the face and back textures: a copy of
+  // them made at one count is stale at another.
+  EngUInt32 GetTexturesGeneration() const { return textures_generation_; }
   // File letters of a card ("ba" back, "ds" side) in a buffer of this object.
   const char* GetCardFilenameLetters(CardsSuit suit, CardsRank rank);
 
@@ -538,6 +541,7 @@ class Cards {
   float sheet_rects_[CARDS_NUM_FACE_TEXTURES][4];
   EngTexture back_, shadow_, spaces_, letters_, special_;
   EngXfile deck_side_;
+  EngUInt32 textures_generation_ = 0;
 
   // Catalogue.
   char four_colour_;

@@ -111,6 +111,7 @@ void Cards::SetupCardTexture(EngTexture* texture, char back, char keep_orientati
 }
 
 char Cards::LoadCardFace(CardsSuit suit, CardsRank rank) {
+  textures_generation_++;
   const int n = CardsGetNumberFromSuitAndRank(suit, rank);
   if (n < 0) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not get mod tex num for [%d,%d]", suit, rank);
@@ -146,6 +147,7 @@ char Cards::LoadCardFaces() {
 }
 
 char Cards::LoadCardFacesFromTexture(int cell_w, int cell_h, const char* file) {
+  textures_generation_++;
   if (cell_w <= 0 || cell_h <= 0) return 0;
   one_sheet_ = 1;
   sheet_.Destroy();
@@ -191,6 +193,7 @@ EngTexture* Cards::GetCardFaceTexture(int n, char report) {
 }
 
 char Cards::LoadCardBack(Game* game) {
+  textures_generation_++;
   DebugAssertAlt(game != nullptr, __PRETTY_FUNCTION__, "No game");
   if (use_3d_models_) return 1;
   if (!tex_cb_) {
@@ -362,6 +365,7 @@ void Cards::UpdateAllCardTextures() {
 }
 
 void Cards::ReleaseCardTextures() {
+  textures_generation_++;
   for (EngTexture& t : faces_) t.Destroy();
   sheet_.Destroy();
   for (EngTexture& t : spares_) t.Destroy();

@@ -6,7 +6,10 @@
 // table waits for the human, and prints the share of one core it used.
 //
 //   hearts-table-bench [--frames N] [--width W] [--height H] [--seats 3|4]
-//                      [--idle SECONDS] [--screenshot FILE.png]
+//                      [--idle SECONDS] [--screenshot FILE.png] [--cards-one-by-one]
+//
+// --cards-one-by-one draws each card with its own texture, as the card
+// library does, instead of the table's batch from the deck's atlas.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -32,6 +35,7 @@
 #include "EngSDL_MAC.h"
 #include "EngWindow.h"
 #include "Game.h"
+#include "HeartsDeck.h"
 #include "MWinScreens.h"
 #include "Playing.h"
 #include "Program.h"
@@ -64,7 +68,7 @@ void SaveScreenshot(Game* game, const std::string& path) {
 void Usage() {
   fprintf(stderr,
           "usage: hearts-table-bench [--frames N] [--width W] [--height H] [--seats 3|4] [--idle SECONDS]\n"
-          "                          [--screenshot FILE.png]\n");
+          "                          [--screenshot FILE.png] [--cards-one-by-one]\n");
 }
 }  // namespace
 
@@ -72,6 +76,7 @@ int main(int argc, char** argv) {
   int frames = 300, width = 1280, height = 720, seats = 4;
   double idle_seconds = 5.0;
   std::string screenshot;
+  bool one_by_one = false;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     const bool has = i + 1 < argc;
@@ -87,6 +92,8 @@ int main(int argc, char** argv) {
       idle_seconds = atof(argv[++i]);
     } else if (a == "--screenshot" && has) {
       screenshot = argv[++i];
+    } else if (a == "--cards-one-by-one") {
+      one_by_one = true;
     } else {
       Usage();
       return 2;
@@ -96,17 +103,27 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
-  EngCreateWindowParms* parms = MainGetCreateWindowParms();
-  parms->width = width;
-  parms->height = height;
   EngMainSetTimeSource(SimTime, nullptr);
   if (!EngSDLInitVideo()) return 1;
   srand(5);
   char* args[] = {argv[0], nullptr};
-  if (EngMainCreateMainProgram(nullptr, 1, args) != 1 || EngMainCreateMainWindow() != 1 ||
-      !EngMainCreateMainGraphicsDevice()) {
+  if (EngMainCreateMainProgram(nullptr, 1, args) != 1) {
     fprintf(stderr, "hearts-table-bench: could not start the program\n");
     return 1;
+  }
+  // The start-up settings the program just loaded name their own window
+  // size: the benchmark's size replaces it for the window it creates.
+  EngCreateWindowParms* parms = MainGetCreateWindowParms();
+  parms->windowed = 1;
+  parms->width = width;
+  parms->height = height;
+  if (EngMainCreateMainWindow() != 1 || !EngMainCreateMainGraphicsDevice()) {
+    fprintf(stderr, "hearts-table-bench: could not start the program\n");
+    return 1;
+  }
+  if (eng_main_window_width != width || eng_main_window_height != height) {
+    fprintf(stderr, "hearts-table-bench: the window is %dx%d, not %dx%d\n", eng_main_window_width,
+            eng_main_window_height, width, height);
   }
   Program* program = static_cast<Program*>(eng_main_program);
   Game* game = program->GetGame();
@@ -116,6 +133,7 @@ int main(int argc, char** argv) {
   if (seats == 3) game->GetPlayerOptions()->players.num_seats = 3;
   if (game->GetScreens()) game->GetScreens()->End(0);
   game->StartLocalGame(0);
+  if (one_by_one && hearts->GetCardDeck()) hearts->GetCardDeck()->SetAtlasAllowed(0);
   // Plays on the simulated clock to the first trick: the human passes its
   // first cards and the computer seats lead until two cards lie on the table.
   auto step = [&] {

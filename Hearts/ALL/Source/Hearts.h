@@ -214,7 +214,8 @@ class Hearts : public GameTableLink {
   char IsPlateDetailsShown(int seat) const { return (seat >= 0 && seat < 5) ? plate_shown_[seat] : 0; }
   // Draws one card lying at a place (face or back by the place's flag) with
   // the deck's pictures; called by RenderCards in drawing order.
-  void DrawCard(const CardBasic& card, const HeartsCardPlace& place);
+  // over: the place of a card of the same size drawn over it later in the frame.
+  void DrawCard(const CardBasic& card, const HeartsCardPlace& place, const HeartsCardPlace* over = nullptr);
 
   // --- Accessors ---------------------------------------------------------------
   const GameServerVars* GetVars() const { return vars_; }
@@ -291,7 +292,9 @@ class Hearts : public GameTableLink {
   HeartsMotion motion_;
   double next_log_[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 
-  void RenderPile(HeartsPile* pile, int first, int last);
+  // Draws cards first to last - 1; drawn_until (past last) says that the
+  // pile's cards up to it are drawn later in the same frame.
+  void RenderPile(HeartsPile* pile, int first, int last, int drawn_until = 0);
   char CreateBoardGraphics(int quality);
   // Drawing.
   EngFont* font_ = nullptr;

@@ -5,10 +5,12 @@
 // Begin and End.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "UserInfo.h"
 
 class Cards;
+class CardsAtlas;
 class LoadCards;
 class Game;
 struct DecksVars;
@@ -42,12 +44,28 @@ class HeartsDeck {
   Cards* GetCards() { return cards_.get(); }
 
   // Drawing: Begin switches the depth test off (cards of one plane overlap
-  // in drawing order) and prepares the library; End restores both.
+  // in drawing order) and prepares the library; End draws what was gathered
+  // and restores both. Cards are gathered in drawing order and drawn from
+  // one atlas of the deck's pictures in one call (each card on its own when
+  // no atlas can be made).
   void Begin();
   // One card lying at x, y, z, turned by angle (radians), w by h table units:
-  // its face for a valid suit and rank when face_up, else the back.
-  void DrawCard(int suit, int rank, char face_up, float x, float y, float z, float angle, float w, float h);
+  // its face for a valid suit and rank when face_up, else the back. over,
+  // when given, is the place (x, y, angle) of a card of the same size drawn
+  // later in the frame on top of this one: the part it hides is left out.
+  struct Over {
+    float x, y, angle;
+  };
+  void DrawCard(int suit, int rank, char face_up, float x, float y, float z, float angle, float w, float h,
+                const Over* over = nullptr);
   void End();
+  // Whether cards are drawn from the atlas (after Begin).
+  char IsBatching() const { return batching_; }
+  // Off draws each card on its own with the library's textures (for
+  // comparing pictures); on by default.
+  void SetAtlasAllowed(char on) { atlas_allowed_ = on; }
+  // Whether the atlas is made (by the first Begin after the deck loaded).
+  char HasAtlas();
 
  private:
   Game* game_;
@@ -58,4 +76,13 @@ class HeartsDeck {
   int quality_ = 0;
   char ready_ = 0;
   char depth_was_on_ = 0;
+  // The batch: the atlas and the gathered quads (four corners each: x, y, z
+  // and s, t), kept from frame to frame to spare allocations.
+  std::unique_ptr<CardsAtlas> atlas_;
+  std::vector<float> xyz_, st_;
+  char batching_ = 0;
+  char atlas_allowed_ = 1;
+  // One quad of card points (u, v from -0.5 to 0.5) of a card at x, y, z
+  // turned by the angle of cosine c and sine s, w by h table units.
+  void AddQuad(int face, float x, float y, float z, float c, float s, float w, float h, const float (*uv)[2]);
 };

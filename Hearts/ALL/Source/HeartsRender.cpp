@@ -157,16 +157,28 @@ char Hearts::LoadPlayerTextures(char keep) {
   return ok;
 }
 
-void Hearts::DrawCard(const CardBasic& card, const HeartsCardPlace& place) {
+void Hearts::DrawCard(const CardBasic& card, const HeartsCardPlace& place, const HeartsCardPlace* over) {
   if (!card_deck_) return;
+  HeartsDeck::Over o;
+  if (over) o = {over->pos.x, over->pos.y, over->angle};
   card_deck_->DrawCard(card.suit, card.rank, place.face_up, place.pos.x, place.pos.y, place.pos.z, place.angle,
-                       card_w_, card_h_);
+                       card_w_, card_h_, over ? &o : nullptr);
 }
 
-void Hearts::RenderPile(HeartsPile* pile, int first, int last) {
+void Hearts::RenderPile(HeartsPile* pile, int first, int last, int drawn_until) {
   if (!pile) return;
   if (last > pile->Count()) last = pile->Count();
-  for (int i = first < 0 ? 0 : first; i < last; i++) DrawCard(pile->Get(i).card, pile->GetCardPlace(i));
+  // A card lies under the next one of its pile; when that one is drawn later
+  // in the frame (in this call, or up to drawn_until with the rest of a
+  // hand), the part it hides is left out.
+  const int count = drawn_until > last ? (drawn_until < pile->Count() ? drawn_until : pile->Count()) : last;
+  HeartsCardPlace place = pile->GetCardPlace(first < 0 ? 0 : first), next;
+  for (int i = first < 0 ? 0 : first; i < last; i++) {
+    const bool covered = i + 1 < count;
+    if (covered) next = pile->GetCardPlace(i + 1);
+    DrawCard(pile->Get(i).card, place, covered ? &next : nullptr);
+    place = next;
+  }
 }
 
 void Hearts::RenderBoard() {
@@ -230,7 +242,7 @@ void Hearts::RenderCards() {
     RenderPile(&piles_[s][HEARTS_SCORE], 0, 52);
     int first;
     hand_part(s, &first);
-    RenderPile(&piles_[s][HEARTS_HAND], 0, first);
+    RenderPile(&piles_[s][HEARTS_HAND], 0, first, 52);
     RenderPile(&piles_[s][HEARTS_PASS], 0, 52);
   }
   const int leader = state_.play.leader >= 0 && state_.play.leader < n ? state_.play.leader : 0;
@@ -243,7 +255,7 @@ void Hearts::RenderCards() {
     RenderPile(&piles_[local][HEARTS_SCORE], 0, 52);
     int first;
     hand_part(local, &first);
-    RenderPile(&piles_[local][HEARTS_HAND], 0, first);
+    RenderPile(&piles_[local][HEARTS_HAND], 0, first, 52);
   }
   const bool dealing = state_.main_state == TABLE_MS_DEALING;
   auto flights = [this] {
