@@ -210,9 +210,10 @@ void Game::SleepIfNoMovement() {
 char Game::Tick() {
   if (own_screens_->AreScreensOn() || (mwin_ && mwin_->PopupIsOn())) {
     own_screens_->Tick();
+    // A menu at rest is not redrawn: the GUI toolkit asks for a frame when
+    // what it shows changes, and what moves on its own (the splash, animated
+    // pictures and labels, the caret) asks for its frames.
     if (!own_screens_->AreScreensOn() && mwin_) mwin_->Tick2();
-    // The menus animate (splash, labels, fades): they are drawn every frame.
-    if (program_) program_->RenderNeeded();
   }
   TickAroundTable();
   if (stage_ != GAME_STAGE_TABLE) return 1;
