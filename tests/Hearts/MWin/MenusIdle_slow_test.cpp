@@ -7,6 +7,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "AwardsScreens.h"
 #include "EngMainClock.h"
 #include "EngPlatform_MAC.h"
 #include "EngProgram.h"
@@ -117,6 +118,13 @@ TEST_F(MenusIdle, RestingMenusWaitWhileTheirAnimationsAndCaretStillDraw) {
     EXPECT_GE(DrawnOver(0.05), 1) << menu.name << ": the new screen is drawn at once";
     EXPECT_LE(DrawnAtRest(), 7) << menu.name;
   }
+  // The awards screen turns its task column to the other view every 6 s,
+  // fading out and in over a second each: 120 frames of fade in 9 s at rest.
+  Screens()->GotoScreen(AWARDS_SCREEN_ID, nullptr);
+  ASSERT_EQ(Screens()->GetCurrentScreen(), AWARDS_SCREEN_ID);
+  const int awards = DrawnOver(9.0);
+  EXPECT_GE(awards, 110) << "the awards' fade";
+  EXPECT_LE(awards, 140) << "the awards at rest";
 }
 
 }  // namespace
