@@ -1,8 +1,8 @@
 // The real program's menus under its own idle main loop, on the test's clock:
-// a menu at rest draws about one frame a second, while what moves on it (the
-// main menu's animated label, a blinking caret) still gets its frames. The
-// loop's waits move the test clock instead of sleeping, and the frames drawn
-// are counted at the buffer swap.
+// a menu at rest draws a frame every few seconds, while what moves on it (the
+// main menu's animated label, the awards' fade, a blinking caret) still gets
+// its frames. The loop's waits move the test clock instead of sleeping, and
+// the frames drawn are counted at the buffer swap.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -76,13 +76,13 @@ TEST_F(MenusIdle, RestingMenusWaitWhileTheirAnimationsAndCaretStillDraw) {
   Frames(3);
   ASSERT_EQ(Screens()->GetCurrentScreen(), EngFourCharID("uUSR"));
   // The splash picture is held still on the start screen.
-  EXPECT_LE(DrawnAtRest(), 7) << "start screen";
+  EXPECT_LE(DrawnAtRest(), 2) << "start screen";
 
   Press("Users", "New");
   ASSERT_EQ(Screens()->GetCurrentScreen(), EngFourCharID("uNEW"));
   if (game_->GetMWin()->PopupIsOn()) Key(SDLK_ESCAPE);  // the first-start name proposal
   Frames(2);
-  EXPECT_LE(DrawnAtRest(), 7) << "new player screen";
+  EXPECT_LE(DrawnAtRest(), 2) << "new player screen";
 
   // The name popup's caret blinks every 0.3 s: a frame at each blink, not at
   // the full rate.
@@ -116,7 +116,7 @@ TEST_F(MenusIdle, RestingMenusWaitWhileTheirAnimationsAndCaretStillDraw) {
     Screens()->GotoScreen(menu.id, nullptr);
     ASSERT_EQ(Screens()->GetCurrentScreen(), menu.id) << menu.name;
     EXPECT_GE(DrawnOver(0.05), 1) << menu.name << ": the new screen is drawn at once";
-    EXPECT_LE(DrawnAtRest(), 7) << menu.name;
+    EXPECT_LE(DrawnAtRest(), 2) << menu.name;
   }
   // The awards screen turns its task column to the other view every 6 s,
   // fading out and in over a second each: 120 frames of fade in 9 s at rest.
