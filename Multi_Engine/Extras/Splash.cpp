@@ -353,7 +353,8 @@ char SplashTick() {
   }
   // The fades and the growing logo move on their own; a held splash is still
   // unless its picture or its effect moves.
-  const char moving = splash_fading != SPLASH_HOLDING || splash_logo_stage == 1 || (splash_particles && splash_textures[5]);
+  const char moving =
+      splash_fading != SPLASH_HOLDING || splash_logo_stage == 1 || (splash_particles && splash_textures[5]);
   if (moving && eng_main_program) eng_main_program->RenderNeeded();
   return 1;
 }
