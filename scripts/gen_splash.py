@@ -2,7 +2,8 @@
 """Paints the start-up splash into Resources/: "Splash.ttx" (the animated
 picture's description) with its textures "SplashArt.png" (a fan of hearts on
 a felt medallion under the game's name) and "SplashGlow.png" (a warm halo
-that throbs behind it).
+behind it). The halo is held steady: the start screen waits at rest, and a
+picture that moves is redrawn every frame.
 
 Usage: scripts/gen_splash.py [output folder]
 """
@@ -144,7 +145,7 @@ def description(out):
         "Textures": [{"Path": "", "Filename": "SplashGlow.png"}, {"Path": "", "Filename": "SplashArt.png"}],
         # Blend 3 adds the glow's light; blend 1 lays the art over it by its alpha.
     "Sets": [
-            {"Name": "Glow", "Stages": [stage(0, [0, 0, 1, 1], 0.9, 3, True)]},
+            {"Name": "Glow", "Stages": [stage(0, [0, 0, 1, 1], 0.6, 3, False)]},
             {"Name": "Art", "Stages": [stage(1, [0.05, 0.05, 0.9, 0.9], 1.0, 1, False)]},
         ],
     }

@@ -11,6 +11,7 @@
 #include "EngMemory.h"
 #include "EngJson.h"
 #include "EngMiscMotion.h"
+#include "EngProgram.h"
 #include "EngRandom.h"
 
 static const float kHalfPi = 1.5707964f;
@@ -217,12 +218,15 @@ EngPictureStage* EngPicture::GroupOwner(EngPictureSet& s, int group) {
   return &cur;
 }
 
-void EngPicture::Tick(float frames) {
+char EngPicture::Tick(float frames) {
   const float step = frames * eng_main_frames_per_second;
+  char moved = 0;
   for (EngPictureSet& s : sets) {
     const eint n = static_cast<eint>(s.stages.size());
     if (s.vars.cur_stage < 0 || s.vars.cur_stage >= n) continue;
     if (n >= 2) {
+      // Stages take turns and fade on the clock.
+      moved = 1;
       EngPictureStage* timing = GroupOwner(s, ENG_PICTURE_LOCK_ALPHA);
       const float duration = timing->vars.alpha.total[s.vars.skip_long_times ? 1 : 0];
       if (eng_main_current_time >= s.vars.start_time + duration) {
@@ -238,6 +242,7 @@ void EngPicture::Tick(float frames) {
     if (pos->pos.trans_type > 0) {
       EngPictureStagePosVars& pv = pos->vars.pos;
       const float d = pos->pos.trans_speed[0] * pos->pos.trans_speed[1] * step;
+      if (d != 0.0f && pos->pos.trans_type <= 3) moved = 1;
       switch (pos->pos.trans_type) {
         case 1:
           pv.t += d;
@@ -273,6 +278,7 @@ void EngPicture::Tick(float frames) {
       const float sp = rot->rot_values[2] * rot->rot_values[3] * step;
       const float lo = a < b ? a : b, hi = a < b ? b : a;
       const EngInt8 mode = rot->rot_mode;
+      if (mode > 0 && sp != 0.0f && (mode <= 3 || a != b)) moved = 1;
       if (mode <= 0) {
         angle = a;
       } else if (mode == 1) {
@@ -309,6 +315,10 @@ void EngPicture::Tick(float frames) {
 
     if (alpha->alpha.throb_on) {
       char wrapped = 0;
+      if (alpha->alpha.throb_speed * alpha->alpha.throb_mult * step != 0.0f &&
+          alpha->alpha.level != alpha->alpha.throb_min) {
+        moved = 1;
+      }
       const float k = EngMiscThrobEffect(&alpha->vars.alpha.throb_phase,
                                          alpha->alpha.throb_speed * step * alpha->alpha.throb_mult, &wrapped);
       alpha->vars.alpha.throb_level = (alpha->alpha.level - alpha->alpha.throb_min) * k + alpha->alpha.throb_min;
@@ -325,6 +335,7 @@ void EngPicture::Tick(float frames) {
       const float base_end[2] = {tc->tc_base.s1, tc->tc_base.t1};
       for (int axis = 0; axis < 2; ++axis) {
         if (speed[axis] == 0.0f) continue;
+        moved = 1;
         *start[axis] += speed[axis] * step * tile[axis];
         if (tc->tc_default) {
           if (*start[axis] >= 1.0f) {
@@ -343,6 +354,10 @@ void EngPicture::Tick(float frames) {
       }
     }
   }
+  // A picture at rest is not redrawn by the idle main loop; one that moves
+  // asks for its frames.
+  if (moved && eng_main_program) eng_main_program->RenderNeeded();
+  return moved;
 }
 
 float EngPicture::GetStageAlpha(eint set, float factor) {

@@ -124,8 +124,10 @@ class EngPicture {
   char SetPath(const ENG_CHAR* folder);
   const ENG_CHAR* GetPath() const { return folder; }
 
-  // Advances every set by frames x the frame duration.
-  void Tick(float frames);
+  // Advances every set by frames x the frame duration. Answers 1, and asks
+  // the main loop for a frame, when anything of the picture moves (stages
+  // taking turns, a move, a spin, a throb or a scroll); 0 for a still picture.
+  char Tick(float frames);
   void Draw();
   void DrawWithAlpha(float factor);
   void DrawSet(eint set, float factor);

@@ -318,15 +318,17 @@ void EngProgram::RenderNeeded() {
   last_activity_time_ = eng_main_current_time;
 }
 
-// Seconds of full-rate frames after the latest request, and the longest time
-// between drawn frames while nothing asks for one.
+// Seconds of full-rate frames after the latest request.
 static const double kStillAfterSeconds = 1.0;
-static const double kIdleRedrawSeconds = 1.0;
+
+void EngProgram::ConstantFrameRateLoopSetIdleRedrawSeconds(double seconds) {
+  if (seconds > 0.0) idle_redraw_seconds_ = seconds;
+}
 
 char EngProgram::FrameWanted(double now) {
   if (!idle_when_still_ || render_needed_ || input_arrived_) return 1;
   if (now - last_activity_time_ < kStillAfterSeconds) return 1;
-  return now - last_render_time_ >= kIdleRedrawSeconds;
+  return now - last_render_time_ >= idle_redraw_seconds_;
 }
 
 // The frame wait of an idle frame: sleeps in the platform's event wait until

@@ -89,11 +89,15 @@ class EngProgram {
   void ConstantFrameRateLoopAdjustFrameRateForHighPerformanceWithoutHogging() { adjust_frame_rate_ = 1; }
   void SleepWhenMinimized(char on) { sleep_when_minimized_ = on; }
   // Idle frames: with this on, a frame is drawn only when something asked for
-  // one (RenderNeeded, input, a window change) within the last second, or
-  // every quarter of a second as a safety net; the other frames only tick, and
-  // their wait sleeps in the platform's event wait instead of 1 ms steps.
-  // Anything that moves without input calls RenderNeeded each frame it moves.
+  // one (RenderNeeded, input, a window change) within the last second, when
+  // RenderNeededOnce asked for the next one, or once per idle redraw time as a
+  // safety net; the other frames only tick, and their wait sleeps in the
+  // platform's event wait instead of 1 ms steps. Anything that moves without
+  // input calls RenderNeeded each frame it moves.
   void ConstantFrameRateLoopIdleWhenNothingMoves(char on) { idle_when_still_ = on; }
+  // The longest time between drawn frames while nothing asks for one (the
+  // safety net; 1 s unless set). Values of 0 or less are ignored.
+  void ConstantFrameRateLoopSetIdleRedrawSeconds(double seconds);
   char IsIdle() const { return idle_; }
   float GetConstantFrameRate() const { return constant_frame_rate_; }
 
@@ -103,6 +107,10 @@ class EngProgram {
   void WindowResized();
   void EventDrivenLoopDoTimerActionNow(char mouse_press);
   void RenderNeeded();
+  // Asks for the next frame only, without the second of full-rate frames that
+  // RenderNeeded starts: for a change that comes alone (a control set to a new
+  // value, a caret's blink), so that a timer redraws at its own rate.
+  void RenderNeededOnce() { render_needed_ = 1; }
   void DeviceJustBeenCreated() {}
   void DeviceAboutToBeDestroyed() {}
   char IsComputerSleeping() const { return computer_sleeping_; }
@@ -150,6 +158,7 @@ class EngProgram {
   char render_needed_ = 1;
   double last_activity_time_ = -1.0e9;  // the latest request for a frame
   double last_render_time_ = -1.0e9;
+  double idle_redraw_seconds_ = 1.0;
   char FrameWanted(double now);
   void WaitForFrameEnd(double target, int* steps);
 };

@@ -356,6 +356,9 @@ float MWinButton::GetAutoResizeScaleY() const {
 
 void MWinButton::UpdateActualArea() {
   if (!mwin_ || !mwin_->GetTextures()) return;
+  const Dimension old_actual = actual_, old_drawn = drawn_;
+  const char old_on_screen = on_screen_;
+  const float old_text_margin = text_margin_;
   MWinLayoutSettings* ls = GetLayoutSettings();
   char title_button = window_ && (window_->GetHideButton() == this || window_->GetExtraButton() == this);
   if (!window_) {
@@ -427,7 +430,13 @@ void MWinButton::UpdateActualArea() {
   }
   on_screen_ = actual_.y + actual_.height >= 0 && actual_.y <= 480 && actual_.x + actual_.width >= 0 &&
                actual_.x <= 640;
+  // Some controls place their parts again while they draw (the script
+  // button's bar): only a real change asks for another frame.
+  position_unchanged_ = std::memcmp(&old_actual, &actual_, sizeof(actual_)) == 0 &&
+                        std::memcmp(&old_drawn, &drawn_, sizeof(drawn_)) == 0 && old_on_screen == on_screen_ &&
+                        old_text_margin == text_margin_;
   PositionUpdated();
+  position_unchanged_ = 0;
 }
 
 char MWinButton::IsMouseVieportCursorInButton() const {
@@ -446,7 +455,7 @@ void MWinButton::DestroyGraphicsObjects() { DestroyCustomTexBut(); }
 
 void MWinButton::PositionUpdated() {
   if (kind_ == MWIN_BT_PANEL) PanelUpdateNumPerPageVar(-99);
-  if (mwin_) mwin_->RenderNeeded();
+  if (mwin_ && !position_unchanged_) mwin_->RenderNeeded();
 }
 
 char MWinButton::Tick() {

@@ -568,6 +568,9 @@ class MWinButton {
   float bounce_time_ = 0;
   float bounce_strength_ = 1;
   char on_screen_ = 0;
+  // Set while UpdateActualArea reports a position that did not change: a
+  // control placed again where it was asks for no frame.
+  char position_unchanged_ = 0;
   char text_being_edited_ = 0;
 
   MWIN_BUTTON_CB cb_ = nullptr;

@@ -394,7 +394,8 @@ void MWinButton::ListTraverse(int step) {
 char MWinButton::ListTick() {
   if (!MWinDeviceOn() && !mwin_) return 0;
   if (!list_.open) return 0;
-  MWinSeamRenderNeeded();
+  // An open list at rest is still: its scroll steps ask for frames
+  // (ListSelectNewOpenPos) when they come.
   MWinButtonList& l = list_;
   int dir = 0;
   if (l.more_above && l.first_shown == l.highlighted + 1) dir = -1;

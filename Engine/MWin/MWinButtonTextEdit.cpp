@@ -584,5 +584,7 @@ void MWinButton::TextEditRenderText() {
   MWinDeviceFontRestore();
   MWinDeviceFontSetScale(font, sx, sy);
   UpdateTextFontColourAndScale();
-  MWinSeamRenderNeeded();
+  // The caret's next blink needs a tick, not a frame: the constant-rate main
+  // loop ticks every frame, and the blink asks for its own frame
+  // (TextEditTick), so a caret redraws at its blink rate.
 }

@@ -420,6 +420,7 @@ void MWin::PopupCompleteSetup(MWIN_POPUP_CALLBACK cb, void* data) {
   ButtonsChanged();
   // The modal popup takes the keys wherever the pointer is.
   if (popup_.window && !popup_.window->IsActive()) popup_.window->Activate();
+  RenderNeeded();
 }
 
 // A popup that failed after its collection existed: the half-built popup is

@@ -6,6 +6,7 @@
 #include "MWin.h"
 #include "MWinDesktop.h"
 #include "MWinDevice.h"
+#include "MWinSeam.h"
 
 void MWinCollectionController::SetScreens(MWinScreens* screens) {
   screens_ = screens;
@@ -151,6 +152,8 @@ void EngScreens::StartCurrent(void* data) {
   are_on_ = 1;
   c->StartingCB(data);
   mwin_->ButtonsChanged();
+  // A new screen is drawn at once even when nothing on it moves.
+  MWinSeamRenderNeeded();
 }
 
 void EngScreens::StopCurrent() {
@@ -196,6 +199,8 @@ void EngScreens::TurnOff(char mode) {
   }
   started_gui_ = 255;
   are_on_ = 0;
+  // What lay under the screens shows again.
+  MWinSeamRenderNeeded();
 }
 
 void EngScreens::GotoScreen(euint id, void* data) {

@@ -53,7 +53,10 @@ void MWinSeamWindowPosToRatioed(float wx, float wy, float* rx, float* ry) {
 
 void MWinSeamRenderNeeded() {
   seam_render_requests++;
-  if (eng_main_program) eng_main_program->RenderNeeded();
+  // What the toolkit shows changes only when it is told to (input, a control
+  // set, a caret's blink, a screen change): each change asks for one frame, so
+  // a menu at rest waits and a blinking caret redraws at its blink rate.
+  if (eng_main_program) eng_main_program->RenderNeededOnce();
 }
 
 char MWinSeamHasMainWindow() { return eng_main_window != nullptr; }

@@ -292,6 +292,9 @@ void AwardsCC::TickCB() {
       fade_state_ = 0;
     }
   }
+  // The task texts fade as they are drawn (TextColour): every step of the
+  // fade asks for its frame.
+  if (fade_state_ != 0 && mwin_) mwin_->RenderNeeded();
 }
 
 void AwardsCC::RenderCB(MWinRenderStage) {}

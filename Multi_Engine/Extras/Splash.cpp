@@ -10,6 +10,7 @@
 #include "EngMainClock.h"
 #include "EngMemory.h"
 #include "EngPicture.h"
+#include "EngProgram.h"
 #include "EngTexture.h"
 #include "EngWindow.h"
 #include "Particles/EngParticles.h"
@@ -336,6 +337,7 @@ char SplashTick() {
     }
     case SPLASH_FINISHED:
       SplashEnd();
+      if (eng_main_program) eng_main_program->RenderNeeded();
       return 1;
     default:
       break;
@@ -349,6 +351,11 @@ char SplashTick() {
       splash_logo_stage = 2;
     }
   }
+  // The fades and the growing logo move on their own; a held splash is still
+  // unless its picture or its effect moves.
+  const char moving =
+      splash_fading != SPLASH_HOLDING || splash_logo_stage == 1 || (splash_particles && splash_textures[5]);
+  if (moving && eng_main_program) eng_main_program->RenderNeeded();
   return 1;
 }
 

@@ -25,6 +25,11 @@ namespace {
 const double kIdleAfter = 1.5;
 const double kIdleSleep = 0.02;
 const double kClickBlock = 1.0;
+// A window at rest is drawn once a second at the table (its corner shows the
+// game's seconds) and every few seconds in the menus, where everything that
+// changes asks for its frame.
+const double kTableIdleRedraw = 1.0;
+const double kMenusIdleRedraw = 5.0;
 const int kKeyEscape = 27;
 }  // namespace
 
@@ -267,11 +272,14 @@ void Game::SleepIfNoMovement() {
 }
 
 char Game::Tick() {
+  if (program_) program_->ConstantFrameRateLoopSetIdleRedrawSeconds(stage_ == GAME_STAGE_TABLE ? kTableIdleRedraw
+                                                                                             : kMenusIdleRedraw);
   if (own_screens_->AreScreensOn() || (mwin_ && mwin_->PopupIsOn())) {
     own_screens_->Tick();
+    // A menu at rest is not redrawn: the GUI toolkit asks for a frame when
+    // what it shows changes, and what moves on its own (the splash, animated
+    // pictures and labels, the caret) asks for its frames.
     if (!own_screens_->AreScreensOn() && mwin_) mwin_->Tick2();
-    // The menus animate (splash, labels, fades): they are drawn every frame.
-    if (program_) program_->RenderNeeded();
   }
   TickAroundTable();
   if (stage_ != GAME_STAGE_TABLE) return 1;

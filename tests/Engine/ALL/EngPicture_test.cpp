@@ -252,3 +252,26 @@ TEST_F(EngPictureTest, TransitionsAndRotation) {
   // Mode 3 with equal angles turns without end: 120 ticks at 30 degrees a second.
   EXPECT_NEAR(p.GetStageVars(1, 0)->angle, 10.0f + 121.0f * 0.5f, 1e-2f);
 }
+
+// The idle main loop draws a picture again only when it moves: Tick answers
+// whether anything of it moved (and then asks the program for a frame).
+TEST_F(EngPictureTest, OnlyAMovingPictureReportsMotion) {
+  const struct {
+    const char* name;
+    std::string stages;
+    char moves;
+  } kCases[] = {
+      {"still", Stage(0, "[0,0,0,0]"), 0},
+      {"turned but not turning", Stage(0, "[0,0,0,0]", ",\"RotFlags\":[1,0],\"RotValues\":[10,20,30,1]"), 0},
+      {"throbbing", Stage(0, "[0,0,0,0]", ",\"Alpha Throb On\":1"), 1},
+      {"moving", Stage(0, "[0,0,0,0]", ",\"Trans Type\":1,\"Trans Speeds\":[0.5,1]"), 1},
+      {"spinning", Stage(0, "[0,0,0,0]", ",\"RotFlags\":[1,2],\"RotValues\":[0,0,30,1]"), 1},
+      {"scrolling", Stage(0, "[0,0,0,0]", ",\"TC Move\":1,\"TC Speed\":[0.1,0]"), 1},
+      {"stages taking turns", Stage(0, "[1,1,1,0]") + "," + Stage(1, "[1,1,1,0]"), 1},
+  };
+  for (const auto& c : kCases) {
+    EngPicture p;
+    ASSERT_EQ(Load(&p, Picture("{\"Name\":\"A\",\"Stages\":[" + c.stages + "]}")), 1) << c.name;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(p.Tick(1), c.moves) << c.name;
+  }
+}

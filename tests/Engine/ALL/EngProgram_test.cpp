@@ -241,6 +241,19 @@ TEST_F(ProgramTest, IdleFramesTickWithoutDrawingAndSleepInTheEventWait) {
   run(0.2, &ticks, &renders);
   run(2.0, &ticks, &renders);
   EXPECT_LE(renders, 3);
+  // A single change asks for the next frame only, without the full-rate second.
+  program->RenderNeededOnce();
+  guard.fake.Clear();
+  program->DoConstantFrameRateTick();
+  EXPECT_EQ(guard.fake.log, (Calls{"TickCB", "RenderCB"}));
+  run(1.0, &ticks, &renders);
+  EXPECT_LE(renders, 1);
+  // A longer safety net: one frame every 2 s.
+  program->ConstantFrameRateLoopSetIdleRedrawSeconds(2.0);
+  run(6.0, &ticks, &renders);
+  EXPECT_GE(renders, 2);
+  EXPECT_LE(renders, 4);
+  program->ConstantFrameRateLoopSetIdleRedrawSeconds(1.0);
   // Input during an idle wait ends it at once and the next frame is drawn.
   bool delivered = false;
   guard.fake.on_events = [&](FakePlatform& fake) {
