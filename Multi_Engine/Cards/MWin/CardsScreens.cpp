@@ -1634,6 +1634,8 @@ void DeckGenCC::TickCB() {
     LoadElementTexture();
     RegeneateCurrentCards();
     UpdateButtonPictures();
+    // A change made outside the program: nothing else asks for a frame.
+    if (mwin_) mwin_->RenderNeeded();
   }
 }
 
