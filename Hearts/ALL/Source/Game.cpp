@@ -186,12 +186,25 @@ char Game::StartLocalGame(char resume) {
 
 void Game::UserHasJustStatedAGame() { clicks_blocked_until_ = eng_main_current_time + kClickBlock; }
 
-char Game::ShowShootPopup() {
-  // The moon choice popup belongs to the GUI's popups; until they are part of
-  // the program the local shooter gives the points to the others.
-  hearts_->AnswerShootPopup(1);
-  return 1;
+// The moon popup's answer: its first button "Give Points" (the popup's yes,
+// 1) is the table's button 1, "Reduce Your Score" (the popup's no, 0) its
+// button 2.
+static void ShootPopupAnswered(MWin*, signed char result, void* data) {
+  Game* game = static_cast<Game*>(data);
+  if (game && game->GetHearts()) game->GetHearts()->AnswerShootPopup(result == 1 ? 1 : 2);
 }
+
+char Game::ShowShootPopup() {
+  // Only over the table itself: with a screen showing the table asks again
+  // on a later tick.
+  if (!mwin_ || !mwin_->IsOn() || mwin_->PopupIsOn() || !own_screens_ || own_screens_->AreScreensOn()) return 0;
+  mwin_->PopupDontLetNextPopupDarkenScreen();
+  mwin_->PopupChangeButtonTextsForNextPopup("Give Points", "Reduce Your Score");
+  return mwin_->PopupYesNo("You Shot the Moon!", "Give points to other players\nor reduce your own score?",
+                           ShootPopupAnswered, this);
+}
+
+char Game::IsShootPopupOn() { return mwin_ && mwin_->PopupIsOn(); }
 
 void Game::Pre3dExit() {
   SaveAllPreSwitchingOrExitingAppCB();

@@ -157,7 +157,7 @@ class Game : public HeartsTableHost {
   void HideScores() override;
   char AreScoresShown() override;
   char ShowShootPopup() override;
-  char IsShootPopupOn() override { return 0; }
+  char IsShootPopupOn() override;
   void ReturnToMainMenu() override;
   const PlatformVars* GetPlatformVars() override { return &platform_vars_; }
   int GetPicturesOption() override { return options_.pictures; }

@@ -196,3 +196,40 @@ TEST_F(HeartsScreensTest, KeysNameTheLinuxKeysAndKClosesOnce) {
 }
 
 }  // namespace
+
+// The moon popup over the table: its title, text and two buttons; the first
+// gives the points away, the second reduces the shooter's own score; it does
+// not open while a screen shows (the table asks again later).
+TEST_F(HeartsScreensTest, TheMoonPopupAsksTheLocalShooterHowToScore) {
+  ASSERT_EQ(screens_->SetupAllScreens(), 1);
+  ASSERT_EQ(game_.StartLocalGame(0), 1);
+  Hearts* table = game_.GetHearts();
+  const int local = table->GetLocalSeat();
+  ASSERT_GE(local, 0);
+  screens_->StartScreen(PAUSE_SCREEN_ID, -1);
+  EXPECT_EQ(game_.ShowShootPopup(), 0);
+  EXPECT_FALSE(game_.IsShootPopupOn());
+  screens_->End(0);
+  ASSERT_FALSE(screens_->AreScreensOn());
+
+  const struct {
+    char (MWin::*press)();
+    int choice;
+  } rows[] = {{&MWin::PopupTurnOffAndCallOkCB, 0}, {&MWin::PopupTurnOffAndCallCancelOrNoCB, 1}};
+  for (const auto& row : rows) {
+    table->SetMoonChoice(local, -1);
+    ASSERT_EQ(game_.ShowShootPopup(), 1);
+    EXPECT_TRUE(game_.IsShootPopupOn());
+    EXPECT_EQ(game_.ShowShootPopup(), 0);  // one at a time
+    const MWinPopupState* st = mwin_->PopupGetState();
+    ASSERT_NE(st->window, nullptr);
+    EXPECT_STREQ(st->window->GetTitleText(), "You Shot the Moon!");
+    ASSERT_NE(st->ok, nullptr);
+    ASSERT_NE(st->cancel, nullptr);
+    EXPECT_STREQ(st->ok->GetTextP(), "Give Points");
+    EXPECT_STREQ(st->cancel->GetTextP(), "Reduce Your Score");
+    EXPECT_EQ((mwin_->*row.press)(), 1);
+    EXPECT_FALSE(game_.IsShootPopupOn());
+    EXPECT_EQ(table->GetMoonChoice(local), row.choice);
+  }
+}
