@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "EngDevice.h"
 #include "EngMenu.h"
@@ -21,6 +22,31 @@ enum {
   PREPARED_2D = 2,
   DEPTH_OFF = 4,
 };
+
+// The blending state of each 2D pass begun (passes may nest), restored when
+// the pass ends.
+struct BlendState {
+  char on;
+  int source, destination;
+};
+std::vector<BlendState> pass_blending;
+
+// Keeps the blending state over one drawing call. The device's one save
+// slot is left to the font drawing, which runs inside the toolkit's 2D pass
+// and inside these calls' callers.
+class KeepBlending {
+ public:
+  KeepBlending() { eng_main_device->GetBlendingState(&on_, &source_, &destination_); }
+  ~KeepBlending() {
+    if (eng_main_device) eng_main_device->SetBlendingState(on_, source_, destination_);
+  }
+  KeepBlending(const KeepBlending&) = delete;
+  KeepBlending& operator=(const KeepBlending&) = delete;
+
+ private:
+  char on_ = 0;
+  int source_ = 0, destination_ = 0;
+};
 }  // namespace
 
 char MWinDeviceOn() { return eng_main_device != nullptr; }
@@ -31,14 +57,20 @@ char MWinDeviceBegin2D() {
   if (eng_main_device->PrepareFor2DWithOrientationIfNeeded(1)) flags |= PREPARED_2D;
   if (eng_main_device->BeginRenderingIfNeeded()) flags |= BEGAN_RENDERING;
   if (eng_main_device->TurnOffDepthBufferIfNeeded()) flags |= DEPTH_OFF;
-  eng_main_device->SaveOrRestoreBlendingState(1);
+  BlendState b = {0, 0, 0};
+  eng_main_device->GetBlendingState(&b.on, &b.source, &b.destination);
+  pass_blending.push_back(b);
   eng_main_device->EnableBlendingType(0);
   return flags;
 }
 
 void MWinDeviceEnd2D(char flags) {
   if (!eng_main_device) return;
-  eng_main_device->SaveOrRestoreBlendingState(0);
+  if (!pass_blending.empty()) {
+    const BlendState b = pass_blending.back();
+    pass_blending.pop_back();
+    eng_main_device->SetBlendingState(b.on, b.source, b.destination);
+  }
   if (flags & DEPTH_OFF) eng_main_device->TurnOnDepthBuffer();
   if (flags & BEGAN_RENDERING) eng_main_device->EndRendering();
   if (flags & PREPARED_2D) eng_main_device->RestoreAfter2D();
@@ -172,22 +204,20 @@ void MWinDeviceDrawTriangles(const float* xy, const ColourRGBA* colours, int n) 
     list.SetPositionsRatioed(t, p[0], p[1], 0, p[2], p[3], 0, p[4], p[5], 0);
     list.SetColour(t, &colours[i]);
   }
-  eng_main_device->SaveOrRestoreBlendingState(1);
+  KeepBlending keep;
   eng_main_device->EnableBlendingType(0);
   list.SetupAndDraw();
-  eng_main_device->SaveOrRestoreBlendingState(0);
 }
 
 void MWinDeviceDrawPicture(EngPicture* pic, const Dimension* area, float alpha) {
   if (!eng_main_device || !pic || !area) return;
-  eng_main_device->SaveOrRestoreBlendingState(1);
+  KeepBlending keep;
   pic->SetDrawArea(area);
   if (alpha >= 0) {
     pic->DrawWithAlpha(alpha);
   } else {
     pic->Draw();
   }
-  eng_main_device->SaveOrRestoreBlendingState(0);
 }
 
 void MWinDeviceTickPicture(EngPicture* pic) {
@@ -197,7 +227,7 @@ void MWinDeviceTickPicture(EngPicture* pic) {
 void MWinDeviceDrawTextureBlend(EngTexture* tex, const Dimension* area, float l, float t, float r, float b,
                                 const ColourRGBA& colour, int blend) {
   if (!eng_main_device || !tex || !area || !tex->IsOk()) return;
-  eng_main_device->SaveOrRestoreBlendingState(1);
+  KeepBlending keep;
   if (blend <= 3) {
     eng_main_device->DisableBlending();
   } else {
@@ -205,7 +235,6 @@ void MWinDeviceDrawTextureBlend(EngTexture* tex, const Dimension* area, float l,
   }
   tex->PositionRatioed(area->x, area->y, area->width, area->height);
   tex->DrawPartWithColour(l, t, r, b, &colour);
-  eng_main_device->SaveOrRestoreBlendingState(0);
 }
 
 EngTexture* MWinDeviceCreateTexture(int w, int h) {

@@ -23,6 +23,7 @@
 #include "EngDevice.h"
 #include "EngFont.h"
 #include "EngGLTestWindow.h"
+#include "EngTestFiles.h"
 #include "EngMainClock.h"
 #include "EngProgram.h"
 #include "EngWindow.h"
@@ -162,8 +163,12 @@ class MWinGalleryTest : public ::testing::Test {
     eng_main_device->SetViewportFullScreen();
     glClearColor(40 / 255.0f, 44 / 255.0f, 52 / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    LogReset();
     mwin_->RenderMain();
     mwin_->RenderPopups();
+    // Texts and pictures drawn inside the toolkit's 2D pass keep the
+    // blending state without taking the device's one save slot twice.
+    EXPECT_FALSE(LogContains("Already saved") || LogContains("Not saved")) << name;
     Shot s;
     std::vector<unsigned char> raw(static_cast<size_t>(kW) * kH * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
