@@ -141,7 +141,7 @@ class Game : public HeartsTableHost {
   // is saved before it sleeps.
   void GameSuspended(char suspending);
   void SaveAllPreSwitchingOrExitingAppCB();
-  // The main menu; until the menus are part of the program the table
+  // The main menu without screens (a game run with no menus): the table
   // continues the saved game on the next tick.
   void ShowMainMenu();
   // The options and about screens' way back: at the table the screens end

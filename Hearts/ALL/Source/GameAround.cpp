@@ -21,8 +21,8 @@
 namespace {
 
 // The menu actions' view of the game: the game's screens once they are set
-// up; until then the main menu is the table's stand-in (the saved game
-// continues) and other screens are logged as unavailable.
+// up; without them (a game run with no menus) the main menu continues the
+// saved game and other screens are logged as unavailable.
 class GameMenuGameHost : public GameMenuHost {
  public:
   explicit GameMenuGameHost(Game* game) : game_(game) {}
