@@ -8,6 +8,8 @@
   TexEffects1.png     effect sprites (alpha), a 2 x 2 sheet of 128-pixel
                       cells: soft glow, four-point sparkle, glint, ring
   MenuBg.jpg          the menus' background: deep green baize, 1024 x 768
+  MenuBg.ttx          the menus' background as a picture: the baize over the
+                      whole screen, drawn opaque
   WinCorner.tga       the 14-pixel window-corner grip (alpha)
   ResolutionTitle.png the start-up window's title banner, 460 x 120
   HeartsTitle.png     the game's title on the player screens (alpha), 512 x 160
@@ -289,6 +291,18 @@ def maker_text_ttx():
             "Layers": [text, glint]}
 
 
+def menu_bg_ttx():
+    stage = {
+        "Number": 0, "Locks": [0, 0, 0, 0], "Trans Type": 0, "Trans Speeds": [0, 0], "Trans End Area": [0, 0, 1, 1],
+        "RotFlags": [0, 0], "RotValues": [0, 0, 0, 1], "Show": 1, "Alpha Blend Type": 0,
+        "Alpha Times": [0, 0, 0, 0], "Alpha Throb On": 0, "Alpha Throb Min Level": 0, "Alpha Throb Speed": 0.5,
+        "Alpha Throb Mult": 1, "TC Default": 1, "TC TC": [0, 0, 1, 1], "TC Tile": [1, 1], "TC Move": 0,
+        "TC Speed": [0, 0], "Name": "Baize", "TexNum": 0, "Main Area": [0, 0, 1, 1], "Alpha Level": 1}
+    return {"Draw Area": [0, 0, 640, 480],
+            "Textures": [{"Number": 0, "Path": "", "Filename": "MenuBg.jpg"}],
+            "Layers": [stage]}
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "Resources")
     ring = fern_ring()
@@ -303,9 +317,10 @@ def main():
     win_corner().save(os.path.join(out, "WinCorner.tga"))
     title_banner(ring).save(os.path.join(out, "ResolutionTitle.png"), optimize=True)
     game_title().save(os.path.join(out, "HeartsTitle.png"), optimize=True)
-    with open(os.path.join(out, "FhText.ttx"), "w", encoding="ascii") as f:
-        json.dump(maker_text_ttx(), f, indent=1)
-        f.write("\n")
+    for name, ttx in (("FhText.ttx", maker_text_ttx()), ("MenuBg.ttx", menu_bg_ttx())):
+        with open(os.path.join(out, name), "w", encoding="ascii") as f:
+            json.dump(ttx, f, indent=1)
+            f.write("\n")
 
 
 if __name__ == "__main__":

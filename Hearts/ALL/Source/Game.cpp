@@ -4,10 +4,13 @@
 
 #include "EngDebug.h"
 #include "EngDevice.h"
+#include "EngLanguages.h"
 #include "EngLights.h"
 #include "EngMainClock.h"
 #include "EngMemory.h"
+#include "EngMisc.h"
 #include "EngMiscSleep.h"
+#include "EngPicture.h"
 #include "EngWindow.h"
 #include "GameMisc.h"
 #include "GameUser.h"
@@ -114,11 +117,22 @@ char Game::CreateGraphics() {
     mwin_->CreateGraphicsObjects();
   }
   own_screens_->CreateGraphics();
+  // The menus' background: "MenuBg.ttx" drawn over the whole 640 x 480 screen.
+  menu_background_ok_ = 0;
+  if (!menu_bg_) menu_bg_.reset(new EngPicture());
+  if (menu_bg_->GetNumSets() > 0 || menu_bg_->LoadFromFile(nullptr, "MenuBg.ttx", 0, 0)) {
+    if (menu_bg_->CreateGraphics() && menu_bg_->GetNumSets() > 0 && menu_bg_->GetNumTextures() > 0) {
+      menu_bg_->SetDrawArea(0, 0, 640, 480);
+      menu_background_ok_ = 1;
+    }
+  }
   return CreateAroundTableGraphics();
 }
 
 void Game::DestroyGraphics() {
   DestroyAroundTableGraphics();
+  if (menu_bg_) menu_bg_->DestroyGraphics();
+  menu_background_ok_ = 0;
   if (own_screens_) own_screens_->DestroyGraphics();
   if (mwin_ && mwin_->IsOn()) mwin_->DestroyGraphicsObjects();
   hearts_->DestroyGraphics();
@@ -132,6 +146,7 @@ void Game::Post3dInit() {
 }
 
 void Game::AfterUserLoaded() {
+  GameUserRepairLoadedOptions(user_);
   GameUserCopyOptions(user_, options_.name, sizeof(options_.name), &options_.rules, &options_.players, nullptr,
                       nullptr);
   // The table and its look screens follow this player's record from now on.
@@ -288,6 +303,7 @@ char Game::Tick() {
   if (program_) program_->ConstantFrameRateLoopSetIdleRedrawSeconds(stage_ == GAME_STAGE_TABLE ? kTableIdleRedraw
                                                                                              : kMenusIdleRedraw);
   if (own_screens_->AreScreensOn() || (mwin_ && mwin_->PopupIsOn())) {
+    if (menu_background_ok_) menu_bg_->Tick(1);
     own_screens_->Tick();
     // A menu at rest is not redrawn: the GUI toolkit asks for a frame when
     // what it shows changes, and what moves on its own (the splash, animated
@@ -311,6 +327,9 @@ char Game::Tick() {
 void Game::Render() {
   if (!eng_main_device || !eng_main_device->BeginRendering()) return;
   eng_main_device->ClearScreen();
+  // Behind the menus the background picture, at the table (and under the
+  // decks screen over a game) the table.
+  if (stage_ == GAME_STAGE_NO_DEVICE || stage_ <= GAME_STAGE_MENUS || stage_ == GAME_STAGE_DECKGEN) RenderMenuBg();
   RenderGame(0);
   if (mwin_ && mwin_->IsOn()) {
     own_screens_->Render(0);
@@ -320,6 +339,13 @@ void Game::Render() {
     own_screens_->Render(2);
   }
   eng_main_device->EndRendering();
+}
+
+void Game::RenderMenuBg() {
+  if (!menu_background_ok_ || !eng_main_device) return;
+  const char switched = eng_main_device->PrepareFor2DIfNeeded(1);
+  menu_bg_->Draw();
+  if (switched) eng_main_device->RestoreAfter2D();
 }
 
 void Game::RenderGame(char board_only) {
@@ -339,8 +365,13 @@ void Game::RenderGame(char board_only) {
 char Game::InputCB(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2) {
   if (!eng_main_window) return 0;
   if (mwin_ && mwin_->IsOn() && (own_screens_->AreScreensOn() || mwin_->PopupIsOn())) {
-    mwin_->ProcessInput(type, parm1, parm2);
+    const char taken = mwin_->ProcessInput(type, parm1, parm2);
     MovementOccurred();
+    // Escape that no control took, at the main menu with no popup up.
+    if (!taken && type == ENG_INPUT_KEY_DOWN && parm1 == kKeyEscape && own_screens_->AreScreensOn() &&
+        !mwin_->PopupIsOn() && own_screens_->GetCurrentScreen() == MAIN_SCREEN_ID) {
+      ShowExitPopup();
+    }
     return 1;
   }
   if (InputAroundTable(type, parm1, parm2)) return 1;
@@ -370,6 +401,35 @@ char Game::MouseButtonPressed(char button, char pressed) {
   hearts_->MouseButtonPressed(button, pressed);
   if (!pressed && hearts_->GetMainState() == TABLE_MS_GAME_OVER) StartLocalGame();
   return 0;
+}
+
+// The exit question's answers: in a window OK closes the program; in full
+// screen the first button closes it and the second goes to a window.
+static void ExitPopupWindowedAnswered(MWin*, signed char result, void*) {
+  if (result == 1) EngMiscCloseProgram();
+}
+
+static void ExitPopupFullscreenAnswered(MWin*, signed char result, void*) {
+  if (result == 1) {
+    EngMiscCloseProgram();
+  } else if (result == 2 && eng_main_window) {
+    eng_main_window->ToggleFullscreenMode(0);
+  }
+}
+
+char Game::ShowExitPopup() {
+  if (!mwin_ || !mwin_->IsOn() || mwin_->PopupIsOn()) return 0;
+  if (eng_main_window_windowed) {
+    mwin_->PopupChangeButtonTextsForNextPopup(EngLanguagesGetString("Main_ExitOrWindowedButtons", 0), nullptr);
+    return mwin_->PopupOkCancel(nullptr, EngLanguagesGetString("Main_ExitMsg"), ExitPopupWindowedAnswered, this);
+  }
+  mwin_->PopupChangeButtonTextsForNextPopup(EngLanguagesGetString("Main_ExitOrWindowedButtons", 0),
+                                            EngLanguagesGetString("Main_ExitOrWindowedButtons", 1), nullptr);
+  mwin_->PopupMakeButtonsWide();
+  const char shown =
+      mwin_->PopupYesNoCancel(nullptr, EngLanguagesGetString("Main_ExitOrWindowedMsg"), ExitPopupFullscreenAnswered, this);
+  mwin_->PopupRestoreButtonWidths();
+  return shown;
 }
 
 char Game::KeyDown(int key) {

@@ -14,6 +14,7 @@
 #include "PlatformVars.h"
 
 class EngFont;
+class EngPicture;
 class MWin;
 class Effects2;
 class Effects2Host;
@@ -106,12 +107,19 @@ class Game : public HeartsTableHost {
   // With board_only only the board through the current view; otherwise, at
   // the table, the whole table scene.
   void RenderGame(char board_only);
+  // The menus' background picture over the whole screen (the screen is
+  // cleared already when it is missing).
+  void RenderMenuBg();
+  char IsMenuBackgroundOk() const { return menu_background_ok_; }
   void SleepIfNoMovement();
 
   // Input.
   void MoveMouse(float x, float y);
   char MouseButtonPressed(char button, char pressed);
   char KeyDown(int key);
+  // Escape at the main menu: asks whether to close the program (in full
+  // screen also offering a window instead). 0 when no popup could be shown.
+  char ShowExitPopup();
 
   int GetStage() const { return stage_; }
   void SetStage(int stage) { stage_ = static_cast<EngUInt8>(stage); }
@@ -180,6 +188,8 @@ class Game : public HeartsTableHost {
   class HeartsScreens* own_screens_ = nullptr;
   UserClass* user_ = nullptr;
   char mwin_ready_ = 0;
+  std::unique_ptr<EngPicture> menu_bg_;
+  char menu_background_ok_ = 0;
   Vector2d pointer_screen_ = {0, 0};
   Vector2d pointer_ratioed_ = {0, 0};
   TableState drawn_state_ = {};

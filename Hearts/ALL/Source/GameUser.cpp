@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Cameras.h"
 #include "EngDebug.h"
 #include "EngMemory.h"
 #include "Players.h"
@@ -50,6 +51,38 @@ const char* GameUserGetName(UserClass* user) {
 
 UserOptions* GameUserGetOptions(UserClass* user) {
   return GameUserIsLoaded(user) ? user->GetOptions() : nullptr;
+}
+
+char GameUserRepairOptions(UserInfo* info, float game_version) {
+  if (!info) return 0;
+  UserOptions* o = &info->options;
+  char changed = 0;
+  if (o->other_games_seen != 14 && o->other_games_seen != 0) {
+    o->other_games_seen = 0;
+    changed = 1;
+  }
+  if (o->battery_flash_below < 1 || o->battery_flash_below > 99 || o->battery_transparency < 0 ||
+      o->battery_transparency > 100) {
+    o->battery_show = 0;
+    o->battery_position = 0;
+    o->battery_flash_below = 15;
+    o->battery_transparency = 75;
+    changed = 1;
+  }
+  if (game_version < 2.6f) {
+    DebugInfoAlt(__PRETTY_FUNCTION__, "Updating cameras [V%.2f]", game_version);
+    CamerasSetDefaultOptions(&o->cameras, -1);
+    o->current_camera = 1;
+    o->player_pictures = 1;
+    o->picture_position = 0;
+    changed = 1;
+  }
+  return changed;
+}
+
+char GameUserRepairLoadedOptions(UserClass* user) {
+  if (!GameUserIsLoaded(user) || !user->GetInfo()) return 0;
+  return GameUserRepairOptions(user->GetInfo(), user->GetGameVersion(nullptr));
 }
 
 unsigned char* GameUserOtherGamesSeen(UserClass* user) {

@@ -23,6 +23,14 @@ char GameUserCopyOptions(UserClass* user, char* name, int size, GameRules* rules
 const char* GameUserGetName(UserClass* user);
 // The loaded player's options record, or null without a loaded player.
 UserOptions* GameUserGetOptions(UserClass* user);  // "" without a loaded player
+// Repairs a just-loaded player's options the way the game expects them: the
+// other-games marker is 14 or 0, battery settings out of range go back to
+// their defaults, and a profile of a version before 2.6 gets the default
+// cameras (camera 1 current) with every seat's picture on the plates. 1 when
+// anything changed.
+char GameUserRepairOptions(UserInfo* info, float game_version);
+// The same on the loaded player's record, with the version it was saved by.
+char GameUserRepairLoadedOptions(UserClass* user);
 // The main menu's "Other Games" marker and entry of the record.
 unsigned char* GameUserOtherGamesSeen(UserClass* user);
 // Saves the loaded player's profile with the program's version stamped (and

@@ -99,7 +99,7 @@ void UsersControlSetupTitleButton(MWinButton* button, char keep_position) {
   const UserModule& mod = mwm_user_mod.mod;
   button->SetBackTexButToNone();
   if (uc_title_text_tex.IsOk()) {
-    button->PictureAttachTextureToButton(&uc_title_text_tex, 1);
+    button->PictureAttachTextureToButton(&uc_title_text_tex, 0);  // alpha blending: the title has its own alpha
   } else if (uc_title_text_epic.GetNumSets() > 0) {
     button->PictureAttachPictureToButton(&uc_title_text_epic, 1);
   }

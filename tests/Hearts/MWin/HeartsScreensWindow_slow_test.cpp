@@ -1,7 +1,7 @@
 // The real program from an empty data folder through its screens, with the
 // pointer and the keyboard through the platform's event handling: the start
 // screen, a new player with a typed name and a country, the main menu, help,
-// rules and statistics, a new game at the table, the pause screen, help from
+// rules and statistics, the exit question, a new game at the table, the pause screen, help from
 // the table, back to the main menu with Escape (the game saved and Continue
 // offered), and a change of player. Every screen it passes is saved as a screenshot.
 #include <gtest/gtest.h>
@@ -96,7 +96,25 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_MENUS);
   EXPECT_STREQ(Button("Main", "Welcome")->GetTextP(), "Welcome, Alice.");
   EXPECT_STREQ(Button("Main", "Version")->GetTextP(), "V2.83");
-  Shot("screens_05_main_menu.png");
+  {
+    // The menus stand on their baize: a point left of the buttons is green.
+    const std::vector<unsigned char> px = Screenshot("screens_05_main_menu.png");
+    const size_t w = static_cast<size_t>(eng_main_window_width), h = static_cast<size_t>(eng_main_window_height);
+    const unsigned char* p = &px[((h / 2) * w + w / 6) * 4];
+    EXPECT_GT(p[1], p[0] + 20);
+    EXPECT_GT(p[1], p[2] + 10);
+  }
+
+  // Escape at the main menu asks before the program closes; Escape again
+  // answers Cancel and the menu stays.
+  Key(SDLK_ESCAPE);
+  Frames(3);
+  ASSERT_TRUE(game_->GetMWin()->PopupIsOn());
+  Shot("screens_05b_exit_question.png");
+  Key(SDLK_ESCAPE);
+  Frames(3);
+  EXPECT_FALSE(game_->GetMWin()->PopupIsOn());
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
 
   Press("Main", "Help");
   ASSERT_EQ(Current(), HELP_SCREEN_ID);

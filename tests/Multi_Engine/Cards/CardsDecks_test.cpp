@@ -172,6 +172,25 @@ TEST(CardsDecks, AcesRulesAndFourColourFolders) {
   EXPECT_EQ(c.DecksSetFourColourSetting(1), 0);
 }
 
+// A deck name becomes a folder: only names that stay inside their folder pass.
+TEST(CardsDecks, DeckNameAllowList) {
+  const std::string longest(31, 'd');
+  const std::string too_long(32, 'd');
+  const struct {
+    const char* name;
+    char ok;
+  } cases[] = {
+      {"My Deck", 1},        {"Deck.2", 1},     {"a", 1},          {longest.c_str(), 1},
+      {"Caf\xe9", 1},        {"", 0},           {nullptr, 0},      {too_long.c_str(), 0},
+      {".hidden", 0},        {".", 0},          {"..", 0},         {"a..b", 0},
+      {"../Escape", 0},      {"a/b", 0},        {"a\\b", 0},       {"tab\there", 0},
+      {"line\nbreak", 0},    {"del\x7f", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CardsIsDeckNameSafe(c.name), c.ok) << (c.name ? c.name : "(null)");
+  }
+}
+
 TEST(CardsDecks, DeckChoiceCreatesAndDeletesUserDecksSafely) {
   Tree t;
   Cards c(FakeGame());
