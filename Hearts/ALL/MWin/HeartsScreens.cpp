@@ -92,9 +92,7 @@ void UpdateTimeText(void* context) {
   time->PauseGame();
 }
 
-void LoadPlayerTextures(void* context) {
-  if (Hearts* hearts = G(context)->GetHearts()) hearts->LoadPlayerTextures(0);
-}
+void LoadPlayerTextures(void* context) { G(context)->PicturesOptionChanged(); }
 
 void PageHelpDone(void* context) { HelpDoneCB(G(context)); }
 

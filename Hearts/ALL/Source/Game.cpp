@@ -42,8 +42,6 @@ void GameSetDefaultPlayerOptions(GamePlayerOptions* o) {
   EngSafeStrcpy(o->name, "Player", sizeof(o->name));
   RulesSetDefaultRules(&o->rules);
   PlayersSetDefaultSettings(&o->players);
-  o->pictures = 1;
-  o->own_picture_side = 0;
 }
 
 Game::Game(Program* program, const char* name, int number) : number_(number), program_(program) {
@@ -230,7 +228,24 @@ void Game::Pre3dExit() {
 
 void Game::UpdatePlatformVars() {
   PlatformVarsLoadFromFile(&platform_vars_, "PVars.json");
-  PlatformVarsFinalAdjustments(&platform_vars_, options_.own_picture_side ? 1 : 0);
+  PlatformVarsFinalAdjustments(&platform_vars_, GetOwnPictureSideOption() ? 1 : 0);
+}
+
+int Game::GetPicturesOption() {
+  const int v = GetTableOptions()->player_pictures;
+  return v <= 2 ? v : 1;
+}
+
+int Game::GetOwnPictureSideOption() {
+  const int v = GetTableOptions()->picture_position;
+  return v <= 2 ? v : 0;
+}
+
+void Game::PicturesOptionChanged() {
+  UpdatePlatformVars();
+  hearts_->LoadPlayerTextures(0);
+  hearts_->SetupCardGroups();
+  MovementOccurred();
 }
 
 void Game::PostResolutionChangeCB() {

@@ -41,14 +41,12 @@ enum {
 };
 
 // The options of the loaded player that the table reads at a game's start
-// (the cameras, lights and board sets are followed in the player's record
-// itself: GetTableOptions).
+// (the cameras, lights, board sets and pictures options are followed in the
+// player's record itself: GetTableOptions).
 struct GamePlayerOptions {
   char name[GS_NAME_SIZE];
   GameRules rules;
   GamePlayers players;
-  EngUInt8 pictures;         // 0 none, 1 every seat's, 2 the others'
-  EngUInt8 own_picture_side; // 0 on the plate, 1 or 2 at a side
 };
 void GameSetDefaultPlayerOptions(GamePlayerOptions* options);
 
@@ -168,8 +166,13 @@ class Game : public HeartsTableHost {
   char IsShootPopupOn() override;
   void ReturnToMainMenu() override;
   const PlatformVars* GetPlatformVars() override { return &platform_vars_; }
-  int GetPicturesOption() override { return options_.pictures; }
-  int GetOwnPictureSideOption() override { return options_.own_picture_side; }
+  // The player's pictures option (0 none, 1 every seat's, 2 the others')
+  // and own-picture place (0 on the plate, 1 or 2 at a side).
+  int GetPicturesOption() override;
+  int GetOwnPictureSideOption() override;
+  // After either option changed: the seat pictures again, and the layout,
+  // plates and piles placed for them.
+  void PicturesOptionChanged();
 
  private:
   char name_[16];

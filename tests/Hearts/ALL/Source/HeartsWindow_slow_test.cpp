@@ -214,4 +214,39 @@ TEST_F(WindowGame, EscapeSavesTheGameAndItContinues) {
   EXPECT_EQ(memcmp(before, after, sizeof(CardBasic) * count), 0) << "the same hand after the resume";
 }
 
+// The Display page's pictures option moves hands and plates at once: with
+// pictures off every hand lies by its "no pictures" offset, with its cards.
+TEST_F(WindowGame, PicturesOptionMovesTheHandsWithTheirCards) {
+  ReachTable();
+  for (long frames = 0; frames < 20000 && !(hearts_->GetMainState() == TABLE_MS_PASSING &&
+                                            !hearts_->GetMotion()->IsAnyMoving());
+       frames++) {
+    Frame(false);
+  }
+  ASSERT_EQ(hearts_->GetMainState(), TABLE_MS_PASSING);
+  UserOptions* o = game_->GetTableOptions();
+  ASSERT_EQ(o->player_pictures, 1);
+  const PlatformVars* pv = game_->GetPlatformVars();
+  for (int seat = 0; seat < 4; seat++) {
+    HeartsPile* hand = hearts_->GetPile(seat, HEARTS_HAND);
+    const int count = hand->Count();
+    const float x = hand->GetX(), y = hand->GetY();
+    o->player_pictures = 0;
+    game_->PicturesOptionChanged();
+    const int place = hearts_->GetPlayerRenderNum(seat);
+    EXPECT_NEAR(hand->GetX(), pv->players_hand_pos_4[place].x + pv->players_hand_pos_add_no_pics_4[place].x, 1e-4)
+        << seat;
+    EXPECT_NEAR(hand->GetY(), pv->players_hand_pos_4[place].y + pv->players_hand_pos_add_no_pics_4[place].y, 1e-4)
+        << seat;
+    EXPECT_EQ(hand->Count(), count);
+    o->player_pictures = 1;
+    game_->PicturesOptionChanged();
+    EXPECT_FLOAT_EQ(hand->GetX(), x);
+    EXPECT_FLOAT_EQ(hand->GetY(), y);
+  }
+  o->player_pictures = 0;
+  game_->PicturesOptionChanged();
+  TableShot("table_no_pictures.png");
+}
+
 }  // namespace
