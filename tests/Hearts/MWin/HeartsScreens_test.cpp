@@ -1,5 +1,6 @@
 // The game's screen set: registration order and start screen, a duplicate
-// identifier, the help text, and the common way out of help-like screens.
+// identifier, the help text, the common way out of help-like screens, and the
+// keys list as a screen of its own and as the options screen's Keys page.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +17,8 @@
 #include "MWinScreens.h"
 #include "MWinScriptButton.h"
 #include "MWinTestRoot.h"
+#include "MWinWindow.h"
+#include "OptionsCC.h"
 #include "PauseScreen.h"
 #include "Program.h"
 
@@ -193,6 +196,48 @@ TEST_F(HeartsScreensTest, KeysNameTheLinuxKeysAndKClosesOnce) {
   EXPECT_FALSE(screens_->AreScreensOn());
   EXPECT_EQ(eng_key_down[static_cast<unsigned char>('K')], 0);
   EXPECT_EQ(game_.GetStage(), GAME_STAGE_TABLE);
+}
+
+TEST_F(HeartsScreensTest, TheOptionsKeysCategoryShowsTheListUnderTheChoice) {
+  ASSERT_EQ(screens_->SetupAllScreens(), 1);
+  game_.SetStage(GAME_STAGE_MENUS);
+  screens_->StartScreen(MAIN_SCREEN_ID, -1);
+  screens_->GotoScreen(OPTIONS_SCREEN_ID, nullptr);
+  OptionsCC* options = screens_->GetOptionsCC();
+  ASSERT_NE(options->GetType(), nullptr);
+  options->GetType()->ChoiceSetSel(OPTIONS_KEYS, 1);
+  MWinWindow* win = options->GetMainWin();
+  ASSERT_NE(win, nullptr);
+  EXPECT_STREQ(win->GetTitleText(), "Keys");
+  const struct {
+    const char* id;
+    const char* text;
+  } list[] = {{"Note", "The following keys can be used while playing a game:"},
+              {"MainOptions", "Show Options"},
+              {"MainOptionsKey", "O"},
+              {"Boards2Key", "Ctrl + Number Keys"},
+              {"FullscreenKey", "Ctrl + F"}};
+  const Dimension* type = options->GetType()->GetOrigArea();
+  for (const auto& c : list) {
+    MWinButton* b = win->GetButtonFromID(c.id, 0);
+    ASSERT_NE(b, nullptr) << c.id;
+    EXPECT_TRUE(b->shown) << c.id;
+    EXPECT_STREQ(b->GetTextP(), c.text) << c.id;
+    EXPECT_GE(b->GetOrigArea()->y, type->y + type->height) << c.id;
+  }
+  // The page's backdrop frames the list's panel instead of saying the page is empty.
+  MWinButton* bg = win->GetButtonFromID("Bg", 0);
+  ASSERT_NE(bg, nullptr);
+  EXPECT_STRNE(bg->GetTextP(), "No Options Available");
+  const Dimension* last = win->GetButtonFromID("TextBg", 0)->GetOrigArea();
+  EXPECT_FLOAT_EQ(bg->GetOrigArea()->y + bg->GetOrigArea()->height, last->y + last->height + 15);
+  // K closes the page, and with it the options screen, once.
+  eng_key_down[static_cast<unsigned char>('K')] = 2;
+  screens_->Tick();
+  EXPECT_EQ(screens_->GetCurrentScreen(), MAIN_SCREEN_ID);
+  EXPECT_EQ(eng_key_down[static_cast<unsigned char>('K')], 0);
+  screens_->End(0);
+  screens_->RemoveAllScreens();
 }
 
 }  // namespace
