@@ -1,11 +1,13 @@
 // The game's screen set: registration order and start screen, a duplicate
-// identifier, the help text, the common way out of help-like screens, and the
-// keys list as a screen of its own and as the options screen's Keys page.
+// identifier, the main menu's entries and its Change Player without a game,
+// the help text, the common way out of help-like screens, and the keys list
+// as a screen of its own and as the options screen's Keys page.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "EngTestFiles.h"
 #include "Game.h"
 #include "HeartsScreens.h"
 #include "EngWindow.h"
@@ -13,6 +15,7 @@
 #include "KeysScreen.h"
 #include "MainScreen.h"
 #include "MWin.h"
+#include "MWinDesktop.h"
 #include "MWinFonts.h"
 #include "MWinScreens.h"
 #include "MWinScriptButton.h"
@@ -123,6 +126,41 @@ TEST_F(HeartsScreensTest, MainMenuEntriesOpenTheirScreenOrSayTheyAreNotAvailable
   mwin_->PopupTurnOffAndCallOkCB();
   screens_->End(0);
   screens_->RemoveAllScreens();
+}
+
+// Stands for the players' start screen and counts its starts.
+class StartScreenCC final : public MWinCollectionController {
+ public:
+  explicit StartScreenCC(MWinScreens* s) { SetScreens(s); }
+  char CreateCollection(MWin* mwin) override {
+    collection_ = mwin->GetDesktop()->AddCollection("Users");
+    return 1;
+  }
+  void RemoveVars() override { collection_ = nullptr; }
+  void StartingCB(void*) override { starts++; }
+  void TickCB() override {}
+  void RenderCB(MWinRenderStage) override {}
+  char ButtonsCallback(MWinButton*, MWinButtonCallbackInfo*) override { return 0; }
+  int starts = 0;
+};
+
+TEST(HeartsMainMenu, ChangePlayerWithoutAGameGoesToTheStartScreen) {
+  MWinTestRoot root;  // a toolkit with no game behind it
+  MWinScreens screens(root.mwin, 0);
+  ASSERT_EQ(screens.SetupAllScreens(), 1);
+  MainCC main(&screens);
+  StartScreenCC start(&screens);
+  ASSERT_EQ(screens.AddScreen(MAIN_SCREEN_ID, &main), 1);
+  ASSERT_EQ(screens.AddScreen(EngFourCharID("uUSR"), &start), 1);
+  screens.StartScreen(MAIN_SCREEN_ID, -1);
+  ASSERT_NE(main.GetButton("PlayerChange"), nullptr);
+  LogReset();
+  EXPECT_EQ(main.ButtonsCallback(main.GetButton("PlayerChange"), nullptr), 1);
+  EXPECT_TRUE(LogContains("No game."));
+  EXPECT_EQ(screens.GetCurrentScreen(), EngFourCharID("uUSR"));
+  EXPECT_EQ(start.starts, 1);
+  screens.End(0);
+  screens.RemoveAllScreens();
 }
 
 TEST(HeartsHelpText, IsTheExactTextWithItsMarkers) {
