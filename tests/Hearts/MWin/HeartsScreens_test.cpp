@@ -1,7 +1,8 @@
 // The game's screen set: registration order and start screen, a duplicate
-// identifier, the main menu's entries and its Change Player without a game,
-// the help text, the common way out of help-like screens, and the keys list
-// as a screen of its own and as the options screen's Keys page.
+// identifier, the main menu's entries, a game that cannot be set up and
+// Change Player without a game, the help text, the common way out of
+// help-like screens, and the keys list as a screen of its own and as the
+// options screen's Keys page.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -123,6 +124,25 @@ TEST_F(HeartsScreensTest, MainMenuEntriesOpenTheirScreenOrSayTheyAreNotAvailable
   mwin_->PopupTurnOffAndCallOkCB();
   ASSERT_TRUE(mwin_->PopupIsOn());
   EXPECT_STREQ(mwin_->PopupGetState()->msg->GetTextP(), "Not available.");
+  mwin_->PopupTurnOffAndCallOkCB();
+  screens_->End(0);
+  screens_->RemoveAllScreens();
+}
+
+TEST_F(HeartsScreensTest, AGameThatCannotBeSetUpLeavesTheMenuShowingWithAnError) {
+  ASSERT_EQ(screens_->SetupAllScreens(), 1);
+  game_.SetStage(GAME_STAGE_MENUS);
+  screens_->StartScreen(MAIN_SCREEN_ID, -1);
+  // No seats: the table refuses to deal.
+  game_.GetPlayerOptions()->players.num_seats = 0;
+  MainCC* main = screens_->GetMainCC();
+  EXPECT_EQ(main->ButtonsCallback(main->GetButton("NewGame"), nullptr), 1);
+  EXPECT_TRUE(screens_->AreScreensOn());
+  EXPECT_EQ(screens_->GetCurrentScreen(), MAIN_SCREEN_ID);
+  EXPECT_EQ(game_.GetStage(), GAME_STAGE_MENUS);
+  EXPECT_NE(main->GetButton("NewGame"), nullptr);  // the menu is built again, not left empty
+  ASSERT_TRUE(mwin_->PopupIsOn());
+  EXPECT_STREQ(mwin_->PopupGetState()->msg->GetTextP(), "The game could not be started.");
   mwin_->PopupTurnOffAndCallOkCB();
   screens_->End(0);
   screens_->RemoveAllScreens();
