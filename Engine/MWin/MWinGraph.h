@@ -56,6 +56,10 @@ class MWinGraph : public MWinButton {
   char SetMarks(double hmin, double hmax, int hcount, double vmin, double vmax, int vcount);
   char SetMarkValue(int k, double value);
   double GetVertMarkValue(int k) const;
+  int GetHorzMarkCount() const { return hcount_; }
+  int GetMarksType() const { return marks_; }
+  // The label set by SetTexts (0 top .. 3 right); "" for none.
+  const char* GetText(int i) const { return i >= 0 && i < 4 ? texts_[i].c_str() : ""; }
 
   // The computed geometry (for tests and drawing).
   const MWinGraphTriangles& GetAxes() const { return axes_; }

@@ -123,7 +123,8 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   ScreenSlotOwn(GetOwnSlot(RULES_SCREEN_ID), rules_);
   players_ = new PlayersCC(this);
   ScreenSlotOwn(GetOwnSlot(PLAYERS_SCREEN_ID), players_);
-  ScreenSlotOwn(GetOwnSlot(KEYS_SCREEN_ID), new KeysCC(this));
+  KeysCC* keys = new KeysCC(this);
+  ScreenSlotOwn(GetOwnSlot(KEYS_SCREEN_ID), keys);
   stats_ = new StatsCC(this);
   ScreenSlotOwn(GetOwnSlot(STATS_SCREEN_ID), stats_);
   help_ = new HelpCC(this);
@@ -163,7 +164,7 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   modules_ = new ModulesScreens(this);
   if (game_) HeartsSetupBoardScreens(game_, modules_, options_, &options_hooks_);
   modules_->options_hooks = options_hooks_;
-  // The options screen's pages: the game's own three and the modules' System page.
+  // The options screen's pages: the game's own four and the modules' System page.
   OptionsPage page;
   page.controller = general;
   page.add_controls = GeneralCollectionController::AddPageControls;
@@ -177,6 +178,10 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   page.controller = startup;
   page.add_controls = StartupCollectionController::AddPageControls;
   options_->SetPage(OPTIONS_STARTUP, page);
+  page = OptionsPage();
+  page.controller = keys;
+  page.add_controls = KeysCollectionController::AddPageControls;
+  options_->SetPage(OPTIONS_KEYS, page);
   if (ScreenSlot* system = modules_->GetSlot(SYSTEM_SCREEN_ID)) {
     if (system->controller) {
       page = OptionsPage();

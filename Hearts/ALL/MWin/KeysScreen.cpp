@@ -7,6 +7,7 @@
 #include "HeartsLayout.h"
 #include "HelpScreen.h"
 #include "MWinGroup.h"
+#include "OptionsCC.h"
 
 namespace {
 
@@ -80,6 +81,10 @@ char KeysCollectionController::AddMainWinWindowButtonsToWindowNormal(MWinWindow*
   return 1;
 }
 
+char KeysCollectionController::AddPageControls(MWinCollectionController* c, MWinWindow* window) {
+  return static_cast<KeysCollectionController*>(c)->AddMainWinWindowButtonsToWindowNormal(window);
+}
+
 void KeysCollectionController::RemoveVars() {
   collection_ = nullptr;
   MainWin = nullptr;
@@ -98,6 +103,9 @@ void KeysCC::StartingCB(void*) {
     HelpDoneCB(game_);
     return;
   }
+  // In the options screen the controls live in the options window, which
+  // this controller did not make.
+  MainWin = first->GetWindow();
   MWinGroup* group = first->GetGroup();
   DebugAssertAlt(group != nullptr, __PRETTY_FUNCTION__, "No group");
   if (!group) return;
@@ -107,6 +115,9 @@ void KeysCC::StartingCB(void*) {
   }
   // The full-screen switch is Ctrl + F on this system, as the menus' accelerators.
   if (controls_[16]) controls_[16]->SetText("Ctrl + F");
+  // Places the list under the options screen's category choice; does
+  // nothing while the list is a screen of its own.
+  OptionsControlMoveButtons(game_, first);
 }
 
 void KeysCC::TickCB() {

@@ -16,6 +16,8 @@ class KeysCollectionController : public MWinCollectionController {
   void RemoveVars() override;
   // Creates the seventeen controls in a window (the screen's own, or a host's).
   char AddMainWinWindowButtonsToWindowNormal(MWinWindow* win);
+  // The same for the options screen, which hosts this list as its Keys page.
+  static char AddPageControls(MWinCollectionController* c, MWinWindow* window);
 
  protected:
   ~KeysCollectionController() = default;

@@ -214,8 +214,12 @@ void MainCC::PlayerChangeCB() {
   DestroyGraphics();
   if (!game_ || !game_->GetUser()) {
     DebugStandardError(__PRETTY_FUNCTION__, NOGM);
-    // The screen lost its controls: build it again rather than leave it dead.
-    if (screens_) screens_->ReloadCurrentScreen();
+    // Nobody to unload: the start screen still lets a player be chosen. The
+    // menu lost its controls, so it is built again should that screen be missing.
+    if (game_) game_->SetStage(GAME_STAGE_USERS);
+    if (!screens_) return;
+    screens_->GotoScreen(EngFourCharID("uUSR"), nullptr);
+    if (screens_->GetCurrentScreen() == MAIN_SCREEN_ID) screens_->ReloadCurrentScreen();
     return;
   }
   GameUserUnloadForChange(game_->GetUser());

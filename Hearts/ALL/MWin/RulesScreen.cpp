@@ -312,6 +312,9 @@ void RulesCC::VariationChanged(MWinButtonCallbackInfo* info) {
 void RulesCC::ShowInfoPopup(char which) {
   if (which < 1 || which > 9 || !mwin_) return;
   mwin_->PopupMessage(RulesInfoText(which));
+  // The texts laid out in paragraphs and lists read better from the left.
+  MWinButton* msg = mwin_->PopupIsOn() ? mwin_->PopupGetState()->msg : nullptr;
+  if (msg && (which == 1 || which == 2 || which == 7 || which == 8)) msg->SetTextAlign(MWIN_ALIGN_LEFT);
 }
 
 char RulesCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) {

@@ -1,10 +1,14 @@
 // The game's screen set: registration order and start screen, a duplicate
-// identifier, the help text, and the common way out of help-like screens.
+// identifier, the main menu's entries, a game that cannot be set up and
+// Change Player without a game, the help text, the common way out of
+// help-like screens, and the keys list as a screen of its own and as the
+// options screen's Keys page.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "EngTestFiles.h"
 #include "Game.h"
 #include "HeartsScreens.h"
 #include "EngWindow.h"
@@ -12,10 +16,13 @@
 #include "KeysScreen.h"
 #include "MainScreen.h"
 #include "MWin.h"
+#include "MWinDesktop.h"
 #include "MWinFonts.h"
 #include "MWinScreens.h"
 #include "MWinScriptButton.h"
 #include "MWinTestRoot.h"
+#include "MWinWindow.h"
+#include "OptionsCC.h"
 #include "PauseScreen.h"
 #include "Program.h"
 
@@ -122,6 +129,60 @@ TEST_F(HeartsScreensTest, MainMenuEntriesOpenTheirScreenOrSayTheyAreNotAvailable
   screens_->RemoveAllScreens();
 }
 
+TEST_F(HeartsScreensTest, AGameThatCannotBeSetUpLeavesTheMenuShowingWithAnError) {
+  ASSERT_EQ(screens_->SetupAllScreens(), 1);
+  game_.SetStage(GAME_STAGE_MENUS);
+  screens_->StartScreen(MAIN_SCREEN_ID, -1);
+  // No seats: the table refuses to deal.
+  game_.GetPlayerOptions()->players.num_seats = 0;
+  MainCC* main = screens_->GetMainCC();
+  EXPECT_EQ(main->ButtonsCallback(main->GetButton("NewGame"), nullptr), 1);
+  EXPECT_TRUE(screens_->AreScreensOn());
+  EXPECT_EQ(screens_->GetCurrentScreen(), MAIN_SCREEN_ID);
+  EXPECT_EQ(game_.GetStage(), GAME_STAGE_MENUS);
+  EXPECT_NE(main->GetButton("NewGame"), nullptr);  // the menu is built again, not left empty
+  ASSERT_TRUE(mwin_->PopupIsOn());
+  EXPECT_STREQ(mwin_->PopupGetState()->msg->GetTextP(), "The game could not be started.");
+  mwin_->PopupTurnOffAndCallOkCB();
+  screens_->End(0);
+  screens_->RemoveAllScreens();
+}
+
+// Stands for the players' start screen and counts its starts.
+class StartScreenCC final : public MWinCollectionController {
+ public:
+  explicit StartScreenCC(MWinScreens* s) { SetScreens(s); }
+  char CreateCollection(MWin* mwin) override {
+    collection_ = mwin->GetDesktop()->AddCollection("Users");
+    return 1;
+  }
+  void RemoveVars() override { collection_ = nullptr; }
+  void StartingCB(void*) override { starts++; }
+  void TickCB() override {}
+  void RenderCB(MWinRenderStage) override {}
+  char ButtonsCallback(MWinButton*, MWinButtonCallbackInfo*) override { return 0; }
+  int starts = 0;
+};
+
+TEST(HeartsMainMenu, ChangePlayerWithoutAGameGoesToTheStartScreen) {
+  MWinTestRoot root;  // a toolkit with no game behind it
+  MWinScreens screens(root.mwin, 0);
+  ASSERT_EQ(screens.SetupAllScreens(), 1);
+  MainCC main(&screens);
+  StartScreenCC start(&screens);
+  ASSERT_EQ(screens.AddScreen(MAIN_SCREEN_ID, &main), 1);
+  ASSERT_EQ(screens.AddScreen(EngFourCharID("uUSR"), &start), 1);
+  screens.StartScreen(MAIN_SCREEN_ID, -1);
+  ASSERT_NE(main.GetButton("PlayerChange"), nullptr);
+  LogReset();
+  EXPECT_EQ(main.ButtonsCallback(main.GetButton("PlayerChange"), nullptr), 1);
+  EXPECT_TRUE(LogContains("No game."));
+  EXPECT_EQ(screens.GetCurrentScreen(), EngFourCharID("uUSR"));
+  EXPECT_EQ(start.starts, 1);
+  screens.End(0);
+  screens.RemoveAllScreens();
+}
+
 TEST(HeartsHelpText, IsTheExactTextWithItsMarkers) {
   const std::string text = kHelpText;
   EXPECT_EQ(text.size(), 3185u);
@@ -193,6 +254,48 @@ TEST_F(HeartsScreensTest, KeysNameTheLinuxKeysAndKClosesOnce) {
   EXPECT_FALSE(screens_->AreScreensOn());
   EXPECT_EQ(eng_key_down[static_cast<unsigned char>('K')], 0);
   EXPECT_EQ(game_.GetStage(), GAME_STAGE_TABLE);
+}
+
+TEST_F(HeartsScreensTest, TheOptionsKeysCategoryShowsTheListUnderTheChoice) {
+  ASSERT_EQ(screens_->SetupAllScreens(), 1);
+  game_.SetStage(GAME_STAGE_MENUS);
+  screens_->StartScreen(MAIN_SCREEN_ID, -1);
+  screens_->GotoScreen(OPTIONS_SCREEN_ID, nullptr);
+  OptionsCC* options = screens_->GetOptionsCC();
+  ASSERT_NE(options->GetType(), nullptr);
+  options->GetType()->ChoiceSetSel(OPTIONS_KEYS, 1);
+  MWinWindow* win = options->GetMainWin();
+  ASSERT_NE(win, nullptr);
+  EXPECT_STREQ(win->GetTitleText(), "Keys");
+  const struct {
+    const char* id;
+    const char* text;
+  } list[] = {{"Note", "The following keys can be used while playing a game:"},
+              {"MainOptions", "Show Options"},
+              {"MainOptionsKey", "O"},
+              {"Boards2Key", "Ctrl + Number Keys"},
+              {"FullscreenKey", "Ctrl + F"}};
+  const Dimension* type = options->GetType()->GetOrigArea();
+  for (const auto& c : list) {
+    MWinButton* b = win->GetButtonFromID(c.id, 0);
+    ASSERT_NE(b, nullptr) << c.id;
+    EXPECT_TRUE(b->shown) << c.id;
+    EXPECT_STREQ(b->GetTextP(), c.text) << c.id;
+    EXPECT_GE(b->GetOrigArea()->y, type->y + type->height) << c.id;
+  }
+  // The page's backdrop frames the list's panel instead of saying the page is empty.
+  MWinButton* bg = win->GetButtonFromID("Bg", 0);
+  ASSERT_NE(bg, nullptr);
+  EXPECT_STRNE(bg->GetTextP(), "No Options Available");
+  const Dimension* last = win->GetButtonFromID("TextBg", 0)->GetOrigArea();
+  EXPECT_FLOAT_EQ(bg->GetOrigArea()->y + bg->GetOrigArea()->height, last->y + last->height + 15);
+  // K closes the page, and with it the options screen, once.
+  eng_key_down[static_cast<unsigned char>('K')] = 2;
+  screens_->Tick();
+  EXPECT_EQ(screens_->GetCurrentScreen(), MAIN_SCREEN_ID);
+  EXPECT_EQ(eng_key_down[static_cast<unsigned char>('K')], 0);
+  screens_->End(0);
+  screens_->RemoveAllScreens();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The real program's options screen from the main menu: Options opens it on
-// the General page, the category choice switches to Display, and Back
-// returns to the main menu; About opens and returns the same way; at the
+// the General page, the category choice switches to Display and then to the
+// keys list, and Back returns to the main menu; About opens and returns the same way; at the
 // table the O key opens the options and Back returns to play. Each step is
 // saved as a screenshot.
 #include <gtest/gtest.h>
@@ -91,6 +91,17 @@ TEST_F(OptionsWalk, OptionsFromTheMainMenuGeneralThenDisplayThenBack) {
   EXPECT_GT(Bright(display, 60, 440), 500);
   EXPECT_NE(general, display);
 
+  // The Keys entry: the keys list, named as on this system, under the choice.
+  float x = t.x;
+  for (int i = 0; i < OPTIONS_KEYS; i++) x += type->ChoiceGetItemWidth(i);
+  ClickAt(x + type->ChoiceGetItemWidth(OPTIONS_KEYS) / 2, t.y + t.height / 2);
+  EXPECT_EQ(type->ChoiceGetSel(), OPTIONS_KEYS);
+  EXPECT_STREQ(options->GetMainWin()->GetTitleText(), options->GetTypeTitle(OPTIONS_KEYS));
+  MWinButton* fullscreen = Button("Options", "FullscreenKey");
+  ASSERT_NE(fullscreen, nullptr);
+  EXPECT_STREQ(fullscreen->GetTextP(), "Ctrl + F");
+  EXPECT_GT(Bright(Screenshot("options_walk_2b_keys.png"), 60, 440), 500);
+
   MWinButton* back = options->GetMainWin()->GetHideButton();
   ASSERT_NE(back, nullptr);
   ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
@@ -116,7 +127,8 @@ TEST_F(OptionsWalk, OptionsFromTheMainMenuGeneralThenDisplayThenBack) {
   Key(SDLK_o);
   Frames(3);
   ASSERT_EQ(Current(), OPTIONS_SCREEN_ID);
-  EXPECT_STREQ(options->GetMainWin()->GetTitleText(), options->GetTypeTitle(OPTIONS_DISPLAY));
+  // It reopens on the page last shown: the keys list, centred over the table.
+  EXPECT_STREQ(options->GetMainWin()->GetTitleText(), options->GetTypeTitle(OPTIONS_KEYS));
   Screenshot("options_walk_5_at_table.png");
   back = options->GetMainWin()->GetHideButton();
   ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);

@@ -3,21 +3,27 @@
 // the persona panel for the screen's own seats and for a caller's record, a
 // damaged profile's personas. The select player screen: an empty list, the
 // last player selected, delete with No and Yes, loading from the list, the
-// automatic load and its failure. And the debug layout.
+// automatic load and its failure. The start screen's check of the last
+// player's name, the load screen's Reset and Delete. And the debug layout.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "../../Multi_Engine/Modules/ModulesTestFolder.h"
 #include "DebugLayout.h"
+#include "EngMemory.h"
 #include "EngTestFiles.h"
 #include "Game.h"
 #include "HeartsScreens.h"
 #include "MWin.h"
 #include "MWinFonts.h"
 #include "MWinTestRoot.h"
+#include "MWinWindow.h"
 #include "PlayersScreen.h"
+#include "Modules.h"
 #include "Program.h"
 #include "MWinTabPanel.h"
 #include "Resolution.h"
@@ -26,6 +32,7 @@
 #include "UserLoad.h"
 #include "UserScreens.h"
 #include "UserSelect.h"
+#include "UsersScreen.h"
 
 namespace {
 
@@ -385,6 +392,118 @@ TEST_F(SelectPlayerTest, TheAutomaticLoadOpensTheMainMenu) {
   screens_->Tick();
   EXPECT_TRUE(game_.GetUser()->IsLoaded());
   EXPECT_EQ(screens_->GetCurrentScreen(), MAIN_SCREEN_ID);
+}
+
+namespace {
+
+// The players' module set up as the program sets it up (its file names and
+// its hook for a player's extra files), without the splash.
+class ProgramUserModule {
+ public:
+  ProgramUserModule() {
+    UserModule mod;
+    memset(&mod, 0, sizeof(mod));
+    mod.title_kind = 1;
+    mod.delete_extra_user_files_cb = Program_DeleteExtraUserFilesCB;
+    ModulesSetup(&mod, Program_GetModulesItemFilenameCB);
+  }
+  ~ProgramUserModule() {
+    UserModule none;
+    memset(&none, 0, sizeof(none));
+    ModulesSetup(&none, nullptr);
+  }
+};
+
+}  // namespace
+
+TEST_F(SelectPlayerTest, TheLastPlayersNameMustPassTheNameRuleBeforeItIsLoaded) {
+  ProgramUserModule module;
+  MakePlayers({"Ann"}, 1);  // Ann always loads at start
+  // The same profile one folder up, where only a name with a path in it reaches.
+  WriteFileBytes(Data("Ann.usr"), ReadFileBytes(Users("Ann.usr")));
+  const struct {
+    const char* last;
+    char offered;
+  } cases[] = {{"Ann", 1}, {"../Ann", 0}, {"..", 0}, {" Ann", 0}};
+  ScreenSlot* slot = screens_->GetUserScreens()->GetSlot(EngFourCharID("uUSR"));
+  ASSERT_NE(slot, nullptr);
+  UsersCC* cc = static_cast<UsersCC*>(slot->controller);
+  for (const auto& c : cases) {
+    EngSafeStrcpy(resolution.last_player, c.last, sizeof(resolution.last_player));
+    LogReset();
+    screens_->StartScreen(EngFourCharID("uUSR"), -1);
+    EXPECT_EQ(LogContains("Bad last player name."), !c.offered) << c.last;
+    EXPECT_EQ(cc->GetAutoContinueTime() != 0.0, c.offered != 0) << c.last;
+    if (!c.offered) {
+      // The screen waits for a choice instead of loading anyone.
+      EXPECT_FALSE(cc->GetContinueButton()->shown) << c.last;
+      EXPECT_TRUE(cc->GetManageButton()->shown && cc->GetManageButton()->IsEnabled()) << c.last;
+      EXPECT_TRUE(cc->GetNewButton()->shown) << c.last;
+    }
+    screens_->End(0);
+  }
+  EXPECT_FALSE(game_.GetUser()->IsLoaded());
+}
+
+// The load screen's way out of a profile that does not load, and its Delete.
+TEST_F(SelectPlayerTest, TheLoadScreenResetsOrDeletesOnlyThePlayerChosen) {
+  enum { kDeleteButton, kLoadThenDelete, kLoadThenReset, kLoadThenCancel };
+  const struct {
+    const char* label;
+    int how;
+    char profile_kept, stats_kept;
+  } cases[] = {{"Delete, Yes", kDeleteButton, 0, 0},
+               {"a failed load, Delete", kLoadThenDelete, 0, 0},
+               {"a failed load, Reset", kLoadThenReset, 1, 1},
+               {"a failed load, Cancel", kLoadThenCancel, 1, 1}};
+  ProgramUserModule module;
+  const char* src = getenv("FH_SOURCE_DIR");
+  const std::string stats = ReadFileBytes(std::string(src ? src : ".") + "/tests/Hearts/MWin/data/Stats4Seats.sta");
+  ASSERT_FALSE(stats.empty());
+  UserLoadCC* load = screens_->GetUserScreens()->GetUserLoadCC();
+  for (const auto& c : cases) {
+    MakePlayers({"Bob", "Bob.Jr", "Ann"});
+    WriteFileBytes(Users("Bob.sta"), stats);
+    WriteFileBytes(Users("Bob.Jr.sta"), "statistics");
+    if (c.how != kDeleteButton) WriteFileBytes(Users("Bob.usr"), "damaged");
+    screens_->StartScreen(EngFourCharID("uLOD"), -1);
+    ASSERT_EQ(load->GetNumUsers(), 3) << c.label;
+    int bob = -1;
+    for (int i = 0; i < 3; i++) {
+      if (std::string(load->GetUsersLocalName(i)) == "Bob") bob = i;
+    }
+    ASSERT_GE(bob, 0);
+    load->GetPanel()->PanelSetPos(bob, 0, 0);
+    if (c.how == kDeleteButton) {
+      ASSERT_EQ(load->ButtonsCallback(load->GetDeleteButton(), nullptr), 1);
+      ASSERT_TRUE(mwin_->PopupIsOn());
+      mwin_->PopupTurnOffAndCallOkCB();
+    } else {
+      ASSERT_EQ(load->ButtonsCallback(load->GetLoadButton(), nullptr), 1);
+      ASSERT_TRUE(mwin_->PopupIsOn()) << c.label;
+      EXPECT_STREQ(mwin_->PopupGetState()->window->GetTitleText(), "Unable to load player.");
+      mwin_->PopupTurnOff();
+      load->AfterLoadFailedPopupCB(c.how == kLoadThenDelete ? 2 : c.how == kLoadThenReset ? 1 : 0);
+    }
+    EXPECT_EQ(FileExistsAt(Users("Bob.usr")), c.profile_kept != 0) << c.label;
+    EXPECT_EQ(FileExistsAt(Users("Bob.sta")), c.stats_kept != 0) << c.label;
+    for (const char* f : {"Bob.Jr.usr", "Bob.Jr.sta", "Ann.usr"}) EXPECT_TRUE(FileExistsAt(Users(f))) << c.label << f;
+    if (c.how == kLoadThenReset) {
+      // The profile is made anew under the same name and goes on to the menu.
+      EXPECT_NE(ReadFileBytes(Users("Bob.usr")), "damaged");
+      ASSERT_TRUE(game_.GetUser()->IsLoaded());
+      EXPECT_STREQ(game_.GetUser()->GetInfo()->name, "Bob");
+      EXPECT_EQ(screens_->GetCurrentScreen(), MAIN_SCREEN_ID);
+      game_.GetUser()->Unload();
+    } else {
+      EXPECT_EQ(screens_->GetCurrentScreen(), EngFourCharID("uLOD")) << c.label;
+      EXPECT_EQ(load->GetNumUsers(), c.profile_kept ? 3 : 2) << c.label;
+    }
+    screens_->End(0);
+    for (const char* f : {"Bob.usr", "Bob.sta", "Bob.Jr.usr", "Bob.Jr.sta", "Ann.usr"}) {
+      if (FileExistsAt(Users(f))) remove(Users(f).c_str());
+    }
+  }
 }
 
 // A handler over the debug layout, which has none of its own.

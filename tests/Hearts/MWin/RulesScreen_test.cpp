@@ -1,4 +1,4 @@
-// The rules screen's variations and the rules as text.
+// The rules screen's variations, the rules as text and the info popups.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +8,8 @@
 
 #include "EngLanguages.h"
 #include "GameRulesRecord.h"
+#include "MWinScreens.h"
+#include "MWinTestRoot.h"
 #include "RulesScreen.h"
 
 namespace {
@@ -105,6 +107,22 @@ TEST(RulesInfo, TextsKeepTheirWordingAndTheFirstTrickTextMatchesTheControl) {
   EXPECT_NE(std::string(RulesInfoText(5)).find("can be played in the first trick"), std::string::npos);
   EXPECT_STREQ(RulesInfoText(0), "");
   EXPECT_STREQ(RulesInfoText(10), "");
+}
+
+TEST(RulesInfo, ParagraphAndListTextsAreLeftAligned) {
+  MWinTestRoot root;
+  MWinScreens screens(root.mwin, 0);
+  RulesCC rules(&screens);
+  for (int n = 1; n <= 9; n++) {
+    rules.ShowInfoPopup(static_cast<char>(n));
+    ASSERT_TRUE(root.mwin->PopupIsOn()) << n;
+    const MWinButton* msg = root.mwin->PopupGetState()->msg;
+    ASSERT_NE(msg, nullptr) << n;
+    EXPECT_STREQ(msg->GetTextP(), RulesInfoText(static_cast<char>(n))) << n;
+    const bool left = n == 1 || n == 2 || n == 7 || n == 8;
+    EXPECT_EQ(msg->GetTextAlign(), left ? MWIN_ALIGN_LEFT : MWIN_ALIGN_CENTRE) << n;
+    root.mwin->PopupTurnOff();
+  }
 }
 
 }  // namespace

@@ -1,13 +1,26 @@
 // The statistics screen's figures: wins, places and losses with ties, the
-// rounding of percentages, the moons, empty sets and the range windows.
+// rounding of percentages, the moons, empty sets and the range windows; the
+// screen over a statistics file and its bar graph.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "../../Multi_Engine/Modules/ModulesTestFolder.h"
+#include "EngTestFiles.h"
+#include "Game.h"
+#include "HeartsScreens.h"
+#include "MWin.h"
+#include "MWinFonts.h"
+#include "MWinGraph.h"
+#include "MWinTestRoot.h"
+#include "Program.h"
 #include "Stats.h"
 #include "StatsScreen.h"
+#include "UserClass.h"
+#include "UserInfo.h"
 
 namespace {
 
@@ -85,6 +98,137 @@ TEST(StatsFigures, RangesCountTheMostRecentRecords) {
     }
     EXPECT_EQ(used, c.used) << c.count << " records, range " << c.range;
   }
+}
+
+
+// The screen over the player's statistics file. The fixture file
+// (data/Stats4Seats.sta, written by Stats::SaveGamesToFile with the test
+// folder's password) holds nine games, the player always at seat 0 of four
+// with 10 hands each, oldest first:
+//   1 scores 40 40 100 70, seat 1 shot the moon once: a win (tied lowest)
+//   2 scores 60 40 100 70, seats 0, 1 and 2 shot once: placed
+//   3 scores 100 40 60 70, seat 0 shot once: lost
+//   4 scores 100 100 40 60: lost (tied highest)
+//   5..8 scores 100 40 60 70: lost
+//   9 a competitive network game of three seats, 12 hands: 30 50 80, a win
+class StatsScreenTest : public ModulesDataFolderTest {
+ protected:
+  StatsScreenTest() : game_(&program_, "Test", 0) {
+    mwin_ = game_.GetMWin();
+    mwin_->Startup();
+    mwin_->GetFonts()->AddUserFontPointer("Main", &root_.font);
+    screens_ = static_cast<HeartsScreens*>(game_.GetScreens());
+  }
+  void SetUp() override {
+    ModulesDataFolderTest::SetUp();
+    MakeDirs(Users(""));
+    ASSERT_TRUE(game_.GetUser()->CreateNewUser("Ann", "GB", 0));
+    ASSERT_EQ(screens_->SetupAllScreens(), 1);
+    game_.SetStage(GAME_STAGE_MENUS);
+    screens_->StartScreen(MAIN_SCREEN_ID, -1);
+  }
+  void TearDown() override {
+    screens_->End(0);
+    screens_->RemoveAllScreens();
+    ModulesDataFolderTest::TearDown();
+  }
+  static std::string Fixture() {
+    const char* src = getenv("FH_SOURCE_DIR");
+    return std::string(src ? src : ".") + "/tests/Hearts/MWin/data/Stats4Seats.sta";
+  }
+  UserOptions* Options() { return game_.GetUser()->GetOptions(); }
+  // Opens the screen on a game type, range entry and table row.
+  StatsCC* Open(int type, int range, int row) {
+    Options()->stats_game_type = static_cast<EngInt8>(type);
+    Options()->stats_panel = static_cast<EngUInt8>(range);
+    Options()->stats_tab = static_cast<EngUInt8>(row);
+    screens_->GotoScreen(STATS_SCREEN_ID, nullptr);
+    EXPECT_EQ(screens_->GetCurrentScreen(), STATS_SCREEN_ID);
+    return screens_->GetStatsCC();
+  }
+  void Close(StatsCC* cc) { cc->ButtonsCallback(cc->GetMainWin()->GetHideButton(), nullptr); }
+  static std::vector<std::string> Shown(StatsCC* cc) {
+    std::vector<std::string> out;
+    for (int row = 0; row < STATS_NUM_ROWS; row++) out.push_back(cc->EntryText(row, 1));
+    return out;
+  }
+
+  MWinTestRoot root_;
+  Program program_;
+  Game game_;
+  MWin* mwin_ = nullptr;
+  HeartsScreens* screens_ = nullptr;
+};
+
+TEST_F(StatsScreenTest, TheTableShowsTheFiguresOfTheFile) {
+  const std::string fixture = ReadFileBytes(Fixture());
+  ASSERT_FALSE(fixture.empty()) << Fixture();
+  const struct {
+    const char* label;
+    std::string file;
+    int type, range;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"all local games: a tied win, halves rounded toward zero",
+       fixture, 0, 0,
+       {"8", "1", "12%", "1", "12%", "6", "75%", "80", "2", "2%", "3", "4%"}},
+      {"the last game only", fixture, 0, 1, {"1", "0", "0%", "0", "0%", "1", "100%", "10", "0", "0%", "0", "0%"}},
+      {"the last five (a tie for the highest loses)",
+       fixture, 0, 2,
+       {"5", "0", "0%", "0", "0%", "5", "100%", "50", "0", "0%", "0", "0%"}},
+      {"another game type", fixture, 2, 0, {"1", "1", "100%", "0", "0%", "0", "0%", "12", "0", "0%", "0", "0%"}},
+      {"an empty file", "", 0, 0, {"0", "", "", "", "", "", "", "0", "", "", "", ""}},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(Users("Ann.sta"), c.file);
+    StatsCC* cc = Open(c.type, c.range, 1);
+    EXPECT_EQ(Shown(cc), c.rows) << c.label;
+    Close(cc);
+  }
+}
+
+TEST_F(StatsScreenTest, TheGraphShowsOneBarAGameOrSaysThereIsNotEnoughData) {
+  WriteFileBytes(Users("Ann.sta"), ReadFileBytes(Fixture()));
+  StatsCC* cc = Open(0, 0, 2);  // "Won Percentage" over the eight local games
+  MWinGraph* graph = cc->GetGraph();
+  ASSERT_NE(graph, nullptr);
+  EXPECT_TRUE(graph->shown);
+  EXPECT_FALSE(cc->GetNoDataText()->shown);
+  ASSERT_EQ(graph->GetHorzMarkCount(), 8);
+  EXPECT_EQ(graph->GetVertMarkValue(0), 100);
+  for (int k = 1; k < 8; k++) EXPECT_EQ(graph->GetVertMarkValue(k), 0) << k;
+  EXPECT_STREQ(graph->GetText(0), "100%");
+  EXPECT_STREQ(graph->GetText(1), "0%");
+  EXPECT_EQ(graph->GetMarksType(), MWIN_GRAPH_MARKS_ALL);
+  // "Games Played" has no bars, and says nothing either.
+  Options()->stats_tab = 0;
+  cc->UpdateGraph();
+  EXPECT_FALSE(graph->shown);
+  EXPECT_FALSE(cc->GetNoDataText()->shown);
+  Close(cc);
+
+  // 100 games: the most recent 80, without tick marks.
+  cc = Open(1, 0, 7);  // "Hands Played" of the (empty) older network games
+  graph = cc->GetGraph();
+  ASSERT_NE(graph, nullptr);
+  EXPECT_FALSE(graph->shown);
+  EXPECT_TRUE(cc->GetNoDataText()->shown);
+  EXPECT_STREQ(cc->GetNoDataText()->GetTextP(), "Not enough data.");
+  for (int n = 0; n < 100; n++) {
+    StatsGame g;
+    memset(&g, 0, sizeof(g));
+    g.num_players = 3;
+    g.hands_played = static_cast<EngInt16>(n + 1);
+    cc->GetStats()->AddStatsGame(g);
+  }
+  cc->UpdateAll();
+  EXPECT_TRUE(graph->shown);
+  ASSERT_EQ(graph->GetHorzMarkCount(), STATS_GRAPH_MAX_BARS);
+  EXPECT_EQ(graph->GetVertMarkValue(0), 21);
+  EXPECT_EQ(graph->GetVertMarkValue(79), 100);
+  EXPECT_STREQ(graph->GetText(0), "100");
+  EXPECT_EQ(graph->GetMarksType(), MWIN_GRAPH_MARKS_NONE);
+  Close(cc);
 }
 
 }  // namespace

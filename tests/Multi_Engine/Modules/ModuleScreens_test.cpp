@@ -8,11 +8,14 @@
 
 #include "EngTestFiles.h"
 #include "MWin.h"
+#include "MWinButton.h"
 #include "MWinDesktop.h"
 #include "MWinScreens.h"
 #include "MWinWindow.h"
 #include "MiscScreens.h"
 #include "CamerasCC.h"
+#include "Country.h"
+#include "CountryScreen.h"
 #include "ModulesScreens.h"
 #include "Sets.h"
 #include "SetsEditCC.h"
@@ -91,6 +94,30 @@ TEST_F(ModuleScreensTest, PlayerScreensRegisterWhatExistsAndNameTheRest) {
     screens_->RemoveAllScreens();
   }
   EXPECT_EQ(destroyed, 5);  // the registrar owned its controllers
+}
+
+TEST_F(ModuleScreensTest, AnyRowOfTheCountryListIsAChoiceTheFirstIncluded) {
+  UserScreens users(screens_);
+  ASSERT_EQ(users.AddScreens(1), 1);
+  static int continued = 0;
+  CountrySetOnContinueCB([](void*) { continued++; }, nullptr);
+  ScreenSlot* slot = users.GetSlot(EngFourCharID("mCTY"));
+  ASSERT_NE(slot, nullptr);
+  CountryCC* cc = static_cast<CountryCC*>(slot->controller);
+  for (int row : {0, 1, COUNTRY_NUM_COUNTRIES - 1}) {
+    continued = 0;
+    country_code_selected[0] = 0;
+    screens_->StartScreen(EngFourCharID("mCTY"), -1);
+    cc->GetCountryPanel()->PanelSetPos(row, 0, 0);
+    ASSERT_EQ(cc->GetCountryPanel()->PanelGetPos(), row);
+    EXPECT_EQ(cc->ButtonsCallback(cc->GetContinueButton(), nullptr), 1);
+    EXPECT_STREQ(country_code_selected, country_infos[row].code) << row;
+    EXPECT_EQ(continued, 1) << row;
+    EXPECT_FALSE(mwin_->PopupIsOn()) << row;
+    screens_->End(0);
+  }
+  CountrySetOnContinueCB(nullptr, nullptr);
+  screens_->RemoveAllScreens();
 }
 
 TEST_F(ModuleScreensTest, ModuleAndInformationScreens) {
