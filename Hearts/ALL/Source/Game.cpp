@@ -414,7 +414,6 @@ char Game::MouseButtonPressed(char button, char pressed) {
   MovementOccurred();
   if (ClickAroundTable(button, pressed)) return 1;
   hearts_->MouseButtonPressed(button, pressed);
-  if (!pressed && hearts_->GetMainState() == TABLE_MS_GAME_OVER) StartLocalGame();
   return 0;
 }
 

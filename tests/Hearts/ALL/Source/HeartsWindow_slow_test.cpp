@@ -169,6 +169,13 @@ TEST_F(WindowGame, HumanPlaysAWholeGameWithThePointer) {
   EXPECT_TRUE(shot_deal && shot_pass && shot_trick && shot_hand);
   EXPECT_NE(std::string(hearts_->GetStatusBarText()).find("won the game"), std::string::npos)
       << hearts_->GetStatusBarText();
+  // The final score stays until the player leaves with Escape, as its prompt says.
+  Click(eng_main_window_width / 2, 40);
+  Frames(5);
+  EXPECT_EQ(hearts_->GetMainState(), TABLE_MS_GAME_OVER);
+  Key(SDLK_ESCAPE);
+  Frames(5);
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_MENUS);
 }
 
 // Escape at the table saves the local game before leaving it for the main
