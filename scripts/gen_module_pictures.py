@@ -273,13 +273,17 @@ def game_title():
     return img
 
 
+# A still picture layer over the whole draw area, drawn opaque.
+STAGE_DEFAULTS = {
+    "Number": 0, "Locks": [0, 0, 0, 0], "Trans Type": 0, "Trans Speeds": [0, 0], "Trans End Area": [0, 0, 1, 1],
+    "RotFlags": [0, 0], "RotValues": [0, 0, 0, 1], "Show": 1, "Alpha Blend Type": 0,
+    "Alpha Times": [0, 0, 0, 0], "Alpha Throb On": 0, "Alpha Throb Min Level": 0, "Alpha Throb Speed": 0.5,
+    "Alpha Throb Mult": 1, "TC Default": 1, "TC TC": [0, 0, 1, 1], "TC Tile": [1, 1], "TC Move": 0,
+    "TC Speed": [0, 0]}
+
+
 def maker_text_ttx():
-    stage_common = {
-        "Number": 0, "Locks": [0, 0, 0, 0], "Trans Type": 0, "Trans Speeds": [0, 0], "Trans End Area": [0, 0, 1, 1],
-        "RotFlags": [0, 0], "RotValues": [0, 0, 0, 1], "Show": 1, "Alpha Blend Type": 1,
-        "Alpha Times": [0, 0, 0, 0], "Alpha Throb On": 0, "Alpha Throb Min Level": 0, "Alpha Throb Speed": 0.5,
-        "Alpha Throb Mult": 1, "TC Default": 1, "TC TC": [0, 0, 1, 1], "TC Tile": [1, 1], "TC Move": 0,
-        "TC Speed": [0, 0]}
+    stage_common = dict(STAGE_DEFAULTS, **{"Alpha Blend Type": 1})
     text = dict(stage_common, **{"Name": "Text", "TexNum": 0, "Main Area": [0, 0, 1, 1], "Alpha Level": 1})
     glint = dict(stage_common, **{
         "Name": "Glint", "TexNum": 1, "Main Area": [-0.3, 0.05, 0.25, 0.9], "Trans Type": 1,
@@ -292,12 +296,7 @@ def maker_text_ttx():
 
 
 def menu_bg_ttx():
-    stage = {
-        "Number": 0, "Locks": [0, 0, 0, 0], "Trans Type": 0, "Trans Speeds": [0, 0], "Trans End Area": [0, 0, 1, 1],
-        "RotFlags": [0, 0], "RotValues": [0, 0, 0, 1], "Show": 1, "Alpha Blend Type": 0,
-        "Alpha Times": [0, 0, 0, 0], "Alpha Throb On": 0, "Alpha Throb Min Level": 0, "Alpha Throb Speed": 0.5,
-        "Alpha Throb Mult": 1, "TC Default": 1, "TC TC": [0, 0, 1, 1], "TC Tile": [1, 1], "TC Move": 0,
-        "TC Speed": [0, 0], "Name": "Baize", "TexNum": 0, "Main Area": [0, 0, 1, 1], "Alpha Level": 1}
+    stage = dict(STAGE_DEFAULTS, **{"Name": "Baize", "TexNum": 0, "Main Area": [0, 0, 1, 1], "Alpha Level": 1})
     return {"Draw Area": [0, 0, 640, 480],
             "Textures": [{"Number": 0, "Path": "", "Filename": "MenuBg.jpg"}],
             "Layers": [stage]}

@@ -15,17 +15,22 @@ inline Game* TestStandInGame() {
   return reinterpret_cast<Game*>(&anything);
 }
 
-// The main screen in screen tests: an empty "Main" collection that answers nothing.
+// A screen in screen tests, by default the main screen: an empty collection
+// that answers nothing and counts its starts.
 class TestMainScreenCC final : public MWinCollectionController {
  public:
-  explicit TestMainScreenCC(MWinScreens* s) { SetScreens(s); }
+  explicit TestMainScreenCC(MWinScreens* s, const char* collection = "Main") : name_(collection) { SetScreens(s); }
   char CreateCollection(MWin* mwin) override {
-    collection_ = mwin->GetDesktop()->AddCollection("Main");
+    collection_ = mwin->GetDesktop()->AddCollection(name_);
     return 1;
   }
   void RemoveVars() override { collection_ = nullptr; }
-  void StartingCB(void*) override {}
+  void StartingCB(void*) override { starts++; }
   void TickCB() override {}
   void RenderCB(MWinRenderStage) override {}
   char ButtonsCallback(MWinButton*, MWinButtonCallbackInfo*) override { return 0; }
+  int starts = 0;
+
+ private:
+  const char* name_;
 };

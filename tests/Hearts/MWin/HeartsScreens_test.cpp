@@ -15,6 +15,7 @@
 #include "HelpScreen.h"
 #include "KeysScreen.h"
 #include "MainScreen.h"
+#include "TestStandIns.h"
 #include "MWin.h"
 #include "MWinDesktop.h"
 #include "MWinFonts.h"
@@ -148,28 +149,12 @@ TEST_F(HeartsScreensTest, AGameThatCannotBeSetUpLeavesTheMenuShowingWithAnError)
   screens_->RemoveAllScreens();
 }
 
-// Stands for the players' start screen and counts its starts.
-class StartScreenCC final : public MWinCollectionController {
- public:
-  explicit StartScreenCC(MWinScreens* s) { SetScreens(s); }
-  char CreateCollection(MWin* mwin) override {
-    collection_ = mwin->GetDesktop()->AddCollection("Users");
-    return 1;
-  }
-  void RemoveVars() override { collection_ = nullptr; }
-  void StartingCB(void*) override { starts++; }
-  void TickCB() override {}
-  void RenderCB(MWinRenderStage) override {}
-  char ButtonsCallback(MWinButton*, MWinButtonCallbackInfo*) override { return 0; }
-  int starts = 0;
-};
-
 TEST(HeartsMainMenu, ChangePlayerWithoutAGameGoesToTheStartScreen) {
   MWinTestRoot root;  // a toolkit with no game behind it
   MWinScreens screens(root.mwin, 0);
   ASSERT_EQ(screens.SetupAllScreens(), 1);
   MainCC main(&screens);
-  StartScreenCC start(&screens);
+  TestMainScreenCC start(&screens, "Users");  // stands for the players' start screen
   ASSERT_EQ(screens.AddScreen(MAIN_SCREEN_ID, &main), 1);
   ASSERT_EQ(screens.AddScreen(EngFourCharID("uUSR"), &start), 1);
   screens.StartScreen(MAIN_SCREEN_ID, -1);

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "../../Multi_Engine/Modules/ModulesTestFolder.h"
+#include "HeartsMenusTest.h"
 #include "DebugLayout.h"
 #include "EngMemory.h"
 #include "EngTestFiles.h"
@@ -36,28 +36,8 @@
 
 namespace {
 
-class PlayersScreenTest : public ModulesDataFolderTest {
+class PlayersScreenTest : public HeartsMenusTest {
  protected:
-  PlayersScreenTest() : game_(&program_, "Test", 0) {
-    mwin_ = game_.GetMWin();
-    mwin_->Startup();
-    mwin_->GetFonts()->AddUserFontPointer("Main", &root_.font);
-    mwin_->PopupSetupTexturesAndFonts("", "", "Main", "", "Main");
-    screens_ = static_cast<HeartsScreens*>(game_.GetScreens());
-  }
-  void SetUp() override {
-    ModulesDataFolderTest::SetUp();
-    MakeDirs(Users(""));
-    ASSERT_TRUE(game_.GetUser()->CreateNewUser("Ann", "GB", 0));
-    ASSERT_EQ(screens_->SetupAllScreens(), 1);
-    game_.SetStage(GAME_STAGE_MENUS);
-    screens_->StartScreen(MAIN_SCREEN_ID, -1);
-  }
-  void TearDown() override {
-    screens_->End(0);
-    screens_->RemoveAllScreens();
-    ModulesDataFolderTest::TearDown();
-  }
   GamePlayers* Players() { return &game_.GetUser()->GetOptions()->players; }
   PlayersCC* Open() {
     screens_->GotoScreen(PLAYERS_SCREEN_ID, nullptr);
@@ -68,11 +48,6 @@ class PlayersScreenTest : public ModulesDataFolderTest {
   const char* Text(PlayersCC* cc, const char* id) { return cc->GetControl(id)->GetTextP(); }
   char Shown(PlayersCC* cc, const char* id) { return cc->GetControl(id)->shown; }
 
-  MWinTestRoot root_;
-  Program program_;
-  Game game_;
-  MWin* mwin_ = nullptr;
-  HeartsScreens* screens_ = nullptr;
 };
 
 TEST_F(PlayersScreenTest, SeatsAreCentredForThreeAndFourPlayers) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../../Multi_Engine/Modules/ModulesTestFolder.h"
+#include "HeartsMenusTest.h"
 #include "EngTestFiles.h"
 #include "Game.h"
 #include "HeartsScreens.h"
@@ -111,27 +111,8 @@ TEST(StatsFigures, RangesCountTheMostRecentRecords) {
 //   4 scores 100 100 40 60: lost (tied highest)
 //   5..8 scores 100 40 60 70: lost
 //   9 a competitive network game of three seats, 12 hands: 30 50 80, a win
-class StatsScreenTest : public ModulesDataFolderTest {
+class StatsScreenTest : public HeartsMenusTest {
  protected:
-  StatsScreenTest() : game_(&program_, "Test", 0) {
-    mwin_ = game_.GetMWin();
-    mwin_->Startup();
-    mwin_->GetFonts()->AddUserFontPointer("Main", &root_.font);
-    screens_ = static_cast<HeartsScreens*>(game_.GetScreens());
-  }
-  void SetUp() override {
-    ModulesDataFolderTest::SetUp();
-    MakeDirs(Users(""));
-    ASSERT_TRUE(game_.GetUser()->CreateNewUser("Ann", "GB", 0));
-    ASSERT_EQ(screens_->SetupAllScreens(), 1);
-    game_.SetStage(GAME_STAGE_MENUS);
-    screens_->StartScreen(MAIN_SCREEN_ID, -1);
-  }
-  void TearDown() override {
-    screens_->End(0);
-    screens_->RemoveAllScreens();
-    ModulesDataFolderTest::TearDown();
-  }
   static std::string Fixture() {
     const char* src = getenv("FH_SOURCE_DIR");
     return std::string(src ? src : ".") + "/tests/Hearts/MWin/data/Stats4Seats.sta";
@@ -153,11 +134,6 @@ class StatsScreenTest : public ModulesDataFolderTest {
     return out;
   }
 
-  MWinTestRoot root_;
-  Program program_;
-  Game game_;
-  MWin* mwin_ = nullptr;
-  HeartsScreens* screens_ = nullptr;
 };
 
 TEST_F(StatsScreenTest, TheTableShowsTheFiguresOfTheFile) {

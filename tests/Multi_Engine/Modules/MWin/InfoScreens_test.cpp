@@ -13,27 +13,13 @@
 #include "MWinScriptButton.h"
 #include "MWinTestRoot.h"
 #include "MWinWindow.h"
+#include "TestStandIns.h"
 
 namespace {
 
 const euint kAboutScreen = EngFourCharID("ABOT");
 
 const euint kMainScreen = EngFourCharID("MAIN");
-
-class MainScreen final : public MWinCollectionController {
- public:
-  explicit MainScreen(MWinScreens* s) { SetScreens(s); }
-  char CreateCollection(MWin* mwin) override {
-    collection_ = mwin->GetDesktop()->AddCollection("Main");
-    return 1;
-  }
-  void RemoveVars() override { collection_ = nullptr; }
-  void StartingCB(void*) override { starts++; }
-  void TickCB() override {}
-  void RenderCB(MWinRenderStage) override {}
-  char ButtonsCallback(MWinButton*, MWinButtonCallbackInfo*) override { return 0; }
-  int starts = 0;
-};
 
 // A small stand-in of the game's About layout: the window with its back
 // button and the controls the handler reaches by id.
@@ -66,7 +52,7 @@ class InfoScreensTest : public ::testing::Test {
     hooks_.options_screen_done = Done;
     screens_ = new MWinScreens(root_.mwin, 0);
     ASSERT_EQ(screens_->SetupAllScreens(), 1);
-    main_ = new MainScreen(screens_);
+    main_ = new TestMainScreenCC(screens_);
     about_ = new AboutCC(screens_, BuildAbout, &hooks_);
     features_ = new FeaturesCC(screens_);
     info_ = new InfoCC(screens_);
@@ -90,7 +76,7 @@ class InfoScreensTest : public ::testing::Test {
   AboutGameHooks hooks_;
   MWinTestRoot root_;
   MWinScreens* screens_ = nullptr;
-  MainScreen* main_ = nullptr;
+  TestMainScreenCC* main_ = nullptr;
   AboutCC* about_ = nullptr;
   FeaturesCC* features_ = nullptr;
   InfoCC* info_ = nullptr;
