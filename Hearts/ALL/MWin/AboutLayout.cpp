@@ -23,13 +23,22 @@ MWinWindow* HeartsBuildAboutLayout(MWin* mwin, MWinCollectionController* control
       {"BoxCreated", MWIN_BT_STATIC, "Back2", "", 210, 85, 223, 65, 1, 1},
       {"Created1", MWIN_BT_STATIC, none, "created by", 210, 90, 218, 24, 0.9f, 0.95f},
       {"Created2", MWIN_BT_STATIC, none, "Fernhollow", 210, 115, 218, 25, 1.3f, 1.42f},
+      // The credits of the art the program shows: the court figures of the
+      // decks and the computer players' portraits.
+      {"BoxRest", MWIN_BT_STATIC, "Back2", "", 210, 165, 223, 105, 1, 1},
+      {"Decks1", MWIN_BT_STATIC, none, "court figures: AisleRiot anglo deck", 210, 170, 218, 24, 0.75f, 0.8f},
+      {"Decks2", MWIN_BT_STATIC, none, "gnome-cards-data (GPL-3+)", 210, 190, 218, 22, 0.75f, 0.8f},
+      {"Card1", MWIN_BT_STATIC, none, "cartoon art", 210, 220, 218, 24, 0.9f, 0.95f},
+      {"Card2", MWIN_BT_STATIC, none, "the Fernhollow team", 210, 240, 218, 22, 0.75f, 0.8f},
       {"Home", MWIN_BT_PUSH, def, "Home Page", 180, 370, 85, 25, 1, 1},
       {"Logs", MWIN_BT_PUSH, def, "Logs", 277.5f, 370, 85, 25, 1, 1},
       {"Forums", MWIN_BT_PUSH, def, "Forums", 375, 370, 85, 25, 1, 1},
   };
   for (const auto& r : rows) {
-    // The makers' lines sit on the light box: dark text there.
-    const float c = strncmp(r.id, "Created", 7) == 0 ? 0.2f : 1.0f;
+    // The makers' and credit lines sit on light boxes: dark text there.
+    const bool on_box = strncmp(r.id, "Created", 7) == 0 || strncmp(r.id, "Decks", 5) == 0 ||
+                        strncmp(r.id, "Card", 4) == 0;
+    const float c = on_box ? 0.2f : 1.0f;
     const HeartsControlStyle style = {c, c, c, 0.7f, r.sx, r.sy, MWIN_ALIGN_CENTRE};
     if (!HeartsAddStyledButton(w, r.id, r.kind, r.texbut, r.text, r.x, r.y, r.w, r.h, &style)) return nullptr;
   }

@@ -15,6 +15,7 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "AboutLayout.h"
 #include "../../Multi_Engine/Modules/ModulesTestFolder.h"
 #include "DisplayCC.h"
 #include "EngDebug.h"
@@ -70,48 +71,6 @@ char FakeBest(int w, int h, int d, int r, EngResDisplayMode* mode) {
 }
 const EngResModesDisplay kFakeDisplay = {FakeModes, FakeDesktop, FakeBest};
 
-// The game's About layout as its table places it.
-MWinWindow* BuildAbout(MWin* mwin, MWinCollectionController* c, MWinCollection** collection) {
-  *collection = mwin->GetDesktop()->AddCollection("About");
-  MWinWindowCreateInfo info;
-  MWinInitWindowCreateInfo(&info, 0, 30, 640, 450);
-  info.has_title_bar = 1;
-  info.has_hide_button = 1;
-  MWinCopyID(info.title_texbut, "MWIN_TEXBUT_DEFAULT");
-  MWinCopyID(info.back_texbut, "MWIN_TEXBUT_NONE");
-  MWinCopyID(info.title_font, "Main");
-  MWinCopyID(info.hide_texbut, "MWIN_TEXBUT_DEFAULT");
-  snprintf(info.title_text, sizeof(info.title_text), "About");
-  snprintf(info.hide_text, sizeof(info.hide_text), "Back");
-  MWinWindow* w = (*collection)->AddWindow("MainWin", &info);
-  w->SetTitleTextColour(1, 1, 1, 0.7f);
-  const struct {
-    const char* id;
-    MWinButtonType kind;
-    const char* tex;
-    const char* text;
-    float x, y, w, h, sx, sy;
-  } rows[] = {
-      {"Frame1", MWIN_BT_PUSH, "Back1", "", 170, 15, 300, 420, 1, 1},
-      {"Title", MWIN_BT_STATIC, "MWIN_TEXBUT_NONE", "FERNHOLLOW HEARTS", 195, 20, 253, 37, 1.3f, 1.42f},
-      {"Version", MWIN_BT_STATIC, "MWIN_TEXBUT_NONE", "Version", 250, 50, 145, 23, 0.9f, 0.95f},
-      {"BoxCreated", MWIN_BT_STATIC, "Back2", "", 210, 85, 223, 65, 1, 1},
-      {"Created1", MWIN_BT_STATIC, "MWIN_TEXBUT_NONE", "created by", 210, 90, 218, 24, 0.9f, 0.95f},
-      {"Created2", MWIN_BT_STATIC, "MWIN_TEXBUT_NONE", "Fernhollow", 210, 115, 218, 25, 1.3f, 1.42f},
-      {"Home", MWIN_BT_PUSH, "MWIN_TEXBUT_DEFAULT", "Home Page", 180, 370, 85, 25, 1, 1},
-      {"Logs", MWIN_BT_PUSH, "MWIN_TEXBUT_DEFAULT", "Logs", 277.5f, 370, 85, 25, 1, 1},
-      {"Forums", MWIN_BT_PUSH, "MWIN_TEXBUT_DEFAULT", "Forums", 375, 370, 85, 25, 1, 1},
-  };
-  for (const auto& r : rows) {
-    MWinButton* b = w->AddButton(r.id, r.kind, r.tex, r.text, r.x, r.y, r.w, r.h);
-    b->SetFont("Main");
-    b->SetTextColour(1, 1, 1, 0.7f);
-    b->SetTextScale(r.sx, r.sy);
-  }
-  w->SetController(c);
-  return w;
-}
-
 struct Host {
   UserInfo info{};
   char state = 2;
@@ -153,7 +112,7 @@ class OptionScreensDrawTest : public ModulesDataFolderTest {
     startup_ = new StartupCC(screens_, &page_hooks_);
     system_ = new SystemCC(screens_, &options_hooks_);
     log_ = new LogCC(screens_);
-    about_ = new AboutCC(screens_, BuildAbout, &about_hooks_);
+    about_ = new AboutCC(screens_, HeartsBuildAboutLayout, &about_hooks_);
     info_ = new InfoCC(screens_);
     features_ = new FeaturesCC(screens_);
     OptionsPage g, d, s, y;
