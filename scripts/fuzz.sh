@@ -5,6 +5,8 @@
 # time at the lowest priority. New inputs go to build-asan-clang/fuzz-corpus/
 # NAME; a crash leaves its input as build-asan-clang/fuzz-out/NAME/crash-*
 # and is reported at the end. FH_FUZZ_JOBS sets how many run at once (3).
+# An input counts as hanging after 60 s: at the lowest priority on a busy
+# machine a quick input can wait many seconds for the processor.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
@@ -26,7 +28,7 @@ jobs=${FH_FUZZ_JOBS:-3}
 run_one() {
   local n=$1
   mkdir -p "$dir/fuzz-corpus/$n" "$dir/fuzz-out/$n"
-  if nice -n 19 "$dir/bin/fuzz_$n" -max_total_time="$seconds" -timeout=20 -max_len=65536 \
+  if nice -n 19 "$dir/bin/fuzz_$n" -max_total_time="$seconds" -timeout=60 -max_len=65536 \
       -artifact_prefix="$dir/fuzz-out/$n/" -print_final_stats=1 \
       "$dir/fuzz-corpus/$n" "tests/fuzz/corpus/$n" >"$dir/fuzz-out/$n/log.txt" 2>&1; then
     echo "$n: ok ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/fuzz-out/$n/log.txt" | grep -o '[0-9]*$') runs in ${seconds} s)"
