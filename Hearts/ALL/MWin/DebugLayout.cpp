@@ -5,6 +5,7 @@
 #include "EngDebug.h"
 #include "EngMemory.h"
 #include "HeartsLayout.h"
+#include "ScreenLayout.h"
 
 namespace {
 
@@ -59,20 +60,8 @@ static_assert(sizeof(kControls) / sizeof(kControls[0]) == DebugCollectionControl
 }  // namespace
 
 char DebugCollectionController::CreateCollection(MWin* mwin) {
-  collection_ = nullptr;
-  if (!mwin) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "No mwinp");
-    return 0;
-  }
-  if (!mwin->GetDesktop()) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not get default desktop");
-    return 0;
-  }
-  collection_ = mwin->GetDesktop()->AddCollection("Debug");
-  if (!collection_) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create collection <Debug>");
-    return 0;
-  }
+  collection_ = ScreenLayoutAddCollection(mwin, nullptr, "Debug");
+  if (!collection_) return 0;
   // No title bar, hide or extra button: the title and hide texts are kept
   // in the record without showing.
   MWinWindowCreateInfo info;

@@ -11,6 +11,7 @@
 #include "Game.h"
 #include "Hearts.h"
 #include "HeartsLayout.h"
+#include "MWinGroup.h"
 #include "MWinFrameButton.h"
 #include "UserClass.h"
 
@@ -48,15 +49,6 @@ const ControlDef kControls[] = {
 const int kPanelRowsPerPage = 4;
 const float kPanelW = 230, kPanelH = 300;
 const float kPanelPicW = 60, kSeatPicW = 50, kPicLeft = 5, kFlagRight = 10, kFlagSize = 30, kSeatFlagScale = 0.8f;
-
-void SetEnabled(MWinButton* b, char on) {
-  if (!b) return;
-  if (on) {
-    b->Enable();
-  } else {
-    b->Disable();
-  }
-}
 
 void ExtraRenderCB_Static(MWinButton* button, Dimension* area, MWinTextureState state, int n, void* context) {
   if (context) static_cast<PlayersCC*>(context)->PlayerPanelExtraRenderCB(button, area, state, n);
@@ -196,8 +188,8 @@ void PlayersCC::UpdateButtons(unsigned char editable) {
     }
     if (MainWin && !group.empty()) MainWin->CenterGroupOfButtons(group, 1, 0);
   }
-  for (MWinButton* b : {NumPlayers, Pl2Pic, Pl3Pic, Pl4Pic}) SetEnabled(b, editable_ != 0);
-  if (MainWin) SetEnabled(MainWin->GetExtraButton(), editable_ == 0);
+  for (MWinButton* b : {NumPlayers, Pl2Pic, Pl3Pic, Pl4Pic}) MWinEnableButton(b, editable_ != 0);
+  if (MainWin) MWinEnableButton(MainWin->GetExtraButton(), editable_ == 0);
 }
 
 char PlayersCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo*) {

@@ -10,6 +10,7 @@
 #include "GameRules.h"
 #include "Hearts.h"
 #include "HeartsLayout.h"
+#include "MWinGroup.h"
 #include "MWinScriptButton.h"
 #include "UserClass.h"
 
@@ -119,15 +120,6 @@ const char* Pick(const char* const* strs, int n, int v) { return v >= 0 && v < n
 
 void UnlockPopupCB(MWin*, signed char result, void* data) {
   if (data) static_cast<RulesCC*>(data)->AfterUnlockPopupCB(result);
-}
-
-void SetEnabled(MWinButton* b, char on) {
-  if (!b) return;
-  if (on) {
-    b->Enable();
-  } else {
-    b->Disable();
-  }
 }
 
 // The game lengths offered by the pip values; a bad index becomes the longest.
@@ -252,13 +244,13 @@ void RulesCC::StartingCB(void*) { UpdateButtons(game_ && game_->IsSavedGameOk() 
 
 void RulesCC::UpdateButtons(unsigned char editable, char mode) {
   if (editable != 255) editable_ = static_cast<char>(editable);
-  if (MainWin && MainWin->GetExtraButton()) SetEnabled(MainWin->GetExtraButton(), !editable_);
+  if (MainWin && MainWin->GetExtraButton()) MWinEnableButton(MainWin->GetExtraButton(), !editable_);
   EngInt8* variation = Variation();
   MWinButton* var = Control("Var");
   if (mode != 0 && var && variation) {
     var->ListSetStrings(RULES_NUM_VARIATIONS, const_cast<const ENG_CHAR**>(rc_var_strs));
     var->ListRegisterInt8Variable(variation);
-    SetEnabled(var, editable_);
+    MWinEnableButton(var, editable_);
   }
   if (mode == 2) return;
   GameRules* r = Rules();
@@ -272,23 +264,23 @@ void RulesCC::UpdateButtons(unsigned char editable, char mode) {
       b->ChoiceSetStrings(n, strs);
     }
     b->ChoiceRegisterCharVariable(reinterpret_cast<char*>(byte), 0);
-    SetEnabled(b, editable_);
+    MWinEnableButton(b, editable_);
   };
   bind_choice("PipValues", 2, rc_pip_values_strs, nullptr, &r->pip_values);
   bind_choice("BreakHearts", 2, nullptr, "Common_NoYesList", &r->hearts_broken);
   bind_choice("QSBreaks", 2, nullptr, "Common_NoYesList", &r->qs_breaks);
-  SetEnabled(Control("QSBreaks"), editable_ && r->hearts_broken > 0);
+  MWinEnableButton(Control("QSBreaks"), editable_ && r->hearts_broken > 0);
   bind_choice("BonusCard", 3, rc_bonus_card_strs, nullptr, &r->bonus_card);
   bind_choice("FirstTrick", 2, nullptr, "Common_NoYesList", &r->points_first);
   if (MWinButton* b = Control("GameStarter")) {
     b->ListSetStrings(2, rc_game_starter_strs);
     b->ListRegisterCharVariable(reinterpret_cast<char*>(&r->starter));
-    SetEnabled(b, editable_);
+    MWinEnableButton(b, editable_);
   }
   bind_choice("Passing", 3, rc_passing_strs, nullptr, &r->passing);
   bind_choice("ShootMoon", 3, rc_shoot_moon_strs, nullptr, &r->moon);
   UpdateGameLengthChoice(Control("GameLength"), r);
-  SetEnabled(Control("GameLength"), editable_);
+  MWinEnableButton(Control("GameLength"), editable_);
   CheckForVariation();
 }
 

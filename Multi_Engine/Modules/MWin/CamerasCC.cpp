@@ -6,6 +6,7 @@
 #include "EngDebug.h"
 #include "EngLanguages.h"
 #include "EngWindow.h"
+#include "MWinGroup.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinScrollbar.h"
@@ -29,15 +30,6 @@ const ScrollRange kRanges[] = {
 };
 
 float* Field(CameraSetting* c, int n) { return &c->fx + n; }
-
-void EnableIf(MWinButton* b, bool on) {
-  if (!b) return;
-  if (on) {
-    b->Enable();
-  } else {
-    b->Disable();
-  }
-}
 
 }  // namespace
 
@@ -323,7 +315,7 @@ void LightsCC::UpdateCB() {
   LightsSetupMainColourInOptions(lights_->colour_set, lights_);
   if (MWinButton* b = Control(CustomColour)) b->SetButtonColour(lights_->red, lights_->green, lights_->blue, 1);
   bool point = lights_->light_system != 0;
-  for (int id : {PosSetText, PosSet, HeightText, Height}) EnableIf(Control(id), point);
+  for (int id : {PosSetText, PosSet, HeightText, Height}) MWinEnableButton(Control(id), point);
   if (hooks_) hooks_->UpdateLights();
 }
 

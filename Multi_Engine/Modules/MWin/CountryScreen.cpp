@@ -10,6 +10,7 @@
 #include "MWinButton.h"
 #include "MWinDesktop.h"
 #include "MWinWindow.h"
+#include "ScreenLayout.h"
 
 char country_code_selected[3] = {0};
 
@@ -49,30 +50,9 @@ const char* CountryFillCountryPanel(int row, MWinButton*, void*) {
 }
 
 char CountryCollectionController::CreateCollection(MWin* mwin) {
-  if (!mwin) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "No mwinp");
-    return 0;
-  }
-  if (!mwin->GetDesktop()) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not get default desktop");
-    return 0;
-  }
-  collection_ = mwin->GetDesktop()->AddCollection("Country");
-  if (!collection_) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create collection <Country>");
-    return 0;
-  }
-  MWinWindowCreateInfo info;
-  MWinInitWindowCreateInfo(&info, 0, 0, 640, 480);
-  EngSafeStrcpy(info.title_texbut, "MWIN_TEXBUT_NONE", sizeof(info.title_texbut));
-  EngSafeStrcpy(info.back_texbut, "MWIN_TEXBUT_NONE", sizeof(info.back_texbut));
-  EngSafeStrcpy(info.title_font, "MWIN_FONT_DEFAULT", sizeof(info.title_font));
-  MainWin = collection_->AddWindow("MainWin", &info);
-  if (!MainWin) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not add window");
-    return 0;
-  }
-  MainWin->SetController(this);
+  collection_ = ScreenLayoutAddCollection(mwin, nullptr, "Country");
+  MainWin = ScreenLayoutAddPlainWindow(collection_, this);
+  if (!MainWin) return 0;
   Title = MainWin->AddButton("Title", MWIN_BT_STATIC, "MWIN_TEXBUT_NONE", Text("Country_Title", "SELECT YOUR COUNTRY"),
                              189, 18, 262, 18);
   Continue = MainWin->AddButton("Continue", MWIN_BT_PUSH, "MWIN_TEXBUT_DEFAULT",

@@ -8,6 +8,7 @@
 #include "EngLanguages.h"
 #include "EngMemory.h"
 #include "EngMisc.h"
+#include "MWinGroup.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinScrollbar.h"
@@ -23,15 +24,6 @@ const char* const kShapeNames[SETS_NUM_SHAPES] = {"1", "2", "3", "4", "5", "6", 
 const char* const kPictureExtensions[] = {"bmp", "jpg", "tga", "png", "gif"};
 
 const char* Text(const char* token, const char* fallback) { return EngLanguagesGetStringIfExists(token, fallback); }
-
-void EnableIf(MWinButton* b, bool on) {
-  if (!b) return;
-  if (on) {
-    b->Enable();
-  } else {
-    b->Disable();
-  }
-}
 
 void ShowIf(MWinButton* b, bool on) {
   if (!b) return;
@@ -140,7 +132,7 @@ void SetsEditCC::SetupButtons() {
     b->ChoiceSetStringsLanguageToken(8, "EditBoard_GradientList");
   }
   if (MWinButton* b = Control(Textures)) b->ListSetStringsCallback(SETS_NUM_STD_TEXTURES, SetsEditControlTextureListFillCB, nullptr);
-  for (int id : {Textures, Gradient, Colour1, Colour2}) EnableIf(Control(id), true);
+  for (int id : {Textures, Gradient, Colour1, Colour2}) MWinEnableButton(Control(id), true);
   // The texture list lies over the file row: x and width of "Shape", y and height of "Filename".
   if (Control(Textures) && Control(Shape) && Control(Filename)) {
     const Dimension* shape = Control(Shape)->GetOrigArea();
@@ -153,7 +145,7 @@ void SetsEditCC::SetupButtons() {
     Control(id)->ChoiceSetStringsLanguageToken(5, "EditBoard_TilingList");
   }
   if (*part_ == 0) {
-    EnableIf(Control(Shape), false);
+    MWinEnableButton(Control(Shape), false);
     if (MWinButton* b = Control(SeType)) {
       b->ChoiceSetStringsLanguageToken(3, "EditBoard_BgTypeList");
       b->ChoiceRegisterLongVariable(&s->bg_type, 0);
@@ -169,7 +161,7 @@ void SetsEditCC::SetupButtons() {
     BindColour(Control(Colour2), s->bg_col2);
     if (Control(Gradient)) Control(Gradient)->ChoiceRegisterLongVariable(&s->bg_gradient_type, 0);
     if (s->bg_type == 0) {
-      for (int id : {Textures, Gradient, Colour2}) EnableIf(Control(id), false);
+      for (int id : {Textures, Gradient, Colour2}) MWinEnableButton(Control(id), false);
       ShowIf(Control(Browse), false);
       ShowIf(Control(Filename), false);
       ShowIf(Control(Textures), true);
@@ -178,14 +170,14 @@ void SetsEditCC::SetupButtons() {
       ShowIf(Control(Browse), s->bg_type == 2);
       ShowIf(Control(Filename), s->bg_type == 2);
       ShowIf(Control(Textures), s->bg_type != 2);
-      EnableIf(Control(Colour1), s->bg_gradient_type != 0);
-      EnableIf(Control(Colour2), s->bg_gradient_type >= 2);
+      MWinEnableButton(Control(Colour1), s->bg_gradient_type != 0);
+      MWinEnableButton(Control(Colour2), s->bg_gradient_type >= 2);
       if (Control(XTiling)) Control(XTiling)->ChoiceRegisterLongVariable(&s->bg_tiling[0], 0);
       if (Control(YTiling)) Control(YTiling)->ChoiceRegisterLongVariable(&s->bg_tiling[1], 0);
     }
-    EnableIf(Control(XTiling), s->bg_type != 0);
-    EnableIf(Control(YTiling), s->bg_type != 0);
-    for (int id : {ExtraWidth, ExtraHeight, ExtraWidthInfo}) EnableIf(Control(id), false);
+    MWinEnableButton(Control(XTiling), s->bg_type != 0);
+    MWinEnableButton(Control(YTiling), s->bg_type != 0);
+    for (int id : {ExtraWidth, ExtraHeight, ExtraWidthInfo}) MWinEnableButton(Control(id), false);
     return;
   }
   if (MWinButton* b = Control(SeType)) {
@@ -202,36 +194,36 @@ void SetsEditCC::SetupButtons() {
   BindColour(Control(Colour1), s->table_col1);
   BindColour(Control(Colour2), s->table_col2);
   if (Control(Gradient)) Control(Gradient)->ChoiceRegisterLongVariable(&s->table_gradient_type, 0);
-  if (s->table_gradient_type == 1) EnableIf(Control(Colour2), false);
+  if (s->table_gradient_type == 1) MWinEnableButton(Control(Colour2), false);
   if (s->table_gradient_type == 0) {
-    EnableIf(Control(Colour1), false);
-    EnableIf(Control(Colour2), false);
+    MWinEnableButton(Control(Colour1), false);
+    MWinEnableButton(Control(Colour2), false);
   }
   if (s->table_type == 2) {
-    EnableIf(Control(Shape), true);
+    MWinEnableButton(Control(Shape), true);
     if (Control(FileText)) Control(FileText)->SetText(Text("EditBoard_File", "File"));
     ShowIf(Control(Browse), true);
     ShowIf(Control(Filename), true);
     ShowIf(Control(Textures), false);
   } else if (s->table_type == 1) {
-    EnableIf(Control(Shape), true);
+    MWinEnableButton(Control(Shape), true);
     if (Control(FileText)) Control(FileText)->SetText(Text("EditBoard_Texture", "Texture"));
     ShowIf(Control(Browse), false);
     ShowIf(Control(Filename), false);
     ShowIf(Control(Textures), true);
   } else {
-    EnableIf(Control(Shape), false);
+    MWinEnableButton(Control(Shape), false);
     ShowIf(Control(Browse), false);
     ShowIf(Control(Filename), false);
     ShowIf(Control(Textures), true);
-    for (int id : {Textures, Gradient, Colour1, Colour2}) EnableIf(Control(id), false);
+    for (int id : {Textures, Gradient, Colour1, Colour2}) MWinEnableButton(Control(id), false);
   }
   if (s->table_type != 0) {
     if (Control(XTiling)) Control(XTiling)->ChoiceRegisterLongVariable(&s->table_tiling[0], 0);
     if (Control(YTiling)) Control(YTiling)->ChoiceRegisterLongVariable(&s->table_tiling[1], 0);
   }
-  EnableIf(Control(XTiling), s->table_type != 0);
-  EnableIf(Control(YTiling), s->table_type != 0);
+  MWinEnableButton(Control(XTiling), s->table_type != 0);
+  MWinEnableButton(Control(YTiling), s->table_type != 0);
   int extra[2] = {ExtraWidth, ExtraHeight};
   for (int k = 0; k < 2; k++) {
     MWinScrollbar* bar = static_cast<MWinScrollbar*>(Control(extra[k]));
@@ -240,7 +232,7 @@ void SetsEditCC::SetupButtons() {
     bar->SetValuesDouble(0, 3, 0.01, 0.001);
     bar->RegisterFloatVariable(&s->table_extra_size[k], 1, 0);
   }
-  EnableIf(Control(ExtraWidthInfo), true);
+  MWinEnableButton(Control(ExtraWidthInfo), true);
 }
 
 void SetsEditCC::RenderColours() {

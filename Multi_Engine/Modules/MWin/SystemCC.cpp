@@ -6,6 +6,7 @@
 #include "EngDisplayModes.h"
 #include "EngLanguages.h"
 #include "EngWindow.h"
+#include "MWinGroup.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinWindow.h"
@@ -34,15 +35,6 @@ const ScreenLayoutRow kRows[SystemCollectionController::kNumControls] = {
 
 int AAIndexFromSamples(int samples) { return samples == 8 ? 3 : samples == 4 ? 2 : samples == 2 ? 1 : 0; }
 int AASamplesFromIndex(int index) { return index == 3 ? 8 : index == 2 ? 4 : index == 1 ? 2 : 0; }
-
-void SetEnabled(MWinButton* b, char on) {
-  if (!b) return;
-  if (on) {
-    b->Enable();
-  } else {
-    b->Disable();
-  }
-}
 
 }  // namespace
 
@@ -123,7 +115,7 @@ void SystemCC::UpdateButtons() {
   changed_ = 0;
   const char windowed = Control(Mode) ? static_cast<char>(Control(Mode)->ChoiceGetSel()) : initial_windowed_;
   if (windowed != initial_windowed_) changed_ = 1;
-  SetEnabled(Control(Res), !windowed);
+  MWinEnableButton(Control(Res), !windowed);
   const int res_pos = Control(Res) ? Control(Res)->ListGetPos() : initial_mode_;
   if (res_pos != initial_mode_ && !eng_main_window_windowed) changed_ = 1;
   entry_ = windowed ? modes_->GetWindowedMode() : modes_->GetMode(res_pos);
@@ -159,7 +151,7 @@ void SystemCC::UpdateButtons() {
     }
   }
   if (aa_index_ != initial_aa_) changed_ = 1;
-  SetEnabled(Control(Change), changed_);
+  MWinEnableButton(Control(Change), changed_);
 }
 
 char SystemCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) {

@@ -20,6 +20,7 @@
 #include "UserNew.h"
 #include "UserScreens.h"
 #include "UsersScreen.h"
+#include "ScreenLayout.h"
 
 namespace {
 
@@ -74,30 +75,9 @@ void UserSelectPanelExtraRenderCB(MWinButton*, Dimension* area, MWinTextureState
 // ---- the layout
 
 char UserLoadCollectionController::CreateCollection(MWin* mwin) {
-  if (!mwin) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "No mwinp");
-    return 0;
-  }
-  if (!mwin->GetDesktop()) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not get default desktop");
-    return 0;
-  }
-  collection_ = mwin->GetDesktop()->AddCollection("UserLoad");
-  if (!collection_) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create collection <UserLoad>");
-    return 0;
-  }
-  MWinWindowCreateInfo info;
-  MWinInitWindowCreateInfo(&info, 0, 0, 640, 480);
-  EngSafeStrcpy(info.title_texbut, "MWIN_TEXBUT_NONE", sizeof(info.title_texbut));
-  EngSafeStrcpy(info.back_texbut, "MWIN_TEXBUT_NONE", sizeof(info.back_texbut));
-  EngSafeStrcpy(info.title_font, "MWIN_FONT_DEFAULT", sizeof(info.title_font));
-  MainWin = collection_->AddWindow("MainWin", &info);
-  if (!MainWin) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not add window");
-    return 0;
-  }
-  MainWin->SetController(this);
+  collection_ = ScreenLayoutAddCollection(mwin, nullptr, "UserLoad");
+  MainWin = ScreenLayoutAddPlainWindow(collection_, this);
+  if (!MainWin) return 0;
   Panel = MainWin->AddButton("Panel", MWIN_BT_PANEL, "MWIN_TEXBUT_DEFAULT", "", 200, 145, 240, 230);
   Load = MainWin->AddButton("Load", MWIN_BT_PUSH, "MWIN_TEXBUT_DEFAULT", Text("UserLoad_Load", "Load User"), 455, 145,
                             100, 35);

@@ -20,6 +20,7 @@
 #include "UserScreens.h"
 #include "UsersScreen.h"
 #include "Modules.h"
+#include "ScreenLayout.h"
 
 namespace {
 
@@ -84,30 +85,9 @@ char UserNewIsNameOk(const char* name, int limit, char* too_long) {
 // ---- the layout
 
 char UserNewCollectionController::CreateCollection(MWin* mwin) {
-  if (!mwin) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "No mwinp");
-    return 0;
-  }
-  if (!mwin->GetDesktop()) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not get default desktop");
-    return 0;
-  }
-  collection_ = mwin->GetDesktop()->AddCollection("UserNew");
-  if (!collection_) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create collection <UserNew>");
-    return 0;
-  }
-  MWinWindowCreateInfo info;
-  MWinInitWindowCreateInfo(&info, 0, 0, 640, 480);
-  EngSafeStrcpy(info.title_texbut, "MWIN_TEXBUT_NONE", sizeof(info.title_texbut));
-  EngSafeStrcpy(info.back_texbut, "MWIN_TEXBUT_NONE", sizeof(info.back_texbut));
-  EngSafeStrcpy(info.title_font, "MWIN_FONT_DEFAULT", sizeof(info.title_font));
-  MainWin = collection_->AddWindow("MainWin", &info);
-  if (!MainWin) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not add window");
-    return 0;
-  }
-  MainWin->SetController(this);
+  collection_ = ScreenLayoutAddCollection(mwin, nullptr, "UserNew");
+  MainWin = ScreenLayoutAddPlainWindow(collection_, this);
+  if (!MainWin) return 0;
   Name = MainWin->AddButton("Name", MWIN_BT_PUSH, "MWIN_TEXBUT_DEFAULT", "", 210, 200, 220, 35);
   Back = MainWin->AddButton("Back", MWIN_BT_PUSH, "MWIN_TEXBUT_DEFAULT", Text("Common_ButtonGoBack", "Back"), 535,
                             430, 90, 35);

@@ -11,6 +11,7 @@
 #include "EngMisc.h"
 #include "EngOrientation.h"
 #include "EngProgram.h"
+#include "MWinGroup.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinDesktop.h"
@@ -22,6 +23,7 @@
 #include "UserLoad.h"
 #include "UserScreens.h"
 #include "UsersScreen.h"
+#include "ScreenLayout.h"
 
 namespace {
 
@@ -33,15 +35,6 @@ void ShowIf(MWinButton* b, char on) {
     b->Show();
   } else {
     b->Hide();
-  }
-}
-
-void SetEnabled(MWinButton* b, char on) {
-  if (!b) return;
-  if (on) {
-    b->Enable();
-  } else {
-    b->Disable();
   }
 }
 
@@ -81,31 +74,9 @@ const char* UserSelectFillPanelCB(int entry, MWinButton*, void* context) {
 // ---- the layout
 
 char UserSelectCollectionController::CreateCollection(MWin* mwin) {
-  if (!mwin) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "No mwinp");
-    return 0;
-  }
-  if (!mwin->GetDesktop()) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not get default desktop");
-    return 0;
-  }
-  collection_ = mwin->GetDesktop()->AddCollection("UserSelect");
-  if (!collection_) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create collection <UserSelect>");
-    return 0;
-  }
-  MWinWindowCreateInfo info;
-  MWinInitWindowCreateInfo(&info, 0, 0, 640, 480);
-  EngSafeStrcpy(info.title_texbut, "MWIN_TEXBUT_NONE", sizeof(info.title_texbut));
-  EngSafeStrcpy(info.back_texbut, "MWIN_TEXBUT_NONE", sizeof(info.back_texbut));
-  EngSafeStrcpy(info.title_font, "MWIN_FONT_DEFAULT", sizeof(info.title_font));
-  MainWin = collection_->AddWindow("MainWin", &info);
-  if (!MainWin) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not add window");
-    return 0;
-  }
-  MainWin->SetTitleTextColour(1, 1, 1, 1);
-  MainWin->SetController(this);
+  collection_ = ScreenLayoutAddCollection(mwin, nullptr, "UserSelect");
+  MainWin = ScreenLayoutAddPlainWindow(collection_, this);
+  if (!MainWin) return 0;
   const char* def = "MWIN_TEXBUT_DEFAULT";
   const char* none = "MWIN_TEXBUT_NONE";
   New = MainWin->AddButton("New", MWIN_BT_PUSH, def, "Setup Player", 489.34f, 324.74f, 140.66f, 45.54f);
@@ -167,9 +138,9 @@ void UserSelectCC::StartingCB(void*) {
     Panel->PanelSetStringsCallback(n, 8, UserSelectFillPanelCB, this);
     Panel->PanelSetPanelItemRenderCB(UserSelectPanelExtraRenderCB, users_);
   }
-  SetEnabled(Panel, n > 0);
-  SetEnabled(Delete, n > 0);
-  SetEnabled(New, 1);
+  MWinEnableButton(Panel, n > 0);
+  MWinEnableButton(Delete, n > 0);
+  MWinEnableButton(New, 1);
   ShowIf(AlwaysLoad, n > 0);
   if (SelText) SelText->SetText("Select Player");
   UsersControlCreateGraphics();
@@ -195,9 +166,9 @@ void UserSelectCC::StartingCB(void*) {
   ShowIf(Device, 0);
   if (!last_ok || !always) return;
   SplashShowNow();
-  SetEnabled(New, 0);
-  SetEnabled(Delete, 0);
-  SetEnabled(Panel, 0);
+  MWinEnableButton(New, 0);
+  MWinEnableButton(Delete, 0);
+  MWinEnableButton(Panel, 0);
   ShowIf(AlwaysLoad, 0);
   ShowIf(LangFlag, 0);
   if (SelText) {
@@ -237,9 +208,9 @@ void UserSelectCC::TickCB() {
   Idle();
   UserLoadCC* load = users_ ? users_->GetUserLoadCC() : nullptr;
   const char any = load && load->GetNumUsers() > 0;
-  SetEnabled(New, 1);
-  SetEnabled(Delete, any);
-  SetEnabled(Panel, any);
+  MWinEnableButton(New, 1);
+  MWinEnableButton(Delete, any);
+  MWinEnableButton(Panel, any);
   ShowIf(AlwaysLoad, any);
   UsersUpdateFlag(mwin_, LangFlag);
   if (SelText) SelText->SetText("Select Player");

@@ -25,6 +25,7 @@
 #include "UserLoad.h"
 #include "UserNew.h"
 #include "UserScreens.h"
+#include "ScreenLayout.h"
 
 EngTexture uc_title_text_tex("UC Title");
 EngPicture uc_title_text_epic;
@@ -157,30 +158,9 @@ char UsersControlSplashWaitCB(double, void*) { return 0; }
 // ---- the layout
 
 char UsersCollectionController::CreateCollection(MWin* mwin) {
-  if (!mwin) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "No mwinp");
-    return 0;
-  }
-  if (!mwin->GetDesktop()) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not get default desktop");
-    return 0;
-  }
-  collection_ = mwin->GetDesktop()->AddCollection("Users");
-  if (!collection_) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create collection <Users>");
-    return 0;
-  }
-  MWinWindowCreateInfo info;
-  MWinInitWindowCreateInfo(&info, 0, 0, 640, 480);
-  EngSafeStrcpy(info.title_texbut, "MWIN_TEXBUT_NONE", sizeof(info.title_texbut));
-  EngSafeStrcpy(info.back_texbut, "MWIN_TEXBUT_NONE", sizeof(info.back_texbut));
-  EngSafeStrcpy(info.title_font, "MWIN_FONT_DEFAULT", sizeof(info.title_font));
-  MainWin = collection_->AddWindow("MainWin", &info);
-  if (!MainWin) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not add window");
-    return 0;
-  }
-  MainWin->SetController(this);
+  collection_ = ScreenLayoutAddCollection(mwin, nullptr, "Users");
+  MainWin = ScreenLayoutAddPlainWindow(collection_, this);
+  if (!MainWin) return 0;
   const char* def = "MWIN_TEXBUT_DEFAULT";
   Continue = MainWin->AddButton("Continue", MWIN_BT_PUSH, def, Text("Common_ButtonContinue", "Continue"), 215, 430, 210,
                                 35);
