@@ -15,6 +15,9 @@
 #include "EngSDL_MAC.h"
 #include "EngWindow.h"
 #include "Game.h"
+#include "HeartsScreens.h"
+#include "MWin.h"
+#include "MWinButton.h"
 #include "Program.h"
 #include "StartupSettingsSeed.h"
 
@@ -93,17 +96,39 @@ void HeartsProgramWindow::Click(int x, int y) {
   clicks_++;
 }
 
-void HeartsProgramWindow::Key(int sdl_keycode) {
+void HeartsProgramWindow::Key(int sdl_keycode, int mod) {
   SDL_Event e = {};
   e.type = SDL_KEYDOWN;
   e.key.windowID = SDL_GetWindowID(EngSDLGetWindow(eng_main_window));
   e.key.keysym.sym = sdl_keycode;
   e.key.keysym.scancode = SDL_GetScancodeFromKey(sdl_keycode);
+  e.key.keysym.mod = static_cast<Uint16>(mod);
   EngSDLHandleEvent(&e);
   // The table's keys are read from the key table on the next tick.
   Frame(false);
   e.type = SDL_KEYUP;
+  e.key.keysym.mod = KMOD_NONE;
   EngSDLHandleEvent(&e);
+}
+
+HeartsScreens* HeartsProgramWindow::Screens() { return static_cast<HeartsScreens*>(game_->GetScreens()); }
+
+euint HeartsProgramWindow::Current() { return Screens()->AreScreensOn() ? Screens()->GetCurrentScreen() : 0; }
+
+MWinButton* HeartsProgramWindow::Button(const char* collection, const char* id) {
+  return game_->GetMWin()->GetButtonFromIDs(collection, "MainWin", id, 0);
+}
+
+void HeartsProgramWindow::ClickAt(float x, float y) {
+  Click(static_cast<int>(x * eng_main_window_x_ratio), static_cast<int>(y * eng_main_window_y_ratio));
+  Frames(3);
+}
+
+void HeartsProgramWindow::Press(const char* collection, const char* id) {
+  MWinButton* b = Button(collection, id);
+  ASSERT_NE(b, nullptr) << collection << "/" << id;
+  Dimension* a = b->GetActualArea();
+  ClickAt(a->x + a->width / 2, a->y + a->height / 2);
 }
 
 void HeartsProgramWindow::Type(const char* text) {

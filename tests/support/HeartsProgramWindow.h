@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "EngTestFiles.h"
+#include "EngTypes.h"
 
 class Game;
+class HeartsScreens;
+class MWinButton;
 class Program;
 
 class HeartsProgramWindow : public ::testing::Test {
@@ -29,12 +32,24 @@ class HeartsProgramWindow : public ::testing::Test {
   }
   void MoveTo(int x, int y);
   void Click(int x, int y);
-  void Key(int sdl_keycode);
+  // A key pressed with the modifiers held (KMOD_LCTRL, KMOD_LSHIFT) and
+  // released, with one frame between, which reads the key table.
+  void Key(int sdl_keycode, int mod = 0);
   void Type(const char* text);
   // Draws a frame, saves it as build/screenshots/<name> and answers its RGBA
   // pixels, top row first.
   std::vector<unsigned char> Screenshot(const char* name);
   static std::string ScreenshotDir();
+
+  // The program's screens: the set, the current screen's id (0 while the
+  // screens are off) and a control of a screen's main window by its ids.
+  HeartsScreens* Screens();
+  euint Current();
+  MWinButton* Button(const char* collection, const char* id);
+  // A click at a point of the 640 x 480 layout space, then three frames.
+  void ClickAt(float x, float y);
+  // A click on the middle of a control of a screen's main window.
+  void Press(const char* collection, const char* id);
 
   TempDir data_;
   Program* program_ = nullptr;

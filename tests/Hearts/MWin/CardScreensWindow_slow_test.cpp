@@ -43,21 +43,6 @@ class CardScreensWalk : public HeartsProgramWindow {
     HeartsProgramWindow::TearDown();
     setenv("HOME", old_home_.c_str(), 1);
   }
-  HeartsScreens* Screens() { return static_cast<HeartsScreens*>(game_->GetScreens()); }
-  euint Current() { return Screens()->AreScreensOn() ? Screens()->GetCurrentScreen() : 0; }
-  MWinButton* Button(const char* collection, const char* id) {
-    return game_->GetMWin()->GetButtonFromIDs(collection, "MainWin", id, 0);
-  }
-  void ClickAt(float x, float y) {
-    Click(static_cast<int>(x * eng_main_window_x_ratio), static_cast<int>(y * eng_main_window_y_ratio));
-    Frames(3);
-  }
-  void Press(const char* collection, const char* id) {
-    MWinButton* b = Button(collection, id);
-    ASSERT_NE(b, nullptr) << collection << "/" << id;
-    Dimension* a = b->GetActualArea();
-    ClickAt(a->x + a->width / 2, a->y + a->height / 2);
-  }
   // Entry n of a choice control, its entries side by side.
   void Choose(MWinButton* choice, int n) {
     const Dimension a = *choice->GetActualArea();
@@ -73,17 +58,7 @@ class CardScreensWalk : public HeartsProgramWindow {
   }
   // Shift+D: the key with Shift held, read from the key table on the next tick.
   void ShiftD() {
-    SDL_Event e = {};
-    e.type = SDL_KEYDOWN;
-    e.key.windowID = SDL_GetWindowID(EngSDLGetWindow(eng_main_window));
-    e.key.keysym.sym = SDLK_d;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(SDLK_d);
-    e.key.keysym.mod = KMOD_LSHIFT;
-    EngSDLHandleEvent(&e);
-    Frame(false);
-    e.type = SDL_KEYUP;
-    e.key.keysym.mod = KMOD_NONE;
-    EngSDLHandleEvent(&e);
+    Key(SDLK_d, KMOD_LSHIFT);
     Frames(3);
   }
   // Pixels of a screenshot in a band of rows (640 x 480 layout units) that

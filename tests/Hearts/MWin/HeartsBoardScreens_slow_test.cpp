@@ -46,7 +46,6 @@ class BoardScreensWindow : public HeartsProgramWindow {
                    "TABLE_LIT: 1\r\n");
     HeartsProgramWindow::SetUp();
   }
-  HeartsScreens* Screens() { return static_cast<HeartsScreens*>(game_->GetScreens()); }
   ModulesScreens* Modules() { return Screens()->GetModulesScreens(); }
   UserOptions* Player() { return UserOptionsFromGame(game_); }
 
@@ -58,24 +57,8 @@ class BoardScreensWindow : public HeartsProgramWindow {
   }
   // A key pressed with modifiers held (KMOD_LCTRL, KMOD_LSHIFT).
   void KeyWith(int sym, Uint16 mod) {
-    SDL_Event e = {};
-    e.type = SDL_KEYDOWN;
-    e.key.windowID = SDL_GetWindowID(EngSDLGetWindow(eng_main_window));
-    e.key.keysym.sym = sym;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
-    e.key.keysym.mod = mod;
-    EngSDLHandleEvent(&e);
+    Key(sym, mod);
     Frame(false);
-    e.type = SDL_KEYUP;
-    e.key.keysym.mod = 0;
-    EngSDLHandleEvent(&e);
-    Frame(false);
-  }
-  // A click on a control of a screen's window, found by its identifiers.
-  void Press(const char* collection, const char* id) {
-    MWinButton* b = game_->GetMWin()->GetButtonFromIDs(collection, "MainWin", id, 0);
-    ASSERT_NE(b, nullptr) << collection << "/" << id;
-    ClickControl(b);
   }
   // A click on an entry of the options screen's category choice.
   void Category(int type) {
@@ -86,17 +69,14 @@ class BoardScreensWindow : public HeartsProgramWindow {
     float x = t.x;
     for (int i = 0; i < type; i++) x += choice->ChoiceGetItemWidth(i);
     x += choice->ChoiceGetItemWidth(type) / 2;
-    Click(static_cast<int>(x * eng_main_window_x_ratio), static_cast<int>((t.y + t.height / 2) * eng_main_window_y_ratio));
-    Frames(3);
+    ClickAt(x, t.y + t.height / 2);
     ASSERT_EQ(options->GetCategory(), type);
   }
   // The options window's Back button.
   void Back() {
     MWinButton* back = Screens()->GetOptionsCC()->GetMainWin()->GetHideButton();
     ASSERT_NE(back, nullptr);
-    Click(static_cast<int>((back->GetActualArea()->x + 5) * eng_main_window_x_ratio),
-          static_cast<int>((back->GetActualArea()->y + 5) * eng_main_window_y_ratio));
-    Frames(3);
+    ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
   }
   // The share of pixels that differ clearly between two screenshots.
   static double Changed(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
@@ -156,9 +136,7 @@ class BoardScreensWindow : public HeartsProgramWindow {
   void ClickControl(MWinButton* control) {
     float x, y, w, h;
     control->GetActualPos(&x, &y, &w, &h);
-    Click(static_cast<int>((x + w / 2) * eng_main_window_width / 640),
-          static_cast<int>((y + h / 2) * eng_main_window_height / 480));
-    Frames(3);
+    ClickAt(x + w / 2, y + h / 2);
   }
   // The table in play with nothing moving, so two shots differ only by the look.
   void SettleTable() {

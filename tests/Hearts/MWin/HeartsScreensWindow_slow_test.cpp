@@ -34,22 +34,12 @@ namespace {
 
 class ScreensWalk : public HeartsProgramWindow {
  protected:
-  HeartsScreens* Screens() { return static_cast<HeartsScreens*>(game_->GetScreens()); }
-  euint Current() { return Screens()->AreScreensOn() ? Screens()->GetCurrentScreen() : 0; }
-  MWinButton* Button(const char* collection, const char* id) {
-    return game_->GetMWin()->GetButtonFromIDs(collection, "MainWin", id, 0);
-  }
+  // Only enabled controls are pressed on this walk.
   void Press(const char* collection, const char* id) {
     MWinButton* b = Button(collection, id);
     ASSERT_NE(b, nullptr) << collection << "/" << id;
     ASSERT_TRUE(b->IsEnabled()) << id;
-    Dimension* a = b->GetActualArea();
-    ClickAt(a->x + a->width / 2, a->y + a->height / 2);
-  }
-  // A click at a point of the 640 x 480 layout space.
-  void ClickAt(float x, float y) {
-    Click(static_cast<int>(x * eng_main_window_x_ratio), static_cast<int>(y * eng_main_window_y_ratio));
-    Frames(3);
+    HeartsProgramWindow::Press(collection, id);
   }
   // A finished screen: something drawn besides the clear colour, in several colours.
   void Shot(const char* name) {

@@ -48,15 +48,6 @@ class MenusIdle : public HeartsProgramWindow {
     HeartsProgramWindow::TearDown();
     EngPlatformSet(nullptr);
   }
-  HeartsScreens* Screens() { return static_cast<HeartsScreens*>(game_->GetScreens()); }
-  void Press(const char* collection, const char* id) {
-    MWinButton* b = game_->GetMWin()->GetButtonFromIDs(collection, "MainWin", id, 0);
-    ASSERT_NE(b, nullptr) << collection << "/" << id;
-    Dimension* a = b->GetActualArea();
-    Click(static_cast<int>((a->x + a->width / 2) * eng_main_window_x_ratio),
-          static_cast<int>((a->y + a->height / 2) * eng_main_window_y_ratio));
-    Frames(3);
-  }
   // Frames drawn by the program's own loop over the seconds, with no input.
   int DrawnOver(double seconds) {
     swaps = 0;

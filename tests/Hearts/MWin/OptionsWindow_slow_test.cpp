@@ -22,22 +22,6 @@ namespace {
 
 class OptionsWalk : public HeartsProgramWindow {
  protected:
-  HeartsScreens* Screens() { return static_cast<HeartsScreens*>(game_->GetScreens()); }
-  euint Current() { return Screens()->AreScreensOn() ? Screens()->GetCurrentScreen() : 0; }
-  MWinButton* Button(const char* collection, const char* id) {
-    return game_->GetMWin()->GetButtonFromIDs(collection, "MainWin", id, 0);
-  }
-  // A click at a point of the 640 x 480 layout space.
-  void ClickAt(float x, float y) {
-    Click(static_cast<int>(x * eng_main_window_x_ratio), static_cast<int>(y * eng_main_window_y_ratio));
-    Frames(3);
-  }
-  void Press(const char* collection, const char* id) {
-    MWinButton* b = Button(collection, id);
-    ASSERT_NE(b, nullptr) << collection << "/" << id;
-    Dimension* a = b->GetActualArea();
-    ClickAt(a->x + a->width / 2, a->y + a->height / 2);
-  }
   // Bright (text) pixels of a screenshot inside a band of window rows.
   int Bright(const std::vector<unsigned char>& px, float top, float bottom) {
     const int w = eng_main_window_width;

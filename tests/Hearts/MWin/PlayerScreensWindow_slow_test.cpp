@@ -45,13 +45,8 @@ class DebugLayoutScreen final : public DebugCollectionController {
 
 class PlayerScreensWalk : public HeartsProgramWindow {
  protected:
-  HeartsScreens* Screens() { return static_cast<HeartsScreens*>(game_->GetScreens()); }
-  euint Current() { return Screens()->AreScreensOn() ? Screens()->GetCurrentScreen() : 0; }
   MWin* Win() { return game_->GetMWin(); }
   GamePlayers* Players() { return &game_->GetUser()->GetOptions()->players; }
-  MWinButton* Button(const char* collection, const char* id) {
-    return Win()->GetButtonFromIDs(collection, "MainWin", id, 0);
-  }
   void PressButton(MWinButton* b) {
     ASSERT_NE(b, nullptr);
     ASSERT_TRUE(b->IsEnabled()) << b->GetID();
@@ -62,11 +57,6 @@ class PlayerScreensWalk : public HeartsProgramWindow {
     MWinButton* b = Button(collection, id);
     ASSERT_NE(b, nullptr) << collection << "/" << id;
     PressButton(b);
-  }
-  // A click at a point of the 640 x 480 layout space.
-  void ClickAt(float x, float y) {
-    Click(static_cast<int>(x * eng_main_window_x_ratio), static_cast<int>(y * eng_main_window_y_ratio));
-    Frames(3);
   }
   void Shot(const char* name) {
     const std::vector<unsigned char> px = Screenshot(name);
