@@ -242,7 +242,9 @@ int Game::GetOwnPictureSideOption() {
 }
 
 void Game::PicturesOptionChanged() {
-  UpdatePlatformVars();
+  // The picture areas depend on where the own picture is; the layout file
+  // itself is unchanged.
+  PlatformVarsUpdateRenderVars(&platform_vars_, GetOwnPictureSideOption() ? 1 : 0);
   hearts_->LoadPlayerTextures(0);
   hearts_->SetupCardGroups();
   MovementOccurred();
