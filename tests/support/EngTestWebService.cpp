@@ -24,6 +24,11 @@ std::string TestHelperScript(const std::string& name) {
   return std::string(src ? src : ".") + "/tests/support/webservice/" + name;
 }
 
+std::string WebServiceProgram() {
+  const char* src = getenv("FH_SOURCE_DIR");
+  return std::string(src ? src : ".") + "/tools/fernhollow-web/fernhollow_web.py";
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& args) {
   int fds[2];
   if (pipe(fds) != 0) return;
@@ -79,7 +84,7 @@ int RunProgram(const char* const* argv) {
 
 WebStandIn::WebStandIn(bool tls) : tls_(tls) {
   if (tls && !MakeCertificates()) return;
-  std::vector<std::string> argv = {TEST_PYTHON, TestHelperScript("fh_webservice.py"),
+  std::vector<std::string> argv = {TEST_PYTHON, WebServiceProgram(),
                                    "--max-seconds", "600"};
   if (tls) argv.insert(argv.end(), {"--tls-cert", cert_file_, "--tls-key", key_file_});
   child_.reset(new ChildProcess(argv));

@@ -1,4 +1,4 @@
-// The web-service stand-in for tests: tests/support/webservice/fh_webservice.py
+// The web service, tools/fernhollow-web/fernhollow_web.py, for tests:
 // run by Debian's Python 3 on 127.0.0.1 and a free port. The object starts it
 // and stops it (the service also ends by itself when the test process goes).
 // With TLS it also listens on a second port with a certificate signed by a
@@ -37,6 +37,8 @@ class ChildProcess {
 // Debian's Python 3 (with python3-pycryptodome) and the folder of the helper scripts.
 #define TEST_PYTHON "/usr/bin/python3"
 std::string TestHelperScript(const std::string& name);
+// The web service program (tools/fernhollow-web/fernhollow_web.py).
+std::string WebServiceProgram();
 
 class WebStandIn {
  public:
