@@ -151,6 +151,9 @@ put("PeerIncoming", "crossing", b"\x03" + peer_op(0, 0) + peer_op(1, 0) + peer_o
     + peer_op(2, 1, 0x82) + peer_op(6, 0, 40, b"x" * 30) + peer_op(4, 1, 4))
 put("PeerIncoming", "timeouts", b"\x01" + peer_op(1, 2) + peer_op(2, 2, 0x83) + peer_op(6, 2, 110, b"x" * 25)
     + peer_op(7, 0, 0, UNCONNECTED))
+# Found by fuzzing: messages held for a hello that is then refused.
+put("PeerIncoming", "refused_hello_with_held", b"\x02" + peer_op(1, 0) + peer_op(3, 0, 1, b"\xc8early")
+    + peer_op(2, 0, 0x26) + peer_op(3, 0, 1, b"\xc8late"))
 
 # The room's checks of a connected-game record (2464 bytes), then the GUIDs
 # of the peer's connected systems (8 bytes each).

@@ -125,8 +125,7 @@ void MpNetLinks::EnetConnected(int slot, const MpNetSystemAddress& address, doub
   if (CountIncoming() >= max_incoming_ || CountActive() >= max_connections_) {
     DebugInfoAlt(__PRETTY_FUNCTION__, "MpNet> No free incoming connection for %s.",
                  AddressText(address, text, sizeof(text)));
-    l.state = CLOSING;
-    actions_->CloseLink(slot, MPNET_CLOSE_NO_FREE);
+    StartClosing(slot, MPNET_CLOSE_NO_FREE, now, real_ms);
     return;
   }
   l.state = HELLO;
@@ -148,10 +147,7 @@ void MpNetLinks::ControlReceived(int slot, const std::uint8_t* data, size_t leng
   if (!MpNetReadHello(data, length, &guid, &why) || guid == own_) {
     DebugWarning(__PRETTY_FUNCTION__, "MpNet> Bad hello from %s (%s): connection refused.",
                  AddressText(l.address, text, sizeof(text)), why ? why : "our own GUID");
-    l.state = CLOSING;
-    l.start_time = now;
-    l.start_real = real_ms;
-    actions_->CloseLink(slot, MPNET_CLOSE_BAD_HELLO);
+    StartClosing(slot, MPNET_CLOSE_BAD_HELLO, now, real_ms);
     FailOutgoing(slot, ID_CONNECTION_ATTEMPT_FAILED);
     return;
   }
@@ -169,10 +165,7 @@ void MpNetLinks::ControlReceived(int slot, const std::uint8_t* data, size_t leng
     // Another address claims a GUID we are connected to: the first keeps it.
     DebugWarning(__PRETTY_FUNCTION__, "MpNet> %s claims GUID %s of a connected system: connection refused.",
                  AddressText(l.address, text, sizeof(text)), guid.ToString(guid_text, sizeof(guid_text)));
-    l.state = CLOSING;
-    l.start_time = now;
-    l.start_real = real_ms;
-    actions_->CloseLink(slot, MPNET_CLOSE_ALREADY_CONNECTED);
+    StartClosing(slot, MPNET_CLOSE_ALREADY_CONNECTED, now, real_ms);
     FailOutgoing(slot, ID_ALREADY_CONNECTED);
     return;
   }
@@ -220,10 +213,7 @@ void MpNetLinks::DataReceived(int slot, void* handle, const std::uint8_t* data, 
                    AddressText(l.address, text, sizeof(text)),
                    program_message ? "too many messages" : "a message that is not a program message");
       actions_->Drop(handle);
-      l.state = CLOSING;
-      for (void* h : l.held) actions_->Drop(h);
-      l.held.clear();
-      actions_->CloseLink(slot, MPNET_CLOSE_BAD_HELLO);
+      StartClosing(slot, MPNET_CLOSE_BAD_HELLO, l.start_time, l.start_real);
       FailOutgoing(slot, ID_CONNECTION_ATTEMPT_FAILED);
       return;
     default:
@@ -256,14 +246,9 @@ void MpNetLinks::EnetDisconnected(int slot, std::uint32_t code) {
 
 void MpNetLinks::CloseByUs(int slot, bool notify, double now, std::uint32_t real_ms) {
   Link& l = links_[static_cast<size_t>(slot)];
-  if (l.state == FREE || l.state == CLOSING) return;
-  for (void* h : l.held) actions_->Drop(h);
-  l.held.clear();
+  if (l.state == FREE || (l.state == CLOSING && notify)) return;
   if (notify && l.state != CONNECTING) {
-    l.state = CLOSING;
-    l.start_time = now;
-    l.start_real = real_ms;
-    actions_->CloseLink(slot, MPNET_CLOSE_BYE);
+    StartClosing(slot, MPNET_CLOSE_BYE, now, real_ms);
     return;
   }
   actions_->ResetLink(slot);
@@ -276,13 +261,7 @@ void MpNetLinks::Expel(int slot, MpNetCloseCode code, double now, std::uint32_t 
   if (l.state == CONNECTED)
     actions_->Report(ID_CONNECTION_LOST, l.guid, l.address);
   else if (l.state != ALIAS)
-    FailOutgoing(slot, ID_CONNECTION_ATTEMPT_FAILED);
-  for (void* h : l.held) actions_->Drop(h);
-  l.held.clear();
-  l.state = CLOSING;
-  l.start_time = now;
-  l.start_real = real_ms;
-  actions_->CloseLink(slot, code);
+    StartClosing(slot, code, now, real_ms);
 }
 
 void MpNetLinks::CheckTimeouts(double now, std::uint32_t real_ms, const std::uint32_t* enet_stamps) {
@@ -314,12 +293,8 @@ void MpNetLinks::CheckTimeouts(double now, std::uint32_t real_ms, const std::uin
         }
         break;
       case ALIAS:
-        if (now - l.start_time >= timeouts_.closing && real_floor_start) {
-          l.state = CLOSING;
-          l.start_time = now;
-          l.start_real = real_ms;
-          actions_->CloseLink(slot, MPNET_CLOSE_SUPERSEDED);
-        }
+        if (now - l.start_time >= timeouts_.closing && real_floor_start)
+          StartClosing(slot, MPNET_CLOSE_SUPERSEDED, now, real_ms);
         break;
       case CLOSING:
         if (now - l.start_time >= timeouts_.closing && real_floor_start) {
@@ -362,6 +337,17 @@ unsigned MpNetLinks::CountActive() const {
   for (const Link& l : links_)
     if (l.state == CONNECTING || l.state == HELLO || l.state == CONNECTED) n++;
   return n;
+}
+
+void MpNetLinks::StartClosing(int slot, MpNetCloseCode code, double now, std::uint32_t real_ms) {
+  Link& l = links_[static_cast<size_t>(slot)];
+  // What waited for a hello is never delivered now.
+  for (void* h : l.held) actions_->Drop(h);
+  l.held.clear();
+  l.state = CLOSING;
+  l.start_time = now;
+  l.start_real = real_ms;
+  actions_->CloseLink(slot, code);
 }
 
 void MpNetLinks::Free(int slot) {

@@ -139,7 +139,8 @@ class MpNetLinks {
   void DataReceived(int slot, void* handle, const std::uint8_t* data, size_t length, bool reliable);
   void EnetDisconnected(int slot, std::uint32_t code);
   // Our own close of a slot: with notify the other side gets a close with
-  // MPNET_CLOSE_BYE, otherwise the link is reset. Nothing is reported.
+  // MPNET_CLOSE_BYE, otherwise the link (even one already closing) is reset.
+  // Nothing is reported.
   void CloseByUs(int slot, bool notify, double now, std::uint32_t real_ms);
   // enet_stamps[slot]: ENet's last-receive stamp of each slot.
   void CheckTimeouts(double now, std::uint32_t real_ms, const std::uint32_t* enet_stamps);
@@ -156,6 +157,7 @@ class MpNetLinks {
   unsigned CountActive() const;  // every link that is not FREE or CLOSING
 
  private:
+  void StartClosing(int slot, MpNetCloseCode code, double now, std::uint32_t real_ms);
   void Free(int slot);
   void Connect(int slot);
   void FailOutgoing(int slot, unsigned char id);

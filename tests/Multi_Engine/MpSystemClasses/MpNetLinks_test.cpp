@@ -193,6 +193,22 @@ TEST(MpNetLinksRefusals, IncomingPastTheMaximumAndFloodsBeforeTheHelloAreRefused
   EXPECT_TRUE(r.delivered.empty());
 }
 
+TEST(MpNetLinksRefusals, MessagesHeldForARefusedHelloAreLetGoAtOnce) {
+  Recorder r;
+  MpNetLinks links(&r, 2, G(1), 4);
+  links.EnetConnected(0, kThere, 0, 0);
+  const std::uint8_t m[1] = {200};
+  links.DataReceived(0, Handle(1), m, 1, true);
+  links.DataReceived(0, Handle(2), m, 1, true);
+  links.ControlReceived(0, m, 0, 0, 0);  // an empty hello
+  EXPECT_EQ(links.Get(0).state, MpNetLinks::CLOSING);
+  EXPECT_EQ(r.dropped, (std::vector<int>{1, 2}));
+  // A shutdown resets links that are still closing.
+  links.CloseByUs(0, false, 0, 0);
+  EXPECT_EQ(links.Get(0).state, MpNetLinks::FREE);
+  EXPECT_EQ(r.log.back(), "reset 0");
+}
+
 TEST(MpNetLinksWire, HellosAndUnconnectedDatagramsAreReadOnlyWhenWellFormed) {
   MpNetGuid g;
   const std::string good = Hello(0x0102030405060708ULL);
