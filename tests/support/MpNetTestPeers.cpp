@@ -94,6 +94,16 @@ bool MpTestWaitForId(MpNetPeer* peer, unsigned char id, MpTestPacket* out, doubl
   return MpTestWaitFor(peer, [id](const MpTestPacket& p) { return p.id == id; }, out, seconds);
 }
 
+bool MpTestAdvanceUntilId(MpTestClock& clock, MpNetPeer* peer, unsigned char id, MpTestPacket* out, double step,
+                          double seconds) {
+  const double end = RealSeconds() + seconds;
+  while (RealSeconds() < end) {
+    clock.Advance(step);
+    if (MpTestWaitForId(peer, id, out, 3.0)) return true;
+  }
+  return false;
+}
+
 bool MpTestEventually(const std::function<bool()>& condition, double seconds) {
   const double end = RealSeconds() + seconds;
   while (!condition()) {

@@ -68,6 +68,11 @@ bool MpTestWaitFor(MpNetPeer* peer, const std::function<bool(const MpTestPacket&
 // Waits for the first packet with byte 0 equal to id.
 bool MpTestWaitForId(MpNetPeer* peer, unsigned char id, MpTestPacket* out = nullptr,
                      double seconds = kMpTestDeadline);
+// Moves the clock on by step seconds, again every 3 s of real time, until
+// the peer reports id (a sign of life still on its way when the clock first
+// moved may restart a time-out once). False at the deadline.
+bool MpTestAdvanceUntilId(MpTestClock& clock, MpNetPeer* peer, unsigned char id, MpTestPacket* out = nullptr,
+                          double step = 10.5, double seconds = kMpTestDeadline);
 // Polls until the condition holds or the deadline passes.
 bool MpTestEventually(const std::function<bool()>& condition, double seconds = kMpTestDeadline);
 // A UDP port on 127.0.0.1 that nothing listens on (bound for a moment, then closed).

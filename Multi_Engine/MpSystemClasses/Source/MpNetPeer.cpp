@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,14 @@ const int kServiceWaitMs = 5;
 // ENet's own time-out only backs ours up (a clock that tests hold still).
 const enet_uint32 kEnetTimeoutMs = 60000;
 const int kMaxEventsPerRound = 4096;
+// A caller that serviced the socket within this many nanoseconds is polling.
+const std::int64_t kCallerActiveNs = 2000000;
+const std::int64_t kHousekeepingNs = 4000000;
+
+std::int64_t Monotonic() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 thread_local MpNetPeer* tl_servicing = nullptr;
 
@@ -225,6 +234,7 @@ void MpNetPeer::Shutdown(unsigned block_ms, unsigned char, PacketPriority) {
     std::lock_guard<std::mutex> q(queue_lock_);
     left.swap(queue_);
     queued_bytes_ = 0;
+    queued_count_ = 0;
   }
   for (MpNetPacket* p : left) DeallocatePacket(p);
 }
@@ -233,43 +243,59 @@ void MpNetPeer::ServiceThread() {
   pollfd fds[2];
   {
     std::lock_guard<std::recursive_mutex> g(lock_);
-    fds[0].fd = host_->socket;
-    fds[1].fd = wake_fd_;
+    fds[0].fd = wake_fd_;
+    fds[1].fd = host_->socket;
   }
-  fds[0].events = POLLIN;
-  fds[1].events = POLLIN;
+  fds[0].events = fds[1].events = POLLIN;
   while (!stop_) {
+    // While a caller polls Receive it services the socket itself; the thread
+    // then only keeps time, so that the two do not take turns at the lock.
+    const bool caller_polls = Monotonic() - last_caller_service_ < kCallerActiveNs;
     fds[0].revents = fds[1].revents = 0;
-    poll(fds, 2, kServiceWaitMs);
-    if (fds[1].revents & POLLIN) {
+    poll(fds, caller_polls ? 1 : 2, kServiceWaitMs);
+    if (fds[0].revents & POLLIN) {
       std::uint64_t count;
       if (read(wake_fd_, &count, sizeof(count)) < 0) {
         // Nothing was pending.
       }
     }
     if (stop_) break;
+    if (Monotonic() - last_caller_service_ < kCallerActiveNs) continue;
     std::lock_guard<std::recursive_mutex> g(lock_);
-    ServiceLocked();
+    ServiceLocked(false);
   }
 }
 
-void MpNetPeer::ServiceLocked() {
+void MpNetPeer::ServiceLocked(bool for_caller) {
   if (!host_ || in_service_) return;
   in_service_ = true;
   const double now = Now();
   const std::uint32_t real_ms = enet_time_get();
   tl_servicing = this;
+  bool worked = false;
   ENetEvent event;
   for (int n = 0; n < kMaxEventsPerRound; n++) {
     const int r = enet_host_service(host_, &event, 0);
     if (r <= 0) break;
     HandleEvent(event, now, real_ms);
+    worked = true;
+    // A caller waiting in Receive gets its packet at once; the rest of the
+    // socket is read on the next round.
+    if (for_caller && queued_count_ > 0) break;
   }
   tl_servicing = nullptr;
-  for (size_t i = 0; i < host_->peerCount; i++) stamps_[i] = host_->peers[i].lastReceiveTime;
-  links_->CheckTimeouts(now, real_ms, stamps_.data());
-  for (MpNetPlugin* p : plugins_) p->Update(this, now);
-  enet_host_flush(host_);
+  // Time-outs and plug-ins work in seconds and tenths: every few milliseconds is enough.
+  const std::int64_t mono = Monotonic();
+  if (mono - last_housekeeping_ >= kHousekeepingNs) {
+    last_housekeeping_ = mono;
+    for (size_t i = 0; i < host_->peerCount; i++) stamps_[i] = host_->peers[i].lastReceiveTime;
+    links_->CheckTimeouts(now, real_ms, stamps_.data());
+    for (MpNetPlugin* p : plugins_) p->Update(this, now);
+    worked = true;
+  }
+  // A caller that got its packet answers soon, and its send carries our
+  // acknowledgements along; otherwise they go out now.
+  if (worked && !(for_caller && queued_count_ > 0)) enet_host_flush(host_);
   in_service_ = false;
 }
 
@@ -482,20 +508,23 @@ MpNetPacket* MpNetPeer::Receive() {
       MpNetPacket* p = queue_.front();
       queue_.pop_front();
       queued_bytes_ -= p->length;
+      queued_count_--;
       return p;
     }
   }
   // Nothing waiting: look at the socket now instead of waiting for the
   // service thread, unless that is busy with it.
   if (lock_.try_lock()) {
-    ServiceLocked();
+    ServiceLocked(true);
     lock_.unlock();
+    last_caller_service_ = Monotonic();
   }
   std::lock_guard<std::mutex> q(queue_lock_);
   if (queue_.empty()) return nullptr;
   MpNetPacket* p = queue_.front();
   queue_.pop_front();
   queued_bytes_ -= p->length;
+  queued_count_--;
   return p;
 }
 
@@ -513,6 +542,7 @@ void MpNetPeer::Enqueue(MpNetPacket* packet, bool at_head) {
   else
     queue_.push_back(packet);
   queued_bytes_ += packet->length;
+  queued_count_++;
 }
 
 void MpNetPeer::PushBackPacket(MpNetPacket* packet, bool push_at_head) {

@@ -29,7 +29,10 @@
 // on its own, so connections stay alive while the callers block. Every call
 // may come from any thread; one lock guards the socket and the links, and a
 // separate one the receive queue. Send puts the message on the wire before
-// it returns. Receive never blocks.
+// it returns. Receive never blocks: when nothing waits it reads the socket
+// itself (unless the service thread is at it), and while a caller keeps
+// polling the service thread leaves the socket to it, so a polling caller
+// gets its messages as soon as plain ENet would.
 #pragma once
 
 #include <atomic>
@@ -149,7 +152,8 @@ class MpNetPeer : private MpNetLinkActions {
   friend int MpNetPeerIntercept(_ENetHost* host, _ENetEvent* event);
 
   void ServiceThread();
-  void ServiceLocked();
+  // for_caller: a Receive that found nothing; it returns as soon as a packet is queued.
+  void ServiceLocked(bool for_caller);
   void HandleEvent(const _ENetEvent& event, double now, std::uint32_t real_ms);
   bool HandleRawDatagram(const std::uint8_t* data, size_t length, const MpNetSystemAddress& from);
   int SlotOfTarget(const MpNetAddressOrGuid& target) const;
@@ -176,9 +180,12 @@ class MpNetPeer : private MpNetLinkActions {
 
   std::thread service_;
   std::atomic<bool> stop_{false};
+  std::atomic<std::int64_t> last_caller_service_{0};  // steady clock, nanoseconds
   int wake_fd_ = -1;
 
   std::mutex queue_lock_;
   std::deque<MpNetPacket*> queue_;
   std::atomic<size_t> queued_bytes_{0};
+  std::atomic<size_t> queued_count_{0};
+  std::int64_t last_housekeeping_ = 0;  // steady clock, nanoseconds; under lock_
 };

@@ -84,9 +84,17 @@ TEST_F(MpClientServerTest, LeavingOpponentsCloseTheirGapsAndALostOneKeepsItsSlot
   }));
   // Slot 0 (in_order[2]) falls silent: its connection is lost, its slot stays.
   clients[2]->GetPeer()->net->Shutdown(0);
-  clock.Advance(10.5);
   LogReset();
-  ASSERT_TRUE(HostUntil(host, [&] { return LogContains("A client lost the connection."); }));
+  bool lost = false;
+  for (int i = 0; i < 10 && !lost; i++) {
+    clock.Advance(10.5);
+    lost = MpTestEventually([&] {
+      MpClientServerMessageInfo none = {};
+      host.GetAnyMessages(&none, 0);
+      return LogContains("A client lost the connection.");
+    }, 3.0);
+  }
+  ASSERT_TRUE(lost);
   EXPECT_EQ(host.ServerGetNumOpponentsConnected(), 2);
   EXPECT_EQ(host.ServerGetOpponentPeerID(0)->guid, in_order[2]);
   // A new opponent takes the next slot.

@@ -225,10 +225,8 @@ TEST(MpNetPeerLinks, ASilentPeerIsLostOnTheEngineClockWhileLiveOnesStay) {
   Connect(a, c);
   const MpNetGuid gone = b.Guid();
   b->Shutdown(0);  // no notification: b just falls silent
-  clock.Advance(10.5);
   MpTestPacket p;
-  ASSERT_TRUE(MpTestNextPacket(a.get(), &p));
-  EXPECT_EQ(p.id, ID_CONNECTION_LOST);
+  ASSERT_TRUE(MpTestAdvanceUntilId(clock, a.get(), ID_CONNECTION_LOST, &p));
   EXPECT_EQ(p.guid, gone);
   EXPECT_EQ(a->GetConnectionState(gone), IS_NOT_CONNECTED);
   // c kept talking through the jump of the clock.
@@ -258,7 +256,10 @@ TEST(MpNetPeerLinks, SystemsConnectingToEachOtherAtOnceKeepOneConnection) {
   MpTestClock clock;
   MpTestPeer a, b;
   ASSERT_TRUE(a.ConnectTo(b));
-  ASSERT_TRUE(b.ConnectTo(a));
+  // b's attempt may find a's connection already there.
+  const MpNetConnectionAttemptResult second = b->Connect("127.0.0.1", a.Port());
+  ASSERT_TRUE(second == CONNECTION_ATTEMPT_STARTED || second == ALREADY_CONNECTED_TO_ENDPOINT)
+      << MpNetConnectionAttemptResultName(second);
   std::vector<MpTestPacket> a_events, b_events;
   ASSERT_TRUE(MpTestEventually([&] {
     return a->GetConnectionState(b.Guid()) == IS_CONNECTED && b->GetConnectionState(a.Guid()) == IS_CONNECTED &&
