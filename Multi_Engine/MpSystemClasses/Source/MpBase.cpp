@@ -393,38 +393,33 @@ char MpBaseDisconnectPeer(MpBasePeer* peer, const MpNetAddressOrGuid& target) {
   return 1;
 }
 
-char MpBaseDisconnectPeerFromHost(MpBaseHost* host, const MpBasePeerID* id, char log) {
-  if (!host || !host->net) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "No host");
+namespace {
+// Closes the connection of net to the system with id's GUID; from names the
+// closing side for the log ("host" or "peer").
+char CloseConnectionTo(MpNetPeer* net, const MpBasePeerID* id, char log, const char* from, const char* func) {
+  if (!net) {
+    DebugErrorAlt(func, strcmp(from, "host") == 0 ? "No host" : "No peer");
     return 0;
   }
   if (!id || !MpNetIsGuidValid(id->guid)) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Peer id is not ok");
+    DebugErrorAlt(func, "Peer id is not ok");
     return 0;
   }
   if (log) {
     char text[MPNET_GUID_TEXT_SIZE];
-    DebugInfo("MpBase> Disconnecting peer from host [%s]", GuidText(id->guid, text, sizeof(text)));
+    DebugInfo("MpBase> Disconnecting peer from %s [%s]", from, GuidText(id->guid, text, sizeof(text)));
   }
-  host->net->CloseConnection(id->guid, true, 0, LOW_PRIORITY);
+  net->CloseConnection(id->guid, true, 0, LOW_PRIORITY);
   return 1;
+}
+}  // namespace
+
+char MpBaseDisconnectPeerFromHost(MpBaseHost* host, const MpBasePeerID* id, char log) {
+  return CloseConnectionTo(host ? host->net : nullptr, id, log, "host", __PRETTY_FUNCTION__);
 }
 
 char MpBaseDisconnectPeerFromPeer(MpBasePeer* peer, const MpBasePeerID* id, char log) {
-  if (!peer || !peer->net) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "No peer");
-    return 0;
-  }
-  if (!id || !MpNetIsGuidValid(id->guid)) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Peer id is not ok");
-    return 0;
-  }
-  if (log) {
-    char text[MPNET_GUID_TEXT_SIZE];
-    DebugInfo("MpBase> Disconnecting peer from peer [%s]", GuidText(id->guid, text, sizeof(text)));
-  }
-  peer->net->CloseConnection(id->guid, true, 0, LOW_PRIORITY);
-  return 1;
+  return CloseConnectionTo(peer ? peer->net : nullptr, id, log, "peer", __PRETTY_FUNCTION__);
 }
 
 char MpBaseSendMessageFromPeerToPeer(MpBasePeer* peer, const MpBasePeerID* to, void* data, EngUInt32 size,

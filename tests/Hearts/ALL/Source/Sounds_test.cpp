@@ -30,6 +30,13 @@ class SoundsTest : public ModulesDataFolderTest {
     ModulesDataFolderTest::TearDown();
   }
   void EnterFolder(const std::string& folder) { ASSERT_EQ(chdir(folder.c_str()), 0); }
+  // Sound on, and the game's own sound files at hand.
+  void SwitchSoundOn() {
+    resolution.sounds_on = 1;
+    ASSERT_TRUE(SoundInit());
+    EngSoundOn();
+    EnterFolder(TestResourceDir());
+  }
 
   char cwd_[4096];
   int token_ = 0;
@@ -49,10 +56,7 @@ TEST_F(SoundsTest, SoundSwitchedOffLoadsAndPlaysNothing) {
 }
 
 TEST_F(SoundsTest, GameSoundsLoadPlayAndFollowTheOptions) {
-  resolution.sounds_on = 1;
-  ASSERT_TRUE(SoundInit());
-  EngSoundOn();
-  EnterFolder(TestResourceDir());
+  SwitchSoundOn();
   {
     Sounds sounds(game_);
     LogReset();
@@ -79,10 +83,7 @@ TEST_F(SoundsTest, GameSoundsLoadPlayAndFollowTheOptions) {
 }
 
 TEST_F(SoundsTest, NetworkSoundsPlayThroughSlots24To33ByTheNetworkOptions) {
-  resolution.sounds_on = 1;
-  ASSERT_TRUE(SoundInit());
-  EngSoundOn();
-  EnterFolder(TestResourceDir());
+  SwitchSoundOn();
   {
     Sounds sounds(game_);
     LogReset();
