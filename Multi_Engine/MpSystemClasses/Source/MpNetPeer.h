@@ -81,7 +81,9 @@ class MpNetPlugin {
 class MpNetPeer : private MpNetLinkActions {
  public:
   static MpNetPeer* GetInstance();
-  // Shuts the peer down at once (no notifications) and deletes it.
+  // Shuts the peer down at once (no notifications) and deletes it. No other
+  // call on the peer may run meanwhile or come after; packets already
+  // received stay valid until they are deallocated.
   static void DestroyInstance(MpNetPeer* peer);
 
   // Binds the socket and starts the service thread. max_connections (1 to
