@@ -125,7 +125,8 @@ class MpNetPeer : private MpNetLinkActions {
 
   // The oldest waiting packet, or null.
   MpNetPacket* Receive();
-  void DeallocatePacket(MpNetPacket* packet);
+  // Frees a received packet; needs no peer (static), so it also serves after DestroyInstance.
+  static void DeallocatePacket(MpNetPacket* packet);
   // Puts a received packet back, first in line or last.
   void PushBackPacket(MpNetPacket* packet, bool push_at_head);
   // A packet made here (a plug-in's result): byte 0 the id, then the payload.
