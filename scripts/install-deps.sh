@@ -26,6 +26,8 @@ PACKAGES=(
   ttf-bitstream-vera fonts-dejavu-core
   # game
   liblua5.1-0-dev
+  # network play: the peer layer runs over ENet
+  libenet-dev
   # card art: court figures rendered at build time
   gnome-cards-data librsvg2-bin
 )

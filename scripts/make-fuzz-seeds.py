@@ -131,3 +131,50 @@ put("GameServerMessages", "three_seats", bytes([0x81, 0, 1, 0x80, 1, 21, 0, 2, 1
 put("GameClientMessages", "state", bytes([0x12, 2, 0, 2, 0, 0, 1, 0, 1, 9]))
 put("GameClientMessages", "players", bytes([0x02, 2, 0, 1, 0, 5, 127, 15, 0x80, 2, 0, 0, 0]))
 put("GameClientMessages", "need_play", bytes([0x24, 18, 0x80] + [1] * 37 + [20, 0x80, 3]))
+
+# The peer layer's incoming handling: byte 0 the incoming maximum, then
+# [op][slot][argument][length][bytes]. Ops: 0 our attempt, 1 ENet connect,
+# 2 hello (argument 0x80 | GUID choice: 0 ours, 1..3 others; else raw bytes),
+# 3 program message (argument bit 0 reliable), 4 ENet close (argument picks
+# the code), 5 our close, 6 time passes, 7 an unconnected datagram.
+def peer_op(op, slot=0, arg=0, data=b""):
+    return bytes([op, slot, arg, len(data)]) + data
+
+
+HELLO = b"FHNP\x01\x01" + struct.pack(">Q", 0x0102030405060708)
+UNCONNECTED = b"\x0f\xfeFHNU\x01\x01" + b"\xc1punch"
+put("PeerIncoming", "incoming_hello_data", b"\x02" + peer_op(1, 0) + peer_op(3, 0, 1, b"\xc8early")
+    + peer_op(2, 0, 0x81) + peer_op(3, 0, 1, b"\xc8late") + peer_op(4, 0, 1))
+put("PeerIncoming", "outgoing_raw_hello", b"\x01" + peer_op(0, 1) + peer_op(1, 1) + peer_op(2, 1, 0, HELLO)
+    + peer_op(3, 1, 0, b"\x10fake") + peer_op(5, 1, 1))
+put("PeerIncoming", "crossing", b"\x03" + peer_op(0, 0) + peer_op(1, 0) + peer_op(1, 1) + peer_op(2, 0, 0x82)
+    + peer_op(2, 1, 0x82) + peer_op(6, 0, 40, b"x" * 30) + peer_op(4, 1, 4))
+put("PeerIncoming", "timeouts", b"\x01" + peer_op(1, 2) + peer_op(2, 2, 0x83) + peer_op(6, 2, 110, b"x" * 25)
+    + peer_op(7, 0, 0, UNCONNECTED))
+# Found by fuzzing: messages held for a hello that is then refused.
+put("PeerIncoming", "refused_hello_with_held", b"\x02" + peer_op(1, 0) + peer_op(3, 0, 1, b"\xc8early")
+    + peer_op(2, 0, 0x26) + peer_op(3, 0, 1, b"\xc8late"))
+
+# The room's checks of a connected-game record (2464 bytes), then the GUIDs
+# of the peer's connected systems (8 bytes each).
+def scg_player(guid, pid, uid, name):
+    addr = struct.pack("<HHI8x", 2, 0, 0) + struct.pack("<HH", 0, 0xFFFF)
+    entry = struct.pack("<QH6x", guid, 0xFFFF) + addr + struct.pack("<iH64s3scHi", pid, uid, name, b"GB", b"L", 1500, 1)
+    entry += b"10.0.0.2".ljust(16, b"\0") * 3 + struct.pack("<H", 43410) + b"10.0.0.2".ljust(16, b"\0")
+    entry += struct.pack("<H", 43410) + b"".ljust(16, b"\0") + struct.pack("<H", 0)
+    return entry.ljust(208, b"\0")
+
+
+def connected_game(hosting, local_num, players, host_guid):
+    head = struct.pack("<32sb7x", b"Friday game", hosting) + struct.pack("<Qb7x", 0, 0)
+    head += struct.pack("<QH6x", host_guid, 0xFFFF) + struct.pack("<QQ", 0, 0)
+    head += struct.pack("<iH64s3sc2xii4x", 1000 + 5, 77, b"Alice", b"GB", b"L", local_num, len(players))
+    body = b"".join(scg_player(*p) for p in players)
+    body += scg_player(0xFFFFFFFFFFFFFFFF, 0, 0, b"") * (11 - len(players))
+    return head + body
+
+
+PLAYERS = [(11, 1005, 77, b"Alice"), (22, 1006, 78, b"Bob"), (33, 1007, 79, b"Carol")]
+put("ConnectedGame", "host", connected_game(1, 0, PLAYERS, 11) + struct.pack("<QQ", 22, 33))
+put("ConnectedGame", "host_missing_player", connected_game(1, 0, PLAYERS, 11) + struct.pack("<Q", 22))
+put("ConnectedGame", "guest", connected_game(0, 2, PLAYERS, 11))

@@ -20,6 +20,7 @@
 #include "MainScreen.h"
 #include "MWin.h"
 #include "ModulesScreens.h"
+#include "MpScreens.h"
 #include "KeysScreen.h"
 #include "PauseScreen.h"
 #include "PlayersScreen.h"
@@ -194,14 +195,10 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   cards_ = new HeartsCardScreens(game_, this);
   options_->SetPage(OPTIONS_DECKS, cards_->GetDecksPage());
   users_ = new UserScreens(this);
-  // The network, deck upload, account, tour and friends registrars' screens,
-  // in their registration order; their subsystems are not part of this build.
-  missing_ = {{EngFourCharID("mpOL"), "MpOptionsCC", nullptr, nullptr},
-              {EngFourCharID("mpSL"), "MpSelectCC", nullptr, nullptr},
-              {EngFourCharID("mpNW"), "NetworkCC", nullptr, nullptr},
-              {EngFourCharID("mpDS"), "DirectServerCC", nullptr, nullptr},
-              {EngFourCharID("mpDC"), "DirectClientCC", nullptr, nullptr},
-              {EngFourCharID("cPUB"), "PublishCC", nullptr, nullptr},
+  mp_ = new MpScreens(this);
+  // The deck upload, account, tour and friends registrars' screens, in their
+  // registration order; their subsystems are not part of this build.
+  missing_ = {{EngFourCharID("cPUB"), "PublishCC", nullptr, nullptr},
               {EngFourCharID("aNSL"), "AccNewSelCC", nullptr, nullptr},
               {EngFourCharID("aARG"), "AccRegCC", nullptr, nullptr},
               {EngFourCharID("aLGN"), "AccLoginCC", nullptr, nullptr},
@@ -224,6 +221,8 @@ HeartsScreens::~HeartsScreens() {
   modules_ = nullptr;
   delete users_;
   users_ = nullptr;
+  delete mp_;
+  mp_ = nullptr;
   delete awards_;
   awards_ = nullptr;
   delete cards_;
@@ -256,11 +255,9 @@ char HeartsScreens::SetupProgramScreens() {
   // The network, card and account registrars come between the players' and
   // the awards screens; the screens this build lacks are logged as not
   // available. The card screens come before the deck upload screen.
-  const auto upload = std::find_if(missing_.begin(), missing_.end(),
-                                   [](const ScreenSlot& s) { return s.id == EngFourCharID("cPUB"); });
-  ScreenSlotsRegister(__PRETTY_FUNCTION__, this, std::vector<ScreenSlot>(missing_.begin(), upload));
+  if (!mp_->AddScreens()) ok = 0;
   if (!cards_->AddScreens()) ok = 0;
-  ScreenSlotsRegister(__PRETTY_FUNCTION__, this, std::vector<ScreenSlot>(upload, missing_.end()));
+  ScreenSlotsRegister(__PRETTY_FUNCTION__, this, missing_);
   if (!awards_->AddScreens()) ok = 0;
   DebugInfoAlt(__PRETTY_FUNCTION__, "Screen 'fCON' (FConnsCC) is not available.");
   users_->SetStartingScreenToUsersScreen();

@@ -21,6 +21,7 @@ class HeartsCardScreens;
 class HelpCC;
 class MainCC;
 class ModulesScreens;
+class MpScreens;
 class PauseCC;
 class PlayersCC;
 class RulesCC;
@@ -85,6 +86,7 @@ class HeartsScreens : public MWinScreens {
   OptionPageHooks page_hooks_;
   AboutGameHooks about_hooks_;
   ModulesScreens* modules_ = nullptr;
+  MpScreens* mp_ = nullptr;
   UserScreens* users_ = nullptr;
   AwardsScreens* awards_ = nullptr;
   HeartsCardScreens* cards_ = nullptr;

@@ -1,6 +1,7 @@
 #include "Sounds.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "EngDebug.h"
 #include "EngSound.h"
@@ -59,7 +60,7 @@ void SoundExit() {
   if (SoundSwitchOn()) EngSoundExit();
 }
 
-Sounds::Sounds(Game* game) : m_game(game), m_loaded(0) {
+Sounds::Sounds(Game* game) : m_game(game), m_loaded(0), m_mp_sounds(game, this) {
   DebugAssert(game != nullptr, __PRETTY_FUNCTION__, "No game");
   for (int i = 0; i < SOUNDS_NUM_SLOTS; i++) {
     m_slots[i] = new EngSound();
@@ -99,7 +100,7 @@ char Sounds::LoadAllSounds() {
     else
       DebugErrorAlt(__PRETTY_FUNCTION__, "%s", f.failure);
   }
-  // The network sounds (slots 24..33) are loaded by the network play.
+  m_mp_sounds.LoadSounds();
   if (loaded > 0)
     m_loaded = 1;
   else
@@ -137,7 +138,33 @@ char Sounds::SoundAllowed(int slot) const {
 }
 
 void Sounds::Play(int slot) {
+  // A network sound plays (or stays silent) by the network options alone.
+  const int mp = GetMpSoundNumFromNum(slot);
+  if (mp >= 0 && m_mp_sounds.PlaySound(mp)) return;
   if (SoundAllowed(slot)) m_slots[slot]->Play();
+}
+
+int Sounds::AddSound(const char* file) {
+  if (!file || !file[0]) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return -1;
+  }
+  int slot = -1;
+  for (int t = 0; t < MPS_NUM_SOUNDS; t++)
+    if (strcmp(file, MpSoundsFileName(t)) == 0) slot = SOUNDS_FIRST_MP + t;
+  if (slot < 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Unuspported sound [%s]", file);
+    return -1;
+  }
+  if (!m_slots[slot]) {
+    DebugStandardError(__PRETTY_FUNCTION__, IERR);
+    return -1;
+  }
+  if (!m_slots[slot]->LoadSoundFromFile(file)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not mp sound %d.", slot);
+    return -1;
+  }
+  return slot;
 }
 
 void Sounds::PlayLooped(int slot) {
@@ -157,6 +184,11 @@ EngSound* Sounds::GetSound(int slot) {
     DebugStandardError(__PRETTY_FUNCTION__, NSTP);
     return nullptr;
   }
+  return m_slots[slot];
+}
+
+EngSound* Sounds::GetSoundObject(int slot) {
+  if (slot < 0 || slot >= SOUNDS_NUM_SLOTS || !m_slots[slot] || !m_slots[slot]->Exists()) return nullptr;
   return m_slots[slot];
 }
 

@@ -7,6 +7,7 @@
 // the player's "Game Sounds" option.
 #pragma once
 #include "EngTypes.h"
+#include "MpSounds.h"
 
 class EngSound;
 class Game;
@@ -31,10 +32,12 @@ enum {
 char SoundInit();
 void SoundExit();
 
-class Sounds {
+// The network sounds (MpSounds) live in slots 24 to 33: Play hands those
+// numbers to them, and they are loaded with the others.
+class Sounds : public MpSoundSet {
  public:
   explicit Sounds(Game* game);
-  ~Sounds();
+  ~Sounds() override;
   Sounds(const Sounds&) = delete;
   Sounds& operator=(const Sounds&) = delete;
 
@@ -50,6 +53,12 @@ class Sounds {
   EngSound* GetSound(int slot);
   // The network sound number of a game slot (24..33 → 0..9), else -1.
   static int GetMpSoundNumFromNum(int slot);
+  // MpSoundSet: a network sound file into its slot (24..33); -1 with the
+  // reason logged for any other name or a failed load.
+  int AddSound(const char* file) override;
+  // The slot's sound when it is loaded; null (quietly) otherwise.
+  EngSound* GetSoundObject(int slot) override;
+  MpSounds* GetMpSounds() { return &m_mp_sounds; }
   // The card engine's sound callback; sounds is the game's Sounds.
   static void SoundPlay(int slot, void* sounds);
 
@@ -59,4 +68,5 @@ class Sounds {
   Game* m_game;
   char m_loaded;
   EngSound* m_slots[SOUNDS_NUM_SLOTS];
+  MpSounds m_mp_sounds;
 };

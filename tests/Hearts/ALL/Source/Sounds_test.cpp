@@ -30,6 +30,13 @@ class SoundsTest : public ModulesDataFolderTest {
     ModulesDataFolderTest::TearDown();
   }
   void EnterFolder(const std::string& folder) { ASSERT_EQ(chdir(folder.c_str()), 0); }
+  // Sound on, and the game's own sound files at hand.
+  void SwitchSoundOn() {
+    resolution.sounds_on = 1;
+    ASSERT_TRUE(SoundInit());
+    EngSoundOn();
+    EnterFolder(TestResourceDir());
+  }
 
   char cwd_[4096];
   int token_ = 0;
@@ -49,10 +56,7 @@ TEST_F(SoundsTest, SoundSwitchedOffLoadsAndPlaysNothing) {
 }
 
 TEST_F(SoundsTest, GameSoundsLoadPlayAndFollowTheOptions) {
-  resolution.sounds_on = 1;
-  ASSERT_TRUE(SoundInit());
-  EngSoundOn();
-  EnterFolder(TestResourceDir());
+  SwitchSoundOn();
   {
     Sounds sounds(game_);
     LogReset();
@@ -74,6 +78,58 @@ TEST_F(SoundsTest, GameSoundsLoadPlayAndFollowTheOptions) {
     Sounds::SoundPlay(SOUNDS_CARD_DROP + 2, &sounds);  // card sounds still play
     EXPECT_TRUE(sounds.GetSound(SOUNDS_CARD_DROP + 2)->IsPlaying());
     sounds.Play(15);  // an empty slot plays nothing
+  }
+  SoundExit();
+}
+
+TEST_F(SoundsTest, NetworkSoundsPlayThroughSlots24To33ByTheNetworkOptions) {
+  SwitchSoundOn();
+  {
+    Sounds sounds(game_);
+    LogReset();
+    ASSERT_TRUE(sounds.LoadAllSounds());
+    EXPECT_FALSE(LogContains("Could not load sound"));
+    MpSounds* mp = sounds.GetMpSounds();
+    for (int type = 0; type < MPS_NUM_SOUNDS; type++) {
+      EXPECT_EQ(mp->GetSoundNum(type), SOUNDS_FIRST_MP + type);
+      EXPECT_TRUE(mp->IsSoundNumAMpSound(SOUNDS_FIRST_MP + type));
+    }
+    EXPECT_FALSE(mp->IsSoundNumAMpSound(7));
+    MpOptions* options = &UserOptionsFromGame(game_)->mp;
+    struct Case {
+      int connection_sounds;
+      int slot;
+      bool heard;
+    };
+    const Case cases[] = {
+        {1, 24, false}, {1, 28, true}, {1, 31, true}, {1, 32, false},  // only types 4 to 7
+        {0, 28, false}, {0, 27, false},                                // none
+        {2, 27, true},  {2, 24, true},                                 // all
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.connection_sounds << " " << c.slot);
+      options->connection_sounds = static_cast<EngUInt8>(c.connection_sounds);
+      sounds.Stop(c.slot);
+      sounds.Play(c.slot);
+      EXPECT_EQ(sounds.GetSound(c.slot)->IsPlaying(), c.heard);
+      sounds.Stop(c.slot);
+    }
+    // A chat line needs a chat area: without network play it stays silent.
+    options->chat_sounds = 1;
+    mp->PlayChatTextSound();
+    EXPECT_FALSE(sounds.GetSound(33)->IsPlaying());
+    // Slot 7 is the game's own and plays as before.
+    sounds.Play(7);
+    EXPECT_TRUE(sounds.GetSound(7)->IsPlaying());
+    EXPECT_FALSE(mp->PlaySound(10));
+  }
+  {
+    // The file name chooses the slot.
+    Sounds sounds(game_);
+    EXPECT_EQ(sounds.AddSound("MpChat.wav"), 33);
+    LogReset();
+    EXPECT_EQ(sounds.AddSound("CardDrop1.wav"), -1);
+    EXPECT_TRUE(LogContains("Unuspported sound [CardDrop1.wav]"));
   }
   SoundExit();
 }

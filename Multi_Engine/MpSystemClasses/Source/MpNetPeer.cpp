@@ -1,0 +1,657 @@
+#include "MpNetPeer.h"
+
+#include <arpa/inet.h>
+#include <enet/enet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "EngDebug.h"
+#include "EngMainClock.h"
+
+namespace {
+
+const size_t kMaxPacketSize = 4 * 1024 * 1024;
+// Program messages waiting in the receive queue; past this the sender is
+// cut off rather than the machine's memory.
+const size_t kMaxQueuedBytes = 64 * 1024 * 1024;
+const unsigned kSpareSlots = 8;  // for refusing connections beyond the maximum
+const unsigned kMaxConnections = 1024;
+const int kServiceWaitMs = 5;
+// ENet's own time-out only backs ours up (a clock that tests hold still).
+const enet_uint32 kEnetTimeoutMs = 60000;
+const int kMaxEventsPerRound = 4096;
+// A caller that serviced the socket within this many nanoseconds is polling.
+const std::int64_t kCallerActiveNs = 2000000;
+const std::int64_t kHousekeepingNs = 4000000;
+
+std::int64_t Monotonic() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+thread_local MpNetPeer* tl_servicing = nullptr;
+
+double Now() { return EngMainGetCurrentTimeWithoutUpdatingGlobalCurrentTime(); }
+
+MpNetSystemAddress FromEnet(const ENetAddress& a) {
+  return MpNetSystemAddress(ntohl(a.host), a.port);
+}
+
+ENetAddress ToEnet(const MpNetSystemAddress& a) {
+  ENetAddress e;
+  e.host = a.address.sin_addr.s_addr;
+  e.port = a.GetPort();
+  return e;
+}
+
+void InitialiseEnetOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (enet_initialize() != 0) DebugErrorAlt(__PRETTY_FUNCTION__, "Could not initialise ENet.");
+  });
+}
+
+bool NewGuid(MpNetGuid* guid) {
+  for (int tries = 0; tries < 8; tries++) {
+    std::uint64_t value = 0;
+    if (getrandom(&value, sizeof(value), 0) != static_cast<ssize_t>(sizeof(value))) return false;
+    guid->g = value;
+    guid->systemIndex = MPNET_UNASSIGNED_SYSTEM_INDEX;
+    if (MpNetIsGuidValid(*guid)) return true;
+  }
+  return false;
+}
+
+// The first IPv4 address of an interface that is up and not loopback;
+// 127.0.0.1 when there is none.
+std::uint32_t MachineAddress() {
+  std::uint32_t found = INADDR_LOOPBACK;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return found;
+  for (ifaddrs* i = list; i; i = i->ifa_next) {
+    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK))
+      continue;
+    found = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
+    break;
+  }
+  freeifaddrs(list);
+  return found;
+}
+
+MpNetPacket* NewLocalPacket(size_t length) {
+  void* block = malloc(sizeof(MpNetPacket) + length);
+  if (!block) return nullptr;
+  MpNetPacket* p = new (block) MpNetPacket();
+  p->data = reinterpret_cast<unsigned char*>(p + 1);
+  p->length = static_cast<unsigned int>(length);
+  p->bitSize = p->length * 8;
+  p->wasGeneratedLocally = true;
+  p->owner_ = nullptr;
+  return p;
+}
+
+}  // namespace
+
+int MpNetPeerIntercept(_ENetHost* host, _ENetEvent*) {
+  MpNetPeer* peer = tl_servicing;
+  if (!peer || peer->host_ != host) return 0;
+  return peer->HandleRawDatagram(host->receivedData, host->receivedDataLength, FromEnet(host->receivedAddress)) ? 1
+                                                                                                                : 0;
+}
+
+MpNetPeer* MpNetPeer::GetInstance() { return new (std::nothrow) MpNetPeer(); }
+
+void MpNetPeer::DestroyInstance(MpNetPeer* peer) {
+  if (!peer) return;
+  peer->Shutdown(0);
+  delete peer;
+}
+
+MpNetPeer::MpNetPeer() : guid_(UNASSIGNED_RAKNET_GUID) {}
+
+MpNetPeer::~MpNetPeer() {
+  Shutdown(0);
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  for (MpNetPlugin* p : plugins_) p->OnDetach(this);
+  plugins_.clear();
+}
+
+MpNetStartupResult MpNetPeer::Startup(unsigned max_connections, const MpNetSocketDescriptor* descriptors,
+                                      unsigned descriptor_count, int) {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  if (host_) return RAKNET_ALREADY_STARTED;
+  if (max_connections == 0 || max_connections > kMaxConnections) return INVALID_MAX_CONNECTIONS;
+  if (!descriptors || descriptor_count == 0) return INVALID_SOCKET_DESCRIPTORS;
+  InitialiseEnetOnce();
+  ENetAddress address;
+  address.host = ENET_HOST_ANY;
+  address.port = descriptors[0].port;
+  if (descriptors[0].hostAddress[0]) {
+    MpNetSystemAddress a;
+    if (!a.FromStringExplicitPort(descriptors[0].hostAddress, descriptors[0].port)) return SOCKET_FAILED_TO_BIND;
+    address.host = a.address.sin_addr.s_addr;
+  }
+  MpNetGuid guid;
+  if (!NewGuid(&guid)) return COULD_NOT_GENERATE_GUID;
+  errno = 0;
+  ENetHost* host = enet_host_create(&address, max_connections + kSpareSlots, MPNET_CHANNEL_COUNT, 0, 0);
+  if (!host) return errno == EADDRINUSE ? SOCKET_PORT_ALREADY_IN_USE : SOCKET_FAILED_TO_BIND;
+  host->maximumPacketSize = kMaxPacketSize;
+  host->intercept = MpNetPeerIntercept;
+  ENetAddress bound;
+  if (enet_socket_get_address(host->socket, &bound) != 0) bound = address;
+  const int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wake < 0) {
+    enet_host_destroy(host);
+    return FAILED_TO_CREATE_NETWORK_THREAD;
+  }
+  host_ = host;
+  guid_ = guid;
+  bound_ = FromEnet(bound);
+  links_.reset(new MpNetLinks(this, host->peerCount, guid, max_connections));
+  stamps_.assign(host->peerCount, 0);
+  wake_fd_ = wake;
+  stop_ = false;
+  try {
+    service_ = std::thread(&MpNetPeer::ServiceThread, this);
+  } catch (...) {
+    enet_host_destroy(host_);
+    host_ = nullptr;
+    links_.reset();
+    close(wake_fd_);
+    wake_fd_ = -1;
+    guid_ = UNASSIGNED_RAKNET_GUID;
+    return FAILED_TO_CREATE_NETWORK_THREAD;
+  }
+  return RAKNET_STARTED;
+}
+
+bool MpNetPeer::IsActive() const {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  return host_ != nullptr;
+}
+
+void MpNetPeer::StopServiceThread() {
+  if (!service_.joinable()) return;
+  stop_ = true;
+  const std::uint64_t one = 1;
+  if (write(wake_fd_, &one, sizeof(one)) < 0) {
+    // The service thread also wakes within kServiceWaitMs.
+  }
+  service_.join();
+}
+
+void MpNetPeer::Shutdown(unsigned block_ms, unsigned char, PacketPriority) {
+  StopServiceThread();
+  {
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    if (!host_) return;
+    if (block_ms > 0) {
+      bool any = false;
+      for (size_t i = 0; i < host_->peerCount; i++) {
+        const MpNetLinks::State s = links_->Get(static_cast<int>(i)).state;
+        if (s == MpNetLinks::HELLO || s == MpNetLinks::CONNECTED || s == MpNetLinks::ALIAS) {
+          enet_peer_disconnect(&host_->peers[i], MPNET_CLOSE_BYE);
+          any = true;
+        }
+      }
+      // Wait for the acknowledgements, or block_ms.
+      const enet_uint32 start = enet_time_get();
+      while (any && enet_time_get() - start < block_ms) {
+        ENetEvent event;
+        const int r = enet_host_service(host_, &event, 10);
+        if (r < 0) break;
+        if (r > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        any = false;
+        for (size_t i = 0; i < host_->peerCount; i++)
+          if (host_->peers[i].state != ENET_PEER_STATE_DISCONNECTED) any = true;
+      }
+    }
+    // The links may still hold messages that came before a hello.
+    for (size_t i = 0; i < host_->peerCount; i++) links_->CloseByUs(static_cast<int>(i), false, 0, 0);
+    enet_host_destroy(host_);
+    host_ = nullptr;
+    links_.reset();
+    stamps_.clear();
+    guid_ = UNASSIGNED_RAKNET_GUID;
+    bound_ = MpNetSystemAddress();
+    if (wake_fd_ >= 0) close(wake_fd_);
+    wake_fd_ = -1;
+  }
+  std::deque<MpNetPacket*> left;
+  {
+    std::lock_guard<std::mutex> q(queue_lock_);
+    left.swap(queue_);
+    queued_bytes_ = 0;
+    queued_count_ = 0;
+  }
+  for (MpNetPacket* p : left) DeallocatePacket(p);
+}
+
+void MpNetPeer::ServiceThread() {
+  pollfd fds[2];
+  {
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    fds[0].fd = wake_fd_;
+    fds[1].fd = host_->socket;
+  }
+  fds[0].events = fds[1].events = POLLIN;
+  while (!stop_) {
+    // While a caller polls Receive it services the socket itself; the thread
+    // then only keeps time, so that the two do not take turns at the lock.
+    const bool caller_polls = Monotonic() - last_caller_service_ < kCallerActiveNs;
+    fds[0].revents = fds[1].revents = 0;
+    poll(fds, caller_polls ? 1 : 2, kServiceWaitMs);
+    if (fds[0].revents & POLLIN) {
+      std::uint64_t count;
+      if (read(wake_fd_, &count, sizeof(count)) < 0) {
+        // Nothing was pending.
+      }
+    }
+    if (stop_) break;
+    if (Monotonic() - last_caller_service_ < kCallerActiveNs) continue;
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    ServiceLocked(false);
+  }
+}
+
+void MpNetPeer::ServiceLocked(bool for_caller) {
+  if (!host_ || in_service_) return;
+  in_service_ = true;
+  const double now = Now();
+  const std::uint32_t real_ms = enet_time_get();
+  tl_servicing = this;
+  bool worked = false;
+  ENetEvent event;
+  for (int n = 0; n < kMaxEventsPerRound; n++) {
+    const int r = enet_host_service(host_, &event, 0);
+    if (r <= 0) break;
+    HandleEvent(event, now, real_ms);
+    worked = true;
+    // A caller waiting in Receive gets its packet at once; the rest of the
+    // socket is read on the next round.
+    if (for_caller && queued_count_ > 0) break;
+  }
+  tl_servicing = nullptr;
+  // Time-outs and plug-ins work in seconds and tenths: every few milliseconds is enough.
+  const std::int64_t mono = Monotonic();
+  if (mono - last_housekeeping_ >= kHousekeepingNs) {
+    last_housekeeping_ = mono;
+    for (size_t i = 0; i < host_->peerCount; i++) stamps_[i] = host_->peers[i].lastReceiveTime;
+    links_->CheckTimeouts(now, real_ms, stamps_.data());
+    for (MpNetPlugin* p : plugins_) p->Update(this, now);
+    worked = true;
+  }
+  // A caller that got its packet answers soon, and its send carries our
+  // acknowledgements along; otherwise they go out now.
+  if (worked && !(for_caller && queued_count_ > 0)) enet_host_flush(host_);
+  in_service_ = false;
+}
+
+void MpNetPeer::HandleEvent(const ENetEvent& event, double now, std::uint32_t real_ms) {
+  const int slot = static_cast<int>(event.peer - host_->peers);
+  switch (event.type) {
+    case ENET_EVENT_TYPE_CONNECT:
+      enet_peer_timeout(event.peer, 0, kEnetTimeoutMs, kEnetTimeoutMs);
+      links_->EnetConnected(slot, FromEnet(event.peer->address), now, real_ms);
+      break;
+    case ENET_EVENT_TYPE_RECEIVE: {
+      ENetPacket* packet = event.packet;
+      if (event.channelID == MPNET_CHANNEL_CONTROL) {
+        links_->ControlReceived(slot, packet->data, packet->dataLength, now, real_ms);
+        enet_packet_destroy(packet);
+      } else if (event.channelID != MPNET_CHANNEL_DATA) {
+        enet_packet_destroy(packet);
+      } else if (queued_bytes_ + packet->dataLength > kMaxQueuedBytes) {
+        char text[MPNET_ADDRESS_TEXT_SIZE];
+        DebugErrorAlt(__PRETTY_FUNCTION__, "MpNet> Receive queue full: cutting off %s.",
+                      FromEnet(event.peer->address).ToString(true, text, sizeof(text)));
+        enet_packet_destroy(packet);
+        links_->Expel(slot, MPNET_CLOSE_FLOOD, now, real_ms);
+      } else {
+        links_->DataReceived(slot, packet, packet->data, packet->dataLength,
+                             (packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0);
+      }
+      break;
+    }
+    case ENET_EVENT_TYPE_DISCONNECT:
+      links_->EnetDisconnected(slot, event.data);
+      break;
+    default:
+      break;
+  }
+}
+
+bool MpNetPeer::HandleRawDatagram(const std::uint8_t* data, size_t length, const MpNetSystemAddress& from) {
+  std::uint8_t kind = 0;
+  const std::uint8_t* payload = nullptr;
+  size_t payload_length = 0;
+  const char* why = nullptr;
+  const int r = MpNetReadUnconnected(data, length, &kind, &payload, &payload_length, &why);
+  if (r < 0) return false;
+  char text[MPNET_ADDRESS_TEXT_SIZE];
+  if (r == 0) {
+    DebugWarning(__PRETTY_FUNCTION__, "MpNet> Bad datagram of %zu bytes from %s dropped (%s).", length,
+                 from.ToString(true, text, sizeof(text)), why);
+    return true;
+  }
+  if (kind >= MPNET_UNCONNECTED_FIRST_PLUGIN_KIND) {
+    for (MpNetPlugin* p : plugins_)
+      if (p->OnUnconnectedDatagram(this, from, kind, payload, payload_length)) return true;
+    DebugWarning(__PRETTY_FUNCTION__, "MpNet> Datagram of kind %d from %s: no plug-in takes it.", kind,
+                 from.ToString(true, text, sizeof(text)));
+  }
+  // A program message sent to our address has done its work by arriving:
+  // it opened the sender's way through its router.
+  return true;
+}
+
+void MpNetPeer::SetMaximumIncomingConnections(unsigned short n) {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  if (links_) links_->SetMaxIncoming(n);
+}
+
+unsigned short MpNetPeer::GetMaximumIncomingConnections() const {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  return links_ ? static_cast<unsigned short>(links_->GetMaxIncoming()) : 0;
+}
+
+unsigned short MpNetPeer::NumberOfConnections() const {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  if (!links_) return 0;
+  unsigned short n = 0;
+  for (size_t i = 0; i < links_->Slots(); i++)
+    if (links_->Get(static_cast<int>(i)).state == MpNetLinks::CONNECTED) n++;
+  return n;
+}
+
+MpNetConnectionAttemptResult MpNetPeer::Connect(const char* host, unsigned short port, unsigned attempt_count,
+                                                unsigned attempt_interval_ms) {
+  if (!host || !*host || port == 0 || attempt_count == 0) return INVALID_PARAMETER;
+  ENetAddress address;
+  // Names are looked up before the lock is taken: a lookup may block.
+  if (enet_address_set_host_ip(&address, host) != 0 && enet_address_set_host(&address, host) != 0)
+    return CANNOT_RESOLVE_DOMAIN_NAME;
+  address.port = port;
+  const MpNetSystemAddress target = FromEnet(address);
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  if (!host_) return INVALID_PARAMETER;
+  const int existing = links_->FindByAddress(target);
+  if (existing >= 0)
+    return links_->Get(existing).state == MpNetLinks::CONNECTED ? ALREADY_CONNECTED_TO_ENDPOINT
+                                                                : CONNECTION_ATTEMPT_ALREADY_IN_PROGRESS;
+  if (links_->CountActive() >= links_->GetMaxConnections()) {
+    DebugInfoAlt(__PRETTY_FUNCTION__, "MpNet> No free connection for %s:%u.", host, port);
+    return INVALID_PARAMETER;
+  }
+  ENetPeer* peer = enet_host_connect(host_, &address, MPNET_CHANNEL_COUNT, 0);
+  if (!peer) return INVALID_PARAMETER;
+  enet_peer_timeout(peer, 0, kEnetTimeoutMs, kEnetTimeoutMs);
+  links_->OutgoingStarted(static_cast<int>(peer - host_->peers), target,
+                          attempt_count * static_cast<double>(attempt_interval_ms) / 1000.0, Now(), enet_time_get());
+  enet_host_flush(host_);
+  return CONNECTION_ATTEMPT_STARTED;
+}
+
+void MpNetPeer::CancelConnectionAttempt(const MpNetSystemAddress& target) {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  if (!host_) return;
+  const int slot = links_->FindByAddress(target);
+  if (slot < 0) return;
+  const MpNetLinks::Link& l = links_->Get(slot);
+  if (!l.incoming && (l.state == MpNetLinks::CONNECTING || l.state == MpNetLinks::HELLO))
+    links_->CloseByUs(slot, false, Now(), enet_time_get());
+}
+
+int MpNetPeer::SlotOfTarget(const MpNetAddressOrGuid& target) const {
+  if (!links_) return -1;
+  if (MpNetIsGuidValid(target.rakNetGuid)) return links_->FindConnected(target.rakNetGuid);
+  const int slot = links_->FindByAddress(target.systemAddress);
+  return slot >= 0 && links_->Get(slot).state == MpNetLinks::CONNECTED ? slot : -1;
+}
+
+void MpNetPeer::CloseConnection(const MpNetAddressOrGuid& target, bool send_disconnection_notification,
+                                unsigned char, PacketPriority) {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  if (!host_) return;
+  int slot = SlotOfTarget(target);
+  if (slot < 0 && !MpNetIsGuidValid(target.rakNetGuid)) slot = links_->FindByAddress(target.systemAddress);
+  if (slot < 0) return;
+  const MpNetGuid guid = links_->Get(slot).guid;
+  const double now = Now();
+  const std::uint32_t real_ms = enet_time_get();
+  links_->CloseByUs(slot, send_disconnection_notification, now, real_ms);
+  // A second link of the same system goes with it.
+  for (size_t i = 0; i < links_->Slots(); i++) {
+    const MpNetLinks::Link& l = links_->Get(static_cast<int>(i));
+    if (l.state == MpNetLinks::ALIAS && l.guid == guid)
+      links_->CloseByUs(static_cast<int>(i), send_disconnection_notification, now, real_ms);
+  }
+  enet_host_flush(host_);
+}
+
+MpNetConnectionState MpNetPeer::GetConnectionState(const MpNetAddressOrGuid& target) const {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  if (!links_) return IS_NOT_CONNECTED;
+  if (MpNetIsGuidValid(target.rakNetGuid)) return links_->FindConnected(target.rakNetGuid) >= 0 ? IS_CONNECTED
+                                                                                                  : IS_NOT_CONNECTED;
+  const int slot = links_->FindByAddress(target.systemAddress);
+  if (slot >= 0) return links_->Get(slot).state == MpNetLinks::CONNECTED ? IS_CONNECTED : IS_CONNECTING;
+  for (size_t i = 0; i < links_->Slots(); i++) {
+    const MpNetLinks::Link& l = links_->Get(static_cast<int>(i));
+    if (l.state == MpNetLinks::CLOSING && l.address == target.systemAddress) return IS_DISCONNECTING;
+  }
+  return IS_NOT_CONNECTED;
+}
+
+std::uint32_t MpNetPeer::Send(const char* data, int length, PacketPriority, PacketReliability reliability, char,
+                              const MpNetAddressOrGuid& target) {
+  if (!data || length <= 0 || static_cast<size_t>(length) > kMaxPacketSize) return 0;
+  enet_uint32 flags = 0;
+  switch (reliability) {
+    case UNRELIABLE:
+      flags = ENET_PACKET_FLAG_UNSEQUENCED;
+      break;
+    case UNRELIABLE_SEQUENCED:
+      flags = 0;
+      break;
+    default:
+      flags = ENET_PACKET_FLAG_RELIABLE;
+      break;
+  }
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  if (!host_) return 0;
+  const int slot = SlotOfTarget(target);
+  if (slot < 0) return 0;
+  ENetPacket* packet = enet_packet_create(data, static_cast<size_t>(length), flags);
+  if (!packet) return 0;
+  if (enet_peer_send(&host_->peers[slot], MPNET_CHANNEL_DATA, packet) != 0) {
+    enet_packet_destroy(packet);
+    return 0;
+  }
+  enet_host_flush(host_);
+  if (++receipt_ == 0) receipt_ = 1;
+  return receipt_;
+}
+
+bool MpNetPeer::SendUnconnected(const MpNetSystemAddress& to, std::uint8_t kind, const void* data, size_t length) {
+  std::uint8_t datagram[MPNET_UNCONNECTED_HEADER + MPNET_UNCONNECTED_MAX_PAYLOAD];
+  if (kind == 0 || (kind == MPNET_UNCONNECTED_MESSAGE && data && length > 0 &&
+                    static_cast<const std::uint8_t*>(data)[0] < ID_USER_PACKET_ENUM))
+    return false;
+  const size_t size = MpNetWriteUnconnected(datagram, sizeof(datagram), kind, data, length);
+  if (size == 0 || to.GetPort() == 0) return false;
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  if (!host_) return false;
+  const ENetAddress address = ToEnet(to);
+  ENetBuffer buffer;
+  buffer.data = datagram;
+  buffer.dataLength = size;
+  return enet_socket_send(host_->socket, &address, &buffer, 1) == static_cast<int>(size);
+}
+
+MpNetPacket* MpNetPeer::Receive() {
+  {
+    std::lock_guard<std::mutex> q(queue_lock_);
+    if (!queue_.empty()) {
+      MpNetPacket* p = queue_.front();
+      queue_.pop_front();
+      queued_bytes_ -= p->length;
+      queued_count_--;
+      return p;
+    }
+  }
+  // Nothing waiting: look at the socket now instead of waiting for the
+  // service thread, unless that is busy with it.
+  if (lock_.try_lock()) {
+    ServiceLocked(true);
+    lock_.unlock();
+    last_caller_service_ = Monotonic();
+  }
+  std::lock_guard<std::mutex> q(queue_lock_);
+  if (queue_.empty()) return nullptr;
+  MpNetPacket* p = queue_.front();
+  queue_.pop_front();
+  queued_bytes_ -= p->length;
+  queued_count_--;
+  return p;
+}
+
+void MpNetPeer::DeallocatePacket(MpNetPacket* packet) {
+  if (!packet) return;
+  if (packet->owner_) enet_packet_destroy(static_cast<ENetPacket*>(packet->owner_));
+  packet->~MpNetPacket();
+  free(packet);
+}
+
+void MpNetPeer::Enqueue(MpNetPacket* packet, bool at_head) {
+  std::lock_guard<std::mutex> q(queue_lock_);
+  if (at_head)
+    queue_.push_front(packet);
+  else
+    queue_.push_back(packet);
+  queued_bytes_ += packet->length;
+  queued_count_++;
+}
+
+void MpNetPeer::PushBackPacket(MpNetPacket* packet, bool push_at_head) {
+  if (packet) Enqueue(packet, push_at_head);
+}
+
+void MpNetPeer::PushLocalPacket(unsigned char id, const MpNetGuid& guid, const MpNetSystemAddress& address,
+                                const void* payload, size_t length) {
+  if (length > kMaxPacketSize) return;
+  MpNetPacket* p = NewLocalPacket(1 + length);
+  if (!p) return;
+  p->data[0] = id;
+  if (payload && length) memcpy(p->data + 1, payload, length);
+  p->guid = guid;
+  p->systemAddress = address;
+  Enqueue(p, false);
+}
+
+MpNetGuid MpNetPeer::GetMyGUID() const {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  return guid_;
+}
+
+MpNetSystemAddress MpNetPeer::GetMyBoundAddress(int) const {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  return host_ ? bound_ : UNASSIGNED_SYSTEM_ADDRESS;
+}
+
+MpNetSystemAddress MpNetPeer::GetSystemAddressFromGuid(const MpNetGuid& guid) const {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  if (!host_ || !MpNetIsGuidValid(guid)) return UNASSIGNED_SYSTEM_ADDRESS;
+  if (guid == guid_) {
+    if (bound_.GetBinaryAddressHostOrder() != 0) return bound_;
+    return MpNetSystemAddress(MachineAddress(), bound_.GetPort());
+  }
+  const int slot = links_->FindConnected(guid);
+  return slot >= 0 ? links_->Get(slot).address : UNASSIGNED_SYSTEM_ADDRESS;
+}
+
+MpNetGuid MpNetPeer::GetGuidFromSystemAddress(const MpNetSystemAddress& address) const {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  if (!host_) return UNASSIGNED_RAKNET_GUID;
+  if (address == UNASSIGNED_SYSTEM_ADDRESS) return guid_;
+  const int slot = links_->FindByAddress(address);
+  return slot >= 0 && links_->Get(slot).state == MpNetLinks::CONNECTED ? links_->Get(slot).guid
+                                                                       : UNASSIGNED_RAKNET_GUID;
+}
+
+void MpNetPeer::GetSystemList(std::vector<MpNetSystemAddress>* addresses, std::vector<MpNetGuid>* guids) const {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  if (addresses) addresses->clear();
+  if (guids) guids->clear();
+  if (!links_) return;
+  for (size_t i = 0; i < links_->Slots(); i++) {
+    const MpNetLinks::Link& l = links_->Get(static_cast<int>(i));
+    if (l.state != MpNetLinks::CONNECTED) continue;
+    if (addresses) addresses->push_back(l.address);
+    if (guids) guids->push_back(l.guid);
+  }
+}
+
+void MpNetPeer::AttachPlugin(MpNetPlugin* plugin) {
+  if (!plugin) return;
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  if (std::find(plugins_.begin(), plugins_.end(), plugin) != plugins_.end()) return;
+  plugins_.push_back(plugin);
+  plugin->OnAttach(this);
+}
+
+void MpNetPeer::DetachPlugin(MpNetPlugin* plugin) {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  auto it = std::find(plugins_.begin(), plugins_.end(), plugin);
+  if (it == plugins_.end()) return;
+  plugins_.erase(it);
+  plugin->OnDetach(this);
+}
+
+void MpNetPeer::SendHello(int slot) {
+  std::uint8_t hello[MPNET_HELLO_SIZE];
+  MpNetWriteHello(hello, guid_);
+  ENetPacket* packet = enet_packet_create(hello, sizeof(hello), ENET_PACKET_FLAG_RELIABLE);
+  if (packet && enet_peer_send(&host_->peers[slot], MPNET_CHANNEL_CONTROL, packet) != 0) enet_packet_destroy(packet);
+}
+
+void MpNetPeer::CloseLink(int slot, MpNetCloseCode code) { enet_peer_disconnect(&host_->peers[slot], code); }
+
+void MpNetPeer::ResetLink(int slot) { enet_peer_reset(&host_->peers[slot]); }
+
+void MpNetPeer::Report(unsigned char id, const MpNetGuid& guid, const MpNetSystemAddress& address) {
+  PushLocalPacket(id, guid, address);
+  for (MpNetPlugin* p : plugins_) p->OnConnectionPacket(this, id, guid, address);
+}
+
+void MpNetPeer::Deliver(void* handle, const MpNetGuid& guid, const MpNetSystemAddress& address) {
+  ENetPacket* packet = static_cast<ENetPacket*>(handle);
+  void* block = malloc(sizeof(MpNetPacket));
+  if (!block) {
+    enet_packet_destroy(packet);
+    return;
+  }
+  MpNetPacket* p = new (block) MpNetPacket();
+  p->systemAddress = address;
+  p->guid = guid;
+  p->data = packet->data;
+  p->length = static_cast<unsigned int>(packet->dataLength);
+  p->bitSize = p->length * 8;
+  p->wasGeneratedLocally = false;
+  p->owner_ = packet;
+  Enqueue(p, false);
+}
+
+void MpNetPeer::Drop(void* handle) { enet_packet_destroy(static_cast<ENetPacket*>(handle)); }

@@ -1,0 +1,194 @@
+// One network peer: one UDP socket (an ENet host) that connects to other
+// peers and accepts their connections, with the calls of the RakNet peer
+// interface that the multiplayer system uses. Start it with Startup, connect
+// with Connect, send with Send, take what arrived with Receive and give each
+// packet back with DeallocatePacket.
+//
+// What a caller can rely on:
+// - Every connection is known by the other system's 64-bit GUID, exchanged
+//   before the connection is reported: ID_CONNECTION_REQUEST_ACCEPTED (16)
+//   for our Connect, ID_NEW_INCOMING_CONNECTION (19) for another system's.
+//   A failed attempt gives ID_CONNECTION_ATTEMPT_FAILED (17) or, when the
+//   other side refuses it, ID_NO_FREE_INCOMING_CONNECTIONS (20) or
+//   ID_ALREADY_CONNECTED (18). A close by the other side gives
+//   ID_DISCONNECTION_NOTIFICATION (21), silence ID_CONNECTION_LOST (22).
+//   Our own CloseConnection and CancelConnectionAttempt report nothing.
+// - One GUID has one connection: a second system claiming a connected GUID
+//   is refused, so nothing another system sends can take a third one's place.
+// - Program messages (byte 0 of 134 or more) arrive whole, 1 byte to 4 MB:
+//   RELIABLE_ORDERED ones all and in order, UNRELIABLE ones perhaps not at
+//   all. Anything else another system sends is dropped with a log line.
+// - Time-outs (the attempt: attempts x interval, 6 s by default; a
+//   connection silent for 10 s) run on the engine clock
+//   (EngMainGetCurrentTimeWithoutUpdatingGlobalCurrentTime), read by the
+//   service thread; a time source a test installs must be safe to read from
+//   another thread. A time-out also needs 2 s of real silence, so that
+//   moving the clock ahead alone never ends a live connection.
+//
+// Threads: a service thread per started peer receives, answers and times out
+// on its own, so connections stay alive while the callers block. Every call
+// may come from any thread; one lock guards the socket and the links, and a
+// separate one the receive queue. Send puts the message on the wire before
+// it returns. Receive never blocks: when nothing waits it reads the socket
+// itself (unless the service thread is at it), and while a caller keeps
+// polling the service thread leaves the socket to it, so a polling caller
+// gets its messages as soon as plain ENet would.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "MpNetLinks.h"
+#include "MpNetTypes.h"
+
+class MpNetPeer;
+struct _ENetHost;
+struct _ENetEvent;
+
+// Where a peer's socket is bound: a port (0 for any) and an IPv4 address
+// text (empty for every address).
+struct MpNetSocketDescriptor {
+  std::uint16_t port = 0;
+  char hostAddress[32] = {0};
+};
+
+// A plug-in that extends a peer (the NAT punch-through client). Every call
+// below comes with the peer's lock held; the lock is recursive, so a plug-in
+// may call the peer's public functions from them.
+class MpNetPlugin {
+ public:
+  virtual ~MpNetPlugin() = default;
+  virtual void OnAttach(MpNetPeer*) {}
+  virtual void OnDetach(MpNetPeer*) {}
+  // Every round of the service thread (a few milliseconds apart); now is the
+  // engine clock.
+  virtual void Update(MpNetPeer*, double /*now*/) {}
+  // An unconnected datagram of a plug-in kind (MPNET_UNCONNECTED_FIRST_PLUGIN_KIND
+  // or more), its payload checked for size only. True when taken.
+  virtual bool OnUnconnectedDatagram(MpNetPeer*, const MpNetSystemAddress& /*from*/, std::uint8_t /*kind*/,
+                                     const std::uint8_t* /*payload*/, size_t /*length*/) {
+    return false;
+  }
+  // Every connection packet the peer reports (16 to 22).
+  virtual void OnConnectionPacket(MpNetPeer*, unsigned char /*id*/, const MpNetGuid&, const MpNetSystemAddress&) {}
+};
+
+class MpNetPeer : private MpNetLinkActions {
+ public:
+  static MpNetPeer* GetInstance();
+  // Shuts the peer down at once (no notifications) and deletes it. No other
+  // call on the peer may run meanwhile or come after; packets already
+  // received stay valid until they are deallocated.
+  static void DestroyInstance(MpNetPeer* peer);
+
+  // Binds the socket and starts the service thread. max_connections (1 to
+  // 1024) bounds the connections in every direction, and is also the first
+  // maximum of incoming connections. Only the first descriptor is used.
+  MpNetStartupResult Startup(unsigned max_connections, const MpNetSocketDescriptor* descriptors,
+                             unsigned descriptor_count, int thread_priority = -99999);
+  bool IsActive() const;
+  // With block_ms above 0 every connection is closed with a notification and
+  // the peer waits up to block_ms for the acknowledgements; then the socket
+  // is closed and the packets not yet received are freed.
+  void Shutdown(unsigned block_ms, unsigned char ordering_channel = 0, PacketPriority priority = LOW_PRIORITY);
+
+  void SetMaximumIncomingConnections(unsigned short n);
+  unsigned short GetMaximumIncomingConnections() const;
+  unsigned short NumberOfConnections() const;  // connected systems
+
+  // Starts an attempt to a dotted address or a host name and port; the
+  // outcome arrives as a packet (16, or 17, 18 or 20).
+  MpNetConnectionAttemptResult Connect(const char* host, unsigned short port, unsigned attempt_count = 12,
+                                       unsigned attempt_interval_ms = 500);
+  void CancelConnectionAttempt(const MpNetSystemAddress& target);
+  // With the notification the other side gets ID_DISCONNECTION_NOTIFICATION;
+  // without, the connection is dropped and the other side times out.
+  void CloseConnection(const MpNetAddressOrGuid& target, bool send_disconnection_notification,
+                       unsigned char ordering_channel = 0, PacketPriority priority = LOW_PRIORITY);
+  MpNetConnectionState GetConnectionState(const MpNetAddressOrGuid& target) const;
+
+  // Sends to one connected system on ordering channel 0 (the only one).
+  // 0 when the target is not connected or the message is empty or over
+  // 4 MB; otherwise a receipt number above 0.
+  std::uint32_t Send(const char* data, int length, PacketPriority priority, PacketReliability reliability,
+                     char ordering_channel, const MpNetAddressOrGuid& target);
+  // One datagram to an address, outside any connection (hole punching):
+  // kind MPNET_UNCONNECTED_MESSAGE carries a program message (byte 0 of 134
+  // or more), the other kinds belong to plug-ins. The receiver hands plug-in
+  // kinds to its plug-ins and drops the rest. 1 to 1200 bytes.
+  bool SendUnconnected(const MpNetSystemAddress& to, std::uint8_t kind, const void* data, size_t length);
+
+  // The oldest waiting packet, or null.
+  MpNetPacket* Receive();
+  // Frees a received packet; needs no peer (static), so it also serves after DestroyInstance.
+  static void DeallocatePacket(MpNetPacket* packet);
+  // Puts a received packet back, first in line or last.
+  void PushBackPacket(MpNetPacket* packet, bool push_at_head);
+  // A packet made here (a plug-in's result): byte 0 the id, then the payload.
+  void PushLocalPacket(unsigned char id, const MpNetGuid& guid, const MpNetSystemAddress& address,
+                       const void* payload = nullptr, size_t length = 0);
+
+  MpNetGuid GetMyGUID() const;
+  // The socket's address as bound (0.0.0.0 when bound to every address).
+  MpNetSystemAddress GetMyBoundAddress(int socket_index = 0) const;
+  // For our own GUID the address others on this machine's network would use
+  // (the bound one, or the first IPv4 address of an interface that is up).
+  MpNetSystemAddress GetSystemAddressFromGuid(const MpNetGuid& guid) const;
+  MpNetGuid GetGuidFromSystemAddress(const MpNetSystemAddress& address) const;
+  // The connected systems.
+  void GetSystemList(std::vector<MpNetSystemAddress>* addresses, std::vector<MpNetGuid>* guids) const;
+
+  void AttachPlugin(MpNetPlugin* plugin);
+  void DetachPlugin(MpNetPlugin* plugin);
+
+ private:
+  MpNetPeer();
+  ~MpNetPeer() override;
+  MpNetPeer(const MpNetPeer&) = delete;
+  MpNetPeer& operator=(const MpNetPeer&) = delete;
+
+  friend int MpNetPeerIntercept(_ENetHost* host, _ENetEvent* event);
+
+  void ServiceThread();
+  // for_caller: a Receive that found nothing; it returns as soon as a packet is queued.
+  void ServiceLocked(bool for_caller);
+  void HandleEvent(const _ENetEvent& event, double now, std::uint32_t real_ms);
+  bool HandleRawDatagram(const std::uint8_t* data, size_t length, const MpNetSystemAddress& from);
+  int SlotOfTarget(const MpNetAddressOrGuid& target) const;
+  void Enqueue(MpNetPacket* packet, bool at_head);
+  void StopServiceThread();
+
+  // MpNetLinkActions
+  void SendHello(int slot) override;
+  void CloseLink(int slot, MpNetCloseCode code) override;
+  void ResetLink(int slot) override;
+  void Report(unsigned char id, const MpNetGuid& guid, const MpNetSystemAddress& address) override;
+  void Deliver(void* handle, const MpNetGuid& guid, const MpNetSystemAddress& address) override;
+  void Drop(void* handle) override;
+
+  mutable std::recursive_mutex lock_;  // the host, the links and the plug-ins
+  _ENetHost* host_ = nullptr;
+  std::unique_ptr<MpNetLinks> links_;
+  std::vector<std::uint32_t> stamps_;
+  std::vector<MpNetPlugin*> plugins_;
+  MpNetGuid guid_;
+  MpNetSystemAddress bound_;
+  bool in_service_ = false;
+  std::uint32_t receipt_ = 0;
+
+  std::thread service_;
+  std::atomic<bool> stop_{false};
+  std::atomic<std::int64_t> last_caller_service_{0};  // steady clock, nanoseconds
+  int wake_fd_ = -1;
+
+  std::mutex queue_lock_;
+  std::deque<MpNetPacket*> queue_;
+  std::atomic<size_t> queued_bytes_{0};
+  std::atomic<size_t> queued_count_{0};
+  std::int64_t last_housekeeping_ = 0;  // steady clock, nanoseconds; under lock_
+};

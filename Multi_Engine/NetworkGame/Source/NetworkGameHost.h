@@ -1,0 +1,34 @@
+// What the multiplayer system's glue needs of the game that owns it: the
+// loaded player and account, the screens and the game's answers about its own
+// state. The game implements it; tests give a host of their own.
+#pragma once
+
+#include "EngTypes.h"
+
+class Account;
+class EngFont;
+class MWin;
+class MWinScreens;
+class MpSounds;
+class NetworkGame;
+class UserClass;
+
+class NetworkGameHost {
+ public:
+  virtual ~NetworkGameHost() = default;
+  virtual UserClass* GetUser() = 0;      // null when the game has none
+  virtual Account* GetAccount() = 0;     // null without an online account
+  virtual MWin* GetMWin() = 0;
+  virtual MWinScreens* GetScreens() = 0;
+  virtual EngFont* GetFont() = 0;
+  virtual MpSounds* GetMpSounds() = 0;   // null when the game has no sound set
+  virtual NetworkGame* GetNetworkGame() = 0;
+  virtual euint GetMainScreenID() = 0;
+  virtual euint GetOptionsScreenID() = 0;
+  // A network game of cards is being played (or set up).
+  virtual char IsMultiplayerGame() = 0;
+  virtual void ReturnToMainMenu() = 0;
+  virtual void OptionsScreenDone() = 0;
+  // The start-up settings ask for the version check at the next start.
+  virtual void AskForVersionCheckAtNextStart() = 0;
+};

@@ -1,0 +1,486 @@
+// The peer layer over real UDP on 127.0.0.1: connections with their GUIDs,
+// messages of every size, refusals, closes and time-outs, and what another
+// system may and may not make a peer do.
+#include <arpa/inet.h>
+#include <enet/enet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "EngTestFiles.h"
+#include "MpNetLinks.h"
+#include "MpNetPeer.h"
+#include "MpNetTestPeers.h"
+
+namespace {
+
+std::string Message(unsigned char first, size_t size, int seed) {
+  std::string m(size, '\0');
+  m[0] = static_cast<char>(first);
+  for (size_t i = 1; i < size; i++) m[i] = static_cast<char>((i * 31 + static_cast<size_t>(seed)) & 0xFF);
+  return m;
+}
+
+bool SendTo(MpTestPeer& from, const MpTestPeer& to, const std::string& m, PacketReliability r = RELIABLE_ORDERED) {
+  return from->Send(m.data(), static_cast<int>(m.size()), HIGH_PRIORITY, r, 0, to.Guid()) != 0;
+}
+
+// Connects a to b and waits for both sides' connection packets.
+void Connect(MpTestPeer& a, MpTestPeer& b) {
+  ASSERT_TRUE(a.ConnectTo(b));
+  MpTestPacket p;
+  ASSERT_TRUE(MpTestWaitForId(a.get(), ID_CONNECTION_REQUEST_ACCEPTED, &p));
+  EXPECT_EQ(p.guid, b.Guid());
+  ASSERT_TRUE(MpTestWaitForId(b.get(), ID_NEW_INCOMING_CONNECTION, &p));
+  EXPECT_EQ(p.guid, a.Guid());
+}
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+TEST(MpNetPeerLinks, TwoThreeAndFourPeersConnectWithTheirGuidsAndTalkToEachOther) {
+  for (int n = 2; n <= 4; n++) {
+    SCOPED_TRACE(n);
+    std::vector<std::unique_ptr<MpTestPeer>> peers;
+    for (int i = 0; i < n; i++) peers.emplace_back(new MpTestPeer());
+    for (int i = 0; i < n; i++)
+      for (int j = i + 1; j < n; j++) ASSERT_TRUE(peers[i]->ConnectTo(*peers[j]));
+    // Each peer: 16 from every peer it connected to, 19 from every peer that connected to it.
+    for (int i = 0; i < n; i++) {
+      std::map<std::uint64_t, MpTestPacket> seen;
+      for (int k = 0; k < n - 1; k++) {
+        MpTestPacket p;
+        ASSERT_TRUE(MpTestNextPacket(peers[i]->get(), &p));
+        EXPECT_TRUE(p.local);
+        EXPECT_EQ(p.data.size(), 1u);
+        seen[p.guid.g] = p;
+      }
+      for (int j = 0; j < n; j++) {
+        if (j == i) continue;
+        ASSERT_EQ(seen.count(peers[j]->Guid().g), 1u) << "peer " << i << " has no packet of peer " << j;
+        const MpTestPacket& p = seen[peers[j]->Guid().g];
+        EXPECT_EQ(p.id, j > i ? ID_CONNECTION_REQUEST_ACCEPTED : ID_NEW_INCOMING_CONNECTION);
+        EXPECT_EQ(p.address.GetPort(), peers[j]->Port());
+        EXPECT_EQ((*peers[i])->GetConnectionState(peers[j]->Guid()), IS_CONNECTED);
+        EXPECT_EQ((*peers[i])->GetGuidFromSystemAddress(p.address), peers[j]->Guid());
+        EXPECT_EQ((*peers[i])->GetSystemAddressFromGuid(peers[j]->Guid()), p.address);
+      }
+      EXPECT_EQ((*peers[i])->NumberOfConnections(), n - 1);
+      std::vector<MpNetGuid> guids;
+      (*peers[i])->GetSystemList(nullptr, &guids);
+      EXPECT_EQ(guids.size(), static_cast<size_t>(n - 1));
+    }
+    for (int i = 0; i < n; i++)
+      for (int j = 0; j < n; j++)
+        if (i != j) {
+          ASSERT_TRUE(SendTo(*peers[i], *peers[j], std::string{'\xC8', char(i), char(j)}));
+        }
+    for (int j = 0; j < n; j++) {
+      std::set<int> from;
+      for (int k = 0; k < n - 1; k++) {
+        MpTestPacket p;
+        ASSERT_TRUE(MpTestNextPacket(peers[j]->get(), &p));
+        ASSERT_EQ(p.data.size(), 3u);
+        const int i = p.data[1];
+        ASSERT_TRUE(i >= 0 && i < n && i != j);
+        EXPECT_EQ(p.data[2], j);
+        EXPECT_EQ(p.guid, peers[i]->Guid());
+        EXPECT_FALSE(p.local);
+        from.insert(i);
+      }
+      EXPECT_EQ(from.size(), static_cast<size_t>(n - 1));
+    }
+  }
+}
+
+TEST(MpNetPeerLinks, ReliableOrderedMessagesFromOneByteToOneMegabyteArriveWholeAndInOrder) {
+  MpTestPeer a, b;
+  Connect(a, b);
+  const size_t sizes[] = {1, 2, 100, 1199, 1200, 1201, 4096, 65535, 65536, 300001, 1 << 20};
+  for (int direction = 0; direction < 2; direction++) {
+    MpTestPeer& from = direction ? b : a;
+    MpTestPeer& to = direction ? a : b;
+    int k = 0;
+    for (size_t size : sizes) {
+      ASSERT_TRUE(SendTo(from, to, Message(static_cast<unsigned char>(134 + k), size, k)));
+      k++;
+    }
+    k = 0;
+    for (size_t size : sizes) {
+      MpTestPacket p;
+      ASSERT_TRUE(MpTestNextPacket(to.get(), &p)) << "message " << k;
+      EXPECT_EQ(p.guid, from.Guid());
+      ASSERT_EQ(p.data.size(), size) << "message " << k;
+      EXPECT_TRUE(p.data == Message(static_cast<unsigned char>(134 + k), size, k)) << "message " << k;
+      k++;
+    }
+  }
+}
+
+TEST(MpNetPeerLinks, UnreliableMessagesArriveWholeOrNotAtAll) {
+  MpTestPeer a, b;
+  Connect(a, b);
+  std::set<std::string> sent;
+  for (int k = 0; k < 40; k++) {
+    const std::string m = Message(200, 100 + static_cast<size_t>(k), k);
+    sent.insert(m);
+    ASSERT_TRUE(SendTo(a, b, m, UNRELIABLE));
+  }
+  // A reliable marker after them: the unreliable ones that arrive come first.
+  ASSERT_TRUE(SendTo(a, b, "\xF0" "marker"));
+  std::set<std::string> got;
+  MpTestPacket p;
+  while (MpTestNextPacket(b.get(), &p) && p.data != "\xF0" "marker") {
+    EXPECT_EQ(sent.count(p.data), 1u) << "a message that was not sent, or damaged";
+    EXPECT_TRUE(got.insert(p.data).second) << "a message twice";
+  }
+  EXPECT_EQ(p.data, "\xF0" "marker");
+  EXPECT_FALSE(got.empty()) << "not one unreliable message came through loopback";
+}
+
+TEST(MpNetPeerLinks, ConnectionPacketsCannotComeFromAnotherSystem) {
+  MpTestPeer a, b;
+  Connect(a, b);
+  LogReset();
+  const unsigned char faked[] = {ID_DISCONNECTION_NOTIFICATION, ID_CONNECTION_LOST, ID_NEW_INCOMING_CONNECTION,
+                                 ID_NAT_PUNCHTHROUGH_SUCCEEDED, 133};
+  for (unsigned char id : faked)
+    ASSERT_TRUE(SendTo(a, b, std::string(1, static_cast<char>(id)) + "fake"));
+  ASSERT_TRUE(SendTo(a, b, "\xC9" "real"));
+  MpTestPacket p;
+  ASSERT_TRUE(MpTestNextPacket(b.get(), &p));
+  EXPECT_EQ(p.data, "\xC9" "real");
+  EXPECT_TRUE(LogContains("MpNet> Message of 5 bytes starting with 21"));
+  EXPECT_EQ(b->GetConnectionState(a.Guid()), IS_CONNECTED);
+}
+
+TEST(MpNetPeerLinks, APeerPastItsIncomingMaximumIsRefusedWithNoFreeIncomingConnections) {
+  MpTestPeer a(4), b, c;
+  a->SetMaximumIncomingConnections(1);
+  Connect(b, a);
+  ASSERT_TRUE(c.ConnectTo(a));
+  MpTestPacket p;
+  ASSERT_TRUE(MpTestNextPacket(c.get(), &p));
+  EXPECT_EQ(p.id, ID_NO_FREE_INCOMING_CONNECTIONS);
+  EXPECT_EQ(p.address, a.Address());
+  EXPECT_EQ(c->GetConnectionState(a.Address()), IS_NOT_CONNECTED);
+  // Our own connections out do not count against the incoming maximum.
+  Connect(a, c);
+  a->SetMaximumIncomingConnections(2);
+  MpTestPeer d;
+  Connect(d, a);
+  EXPECT_EQ(a->NumberOfConnections(), 3);
+}
+
+TEST(MpNetPeerLinks, AttemptsTimeOutOnTheEngineClockAndACancelledOneReportsNothing) {
+  MpTestClock clock;
+  MpTestPeer a;
+  const std::uint16_t silent1 = MpTestUnusedPort(), silent2 = MpTestUnusedPort();
+  ASSERT_NE(silent1, silent2);
+  ASSERT_EQ(a->Connect("127.0.0.1", silent1), CONNECTION_ATTEMPT_STARTED);
+  ASSERT_EQ(a->Connect("127.0.0.1", silent2), CONNECTION_ATTEMPT_STARTED);
+  const MpNetSystemAddress cancelled(INADDR_LOOPBACK, silent2);
+  EXPECT_EQ(a->GetConnectionState(cancelled), IS_CONNECTING);
+  a->CancelConnectionAttempt(cancelled);
+  EXPECT_EQ(a->GetConnectionState(cancelled), IS_NOT_CONNECTED);
+  clock.Advance(6.5);  // 12 attempts 500 ms apart
+  MpTestPacket p;
+  ASSERT_TRUE(MpTestNextPacket(a.get(), &p));
+  EXPECT_EQ(p.id, ID_CONNECTION_ATTEMPT_FAILED);
+  EXPECT_EQ(p.address.GetPort(), silent1);
+  EXPECT_EQ(a->GetConnectionState(p.address), IS_NOT_CONNECTED);
+  EXPECT_FALSE(MpTestNextPacket(a.get(), &p, 1.0)) << "unexpected packet " << int(p.id);
+}
+
+TEST(MpNetPeerLinks, ACloseReachesTheOtherSideAsADisconnectionNotification) {
+  MpTestPeer a, b, c;
+  Connect(a, b);
+  Connect(c, b);
+  a->CloseConnection(b.Guid(), true);
+  EXPECT_NE(a->GetConnectionState(b.Guid()), IS_CONNECTED);
+  MpTestPacket p;
+  ASSERT_TRUE(MpTestNextPacket(b.get(), &p));
+  EXPECT_EQ(p.id, ID_DISCONNECTION_NOTIFICATION);
+  EXPECT_EQ(p.guid, a.Guid());
+  // The side that closed hears nothing.
+  EXPECT_FALSE(MpTestNextPacket(a.get(), &p, 0.5));
+  // A shutdown with a wait notifies every connection.
+  const MpNetGuid c_guid = c.Guid();
+  c->Shutdown(1000);
+  ASSERT_TRUE(MpTestNextPacket(b.get(), &p));
+  EXPECT_EQ(p.id, ID_DISCONNECTION_NOTIFICATION);
+  EXPECT_EQ(p.guid, c_guid);
+  EXPECT_EQ(b->NumberOfConnections(), 0);
+}
+
+TEST(MpNetPeerLinks, ASilentPeerIsLostOnTheEngineClockWhileLiveOnesStay) {
+  MpTestClock clock;
+  MpTestPeer a, b, c;
+  Connect(a, b);
+  Connect(a, c);
+  const MpNetGuid gone = b.Guid();
+  b->Shutdown(0);  // no notification: b just falls silent
+  MpTestPacket p;
+  ASSERT_TRUE(MpTestAdvanceUntilId(clock, a.get(), ID_CONNECTION_LOST, &p));
+  EXPECT_EQ(p.guid, gone);
+  EXPECT_EQ(a->GetConnectionState(gone), IS_NOT_CONNECTED);
+  // c kept talking through the jump of the clock.
+  EXPECT_EQ(a->GetConnectionState(c.Guid()), IS_CONNECTED);
+  EXPECT_EQ(c->GetConnectionState(a.Guid()), IS_CONNECTED);
+  ASSERT_TRUE(SendTo(c, a, "\xCA" "still here"));
+  ASSERT_TRUE(MpTestNextPacket(a.get(), &p));
+  EXPECT_EQ(p.data, "\xCA" "still here");
+}
+
+TEST(MpNetPeerLinks, ConnectAnswersForAnEndpointAlreadyConnectedOrBeingConnected) {
+  MpTestPeer a, b;
+  const std::uint16_t silent = MpTestUnusedPort();
+  ASSERT_EQ(a->Connect("127.0.0.1", silent), CONNECTION_ATTEMPT_STARTED);
+  EXPECT_EQ(a->Connect("127.0.0.1", silent), CONNECTION_ATTEMPT_ALREADY_IN_PROGRESS);
+  ASSERT_TRUE(a.ConnectTo(b));
+  ASSERT_TRUE(MpTestWaitForId(a.get(), ID_CONNECTION_REQUEST_ACCEPTED));
+  EXPECT_EQ(a->Connect("127.0.0.1", b.Port()), ALREADY_CONNECTED_TO_ENDPOINT);
+  EXPECT_EQ(a->Connect("", b.Port()), INVALID_PARAMETER);
+  EXPECT_EQ(a->Connect("127.0.0.1", 0), INVALID_PARAMETER);
+  // Nothing to send to before a connection, or to a system we do not know.
+  MpTestPeer c;
+  EXPECT_FALSE(SendTo(c, b, "\xC8" "x"));
+}
+
+TEST(MpNetPeerLinks, SystemsConnectingToEachOtherAtOnceKeepOneConnection) {
+  MpTestClock clock;
+  MpTestPeer a, b;
+  ASSERT_TRUE(a.ConnectTo(b));
+  // b's attempt may find a's connection already there.
+  const MpNetConnectionAttemptResult second = b->Connect("127.0.0.1", a.Port());
+  ASSERT_TRUE(second == CONNECTION_ATTEMPT_STARTED || second == ALREADY_CONNECTED_TO_ENDPOINT)
+      << MpNetConnectionAttemptResultName(second);
+  std::vector<MpTestPacket> a_events, b_events;
+  ASSERT_TRUE(MpTestEventually([&] {
+    return a->GetConnectionState(b.Guid()) == IS_CONNECTED && b->GetConnectionState(a.Guid()) == IS_CONNECTED &&
+           a->GetConnectionState(b.Address()) == IS_CONNECTED && b->GetConnectionState(a.Address()) == IS_CONNECTED;
+  }));
+  // The second link closes quietly a while later; messages go through before and after.
+  ASSERT_TRUE(SendTo(a, b, "\xC8" "one"));
+  ASSERT_TRUE(SendTo(b, a, "\xC8" "two"));
+  auto message = [](const std::string& text) { return [text](const MpTestPacket& p) { return p.data == text; }; };
+  ASSERT_TRUE(MpTestWaitFor(b.get(), message("\xC8" "one"), nullptr, kMpTestDeadline, &b_events));
+  ASSERT_TRUE(MpTestWaitFor(a.get(), message("\xC8" "two"), nullptr, kMpTestDeadline, &a_events));
+  clock.Advance(3.5);
+  SleepMs(2600);
+  ASSERT_TRUE(SendTo(a, b, "\xC8" "three"));
+  ASSERT_TRUE(SendTo(b, a, "\xC8" "four"));
+  ASSERT_TRUE(MpTestWaitFor(b.get(), message("\xC8" "three"), nullptr, kMpTestDeadline, &b_events));
+  ASSERT_TRUE(MpTestWaitFor(a.get(), message("\xC8" "four"), nullptr, kMpTestDeadline, &a_events));
+  EXPECT_EQ(a->NumberOfConnections(), 1);
+  EXPECT_EQ(b->NumberOfConnections(), 1);
+  for (const auto* events : {&a_events, &b_events}) {
+    for (const MpTestPacket& p : *events) {
+      EXPECT_TRUE(p.id == ID_CONNECTION_REQUEST_ACCEPTED || p.id == ID_NEW_INCOMING_CONNECTION)
+          << "unexpected " << MpNetMessageIdName(p.id);
+    }
+    EXPECT_FALSE(events->empty());
+  }
+}
+
+TEST(MpNetPeerLinks, ReceivedPacketsCanBePushedBackToTheFrontOrTheEnd) {
+  MpTestPeer a, b;
+  Connect(a, b);
+  for (const char* m : {"\xC8" "1", "\xC8" "2"}) ASSERT_TRUE(SendTo(a, b, m));
+  MpNetPacket *first = nullptr, *second = nullptr;
+  ASSERT_TRUE(MpTestEventually([&] { return (first = b->Receive()) != nullptr; }));
+  ASSERT_TRUE(MpTestEventually([&] { return (second = b->Receive()) != nullptr; }));
+  EXPECT_EQ(first->data[1], '1');
+  b->PushBackPacket(first, false);
+  b->PushBackPacket(second, true);
+  EXPECT_EQ(b->Receive(), second);
+  EXPECT_EQ(b->Receive(), first);
+  EXPECT_EQ(b->Receive(), nullptr);
+  b->DeallocatePacket(first);
+  b->DeallocatePacket(second);
+}
+
+TEST(MpNetPeerLinks, StartupRefusesABusyPortNoConnectionsAndASecondStart) {
+  MpTestPeer a;
+  MpNetPeer* b = MpNetPeer::GetInstance();
+  MpNetSocketDescriptor socket;
+  strcpy(socket.hostAddress, "127.0.0.1");
+  socket.port = a.Port();
+  EXPECT_EQ(b->Startup(4, &socket, 1), SOCKET_PORT_ALREADY_IN_USE);
+  socket.port = 0;
+  EXPECT_EQ(b->Startup(0, &socket, 1), INVALID_MAX_CONNECTIONS);
+  EXPECT_EQ(b->Startup(4, &socket, 1), RAKNET_STARTED);
+  EXPECT_EQ(b->Startup(4, &socket, 1), RAKNET_ALREADY_STARTED);
+  EXPECT_TRUE(MpNetIsGuidValid(b->GetMyGUID()));
+  EXPECT_NE(b->GetMyGUID(), a.Guid());
+  b->Shutdown(0);
+  EXPECT_FALSE(b->IsActive());
+  EXPECT_EQ(b->GetMyGUID(), UNASSIGNED_RAKNET_GUID);
+  MpNetPeer::DestroyInstance(b);
+}
+
+// A plug-in that records the datagrams of its kinds.
+class RecordingPlugin : public MpNetPlugin {
+ public:
+  bool OnUnconnectedDatagram(MpNetPeer*, const MpNetSystemAddress& from, std::uint8_t kind,
+                             const std::uint8_t* payload, size_t length) override {
+    std::lock_guard<std::mutex> g(lock);
+    got.push_back({kind, std::string(reinterpret_cast<const char*>(payload), length), from});
+    return kind == 2;
+  }
+  struct Datagram {
+    int kind;
+    std::string payload;
+    MpNetSystemAddress from;
+  };
+  size_t Count() {
+    std::lock_guard<std::mutex> g(lock);
+    return got.size();
+  }
+  std::mutex lock;
+  std::vector<Datagram> got;
+};
+
+TEST(MpNetPeerLinks, UnconnectedDatagramsGoToPluginsOrAreDroppedAfterTheirChecks) {
+  MpTestPeer a, b;
+  RecordingPlugin plugin;
+  a->AttachPlugin(&plugin);
+  LogReset();
+  const std::string punch = "\xC1" "punch";  // a program message: opens the way, then is dropped
+  ASSERT_TRUE(b->SendUnconnected(a.Address(), MPNET_UNCONNECTED_MESSAGE, punch.data(), punch.size()));
+  EXPECT_FALSE(b->SendUnconnected(a.Address(), MPNET_UNCONNECTED_MESSAGE, "\x10" "no", 3));
+  EXPECT_FALSE(b->SendUnconnected(a.Address(), 2, "", 0));
+  // A datagram with our magic and another version, straight from a socket.
+  const std::uint8_t bad[] = {0x0F, 0xFE, 'F', 'H', 'N', 'U', 9, 2, 'x'};
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in to = a.Address().address;
+  ASSERT_EQ(sendto(fd, bad, sizeof(bad), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)),
+            static_cast<ssize_t>(sizeof(bad)));
+  close(fd);
+  ASSERT_TRUE(b->SendUnconnected(a.Address(), 2, "facilitator", 11));
+  ASSERT_TRUE(MpTestEventually([&] { return plugin.Count() >= 1; }));
+  {
+    std::lock_guard<std::mutex> g(plugin.lock);
+    ASSERT_EQ(plugin.got.size(), 1u);
+    EXPECT_EQ(plugin.got[0].kind, 2);
+    EXPECT_EQ(plugin.got[0].payload, "facilitator");
+    EXPECT_EQ(plugin.got[0].from, b.Address());
+  }
+  EXPECT_TRUE(LogContains("(other protocol version)"));
+  EXPECT_EQ(a->Receive(), nullptr);
+  a->DetachPlugin(&plugin);
+}
+
+// An ENet host of its own that speaks the hello protocol by hand.
+class RawClient {
+ public:
+  RawClient() {
+    ENetAddress any;
+    any.host = htonl(INADDR_LOOPBACK);
+    any.port = 0;
+    host_ = enet_host_create(&any, 1, MPNET_CHANNEL_COUNT, 0, 0);
+  }
+  ~RawClient() {
+    if (host_) enet_host_destroy(host_);
+  }
+  // Connects and returns the hello the peer sent.
+  bool ConnectTo(std::uint16_t port, MpNetGuid* their_guid) {
+    ENetAddress a;
+    a.host = htonl(INADDR_LOOPBACK);
+    a.port = port;
+    peer_ = enet_host_connect(host_, &a, MPNET_CHANNEL_COUNT, 0);
+    ENetEvent e;
+    if (!Wait(&e, ENET_EVENT_TYPE_CONNECT)) return false;
+    if (!Wait(&e, ENET_EVENT_TYPE_RECEIVE)) return false;
+    const bool ok = e.channelID == MPNET_CHANNEL_CONTROL &&
+                    MpNetReadHello(e.packet->data, e.packet->dataLength, their_guid, nullptr);
+    enet_packet_destroy(e.packet);
+    return ok;
+  }
+  void Send(int channel, const std::string& bytes) {
+    enet_peer_send(peer_, static_cast<enet_uint8>(channel),
+                   enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+    enet_host_flush(host_);
+  }
+  void SendHello(std::uint64_t g) {
+    std::uint8_t hello[MPNET_HELLO_SIZE];
+    MpNetWriteHello(hello, MpNetGuid{g, MPNET_UNASSIGNED_SYSTEM_INDEX});
+    Send(MPNET_CHANNEL_CONTROL, std::string(reinterpret_cast<char*>(hello), sizeof(hello)));
+  }
+  // The disconnect's code, or -1 when none came.
+  long long WaitForClose() {
+    ENetEvent e;
+    return Wait(&e, ENET_EVENT_TYPE_DISCONNECT) ? static_cast<long long>(e.data) : -1;
+  }
+  bool Wait(ENetEvent* e, ENetEventType type) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+      if (enet_host_service(host_, e, 10) > 0) {
+        if (e->type == type) return true;
+        if (e->type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e->packet);
+      }
+    }
+    return false;
+  }
+
+ private:
+  ENetHost* host_ = nullptr;
+  ENetPeer* peer_ = nullptr;
+};
+
+TEST(MpNetPeerHello, TheOtherSidesHelloIsCheckedBeforeItsConnectionIsReported) {
+  MpTestPeer a, b;
+  Connect(b, a);
+  struct Case {
+    const char* name;
+    std::function<void(RawClient&)> act;
+    long long close_code;  // -1: accepted
+  };
+  const Case cases[] = {
+      {"a new GUID, messages sent before the hello wait for it",
+       [](RawClient& r) {
+         r.Send(MPNET_CHANNEL_DATA, "\xC8" "early");
+         r.SendHello(0x1234567890ULL);
+       },
+       -1},
+      {"our own GUID", [&](RawClient& r) { r.SendHello(a.Guid().g); }, MPNET_CLOSE_BAD_HELLO},
+      {"a connected system's GUID", [&](RawClient& r) { r.SendHello(b.Guid().g); }, MPNET_CLOSE_ALREADY_CONNECTED},
+      {"GUID 0", [](RawClient& r) { r.SendHello(0); }, MPNET_CLOSE_BAD_HELLO},
+      {"a short hello", [](RawClient& r) { r.Send(MPNET_CHANNEL_CONTROL, "FHNP\x01\x01"); }, MPNET_CLOSE_BAD_HELLO},
+      {"a connection packet before the hello", [](RawClient& r) { r.Send(MPNET_CHANNEL_DATA, "\x13"); },
+       MPNET_CLOSE_BAD_HELLO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawClient raw;
+    MpNetGuid theirs;
+    ASSERT_TRUE(raw.ConnectTo(a.Port(), &theirs));
+    EXPECT_EQ(theirs, a.Guid());
+    c.act(raw);
+    if (c.close_code >= 0) {
+      EXPECT_EQ(raw.WaitForClose(), c.close_code);
+      continue;
+    }
+    MpTestPacket p;
+    ASSERT_TRUE(MpTestNextPacket(a.get(), &p));
+    EXPECT_EQ(p.id, ID_NEW_INCOMING_CONNECTION);
+    EXPECT_EQ(p.guid.g, 0x1234567890ULL);
+    ASSERT_TRUE(MpTestNextPacket(a.get(), &p));
+    EXPECT_EQ(p.data, "\xC8" "early");
+    EXPECT_EQ(p.guid.g, 0x1234567890ULL);
+    raw.SendHello(0x1234567890ULL);  // a second hello changes nothing
+    raw.Send(MPNET_CHANNEL_DATA, "\xC8" "late");
+    ASSERT_TRUE(MpTestNextPacket(a.get(), &p));
+    EXPECT_EQ(p.data, "\xC8" "late");
+  }
+  // b kept its connection and its GUID through every attempt to take them.
+  EXPECT_EQ(a->GetConnectionState(b.Guid()), IS_CONNECTED);
+  EXPECT_EQ(a->GetSystemAddressFromGuid(b.Guid()), b.Address());
+}
+
+}  // namespace
