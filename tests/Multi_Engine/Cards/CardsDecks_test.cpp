@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -126,6 +127,62 @@ TEST(CardsDecks, SettingsFileReadsKeysLineByLine) {
   LogReset();
   EXPECT_EQ(c.DecksSaveDeckSettings(0), 0);
   EXPECT_TRUE(LogContains("Cannot change standard deck (0)"));
+}
+
+// A shared deck's settings file with numbers beyond their range (a pip
+// position of 1e30, "inf", "nan", a colour above 1) keeps those fields; the
+// deck then generates as usual.
+TEST(CardsDecks, SettingsFileNumbersOutOfRangeKeepTheirField) {
+  Tree t;
+  t.deck("Blue.dat",
+         "MCG_MAIN_PIPS_X: 1e30\r\nMCG_RANK_W: inf\r\nMCG_SIDE_PIPS_H: nan\r\nMCG_COURT_PIPS_Y: -17\r\n"
+         "MCG_HEARTS_COL: 1e30 0 0\r\nMCG_SPADES_COL: 0.1 0.1 1.5\r\nMCG_COURT_CARDS_WIDTH: 0.7\r\n"
+         "MCG_CLUBS_COL: 0 0.5 1\r\n");
+  Cards c(FakeGame());
+  t.Open(&c);
+  LogReset();
+  ASSERT_EQ(c.DecksLoadDeckSettings(0), 1);
+  const CardsGenSettings* s = c.DecksGetCurrentSettings();
+  const CardsGenSettings& d = m_default_gen_settings;
+  EXPECT_EQ(s->main_pips_x, d.main_pips_x);
+  EXPECT_EQ(s->rank_w, d.rank_w);
+  EXPECT_EQ(s->side_h, d.side_h);
+  EXPECT_EQ(s->court_pips_y, d.court_pips_y);
+  EXPECT_EQ(memcmp(s->hearts_col, d.hearts_col, sizeof(d.hearts_col)), 0);
+  EXPECT_EQ(memcmp(s->spades_col, d.spades_col, sizeof(d.spades_col)), 0);
+  EXPECT_FLOAT_EQ(s->court_w, 0.7f);
+  EXPECT_FLOAT_EQ(s->clubs_col[2], 1.0f);
+  EXPECT_EQ(LogCount("Value out of range"), 6);
+  EXPECT_TRUE(LogContains("Value out of range for MCG_MAIN_PIPS_X"));
+}
+
+// The generator itself holds whatever settings it is handed inside its
+// picture: huge, infinite and NaN positions, sizes, fades and colours.
+TEST(CardsGenerate, ExtremeSettingsStayInsideThePicture) {
+  Tree t;
+  Cards c(FakeGame());
+  t.Open(&c);
+  ASSERT_EQ(c.DecksLoadDeckSettings(0), 1);
+  c.DecksGetCurrentChoices()->suits = 0;
+  const float nan = std::nanf("");
+  const float values[] = {1e30f, -1e30f, INFINITY, nan, 3e9f, -3e9f};
+  for (float v : values) {
+    SCOPED_TRACE(v);
+    CardsGenSettings* s = c.DecksGetCurrentSettings();
+    *s = m_default_gen_settings;
+    for (float* f : {&s->main_pips_x, &s->main_pips_y, &s->main_pip_w, &s->main_pips_h, &s->side_x, &s->side_w,
+                     &s->rank_y, &s->rank_h, &s->court_pips_x, &s->court_pips_w, &s->court_x, &s->court_y,
+                     &s->fade_level, &s->hearts_col[0], &s->spades_col[2], &s->ace_pip_offsets[0]}) {
+      *f = v;
+    }
+    s->side_pips_on = 3;
+    s->ranks_on = 2;
+    s->add_pips_to_courts = 1;
+    ASSERT_EQ(c.DecksApplyDeckSettings(0, 0), 1);
+    ASSERT_EQ(c.DecksSetDeckTextureQuality(0, 0), 1);
+    ASSERT_EQ(c.DecksUpdateGeneratedPathForDeck(0), 1);
+    EXPECT_EQ(c.GenerateAllCards(), 1);
+  }
 }
 
 TEST(CardsDecks, UserDeckSettingsRoundTripWithAll56Keys) {
@@ -345,9 +402,24 @@ TEST(CardsGenerate, SettingsRecordImageIsFieldByField) {
   EXPECT_EQ(bytes[184], 2);           // side pips mode
   for (int pad : {5, 6, 7, 39, 61, 62, 63, 153, 154, 155}) EXPECT_EQ(bytes[pad], 0) << pad;
   CardsGenSettings back;
-  CardsGenSettingsFromBytes(&back, bytes);
+  EXPECT_EQ(CardsGenSettingsFromBytes(&back, bytes), 1);
   CardsGenSettingsToBytes(&back, again);
   EXPECT_EQ(memcmp(bytes, again, sizeof(bytes)), 0);
+
+  // A record from outside with values beyond their range takes the defaults
+  // for them and says so.
+  auto put = [&](int off, float v) { memcpy(bytes + off, &v, 4); };
+  put(176, 1e30f);          // main pips x
+  put(84, std::nanf(""));   // hearts green
+  put(200, -INFINITY);      // side pips height
+  put(136, 0.25f);          // rank x, in range
+  LogReset();
+  EXPECT_EQ(CardsGenSettingsFromBytes(&back, bytes), 0);
+  EXPECT_EQ(back.main_pips_x, m_default_gen_settings.main_pips_x);
+  EXPECT_EQ(back.hearts_col[1], m_default_gen_settings.hearts_col[1]);
+  EXPECT_EQ(back.side_h, m_default_gen_settings.side_h);
+  EXPECT_FLOAT_EQ(back.rank_x, 0.25f);
+  EXPECT_TRUE(LogContains("3 value(s) out of range"));
 }
 
 TEST(CardsDecks, DeckChangeActsOnlyWhenSomethingChanged) {
