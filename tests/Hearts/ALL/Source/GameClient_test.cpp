@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "EngMainClock.h"
+#include "EngTestFiles.h"
 #include "HeartsTestTable.h"
 
 namespace {
@@ -32,6 +33,8 @@ GameServerVars MakeVars(int main_state) {
   v.program_version = GS_PROGRAM_VERSION;
   v.network_version = GS_NETWORK_VERSION;
   v.num_players = 4;
+  v.cards_per_hand = 13;
+  v.cards_to_pass = 3;
   v.main_state = static_cast<EngInt8>(main_state);
   for (int p = 0; p < 4; p++) {
     v.players[p].type = 1;
@@ -153,6 +156,51 @@ TEST(GameClient, AForeignPassRequestsASync) {
   pass.cards[0] = HeartsTestCard("2C");
   EXPECT_TRUE(c.IncomingMessageFromGameServer(GS_MSG_CARDS_TO_PASS, &pass, sizeof(pass), 0));
   EXPECT_EQ(c.GetVars()->pass[1].count, 1);
+}
+
+// A host's state or pass block whose seats, counts or indexes do not fit
+// its own seat count is refused before the client's copy changes.
+TEST(GameClient, RefusesAStateWithAnIndexOutsideTheTable) {
+  struct Case {
+    const char* logged;
+    void (*damage)(GameServerVars*);
+  } cases[] = {
+      {"dealer -1", [](GameServerVars* v) { v->dealer = -1; }},
+      {"pass target 9", [](GameServerVars* v) { v->pass[2].target = 9; }},
+      {"cards per hand 30", [](GameServerVars* v) { v->cards_per_hand = 30; }},
+      {"trick count 40", [](GameServerVars* v) { v->pv.num_tricks = 40; }},
+      {"hand count 18", [](GameServerVars* v) { v->piles[3].hand_count = 18; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.logged);
+    GuestTable t;
+    eng_main_current_time = 10.0;
+    GameClient c(&t, 0);
+    c.Setup();
+    GameServerVars v = MakeVars(2);
+    GameServer_ConvertVarsForNetwork(&v, 0);
+    k.damage(&v);
+    GameServer_ConvertVarsForNetwork(&v, 1);
+    LogReset();
+    EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, &v, sizeof(v), 0));
+    EXPECT_TRUE(LogContains(std::string("Bad server state (") + k.logged + ")")) << LastLogLine();
+    EXPECT_NE(c.GetVars()->valid, 1);
+  }
+  GuestTable t;
+  eng_main_current_time = 10.0;
+  GameClient c(&t, 0);
+  c.Setup();
+  GameServerVars v = MakeVars(2);
+  ASSERT_TRUE(c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, &v, sizeof(v), 0));
+  GsMsgReadyForPassing rfp;
+  memset(&rfp, 0, sizeof(rfp));
+  rfp.main_state = 2;
+  rfp.pass[1].target = 7;
+  EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_READY_FOR_PASSING, &rfp, sizeof(rfp), 0));
+  EXPECT_EQ(c.GetVars()->pass[1].target, 0);
+  rfp.pass[1].target = 2;
+  EXPECT_TRUE(c.IncomingMessageFromGameServer(GS_MSG_READY_FOR_PASSING, &rfp, sizeof(rfp), 0));
+  EXPECT_EQ(c.GetVars()->pass[1].target, 2);
 }
 
 TEST(GameClient, RefusesAStateWithAnImpossiblePlayerCount) {
