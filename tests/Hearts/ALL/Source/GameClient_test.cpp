@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "EngMainClock.h"
 #include "EngTestFiles.h"
@@ -26,7 +27,8 @@ class GuestTable : public HeartsTestTable {
   }
 };
 
-GameServerVars MakeVars(int main_state) {
+// A sound state in wire order, changed first (in machine order) when asked.
+GameServerVars MakeVars(int main_state, const std::function<void(GameServerVars*)>& change = nullptr) {
   GameServerVars v;
   memset(&v, 0, sizeof(v));
   v.valid = 1;
@@ -40,6 +42,7 @@ GameServerVars MakeVars(int main_state) {
     v.players[p].type = 1;
     snprintf(v.players[p].name, sizeof(v.players[p].name), "P%d", p);
   }
+  if (change) change(&v);
   GameServer_ConvertVarsForNetwork(&v, 1);
   return v;
 }
@@ -91,10 +94,7 @@ TEST(GameClient, DropsAStateOfAnotherNetworkVersion) {
   eng_main_current_time = 10.0;
   GameClient c(&t, 0);
   c.Setup();
-  GameServerVars v = MakeVars(1);
-  GameServer_ConvertVarsForNetwork(&v, 0);
-  v.network_version = 2900;
-  GameServer_ConvertVarsForNetwork(&v, 1);
+  GameServerVars v = MakeVars(1, [&](GameServerVars* w) { w->network_version = 2900; });
   EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, &v, sizeof(v), 0));
   EXPECT_TRUE(t.ended);
   EXPECT_NE(c.GetVars()->valid, 1);
@@ -107,10 +107,7 @@ TEST(GameClient, QueuedMessagesKeepTheirOrder) {
   c.Setup();
   // A state that names no such seat yet waits in the queue; what follows
   // waits behind it.
-  GameServerVars v = MakeVars(1);
-  GameServer_ConvertVarsForNetwork(&v, 0);
-  v.players[2].type = -1;
-  GameServer_ConvertVarsForNetwork(&v, 1);
+  GameServerVars v = MakeVars(1, [&](GameServerVars* w) { w->players[2].type = -1; });
   c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS_NEED, &v, sizeof(v), 0);
   EXPECT_EQ(c.GetQueueLength(), 1);
   GsMsgReadyForPassing rfp;
@@ -144,11 +141,10 @@ TEST(GameClient, AForeignPassRequestsASync) {
   eng_main_current_time = 10.0;
   GameClient c(&st, 0);
   c.Setup();
-  GameServerVars v = MakeVars(2);
-  GameServer_ConvertVarsForNetwork(&v, 0);
-  v.piles[1].hand[0] = HeartsTestCard("2C");
-  v.piles[1].hand_count = 1;
-  GameServer_ConvertVarsForNetwork(&v, 1);
+  GameServerVars v = MakeVars(2, [&](GameServerVars* w) {
+    w->piles[1].hand[0] = HeartsTestCard("2C");
+    w->piles[1].hand_count = 1;
+  });
   ASSERT_TRUE(c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, &v, sizeof(v), 0));
   GsMsgClientsCardsToPass pass = {1, 1, {HeartsTestCard("AS"), {-1, -1}, {-1, -1}}};
   EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_CARDS_TO_PASS, &pass, sizeof(pass), 0));
@@ -177,10 +173,7 @@ TEST(GameClient, RefusesAStateWithAnIndexOutsideTheTable) {
     eng_main_current_time = 10.0;
     GameClient c(&t, 0);
     c.Setup();
-    GameServerVars v = MakeVars(2);
-    GameServer_ConvertVarsForNetwork(&v, 0);
-    k.damage(&v);
-    GameServer_ConvertVarsForNetwork(&v, 1);
+    GameServerVars v = MakeVars(2, k.damage);
     LogReset();
     EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, &v, sizeof(v), 0));
     EXPECT_TRUE(LogContains(std::string("Bad server state (") + k.logged + ")")) << LastLogLine();
@@ -212,10 +205,7 @@ TEST(GameClient, RefusesAStateWithAnImpossiblePlayerCount) {
     eng_main_current_time = 10.0;
     GameClient c(&t, 0);
     c.Setup();
-    GameServerVars v = MakeVars(2);
-    GameServer_ConvertVarsForNetwork(&v, 0);
-    v.num_players = static_cast<EngInt8>(count);
-    GameServer_ConvertVarsForNetwork(&v, 1);
+    GameServerVars v = MakeVars(2, [&](GameServerVars* w) { w->num_players = static_cast<EngInt8>(count); });
     for (int id : {GS_MSG_SERVER_VARS, GS_MSG_SERVER_VARS_NEED}) {
       EXPECT_FALSE(c.IncomingMessageFromGameServer(static_cast<EngUInt8>(id), &v, sizeof(v), 0));
       EXPECT_NE(c.GetVars()->valid, 1);

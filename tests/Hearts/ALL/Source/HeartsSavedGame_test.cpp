@@ -22,6 +22,7 @@
 #include "EngTestFiles.h"
 #include "Hearts.h"
 #include "HeartsSavedGame.h"
+#include "HeartsTestTable.h"
 #include "Passing.h"
 #include "PrefFolder.h"
 #include "Scripts.h"
@@ -60,12 +61,7 @@ class SavedGame : public ::testing::Test {
     tables_[i].reset(new Hearts(nullptr));
     for (int s = 0; s < 5; s++) tables_[i]->SetScriptFolder(s, TestResourceDir().c_str());
     HeartsTableSetup setup;
-    memset(&setup, 0, sizeof(setup));
-    RulesSetDefaultRules(&setup.rules);
-    PlayersSetDefaultSettings(&setup.players);
-    setup.players.num_seats = static_cast<EngUInt8>(seats);
-    strcpy(setup.local_name, "Tester");
-    setup.local_seat = local_seat;
+    HeartsTestTableSetup(seats, local_seat, nullptr, &setup);
     tables_[i]->SetSetup(setup);
     return tables_[i].get();
   }
@@ -235,10 +231,9 @@ TEST_F(SavedGame, OutOfRangeIndexesAndCountsAreRefusedAndKept) {
     ASSERT_TRUE(EngEncryptionEncryptAndWriteToFile(DefaultFile().c_str(), bytes.data(), kRecord));
     const std::string on_disk = ReadFileBytes(DefaultFile());
     LogReset();
-    EXPECT_FALSE(t->IsSavedGameOk(nullptr));
+    EXPECT_FALSE(t->ResumeSavedGame(0, nullptr));
     EXPECT_TRUE(LogContains(d.logged)) << LastLogLine();
     EXPECT_EQ(ReadFileBytes(DefaultFile()), on_disk) << "a damaged game is kept as it is";
-    EXPECT_FALSE(t->ResumeSavedGame(0, nullptr));
   }
 }
 
