@@ -4,8 +4,10 @@ small, valid inputs of each kind, so that fuzzing starts from the formats'
 real shapes. Run again after changing a seed below."""
 import base64
 import io
+import json
 import os
 import struct
+import sys
 import zlib
 
 from PIL import Image
@@ -178,3 +180,102 @@ PLAYERS = [(11, 1005, 77, b"Alice"), (22, 1006, 78, b"Bob"), (33, 1007, 79, b"Ca
 put("ConnectedGame", "host", connected_game(1, 0, PLAYERS, 11) + struct.pack("<QQ", 22, 33))
 put("ConnectedGame", "host_missing_player", connected_game(1, 0, PLAYERS, 11) + struct.pack("<Q", 22))
 put("ConnectedGame", "guest", connected_game(0, 2, PLAYERS, 11))
+
+# Data-query replies: the reply as it comes, or the JSON a "Y " reply packs.
+put("DataQueryReply", "code_only_json", '{"rc":3}')
+put("DataQueryReply", "rows_not_an_array_json", '{"rc":0,"num_cols":2,"rows":{}}')
+put("DataQueryReply", "missing_cells_json", '{"rc":0,"num_cols":4,"rows":[{},{"_2":"x"},{}]}')
+put("DataQueryReply", "huge_table_json", '{"rc":0,"num_cols":65536,"rows":[' + ",".join(["{}"] * 300) + "]}")
+put("DataQueryReply", "no_reply", "N " + "A" * 40)
+
+# A saved game: the first byte picks one of the harness's played games (its
+# top bit a local human seat), then each [offset lo][offset hi][value] sets a
+# byte of the record's fields. Offsets below 3,396 are the record's bytes from
+# the table's block (record offset 48) to the end of the server state; above,
+# each card group (the deck, then seats 0..4 with six groups each) has 157
+# slots: its card count, then suit, rank and face of each card.
+SAVED_HEAD = 48
+GROUPS = 3396
+VARS = 1104           # the server state in the record
+TABLE = 48            # the table's block in the record
+
+
+def edit(record_offset, value):
+    x = record_offset - SAVED_HEAD
+    return bytes([x & 0xFF, x >> 8, value & 0xFF])
+
+
+for moment in range(4):
+    put("SavedGame", "game_%d" % moment, bytes([moment]))
+    put("SavedGame", "game_%d_human" % moment, bytes([0x80 | moment]))
+put("SavedGame", "negative_dealer", bytes([1]) + edit(VARS + 1753, -1))
+put("SavedGame", "cards_per_hand", bytes([1]) + edit(VARS + 896, 30))
+put("SavedGame", "leader_outside", bytes([1]) + edit(VARS + 1797 + 26, 9))
+put("SavedGame", "pass_target", bytes([0]) + edit(VARS + 1755 + 8, 7))
+put("SavedGame", "table_leader", bytes([2]) + edit(TABLE + 912 + 133, -1))
+put("SavedGame", "deck_count", bytes([0]) + bytes([GROUPS & 0xFF, GROUPS >> 8, 60]))
+put("SavedGame", "hand_card", bytes([1]) + bytes([(GROUPS + 157 + 2) & 0xFF, (GROUPS + 157 + 2) >> 8, 1]))
+
+
+# Statistics and awards transfer files, as JSON text (the harness deflates
+# and, for the transfer file, enciphers it).
+def stats_record(date, scores, moons, game_type=0, hands=7):
+    players = ",".join('{"CPI":%d,"AIL":2,"UN":"Player %d","UID":%d,"SC":%d,"SM":%d}' % (i, i, 100 + i, s, m)
+                       for i, (s, m) in enumerate(zip(scores, moons)))
+    return ('{"Date":%d,"GT":%d,"NP":%d,"LP":0,"NHP":%d,"GR":"BBBACACAXXXXXXXXX","Players":[%s]}'
+            % (date[0] * 416 + date[1] * 32 + date[2], game_type, len(scores), hands, players))
+
+
+STATS = ('{"Version":2.200000047683716,"SGames":[' + stats_record((2026, 3, 2), [40, 40, 75, 90], [0, 1, 0, 0]) + ","
+         + stats_record((2025, 12, 31), [10, 20, 30], [0, 0, 1], 2, 9) + "]%s}")
+put("Statistics", "two_games", b"\x00" + (STATS % "").encode("latin-1"))
+put("Statistics", "network_only", b"\x03" + (STATS % "").encode("latin-1"))
+put("Statistics", "repeated", b"\x00" + ('{"Version":2.2,"SGames":[' + ",".join(
+    [stats_record((2026, 1, 5), [26, 0, 52, 78], [1, 0, 0, 0])] * 3) + "]}").encode("latin-1"))
+put("AwardsTransfer", "bob", STATS % ',"User":"Bob"')
+put("AwardsTransfer", "no_games", '{"Version":2.2,"User":"Bob"}')
+
+
+# Deck settings files: the standard decks' own, and one with numbers beyond
+# their range.
+DECKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Resources", "Deck Settings")
+for name in sorted(os.listdir(DECKS)):
+    with open(os.path.join(DECKS, name), "rb") as f:
+        put("DeckSettings", name.replace(" ", "_"), f.read())
+put("DeckSettings", "out_of_range.dat", "MCG_MAIN_PIPS_X: 1e30\r\nMCG_SIDE_PIPS_W: nan\r\nMCG_HEARTS_COL: inf 0 0\r\n"
+    "MCG_RANKS_ON: 2\r\nMCG_SIDE_PIPS_ON: 3\r\nMCG_ADD_PIPS_TO_COURT_CARDS: 1\r\n")
+
+
+# The deck generator's 204-byte settings record of the default look, field by
+# field as CardsGenSettingsToBytes writes it.
+def gen_record(overrides=None):
+    out = bytearray(204)
+    floats = {0: 0.0, 8: 1, 12: 1, 16: 1, 20: 0.5, 24: 0.742, 28: 0, 32: 0, 40: 0.1, 44: 0.1, 48: 1, 52: 1,
+              80: 1.0, 84: 0.3, 88: 0.2, 92: 0.23, 96: 0.45, 100: 0.16, 104: 0.1, 108: 0.13, 112: 0.13,
+              116: 0.2, 120: 0.24, 124: 0.43, 136: 0.1, 140: 0.05, 144: 1, 148: 1, 160: 1, 164: 1, 168: 0.85,
+              172: 1, 176: 0, 180: 0, 188: 0.16, 192: 0.15, 196: 1, 200: 1}
+    floats.update(overrides or {})
+    for offset, value in floats.items():
+        struct.pack_into("<f", out, offset, value)
+    out[38] = out[128] = out[129] = 1
+    struct.pack_into("<i", out, 156, 1)
+    struct.pack_into("<i", out, 184, 2)
+    return bytes(out)
+
+
+put("DeckGenRecord", "default", gen_record())
+put("DeckGenRecord", "far_pips", gen_record({176: 1e30, 180: -1e30}))
+put("DeckGenRecord", "not_numbers", gen_record({196: float("nan"), 84: float("inf")}))
+
+
+# Keychain items of the file store: the friends list's item with its block
+# packed under the store's cipher key by the web service's own codec.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "fernhollow-web"))
+from fernhollow_web import pack  # noqa: E402
+
+FRIENDS = b'{"Version":1,"Friends":[{"nm":"Bob","em":"b@x.test","st":1}]}\0'
+SECRET = pack("QzTarbellMon583", FRIENDS)
+put("KeychainItem", "friends.item", json.dumps({"service": "FHs DataFrn ", "account": "DataFrn",
+                                                 "label": "FHs DataFrn ", "secret": SECRET}))
+put("KeychainItem", "service_not_text.item", json.dumps({"service": 7, "account": "DataFrn", "secret": SECRET}))
+put("KeychainItem", "not_an_object.item", json.dumps(["FHs DataFrn ", "DataFrn", SECRET]))

@@ -10,6 +10,7 @@
 #include "EngFile.h"
 #include "EngMemory.h"
 #include "EngMiscSleep.h"
+#include "EngMiscString.h"
 #include "EngSettings.h"
 
 namespace {
@@ -21,6 +22,8 @@ const double kLockSeconds = 2.0;
 // A transfer that moves fewer bytes than this for the time-out's length is
 // given up even before the total limit.
 const long kLowSpeedBytes = 1;
+// An upload's reply is a short "Y <count>": a longer one is not read on.
+const EngUInt32 kUploadReplyLimit = 4096;
 
 double MonotonicSeconds() {
   struct timespec ts;
@@ -184,28 +187,33 @@ size_t CurlInterface::WriteFileCB(char* ptr, size_t size, size_t count, void* co
   CurlInterface* ci = static_cast<CurlInterface*>(context);
   if (!ci_curl_setup || ci->m_setup != kSetupMarker || !ci->m_file) return 0;
   size_t n = size * count;
+  // A reply without a length is only measured as it arrives.
+  if (n > ci->m_capacity - ci->m_downloaded) {
+    ci->m_too_large = 1;
+    return 0;
+  }
   size_t written = ci->m_file->FWrite(ptr, static_cast<EngUInt32>(n));
   ci->m_downloaded += static_cast<EngUInt32>(written);
   return written;
 }
 
+// Keeps the start of the reply, which may arrive in pieces; it is judged
+// after the transfer.
 size_t CurlInterface::UploadReplyCB(char* ptr, size_t size, size_t count, void* context) {
   CurlInterface* ci = static_cast<CurlInterface*>(context);
   size_t n = size * count;
-  ci->m_server_count = 0;
   if (n == 0) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No buffer.");
     return 0;
   }
-  char chunk[64];
-  size_t k = n < sizeof(chunk) - 1 ? n : sizeof(chunk) - 1;
-  memcpy(chunk, ptr, k);
-  chunk[k] = 0;
-  if (ci->m_verbose) fprintf(stderr, "Data: [%s]\n", chunk);
-  if (k >= 2 && chunk[0] == 'Y' && chunk[1] == ' ')
-    ci->m_server_count = static_cast<EngUInt32>(strtoul(chunk + 2, nullptr, 10));
-  else
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Problem: [%s].", chunk);
+  const size_t have = strlen(ci->m_reply_head);
+  const size_t room = sizeof(ci->m_reply_head) - 1 - have;
+  const size_t k = n < room ? n : room;
+  memcpy(ci->m_reply_head + have, ptr, k);
+  ci->m_reply_head[have + k] = 0;
+  if (ci->m_verbose && k) fprintf(stderr, "Data: [%s]\n", ci->m_reply_head + have);
+  if (n > kUploadReplyLimit - ci->m_reply_length) return 0;
+  ci->m_reply_length += static_cast<EngUInt32>(n);
   return n;
 }
 
@@ -331,7 +339,7 @@ EngUInt32 CurlInterface::GetDownloadedDataSize() {
   return m_buffer[1] == '\n' ? m_downloaded - 2 : m_downloaded - 1;
 }
 
-char CurlInterface::DownloadFromUrlToFile(const char* url, const char* query, EngUInt32,
+char CurlInterface::DownloadFromUrlToFile(const char* url, const char* query, EngUInt32 max_size,
                                           char text_mode, const char* path, int time_out,
                                           char* aborted) {
   const char* func = __PRETTY_FUNCTION__;
@@ -341,11 +349,14 @@ char CurlInterface::DownloadFromUrlToFile(const char* url, const char* query, En
     return 0;
   }
   Exit();
-  if (!url || !url[0] || !path || !path[0] || strlen(path) >= sizeof(m_file_path)) {
+  if (!url || !url[0] || !path || !path[0] || strlen(path) >= sizeof(m_file_path) || max_size == 0) {
     DebugErrorAlt(func, "Parameters error.");
     return 0;
   }
   if (aborted) *aborted = 0;
+  m_capacity = max_size;
+  m_downloaded = 0;
+  m_too_large = 0;
   EngFileDeleteIfExists(path, 0);
   m_file = new EngFile();
   if (!m_file->CreateForWriting(path, text_mode)) {
@@ -380,6 +391,9 @@ char CurlInterface::DownloadFromUrlToFile(const char* url, const char* query, En
     if (rc == CURLE_OK && ++stage) rc = curl_easy_setopt(m_curl_e, CURLOPT_CONNECTTIMEOUT, limit);
     if (rc == CURLE_OK && ++stage) rc = curl_easy_setopt(m_curl_e, CURLOPT_LOW_SPEED_TIME, limit);
     if (rc == CURLE_OK) rc = curl_easy_setopt(m_curl_e, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
+    // A reply that announces its length is refused before its first byte.
+    if (rc == CURLE_OK && ++stage)
+      rc = curl_easy_setopt(m_curl_e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_size));
     if (!CurlInterface_SetSafeOptions(m_curl_e) && rc == CURLE_OK) rc = CURLE_UNKNOWN_OPTION;
   }
   BeginPerform(1);
@@ -393,6 +407,8 @@ char CurlInterface::DownloadFromUrlToFile(const char* url, const char* query, En
   EngFree(full_url, 1, func);
   if (exiting) {
     if (aborted) *aborted = 1;
+  } else if (m_too_large || rc == CURLE_FILESIZE_EXCEEDED) {
+    DebugErrorAlt(func, "Reply larger than %u bytes.", max_size);
   } else if (rc != CURLE_OK) {
     if (rc == CURLE_COULDNT_CONNECT)
       DebugErrorAlt(func, "Could not connect.");
@@ -435,6 +451,8 @@ char CurlInterface::UploadToUrl(const char* url, const void* data, EngUInt32 len
     EngMutexLock lock(m_mutex);
     m_upload_size = length;
     m_server_count = 0;
+    m_reply_head[0] = 0;
+    m_reply_length = 0;
     m_upload_progress = 0;
     headers = curl_slist_append(nullptr, "Content-Type: text/xml");
     long limit = time_out > 0 ? time_out : 1;
@@ -481,6 +499,16 @@ char CurlInterface::UploadToUrl(const char* url, const void* data, EngUInt32 len
     return 0;
   }
   char ok = 0;
+  // The reply's start, judged once: "Y " and the count of bytes received.
+  if (m_reply_head[0]) {
+    if (m_reply_head[0] == 'Y' && m_reply_head[1] == ' ') {
+      m_server_count = static_cast<EngUInt32>(strtoul(m_reply_head + 2, nullptr, 10));
+    } else {
+      char excerpt[sizeof(m_reply_head)];
+      DebugErrorAlt(func, "Problem: [%s].",
+                    EngMiscPrintableExcerpt(m_reply_head, sizeof(m_reply_head), excerpt, sizeof(excerpt)));
+    }
+  }
   if (rc == CURLE_OK) {
     if (!StatusIsSuccess(func)) {
     } else if (m_server_count == 0) {
@@ -494,7 +522,7 @@ char CurlInterface::UploadToUrl(const char* url, const void* data, EngUInt32 len
   } else if (rc == CURLE_ABORTED_BY_CALLBACK) {
     if (m_verbose) DebugInfoAlt(func, "Upload aborted.");
   } else if (rc == CURLE_WRITE_ERROR) {
-    DebugErrorAlt(func, "Write error.");
+    DebugErrorAlt(func, "Reply longer than %u bytes.", kUploadReplyLimit);
   } else if (rc == CURLE_COULDNT_CONNECT) {
     DebugErrorAlt(func, "Could not connect.");
   } else {

@@ -55,12 +55,17 @@ class CurlInterface {
   // Null with "No Data" when nothing was downloaded.
   char* GetDownloadedData();
   EngUInt32 GetDownloadedDataSize();
-  // GET into a new file at path (an existing file is deleted first); on any
-  // failure no file is left at path.
-  char DownloadFromUrlToFile(const char* url, const char* query, EngUInt32 unused_size,
+  // GET into a new file at path (an existing file is deleted first) of at
+  // most max_size bytes: a longer reply ends the transfer and fails with
+  // "Reply larger than %u bytes.". On any failure no file is left at path.
+  // max_size 0 is refused ("Parameters error.").
+  char DownloadFromUrlToFile(const char* url, const char* query, EngUInt32 max_size,
                              char text_mode, const char* path, int time_out, char* aborted);
   // POST of data with "Content-Type: text/xml"; succeeds when the server
-  // answers "Y " and exactly length.
+  // answers "Y " and exactly length. The reply is judged once, when it has
+  // arrived: another answer is logged once ("Problem: [%s]." with its start,
+  // cut and printable), and a reply longer than 4,096 bytes ends the request
+  // as a failure.
   char UploadToUrl(const char* url, const void* data, EngUInt32 length, int time_out,
                    char* aborted);
 
@@ -98,6 +103,11 @@ class CurlInterface {
   EngUInt32 m_capacity = 0;
   EngUInt32 m_upload_size = 0;
   EngUInt32 m_server_count = 0;
+  // The start of an upload's reply and the whole reply's length so far.
+  char m_reply_head[64] = {0};
+  EngUInt32 m_reply_length = 0;
+  // Set by the file writer when the reply passed the caller's limit.
+  char m_too_large = 0;
   float m_upload_progress = 0;
   char m_skip_newlines = 0;
   EngFile* m_file = nullptr;

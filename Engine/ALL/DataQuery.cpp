@@ -20,6 +20,7 @@ const EngUInt32 kDefaultCapacity = 65536;
 const int kTimeOut = 15;
 const size_t kRelayTextSize = 1024;
 const EngUInt32 kRelayReplyCapacity = 2064;
+const size_t kLoggedReplySize = 256;
 
 const char* Safe(const char* text) { return text ? text : ""; }
 
@@ -29,7 +30,9 @@ DataQueryResult* Fail(DataQueryResult* result) {
 }
 
 // Fills the table from the "rows" array; false after logging and with the
-// result's memory still owned by the result.
+// result's memory still owned by the result. A missing cell is logged once
+// per reply (the first, and how many there were): a damaged reply may miss
+// thousands.
 bool ReadRows(DataQueryResult* result, const json::Array& rows, const char* func) {
   const EngUInt32 n = static_cast<EngUInt32>(rows.Size());
   result->rows = static_cast<char***>(EngMalloc(sizeof(char**) * n, func, 1));
@@ -39,6 +42,7 @@ bool ReadRows(DataQueryResult* result, const json::Array& rows, const char* func
     result->rows[i] = static_cast<char**>(EngMalloc(sizeof(char*) * result->num_cols, func, 1));
     if (!result->rows[i]) return false;
   }
+  EngUInt32 missing = 0;
   for (EngUInt32 i = 0; i < n; ++i) {
     const json::Object* row;
     try {
@@ -51,7 +55,7 @@ bool ReadRows(DataQueryResult* result, const json::Array& rows, const char* func
       char name[16];
       snprintf(name, sizeof(name), "_%u", j);
       if (row->Find(name) == row->End()) {
-        DebugErrorAlt(func, "No data for [%u,%u]", i, j);
+        if (missing++ == 0) DebugErrorAlt(func, "No data for [%u,%u]", i, j);
         continue;
       }
       const char* text = EngJsonGetStringFromObjectElement(*row, name, 1);
@@ -66,6 +70,7 @@ bool ReadRows(DataQueryResult* result, const json::Array& rows, const char* func
       }
     }
   }
+  if (missing > 1) DebugErrorAlt(func, "No data for %u cells in all.", missing);
   return true;
 }
 
@@ -98,14 +103,16 @@ DataQueryResult* DataQueryResultFromReply(const char* reply, EngUInt32 size, con
     DebugErrorAlt(func, "No data.");
     return nullptr;
   }
+  // The server's text reaches the log cut and printable.
+  char excerpt[kLoggedReplySize];
   if (size >= 2 && reply[0] == 'X' && reply[1] == ' ') {
-    DebugErrorAlt(func, "%s", reply + 2);
+    DebugErrorAlt(func, "%s", EngMiscPrintableExcerpt(reply + 2, size - 2, excerpt, sizeof(excerpt)));
     return nullptr;
   }
-  // "Y" and one more character before the packed text; a reply too short to
-  // hold any is as unexpected as one of another form.
-  if (size < 3 || (reply[0] != 'Y' && reply[1] != ' ')) {
-    DebugErrorAlt(func, "Unexpected result: [%s]", reply);
+  // "Y " before the packed text; a reply too short to hold any is as
+  // unexpected as one of another form.
+  if (size < 3 || reply[0] != 'Y' || reply[1] != ' ') {
+    DebugErrorAlt(func, "Unexpected result: [%s]", EngMiscPrintableExcerpt(reply, size, excerpt, sizeof(excerpt)));
     return nullptr;
   }
   EngUInt32 text_length = 0;
@@ -140,10 +147,13 @@ DataQueryResult* DataQueryResultFromReply(const char* reply, EngUInt32 size, con
   if (rows->GetKind() != json::UnknownElement::kArray || cols == 0) return result;
   const json::Array& array = *rows;
   if (array.Empty()) return result;
-  // Every column of a row costs the reply some bytes, so a count beyond the
-  // reply's size can only be damage; refusing it avoids a huge table.
-  if (cols > capacity) {
-    DebugErrorAlt(func, "Bad data (num_cols %u).", static_cast<unsigned>(cols));
+  // A reply of capacity bytes cannot carry more cells than that, so a larger
+  // table can only be damage (a few packed bytes can ask for thousands of
+  // empty rows of 65,536 columns); refusing it avoids a huge table.
+  const EngUInt64 cells = static_cast<EngUInt64>(cols) * array.Size();
+  if (cols > capacity || cells > capacity) {
+    DebugErrorAlt(func, "Bad data (num_cols %u, %u rows).", static_cast<unsigned>(cols),
+                  static_cast<unsigned>(array.Size()));
     return Fail(result);
   }
   result->num_cols = cols;
@@ -214,7 +224,7 @@ char DataOutputQueryResult(const DataQueryResult* result) {
     return 0;
   }
   const char* dashes = "--------------------------";
-  char ok = 1;
+  EngUInt32 missing = 0;
   DebugPlainText("%s", dashes);
   DebugPlainText("%u %u %u", result->result_code, result->num_rows, result->num_cols);
   DebugPlainText("%s", dashes);
@@ -224,8 +234,7 @@ char DataOutputQueryResult(const DataQueryResult* result) {
     for (EngUInt32 j = 0; j < result->num_cols; ++j) {
       const char* cell = result->rows && result->rows[i] ? result->rows[i][j] : nullptr;
       if (!cell) {
-        DebugErrorAlt(__PRETTY_FUNCTION__, "No value for [%u,%u]", i, j);
-        ok = 0;
+        if (missing++ == 0) DebugErrorAlt(__PRETTY_FUNCTION__, "No value for [%u,%u]", i, j);
         continue;
       }
       if (n + strlen(cell) + 5 < 1018)
@@ -235,7 +244,8 @@ char DataOutputQueryResult(const DataQueryResult* result) {
     DebugPlainText("%s", line);
   }
   DebugPlainText("%s", dashes);
-  return ok;
+  if (missing > 1) DebugErrorAlt(__PRETTY_FUNCTION__, "No value for %u cells in all.", missing);
+  return missing ? 0 : 1;
 }
 
 DataQueryResult* DataQuerySQL(const char* query, EngUInt32) {
@@ -290,6 +300,8 @@ char SendEmail(const char* sender_name, const char* second, const char* recipien
   const char* reply = request.GetDownloadedData();
   if (strcmp(reply, "Y") == 0) return 1;
   DebugErrorAlt(func, "Got unexpected result from web.");
-  printf("RETURNED:\n%s\n", reply);
+  char excerpt[kRelayReplyCapacity];
+  printf("RETURNED:\n%s\n",
+         EngMiscPrintableExcerpt(reply, request.GetDownloadedDataSize(), excerpt, sizeof(excerpt)));
   return 0;
 }

@@ -37,11 +37,14 @@ DataQueryResult* DataQueryURL(const char* url, const json::Object* object, const
                               EngUInt32 capacity);
 void DataFreeQueryResult(DataQueryResult* result);
 // Judges a script's reply (a text of size characters and a zero, after the
-// skipped leading newlines): "X " and a message, or "Y" and packed JSON under
-// key. capacity bounds the column count.
+// skipped leading newlines): "X " and a message, or "Y " and packed JSON under
+// key; anything else fails. capacity bounds the table's cells (rows times
+// columns), as a reply of that many bytes cannot hold more. The server's text
+// is logged cut and printable; missing cells are logged once per reply.
 DataQueryResult* DataQueryResultFromReply(const char* reply, EngUInt32 size, const char* key,
                                           EngUInt32 capacity);
-// Writes the result to the debug log; 0 when a cell is missing.
+// Writes the result to the debug log; 0 when a cell is missing (logged once
+// per result).
 char DataOutputQueryResult(const DataQueryResult* result);
 // Query texts written by the client are refused: no script of the service
 // runs them. Always null.

@@ -106,6 +106,21 @@ char AddSlots(json::Object* object, const char* name, const std::vector<Slot>& s
   }
 }
 
+// The member of that kind, or null after logging (with report) what the
+// model's access would have thrown. Absent members are common in files, and
+// an exception per absent member made loading a large file slow.
+const json::UnknownElement* TolerantMember(const json::Object& object, const char* name,
+                                           json::UnknownElement::Kind kind, char report,
+                                           const char* func) {
+  auto it = object.Find(name);
+  if (it != object.End() && it->element.GetKind() == kind) return &it->element;
+  if (report) {
+    const std::string why = it == object.End() ? std::string("Object name not found: ") + name : "Bad cast";
+    DebugErrorAlt(func, "Exception <%s> for element <%s>", why.c_str(), name);
+  }
+  return nullptr;
+}
+
 template <typename T>
 char GetTolerant(const json::Object& object, const char* name, T* out, char report,
                  T (*convert)(double), const char* func) {
@@ -114,13 +129,10 @@ char GetTolerant(const json::Object& object, const char* name, T* out, char repo
     return 0;
   }
   *out = 0;
-  try {
-    *out = convert(NumberMember(object, name).Value());
-    return 1;
-  } catch (const json::Exception& e) {
-    if (report) DebugErrorAlt(func, "Exception <%s> for element <%s>", e.what(), name);
-    return 0;
-  }
+  const json::UnknownElement* e = TolerantMember(object, name, json::UnknownElement::kNumber, report, func);
+  if (!e) return 0;
+  *out = convert(static_cast<const json::Number&>(*e).Value());
+  return 1;
 }
 
 template <typename T>
@@ -393,14 +405,11 @@ char EngJsonGetStringFromObjectElement(const json::Object& object, const char* n
     return 0;
   }
   buffer[0] = 0;
-  try {
-    const json::String& s = object[name];
-    EngSafeStrcpy(buffer, s.Value().c_str(), static_cast<size_t>(size));
-    return 1;
-  } catch (const json::Exception& e) {
-    if (report) DebugErrorAlt(__PRETTY_FUNCTION__, "Exception <%s> for element <%s>", e.what(), name);
-    return 0;
-  }
+  const json::UnknownElement* e =
+      TolerantMember(object, name, json::UnknownElement::kString, report, __PRETTY_FUNCTION__);
+  if (!e) return 0;
+  EngSafeStrcpy(buffer, static_cast<const json::String&>(*e).Value().c_str(), static_cast<size_t>(size));
+  return 1;
 }
 
 const char* EngJsonGetStringFromObjectElement(const json::Object& object, const char* name,
@@ -409,13 +418,9 @@ const char* EngJsonGetStringFromObjectElement(const json::Object& object, const 
     DebugStandardError(__PRETTY_FUNCTION__, BAPA);
     return nullptr;
   }
-  try {
-    const json::String& s = object[name];
-    return s.Value().c_str();
-  } catch (const json::Exception& e) {
-    if (report) DebugErrorAlt(__PRETTY_FUNCTION__, "Exception <%s> for element <%s>", e.what(), name);
-    return nullptr;
-  }
+  const json::UnknownElement* e =
+      TolerantMember(object, name, json::UnknownElement::kString, report, __PRETTY_FUNCTION__);
+  return e ? static_cast<const json::String&>(*e).Value().c_str() : nullptr;
 }
 
 char EngJsonGetCharFromObjectElement(const json::Object& o, const char* n, char* out, char r) {

@@ -77,6 +77,32 @@ EngUInt32 EngMathRoundFloatToUnsignedLong(float x) {
   return r < 0 ? 0u : static_cast<EngUInt32>(r);
 }
 
+EngInt32 EngMathTruncate(float x) {
+  const double d = static_cast<double>(x);
+  if (!(d > -2147483649.0 && d < 2147483648.0)) return d > 0 ? 2147483647 : (d < 0 ? -2147483647 - 1 : 0);
+  return static_cast<EngInt32>(d);
+}
+
+char EngMathIsInRange(float x, float min, float max) { return x >= min && x <= max ? 1 : 0; }
+
+char EngMathIsAreaInside(EngInt32 x, EngInt32 y, EngInt32 w, EngInt32 h, EngInt32 width, EngInt32 height) {
+  return x >= 0 && y >= 0 && w >= 0 && h >= 0 && x <= width && y <= height && w <= width - x &&
+                 h <= height - y
+             ? 1
+             : 0;
+}
+
+EngInt32 EngMathAddSaturated(EngInt32 a, EngInt32 b) {
+  EngInt32 sum;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? 2147483647 : -2147483647 - 1;
+}
+
+EngUInt32 EngMathAddSaturatedUnsigned(EngUInt32 a, EngUInt32 b) {
+  EngUInt32 sum;
+  return __builtin_add_overflow(a, b, &sum) ? 0xFFFFFFFFu : sum;
+}
+
 float EngMathGetSignFloat(float x) {
   if (x > 0) return 1.0f;
   if (x < 0) return -1.0f;

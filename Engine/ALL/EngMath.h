@@ -91,6 +91,20 @@ EngInt32 EngMathRoundDouble(double x);
 EngInt32 EngMathRoundLong(double x);
 // The same rounding; a negative result becomes 0.
 EngUInt32 EngMathRoundFloatToUnsignedLong(float x);
+// Truncation toward zero; values beyond the 32-bit range saturate and NaN
+// gives 0, where a plain conversion would be undefined.
+EngInt32 EngMathTruncate(float x);
+// Whether min <= x <= max: false for NaN and for an infinity outside.
+// The check for a number read from a file before it is used.
+char EngMathIsInRange(float x, float min, float max);
+// Whether the w x h area at (x, y) lies inside 0..width x 0..height (x, y,
+// w and h not negative). Written with no sum that could overflow, so it holds
+// for any values, however large.
+char EngMathIsAreaInside(EngInt32 x, EngInt32 y, EngInt32 w, EngInt32 h, EngInt32 width, EngInt32 height);
+// Sums that stop at the type's limits instead of wrapping, for counts added
+// up from records of a file.
+EngInt32 EngMathAddSaturated(EngInt32 a, EngInt32 b);
+EngUInt32 EngMathAddSaturatedUnsigned(EngUInt32 a, EngUInt32 b);
 
 float EngMathGetSignFloat(float x);            // -1, 0 or 1
 char EngMathSameSignFloat(float a, float b);   // zero matches either sign

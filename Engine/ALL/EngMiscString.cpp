@@ -284,6 +284,23 @@ char EngMiscIsFilenamePicture(const char* name) {
   return 0;
 }
 
+const char* EngMiscPrintableExcerpt(const char* text, size_t length, char* out, size_t size) {
+  if (!out || size == 0) return out;
+  size_t n = 0;
+  bool cut = false;
+  for (size_t i = 0; text && i < length && text[i]; i++) {
+    if (n + 1 >= size) {
+      cut = true;
+      break;
+    }
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    out[n++] = c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+  }
+  out[n] = 0;
+  if (cut && n >= 3) memcpy(out + n - 3, "...", 3);
+  return out;
+}
+
 // ---------------------------------------------------------------------------
 // Checks
 

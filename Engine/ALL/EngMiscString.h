@@ -55,6 +55,12 @@ const char* EngMiscGetVersionAsString(float version);
 // bits + 1 bytes a binary text of that many bits would take) into out.
 char* EngMiscShowBinary(EngUInt32 value, int bits, char* out);
 
+// A peer's text made fit for one log line: the first length bytes (up to a
+// zero) cut to size - 1 characters, "..." in place of its last three when
+// cut, and every byte outside printable ASCII written as '?'. Returns out
+// (empty for a null text).
+const char* EngMiscPrintableExcerpt(const char* text, size_t length, char* out, size_t size);
+
 // ---------------------------------------------------------------------------
 // File names (the last dot counts)
 

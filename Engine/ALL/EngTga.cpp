@@ -6,6 +6,7 @@
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngImageLimits.h"
+#include "EngMath.h"
 #include "EngMemory.h"
 #include "EngTexturePixels.h"
 
@@ -37,10 +38,12 @@ void EngTgaSwapRowWordOrder(void* row, eint count) {
 #endif
 }
 
+// A channel 0..1 as its byte; anything outside (NaN too) gives 0 before any
+// conversion, which for a huge value would be undefined.
 static EngUInt32 FloatToByteBits(float v, int shift) {
-  long b = static_cast<long>(v * 255.0f);
-  if (b < 0 || b > 255) return 0;
-  return static_cast<EngUInt32>(b) << shift;
+  const float scaled = v * 255.0f;
+  if (!(scaled >= 0.0f && scaled < 256.0f)) return 0;
+  return static_cast<EngUInt32>(scaled) << shift;
 }
 
 EngUInt32 EngTga::MakeWord(float r, float g, float b, float a) {
@@ -301,8 +304,8 @@ char EngTga::CreateFromTwiceSizeData(const EngTga* other, char create) {
 char EngTga::SetDataPartColour(eint x, eint y, eint width, eint height, float r, float g, float b, float a) {
   if (width < 0) width = m_width;
   if (height < 0) height = m_height;
-  if (!m_data || m_bpp != 32 || x < 0 || y < 0 || x >= m_width || y >= m_height || x + width > m_width ||
-      y + height > m_height) {
+  if (!m_data || m_bpp != 32 || x >= m_width || y >= m_height ||
+      !EngMathIsAreaInside(x, y, width, height, m_width, m_height)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid parameters");
     return 0;
   }

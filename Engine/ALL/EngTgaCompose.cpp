@@ -6,6 +6,7 @@
 
 #include "EngDebug.h"
 #include "EngJpeg.h"
+#include "EngMath.h"
 #include "EngTga.h"
 
 static EngUInt32 Channel(EngUInt32 word, int shift) { return (word >> shift) & 0xFF; }
@@ -14,8 +15,11 @@ static EngUInt32 ClampByte(long v) { return v < 0 ? 0 : (v > 255 ? 255 : static_
 
 // A weight or alpha after the fill's factor: below 1 the factor scales it, or
 // with invert-fade scales its distance from opaque.
+// A factor below 0 (or NaN) counts as 0, so the products stay within a byte
+// before they are converted.
 static EngUInt32 ApplyFactor(EngUInt32 value, float factor, char invert_fade) {
   if (factor >= 1) return value;
+  if (!(factor > 0)) factor = 0;
   if (invert_fade) return ClampByte(255 - static_cast<long>(static_cast<float>(255 - value) * factor));
   return ClampByte(static_cast<long>(static_cast<float>(value) * factor));
 }
@@ -104,7 +108,7 @@ char EngTga::FillFromData(eint src_width, eint src_height, eint src_bits, eint s
   if (sh < 0) sh = src_height;
   if (dw < 0) dw = m_width;
   if (dh < 0) dh = m_height;
-  if (sx < 0 || sy < 0 || sx + sw > src_width || sy + sh > src_height) {
+  if (!EngMathIsAreaInside(sx, sy, sw, sh, src_width, src_height)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid from sizes");
     return 0;
   }
@@ -112,7 +116,7 @@ char EngTga::FillFromData(eint src_width, eint src_height, eint src_bits, eint s
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid parameters");
     return 0;
   }
-  if (dx < 0 || dy < 0 || dx + dw > m_width || dy + dh > m_height) {
+  if (!EngMathIsAreaInside(dx, dy, dw, dh, m_width, m_height)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid to sizes");
     return 0;
   }

@@ -8,6 +8,7 @@
 
 #include "EngDebug.h"
 #include "EngImageLimits.h"
+#include "EngMath.h"
 #include "EngWindow.h"
 #include "EngTextureGL.h"
 #include "EngDeviceGL.h"
@@ -167,7 +168,7 @@ char EngTextureGL::TransformPixels(int type, eint x, eint y, eint w, eint h, flo
   }
   if (w < 0) w = m_width - x;
   if (h < 0) h = m_height - y;
-  if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > m_width || y + h > m_height) {
+  if (w < 1 || h < 1 || !EngMathIsAreaInside(x, y, w, h, m_width, m_height)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid sizes");
     return 0;
   }
@@ -332,11 +333,11 @@ char EngTextureGL::CopyAlphaChannelFromAnotherTexture(EngTexture* from, eint sx,
   if (sh < 0) sh = src->m_height;
   if (dw < 0) dw = m_width;
   if (dh < 0) dh = m_height;
-  if (sx < 0 || sy < 0 || sw <= 0 || sh <= 0 || sx + sw > src->m_width || sy + sh > src->m_height) {
+  if (sw <= 0 || sh <= 0 || !EngMathIsAreaInside(sx, sy, sw, sh, src->m_width, src->m_height)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid from sizes");
     return 0;
   }
-  if (dx < 0 || dy < 0 || dw <= 0 || dh <= 0 || dx + dw > m_width || dy + dh > m_height) {
+  if (dw <= 0 || dh <= 0 || !EngMathIsAreaInside(dx, dy, dw, dh, m_width, m_height)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid to sizes");
     return 0;
   }

@@ -6,6 +6,7 @@
 
 #include "EngDebug.h"
 #include "EngJpeg.h"
+#include "EngMath.h"
 #include "EngProgram.h"
 #include "EngTextureGL.h"
 #include "EngTga.h"
@@ -51,8 +52,8 @@ char EngTga::FillFromTextureData_GL(eint sx, eint sy, eint sw, eint sh, eint dx,
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid data");
     return 0;
   }
-  if (sx < 0 || sy < 0 || sx + sw > tex_width || sy + sh > tex_height || dx < 0 || dy < 0 || dx + dw > m_width ||
-      dy + dh > m_height) {
+  if (!EngMathIsAreaInside(sx, sy, sw, sh, tex_width, tex_height) ||
+      !EngMathIsAreaInside(dx, dy, dw, dh, m_width, m_height)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid sizes");
     return 0;
   }

@@ -16,6 +16,7 @@
 #include "EngSettings.h"
 #include "EngZlibUtils.h"
 #include "PrefFolder.h"
+#include "TextFile.h"
 
 namespace {
 
@@ -106,9 +107,15 @@ bool EnsureFolder(const char* func) {
 char FileAdd(const char* service, const char* account, const char* password) {
   const char* func = __PRETTY_FUNCTION__;
   if (!EnsureFolder(func)) return 0;
-  nlohmann::json item = {{"service", service}, {"account", account}, {"label", service},
-                         {"secret", password}};
-  std::string text = item.dump();
+  std::string text;
+  try {
+    nlohmann::json item = {{"service", service}, {"account", account}, {"label", service},
+                           {"secret", password}};
+    text = item.dump();
+  } catch (const nlohmann::json::exception& e) {
+    DebugErrorAlt(func, "Could not make the keychain item <%s> (%s).", service, e.what());
+    return 0;
+  }
   std::string path = ItemPath(service, account);
   if (EngFileReplaceContents(path.c_str(), text.data(), static_cast<EngUInt32>(text.size())) != 0) {
     DebugErrorAlt(func, "Could not write the keychain item <%s>", service);
@@ -116,6 +123,15 @@ char FileAdd(const char* service, const char* account, const char* password) {
   }
   chmod(path.c_str(), 0600);
   return 1;
+}
+
+// Whether the item is an object with a text member of that name (equal to
+// value when one is given).
+bool TextMemberIs(const nlohmann::json& item, const char* name, const char* value) {
+  if (!item.is_object()) return false;
+  auto it = item.find(name);
+  if (it == item.end() || !it->is_string()) return false;
+  return !value || it->get_ref<const std::string&>() == value;
 }
 
 signed char FileGet(const char* service, const char* account, std::string* secret) {
@@ -127,9 +143,10 @@ signed char FileGet(const char* service, const char* account, std::string* secre
   if (!text) return -1;
   nlohmann::json item = nlohmann::json::parse(std::string(text, length), nullptr, false);
   EngFree(text, 1, func);
-  if (item.is_discarded() || !item.is_object() || !item.contains("secret") ||
-      !item["secret"].is_string() || item.value("service", "") != service ||
-      item.value("account", "") != account) {
+  // Anyone can write this file: every member is checked for its kind before
+  // it is read, as a read of the wrong kind would throw.
+  if (!TextMemberIs(item, "secret", nullptr) || !TextMemberIs(item, "service", service) ||
+      !TextMemberIs(item, "account", account)) {
     DebugErrorAlt(func, "Damaged keychain item <%s>", service);
     return -1;
   }
@@ -237,9 +254,11 @@ signed char EngKeychainGetPasswordEntry_MAC(const char* service, const char* acc
     DebugStandardError(func, BAPA);
     return -2;
   }
+  // Engine texts are Latin-1; both stores keep UTF-8.
+  const std::string name = EngTextLatin1ToUtf8(service), key = EngTextLatin1ToUtf8(account);
   std::string secret;
-  signed char found =
-      UseSecretService() ? SecretGet(service, account, &secret) : FileGet(service, account, &secret);
+  signed char found = UseSecretService() ? SecretGet(name.c_str(), key.c_str(), &secret)
+                                         : FileGet(name.c_str(), key.c_str(), &secret);
   if (found == 0) {
     if (report) DebugErrorAlt(func, "Item not found.");
     return 0;
@@ -259,8 +278,9 @@ char EngKeychainAddPasswordEntry_MAC(const char* service, const char* account,
     DebugStandardError(__PRETTY_FUNCTION__, BAPA);
     return 0;
   }
-  return UseSecretService() ? SecretAdd(service, account, password)
-                            : FileAdd(service, account, password);
+  const std::string name = EngTextLatin1ToUtf8(service), key = EngTextLatin1ToUtf8(account);
+  return UseSecretService() ? SecretAdd(name.c_str(), key.c_str(), password)
+                            : FileAdd(name.c_str(), key.c_str(), password);
 }
 
 char EngPersistentStorageEncryptAndWriteData_MAC(const char* cipher_key, const char* folder,

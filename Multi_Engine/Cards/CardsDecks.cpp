@@ -471,15 +471,26 @@ char Cards::DecksLoadDeckSettings(int n) {
     char* base = key->choice ? reinterpret_cast<char*>(&deck_choices_) : reinterpret_cast<char*>(&deck_settings_);
     void* field = base + key->offset;
     const char* value = line + klen + 1;
+    // A number outside its range (or not a number: "nan", "inf", 1e30) keeps
+    // the field as a bad value does: the face generator turns them into
+    // pixel positions.
     switch (key->kind) {
       case KF: {
         float v;
-        if (sscanf(value, " %f", &v) == 1) memcpy(field, &v, sizeof(v));
+        if (sscanf(value, " %f", &v) != 1) break;
+        if (CardsGenSettingsFactorOk(v))
+          memcpy(field, &v, sizeof(v));
+        else
+          DebugErrorAlt(__PRETTY_FUNCTION__, "Value out of range for %s in <%s>", key->key, path);
         break;
       }
       case KCOL: {
         float v[3];
-        if (sscanf(value, " %f %f %f", &v[0], &v[1], &v[2]) == 3) memcpy(field, v, sizeof(v));
+        if (sscanf(value, " %f %f %f", &v[0], &v[1], &v[2]) != 3) break;
+        if (CardsGenSettingsColourOk(v))
+          memcpy(field, v, sizeof(v));
+        else
+          DebugErrorAlt(__PRETTY_FUNCTION__, "Value out of range for %s in <%s>", key->key, path);
         break;
       }
       case KI8: {

@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "EngDebug.h"
+#include "EngMath.h"
+
 const CardsGenSettings m_default_gen_settings = {
     0.0f, 0, {1, 1, 1}, 0.5f, 0.742f, 0.0f, 0.0f, 0, 0, 1, 0.1f, 0.1f, 1.0f, 1.0f, 0, 0, {0, 0, 0, 0},
     {1.0f, 0.3f, 0.2f}, {0.23f, 0.45f, 0.16f}, {0.1f, 0.13f, 0.13f}, {0.2f, 0.24f, 0.43f}, {1, 1}, 0, 0, 1,
@@ -37,6 +40,44 @@ void GetFs(const EngUInt8* p, float* f, int n) {
   for (int i = 0; i < n; i++) f[i] = GetF(p + 4 * i);
 }
 }  // namespace
+
+namespace {
+const float kFactorLimit = 16.0f;
+
+// Every float of the record: where it is, how many, and whether a colour.
+struct FloatField {
+  size_t offset;
+  int count;
+  bool colour;
+};
+const FloatField kFloatFields[] = {
+    {offsetof(CardsGenSettings, fade_level), 1, false},      {offsetof(CardsGenSettings, base_col), 3, true},
+    {offsetof(CardsGenSettings, court_w), 4, false},         {offsetof(CardsGenSettings, court_pips_x), 4, false},
+    {offsetof(CardsGenSettings, ace_pip_offsets), 4, false}, {offsetof(CardsGenSettings, hearts_col), 3, true},
+    {offsetof(CardsGenSettings, diamonds_col), 3, true},     {offsetof(CardsGenSettings, spades_col), 3, true},
+    {offsetof(CardsGenSettings, clubs_col), 3, true},        {offsetof(CardsGenSettings, rank_x), 4, false},
+    {offsetof(CardsGenSettings, main_pip_w), 6, false},      {offsetof(CardsGenSettings, side_x), 4, false},
+};
+static_assert(offsetof(CardsGenSettings, court_y) == offsetof(CardsGenSettings, court_w) + 12, "court floats adjoin");
+static_assert(offsetof(CardsGenSettings, court_pips_h) == offsetof(CardsGenSettings, court_pips_x) + 12,
+              "court pip floats adjoin");
+static_assert(offsetof(CardsGenSettings, rank_h) == offsetof(CardsGenSettings, rank_x) + 12, "rank floats adjoin");
+static_assert(offsetof(CardsGenSettings, main_pips_y) == offsetof(CardsGenSettings, main_pip_w) + 20,
+              "main pip floats adjoin");
+static_assert(offsetof(CardsGenSettings, side_h) == offsetof(CardsGenSettings, side_x) + 12, "side floats adjoin");
+
+float* FloatAt(CardsGenSettings* s, size_t offset) {
+  return reinterpret_cast<float*>(reinterpret_cast<char*>(s) + offset);
+}
+}  // namespace
+
+char CardsGenSettingsFactorOk(float value) { return EngMathIsInRange(value, -kFactorLimit, kFactorLimit); }
+
+char CardsGenSettingsColourOk(const float rgb[3]) {
+  for (int i = 0; i < 3; i++)
+    if (!EngMathIsInRange(rgb[i], 0.0f, 1.0f)) return 0;
+  return 1;
+}
 
 void CardsGenSettingsToBytes(const CardsGenSettings* s, EngUInt8 out[CARDS_GEN_SETTINGS_SIZE]) {
   memset(out, 0, CARDS_GEN_SETTINGS_SIZE);
@@ -85,7 +126,7 @@ void CardsGenSettingsToBytes(const CardsGenSettings* s, EngUInt8 out[CARDS_GEN_S
   PutF(out + 200, s->side_h);
 }
 
-void CardsGenSettingsFromBytes(CardsGenSettings* s, const EngUInt8 in[CARDS_GEN_SETTINGS_SIZE]) {
+char CardsGenSettingsFromBytes(CardsGenSettings* s, const EngUInt8 in[CARDS_GEN_SETTINGS_SIZE]) {
   s->fade_level = GetF(in + 0);
   s->use_base_col = static_cast<EngInt8>(in[4]);
   GetFs(in + 8, s->base_col, 3);
@@ -129,4 +170,18 @@ void CardsGenSettingsFromBytes(CardsGenSettings* s, const EngUInt8 in[CARDS_GEN_
   s->side_y = GetF(in + 192);
   s->side_w = GetF(in + 196);
   s->side_h = GetF(in + 200);
+  int replaced = 0;
+  CardsGenSettings defaults = m_default_gen_settings;
+  for (const FloatField& f : kFloatFields) {
+    float* v = FloatAt(s, f.offset);
+    const float* d = FloatAt(&defaults, f.offset);
+    for (int i = 0; i < f.count; i++) {
+      const char ok = f.colour ? EngMathIsInRange(v[i], 0.0f, 1.0f) : CardsGenSettingsFactorOk(v[i]);
+      if (ok) continue;
+      v[i] = d[i];
+      replaced++;
+    }
+  }
+  if (replaced) DebugErrorAlt(__PRETTY_FUNCTION__, "%d value(s) out of range: the defaults are used.", replaced);
+  return replaced ? 0 : 1;
 }

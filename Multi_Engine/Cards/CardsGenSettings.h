@@ -39,9 +39,20 @@ struct CardsGenSettings {
 
 enum { CARDS_GEN_SETTINGS_SIZE = 204 };
 
+// The ranges a deck's look may take, checked wherever a value is read from a
+// file or a record: a position, size, spread or fade is a factor of the card's
+// measures within -16..16 (the deck generator offers -1..5), a colour channel
+// lies in 0..1. NaN and infinities are outside every range. The face
+// generator turns these factors into pixels; values beyond them could only
+// come from damage.
+char CardsGenSettingsFactorOk(float value);
+char CardsGenSettingsColourOk(const float rgb[3]);
+
 // The 204-byte little-endian image with its padding zeroed, field by field.
 void CardsGenSettingsToBytes(const CardsGenSettings* s, EngUInt8 out[CARDS_GEN_SETTINGS_SIZE]);
-void CardsGenSettingsFromBytes(CardsGenSettings* s, const EngUInt8 in[CARDS_GEN_SETTINGS_SIZE]);
+// Reads the image. Every float outside its range takes the default's value
+// (m_default_gen_settings); 1 when none had to, else 0 with a log line.
+char CardsGenSettingsFromBytes(CardsGenSettings* s, const EngUInt8 in[CARDS_GEN_SETTINGS_SIZE]);
 
 struct CardsDeckChoices {
   EngInt32 base_type, suits_type, ranks_type, aces_type;

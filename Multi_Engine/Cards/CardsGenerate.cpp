@@ -91,14 +91,19 @@ const char* const kCheckExts[] = {".png", ".tga", ".jpg", ".bmp", ".gif", ".Png"
 const char* const kLoadExts[] = {".png", ".Png", ".PNG", ".tga", ".Tga", ".TGA", ".jpg", ".Jpg",
                                  ".JPG", ".bmp", ".Bmp", ".BMP", ".gif", ".Gif", ".GIF"};
 
-int Trunc(float v) { return static_cast<int>(v); }
+// Pixel arithmetic on values from a deck's settings: a value is first held
+// to a million pixels either way (far outside any card), so that the sums of
+// a few such values below stay within int whatever the settings hold.
+const float kFarPixels = 1e6f;
+float Near(float v) { return v > kFarPixels ? kFarPixels : (v < -kFarPixels ? -kFarPixels : v); }
+int Trunc(float v) { return EngMathTruncate(Near(v)); }
 int Half(int n) { return n / 2; }
-int Round(float v) { return static_cast<int>(EngMathRound(v)); }
+int Round(float v) { return EngMathRound(Near(v)); }
 
-// Keeps a drawn rectangle inside the canvas.
+// Keeps a drawn rectangle (no larger than the canvas) inside the canvas.
 void ClampRect(int* x, int* y, int w, int h, int cw, int ch) {
-  if (*x + w > cw) *x = cw - w;
-  if (*y + h > ch) *y = ch - h;
+  if (*x > cw - w) *x = cw - w;
+  if (*y > ch - h) *y = ch - h;
   if (*x < 0) *x = 0;
   if (*y < 0) *y = 0;
 }

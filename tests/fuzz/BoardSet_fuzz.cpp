@@ -1,8 +1,10 @@
-// A board-set file (".brd") read as the player's current set and written back.
+// A board-set file (".brd") read as the player's current set and written
+// back, and its colours painted over a picture as the board builder does.
 #include <cstdlib>
 #include <string>
 
 #include "EngFile.h"
+#include "EngTga.h"
 #include "FuzzSupport.h"
 #include "PrefFolder.h"
 #include "Sets.h"
@@ -23,5 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   *sets.GetCurSetVarDesktop() = 9;
   sets.GetSetsDesktop();
   sets.SaveCurSetDesktop();
+  EngTga picture;
+  if (picture.CreateWithColour(256, 256, 32, 0.5f, 0.5f, 0.5f, 1)) {
+    sets.BoardApplyGradientToData(1, &picture);
+    sets.BoardApplyGradientToData(0, &picture);
+  }
   return 0;
 }

@@ -1,5 +1,7 @@
 // A web script's reply to a data query: the input as the reply itself, and
 // as the JSON inside a well-formed "Y " reply packed under the script's key.
+// Every table a reply gives is also written to the log as the developer's
+// dump does.
 #include <cstdint>
 #include <string>
 
@@ -8,12 +10,23 @@
 #include "EngZlibUtils.h"
 #include "FuzzSupport.h"
 
+namespace {
+
+const char kKey[] = "QZR_SPRUCEWM_58";
+
+void Judge(const std::string& reply) {
+  DataQueryResult* r =
+      DataQueryResultFromReply(reply.c_str(), static_cast<EngUInt32>(reply.size()), kKey, 65536);
+  if (r) DataOutputQueryResult(r);
+  DataFreeQueryResult(r);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzQuietLog();
-  static const char kKey[] = "QZR_SPRUCEWM_58";
   const std::string input(reinterpret_cast<const char*>(data), size);
-  DataFreeQueryResult(
-      DataQueryResultFromReply(input.c_str(), static_cast<EngUInt32>(size), kKey, 65536));
+  Judge(input);
 
   const std::string text = input + '\0';
   if (text.size() < 8) return 0;
@@ -22,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!packed) return 0;
   const std::string reply = std::string("Y ") + packed;
   EngFree(packed, 1, "fuzz");
-  DataFreeQueryResult(
-      DataQueryResultFromReply(reply.c_str(), static_cast<EngUInt32>(reply.size()), kKey, 65536));
+  Judge(reply);
   return 0;
 }

@@ -54,6 +54,15 @@ bool LogContains(const std::string& text) {
   return false;
 }
 
+int LogCount(const std::string& text) {
+  int n = 0;
+  for (int i = 0; i < DebugGetNumMessages(); i++) {
+    DebugMessage* m = DebugGetMessage(i);
+    if (m && std::string(m->text).find(text) != std::string::npos) n++;
+  }
+  return n;
+}
+
 void LogReset() { DebugClearLog(0); }
 
 void MakeDirs(const std::string& path) {

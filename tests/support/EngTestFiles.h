@@ -22,6 +22,8 @@ bool DirExistsAt(const std::string& path);
 
 // Whether any message in the debug log's ring contains the text.
 bool LogContains(const std::string& text);
+// How many messages in the ring contain the text.
+int LogCount(const std::string& text);
 // Empties the ring so that a check sees only what follows.
 void LogReset();
 // The newest message of the ring ("" when it is empty).

@@ -5,10 +5,24 @@
 
 #include "EngMainClock.h"
 #include "EngRandom.h"
+#include "Hearts.h"
 
 CardBasic HeartsTestCard(const char* t) {
   static const std::string kRanks = "23456789TJQKA", kSuits = "HSDC";
   return CardBasic{static_cast<EngInt8>(kSuits.find(t[1])), static_cast<EngInt8>(kRanks.find(t[0]) + 2)};
+}
+
+void HeartsTestTableSetup(int seats, int local_seat, const GameRules* rules, HeartsTableSetup* out) {
+  memset(out, 0, sizeof(*out));
+  if (rules) {
+    out->rules = *rules;
+  } else {
+    RulesSetDefaultRules(&out->rules);
+  }
+  PlayersSetDefaultSettings(&out->players);
+  out->players.num_seats = static_cast<EngUInt8>(seats);
+  strcpy(out->local_name, "Tester");
+  out->local_seat = local_seat;
 }
 
 HeartsTestTable::HeartsTestTable() { RulesSetDefaultRules(&rules); }

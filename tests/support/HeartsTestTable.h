@@ -62,3 +62,9 @@ class HeartsTestTable : public GameTableLink {
 
 // "QS" style card text to a CardBasic.
 CardBasic HeartsTestCard(const char* text);
+
+// The set-up of a whole table (class Hearts) for tests: the default rules (or
+// the given ones) and computer personas, the seat count, the local seat (-1
+// for a headless table of computer seats) and the player "Tester".
+struct HeartsTableSetup;
+void HeartsTestTableSetup(int seats, int local_seat, const GameRules* rules, HeartsTableSetup* out);

@@ -22,7 +22,8 @@ Test-only pages on the maker's port:
   POST /_test/unpack?key=K     packed text in, hex bytes out
   /test/...                    pages for the HTTP client's own tests (echo,
                                sized bodies, stalls, statuses, cut transfers,
-                               upload counts, HTML pages, data-query replies)
+                               endless bodies, upload counts, HTML pages,
+                               data-query replies)
 """
 
 import argparse
@@ -730,6 +731,22 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.write(b"x")
                 self.wfile.flush()
                 time.sleep(1)
+            return None
+        if path == "/test/endless":
+            # A body without a length that does not end: the text again and
+            # again for s seconds or until the client goes.
+            chunk = p.get("t", "\0").encode("latin-1") * int(p.get("repeat", "4096"))
+            self.send_response(200)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            stop = time.time() + float(p.get("s", "15"))
+            try:
+                while time.time() < stop:
+                    self.wfile.write(chunk)
+                    self.wfile.flush()
+            except OSError:
+                pass
             return None
         if path == "/test/status":
             return self.reply("status page", status=int(p.get("code", "500")))

@@ -43,6 +43,8 @@ UnknownElement::UnknownElement(const Boolean& v) : kind_(kBoolean), boolean_(v) 
 UnknownElement::UnknownElement(const Null&) : kind_(kNull) {}
 UnknownElement::UnknownElement(const Object& v) : kind_(kObject), object_(new Object(v)) {}
 UnknownElement::UnknownElement(const Array& v) : kind_(kArray), array_(new Array(v)) {}
+UnknownElement::UnknownElement(Object&& v) : kind_(kObject), object_(new Object(std::move(v))) {}
+UnknownElement::UnknownElement(Array&& v) : kind_(kArray), array_(new Array(std::move(v))) {}
 
 void UnknownElement::Check(Kind kind) const {
   if (kind_ != kind) throw Exception("Bad cast");
@@ -147,12 +149,12 @@ UnknownElement FromDoc(const Doc& d, int depth) {
       Object o;
       for (auto it = d.begin(); it != d.end(); ++it)
         o[EngTextUtf8ToLatin1(it.key())] = FromDoc(it.value(), depth + 1);
-      return UnknownElement(o);
+      return UnknownElement(std::move(o));
     }
     case Doc::value_t::array: {
       Array a;
       for (const Doc& e : d) a.Insert(FromDoc(e, depth + 1));
-      return UnknownElement(a);
+      return UnknownElement(std::move(a));
     }
     case Doc::value_t::string:
       return UnknownElement(String(EngTextUtf8ToLatin1(d.get<std::string>())));
@@ -219,14 +221,17 @@ void Dump(const UnknownElement& e, std::ostream& out) {
 
 }  // namespace
 
+// The parsed document is handed over, not copied: files can be large.
 void Reader::Read(Object& object, std::istream& in) {
   UnknownElement e = Parse(in);
-  object = static_cast<const Object&>(e);
+  if (e.GetKind() != UnknownElement::kObject) throw Exception("Bad cast");
+  object = std::move(static_cast<Object&>(e));
 }
 
 void Reader::Read(Array& array, std::istream& in) {
   UnknownElement e = Parse(in);
-  array = static_cast<const Array&>(e);
+  if (e.GetKind() != UnknownElement::kArray) throw Exception("Bad cast");
+  array = std::move(static_cast<Array&>(e));
 }
 
 void Reader::Read(UnknownElement& element, std::istream& in) { element = Parse(in); }

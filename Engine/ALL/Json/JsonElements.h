@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace json {
 
@@ -76,6 +77,9 @@ class UnknownElement {
   UnknownElement(const Null& v);
   UnknownElement(const Object& v);
   UnknownElement(const Array& v);
+  // Take the object or array over without copying it.
+  UnknownElement(Object&& v);
+  UnknownElement(Array&& v);
 
   Kind GetKind() const { return kind_; }
 
@@ -158,6 +162,7 @@ class Array {
   size_t Size() const { return elements_.size(); }
   bool Empty() const { return elements_.empty(); }
   iterator Insert(const UnknownElement& element) { return elements_.insert(elements_.end(), element); }
+  iterator Insert(UnknownElement&& element) { return elements_.insert(elements_.end(), std::move(element)); }
   iterator Insert(const UnknownElement& element, iterator where) { return elements_.insert(where, element); }
   iterator Erase(iterator it) { return elements_.erase(it); }
   void Resize(size_t n) { elements_.resize(n); }

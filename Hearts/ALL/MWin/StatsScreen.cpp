@@ -61,7 +61,8 @@ char StatsAddGameToSet(ScCurStats* set, const StatsGame* g) {
   if (!set || !g) return 0;
   set->num_players = g->num_players;
   set->games++;
-  set->hands += static_cast<EngUInt32>(g->hands_played > 0 ? g->hands_played : 0);
+  // Sums over a file of many records stop at the limit rather than wrap.
+  set->hands = EngMathAddSaturatedUnsigned(set->hands, static_cast<EngUInt32>(g->hands_played > 0 ? g->hands_played : 0));
   if (g->local_seat < 0 || g->local_seat >= g->num_players || g->num_players > STATS_MAX_PLAYERS) {
     DebugStandardError("char StatsCC::AddStatsEntryToStatsSet(ScCurStats *, eint)", IERR);
     return 1;
@@ -74,7 +75,7 @@ char StatsAddGameToSet(ScCurStats* set, const StatsGame* g) {
   } else {
     set->placed++;
   }
-  set->my_moons += g->players[g->local_seat].moons;
+  set->my_moons = EngMathAddSaturatedUnsigned(set->my_moons, g->players[g->local_seat].moons);
   for (int s = 0; s < g->num_players; s++) {
     if (s != g->local_seat) set->their_moons += g->players[s].moons;
   }

@@ -147,6 +147,12 @@ char GameClient::TakeServerVars(EngUInt8 id, const void* payload) {
     table_->EndGameBecauseVersionsDiffer();
     return 0;
   }
+  // Every seat, count and index in the record is used as it stands.
+  GameStateCheck check;
+  if (!GameServer_AreVarsSound(&in, &check)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad server state (%s).", check.Why());
+    return 0;
+  }
   if (seat_ >= in.num_players) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Ignoring as we (%d) are not in players (%d).", seat_, in.num_players);
     return AddMessageToQueue(id, payload, sizeof(in));
@@ -169,16 +175,24 @@ char GameClient::TakeServerVars(EngUInt8 id, const void* payload) {
   return 1;
 }
 
-char GameClient::CheckTrickSeats(const GameServerPlayingVars* pv) {
+char GameClient::CheckTrickSeats(const GameServerPlayingVars* pv, const GameServerPlayingVars* prev) {
   const int n = vars_.num_players;
-  if (pv->cur_player < 0 || pv->cur_player >= n) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad cur_player %d (%d).", pv->cur_player, n);
+  GameStateCheck check;
+  GameServer_ArePlayingVarsSound(pv, n, 1, &check);
+  if (prev) GameServer_ArePlayingVarsSound(prev, n, 0, &check);
+  if (check.Ok()) return 1;
+  DebugErrorAlt(__PRETTY_FUNCTION__, "Bad trick block (%s, %d players).", check.Why(), n);
+  return 0;
+}
+
+char GameClient::CommitVars(const GameServerVars& next, const char* func) {
+  GameStateCheck check;
+  if (next.valid == 1 && !GameServer_AreVarsSound(&next, &check)) {
+    DebugErrorAlt(func, "Bad server state (%s).", check.Why());
     return 0;
   }
-  if (pv->leader < 0 || pv->leader >= n) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad leader %d (%d).", pv->leader, n);
-    return 0;
-  }
+  EngMutexLock lock(lock_);
+  vars_ = next;
   return 1;
 }
 
@@ -194,12 +208,11 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
       }
       GsMsgReadyForPassing msg;
       memcpy(&msg, payload, sizeof(msg));
-      {
-        EngMutexLock lock(lock_);
-        vars_.main_state = msg.main_state;
-        memcpy(vars_.pass, msg.pass, sizeof(vars_.pass));
-        vars_.pass_kind = msg.pass_kind;
-      }
+      GameServerVars next = vars_;
+      next.main_state = msg.main_state;
+      memcpy(next.pass, msg.pass, sizeof(next.pass));
+      next.pass_kind = msg.pass_kind;
+      if (!CommitVars(next, __PRETTY_FUNCTION__)) return 0;
       DebugGameInfo(tag_, "%s> Got READY_TO_PASS.", tag_);
       return 1;
     }
@@ -234,7 +247,7 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
     case GS_MSG_READY_TO_PLAY: {
       GsMsgReadyToPlay msg;
       memcpy(&msg, payload, sizeof(msg));
-      if (!CheckTrickSeats(&msg.pv)) return 0;
+      if (!CheckTrickSeats(&msg.pv, nullptr)) return 0;
       if (table_->GetTableMainState() == 5 && msg.pv.trick_num != vars_.pv.trick_num &&
           msg.pv.trick_num != vars_.pv.trick_num + 1) {
         DebugErrorAlt(__PRETTY_FUNCTION__, "Ignorning READY_TO_PLAY message from server for round %d (%d).",
@@ -253,7 +266,7 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
     case GS_MSG_CARD_PLAYED: {
       GsMsgCardPlayed msg;
       memcpy(&msg, payload, sizeof(msg));
-      if (!CheckTrickSeats(&msg.pv)) return 0;
+      if (!CheckTrickSeats(&msg.pv, &msg.prev_pv)) return 0;
       EngMutexLock lock(lock_);
       vars_.pv = msg.pv;
       vars_.prev_pv = msg.prev_pv;
@@ -276,10 +289,7 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
           }
         }
       }
-      {
-        EngMutexLock lock(lock_);
-        vars_ = in;
-      }
+      if (!CommitVars(in, __PRETTY_FUNCTION__)) return 0;
       UpdatePlayerTypesInServerVars();
       return 1;
     }

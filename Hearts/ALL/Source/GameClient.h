@@ -52,7 +52,10 @@ class GameClient {
   char AddMessageToQueue(EngUInt8 id, const void* payload, EngUInt32 size);
   char HandleMessage(EngUInt8 id, const void* payload, EngUInt32 size);
   char TakeServerVars(EngUInt8 id, const void* payload);
-  char CheckTrickSeats(const GameServerPlayingVars* pv);
+  // Whether trick blocks from the server can be used (prev may be null).
+  char CheckTrickSeats(const GameServerPlayingVars* pv, const GameServerPlayingVars* prev);
+  // Makes next the client's copy of the state when it is sound.
+  char CommitVars(const GameServerVars& next, const char* func);
   void RequestState(int reason);
 
   GameTableLink* table_;

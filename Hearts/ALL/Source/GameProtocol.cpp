@@ -1,6 +1,7 @@
 #include "GameProtocol.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "EngDebug.h"
 
@@ -133,6 +134,118 @@ char GameServer_VerifyShootTypeMessageOk(const GsMsgClientShootType* msg, int nu
     return 0;
   }
   return 1;
+}
+
+void GameStateCheck::Fail(const char* what, int value) {
+  if (Ok()) snprintf(why_, sizeof(why_), "%s %d", what, value);
+}
+
+bool GameStateCheck::In(const char* what, int value, int min, int max) {
+  if (value >= min && value <= max) return true;
+  Fail(what, value);
+  return false;
+}
+
+bool GameStateCheck::Number(const char* what, double value, double min, double max) {
+  if (value >= min && value <= max) return true;
+  // The kept text says which field; a value that is no number shows as 0.
+  Fail(what, value >= -2147483648.0 && value <= 2147483647.0 ? static_cast<int>(value) : 0);
+  return false;
+}
+
+bool GameStateCheck::Card(const char* what, const CardBasic& card, bool may_be_none) {
+  if (may_be_none && card.suit == -1 && card.rank == -1) return true;
+  if (card.suit >= 0 && card.suit <= 3 && card.rank >= 2 && card.rank <= 14) return true;
+  Fail(what, card.suit * 100 + card.rank);
+  return false;
+}
+
+bool GameStateCheck::Cards(const char* what, const CardBasic* cards, int count) {
+  for (int i = 0; i < count; i++)
+    if (!Card(what, cards[i], false)) return false;
+  return true;
+}
+
+bool GameStateCheck::Text(const char* what, const char* text, size_t size) {
+  if (memchr(text, 0, size)) return true;
+  Fail(what, static_cast<int>(size));
+  return false;
+}
+
+char GameServer_ArePlayingVarsSound(const GameServerPlayingVars* block, int n, char playing, GameStateCheck* c) {
+  if (!block || !c) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  const GameServerPlayingVars& pv = *block;
+  for (int p = 0; p < GS_MAX_PLAYERS; p++) {
+    const GameServerPlayerPlayVars& pp = pv.players[p];
+    // The card counts once the seat has played.
+    if (c->In("played", pp.played, 0, 1) && pp.played) c->Card("played card", {pp.suit, pp.rank}, false);
+    c->In("claim", pp.claim, -1, 1);
+    c->In("moon", pp.moon, -1, 1);
+  }
+  c->In("trick", pv.trick_num, 0, GS_MAX_TRICKS);
+  c->In("trick count", pv.num_tricks, 0, GS_MAX_TRICKS);
+  // While a hand is played the trick's leader and the seat to play index the
+  // seats directly.
+  c->In("leader", pv.leader, playing ? 0 : -1, n - 1);
+  c->In("current player", pv.cur_player, playing ? 0 : -1, n - 1);
+  c->In("trick winner", pv.winner, -1, n - 1);
+  c->In("shooter", pv.waiting_for_shoot, 0, n);
+  for (int t = 0; t < pv.num_tricks && t < GS_MAX_TRICKS; t++) {
+    c->In("leader of a trick", pv.tricks[t].leader, -1, n - 1);
+    c->In("winner of a trick", pv.tricks[t].winner, -1, n - 1);
+    for (const CardBasic& card : pv.tricks[t].cards) c->Card("card of a trick", card, true);
+  }
+  return c->Ok() ? 1 : 0;
+}
+
+char GameServer_AreVarsSound(const GameServerVars* v, GameStateCheck* c) {
+  if (!v || !c) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  c->In("state flag", v->valid, 1, 1);
+  if (!c->In("seat count", v->num_players, 3, 4)) return 0;
+  const int n = v->num_players;
+  // The server deals 13 cards to four seats and 17 to three (none yet before
+  // its first game).
+  const int per_hand = n == 4 ? 13 : 17;
+  if (v->main_state != GS_MS_NOT_SETUP || v->cards_per_hand != 0)
+    c->In("cards per hand", v->cards_per_hand, per_hand, per_hand);
+  c->In("cards to pass", v->cards_to_pass, 0, GS_MAX_CARDS_TO_PASS);
+  if (c->In("deck count", v->deck_count, 0, GS_DECK_SIZE)) c->Cards("deck card", v->deck, v->deck_count);
+  c->In("dealer", v->dealer, 0, n - 1);
+  if (v->main_state != GS_MS_ERROR) c->In("server state", v->main_state, GS_MS_NOT_SETUP, GS_MS_GAME_OVER);
+  c->In("pass kind", v->pass_kind, GS_PASS_LEFT, GS_PASS_ALT_NONE);
+  // Every seat's record, the empty ones too: some loops run over all five.
+  for (int p = 0; p < GS_MAX_PLAYERS; p++) {
+    const GameServerPlayerVars& pl = v->players[p];
+    c->Text("name", pl.name, sizeof(pl.name));
+    c->In("player type", pl.type, -1, 2);
+    c->In("deal state", pl.deal_state, 0, 2);
+    // Totals are summed further: far beyond any game's scores is damage.
+    c->In("total score", pl.total_score, -1000000, 1000000);
+    const GameServerPileVars& pile = v->piles[p];
+    if (c->In("hand count", pile.hand_count, 0, GS_MAX_CARDS_IN_HAND)) c->Cards("hand card", pile.hand, pile.hand_count);
+    if (c->In("pass pile count", pile.pass_count, 0, GS_MAX_CARDS_TO_PASS))
+      c->Cards("pass pile card", pile.pass, pile.pass_count);
+    if (c->In("play pile count", pile.play_count, 0, 1)) c->Cards("play pile card", pile.play, pile.play_count);
+    if (c->In("win pile count", pile.win_count, 0, GS_DECK_SIZE)) c->Cards("win pile card", pile.win, pile.win_count);
+    const GameServerPassVars& pass = v->pass[p];
+    c->In("pass target", pass.target, -1, n - 1);
+    if (c->In("pass count", pass.count, 0, v->cards_to_pass)) c->Cards("passed card", pass.cards, pass.count);
+  }
+  GameServer_ArePlayingVarsSound(&v->pv, n, v->main_state == GS_MS_PLAYING, c);
+  GameServer_ArePlayingVarsSound(&v->prev_pv, n, 0, c);
+  if (c->In("winner count", v->num_winners, 0, n))
+    for (int i = 0; i < v->num_winners; i++) c->In("winner", v->winners[i], 0, n - 1);
+  if (c->In("loser count", v->num_losers, 0, n))
+    for (int i = 0; i < v->num_losers; i++) c->In("loser", v->losers[i], 0, n - 1);
+  c->In("history count", v->history_count, 0, GS_HISTORY_SIZE);
+  c->In("hands played", v->hands_played, 0, 32767);
+  return c->Ok() ? 1 : 0;
 }
 
 char GameServer_SortCardBasicGroup(CardBasic* cards, int count) {

@@ -288,6 +288,41 @@ char GameServer_VerifyCardsToPassMessageOk(const GsMsgClientsCardsToPass* msg, i
 char GameServer_VerifyPlayCardMessageOk(const GsMsgClientPlayCard* msg, int num_players);
 char GameServer_VerifyShootTypeMessageOk(const GsMsgClientShootType* msg, int num_players);
 
+// Judges a state block from outside (a saved game, a peer) field by field and
+// keeps the first field out of range, for one log line.
+class GameStateCheck {
+ public:
+  GameStateCheck() { why_[0] = 0; }
+  // Whether min <= value <= max; the first failure is kept as "what value".
+  bool In(const char* what, int value, int min, int max);
+  // A card of the deck (suit 0..3, rank 2..14), or with may_be_none also
+  // the empty card (-1, -1).
+  bool Card(const char* what, const CardBasic& card, bool may_be_none);
+  // The first count cards of a group, each a card of the deck.
+  bool Cards(const char* what, const CardBasic* cards, int count);
+  // Whether min <= value <= max for a real number (false for NaN).
+  bool Number(const char* what, double value, double min, double max);
+  // A text that ends within its field.
+  bool Text(const char* what, const char* text, size_t size);
+  bool Ok() const { return why_[0] == 0; }
+  // The first failure ("" while every check held).
+  const char* Why() const { return why_; }
+
+ private:
+  void Fail(const char* what, int value);
+  char why_[64];
+};
+
+// Whether a whole game state can be used as it stands: 3 or 4 seats, and
+// every seat, count, card and index the server, the clients and the table use
+// in range for that seat count. A state from a saved game or from the host is
+// judged before it is used; the first bad field is kept in check.
+char GameServer_AreVarsSound(const GameServerVars* vars, GameStateCheck* check);
+// The same for one trick block of a game of num_players seats; while playing
+// its leader and current player must be seats.
+char GameServer_ArePlayingVarsSound(const GameServerPlayingVars* pv, int num_players, char playing,
+                                    GameStateCheck* check);
+
 // Sorts up to 17 cards: suits ascending, ranks descending within a suit.
 char GameServer_SortCardBasicGroup(CardBasic* cards, int count);
 

@@ -26,6 +26,7 @@
 class EngFont;
 class Passing;
 class Playing;
+struct SavedGameRecord;
 
 enum {
   HEARTS_GAME_NONE = 0,
@@ -126,6 +127,10 @@ class Hearts : public GameTableLink {
   char IsSavedGameOk(const char* file);
   char ResumeSavedGame(char, const char* file);
   char DoResumeGame(char, const char* file);
+  // The second half of DoResumeGame: a record that passed GetSavedGameData's
+  // checks becomes the table's game (file as DoResumeGame's, for the removal
+  // of a game that cannot start).
+  char ResumeGameFromRecord(const SavedGameRecord* r, const char* file);
   void RemoveSavedGameForCurrentGame(const char* file);
   void RemoveAllSavedGamesForCurrentUser() { RemoveSavedGameForCurrentGame(nullptr); }
 

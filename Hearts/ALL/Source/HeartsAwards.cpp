@@ -7,6 +7,7 @@
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngLayouts.h"
+#include "EngMath.h"
 #include "EngMemory.h"
 #include "EngMiscDate.h"
 #include "MWin.h"
@@ -88,7 +89,8 @@ struct Streaks {
       not_last_run++;
       if (not_last_run > best_not_last_run) best_not_last_run = not_last_run;
     }
-    moons += moons_shot;
+    // A file of many records must not wrap the sum.
+    moons = EngMathAddSaturated(moons, moons_shot);
   }
 };
 

@@ -14,6 +14,7 @@
 #include "EngMemory.h"
 #include "Hearts.h"
 #include "Passing.h"
+#include "Playing.h"
 #include "PrefFolder.h"
 
 namespace {
@@ -23,36 +24,70 @@ const double kResumeStep = 1.0 / 60.0;
 
 bool IsDefaultFile(const char* file) { return file == nullptr || file[0] == 0; }
 
-// A record that decrypted but whose contents cannot be a game of this table:
-// caught here so a damaged file never reaches the server or the piles.
-bool RecordContentsOk(const SavedGameRecord* r, const char* path) {
-  static const char* const kFunc = "Hearts::GetSavedGameData";
-  const int n = r->players.num_seats;
-  if (r->vars.valid != 1 || r->vars.num_players != n) {
-    DebugErrorAlt(kFunc, "Saved game <%s> is damaged: bad state (%d, %d players).", path,
-                  r->vars.valid, r->vars.num_players);
-    return false;
+// The table's own block: its pass and play records index seats, the three
+// passed cards and the pile of a seat, and its status line is printed.
+void CheckTableState(const TableState& t, const GameServerVars& v, int n, GameStateCheck* c) {
+  c->In("game type", t.game_type, 1, 1);
+  c->In("table state", t.main_state, TABLE_MS_UNSET, TABLE_MS_GAME_OVER);
+  c->Text("status line", t.status, sizeof(t.status));
+  for (int s = 0; s < SAVED_GAME_SEATS; s++) {
+    const PassSeatRecord& r = t.pass.seats[s];
+    c->In("cards chosen to pass", r.count, 0, v.cards_to_pass);
+    for (const CardBasic& card : r.chosen) c->Card("card chosen to pass", card, true);
+    c->Number("time of a pass", r.send_time, 0.0, 1e12);
   }
-  if (r->table.main_state > TABLE_MS_GAME_OVER || r->table.game_type != 1) {
-    DebugErrorAlt(kFunc, "Saved game <%s> is damaged: bad table state (%d, %d).", path,
-                  r->table.main_state, r->table.game_type);
-    return false;
+  c->In("raised card", t.pass.raised, -1, GS_MAX_CARDS_IN_HAND - 1);
+  const PlayRecord& p = t.play;
+  // While the hand is played the record's seats, leader and player to play
+  // index the table directly; before, Playing::Init fills them afresh.
+  const bool playing = t.main_state == TABLE_MS_PLAYING;
+  c->In("seats of the play record", p.num_players, playing ? n : 0, n);
+  c->In("trick of the play record", p.trick_num, 0, GS_MAX_TRICKS);
+  c->In("leader of the play record", p.leader, playing ? 0 : -1, n - 1);
+  c->In("player to play", p.cur_player, playing ? 0 : -1, n - 1);
+  c->In("trick winner of the play record", p.winner, playing && p.play_state == PLAY_STATE_AT_ROUND_END ? 0 : -1, n - 1);
+  for (const PlaySeatRecord& seat : p.seats) {
+    c->Text("name in the play record", seat.name, sizeof(seat.name));
+    c->In("type in the play record", seat.type, -1, 2);
+    c->Card("card in the play record", {seat.suit, seat.rank}, true);
+    c->In("claim in the play record", seat.claim, -1, 1);
+    c->In("moon in the play record", seat.moon, -1, 1);
+  }
+}
+}  // namespace
+
+char HeartsSavedGameRecordIsSound(const SavedGameRecord* r, const char* path) {
+  static const char* const kFunc = "Hearts::GetSavedGameData";
+  if (!r || !path) {
+    DebugStandardError(kFunc, BAPA);
+    return 0;
+  }
+  const int n = r->players.num_seats;
+  GameStateCheck c;
+  if (c.In("seat count", n, 3, 4) && c.In("seat count of the state", r->vars.num_players, n, n)) {
+    GameServer_AreVarsSound(&r->vars, &c);
+    CheckTableState(r->table, r->vars, n, &c);
+  }
+  if (!c.Ok()) {
+    DebugErrorAlt(kFunc, "Saved game <%s> is damaged: bad %s.", path, c.Why());
+    return 0;
   }
   if (!CardGroup_IsCompactCardGroupOK(&r->deck)) {
     DebugErrorAlt(kFunc, "Saved game <%s> is damaged: bad deck.", path);
-    return false;
+    return 0;
   }
-  for (int s = 0; s < n && s < SAVED_GAME_SEATS; s++) {
+  for (int s = 0; s < SAVED_GAME_SEATS; s++) {
     for (int g = 0; g < SAVED_GAME_GROUPS_PER_SEAT; g++) {
-      if (!CardGroup_IsCompactCardGroupOK(&r->seats[s][g])) {
+      // The seats beyond the table's are restored too, so they must be empty.
+      const CardGroupCompact& group = r->seats[s][g];
+      if (s < n ? !CardGroup_IsCompactCardGroupOK(&group) : group.num_cards != 0) {
         DebugErrorAlt(kFunc, "Saved game <%s> is damaged: bad group %d of seat %d.", path, g, s);
-        return false;
+        return 0;
       }
     }
   }
-  return true;
+  return 1;
 }
-}  // namespace
 
 // --- Piles ---------------------------------------------------------------------
 
@@ -182,8 +217,11 @@ unsigned char* Hearts::GetSavedGameData(const char* file) {
   } else if (memcmp(&r->players, &setup_.players, sizeof(r->players)) != 0) {
     DebugInfo("Saved game <%s> refused: made with other players.", path_copy);
     ok = false;
-  } else if (!RecordContentsOk(r, path_copy)) {
-    ok = false;
+  } else if (!HeartsSavedGameRecordIsSound(r, path_copy)) {
+    // A damaged game stays on disk as it is, for the player to keep or
+    // report; it is only ever replaced by a new game's save.
+    EngFree(r, 1, "GetSavedGameData");
+    return nullptr;
   }
   if (!ok) {
     EngFree(r, 1, "GetSavedGameData");
@@ -208,13 +246,20 @@ char Hearts::ResumeSavedGame(char c, const char* file) {
 char Hearts::DoResumeGame(char, const char* file) {
   SavedGameRecord* r = reinterpret_cast<SavedGameRecord*>(GetSavedGameData(file));
   if (!r) return 0;
+  const char ok = ResumeGameFromRecord(r, file);
+  EngFree(r, 1, "GetSavedGameData");
+  return ok;
+}
+
+char Hearts::ResumeGameFromRecord(const SavedGameRecord* r, const char* file) {
+  if (!r) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
   motion_.Clear();
   passing_->CancelHoverCardSelect();
   EndGame();
-  if (!SetupNewGame(HEARTS_GAME_LOCAL)) {
-    EngFree(r, 1, "GetSavedGameData");
-    return 0;
-  }
+  if (!SetupNewGame(HEARTS_GAME_LOCAL)) return 0;
   // Lets the new game reach the deal; the clock moves inside the loop.
   const double stop = eng_main_current_time + kResumeSeconds;
   while (state_.main_state < TABLE_MS_DEALING && eng_main_current_time < stop) {
@@ -226,7 +271,6 @@ char Hearts::DoResumeGame(char, const char* file) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Game did not start.");
     AbortGame();
     RemoveSavedGameForCurrentGame(file);
-    EngFree(r, 1, "GetSavedGameData");
     return 0;
   }
   motion_.Clear();
@@ -246,7 +290,6 @@ char Hearts::DoResumeGame(char, const char* file) {
     }
   }
   UpdateCardGroupsPlaces();
-  EngFree(r, 1, "GetSavedGameData");
   host_->GameResumed();
   GameLoaded();
   return 1;

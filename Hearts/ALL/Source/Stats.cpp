@@ -2,7 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
 
 #include "EngDebug.h"
 #include "EngFile.h"
@@ -157,17 +161,24 @@ char Stats::LoadGameType(int game_type, char keep, const ENG_CHAR* path, const v
   return 0;
 }
 
-char Stats::AddIfNew(const StatsGame& game, int games_in_file) {
-  for (size_t i = 0; i < m_games.size(); i++) {
-    if (memcmp(&m_games[i], &game, sizeof(game)) == 0) {
-      DebugInfo("Have entry already in pos %u [L:%u F:%u]", static_cast<unsigned>(i),
-                static_cast<unsigned>(m_games.size()), static_cast<unsigned>(games_in_file));
-      return 0;
-    }
+namespace {
+
+// Records are zero-filled before they are filled, so their bytes are their
+// identity: the set holds indexes into the list and compares the records.
+struct RecordBytesHash {
+  const std::vector<StatsGame>* games;
+  size_t operator()(size_t i) const {
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(&(*games)[i]), sizeof(StatsGame)));
   }
-  m_games.push_back(game);
-  return 1;
-}
+};
+struct RecordBytesEqual {
+  const std::vector<StatsGame>* games;
+  bool operator()(size_t a, size_t b) const { return memcmp(&(*games)[a], &(*games)[b], sizeof(StatsGame)) == 0; }
+};
+typedef std::unordered_set<size_t, RecordBytesHash, RecordBytesEqual> RecordSet;
+
+}  // namespace
 
 // Reads a member into an integer field; a missing member or one of another
 // kind gives 0.
@@ -206,7 +217,11 @@ char Stats::LoadGamesFromFile(int game_type, const ENG_CHAR* path, const void* d
     }
     if (!EngJsonDoesElementExistInObject(doc, "SGames", 0)) return 1;
     const json::Array& games = doc["SGames"];
-    int in_file = static_cast<int>(games.Size());
+    // A record already held (or met earlier in the file) is not added again;
+    // the set keeps that check constant in time, as files hold many games.
+    RecordSet held(m_games.size() + games.Size(), RecordBytesHash{&m_games}, RecordBytesEqual{&m_games});
+    for (size_t i = 0; i < m_games.size(); i++) held.insert(i);
+    unsigned repeated = 0;
     for (json::Array::const_iterator it = games.Begin(); it != games.End(); ++it) {
       const json::Object& o = *it;
       StatsGame g;
@@ -241,7 +256,15 @@ char Stats::LoadGamesFromFile(int game_type, const ENG_CHAR* path, const void* d
       }
       if (!IsStatsGameOk(&g)) continue;
       if (game_type != -1 && g.game_type != game_type) continue;
-      AddIfNew(g, in_file);
+      m_games.push_back(g);
+      if (!held.insert(m_games.size() - 1).second) {
+        m_games.pop_back();
+        repeated++;
+      }
+    }
+    if (repeated) {
+      DebugInfo("Have %u entries already [L:%u F:%u]", repeated, static_cast<unsigned>(m_games.size()),
+                static_cast<unsigned>(games.Size()));
     }
   } catch (const json::Exception& e) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "json::Exception <%s>", e.what());
@@ -279,12 +302,12 @@ void* Stats::SaveGamesToFileOrData(euint* size_out, const ENG_CHAR* path, const 
         EngJsonAddInt32ToObject(&po, "UID", p.user_id);
         EngJsonAddInt32ToObject(&po, "SC", p.score);
         EngJsonAddInt32ToObject(&po, "SM", p.moons);
-        players.Insert(po);
+        players.Insert(std::move(po));
       }
-      o["Players"] = players;
-      games.Insert(o);
+      o["Players"] = std::move(players);
+      games.Insert(std::move(o));
     }
-    doc["SGames"] = games;
+    doc["SGames"] = std::move(games);
     if (user_name) EngJsonAddStringToObject(&doc, "User", user_name);
   } catch (const json::Exception& e) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "json::Exception <%s>", e.what());

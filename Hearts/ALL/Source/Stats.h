@@ -119,8 +119,6 @@ class Stats {
   static void DecodeRules(const char* text, GameRules* rules);
 
  private:
-  char AddIfNew(const StatsGame& game, int games_in_file);
-
   Game* m_game;
   ENG_CHAR* m_path;
   std::vector<StatsGame> m_games;

@@ -17,6 +17,7 @@
 #include "EngFile.h"
 #include "EngMemory.h"
 #include "EngFileName.h"
+#include "EngMath.h"
 #include "PrefFolder.h"
 
 static_assert(sizeof(SetDesktop) == 1248, "SetDesktop is 1,248 bytes");
@@ -178,17 +179,34 @@ void ReadInt2(const char* value, EngInt32* out) {
   }
 }
 
-void ReadFloat3(const char* value, float* out) {
-  float a, b, c;
-  if (sscanf(value, ": %f %f %f", &a, &b, &c) == 3) SetRgb(out, a, b, c);
+// Numbers are taken only within their range (NaN and infinities never): a
+// colour channel lies in 0..1 and the table's extra size is a factor of the
+// table within -16..16; the board builder turns them into pixels and sizes.
+// Otherwise the field keeps its value, as for a line it cannot read.
+const float kExtraSizeLimit = 16.0f;
+
+void ReadColour(const char* value, float* out, const char* key) {
+  float c[3];
+  if (sscanf(value, ": %f %f %f", &c[0], &c[1], &c[2]) != 3) return;
+  for (float v : c) {
+    if (!EngMathIsInRange(v, 0.0f, 1.0f)) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Value out of range for %s.", key);
+      return;
+    }
+  }
+  SetRgb(out, c[0], c[1], c[2]);
 }
 
-void ReadFloat2(const char* value, float* out) {
+void ReadExtraSize(const char* value, float* out, const char* key) {
   float a, b;
-  if (sscanf(value, ": %f %f", &a, &b) == 2) {
-    out[0] = a;
-    out[1] = b;
+  if (sscanf(value, ": %f %f", &a, &b) != 2) return;
+  if (!EngMathIsInRange(a, -kExtraSizeLimit, kExtraSizeLimit) ||
+      !EngMathIsInRange(b, -kExtraSizeLimit, kExtraSizeLimit)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Value out of range for %s.", key);
+    return;
   }
+  out[0] = a;
+  out[1] = b;
 }
 
 // A text value: the rest of the line after the key and ": ", when the line
@@ -411,19 +429,19 @@ char Sets::ReadSetFile(const char* path, SetDesktop* set) {
       case K_BG_TYPE: ReadInt(value, &set->bg_type); break;
       case K_BG_FILENAME: ReadText(line_, kKeys[key], set->bg_filename, sizeof(set->bg_filename)); break;
       case K_BG_STD_TEX: ReadText(line_, kKeys[key], set->bg_std_tex, sizeof(set->bg_std_tex)); break;
-      case K_BG_COL_1: ReadFloat3(value, set->bg_col1); break;
-      case K_BG_COL_2: ReadFloat3(value, set->bg_col2); break;
+      case K_BG_COL_1: ReadColour(value, set->bg_col1, kKeys[key]); break;
+      case K_BG_COL_2: ReadColour(value, set->bg_col2, kKeys[key]); break;
       case K_BG_GRADIENT_TYPE: ReadInt(value, &set->bg_gradient_type); break;
       case K_BG_TILING: ReadInt2(value, set->bg_tiling); break;
       case K_TABLE_TYPE: ReadInt(value, &set->table_type); break;
       case K_TABLE_FILENAME: ReadText(line_, kKeys[key], set->table_filename, sizeof(set->table_filename)); break;
       case K_TABLE_STD_TEX: ReadText(line_, kKeys[key], set->table_std_tex, sizeof(set->table_std_tex)); break;
-      case K_TABLE_COL_1: ReadFloat3(value, set->table_col1); break;
-      case K_TABLE_COL_2: ReadFloat3(value, set->table_col2); break;
+      case K_TABLE_COL_1: ReadColour(value, set->table_col1, kKeys[key]); break;
+      case K_TABLE_COL_2: ReadColour(value, set->table_col2, kKeys[key]); break;
       case K_TABLE_GRADIENT_TYPE: ReadInt(value, &set->table_gradient_type); break;
       case K_TABLE_SHAPE: ReadInt(value, &set->table_shape); break;
       case K_TABLE_TILING: ReadInt2(value, set->table_tiling); break;
-      case K_TABLE_EXTRA_SIZE: ReadFloat2(value, set->table_extra_size); break;
+      case K_TABLE_EXTRA_SIZE: ReadExtraSize(value, set->table_extra_size, kKeys[key]); break;
       case K_TABLE_LIT: {
         int lit;
         set->table_lit = static_cast<EngUInt8>(sscanf(value, ": %d", &lit) == 1 ? lit : 1);

@@ -12,6 +12,7 @@
 #include "EngDevice.h"
 #include "EngFile.h"
 #include "EngImageLoad.h"
+#include "EngMath.h"
 #include "EngMiscString.h"
 #include "EngTexture.h"
 #include "EngTga.h"
@@ -111,7 +112,7 @@ void Sets::BoardAlterDataPart(int mode, int x, int y, EngUInt32* pixel, int widt
   EngUInt32 out = word & 0xFF000000u;
   for (int ch = 0; ch < 3; ch++) {
     int shift = 16 - ch * 8;
-    int m = static_cast<int>(c1[ch] * static_cast<float>(w1) + c2[ch] * static_cast<float>(w2));
+    int m = EngMathTruncate(c1[ch] * static_cast<float>(w1) + c2[ch] * static_cast<float>(w2));
     m = m < 0 ? 0 : (m > 255 ? 255 : m);
     int c = static_cast<int>((word >> shift) & 0xFF);
     int v = 255 - (255 - m) * (255 - c) / 127;
@@ -187,7 +188,7 @@ char Sets::BoardBuildTablePicture(EngTga* picture) {
     return 0;
   }
   char shape[64];
-  snprintf(shape, sizeof(shape), "BoardShape%d.png", current_.table_shape + 1);
+  snprintf(shape, sizeof(shape), "BoardShape%lld.png", static_cast<long long>(current_.table_shape) + 1);
   EngTga mask;
   char have_mask = current_.table_shape >= 0 && current_.table_shape < SETS_NUM_SHAPES && EngFileExists(shape, 0) &&
                    LoadPictureFile(shape, 1, &mask);

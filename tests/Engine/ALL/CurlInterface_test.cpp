@@ -141,7 +141,7 @@ TEST_F(CurlHttp, RefusedConnectionsFailAndLeaveNoFile) {
   EXPECT_FALSE(ci.DownloadFromUrl(url.c_str(), nullptr, 64, 0, 5, nullptr));
   EXPECT_TRUE(LogContains("Could not connect."));
   WriteFileBytes(dir / "old.bin", "old");
-  EXPECT_FALSE(ci.DownloadFromUrlToFile(url.c_str(), nullptr, 0, 0, (dir / "old.bin").c_str(), 5,
+  EXPECT_FALSE(ci.DownloadFromUrlToFile(url.c_str(), nullptr, 64, 0, (dir / "old.bin").c_str(), 5,
                                         nullptr));
   EXPECT_FALSE(FileExistsAt(dir / "old.bin"));
 }
@@ -151,16 +151,56 @@ TEST_F(CurlHttp, FileDownloadsKeepTheWholeReplyOrNothing) {
   CurlInterface ci;
   std::string path = dir / "got.bin";
   WriteFileBytes(path, "an older file");
-  ASSERT_TRUE(ci.DownloadFromUrlToFile(Url("/test/bytes").c_str(), "n=70000", 0, 0, path.c_str(),
+  ASSERT_TRUE(ci.DownloadFromUrlToFile(Url("/test/bytes").c_str(), "n=70000", 70000, 0, path.c_str(),
                                        15, nullptr));
   EXPECT_EQ(ReadFileBytes(path), Pattern(70000));
   for (const char* bad : {"/test/status?code=500", "/test/cut", "/test/stall?s=20"}) {
     WriteFileBytes(path, "an older file");
-    EXPECT_FALSE(ci.DownloadFromUrlToFile(Url(bad).c_str(), nullptr, 0, 0, path.c_str(), 1,
+    EXPECT_FALSE(ci.DownloadFromUrlToFile(Url(bad).c_str(), nullptr, 1 << 20, 0, path.c_str(), 1,
                                           nullptr))
         << bad;
     EXPECT_FALSE(FileExistsAt(path)) << bad;
   }
+}
+
+// A server streaming without end (or announcing too much) cannot fill the
+// disk: the caller's limit ends the download, and no file is left.
+TEST_F(CurlHttp, FileDownloadsStopAtTheCallersLimit) {
+  TempDir dir;
+  const std::string path = dir / "big.bin";
+  struct Case {
+    const char* url;
+    EngUInt32 limit;
+  } cases[] = {{"/test/bytes?n=70000", 69999}, {"/test/endless?s=20", 100000}};
+  for (const Case& c : cases) {
+    LogReset();
+    CurlInterface ci;
+    const double start = Now();
+    EXPECT_FALSE(ci.DownloadFromUrlToFile(Url(c.url).c_str(), nullptr, c.limit, 0, path.c_str(), 15,
+                                          nullptr))
+        << c.url;
+    EXPECT_LT(Now() - start, 10.0) << c.url << " ends at the limit, not at the time-out";
+    EXPECT_FALSE(FileExistsAt(path)) << c.url;
+    EXPECT_TRUE(LogContains("Reply larger than " + std::to_string(c.limit) + " bytes.")) << c.url;
+  }
+  CurlInterface ci;
+  EXPECT_FALSE(ci.DownloadFromUrlToFile(Url("/test/bytes?n=1").c_str(), nullptr, 0, 0, path.c_str(), 15,
+                                        nullptr));
+  EXPECT_TRUE(LogContains("Parameters error."));
+}
+
+// An upload whose server answers without end is ended, with its answer
+// logged once, cut and printable.
+TEST_F(CurlHttp, AnEndlessUploadReplyIsLoggedOnceAndEnded) {
+  const std::string data(16, 'u');
+  CurlInterface ci;
+  const double start = Now();
+  EXPECT_FALSE(ci.UploadToUrl(Url("/test/endless?t=N%20no%1B%0A&repeat=64&s=20").c_str(), data.data(), 16,
+                              15, nullptr));
+  EXPECT_LT(Now() - start, 10.0);
+  EXPECT_EQ(LogCount("Problem: ["), 1);
+  EXPECT_TRUE(LogContains("Problem: [N no??N no??"));
+  EXPECT_TRUE(LogContains("Reply longer than 4096 bytes."));
 }
 
 TEST_F(CurlHttp, UploadsSucceedOnlyWhenTheServerCountsEveryByte) {

@@ -121,6 +121,65 @@ TEST_F(DataQueryScripts, QueryRepliesOfEveryShape) {
   EXPECT_FALSE(wrong_key);
 }
 
+// A reply as a script sends it: the lead, then the JSON packed under the key.
+std::string PackedReply(const std::string& lead, const std::string& json) {
+  const std::string text = json + '\0';
+  char* packed = EngZlibEncryptCompressAndEncodeToBase64Data(kKey, text.data(),
+                                                            static_cast<EngUInt32>(text.size()), 0);
+  std::string reply = lead + (packed ? packed : "");
+  EngFree(packed, 1, "test");
+  return reply;
+}
+
+Result FromReply(const std::string& reply) {
+  return Result(DataQueryResultFromReply(reply.c_str(), static_cast<EngUInt32>(reply.size()), kKey,
+                                         65536));
+}
+
+// Only "Y " carries data: a refusal or an unknown answer with well-formed
+// packed text after it is still a failure.
+TEST(DataQueryReplies, OnlyYAndABlankCarryData) {
+  const std::string json = R"({"rc":0,"num_cols":1,"rows":[{"_0":"a"}]})";
+  EXPECT_TRUE(FromReply(PackedReply("Y ", json)));
+  for (const char* lead : {"N ", "Q ", "YY", "y ", " Y"}) {
+    LogReset();
+    EXPECT_FALSE(FromReply(PackedReply(lead, json))) << lead;
+    EXPECT_TRUE(LogContains("Unexpected result: [")) << lead;
+  }
+  // The server's words reach the log cut and printable.
+  LogReset();
+  EXPECT_FALSE(FromReply("X " + std::string(5000, 'e') + "\x1b[2J"));
+  EXPECT_FALSE(LogContains("\x1b"));
+  EXPECT_LT(LastLogLine().size(), 400u);
+  EXPECT_TRUE(LogContains("eee..."));
+}
+
+// A few packed bytes can ask for a huge empty table: the cells a reply may
+// describe are bounded by what it can hold, and missing cells are logged once.
+TEST(DataQueryReplies, TablesAreBoundedAndMissingCellsLoggedOnce) {
+  std::string empty_rows;
+  for (int i = 0; i < 3000; i++) empty_rows += i ? ",{}" : "{}";
+  const std::string huge = PackedReply("Y ", R"({"rc":0,"num_cols":65536,"rows":[)" + empty_rows + "]}");
+  ASSERT_LT(huge.size(), 400u) << "the damage fits in a few hundred bytes";
+  LogReset();
+  EXPECT_FALSE(FromReply(huge));
+  EXPECT_TRUE(LogContains("Bad data (num_cols 65536, 3000 rows)."));
+  EXPECT_EQ(LogCount("No data for"), 0);
+
+  LogReset();
+  Result r = FromReply(PackedReply("Y ", R"({"rc":0,"num_cols":4,"rows":[{},{"_2":"x"},{}]})"));
+  ASSERT_TRUE(r);
+  EXPECT_STREQ(r->rows[1][2], "x");
+  EXPECT_EQ(r->rows[2][3], nullptr);
+  EXPECT_EQ(LogCount("No data for"), 2);
+  EXPECT_TRUE(LogContains("No data for [0,0]"));
+  EXPECT_TRUE(LogContains("No data for 11 cells in all."));
+  LogReset();
+  EXPECT_FALSE(DataOutputQueryResult(r.get()));
+  EXPECT_EQ(LogCount("No value for"), 2);
+  EXPECT_TRUE(LogContains("No value for 11 cells in all."));
+}
+
 TEST_F(DataQueryScripts, RatingsAndGamesComeBackFromTheScripts) {
   service->Post("/_test/seed", R"({"ratings":[{"program":"Hearts","game_type":2,"user":"Ann",
       "values":[1510,40,22,18]}],

@@ -46,6 +46,32 @@ TEST(EngMath, RoundingTakesAnExactHalfTowardZero) {
   EXPECT_FLOAT_EQ(EngMathTruncateFloat(0.0125f, 3), 0.012f);  // 12.5 rounds toward zero
 }
 
+// Numbers read from files: truncation and sums that cannot overflow, and the
+// range check that refuses NaN and infinities.
+TEST(EngMath, SaturatingConversionsSumsAndRanges) {
+  const float inf = INFINITY;
+  struct {
+    float in;
+    EngInt32 out;
+  } truncations[] = {{2.9f, 2},           {-2.9f, -2},          {1e30f, 2147483647},     {-1e30f, -2147483647 - 1},
+                     {inf, 2147483647},   {-inf, -2147483647 - 1}, {std::nanf(""), 0}, {2147483520.0f, 2147483520}};
+  for (auto& c : truncations) EXPECT_EQ(EngMathTruncate(c.in), c.out) << c.in;
+  EXPECT_EQ(EngMathAddSaturated(2147483000, 1000), 2147483647);
+  EXPECT_EQ(EngMathAddSaturated(-2147483000, -1000), -2147483647 - 1);
+  EXPECT_EQ(EngMathAddSaturated(5, -7), -2);
+  EXPECT_EQ(EngMathAddSaturatedUnsigned(0xFFFFFF00u, 0x1000u), 0xFFFFFFFFu);
+  EXPECT_EQ(EngMathAddSaturatedUnsigned(3u, 4u), 7u);
+  struct {
+    EngInt32 x, y, w, h;
+    bool inside;
+  } areas[] = {{0, 0, 10, 10, true},         {5, 5, 5, 5, true},          {5, 5, 6, 5, false},
+               {-1, 0, 2, 2, false},         {0, 0, -1, 2, false},        {2147483647, 0, 1, 1, false},
+               {9, 9, 2147483647, 1, false}, {10, 10, 0, 0, true}};
+  for (auto& a : areas) EXPECT_EQ(EngMathIsAreaInside(a.x, a.y, a.w, a.h, 10, 10) != 0, a.inside) << a.x << "," << a.w;
+  EXPECT_TRUE(EngMathIsInRange(1.0f, -1.0f, 1.0f));
+  for (float bad : {1.0001f, -2.0f, inf, -inf, std::nanf("")}) EXPECT_FALSE(EngMathIsInRange(bad, -1.0f, 1.0f)) << bad;
+}
+
 TEST(EngMath, TruncateFloatRefusesOtherPlaceCounts) {
   DebugClearLog(0);
   DebugAddTimeToLogs(0);

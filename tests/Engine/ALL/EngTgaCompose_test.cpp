@@ -116,6 +116,11 @@ TEST(EngTgaCompose, BadRectanglesChangeNothing) {
       {1, 0, -1, 4, 0, 0, 4, 4, "Invalid from sizes"},
       {0, 0, 0, 4, 0, 0, 4, 4, "Invalid parameters"},
       {0, 0, 4, 4, 1, 1, 4, 1, "Invalid to sizes"},
+      // Sums that would pass 32 bits must not wrap into range.
+      {0, 0, 4, 4, 2147483640, 0, 100, 4, "Invalid to sizes"},
+      {0, 0, 4, 4, 0, 2147483647, 4, 1, "Invalid to sizes"},
+      {2147483647, 0, 4, 4, 0, 0, 4, 4, "Invalid from sizes"},
+      {1, 1, 2147483647, 2, 0, 0, 4, 4, "Invalid from sizes"},
   };
   for (const Case& c : cases) {
     DebugClearLog(0);

@@ -166,7 +166,7 @@ TEST_F(WebServiceStandIn, DetailsEmailAvatarsAndReportsTravelPacked) {
   TempDir dir;
   CurlInterface down("AvatarGet");
   ASSERT_TRUE(down.DownloadFromUrlToFile(service_.url("/network/avatars/Ann.png").c_str(), nullptr,
-                                         0, 0, (dir / "Ann.png").c_str(), 15, nullptr));
+                                         5242880, 0, (dir / "Ann.png").c_str(), 15, nullptr));
   EXPECT_EQ(ReadFileBytes(dir / "Ann.png"), picture);
   auto details = nlohmann::json::parse(Get(login, "ac=5&un=" + B64("Ann")).substr(2));
   EXPECT_EQ(details["cc"], "FR");
@@ -250,7 +250,7 @@ TEST_F(WebServiceStandIn, FriendsRankingsGameDataAndTheUpdateCheck) {
   link.pop_back();
   TempDir dir;
   CurlInterface down("Update");
-  ASSERT_TRUE(down.DownloadFromUrlToFile(link.c_str(), nullptr, 0, 0, (dir / "Game.zip").c_str(),
+  ASSERT_TRUE(down.DownloadFromUrlToFile(link.c_str(), nullptr, 5242880, 0, (dir / "Game.zip").c_str(),
                                          15, nullptr));
   EXPECT_EQ(ReadFileBytes(dir / "Game.zip").substr(0, 2), "PK");
   EXPECT_EQ(Get("/cgi-bin/common/updater/CheckVersionV2.cgi",
@@ -323,7 +323,7 @@ TEST_F(WebServiceStandIn, SignInProvidersAnswerTheirDetailsAndPictures) {
   url = url.substr(0, url.find('"'));
   url.erase(std::remove(url.begin(), url.end(), '\\'), url.end());
   TempDir dir;
-  ASSERT_TRUE(ci.DownloadFromUrlToFile(url.c_str(), nullptr, 0, 0, (dir / "FbTemp.jpg").c_str(),
+  ASSERT_TRUE(ci.DownloadFromUrlToFile(url.c_str(), nullptr, 5242880, 0, (dir / "FbTemp.jpg").c_str(),
                                        15, nullptr));
   EXPECT_EQ(ReadFileBytes(dir / "FbTemp.jpg").substr(0, 3), "\xFF\xD8\xFF");
 

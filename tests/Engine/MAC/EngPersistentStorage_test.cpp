@@ -168,6 +168,39 @@ TEST_F(KeychainFileStore, AFailedWriteIsAFailure) {
   EXPECT_TRUE(LogContains("-1."));
 }
 
+// Item files anyone can write: members of the wrong kind read as a damaged
+// item, never as an exception.
+TEST_F(KeychainFileStore, ItemsOfTheWrongShapeAreDamagedNotFatal) {
+  ASSERT_TRUE(Write("FHs", "DataFrn", "a block to read back", 0));
+  const std::string path = ItemFile("FHs DataFrn ", "DataFrn");
+  auto item = nlohmann::json::parse(ReadFileBytes(path));
+  const std::string secret = item["secret"];
+  const nlohmann::json shapes[] = {
+      {{"service", 7}, {"account", "DataFrn"}, {"secret", secret}},
+      {{"service", "FHs DataFrn "}, {"account", nlohmann::json::array({1})}, {"secret", secret}},
+      {{"service", "FHs DataFrn "}, {"account", "DataFrn"}, {"secret", 5}},
+      {{"service", "FHs DataFrn "}, {"secret", secret}},
+      {{"service", "Other "}, {"account", "DataFrn"}, {"secret", secret}},
+      nlohmann::json::array({"FHs DataFrn ", "DataFrn", secret}),
+      nullptr,
+  };
+  for (const nlohmann::json& shape : shapes) {
+    WriteFileBytes(path, shape.dump());
+    LogReset();
+    EXPECT_EQ(Read("FHs", "DataFrn", 15251, 0), "<null>") << shape.dump();
+    EXPECT_TRUE(LogContains("Damaged keychain item")) << shape.dump();
+  }
+}
+
+// Engine texts are Latin-1: a key with a letter outside ASCII is stored as
+// UTF-8 and reads back.
+TEST_F(KeychainFileStore, KeysOutsideAsciiRoundTrip) {
+  ASSERT_TRUE(Write("FHs", "Jos\xe9", "Jos\xe9's block", 0));
+  EXPECT_EQ(Read("FHs", "Jos\xe9", 15251, 0), std::string("Jos\xe9's block") + '\0');
+  auto item = nlohmann::json::parse(ReadFileBytes(ItemFile("FHs Jos\xc3\xa9 ", "Jos\xc3\xa9")));
+  EXPECT_EQ(item["account"], "Jos\xc3\xa9");
+}
+
 TEST_F(KeychainFileStore, BadParametersAndPlainStrings) {
   EXPECT_FALSE(EngPersistentStorageEncryptAndWriteData(kCipher, "FHs", "", "12345678", 8, 0));
   EXPECT_FALSE(EngPersistentStorageEncryptAndWriteData("", "FHs", "K", "12345678", 8, 0));

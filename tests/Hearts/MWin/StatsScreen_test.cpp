@@ -85,6 +85,19 @@ TEST(StatsFigures, ABadLocalSeatCountsTheGameAndItsHandsOnly) {
   EXPECT_EQ(StatsAddGameToSet(nullptr, &bad), 0);
 }
 
+// Sums over a huge file stop at their limit instead of wrapping to a small
+// figure.
+TEST(StatsFigures, SumsStopAtTheirLimit) {
+  ScCurStats set;
+  StatsInitSet(&set);
+  set.hands = 0xFFFFFF00u;
+  set.my_moons = 0xFFFFFFF0u;
+  const StatsGame big = Record({40, 100, 60}, 0, 32000, {255, 0, 0});
+  StatsAddGameToSet(&set, &big);
+  EXPECT_EQ(set.hands, 0xFFFFFFFFu);
+  EXPECT_EQ(set.my_moons, 0xFFFFFFFFu);
+}
+
 TEST(StatsFigures, RangesCountTheMostRecentRecords) {
   const struct {
     int count, range;

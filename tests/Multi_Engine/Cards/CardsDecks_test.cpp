@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -11,66 +12,16 @@
 
 #include "CardsDeckChoice.h"
 #include "CardsGenSettings.h"
+#include "CardsTestDeck.h"
 #include "EngFile.h"
 #include "EngTestFiles.h"
 #include "EngTga.h"
 
 namespace {
 
-Game* FakeGame() {
-  static int token;
-  return reinterpret_cast<Game*>(&token);
-}
+Game* FakeGame() { return CardsTestFakeGame(); }
 
-// A 32-bit TGA of one colour (rows of words, bottom-up as the format keeps them).
-void WriteTga(const std::string& path, int w, int h, EngUInt32 word) {
-  EngTga t;
-  t.CreateWithColour(w, h, 32, 1, 1, 1, 1);
-  for (int i = 0; i < w * h; i++) t.GetData()[i] = word;
-  ASSERT_EQ(t.SaveToFile(path.c_str()), 1);
-}
-
-// A minimal resource tree: element folders with one picture each, a settings
-// folder and two user-deck folders, all under one temporary folder.
-struct Tree {
-  Tree() {
-    for (const char* d : {"Elements/Element Shapes", "Elements/Element Bases", "Elements/Element Suits",
-                          "Elements/Element Ranks", "Elements/Element Aces", "Elements/Element Courts",
-                          "Deck Settings", "Gen", "User0", "User1"}) {
-      MakeDirs(dir / d);
-    }
-    WriteTga(dir / "Elements/Element Shapes/Normal Shape.tga", 64, 64, 0xFFFFFFFF);
-    WriteTga(dir / "Elements/Element Bases/Plain Base.tga", 64, 64, 0xFFFFFFFF);
-    WriteTga(dir / "Elements/Element Bases/Red Base.tga", 64, 64, 0xFFFF0000);
-    WriteFileBytes(dir / "Elements/Element Bases/Print Base.tga", "x");
-    WriteFileBytes(dir / "Elements/Element Bases/Blue Base.bmp", "x");
-    // Suits: black squares in the four cells on transparent white.
-    EngTga suits;
-    suits.CreateWithColour(64, 64, 32, 1, 1, 1, 0);
-    for (int y = 0; y < 64; y++) {
-      for (int x = 0; x < 64; x++) {
-        const int cx = x % 32, cy = y % 32;
-        if (cx >= 8 && cx < 24 && cy >= 8 && cy < 24) suits.GetData()[y * 64 + x] = 0xFF000000u;
-      }
-    }
-    suits.SaveToFile((dir / "Elements/Element Suits/Type 1 Suits.tga").c_str());
-    suits.SaveToFile((dir / "Elements/Element Suits/Type 2 Suits.tga").c_str());
-    suits.SaveToFile((dir / "Elements/Element Suits/Fancy Suits.tga").c_str());
-    WriteTga(dir / "Elements/Element Ranks/Type 1 Ranks.tga", 64, 64, 0x00FFFFFF);
-    deck("Blue.dat", "MCG_RANK_X: 0.25\r\nMCG_RANK_Y: abc\r\nno key here\r\nDG_DEFAULT_SUITS_STR: Type 2\r\n");
-    deck("Red.DAT", "DG_DEFAULT_BASE_STR: Nowhere\r\nMCG_SIDE_PIPS_ON: 0\r\n");
-    WriteFileBytes(dir / "Deck Settings/notes.txt", "not a deck");
-  }
-  void deck(const std::string& name, const std::string& text) { WriteFileBytes(dir / ("Deck Settings/" + name), text); }
-  void Open(Cards* c) {
-    c->DecksSetUserDecksFolderOverride(0, (dir / "User0").c_str());
-    c->DecksSetUserDecksFolderOverride(1, (dir / "User1").c_str());
-    ASSERT_EQ(c->DecksSetPaths((dir / "Deck Settings").c_str(), (dir / "Elements").c_str(), nullptr,
-                               (dir / "Gen").c_str()),
-              1);
-  }
-  TempDir dir;
-};
+typedef CardsTestDeckTree Tree;
 
 }  // namespace
 
@@ -83,7 +34,7 @@ TEST(CardsDecks, ListsElementsAndDecksSorted) {
   MakeDirs(t.dir / "User1/Beta.partial");
   MakeDirs(t.dir / "User1/.hidden");
   Cards c(FakeGame());
-  t.Open(&c);
+  ASSERT_TRUE(t.Open(&c));
   // Bases: Plain first, then Red; print variants and other extensions left out.
   ASSERT_EQ(CardsDecksGetNumStandardType(1), 2);
   EXPECT_STREQ(CardsDecksGetTypeStr(1, 0), "Plain");
@@ -107,7 +58,7 @@ TEST(CardsDecks, ListsElementsAndDecksSorted) {
 TEST(CardsDecks, SettingsFileReadsKeysLineByLine) {
   Tree t;
   Cards c(FakeGame());
-  t.Open(&c);
+  ASSERT_TRUE(t.Open(&c));
   ASSERT_EQ(c.DecksLoadDeckSettings(0), 1);
   EXPECT_FLOAT_EQ(c.DecksGetCurrentSettings()->rank_x, 0.25f);
   EXPECT_FLOAT_EQ(c.DecksGetCurrentSettings()->rank_y, m_default_gen_settings.rank_y);
@@ -128,11 +79,67 @@ TEST(CardsDecks, SettingsFileReadsKeysLineByLine) {
   EXPECT_TRUE(LogContains("Cannot change standard deck (0)"));
 }
 
+// A shared deck's settings file with numbers beyond their range (a pip
+// position of 1e30, "inf", "nan", a colour above 1) keeps those fields; the
+// deck then generates as usual.
+TEST(CardsDecks, SettingsFileNumbersOutOfRangeKeepTheirField) {
+  Tree t;
+  t.deck("Blue.dat",
+         "MCG_MAIN_PIPS_X: 1e30\r\nMCG_RANK_W: inf\r\nMCG_SIDE_PIPS_H: nan\r\nMCG_COURT_PIPS_Y: -17\r\n"
+         "MCG_HEARTS_COL: 1e30 0 0\r\nMCG_SPADES_COL: 0.1 0.1 1.5\r\nMCG_COURT_CARDS_WIDTH: 0.7\r\n"
+         "MCG_CLUBS_COL: 0 0.5 1\r\n");
+  Cards c(FakeGame());
+  ASSERT_TRUE(t.Open(&c));
+  LogReset();
+  ASSERT_EQ(c.DecksLoadDeckSettings(0), 1);
+  const CardsGenSettings* s = c.DecksGetCurrentSettings();
+  const CardsGenSettings& d = m_default_gen_settings;
+  EXPECT_EQ(s->main_pips_x, d.main_pips_x);
+  EXPECT_EQ(s->rank_w, d.rank_w);
+  EXPECT_EQ(s->side_h, d.side_h);
+  EXPECT_EQ(s->court_pips_y, d.court_pips_y);
+  EXPECT_EQ(memcmp(s->hearts_col, d.hearts_col, sizeof(d.hearts_col)), 0);
+  EXPECT_EQ(memcmp(s->spades_col, d.spades_col, sizeof(d.spades_col)), 0);
+  EXPECT_FLOAT_EQ(s->court_w, 0.7f);
+  EXPECT_FLOAT_EQ(s->clubs_col[2], 1.0f);
+  EXPECT_EQ(LogCount("Value out of range"), 6);
+  EXPECT_TRUE(LogContains("Value out of range for MCG_MAIN_PIPS_X"));
+}
+
+// The generator itself holds whatever settings it is handed inside its
+// picture: huge, infinite and NaN positions, sizes, fades and colours.
+TEST(CardsGenerate, ExtremeSettingsStayInsideThePicture) {
+  Tree t;
+  Cards c(FakeGame());
+  ASSERT_TRUE(t.Open(&c));
+  ASSERT_EQ(c.DecksLoadDeckSettings(0), 1);
+  c.DecksGetCurrentChoices()->suits = 0;
+  const float nan = std::nanf("");
+  const float values[] = {1e30f, -1e30f, INFINITY, nan, 3e9f, -3e9f};
+  for (float v : values) {
+    SCOPED_TRACE(v);
+    CardsGenSettings* s = c.DecksGetCurrentSettings();
+    *s = m_default_gen_settings;
+    for (float* f : {&s->main_pips_x, &s->main_pips_y, &s->main_pip_w, &s->main_pips_h, &s->side_x, &s->side_w,
+                     &s->rank_y, &s->rank_h, &s->court_pips_x, &s->court_pips_w, &s->court_x, &s->court_y,
+                     &s->fade_level, &s->hearts_col[0], &s->spades_col[2], &s->ace_pip_offsets[0]}) {
+      *f = v;
+    }
+    s->side_pips_on = 3;
+    s->ranks_on = 2;
+    s->add_pips_to_courts = 1;
+    ASSERT_EQ(c.DecksApplyDeckSettings(0, 0), 1);
+    ASSERT_EQ(c.DecksSetDeckTextureQuality(0, 0), 1);
+    ASSERT_EQ(c.DecksUpdateGeneratedPathForDeck(0), 1);
+    EXPECT_EQ(c.GenerateAllCards(), 1);
+  }
+}
+
 TEST(CardsDecks, UserDeckSettingsRoundTripWithAll56Keys) {
   Tree t;
   MakeDirs(t.dir / "User1/Mine");
   Cards c(FakeGame());
-  t.Open(&c);
+  ASSERT_TRUE(t.Open(&c));
   ASSERT_EQ(c.DecksGetNumDecks(), 3);
   c.DecksLoadDeckSettings(2);
   c.DecksGetCurrentSettings()->rank_w = 0.75f;
@@ -155,7 +162,7 @@ TEST(CardsDecks, UserDeckSettingsRoundTripWithAll56Keys) {
 TEST(CardsDecks, AcesRulesAndFourColourFolders) {
   Tree t;
   Cards c(FakeGame());
-  t.Open(&c);
+  ASSERT_TRUE(t.Open(&c));
   c.DecksLoadDeckSettings(0);
   c.DecksGetCurrentSettings()->num_aces_pics = 4;
   c.DecksGetCurrentSettings()->aces_center_pip = 0;
@@ -194,7 +201,7 @@ TEST(CardsDecks, DeckNameAllowList) {
 TEST(CardsDecks, DeckChoiceCreatesAndDeletesUserDecksSafely) {
   Tree t;
   Cards c(FakeGame());
-  t.Open(&c);
+  ASSERT_TRUE(t.Open(&c));
   LoadCards lc(FakeGame(), &c);
   DeckOptionsNew options;
   memset(&options, 0x5A, sizeof(options));
@@ -284,7 +291,7 @@ TEST(CardsGenerate, TextureSizesAndBlur) {
 TEST(CardsGenerate, SyntheticDeckComposesColoursSizesAndNeedCheck) {
   Tree t;
   Cards c(FakeGame());
-  t.Open(&c);
+  ASSERT_TRUE(t.Open(&c));
   ASSERT_EQ(c.DecksLoadDeckSettings(0), 1);
   c.DecksGetCurrentChoices()->suits = 0;
   ASSERT_EQ(c.DecksApplyDeckSettings(0, 0), 1);
@@ -345,9 +352,24 @@ TEST(CardsGenerate, SettingsRecordImageIsFieldByField) {
   EXPECT_EQ(bytes[184], 2);           // side pips mode
   for (int pad : {5, 6, 7, 39, 61, 62, 63, 153, 154, 155}) EXPECT_EQ(bytes[pad], 0) << pad;
   CardsGenSettings back;
-  CardsGenSettingsFromBytes(&back, bytes);
+  EXPECT_EQ(CardsGenSettingsFromBytes(&back, bytes), 1);
   CardsGenSettingsToBytes(&back, again);
   EXPECT_EQ(memcmp(bytes, again, sizeof(bytes)), 0);
+
+  // A record from outside with values beyond their range takes the defaults
+  // for them and says so.
+  auto put = [&](int off, float v) { memcpy(bytes + off, &v, 4); };
+  put(176, 1e30f);          // main pips x
+  put(84, std::nanf(""));   // hearts green
+  put(200, -INFINITY);      // side pips height
+  put(136, 0.25f);          // rank x, in range
+  LogReset();
+  EXPECT_EQ(CardsGenSettingsFromBytes(&back, bytes), 0);
+  EXPECT_EQ(back.main_pips_x, m_default_gen_settings.main_pips_x);
+  EXPECT_EQ(back.hearts_col[1], m_default_gen_settings.hearts_col[1]);
+  EXPECT_EQ(back.side_h, m_default_gen_settings.side_h);
+  EXPECT_FLOAT_EQ(back.rank_x, 0.25f);
+  EXPECT_TRUE(LogContains("3 value(s) out of range"));
 }
 
 TEST(CardsDecks, DeckChangeActsOnlyWhenSomethingChanged) {

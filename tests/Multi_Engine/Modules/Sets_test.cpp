@@ -112,6 +112,35 @@ TEST_F(SetsTest, ReaderTakesTheFirstKeyAnywhereAndKeepsTheTemplateOtherwise) {
   }
 }
 
+// A shared set with a colour or size beyond its range (or no number at all)
+// keeps the field as it was: the board builder turns them into pixels.
+TEST_F(SetsTest, NumbersOutOfRangeKeepTheirField) {
+  MakeDirs(program_);
+  WriteFileBytes(Brd(program_, "One"), "TABLE_SHAPE: 2\r\n");
+  Sets plain(nullptr);
+  *plain.GetCurSetVarDesktop() = 9;
+  ASSERT_EQ(plain.GetSetsDesktop(), 10);
+  const SetDesktop before = *plain.GetCurrentSetDesktop();
+
+  WriteFileBytes(Brd(program_, "One"),
+                 "TABLE_SHAPE: 2\r\nBG_COL_1: 1e30 0 0\r\nTABLE_COL_2: nan 0.5 0.5\r\nTABLE_COL_1: 0.5 -0.1 0.5\r\n"
+                 "TABLE_EXTRA_SIZE: inf 1\r\nBG_COL_2: 0.25 0.5 0.75\r\n");
+  LogReset();
+  Sets sets(nullptr);
+  *sets.GetCurSetVarDesktop() = 9;
+  ASSERT_EQ(sets.GetSetsDesktop(), 10);
+  const SetDesktop* r = sets.GetCurrentSetDesktop();
+  for (int k = 0; k < 3; k++) {
+    EXPECT_EQ(r->bg_col1[k], before.bg_col1[k]);
+    EXPECT_EQ(r->table_col1[k], before.table_col1[k]);
+    EXPECT_EQ(r->table_col2[k], before.table_col2[k]);
+  }
+  EXPECT_EQ(r->table_extra_size[0], before.table_extra_size[0]);
+  EXPECT_FLOAT_EQ(r->bg_col2[2], 0.75f) << "a good line still counts";
+  EXPECT_TRUE(LogContains("Value out of range for TABLE_EXTRA_SIZE."));
+  EXPECT_TRUE(LogContains("Value out of range for BG_COL_1."));
+}
+
 TEST_F(SetsTest, ListHoldsAtMostFiftySetsFromBothFolders) {
   MakeDirs(program_);
   MakeDirs(docs_);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "EngMainClock.h"
+#include "EngTestFiles.h"
 #include "HeartsTestTable.h"
 
 namespace {
@@ -25,18 +27,22 @@ class GuestTable : public HeartsTestTable {
   }
 };
 
-GameServerVars MakeVars(int main_state) {
+// A sound state in wire order, changed first (in machine order) when asked.
+GameServerVars MakeVars(int main_state, const std::function<void(GameServerVars*)>& change = nullptr) {
   GameServerVars v;
   memset(&v, 0, sizeof(v));
   v.valid = 1;
   v.program_version = GS_PROGRAM_VERSION;
   v.network_version = GS_NETWORK_VERSION;
   v.num_players = 4;
+  v.cards_per_hand = 13;
+  v.cards_to_pass = 3;
   v.main_state = static_cast<EngInt8>(main_state);
   for (int p = 0; p < 4; p++) {
     v.players[p].type = 1;
     snprintf(v.players[p].name, sizeof(v.players[p].name), "P%d", p);
   }
+  if (change) change(&v);
   GameServer_ConvertVarsForNetwork(&v, 1);
   return v;
 }
@@ -88,10 +94,7 @@ TEST(GameClient, DropsAStateOfAnotherNetworkVersion) {
   eng_main_current_time = 10.0;
   GameClient c(&t, 0);
   c.Setup();
-  GameServerVars v = MakeVars(1);
-  GameServer_ConvertVarsForNetwork(&v, 0);
-  v.network_version = 2900;
-  GameServer_ConvertVarsForNetwork(&v, 1);
+  GameServerVars v = MakeVars(1, [&](GameServerVars* w) { w->network_version = 2900; });
   EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, &v, sizeof(v), 0));
   EXPECT_TRUE(t.ended);
   EXPECT_NE(c.GetVars()->valid, 1);
@@ -104,10 +107,7 @@ TEST(GameClient, QueuedMessagesKeepTheirOrder) {
   c.Setup();
   // A state that names no such seat yet waits in the queue; what follows
   // waits behind it.
-  GameServerVars v = MakeVars(1);
-  GameServer_ConvertVarsForNetwork(&v, 0);
-  v.players[2].type = -1;
-  GameServer_ConvertVarsForNetwork(&v, 1);
+  GameServerVars v = MakeVars(1, [&](GameServerVars* w) { w->players[2].type = -1; });
   c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS_NEED, &v, sizeof(v), 0);
   EXPECT_EQ(c.GetQueueLength(), 1);
   GsMsgReadyForPassing rfp;
@@ -141,11 +141,10 @@ TEST(GameClient, AForeignPassRequestsASync) {
   eng_main_current_time = 10.0;
   GameClient c(&st, 0);
   c.Setup();
-  GameServerVars v = MakeVars(2);
-  GameServer_ConvertVarsForNetwork(&v, 0);
-  v.piles[1].hand[0] = HeartsTestCard("2C");
-  v.piles[1].hand_count = 1;
-  GameServer_ConvertVarsForNetwork(&v, 1);
+  GameServerVars v = MakeVars(2, [&](GameServerVars* w) {
+    w->piles[1].hand[0] = HeartsTestCard("2C");
+    w->piles[1].hand_count = 1;
+  });
   ASSERT_TRUE(c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, &v, sizeof(v), 0));
   GsMsgClientsCardsToPass pass = {1, 1, {HeartsTestCard("AS"), {-1, -1}, {-1, -1}}};
   EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_CARDS_TO_PASS, &pass, sizeof(pass), 0));
@@ -153,6 +152,48 @@ TEST(GameClient, AForeignPassRequestsASync) {
   pass.cards[0] = HeartsTestCard("2C");
   EXPECT_TRUE(c.IncomingMessageFromGameServer(GS_MSG_CARDS_TO_PASS, &pass, sizeof(pass), 0));
   EXPECT_EQ(c.GetVars()->pass[1].count, 1);
+}
+
+// A host's state or pass block whose seats, counts or indexes do not fit
+// its own seat count is refused before the client's copy changes.
+TEST(GameClient, RefusesAStateWithAnIndexOutsideTheTable) {
+  struct Case {
+    const char* logged;
+    void (*damage)(GameServerVars*);
+  } cases[] = {
+      {"dealer -1", [](GameServerVars* v) { v->dealer = -1; }},
+      {"pass target 9", [](GameServerVars* v) { v->pass[2].target = 9; }},
+      {"cards per hand 30", [](GameServerVars* v) { v->cards_per_hand = 30; }},
+      {"trick count 40", [](GameServerVars* v) { v->pv.num_tricks = 40; }},
+      {"hand count 18", [](GameServerVars* v) { v->piles[3].hand_count = 18; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.logged);
+    GuestTable t;
+    eng_main_current_time = 10.0;
+    GameClient c(&t, 0);
+    c.Setup();
+    GameServerVars v = MakeVars(2, k.damage);
+    LogReset();
+    EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, &v, sizeof(v), 0));
+    EXPECT_TRUE(LogContains(std::string("Bad server state (") + k.logged + ")")) << LastLogLine();
+    EXPECT_NE(c.GetVars()->valid, 1);
+  }
+  GuestTable t;
+  eng_main_current_time = 10.0;
+  GameClient c(&t, 0);
+  c.Setup();
+  GameServerVars v = MakeVars(2);
+  ASSERT_TRUE(c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, &v, sizeof(v), 0));
+  GsMsgReadyForPassing rfp;
+  memset(&rfp, 0, sizeof(rfp));
+  rfp.main_state = 2;
+  rfp.pass[1].target = 7;
+  EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_READY_FOR_PASSING, &rfp, sizeof(rfp), 0));
+  EXPECT_EQ(c.GetVars()->pass[1].target, 0);
+  rfp.pass[1].target = 2;
+  EXPECT_TRUE(c.IncomingMessageFromGameServer(GS_MSG_READY_FOR_PASSING, &rfp, sizeof(rfp), 0));
+  EXPECT_EQ(c.GetVars()->pass[1].target, 2);
 }
 
 TEST(GameClient, RefusesAStateWithAnImpossiblePlayerCount) {
@@ -164,10 +205,7 @@ TEST(GameClient, RefusesAStateWithAnImpossiblePlayerCount) {
     eng_main_current_time = 10.0;
     GameClient c(&t, 0);
     c.Setup();
-    GameServerVars v = MakeVars(2);
-    GameServer_ConvertVarsForNetwork(&v, 0);
-    v.num_players = static_cast<EngInt8>(count);
-    GameServer_ConvertVarsForNetwork(&v, 1);
+    GameServerVars v = MakeVars(2, [&](GameServerVars* w) { w->num_players = static_cast<EngInt8>(count); });
     for (int id : {GS_MSG_SERVER_VARS, GS_MSG_SERVER_VARS_NEED}) {
       EXPECT_FALSE(c.IncomingMessageFromGameServer(static_cast<EngUInt8>(id), &v, sizeof(v), 0));
       EXPECT_NE(c.GetVars()->valid, 1);

@@ -22,6 +22,7 @@
 #include "EngTestFiles.h"
 #include "Hearts.h"
 #include "HeartsSavedGame.h"
+#include "HeartsTestTable.h"
 #include "Passing.h"
 #include "PrefFolder.h"
 #include "Scripts.h"
@@ -60,12 +61,7 @@ class SavedGame : public ::testing::Test {
     tables_[i].reset(new Hearts(nullptr));
     for (int s = 0; s < 5; s++) tables_[i]->SetScriptFolder(s, TestResourceDir().c_str());
     HeartsTableSetup setup;
-    memset(&setup, 0, sizeof(setup));
-    RulesSetDefaultRules(&setup.rules);
-    PlayersSetDefaultSettings(&setup.players);
-    setup.players.num_seats = static_cast<EngUInt8>(seats);
-    strcpy(setup.local_name, "Tester");
-    setup.local_seat = local_seat;
+    HeartsTestTableSetup(seats, local_seat, nullptr, &setup);
     tables_[i]->SetSetup(setup);
     return tables_[i].get();
   }
@@ -186,6 +182,84 @@ TEST_F(SavedGame, DamagedOrWrongSizedFileIsRefused) {
     EXPECT_TRUE(FileExistsAt(file)) << "a named file is never deleted";
   }
   EXPECT_TRUE(t->IsSavedGameOk(good_file.c_str()));
+}
+
+// A record whose indexes or counts do not fit the table is refused before
+// anything of it reaches the table, and stays on disk (the default file too).
+TEST_F(SavedGame, OutOfRangeIndexesAndCountsAreRefusedAndKept) {
+  Hearts* t = NewTable(0, 4, -1);
+  ASSERT_TRUE(t->SetupNewGame(HEARTS_GAME_LOCAL));
+  ASSERT_TRUE(RunUntil(t, [&] { return t->GetMainState() == TABLE_MS_PLAYING && t->GetVars()->pv.num_tricks == 2; },
+                       300.0));
+  ASSERT_TRUE(t->SaveCurrentGame(0, nullptr));
+  const std::string good = Record(t, DefaultFile());
+  ASSERT_EQ(good.size(), kRecord);
+
+  struct Damage {
+    const char* name;
+    const char* logged;
+    std::function<void(SavedGameRecord*)> apply;
+  };
+  const Damage damages[] = {
+      {"negative dealer", "bad dealer -1", [](SavedGameRecord* r) { r->vars.dealer = -1; }},
+      {"dealer beyond the seats", "bad dealer 4", [](SavedGameRecord* r) { r->vars.dealer = 4; }},
+      {"too many cards per hand", "bad cards per hand 30", [](SavedGameRecord* r) { r->vars.cards_per_hand = 30; }},
+      {"seat count of the state", "bad seat count of the state 5", [](SavedGameRecord* r) { r->vars.num_players = 5; }},
+      {"leader outside the table", "bad leader 9", [](SavedGameRecord* r) { r->vars.pv.leader = 9; }},
+      {"pass target", "bad pass target 7", [](SavedGameRecord* r) { r->vars.pass[1].target = 7; }},
+      {"pass count", "bad pass count 9", [](SavedGameRecord* r) { r->vars.pass[2].count = 9; }},
+      {"hand count", "bad hand count 40", [](SavedGameRecord* r) { r->vars.piles[0].hand_count = 40; }},
+      {"history count", "bad history count -3", [](SavedGameRecord* r) { r->vars.history_count = -3; }},
+      {"winner", "bad winner 6", [](SavedGameRecord* r) {
+         r->vars.num_winners = 1;
+         r->vars.winners[0] = 6;
+       }},
+      {"name without its end", "bad name 20", [](SavedGameRecord* r) { memset(r->vars.players[2].name, 'x', 20); }},
+      {"table's leader", "bad leader of the play record -1", [](SavedGameRecord* r) { r->table.play.leader = -1; }},
+      {"table's seat count", "bad seats of the play record 9", [](SavedGameRecord* r) { r->table.play.num_players = 9; }},
+      {"three passed cards", "bad cards chosen to pass 4", [](SavedGameRecord* r) { r->table.pass.seats[3].count = 4; }},
+      {"status line without its end", "bad status line 256",
+       [](SavedGameRecord* r) { memset(r->table.status, 'y', sizeof(r->table.status)); }},
+      {"a fifth seat's cards", "bad group 0 of seat 4", [](SavedGameRecord* r) {
+         r->seats[4][0] = r->seats[0][0];
+       }},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    std::string bytes = good;
+    d.apply(reinterpret_cast<SavedGameRecord*>(&bytes[0]));
+    ASSERT_TRUE(EngEncryptionEncryptAndWriteToFile(DefaultFile().c_str(), bytes.data(), kRecord));
+    const std::string on_disk = ReadFileBytes(DefaultFile());
+    LogReset();
+    EXPECT_FALSE(t->ResumeSavedGame(0, nullptr));
+    EXPECT_TRUE(LogContains(d.logged)) << LastLogLine();
+    EXPECT_EQ(ReadFileBytes(DefaultFile()), on_disk) << "a damaged game is kept as it is";
+  }
+}
+
+// Every state a real game passes through is accepted: the check refuses
+// damage, never a game the player saved.
+TEST_F(SavedGame, EveryMomentOfPlayedHandsIsAccepted) {
+  for (int seats : {4, 3}) {
+    SCOPED_TRACE(seats);
+    Hearts* t = NewTable(0, seats, -1);
+    ASSERT_TRUE(t->SetupNewGame(HEARTS_GAME_LOCAL));
+    const std::string file = dir_ / "moment.dat";
+    int saves = 0, ticks = 0;
+    LogReset();
+    while (t->GetVars() == nullptr || t->GetVars()->hands_played < 2) {
+      ASSERT_LT(ticks, 20000) << "two hands are played";
+      eng_main_current_time += 0.05;
+      t->Tick();
+      if (++ticks % 30 != 0 || !t->GetVars()) continue;
+      ASSERT_TRUE(t->SaveCurrentGame(0, file.c_str()));
+      ASSERT_TRUE(t->IsSavedGameOk(file.c_str())) << "state " << t->GetMainState() << ": " << LastLogLine();
+      saves++;
+    }
+    EXPECT_GT(saves, 50);
+    EXPECT_FALSE(LogContains("Bad server state")) << "the clients take every state the server sends";
+    EXPECT_FALSE(LogContains("Bad trick block"));
+  }
 }
 
 // The default file: saved in "SavedGames", refused and deleted once the

@@ -13,6 +13,7 @@
 #include "EngMainClock.h"
 #include "GameServer.h"
 #include "Hearts.h"
+#include "HeartsTestTable.h"
 #include "HeartsRules.h"
 #include "Passing.h"
 #include "Playing.h"
@@ -70,16 +71,7 @@ class HeartsTable : public ::testing::Test {
 
   void Start(int seats, int local_seat, const GameRules* rules = nullptr) {
     HeartsTableSetup setup;
-    memset(&setup, 0, sizeof(setup));
-    if (rules) {
-      setup.rules = *rules;
-    } else {
-      RulesSetDefaultRules(&setup.rules);
-    }
-    PlayersSetDefaultSettings(&setup.players);
-    setup.players.num_seats = static_cast<EngUInt8>(seats);
-    strcpy(setup.local_name, "Tester");
-    setup.local_seat = local_seat;
+    HeartsTestTableSetup(seats, local_seat, rules, &setup);
     table->SetSetup(setup);
     ASSERT_TRUE(table->SetupNewGame(HEARTS_GAME_LOCAL));
   }

@@ -101,9 +101,10 @@ TEST(Stats, RoundTripKeepsEveryFieldAndSkipsDuplicates) {
     EXPECT_EQ(memcmp(in.GetStatsGame(i, 1), out.GetStatsGame(i, 1), sizeof(StatsGame)), 0) << i;
 
   // The same export loaded again with keep adds nothing.
+  LogReset();
   ASSERT_TRUE(in.LoadGameType(-1, 1, nullptr, data, size, nullptr));
   EXPECT_EQ(in.GetNumStatsGames(), 2);
-  EXPECT_TRUE(LogContains("Have entry already in pos"));
+  EXPECT_TRUE(LogContains("Have 2 entries already"));
 
   // A type filter keeps only that type.
   Stats typed(nullptr);
@@ -112,6 +113,33 @@ TEST(Stats, RoundTripKeepsEveryFieldAndSkipsDuplicates) {
   EXPECT_EQ(typed.GetStatsGame(0, 1)->year, 2025u);
   EXPECT_EQ(typed.GetGameTypeFilter(), 2);
   EngFree(data, 1, "test");
+}
+
+// A file of many records, each twice, and a list that already holds some:
+// every record is kept once, in file order, and the repeats are logged once.
+TEST(Stats, ManyRecordsAreKeptOnceAndRepeatsLoggedOnce) {
+  Stats out(nullptr);
+  const int distinct = 400;
+  for (int copy = 0; copy < 2; copy++) {
+    for (int i = 0; i < distinct; i++) {
+      StatsGame g = MakeGame(2000 + i / 40, 1 + i % 12, 1 + (i / 12) % 25, {i % 100, 26, 52, 78});
+      out.AddStatsGame(g);
+    }
+  }
+  euint size = 0;
+  void* data = out.SaveGamesToData(&size, "Bob");
+  ASSERT_NE(data, nullptr);
+  Stats in(nullptr);
+  in.AddStatsGame(*out.GetStatsGame(5, 1));
+  in.AddStatsGame(MakeGame(2030, 1, 1, {1, 2, 3}));
+  LogReset();
+  ASSERT_TRUE(in.LoadGameType(-1, 1, nullptr, data, size, nullptr));
+  EngFree(data, 1, "test");
+  ASSERT_EQ(in.GetNumStatsGames(), distinct + 1);
+  EXPECT_EQ(memcmp(in.GetStatsGame(2, 1), out.GetStatsGame(0, 1), sizeof(StatsGame)), 0);
+  EXPECT_EQ(memcmp(in.GetStatsGame(distinct, 1), out.GetStatsGame(distinct - 1, 1), sizeof(StatsGame)), 0);
+  EXPECT_EQ(LogCount("entries already"), 1);
+  EXPECT_TRUE(LogContains("Have 401 entries already"));
 }
 
 TEST(Stats, FileRoundTripAndEmptyList) {
