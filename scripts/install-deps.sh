@@ -26,6 +26,8 @@ PACKAGES=(
   ttf-bitstream-vera fonts-dejavu-core
   # game
   liblua5.1-0-dev
+  # avatars: PNG encoding
+  liblodepng-dev
   # card art: court figures rendered at build time
   gnome-cards-data librsvg2-bin
 )

@@ -184,6 +184,11 @@ size_t CurlInterface::WriteFileCB(char* ptr, size_t size, size_t count, void* co
   CurlInterface* ci = static_cast<CurlInterface*>(context);
   if (!ci_curl_setup || ci->m_setup != kSetupMarker || !ci->m_file) return 0;
   size_t n = size * count;
+  // A file larger than the caller's limit ends the transfer as a failure.
+  if (ci->m_capacity > 0 && static_cast<size_t>(ci->m_downloaded) + n > ci->m_capacity) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "More than %u bytes.", ci->m_capacity);
+    return 0;
+  }
   size_t written = ci->m_file->FWrite(ptr, static_cast<EngUInt32>(n));
   ci->m_downloaded += static_cast<EngUInt32>(written);
   return written;
@@ -331,7 +336,7 @@ EngUInt32 CurlInterface::GetDownloadedDataSize() {
   return m_buffer[1] == '\n' ? m_downloaded - 2 : m_downloaded - 1;
 }
 
-char CurlInterface::DownloadFromUrlToFile(const char* url, const char* query, EngUInt32,
+char CurlInterface::DownloadFromUrlToFile(const char* url, const char* query, EngUInt32 max_size,
                                           char text_mode, const char* path, int time_out,
                                           char* aborted) {
   const char* func = __PRETTY_FUNCTION__;
@@ -355,6 +360,7 @@ char CurlInterface::DownloadFromUrlToFile(const char* url, const char* query, En
     return 0;
   }
   EngSafeStrcpy(m_file_path, path, sizeof(m_file_path));
+  m_capacity = max_size;
   if (!CreateHandle(func)) {
     Exit();
     return 0;
@@ -409,6 +415,7 @@ char CurlInterface::DownloadFromUrlToFile(const char* url, const char* query, En
   m_file = nullptr;
   m_file_path[0] = 0;
   m_downloaded = 0;
+  m_capacity = 0;
   return 1;
 }
 

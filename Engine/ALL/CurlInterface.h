@@ -56,8 +56,9 @@ class CurlInterface {
   char* GetDownloadedData();
   EngUInt32 GetDownloadedDataSize();
   // GET into a new file at path (an existing file is deleted first); on any
-  // failure no file is left at path.
-  char DownloadFromUrlToFile(const char* url, const char* query, EngUInt32 unused_size,
+  // failure, also a file of more than max_size bytes (0: no limit), no file
+  // is left at path.
+  char DownloadFromUrlToFile(const char* url, const char* query, EngUInt32 max_size,
                              char text_mode, const char* path, int time_out, char* aborted);
   // POST of data with "Content-Type: text/xml"; succeeds when the server
   // answers "Y " and exactly length.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Account.h"
+#include "AccountAvatar.h"
 #include "EngDebug.h"
 #include "EngEncryption.h"
 #include "EngFile.h"
@@ -442,8 +443,8 @@ char UserClass::UpdatePhotoFromFile(const char* path) {
     EngUInt32 size = 0;
     unsigned char* png = Account_GetPngDataFromPhoto(path, &size);
     if (png) {
-      EngFileDeleteIfExists(png_path, 0);
-      if (EngFileOpenWriteAndClose(png_path, 0, png, size)) extension = "png";
+      // Through a temporary file: a failed write keeps the old picture.
+      if (EngFileReplaceContents(png_path, png, size) == 0) extension = "png";
       EngFree(png, 1, "png data");
     } else {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Could not get png data.");
