@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AccountAvatar.h"
+#include "AccountSession.h"
 #include "Country.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
@@ -140,6 +141,8 @@ char Account::SetupFromNetworkAccount(AccountType type, const char* user_name, c
   options_.avatar_blend = blend;
   options_.setup = 1;
   FillExtraUserInfo();
+  // The session of this sign-in is kept, so the player stays signed in.
+  if (AccountSessionGetToken(options_.user_name)) AccountSessionKeep(options_.user_name);
   return 1;
 }
 

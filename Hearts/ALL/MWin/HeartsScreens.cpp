@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AboutLayout.h"
+#include "AccountScreens.h"
 #include "AwardsScreens.h"
 #include "DisplayCC.h"
 #include "EngDebug.h"
@@ -194,21 +195,15 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   cards_ = new HeartsCardScreens(game_, this);
   options_->SetPage(OPTIONS_DECKS, cards_->GetDecksPage());
   users_ = new UserScreens(this);
-  // The network, deck upload, account, tour and friends registrars' screens,
-  // in their registration order; their subsystems are not part of this build.
+  accounts_ = new AccountScreens(this);
+  // The network, deck upload, tour and friends registrars' screens, in their
+  // registration order; their subsystems are not part of this build.
   missing_ = {{EngFourCharID("mpOL"), "MpOptionsCC", nullptr, nullptr},
               {EngFourCharID("mpSL"), "MpSelectCC", nullptr, nullptr},
               {EngFourCharID("mpNW"), "NetworkCC", nullptr, nullptr},
               {EngFourCharID("mpDS"), "DirectServerCC", nullptr, nullptr},
               {EngFourCharID("mpDC"), "DirectClientCC", nullptr, nullptr},
               {EngFourCharID("cPUB"), "PublishCC", nullptr, nullptr},
-              {EngFourCharID("aNSL"), "AccNewSelCC", nullptr, nullptr},
-              {EngFourCharID("aARG"), "AccRegCC", nullptr, nullptr},
-              {EngFourCharID("aLGN"), "AccLoginCC", nullptr, nullptr},
-              {EngFourCharID("aFBK"), "AccFacebookCC", nullptr, nullptr},
-              {EngFourCharID("aGOG"), "AccGoogleCC", nullptr, nullptr},
-              {EngFourCharID("aPRO"), "AccProfileCC", nullptr, nullptr},
-              {EngFourCharID("aRNK"), "AccRankingsCC", nullptr, nullptr},
               {EngFourCharID("tTOU"), "ToursCC", nullptr, nullptr},
               {EngFourCharID("tVIW"), "TourViewCC", nullptr, nullptr},
               {EngFourCharID("tNEW"), "TourNewCC", nullptr, nullptr},
@@ -226,6 +221,8 @@ HeartsScreens::~HeartsScreens() {
   users_ = nullptr;
   delete awards_;
   awards_ = nullptr;
+  delete accounts_;
+  accounts_ = nullptr;
   delete cards_;
   cards_ = nullptr;
   ScreenSlotsDestroy(&own_);
@@ -255,12 +252,15 @@ char HeartsScreens::SetupProgramScreens() {
   if (!users_->AddScreens(1)) ok = 0;
   // The network, card and account registrars come between the players' and
   // the awards screens; the screens this build lacks are logged as not
-  // available. The card screens come before the deck upload screen.
+  // available. The card screens come before the deck upload screen, the
+  // account screens after it.
   const auto upload = std::find_if(missing_.begin(), missing_.end(),
                                    [](const ScreenSlot& s) { return s.id == EngFourCharID("cPUB"); });
   ScreenSlotsRegister(__PRETTY_FUNCTION__, this, std::vector<ScreenSlot>(missing_.begin(), upload));
   if (!cards_->AddScreens()) ok = 0;
-  ScreenSlotsRegister(__PRETTY_FUNCTION__, this, std::vector<ScreenSlot>(upload, missing_.end()));
+  ScreenSlotsRegister(__PRETTY_FUNCTION__, this, std::vector<ScreenSlot>(upload, upload + 1));
+  if (!accounts_->AddScreens()) ok = 0;
+  ScreenSlotsRegister(__PRETTY_FUNCTION__, this, std::vector<ScreenSlot>(upload + 1, missing_.end()));
   if (!awards_->AddScreens()) ok = 0;
   DebugInfoAlt(__PRETTY_FUNCTION__, "Screen 'fCON' (FConnsCC) is not available.");
   users_->SetStartingScreenToUsersScreen();
@@ -304,6 +304,7 @@ char HeartsScreens::CreateGraphics() {
   if (awards_) awards_->CreateGraphics();
   if (modules_ && !modules_->CreateGraphics()) ok = 0;
   if (cards_) cards_->CreateGraphics();
+  if (accounts_) accounts_->CreateGraphics();
   if (main_ && GetCurrentScreen() == MAIN_SCREEN_ID) main_->CreateGraphics();
   if (players_ && GetCurrentScreen() == PLAYERS_SCREEN_ID) players_->CreateGraphics();
   return ok;
@@ -314,6 +315,7 @@ void HeartsScreens::DestroyGraphics() {
   if (awards_) awards_->DestroyGraphics();
   if (modules_) modules_->DestroyGraphics();
   if (cards_) cards_->DestroyGraphics();
+  if (accounts_) accounts_->DestroyGraphics();
   if (main_) main_->DestroyGraphics();
   if (players_) players_->DestroyGraphics();
 }
