@@ -131,3 +131,21 @@ put("GameServerMessages", "three_seats", bytes([0x81, 0, 1, 0x80, 1, 21, 0, 2, 1
 put("GameClientMessages", "state", bytes([0x12, 2, 0, 2, 0, 0, 1, 0, 1, 9]))
 put("GameClientMessages", "players", bytes([0x02, 2, 0, 1, 0, 5, 127, 15, 0x80, 2, 0, 0, 0]))
 put("GameClientMessages", "need_play", bytes([0x24, 18, 0x80] + [1] * 37 + [20, 0x80, 3]))
+
+# Account replies: a selector byte (0 details, 1 password check, 2 ratings
+# table, 3 recent games table, 4 ratings file blocks), then the input.
+put("AccountReplies", "details", b"\x00" + b'Y {"un":"Ann Lee","em":"ann@example.test","cc":"GB","ave":"png"}')
+put("AccountReplies", "check", b"\x01Y 1 " + b"T" * 48)
+put("AccountReplies", "ratings", b"\x02" + b'{"rc":1,"num_cols":5,"rows":[{"_0":"Ann","_1":"1510","_2":"40",'
+    b'"_3":"22","_4":"18"}]}')
+put("AccountReplies", "games", b"\x03" + b'{"rc":2,"num_cols":11,"rows":[{"_0":"Ann","_1":"Bob","_2":"Cy",'
+    b'"_3":"Di","_4":"10","_5":"45","_6":"60","_7":"80","_8":"2026-03-14 21:05:00","_9":"","_10":"2"},'
+    b'{"_0":"","_1":"Bob","_2":"","_3":"","_4":"1","_5":"2","_6":"","_7":"","_8":"x","_9":"","_10":""}]}')
+entry = bytearray(6652)
+entry[0:5] = b"Room1"
+entry[64] = 2
+entry[84:88] = struct.pack("<i", 1)
+entry[88] = 2
+entry[90:93] = b"Ann"
+put("AccountReplies", "ratings_file", b"\x04" + struct.pack("<ii", 1000, 1) + bytes(entry))
+
