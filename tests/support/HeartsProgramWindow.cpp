@@ -131,6 +131,12 @@ void HeartsProgramWindow::Press(const char* collection, const char* id) {
   ClickAt(a->x + a->width / 2, a->y + a->height / 2);
 }
 
+void HeartsProgramWindow::OpenNewPlayerScreen() {
+  Press("Users", "New");
+  if (Current() == EngFourCharID("aNSL")) Press("AccNewSel", "CreateLocal");
+  ASSERT_EQ(Current(), EngFourCharID("uNEW"));
+}
+
 void HeartsProgramWindow::Type(const char* text) {
   SDL_Event e = {};
   e.type = SDL_TEXTINPUT;

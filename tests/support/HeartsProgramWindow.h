@@ -50,6 +50,9 @@ class HeartsProgramWindow : public ::testing::Test {
   void ClickAt(float x, float y);
   // A click on the middle of a control of a screen's main window.
   void Press(const char* collection, const char* id);
+  // From the players screen to the new player screen: "New" leads through
+  // the account choice, whose "Create offline account" opens it.
+  void OpenNewPlayerScreen();
 
   TempDir data_;
   Program* program_ = nullptr;

@@ -83,8 +83,7 @@ class CardScreensWalk : public HeartsProgramWindow {
 
 TEST_F(CardScreensWalk, DecksPageOverTheTableThenOwnDeckInTheGenerator) {
   Frames(3);
-  Press("Users", "New");
-  ASSERT_EQ(Current(), EngFourCharID("uNEW"));
+  OpenNewPlayerScreen();
   if (game_->GetMWin()->PopupIsOn()) Key(SDLK_ESCAPE);
   Frames(2);
   Press("UserNew", "Name");

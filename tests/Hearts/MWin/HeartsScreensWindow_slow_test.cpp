@@ -59,8 +59,7 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
   EXPECT_FALSE(Button("Users", "Manage")->IsEnabled());
   Shot("screens_01_start.png");
 
-  Press("Users", "New");
-  ASSERT_EQ(Current(), EngFourCharID("uNEW"));
+  OpenNewPlayerScreen();
   if (game_->GetMWin()->PopupIsOn()) Key(SDLK_ESCAPE);  // the first-start name proposal
   Frames(2);
   Press("UserNew", "Name");
@@ -196,8 +195,7 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
 
   // The new player screen keeps the name typed earlier; continuing with it
   // must not replace Alice's profile.
-  Press("Users", "New");
-  ASSERT_EQ(Current(), EngFourCharID("uNEW"));
+  OpenNewPlayerScreen();
   EXPECT_STREQ(Screens()->GetUserScreens()->GetUserNewCC()->GetName(), "Alice");
   Press("UserNew", "Continue");
   EXPECT_EQ(Current(), EngFourCharID("uNEW"));
@@ -206,7 +204,10 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
   Shot("screens_13_player_exists.png");
   Key(SDLK_RETURN);
   Frames(3);
+  // Back leads through the account choice it came from.
   Press("UserNew", "Back");
+  ASSERT_EQ(Current(), EngFourCharID("aNSL"));
+  Press("AccNewSel", "Back");
   ASSERT_EQ(Current(), EngFourCharID("uUSR"));
   Press("Users", "Continue");
   EXPECT_EQ(Current(), MAIN_SCREEN_ID);

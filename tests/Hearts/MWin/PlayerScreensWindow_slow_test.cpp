@@ -65,8 +65,7 @@ class PlayerScreensWalk : public HeartsProgramWindow {
     EXPECT_GT(lit * 100, n * 3) << name;
   }
   void NewPlayer(const char* name) {
-    Press("Users", "New");
-    ASSERT_EQ(Current(), EngFourCharID("uNEW"));
+    OpenNewPlayerScreen();
     if (Win()->PopupIsOn()) Key(SDLK_ESCAPE);  // the first-start name proposal
     Frames(2);
     Press("UserNew", "Name");

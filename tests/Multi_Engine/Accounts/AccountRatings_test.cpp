@@ -68,9 +68,10 @@ TEST_F(AccountRatingsService, QuitterReportsComeFromASignedInPlayer) {
   ASSERT_TRUE(Account_RegisterNewUser(1, "Bob", "secret2", nullptr, nullptr, "bob@example.test", "FR", &flag,
                                       nullptr, 0));
   ASSERT_TRUE(Account_ReportQuitter("Cy", "Hearts", "R1", 3, "Bob"));
+  // Bob's session was never kept: once forgotten, his reports are refused.
   AccountSessionForgetAllInMemory();
   LogReset();
-  EXPECT_FALSE(Account_ReportQuitter("Ann", "Hearts", "R1", 2, nullptr));
+  EXPECT_FALSE(Account_ReportQuitter("Cy", "Hearts", "R1", 2, "Bob"));
   EXPECT_TRUE(LogContains("Error reporting."));
   EXPECT_FALSE(Account_ReportQuitter("", "Hearts", "R1", 2, nullptr));
   auto reports = State()["reports"];
