@@ -66,6 +66,19 @@ bool TakeBlock(const char* image, EngUInt32 size, EngUInt32* pos, void* dest, En
   return true;
 }
 
+// The player's ".acc" and ".acr" paths (buffers of USER_FILE_NAME_SIZE).
+bool FilePaths(const char* player_name, char* acc, char* acr, const char* func) {
+  if (!player_name || !player_name[0]) {
+    DebugErrorAlt(func, "No user name.");
+    return false;
+  }
+  if (!UserGetUserFileName(player_name, acc, ".acc") || !UserGetUserFileName(player_name, acr, ".acr")) {
+    DebugErrorAlt(func, "No filename.");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Account_SetGlobalVariables(int store_program_in_user_account, int use_ratings,
@@ -198,15 +211,8 @@ char Account::UpdateAvatarExtension(const char* extension) {
 // ---- the files
 
 char Account::LoadFromUserFileIfExists(const char* player_name) {
-  if (!player_name || !player_name[0]) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "No user name.");
-    return 0;
-  }
   char acc[USER_FILE_NAME_SIZE], acr[USER_FILE_NAME_SIZE];
-  if (!UserGetUserFileName(player_name, acc, ".acc") || !UserGetUserFileName(player_name, acr, ".acr")) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "No filename.");
-    return 0;
-  }
+  if (!FilePaths(player_name, acc, acr, __PRETTY_FUNCTION__)) return 0;
   if (!EngFileExists(acc, 0)) return 0;
   const char ok = LoadFromFile(acc);
   if (EngFileExists(acr, 0)) LoadRatingsFromFile(acr);
@@ -305,15 +311,8 @@ char Account::LoadRatingsFromFile(const char* path) {
 }
 
 char Account::SaveToUserFile(const char* player_name) {
-  if (!player_name || !player_name[0]) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "No user name.");
-    return 0;
-  }
   char acc[USER_FILE_NAME_SIZE], acr[USER_FILE_NAME_SIZE];
-  if (!UserGetUserFileName(player_name, acc, ".acc") || !UserGetUserFileName(player_name, acr, ".acr")) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "No filename.");
-    return 0;
-  }
+  if (!FilePaths(player_name, acc, acr, __PRETTY_FUNCTION__)) return 0;
   // Each file replaces the old one in one rename: a failure keeps the old.
   const char ok = SaveToFile(acc);
   SaveRatingsToFile(acr);

@@ -60,15 +60,21 @@ void Notice(MWin* popups, const char* text) {
   if (popups) popups->PopupNoticeShowItAndRemoveIt(nullptr, text);
 }
 
-int Availability(const AccountWebReply& r, const char* func) {
+// True for a reply with text; otherwise logs why there is none.
+bool Answered(const AccountWebReply& r, const char* func) {
   if (!r.connected) {
     DebugErrorAlt(func, "Problem connecting to server.");
-    return -1;
+    return false;
   }
   if (r.text.empty()) {
     DebugErrorAlt(func, "No data received from server.");
-    return -1;
+    return false;
   }
+  return true;
+}
+
+int Availability(const AccountWebReply& r, const char* func) {
+  if (!Answered(r, func)) return -1;
   if (r.text == "Y") return 1;
   if (r.text == "N") return 0;
   DebugErrorAlt(func, r.text == "X NODB" ? "Could not connect to server." : "Unknown data returned from the server.");
@@ -641,14 +647,7 @@ char Account::AddGameToNetUsersDbIfNeeded() {
   if (options_.program_added || account_store_program_in_user_account == 0) return 1;
   const AccountWebReply r = Login("Accounts", std::string("ac=7&pr=") + program_name_ + "&em=" +
                                                   AccountWebBase64(options_.email) + TokenField(options_.user_name));
-  if (!r.connected) {
-    DebugErrorAlt(func, "Problem connecting to server.");
-    return -1;
-  }
-  if (r.text.empty()) {
-    DebugErrorAlt(func, "No data received from server.");
-    return -1;
-  }
+  if (!Answered(r, func)) return -1;
   if (r.text != "Y") {
     DebugErrorAlt(func, "unexpected data: [%s].", r.text.c_str());
     return 0;

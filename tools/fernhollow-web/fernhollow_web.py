@@ -519,6 +519,7 @@ class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "FernhollowWeb/2"
     sys_version = ""
+    timeout = 60  # a client that stalls mid-request loses its connection
 
     def log_message(self, fmt, *args):
         # The standard request line carries the query; the service logs its own line.
@@ -600,6 +601,10 @@ class Handler(BaseHTTPRequestHandler):
             LOG.warning("%s %s %s refused: %s", self.client_address[0], self.command, path,
                         type(e).__name__)
             self.reply("X BADDATA %s" % type(e).__name__)
+        except sqlite3.Error as e:
+            # The scripts' own answer for a database that cannot serve.
+            LOG.error("%s %s %s: database error: %s", self.client_address[0], self.command, path, e)
+            self.reply("X NODB")
 
     def form(self):
         """The parameters of the request: the URL's and, for a form POST, the body's.
@@ -1411,7 +1416,10 @@ def main():
         if ctx:
             tls = Server((args.host, args.tls_port if maker else 0), Handler)
             tls.role = role
-            tls.socket = ctx.wrap_socket(tls.socket, server_side=True)
+            # The handshake runs in the connection's own thread, so a client
+            # that stalls in it holds up no one else.
+            tls.socket = ctx.wrap_socket(tls.socket, server_side=True,
+                                         do_handshake_on_connect=False)
             servers.append(tls)
             port = tls.server_address[1]
             BASES["https"][role] = "https://%s:%d" % (shown_host, port)
@@ -1427,12 +1435,16 @@ def main():
     # Runs until stopped, or until its parent (a test) ends or the time limit passes.
     parent = os.getppid()
     deadline = time.monotonic() + args.max_seconds if args.max_seconds > 0 else None
-    while True:
-        time.sleep(0.2)
-        if args.exit_with_parent and os.getppid() != parent:
-            break
-        if deadline is not None and time.monotonic() > deadline:
-            break
+    try:
+        while True:
+            time.sleep(0.2)
+            if args.exit_with_parent and os.getppid() != parent:
+                break
+            if deadline is not None and time.monotonic() > deadline:
+                break
+    except KeyboardInterrupt:
+        pass
+    LOG.info("stopped")
     os._exit(0)
 
 

@@ -6,11 +6,13 @@
 #include "Account.h"
 #include "AccountAvatar.h"
 #include "AccountRequests.h"
+#include "AccountScreens.h"
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngMemory.h"
 #include "MWin.h"
 #include "MWinButton.h"
+#include "MWinGroup.h"
 #include "MWinWindow.h"
 #include "PrefFolder.h"
 #include "ScreenLayout.h"
@@ -33,29 +35,14 @@ const ScreenLayoutRow kRows[] = {
     {"Forgot", MWIN_BT_PUSH, DEF, "Forgot?", 445, 235, 45, 22, C, 0.75f, 0.9f, nullptr, 0},
 };
 const int kCount = sizeof(kRows) / sizeof(kRows[0]);
-const ScreenLayoutStyle kStyle = {"Main", 1, 1, 1, 0.7f, 1, 1.1f};
-
-void EnableIf(MWinButton* b, bool on) {
-  if (!b) return;
-  if (on)
-    b->Enable();
-  else
-    b->Disable();
-}
 
 }  // namespace
 
 char AccLoginCollectionController::CreateCollection(MWin* mwin) {
-  collection_ = ScreenLayoutAddCollection(mwin, nullptr, "AccLogin");
-  MainWin = ScreenLayoutAddTitledWindow(collection_, this, 0, 30, 640, 480,
-                                        "Sign in to your Fernhollow' Network Account", "Back");
-  if (!MainWin) return 0;
-  MWinButton* controls[kCount];
-  const char ok = ScreenLayoutAddRows(MainWin, kRows, kCount, &kStyle, controls);
   MWinButton** slots[] = {&LoginBg, &NameOrEmailText, &NameOrEmail, &PasswordText, &Password, &Login, &Forgot};
   static_assert(sizeof(slots) / sizeof(slots[0]) == kCount, "one slot per control");
-  for (int i = 0; i < kCount; i++) *slots[i] = controls[i];
-  return ok;
+  return AccountScreensBuild(mwin, this, "AccLogin", "Sign in to your Fernhollow' Network Account", 480, kRows,
+                             kCount, slots, &collection_, &MainWin);
 }
 
 void AccLoginCollectionController::RemoveVars() {
@@ -94,8 +81,8 @@ void AccLoginCC::StartingCB(void* data) {
 }
 
 void AccLoginCC::UpdateButtons() {
-  EnableIf(Password, name_or_email_[0] != 0);
-  EnableIf(Login, name_or_email_[0] != 0 && password_[0] != 0);
+  MWinEnableButton(Password, name_or_email_[0] != 0);
+  MWinEnableButton(Login, name_or_email_[0] != 0 && password_[0] != 0);
 }
 
 void AccLoginCC::CheckFailed(const char* text) {

@@ -12,6 +12,7 @@
 #include "EngTexture.h"
 #include "MWin.h"
 #include "MWinButton.h"
+#include "MWinGroup.h"
 #include "MWinTabPanel.h"
 #include "MWinWindow.h"
 #include "MpSystemSwitches.h"
@@ -22,7 +23,7 @@
 namespace {
 
 const char* const DEF = "MWIN_TEXBUT_DEFAULT";
-const MWinTextAlign L = MWIN_ALIGN_LEFT, C = MWIN_ALIGN_CENTRE, R = MWIN_ALIGN_RIGHT;
+const MWinTextAlign L = MWIN_ALIGN_LEFT, C = MWIN_ALIGN_CENTRE;
 
 const ScreenLayoutRow kRows[] = {
     {"ProfileBg", MWIN_BT_FRAME, DEF, "Your Details", 5, 10, 365, 165, L, 0, 0, nullptr, 0},
@@ -39,7 +40,6 @@ const ScreenLayoutRow kRows[] = {
     {"RankingsUpdate", MWIN_BT_PUSH, DEF, "Update", 540, 15, 55, 20, C, 0, 0, nullptr, 0},
 };
 const int kCount = sizeof(kRows) / sizeof(kRows[0]);
-const ScreenLayoutStyle kStyle = {"Main", 1, 1, 1, 0.7f, 1, 1.1f};
 
 const char* const kChangeText = "_^_Change_#_";
 const char* const kInfoLabels[3] = {"Name:", "Email:", "Country:"};
@@ -72,45 +72,20 @@ void RankingsInfoAnswerCB(MWin* mwin, signed char answer, void*) {
   if (answer == 0) VariousGoOnlineToFernhollow(mwin, nullptr, "network/rankings", 1, 0, 1, 0);
 }
 
-void ShowIf(MWinButton* b, bool on) {
-  if (!b) return;
-  if (on)
-    b->Show();
-  else
-    b->Hide();
-}
-
-void EnableIf(MWinButton* b, bool on) {
-  if (!b) return;
-  if (on)
-    b->Enable();
-  else
-    b->Disable();
-}
-
 }  // namespace
 
 // ---- the layout
 
 char AccProfileCollectionController::CreateCollection(MWin* mwin) {
-  collection_ = ScreenLayoutAddCollection(mwin, nullptr, "AccProfile");
-  MainWin = ScreenLayoutAddTitledWindow(collection_, this, 0, 30, 640, 480, "Fernhollow Network Account Profile",
-                                        "Back");
-  if (!MainWin) return 0;
-  MWinButton* controls[kCount];
-  const char ok = ScreenLayoutAddRows(MainWin, kRows, kCount, &kStyle, controls);
-  ProfileBg = controls[0];
-  Info = static_cast<MWinTabPanel*>(controls[1]);
-  Avatar = controls[2];
-  Change = controls[3];
-  Verify = controls[4];
-  Disconnect = controls[5];
-  GamesBg = controls[6];
-  Games = static_cast<MWinTabPanel*>(controls[7]);
-  RankingBg = controls[8];
-  Rankings = static_cast<MWinTabPanel*>(controls[9]);
-  RankingsInfo = controls[10];
-  RankingsUpdate = controls[11];
+  MWinButton *info = nullptr, *games = nullptr, *rankings = nullptr;
+  MWinButton** slots[] = {&ProfileBg, &info,      &Avatar,   &Change,       &Verify,        &Disconnect,
+                          &GamesBg,   &games,     &RankingBg, &rankings,    &RankingsInfo,  &RankingsUpdate};
+  static_assert(sizeof(slots) / sizeof(slots[0]) == kCount, "one slot per control");
+  const char ok = AccountScreensBuild(mwin, this, "AccProfile", "Fernhollow Network Account Profile", 480, kRows,
+                                      kCount, slots, &collection_, &MainWin);
+  Info = static_cast<MWinTabPanel*>(info);
+  Games = static_cast<MWinTabPanel*>(games);
+  Rankings = static_cast<MWinTabPanel*>(rankings);
   return ok;
 }
 
@@ -190,7 +165,7 @@ void AccProfileCC::UpdateButtons() {
   }
   Info->SetEntryTextColourCallback(GetInfoTextColourCB_Static);
 
-  ShowIf(Verify, account_ && !account_->IsVerified());
+  MWinShowButton(Verify, account_ && !account_->IsVerified());
   EngTexture* avatar = account_ ? account_->GetAvatarTexture() : nullptr;
   if (set_up && (!avatar || !avatar->IsOk())) account_->ReloadAvatarTexture(0);
   if (Avatar) {
@@ -214,7 +189,7 @@ void AccProfileCC::UpdateButtons() {
       Rankings->SetEntryTextColourCallback(GetRankingsTextColourCB_Static);
     }
   } else {
-    for (MWinButton* b : {RankingBg, static_cast<MWinButton*>(Rankings), RankingsInfo, RankingsUpdate}) ShowIf(b, false);
+    for (MWinButton* b : {RankingBg, static_cast<MWinButton*>(Rankings), RankingsInfo, RankingsUpdate}) MWinShowButton(b, false);
   }
 
   if (Account_AreNetGamesStored()) {
@@ -232,8 +207,8 @@ void AccProfileCC::UpdateButtons() {
       Games->SetEntryTextColourCallback(GetGamesTextColourCB_Static);
     }
   } else {
-    ShowIf(GamesBg, false);
-    ShowIf(Games, false);
+    MWinShowButton(GamesBg, false);
+    MWinShowButton(Games, false);
   }
 
   email_text_[0] = 0;
@@ -241,7 +216,7 @@ void AccProfileCC::UpdateButtons() {
 
   const int type = GameType();
   for (MWinButton* b : {RankingsUpdate, static_cast<MWinButton*>(Rankings), static_cast<MWinButton*>(Games)})
-    EnableIf(b, type >= 0);
+    MWinEnableButton(b, type >= 0);
   if (type >= 0 && !MpSystemAreRankingsOnlyInCompetitiveGames()) {
     char title[64];
     snprintf(title, sizeof(title), "Your Level%s", MpSystem_GetGameTypeAsString(type, 1, 0));

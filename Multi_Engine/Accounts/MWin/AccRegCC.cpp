@@ -17,6 +17,7 @@
 #include "EngTexture.h"
 #include "MWin.h"
 #include "MWinButton.h"
+#include "MWinGroup.h"
 #include "MWinWindow.h"
 #include "ScreenLayout.h"
 #include "UserClass.h"
@@ -53,23 +54,6 @@ const ScreenLayoutRow kRows[] = {
     {"Create", MWIN_BT_PUSH, DEF, "Create", 270, 375, 100, 30, C, 0, 0, nullptr, 0},
 };
 const int kCount = sizeof(kRows) / sizeof(kRows[0]);
-const ScreenLayoutStyle kStyle = {"Main", 1, 1, 1, 0.7f, 1, 1.1f};
-
-void EnableIf(MWinButton* b, bool on) {
-  if (!b) return;
-  if (on)
-    b->Enable();
-  else
-    b->Disable();
-}
-
-void ShowIf(MWinButton* b, bool on) {
-  if (!b) return;
-  if (on)
-    b->Show();
-  else
-    b->Hide();
-}
 
 AccRegCC* Self(void* data) { return static_cast<AccRegCC*>(data); }
 void AfterEmailInUsePopupCB_Static(MWin*, signed char answer, void* data) { Self(data)->AfterEmailInUsePopupCB(answer); }
@@ -94,18 +78,12 @@ void CountyButtonExtraRenderCB_Static(MWinButton*, Dimension* d, MWinTextureStat
 // ---- the layout
 
 char AccRegCollectionController::CreateCollection(MWin* mwin) {
-  collection_ = ScreenLayoutAddCollection(mwin, nullptr, "AccReg");
-  MainWin = ScreenLayoutAddTitledWindow(collection_, this, 0, 30, 640, 450, "Create a Fernhollow' Network Account",
-                                        "Back");
-  if (!MainWin) return 0;
-  MWinButton* controls[kCount];
-  const char ok = ScreenLayoutAddRows(MainWin, kRows, kCount, &kStyle, controls);
   MWinButton** slots[] = {&LoginBg,  &EmailText,      &Email,       &EmailChange, &UserNameText, &UserName,
                           &UserNameChange, &PasswordText, &Password, &PasswordChange, &CountryText, &Country,
                           &PhotoText, &PicShowType,   &PhotoInfo,   &Photo,       &PhotoPic,     &Create};
   static_assert(sizeof(slots) / sizeof(slots[0]) == kCount, "one slot per control");
-  for (int i = 0; i < kCount; i++) *slots[i] = controls[i];
-  return ok;
+  return AccountScreensBuild(mwin, this, "AccReg", "Create a Fernhollow' Network Account", 450, kRows, kCount,
+                             slots, &collection_, &MainWin);
 }
 
 void AccRegCollectionController::RemoveVars() {
@@ -192,22 +170,22 @@ void AccRegCC::StartingCB(void* data) {
 }
 
 void AccRegCC::UpdateButtons() {
-  EnableIf(UserName, email_[0] != 0);
-  EnableIf(Password, email_[0] != 0 && user_name_[0] != 0);
+  MWinEnableButton(UserName, email_[0] != 0);
+  MWinEnableButton(Password, email_[0] != 0 && user_name_[0] != 0);
   if (!details_mode_) {
     const bool filled = email_[0] && user_name_[0] && password_[0];
-    EnableIf(Country, filled);
-    EnableIf(Create, filled);
-    for (MWinButton* b : {EmailChange, UserNameChange, PasswordChange}) ShowIf(b, false);
+    MWinEnableButton(Country, filled);
+    MWinEnableButton(Create, filled);
+    for (MWinButton* b : {EmailChange, UserNameChange, PasswordChange}) MWinShowButton(b, false);
   } else {
-    EnableIf(Country, true);
-    for (MWinButton* b : {EmailChange, UserNameChange, PasswordChange}) ShowIf(b, true);
+    MWinEnableButton(Country, true);
+    for (MWinButton* b : {EmailChange, UserNameChange, PasswordChange}) MWinShowButton(b, true);
   }
   UpdatePhotoButton(false);
-  EnableIf(PicShowType, photo_texture_ != nullptr && CurrentAccount() && CurrentAccount()->IsSetup());
+  MWinEnableButton(PicShowType, photo_texture_ != nullptr && CurrentAccount() && CurrentAccount()->IsSetup());
   if (details_mode_) {
-    for (MWinButton* b : {Email, UserName, Password}) EnableIf(b, false);
-    EnableIf(Create, ChangeCB(true));
+    for (MWinButton* b : {Email, UserName, Password}) MWinEnableButton(b, false);
+    MWinEnableButton(Create, ChangeCB(true));
   }
 }
 

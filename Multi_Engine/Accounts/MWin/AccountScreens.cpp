@@ -32,21 +32,34 @@ const ScreenLayoutRow kChoiceRows[] = {
     {"Back", MWIN_BT_PUSH, DEF, "Back", 535, 430, 90, 35, C, 0, 0, nullptr, 0},
 };
 const int kChoiceCount = sizeof(kChoiceRows) / sizeof(kChoiceRows[0]);
+// The style every control of the account screens shares.
 const ScreenLayoutStyle kStyle = {"Main", 1, 1, 1, 0.7f, 1, 1.1f};
 
 }  // namespace
 
+char AccountScreensBuild(MWin* mwin, MWinCollectionController* controller, const char* collection_id,
+                         const char* title, float height, const ScreenLayoutRow* rows, int count,
+                         MWinButton** const* slots, MWinCollection** collection, MWinWindow** window) {
+  *collection = ScreenLayoutAddCollection(mwin, nullptr, collection_id);
+  *window = title ? ScreenLayoutAddTitledWindow(*collection, controller, 0, 30, 640, height, title, "Back")
+                  : ScreenLayoutAddPlainWindow(*collection, controller);
+  if (!*window) {
+    for (int i = 0; i < count; i++) *slots[i] = nullptr;
+    return 0;
+  }
+  std::vector<MWinButton*> controls(static_cast<size_t>(count), nullptr);
+  const char ok = ScreenLayoutAddRows(*window, rows, count, &kStyle, controls.data());
+  for (int i = 0; i < count; i++) *slots[i] = controls[static_cast<size_t>(i)];
+  return ok;
+}
+
 // ---- the choice screen
 
 char AccNewSelCollectionController::CreateCollection(MWin* mwin) {
-  collection_ = ScreenLayoutAddCollection(mwin, nullptr, "AccNewSel");
-  MainWin = ScreenLayoutAddPlainWindow(collection_, this);
-  if (!MainWin) return 0;
-  MWinButton* controls[kChoiceCount];
-  const char ok = ScreenLayoutAddRows(MainWin, kChoiceRows, kChoiceCount, &kStyle, controls);
   MWinButton** slots[] = {&TitlePic, &Create, &Login, &LoginFacebook, &LoginGoogle, &CreateLocal, &Back};
   static_assert(sizeof(slots) / sizeof(slots[0]) == kChoiceCount, "one slot per control");
-  for (int i = 0; i < kChoiceCount; i++) *slots[i] = controls[i];
+  const char ok = AccountScreensBuild(mwin, this, "AccNewSel", nullptr, 480, kChoiceRows, kChoiceCount, slots,
+                                      &collection_, &MainWin);
   if (TitlePic) TitlePic->SetTextColour(0, 0, 0, 0.7f);
   return ok;
 }

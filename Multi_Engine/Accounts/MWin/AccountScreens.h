@@ -11,6 +11,7 @@
 #pragma once
 
 #include "MWinScreens.h"
+#include "ScreenLayout.h"
 
 class AccLoginCC;
 class EngTexture;
@@ -90,3 +91,11 @@ class AccountScreens {
 // Shows the texture as the button's picture at its own proportions, centred
 // in the button (the account pictures are not square).
 void AccountScreensAttachPicture(MWinButton* button, EngTexture* texture);
+
+// Builds a screen's collection and its window "MainWin" with the controls of
+// the rows, each into its slot: a titled window (0, 30, 640 x height) with a
+// "Back" hide button when title is given, else the plain full-screen window.
+// 0 when a part is missing (logged).
+char AccountScreensBuild(MWin* mwin, MWinCollectionController* controller, const char* collection_id,
+                         const char* title, float height, const ScreenLayoutRow* rows, int count,
+                         MWinButton** const* slots, MWinCollection** collection, MWinWindow** window);

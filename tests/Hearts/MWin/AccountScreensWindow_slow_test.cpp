@@ -41,10 +41,7 @@ namespace {
 class AccountScreensWalk : public HeartsProgramWindow {
  protected:
   void SetUp() override {
-    const char* home = getenv("HOME");
-    old_home_ = home ? home : "";
-    setenv("HOME", data_.path().c_str(), 1);
-    // A photo on the player's desktop for the picture chooser.
+    // A photo on the player's desktop (the test's folder is the home) for the picture chooser.
     MakeDirs(data_ / "Desktop");
     std::vector<unsigned char> rgb(160 * 120 * 3);
     for (int y = 0; y < 120; y++)
@@ -66,22 +63,11 @@ class AccountScreensWalk : public HeartsProgramWindow {
     HeartsProgramWindow::TearDown();
     settings_.reset();
     service_.reset();
-    setenv("HOME", old_home_.c_str(), 1);
   }
   MWin* Win() { return game_->GetMWin(); }
   AccountScreens* Accounts() { return Screens()->GetAccountScreens(); }
   Account* TheAccount() { return game_->GetAccount(1); }
-  void PressButton(MWinButton* b) {
-    ASSERT_NE(b, nullptr);
-    ASSERT_TRUE(b->IsEnabled()) << b->GetID();
-    Dimension* a = b->GetActualArea();
-    ClickAt(a->x + a->width / 2, a->y + a->height / 2);
-  }
-  void Press(const char* collection, const char* id) {
-    MWinButton* b = Button(collection, id);
-    ASSERT_NE(b, nullptr) << collection << "/" << id;
-    PressButton(b);
-  }
+  void Press(const char* collection, const char* id) { PressButton(Button(collection, id)); }
   // Types into the text edit that is being edited and confirms it.
   void Enter(const char* collection, const char* id, const char* text) {
     MWinButton* b = Button(collection, id);
@@ -92,14 +78,7 @@ class AccountScreensWalk : public HeartsProgramWindow {
     Key(SDLK_RETURN);
     Frames(4);
   }
-  void Shot(const char* name) {
-    const std::vector<unsigned char> px = Screenshot(name);
-    size_t lit = 0, n = 0;
-    for (size_t i = 0; i < px.size(); i += 4 * 7, n++) lit += px[i] + px[i + 1] + px[i + 2] > 120;
-    EXPECT_GT(lit * 100, n * 3) << name;
-  }
 
-  std::string old_home_;
   TempDir settings_dir_;
   std::unique_ptr<WebStandIn> service_;
   std::unique_ptr<TestSettings> settings_;

@@ -41,13 +41,6 @@ class ScreensWalk : public HeartsProgramWindow {
     ASSERT_TRUE(b->IsEnabled()) << id;
     HeartsProgramWindow::Press(collection, id);
   }
-  // A finished screen: something drawn besides the clear colour, in several colours.
-  void Shot(const char* name) {
-    const std::vector<unsigned char> px = Screenshot(name);
-    size_t lit = 0, n = 0;
-    for (size_t i = 0; i < px.size(); i += 4 * 7, n++) lit += px[i] + px[i + 1] + px[i + 2] > 120;
-    EXPECT_GT(lit * 100, n * 3) << name;
-  }
 };
 
 TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
