@@ -14,6 +14,7 @@
 #include "AccountRequests.h"
 #include "AccountsTestService.h"
 #include "EngGLTestWindow.h"
+#include "EngJpeg.h"
 #include "EngMemory.h"
 #include "EngTexture.h"
 
@@ -52,7 +53,7 @@ class AccountAvatarFiles : public ModulesDataFolderTest {};
 TEST_F(AccountAvatarFiles, PhotosBecomePngsOfAtMost256Pixels) {
   const std::string jpeg = home_ / "photo.jpg", big_png = home_ / "wide.png", square = home_ / "square.png";
   auto rgb = Picture(1024, 768, 3, 255);
-  ASSERT_TRUE(stbi_write_jpg(jpeg.c_str(), 1024, 768, 3, rgb.data(), 80));
+  ASSERT_TRUE(EngJpegWriteFileFromBuffer(jpeg.c_str(), 80, 0, 1024, 768, rgb.data()));
   auto rgba = Picture(300, 100, 4, 0);
   ASSERT_TRUE(stbi_write_png(big_png.c_str(), 300, 100, 4, rgba.data(), 300 * 4));
   auto sq = Picture(256, 256, 4, 255);

@@ -250,3 +250,27 @@ TEST_F(AccountRequests, TheAccountOutlivesARestartOfTheService) {
 }
 
 }  // namespace
+
+namespace {
+
+// Over HTTPS the service's certificate is checked: the test authority's
+// certificate lets the requests through, the system's authorities do not.
+TEST_F(AccountRequests, OverHttpsOnlyAVerifiedServiceIsTalkedTo) {
+  WebStandIn tls_service(true);
+  ASSERT_TRUE(tls_service.ok());
+  settings_.reset();
+  settings_.reset(new TestSettings(settings_dir_, "{\"WebSiteAddress\":\"" + tls_service.tls_base() +
+                                                      "\",\"WebCertificateAuthorities\":\"" + tls_service.ca_file() +
+                                                      "\",\"KeychainStore\":\"file\"}"));
+  ASSERT_TRUE(Register("Ann", "ann@example.test", "secret1"));
+  char status = 0;
+  EXPECT_TRUE(Account_CheckUserAndPassword(nullptr, "Ann", "secret1", &status, 0));
+  settings_.reset();
+  settings_.reset(new TestSettings(settings_dir_, "{\"WebSiteAddress\":\"" + tls_service.tls_base() +
+                                                      "\",\"KeychainStore\":\"file\"}"));
+  LogReset();
+  EXPECT_FALSE(Account_CheckUserAndPassword(nullptr, "Ann", "secret1", &status, 0));
+  EXPECT_TRUE(LogContains("Problem connecting to server."));
+}
+
+}  // namespace

@@ -143,8 +143,11 @@ class AccountScreensTest : public AccountServiceTest {
     w->GetBrowser()->UseDoubleClick(0);
     MWinButton* files = w->GetController()->Control(get_file_layout::Files);
     const std::string name = path.substr(path.rfind('/') + 1);
+    int row = -1;
     for (int i = 0; i < files->PanelGetNumEntries(); i++)
-      if (name == files->PanelGetStringAtPos(i)) files->PanelSetPos(i, 2, 2);  // a double click
+      if (name == files->PanelGetStringAtPos(i)) row = i;
+    ASSERT_GE(row, 0);
+    files->PanelSetPos(row, 2, 2);  // a double click: the chooser closes
     Tick();
     ASSERT_EQ(reg->GetChooser(), nullptr);
   }
