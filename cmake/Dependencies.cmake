@@ -7,8 +7,11 @@ pkg_check_modules(FH_PKG REQUIRED IMPORTED_TARGET
   sdl2 gtk+-3.0 glew zlib libtomcrypt libcurl freetype2 openal freealut lua5.1 libjpeg libsystemd
   libsecret-1 webkit2gtk-4.1 libenet)
 
+# lodepng (PNG encoding of avatars) has no pkg-config file in Debian.
+find_library(FH_LODEPNG lodepng REQUIRED)
+
 add_library(fh_deps INTERFACE)
-target_link_libraries(fh_deps INTERFACE PkgConfig::FH_PKG OpenGL::GL Threads::Threads ${CMAKE_DL_LIBS} m)
+target_link_libraries(fh_deps INTERFACE PkgConfig::FH_PKG OpenGL::GL Threads::Threads ${FH_LODEPNG} ${CMAKE_DL_LIBS} m)
 # stb_image (header only) and nlohmann-json (header only) from Debian.
 target_include_directories(fh_deps INTERFACE /usr/include/stb)
 target_compile_definitions(fh_deps INTERFACE GL_GLEXT_PROTOTYPES)

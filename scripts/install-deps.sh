@@ -28,6 +28,8 @@ PACKAGES=(
   liblua5.1-0-dev
   # network play: the peer layer runs over ENet
   libenet-dev
+  # avatars: PNG encoding
+  liblodepng-dev
   # card art: court figures rendered at build time
   gnome-cards-data librsvg2-bin
 )

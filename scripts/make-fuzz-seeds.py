@@ -279,3 +279,21 @@ put("KeychainItem", "friends.item", json.dumps({"service": "FHs DataFrn ", "acco
                                                  "label": "FHs DataFrn ", "secret": SECRET}))
 put("KeychainItem", "service_not_text.item", json.dumps({"service": 7, "account": "DataFrn", "secret": SECRET}))
 put("KeychainItem", "not_an_object.item", json.dumps(["FHs DataFrn ", "DataFrn", SECRET]))
+
+# Account replies: a selector byte (0 details, 1 password check, 2 ratings
+# table, 3 recent games table, 4 ratings file blocks), then the input.
+put("AccountReplies", "details", b"\x00" + b'Y {"un":"Ann Lee","em":"ann@example.test","cc":"GB","ave":"png"}')
+put("AccountReplies", "check", b"\x01Y 1 " + b"T" * 48)
+put("AccountReplies", "ratings", b"\x02" + b'{"rc":1,"num_cols":5,"rows":[{"_0":"Ann","_1":"1510","_2":"40",'
+    b'"_3":"22","_4":"18"}]}')
+put("AccountReplies", "games", b"\x03" + b'{"rc":2,"num_cols":11,"rows":[{"_0":"Ann","_1":"Bob","_2":"Cy",'
+    b'"_3":"Di","_4":"10","_5":"45","_6":"60","_7":"80","_8":"2026-03-14 21:05:00","_9":"","_10":"2"},'
+    b'{"_0":"","_1":"Bob","_2":"","_3":"","_4":"1","_5":"2","_6":"","_7":"","_8":"x","_9":"","_10":""}]}')
+entry = bytearray(6652)
+entry[0:5] = b"Room1"
+entry[64] = 2
+entry[84:88] = struct.pack("<i", 1)
+entry[88] = 2
+entry[90:93] = b"Ann"
+put("AccountReplies", "ratings_file", b"\x04" + struct.pack("<ii", 1000, 1) + bytes(entry))
+

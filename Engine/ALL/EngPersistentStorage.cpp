@@ -17,6 +17,10 @@ unsigned char* EngPersistentStorageReadDataAndDecryptIt(const char* cipher_key,
                                                       report_missing, s_flag);
 }
 
+char EngPersistentStorageRemoveData(const char* folder, const char* key, char s_flag) {
+  return EngPersistentStorageRemoveData_MAC(folder, key, s_flag);
+}
+
 char EngPersistentStorageWriteString(const char* folder, const char* key, const char* text) {
   return EngPersistentStorageWriteString_MAC(folder, key, text);
 }

@@ -21,6 +21,8 @@ unsigned char* EngPersistentStorageReadDataAndDecryptIt(const char* cipher_key,
                                                         const char* folder, const char* key,
                                                         int max_length, euint* length,
                                                         char report_missing, char s_flag);
+// Removes the item; 1 when it is gone (also when there was none).
+char EngPersistentStorageRemoveData(const char* folder, const char* key, char s_flag);
 // Plain strings are not kept in the store on this platform.
 char EngPersistentStorageWriteString(const char* folder, const char* key, const char* text);
 char* EngPersistentStorageReadString(const char* folder, const char* key, int max_length,
@@ -34,6 +36,7 @@ unsigned char* EngPersistentStorageReadDataAndDecryptIt_MAC(const char* cipher_k
                                                             const char* folder, const char* key,
                                                             int max_length, EngUInt32* length,
                                                             char report_missing, char s_flag);
+char EngPersistentStorageRemoveData_MAC(const char* folder, const char* key, char s_flag);
 char EngPersistentStorageWriteString_MAC(const char* folder, const char* key, const char* text);
 char* EngPersistentStorageReadString_MAC(const char* folder, const char* key, int max_length,
                                          char unused);
@@ -48,6 +51,8 @@ signed char EngKeychainGetPasswordEntry_MAC(const char* service, const char* acc
 // Adds the item or replaces its secret; 1 on success.
 char EngKeychainAddPasswordEntry_MAC(const char* service, const char* account,
                                      const char* password);
+// Removes the item; 1 when it is gone (also when there was none).
+char EngKeychainRemovePasswordEntry_MAC(const char* service, const char* account);
 
 // Where items are kept: the setting "KeychainStore" is "auto" (the Secret
 // Service when one answers on the session bus, else the file store), "file"

@@ -154,6 +154,11 @@ signed char FileGet(const char* service, const char* account, std::string* secre
   return 1;
 }
 
+char FileRemove(const char* service, const char* account) {
+  std::string path = ItemPath(service, account);
+  return EngFileDeleteIfExists(path.c_str(), 1);
+}
+
 // ------------------------------------------------------------ Secret Service
 
 // Storing into a locked keyring would have the Secret Service ask the user
@@ -225,6 +230,21 @@ signed char SecretGet(const char* service, const char* account, std::string* sec
   return result;
 }
 
+char SecretRemove(const char* service, const char* account) {
+  GHashTable* attributes = secret_attributes_build(Schema(), "service", service, "account",
+                                                   account, nullptr);
+  GError* error = nullptr;
+  secret_service_clear_sync(es_service, Schema(), attributes, nullptr, &error);
+  g_hash_table_unref(attributes);
+  if (error) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not remove the item <%s> (%s).", service,
+                  error->message);
+    g_error_free(error);
+    return 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
 char EngKeychainUsesSecretService_MAC() { return UseSecretService() ? 1 : 0; }
@@ -281,6 +301,22 @@ char EngKeychainAddPasswordEntry_MAC(const char* service, const char* account,
   const std::string name = EngTextLatin1ToUtf8(service), key = EngTextLatin1ToUtf8(account);
   return UseSecretService() ? SecretAdd(name.c_str(), key.c_str(), password)
                             : FileAdd(name.c_str(), key.c_str(), password);
+}
+
+char EngKeychainRemovePasswordEntry_MAC(const char* service, const char* account) {
+  if (!service || !service[0] || !account || !account[0]) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  return UseSecretService() ? SecretRemove(service, account) : FileRemove(service, account);
+}
+
+char EngPersistentStorageRemoveData_MAC(const char* folder, const char* key, char s_flag) {
+  char* name = EngPersistentStorageGetNameFromFolderAndKey_MAC(folder, key, s_flag);
+  if (!name) return 0;
+  char ok = EngKeychainRemovePasswordEntry_MAC(name, key);
+  EngFree(name, 1, __PRETTY_FUNCTION__);
+  return ok;
 }
 
 char EngPersistentStorageEncryptAndWriteData_MAC(const char* cipher_key, const char* folder,

@@ -807,6 +807,11 @@ void MWinButton::RemoveAllCallbacks() {
   title_plain_cb_ = 0;
 }
 
+void* MWinButton::GetContext(char assert_set) const {
+  if (assert_set) DebugAssert(context_ != nullptr, "void *MWinButton::GetContext(char)", "No context");
+  return context_;
+}
+
 char MWinButton::HasCallback() const {
   if (window_ && window_->GetController(0)) return 1;
   return cb_ || cb2_ || plain_cb_ || plain_cb2_;

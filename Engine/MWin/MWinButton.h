@@ -146,6 +146,10 @@ class MWinButton {
   void SetKeyDownCB(char (*cb)(int, MWinButton*)) { key_down_cb_ = cb; }
   void SetExtraRenderCB(void (*cb)(MWinButton*, Dimension*, MWinTextureState, int, void*), int i,
                         void* user);
+  // The owner's pointer for the button's static callbacks (a table's cell
+  // callbacks reach their screen through it). GetContext asserts it is set.
+  void SetContext(void* context) { context_ = context; }
+  void* GetContext(char assert_set) const;
   void FillCallbackInfo(MWinButtonCallbackInfo* info);
   char CallCallback(MWinButtonCallbackInfo* info);
   char CallCallback() { return CallCallback(nullptr); }
@@ -554,6 +558,7 @@ class MWinButton {
   char call_on_press = 0;
 
  protected:
+  void* context_ = nullptr;
   void ResetVars();
   void FreeKindSections();
   void RenderTextLine(const ENG_CHAR* text, const Dimension* area);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Account.h"
 #include "EngEncryption.h"
 #include "FuzzSupport.h"
 #include "PrefFolder.h"
@@ -18,6 +19,13 @@ void SetUpOnce() {
   setenv("XDG_DATA_HOME", (FuzzFolder() + "/data").c_str(), 1);
   PrefFolderSetup("Fernhollow Hearts", 0, nullptr, 1);
   EngEncryptionInit("FuzzPassword");
+  Account_SetGlobalVariables(1, 1, 0, 1, 4);
+}
+
+// Loading needs a game only to exist.
+Game* FuzzGame() {
+  static char game;
+  return reinterpret_cast<Game*>(&game);
 }
 
 }  // namespace
@@ -30,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!f) return 0;
   if (size) fwrite(data, 1, size, f);
   fclose(f);
-  UserClass user(nullptr, "Hearts", 0, USER_FILE_ENCRYPTED_OR_PLAIN);
+  UserClass user(FuzzGame(), "Hearts", 0, USER_FILE_ENCRYPTED_OR_PLAIN);
   char always = 0, country[3] = {0};
   if (user.LoadUser("Fuzz", 1, &always, country)) {
     user.LoadUser("Fuzz", 0, nullptr, nullptr);

@@ -82,10 +82,12 @@ int RunProgram(const char* const* argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-WebStandIn::WebStandIn(bool tls) : tls_(tls) {
+WebStandIn::WebStandIn(bool tls, const std::string& database) : tls_(tls) {
   if (tls && !MakeCertificates()) return;
-  std::vector<std::string> argv = {TEST_PYTHON, WebServiceProgram(),
-                                   "--max-seconds", "600"};
+  // Warnings only: the tests send refused requests on purpose.
+  std::vector<std::string> argv = {TEST_PYTHON,  WebServiceProgram(), "--db",     database,
+                                   "--test-pages", "--exit-with-parent", "--max-seconds", "600",
+                                   "--log-level", "warning"};
   if (tls) argv.insert(argv.end(), {"--tls-cert", cert_file_, "--tls-key", key_file_});
   child_.reset(new ChildProcess(argv));
   // "KEY port" lines, the last one the Google API's.

@@ -1,6 +1,9 @@
 // The web service, tools/fernhollow-web/fernhollow_web.py, for tests:
-// run by Debian's Python 3 on 127.0.0.1 and a free port. The object starts it
-// and stops it (the service also ends by itself when the test process goes).
+// run by Debian's Python 3 on 127.0.0.1 and a free port with its test-only
+// pages, over a database in memory or in a file of the test's (so that a
+// second service started on the same file finds what the first stored). The
+// object starts it and stops it (the service also ends by itself when the
+// test process goes).
 // With TLS it also listens on a second port with a certificate signed by a
 // test authority made by openssl in a temporary folder.
 #pragma once
@@ -42,7 +45,7 @@ std::string WebServiceProgram();
 
 class WebStandIn {
  public:
-  explicit WebStandIn(bool tls = false);
+  explicit WebStandIn(bool tls = false, const std::string& database = ":memory:");
   ~WebStandIn();
   WebStandIn(const WebStandIn&) = delete;
   WebStandIn& operator=(const WebStandIn&) = delete;

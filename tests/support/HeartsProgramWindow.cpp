@@ -38,6 +38,10 @@ std::string HeartsProgramWindow::ScreenshotDir() {
 }
 
 void HeartsProgramWindow::SetUp() {
+  // The player's home (documents, desktop, downloads) is the test's folder too.
+  const char* home = getenv("HOME");
+  old_home_ = home ? home : "";
+  setenv("HOME", data_.path().c_str(), 1);
   setenv("XDG_DATA_HOME", (data_.path() + "/data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (data_.path() + "/config").c_str(), 1);
   // The agreement accepted and the start-up window off; no players.
@@ -59,6 +63,14 @@ void HeartsProgramWindow::SetUp() {
 void HeartsProgramWindow::TearDown() {
   EngMainExit(1);
   EngMainSetTimeSource(nullptr, nullptr);
+  setenv("HOME", old_home_.c_str(), 1);
+}
+
+void HeartsProgramWindow::PressButton(MWinButton* b) {
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(b->IsEnabled()) << b->GetID();
+  Dimension* a = b->GetActualArea();
+  ClickAt(a->x + a->width / 2, a->y + a->height / 2);
 }
 
 void HeartsProgramWindow::Frame(bool draw) {
@@ -131,6 +143,12 @@ void HeartsProgramWindow::Press(const char* collection, const char* id) {
   ClickAt(a->x + a->width / 2, a->y + a->height / 2);
 }
 
+void HeartsProgramWindow::OpenNewPlayerScreen() {
+  Press("Users", "New");
+  if (Current() == EngFourCharID("aNSL")) Press("AccNewSel", "CreateLocal");
+  ASSERT_EQ(Current(), EngFourCharID("uNEW"));
+}
+
 void HeartsProgramWindow::Type(const char* text) {
   SDL_Event e = {};
   e.type = SDL_TEXTINPUT;
@@ -152,4 +170,11 @@ std::vector<unsigned char> HeartsProgramWindow::Screenshot(const char* name) {
   for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
   stbi_write_png((ScreenshotDir() + "/" + name).c_str(), w, h, 4, flipped.data(), w * 4);
   return flipped;
+}
+
+void HeartsProgramWindow::Shot(const char* name) {
+  const std::vector<unsigned char> px = Screenshot(name);
+  size_t lit = 0, n = 0;
+  for (size_t i = 0; i < px.size(); i += 4 * 7, n++) lit += px[i] + px[i + 1] + px[i + 2] > 120;
+  EXPECT_GT(lit * 100, n * 3) << name;
 }

@@ -39,6 +39,9 @@ class HeartsProgramWindow : public ::testing::Test {
   // Draws a frame, saves it as build/screenshots/<name> and answers its RGBA
   // pixels, top row first.
   std::vector<unsigned char> Screenshot(const char* name);
+  // A screenshot of a finished screen: something drawn besides the clear
+  // colour on at least 3 % of the pixels.
+  void Shot(const char* name);
   static std::string ScreenshotDir();
 
   // The program's screens: the set, the current screen's id (0 while the
@@ -50,8 +53,14 @@ class HeartsProgramWindow : public ::testing::Test {
   void ClickAt(float x, float y);
   // A click on the middle of a control of a screen's main window.
   void Press(const char* collection, const char* id);
+  // A click on the middle of a control, which must exist and be enabled.
+  void PressButton(MWinButton* b);
+  // From the players screen to the new player screen: "New" leads through
+  // the account choice, whose "Create offline account" opens it.
+  void OpenNewPlayerScreen();
 
-  TempDir data_;
+  TempDir data_;  // also the player's home folder
+  std::string old_home_;
   Program* program_ = nullptr;
   Game* game_ = nullptr;
   int clicks_ = 0;

@@ -1,20 +1,36 @@
 #!/usr/bin/env python3
-"""A stand-in for the maker's web service, for tests on 127.0.0.1 only.
+"""The maker's web service: the scripts the game calls for online accounts,
+avatars, ratings, recent games, reports, friends' statuses, rankings, the mail
+relay, the update check, tournaments and the Facebook online list.
 
-It answers every script the game calls with the replies the game expects and
-keeps accounts, avatars, ratings, games and mails in memory. Packed text is
-decoded and encoded here with code of its own (pycryptodome's Blowfish and
-Python's zlib), so the game's codec and this one check each other.
+A group of players runs it on one machine of theirs; the game finds it through
+the setting "WebSiteAddress". Accounts, sessions, avatars, ratings, recent
+games, mails and reports are kept in SQLite (the file given with --db, or
+":memory:"), so nothing of them is lost when the service restarts.
 
-Roles, each on a port of its own on 127.0.0.1: the maker's host ("PORT <n>"),
-and the sign-in providers' hosts ("PORT_FBGRAPH", "PORT_FBWWW", "PORT_GACC",
-"PORT_GAPI"), all printed on standard output once they listen; with
---tls-cert/--tls-key each role also listens over TLS ("TLSPORT...").
-It ends by itself when its parent goes away or after --max-seconds.
+    python3 fernhollow_web.py --db accounts.sqlite --host 0.0.0.0 --port 8080 \\
+        [--tls-cert cert.pem --tls-key key.pem] [--log web.log] \\
+        [--public-url https://cards.example.net:8443] [--smtp mail.example.net:25 --mail-from ...]
 
-Test-only pages on the maker's port:
-  GET  /_test/state            accounts, avatars (sizes), mails, reports,
-                               game data and every request seen, as JSON
+It prints "PORT <n>" (and "TLSPORT <n>" with a certificate) once it listens.
+Mails (account activation, e-mail change confirmation, relayed mails) are
+kept in the database and, with --smtp, sent; their links point at
+--public-url. Every request is logged (method, path, action and outcome;
+never a password hash, a session token or a body).
+
+Accounts: the game sends the SHA-256 digest of a password wrapped in its
+48-character hash form; the service keeps only a salted PBKDF2 of that digest
+and never returns it. Registration and sign-in answer with a session token
+(48 characters); every request that changes or reveals an account carries it
+in its POST body ("tk") and is refused with "X TOKEN" otherwise. Secrets in a
+URL are refused. An e-mail change waits for a confirmation sent to the old
+address.
+
+Tests start it with --test-pages (and --exit-with-parent, --max-seconds), which
+adds the test-only pages and the sign-in providers' stand-ins, each role on a
+port of its own ("PORT_FBGRAPH", "PORT_FBWWW", "PORT_GACC", "PORT_GAPI"):
+  GET  /_test/state            accounts (no secrets), avatars (sizes), mails,
+                               reports, game data and every request seen, as JSON
   POST /_test/seed             JSON: "ratings", "games", "nodb", "relay_reply",
                                "latest_version", "fb_variant", "google_variant",
                                "google_refresh"
@@ -24,17 +40,24 @@ Test-only pages on the maker's port:
                                sized bodies, stalls, statuses, cut transfers,
                                endless bodies, upload counts, HTML pages,
                                data-query replies)
+Packed text is decoded and encoded here with code of its own (pycryptodome's
+Blowfish and Python's zlib), so the game's codec and this one check each other.
 """
 
 import argparse
 import base64
 import hashlib
+import hmac
 import io
 import json
+import logging
 import os
 import random
 import re
+import secrets
+import smtplib
 import socket
+import sqlite3
 import ssl
 import sys
 import threading
@@ -42,9 +65,12 @@ import time
 import urllib.parse
 import zipfile
 import zlib
+from email.message import EmailMessage
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from Cryptodome.Cipher import Blowfish
+
+LOG = logging.getLogger("fernhollow-web")
 
 # The scripts' cipher keys (the game holds the same ones).
 KEY_RELAY = "QZ_LampFerm"
@@ -112,64 +138,17 @@ def pack_json(key, obj):
     return pack(key, json.dumps(obj, separators=(",", ":")).encode("latin-1") + b"\0")
 
 
-# ------------------------------------------------------------------ the state
+# ------------------------------------------------------------------ the rules
 
 MAX_AVATAR = 5 * 1024 * 1024  # the largest picture the game fetches back
+MAX_BODY = MAX_AVATAR + 64 * 1024  # the largest request body taken
 NAME_RE = re.compile(r"^[A-Za-z0-9](?:[A-Za-z0-9 ]{0,17}[A-Za-z0-9])?$")
 EMAIL_RE = re.compile(r"^[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+$")
 EXT_RE = re.compile(r"^[A-Za-z0-9]{1,4}$")
-
-
-class State:
-    def __init__(self):
-        self.lock = threading.Lock()
-        self.accounts = {}        # lower-case name -> account dict
-        self.avatars = {}         # "name.ext" -> bytes
-        self.ratings = {}         # (program, game_type, lower name) -> [level, played, won, lost]
-        self.rating_names = {}    # lower name -> name as seeded
-        self.games = {}           # lower name -> list of game rows (11 texts)
-        self.game_data = {}       # (lower name, code) -> bytearray(128)
-        self.mails = []           # every mail sent, as dicts
-        self.reports = []         # quitter and player reports
-        self.requests = []        # (method, path, query) of every request
-        self.nodb = False
-        self.latest_version = "1.000"
-        self.relay_reply = "Y"
-        self.fb_list = {}          # Facebook id -> {"program", "platform", "v1", "v2"}
-        self.tours = []            # tournaments, as the list reply gives them
-        self.fb_variant = "a"      # a token at once, b a login page, c refused, d never loads
-        self.google_variant = "a"  # a approval, b refused, c never loads
-        self.google_refresh = True
-
-    def by_email(self, email):
-        for acc in self.accounts.values():
-            if acc["em"].lower() == email.lower():
-                return acc
-        return None
-
-    def find(self, params):
-        if "em" in params:
-            return self.by_email(params["em"])
-        if "un" in params:
-            return self.accounts.get(params["un"].lower())
-        return None
-
-    def mail(self, **fields):
-        self.mails.append(fields)
-
-    def snapshot(self):
-        return {
-            "accounts": list(self.accounts.values()),
-            "avatars": {k: len(v) for k, v in self.avatars.items()},
-            "mails": self.mails,
-            "reports": self.reports,
-            "game_data": {f"{k[0]}|{k[1]}": v.rstrip(b"\0").decode("latin-1")
-                          for k, v in self.game_data.items()},
-            "requests": self.requests,
-        }
-
-
-STATE = State()
+CC_RE = re.compile(r"^[A-Za-z]{2}$")
+TOKEN_RE = re.compile(r"^[A-Za-z0-9._-]{48}$")
+SECRET_PARAMS = ("ph", "tk")
+GAME_ROWS_LIMIT = 100  # recent games answered per query (the game keeps 50)
 
 
 def random_letters(n):
@@ -192,6 +171,337 @@ def digest_of_hash48(text):
     return raw[2:34]
 
 
+def new_token():
+    """A session token: 36 random bytes in the URL-safe Base64 form, 48 characters."""
+    return b64_encode(secrets.token_bytes(36))
+
+
+def token_key(token):
+    return hashlib.sha256(token.encode("ascii")).digest()
+
+
+# ------------------------------------------------------------ the database
+
+SCHEMA = """
+CREATE TABLE IF NOT EXISTS accounts (
+  id INTEGER PRIMARY KEY,
+  un TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  em TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  cc TEXT NOT NULL DEFAULT '',
+  ave TEXT NOT NULL DEFAULT '',
+  pw_salt BLOB, pw_hash BLOB, pw_iterations INTEGER,
+  service_id TEXT NOT NULL DEFAULT '',
+  status INTEGER NOT NULL DEFAULT 0,
+  renamed INTEGER NOT NULL DEFAULT 0,
+  pending_em TEXT NOT NULL DEFAULT '',
+  created REAL NOT NULL);
+CREATE TABLE IF NOT EXISTS programs (
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  program TEXT NOT NULL, PRIMARY KEY (account_id, program));
+CREATE TABLE IF NOT EXISTS sessions (
+  token_key BLOB PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  created REAL NOT NULL, last_used REAL NOT NULL);
+CREATE TABLE IF NOT EXISTS codes (
+  code TEXT PRIMARY KEY, kind TEXT NOT NULL,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  new_em TEXT NOT NULL DEFAULT '', created REAL NOT NULL);
+CREATE TABLE IF NOT EXISTS avatars (
+  account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+  ext TEXT NOT NULL, data BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS ratings (
+  program TEXT NOT NULL, room TEXT NOT NULL, game_type INTEGER NOT NULL,
+  user TEXT NOT NULL COLLATE NOCASE,
+  level INTEGER NOT NULL, played INTEGER NOT NULL, won INTEGER NOT NULL, lost INTEGER NOT NULL,
+  PRIMARY KEY (program, room, game_type, user));
+CREATE TABLE IF NOT EXISTS game_rows (
+  id INTEGER PRIMARY KEY,
+  program TEXT NOT NULL, room TEXT NOT NULL, game_type INTEGER NOT NULL,
+  user TEXT NOT NULL COLLATE NOCASE,
+  cols TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS game_rows_user ON game_rows (user, program, room, game_type);
+CREATE TABLE IF NOT EXISTS mails (
+  id INTEGER PRIMARY KEY, kind TEXT NOT NULL, to_addr TEXT NOT NULL,
+  fields TEXT NOT NULL, sent INTEGER NOT NULL DEFAULT 0, created REAL NOT NULL);
+CREATE TABLE IF NOT EXISTS reports (
+  id INTEGER PRIMARY KEY, kind TEXT NOT NULL, fields TEXT NOT NULL, created REAL NOT NULL);
+CREATE TABLE IF NOT EXISTS game_data (
+  user TEXT NOT NULL COLLATE NOCASE, code TEXT NOT NULL, data BLOB NOT NULL,
+  PRIMARY KEY (user, code));
+"""
+
+
+class Store:
+    """The service's lasting state in one SQLite database; every method is one
+    transaction under one lock, so the request threads never interleave."""
+
+    def __init__(self, path, iterations, session_days):
+        self.lock = threading.RLock()
+        self.db = sqlite3.connect(path, check_same_thread=False, isolation_level=None)
+        self.db.row_factory = sqlite3.Row
+        self.db.execute("PRAGMA foreign_keys = ON")
+        if path != ":memory:":
+            self.db.execute("PRAGMA journal_mode = WAL")
+        self.db.executescript(SCHEMA)
+        self.iterations = iterations
+        self.session_seconds = session_days * 86400.0
+
+    def run(self, sql, args=()):
+        with self.lock:
+            return self.db.execute(sql, args)
+
+    def one(self, sql, args=()):
+        with self.lock:
+            row = self.db.execute(sql, args).fetchone()
+            return dict(row) if row is not None else None
+
+    def all(self, sql, args=()):
+        with self.lock:
+            return [dict(r) for r in self.db.execute(sql, args).fetchall()]
+
+    def transaction(self):
+        return Transaction(self)
+
+    # -- accounts
+
+    def find(self, em=None, un=None):
+        if em is not None:
+            return self.one("SELECT * FROM accounts WHERE em = ?", (em,))
+        if un is not None:
+            return self.one("SELECT * FROM accounts WHERE un = ?", (un,))
+        return None
+
+    def password_record(self, digest):
+        salt = secrets.token_bytes(16)
+        return salt, hashlib.pbkdf2_hmac("sha256", digest, salt, self.iterations), self.iterations
+
+    @staticmethod
+    def password_matches(acc, digest):
+        if acc["pw_hash"] is None:
+            return False
+        mine = hashlib.pbkdf2_hmac("sha256", digest, acc["pw_salt"], acc["pw_iterations"])
+        return hmac.compare_digest(mine, acc["pw_hash"])
+
+    def add_account(self, un, em, cc, digest, service_id):
+        salt = pw = iterations = None
+        if digest is not None:
+            salt, pw, iterations = self.password_record(digest)
+        with self.transaction():
+            cur = self.db.execute(
+                "INSERT INTO accounts (un, em, cc, pw_salt, pw_hash, pw_iterations, service_id,"
+                " status, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                (un, em, cc, salt, pw, iterations, service_id, 1 if service_id else 0, time.time()))
+            return self.find(un=un) if cur.rowcount else None
+
+    def update(self, acc_id, **fields):
+        sets = ", ".join("%s = ?" % k for k in fields)
+        self.run("UPDATE accounts SET %s WHERE id = ?" % sets, tuple(fields.values()) + (acc_id,))
+
+    def programs(self, acc_id):
+        return [r["program"] for r in self.all("SELECT program FROM programs WHERE account_id = ?",
+                                                (acc_id,))]
+
+    def add_program(self, acc_id, program):
+        self.run("INSERT OR IGNORE INTO programs (account_id, program) VALUES (?, ?)",
+                 (acc_id, program))
+
+    # -- sessions
+
+    def new_session(self, acc_id):
+        token = new_token()
+        now = time.time()
+        self.run("INSERT INTO sessions (token_key, account_id, created, last_used) VALUES (?, ?, ?, ?)",
+                 (token_key(token), acc_id, now, now))
+        return token
+
+    def session_account(self, token):
+        """The account id of a live session, or None; using a session keeps it alive."""
+        if not token or not TOKEN_RE.match(token):
+            return None
+        now = time.time()
+        with self.transaction():
+            self.db.execute("DELETE FROM sessions WHERE last_used < ?", (now - self.session_seconds,))
+            row = self.db.execute("SELECT account_id FROM sessions WHERE token_key = ?",
+                                  (token_key(token),)).fetchone()
+            if row is None:
+                return None
+            self.db.execute("UPDATE sessions SET last_used = ? WHERE token_key = ?",
+                            (now, token_key(token)))
+            return row["account_id"]
+
+    # -- one-time codes of the mailed links
+
+    def new_code(self, kind, acc_id, new_em=""):
+        code = secrets.token_urlsafe(24)
+        self.run("INSERT INTO codes (code, kind, account_id, new_em, created) VALUES (?, ?, ?, ?, ?)",
+                 (code, kind, acc_id, new_em, time.time()))
+        return code
+
+    def take_code(self, code, kind):
+        with self.transaction():
+            row = self.db.execute("SELECT * FROM codes WHERE code = ? AND kind = ?",
+                                  (code, kind)).fetchone()
+            if row is None:
+                return None
+            self.db.execute("DELETE FROM codes WHERE code = ?", (code,))
+            return dict(row)
+
+    # -- avatars
+
+    def set_avatar(self, acc_id, ext, data):
+        with self.transaction():
+            self.db.execute("INSERT OR REPLACE INTO avatars (account_id, ext, data) VALUES (?, ?, ?)",
+                            (acc_id, ext, data))
+            self.db.execute("UPDATE accounts SET ave = ? WHERE id = ?", (ext, acc_id))
+
+    def avatar(self, name, ext):
+        row = self.one("SELECT avatars.data FROM avatars JOIN accounts ON accounts.id = account_id"
+                       " WHERE accounts.un = ? AND avatars.ext = ?", (name, ext))
+        return row["data"] if row else None
+
+    # -- ratings and recent games
+
+    def rating(self, program, room, game_type, user):
+        return self.one("SELECT * FROM ratings WHERE program = ? AND room = ? AND game_type = ?"
+                        " AND user = ?", (program, room, game_type, user))
+
+    def set_rating(self, program, room, game_type, user, values):
+        level, played, won, lost = (int(v) for v in values)
+        self.run("INSERT OR REPLACE INTO ratings VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                 (program, room, game_type, user, level, played, won, lost))
+
+    def add_game_row(self, program, room, game_type, user, cols):
+        self.run("INSERT INTO game_rows (program, room, game_type, user, cols) VALUES (?, ?, ?, ?, ?)",
+                 (program, room, game_type, user, json.dumps([str(c) for c in cols])))
+
+    def game_rows(self, program, room, game_type, user):
+        rows = self.all("SELECT cols FROM game_rows WHERE user = ? AND program = ? AND room = ?"
+                        " AND game_type = ? ORDER BY id DESC LIMIT ?",
+                        (user, program, room, game_type, GAME_ROWS_LIMIT))
+        return [json.loads(r["cols"]) for r in rows]
+
+    # -- mails and reports
+
+    def add_mail(self, kind, to, **fields):
+        cur = self.run("INSERT INTO mails (kind, to_addr, fields, created) VALUES (?, ?, ?, ?)",
+                       (kind, to, json.dumps(fields), time.time()))
+        return cur.lastrowid
+
+    def add_report(self, kind, fields):
+        self.run("INSERT INTO reports (kind, fields, created) VALUES (?, ?, ?)",
+                 (kind, json.dumps(fields), time.time()))
+
+    def snapshot(self):
+        accounts = []
+        for a in self.all("SELECT * FROM accounts ORDER BY id"):
+            accounts.append({"un": a["un"], "em": a["em"], "cc": a["cc"], "ave": a["ave"],
+                             "status": a["status"], "renamed": a["renamed"],
+                             "service_id": a["service_id"], "pending_em": a["pending_em"],
+                             "has_password": a["pw_hash"] is not None,
+                             "programs": self.programs(a["id"])})
+        avatars = {"%s.%s" % (r["un"], r["ext"]): r["n"] for r in self.all(
+            "SELECT accounts.un, avatars.ext, length(avatars.data) AS n FROM avatars"
+            " JOIN accounts ON accounts.id = account_id")}
+        mails = [dict(kind=m["kind"], to=m["to_addr"], **json.loads(m["fields"]))
+                 for m in self.all("SELECT * FROM mails ORDER BY id")]
+        reports = [dict(kind=r["kind"], **json.loads(r["fields"]))
+                   for r in self.all("SELECT * FROM reports ORDER BY id")]
+        game_data = {"%s|%s" % (g["user"], g["code"]): bytes(g["data"]).rstrip(b"\0").decode("latin-1")
+                     for g in self.all("SELECT * FROM game_data")}
+        return {"accounts": accounts, "avatars": avatars, "mails": mails, "reports": reports,
+                "game_data": game_data,
+                "sessions": self.one("SELECT count(*) AS n FROM sessions")["n"]}
+
+
+class Transaction:
+    """BEGIN ... COMMIT (ROLLBACK on an exception) under the store's lock."""
+
+    def __init__(self, store):
+        self.store = store
+
+    def __enter__(self):
+        self.store.lock.acquire()
+        self.store.db.execute("BEGIN IMMEDIATE")
+        return self
+
+    def __exit__(self, kind, _value, _tb):
+        try:
+            self.store.db.execute("COMMIT" if kind is None else "ROLLBACK")
+        finally:
+            self.store.lock.release()
+        return False
+
+
+class Mailer:
+    """Mails go to the database's outbox; with an SMTP server they are also sent."""
+
+    def __init__(self, store, smtp, sender, public_url):
+        self.store, self.smtp, self.sender, self.public_url = store, smtp, sender, public_url
+
+    def link(self, page, code):
+        return "%s/network/%s?c=%s" % (self.public_url, page, code)
+
+    def send(self, kind, to, subject, text, **fields):
+        mail_id = self.store.add_mail(kind, to, subject=subject, text=text, **fields)
+        LOG.info("mail %d (%s) queued", mail_id, kind)
+        if self.smtp:
+            threading.Thread(target=self.deliver, args=(mail_id, to, subject, text),
+                             daemon=True).start()
+
+    def deliver(self, mail_id, to, subject, text):
+        host, _, port = self.smtp.rpartition(":")
+        message = EmailMessage()
+        message["From"], message["To"], message["Subject"] = self.sender, to, subject
+        message.set_content(text)
+        try:
+            with smtplib.SMTP(host or self.smtp, int(port or 25), timeout=30) as server:
+                server.send_message(message)
+            self.store.run("UPDATE mails SET sent = 1 WHERE id = ?", (mail_id,))
+            LOG.info("mail %d sent", mail_id)
+        except (OSError, smtplib.SMTPException) as e:
+            LOG.warning("mail %d not sent: %s", mail_id, e)
+
+    def activation(self, acc):
+        code = self.store.new_code("verify", acc["id"])
+        self.send("activation", acc["em"], "Your Fernhollow Network account",
+                  "Hello %s,\n\nto verify your account, open this page:\n%s\n"
+                  % (acc["un"], self.link("verify", code)), user=acc["un"], code=code)
+
+    def email_change(self, acc, new):
+        code = self.store.new_code("email", acc["id"], new)
+        self.send("email_change", acc["em"], "Change of your Fernhollow Network e-mail address",
+                  "Hello %s,\n\nsomeone asked to change the e-mail address of your account to\n"
+                  "%s.\n\nTo confirm it, open this page:\n%s\n\nIf it was not you, ignore this mail.\n"
+                  % (acc["un"], new, self.link("confirm-email", code)),
+                  user=acc["un"], new=new, code=code)
+
+
+STORE = None   # the Store, made in main()
+MAILER = None  # the Mailer, made in main()
+
+
+class State:
+    """What this process keeps in memory only: switches of the test pages, the
+    tournaments and the Facebook online list, and the requests seen (with
+    --test-pages)."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.requests = []        # (method, path, query) of every request
+        self.record_requests = False
+        self.nodb = False
+        self.latest_version = "1.000"
+        self.relay_reply = "Y"
+        self.fb_list = {}          # Facebook id -> {"program", "platform", "v1", "v2"}
+        self.tours = []            # tournaments, as the list reply gives them
+        self.fb_variant = "a"      # a token at once, b a login page, c refused, d never loads
+        self.google_variant = "a"  # a approval, b refused, c never loads
+        self.google_refresh = True
+
+
+STATE = State()
+
+
 # ----------------------------------------------------------------- the pages
 
 HTML_PAGE = ("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>{title}</title></head>"
@@ -202,13 +512,23 @@ def decoded(params, name):
     return b64_decode(params[name]).decode("latin-1")
 
 
+class BadRequest(Exception):
+    """A request the service refuses with a logged reason."""
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
-    server_version = "FernhollowStandIn/1"
+    server_version = "FernhollowWeb/2"
     sys_version = ""
+    timeout = 60  # a client that stalls mid-request loses its connection
 
-    def log_message(self, fmt, *args):  # quiet: tests read the records instead
+    def log_message(self, fmt, *args):
+        # The standard request line carries the query; the service logs its own line.
         pass
+
+    def log_outcome(self, outcome):
+        LOG.info("%s %s %s%s -> %s", self.client_address[0], self.command, self.path_only,
+                 " ac=" + self.action if self.action else "", outcome)
 
     # -- plumbing
 
@@ -222,27 +542,48 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         if self.command != "HEAD":
             self.wfile.write(body)
+        if ctype.startswith("text/plain") and status == 200:
+            # The outcome only: "Y" and "N" carry data (a session token) after them.
+            words = body[:24].decode("latin-1").split()
+            outcome = " ".join(words[:2]) if words[:1] == ["X"] else (words[0] if words else "(empty)")
+            self.log_outcome(outcome)
+        else:
+            self.log_outcome("%d %s" % (status, ctype.split(";")[0]))
 
     def read_body(self):
-        n = int(self.headers.get("Content-Length") or 0)
+        try:
+            n = int(self.headers.get("Content-Length") or 0)
+        except ValueError:
+            raise BadRequest("bad Content-Length")
+        if n < 0 or n > MAX_BODY:
+            raise BadRequest("body of %d bytes" % n)
         return self.rfile.read(n) if n > 0 else b""
 
     def do_GET(self):
-        self.dispatch(b"")
+        self.dispatch(False)
 
     def do_POST(self):
-        self.dispatch(self.read_body())
+        self.dispatch(True)
 
-    def dispatch(self, body):
+    def dispatch(self, post):
         url = urllib.parse.urlsplit(self.path)
         path = url.path
+        self.path_only = path
+        self.action = ""
         self.query_text = url.query
         self.params = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
-        self.body = body
-        with STATE.lock:
-            STATE.requests.append({"method": self.command, "path": path, "query": url.query,
-                                   "user_agent": self.headers.get("User-Agent"),
-                                   "content_type": self.headers.get("Content-Type")})
+        try:
+            self.body = self.read_body() if post else b""
+        except BadRequest as e:
+            LOG.warning("%s %s %s refused: %s", self.client_address[0], self.command, path, e)
+            self.close_connection = True
+            self.reply("Bad request", status=400)
+            return
+        if STATE.record_requests:
+            with STATE.lock:
+                STATE.requests.append({"method": self.command, "path": path, "query": url.query,
+                                       "user_agent": self.headers.get("User-Agent"),
+                                       "content_type": self.headers.get("Content-Type")})
         role = getattr(self.server, "role", "maker")
         routes, prefixes = ROLE_ROUTES[role]
         handler = routes.get(path)
@@ -256,13 +597,36 @@ class Handler(BaseHTTPRequestHandler):
             return
         try:
             handler(self, path)
-        except (ValueError, KeyError, zlib.error, json.JSONDecodeError, UnicodeError) as e:
+        except (BadRequest, ValueError, KeyError, TypeError, zlib.error, json.JSONDecodeError,
+                UnicodeError) as e:
+            LOG.warning("%s %s %s refused: %s", self.client_address[0], self.command, path,
+                        type(e).__name__)
             self.reply("X BADDATA %s" % type(e).__name__)
+        except sqlite3.Error as e:
+            # The scripts' own answer for a database that cannot serve.
+            LOG.error("%s %s %s: database error: %s", self.client_address[0], self.command, path, e)
+            self.reply("X NODB")
+
+    def form(self):
+        """The parameters of the request: the URL's and, for a form POST, the body's.
+        Secrets are taken from the body only."""
+        for name in SECRET_PARAMS:
+            if name in self.params:
+                raise BadRequest("a secret in the URL")
+        merged = dict(self.params)
+        if self.command == "POST" and self.body:
+            merged.update(urllib.parse.parse_qsl(self.body.decode("latin-1"), keep_blank_values=True))
+        return merged
+
+    def signed_in(self, acc, token):
+        """True when the token is a live session of the account."""
+        return acc is not None and token is not None and STORE.session_account(token) == acc["id"]
 
     # -- AccountsLogin.cgi
 
     def accounts_login(self, _path):
-        p = self.params
+        p = self.form()
+        self.action = p.get("ac", "?")[:2]
         if STATE.nodb:
             return self.reply("X NODB")
         values = {}
@@ -270,109 +634,145 @@ class Handler(BaseHTTPRequestHandler):
             if k in p:
                 values[k] = decoded(p, k)
         ac = p.get("ac")
-        with STATE.lock:
-            acc = STATE.find(values)
-            if ac == "0":
-                return self.reply("N" if acc else "Y")
-            if ac == "1":
-                return self.reply(self.register(values))
-            if ac in ("2", "3", "5", "6", "8") and acc is None:
-                return self.reply("X UNUN")
-            if ac == "2":
-                if acc["digest"] is None:
-                    return self.reply("Y %d" % acc["status"])
-                return self.reply("Y %d %s" % (acc["status"], hash48(acc["digest"])))
-            if ac == "3":
-                STATE.mail(kind="activation", to=acc["em"], user=acc["un"])
-                return self.reply("Y")
-            if ac == "5":
-                return self.reply("Y " + json.dumps({"un": acc["un"], "em": acc["em"],
-                                                     "cc": acc["cc"], "ave": acc["ave"]}))
-            if ac == "6":
-                if acc["status"] == 0:
-                    STATE.mail(kind="activation", to=acc["em"], user=acc["un"])
+        acc = STORE.find(em=values.get("em")) if "em" in values else STORE.find(un=values.get("un"))
+        if ac == "0":
+            return self.reply("N" if acc else "Y")
+        if ac == "1":
+            return self.reply(self.register(values, p))
+        if ac not in ("2", "3", "5", "6", "7", "8"):
+            raise BadRequest("unknown action")
+        if acc is None:
+            return self.reply("X UNUN")
+        if ac == "2":
+            if acc["pw_hash"] is None:
                 return self.reply("Y %d" % acc["status"])
-            if ac == "7":
-                acc = STATE.by_email(values.get("em", ""))
-                if acc is not None:
-                    acc.setdefault("programs", [])
-                    if p.get("pr") and p["pr"] not in acc["programs"]:
-                        acc["programs"].append(p["pr"])
-                return self.reply("Y")
-            if ac == "8":
-                new = values.get("nun", "")
-                if acc.get("renamed"):
-                    return self.reply("X UNCB")
-                if new.lower() in STATE.accounts:
-                    return self.reply("X NUNE")
-                if not NAME_RE.match(new):
-                    return self.reply("X UNUN")
-                del STATE.accounts[acc["un"].lower()]
-                old = acc["un"]
-                acc["un"], acc["renamed"] = new, True
-                STATE.accounts[new.lower()] = acc
-                for key in [k for k in STATE.avatars if k.split(".")[0].lower() == old.lower()]:
-                    STATE.avatars[new + key[len(old):]] = STATE.avatars.pop(key)
-                return self.reply("Y")
-        return self.reply("X NODB")
+            try:
+                digest = digest_of_hash48(p.get("ph", ""))
+            except ValueError:
+                return self.reply("X PWBD")
+            if not STORE.password_matches(acc, digest):
+                LOG.info("wrong password for account %d", acc["id"])
+                return self.reply("X PWBD")
+            return self.reply("Y %d %s" % (acc["status"], STORE.new_session(acc["id"])))
+        if ac == "3":
+            MAILER.activation(acc)
+            return self.reply("Y")
+        if ac == "6":
+            if acc["status"] == 0:
+                MAILER.activation(acc)
+            return self.reply("Y %d" % acc["status"])
+        # The rest reveal or change the account: its session only.
+        if not self.signed_in(acc, p.get("tk")):
+            return self.reply("X TOKEN")
+        if ac == "5":
+            return self.reply("Y " + json.dumps({"un": acc["un"], "em": acc["em"],
+                                                 "cc": acc["cc"], "ave": acc["ave"]}))
+        if ac == "7":
+            program = p.get("pr", "")
+            if not re.fullmatch(r"[A-Za-z0-9]{1,31}", program):
+                raise BadRequest("bad program name")
+            STORE.add_program(acc["id"], program)
+            return self.reply("Y")
+        new = values.get("nun", "")
+        if acc["renamed"]:
+            return self.reply("X UNCB")
+        if STORE.find(un=new) is not None:
+            return self.reply("X NUNE")
+        if not NAME_RE.match(new):
+            return self.reply("X UNUN")
+        STORE.update(acc["id"], un=new, renamed=1)
+        return self.reply("Y")
 
-    def register(self, v):
-        un, em, cc = v.get("un", ""), v.get("em", ""), self.params.get("cc", "")
-        if not EMAIL_RE.match(em):
+    def register(self, v, p):
+        un, em, cc = v.get("un", ""), v.get("em", ""), p.get("cc", "")
+        if not EMAIL_RE.match(em) or len(em) > 99:
             return "X bad_email"
-        if STATE.by_email(em):
+        if STORE.find(em=em):
             return "X email"
         if not NAME_RE.match(un):
             return "X bad_uname"
-        if un.lower() in STATE.accounts:
+        if STORE.find(un=un):
             return "X uname"
+        if cc and not CC_RE.match(cc):
+            raise BadRequest("bad country code")
         digest = None
-        if "ph" in self.params:
+        if "ph" in p:
             try:
-                digest = digest_of_hash48(self.params["ph"])
+                digest = digest_of_hash48(p["ph"])
             except ValueError:
                 return "X PWBD"
         elif not v.get("fb"):
             return "X PWBD"
-        STATE.accounts[un.lower()] = {"un": un, "em": em, "cc": cc[:2], "ave": "",
-                                      "digest": digest, "fb": v.get("fb", ""),
-                                      "status": 1 if v.get("fb") else 0}
+        try:
+            acc = STORE.add_account(un, em, cc.upper(), digest, v.get("fb", ""))
+        except sqlite3.IntegrityError:
+            return "X uname"  # registered meanwhile by another request
         if digest is not None:
-            STATE.mail(kind="activation", to=em, user=un)
-        return "Y"
+            MAILER.activation(acc)
+        return "Y " + STORE.new_session(acc["id"])
 
     # -- account details, e-mail change, avatars
 
     def update_details(self, _path):
-        raw = unpack(KEY_UPDATE_DETAILS, self.params["b"])
+        if self.command != "POST":
+            raise BadRequest("details are posted")
+        p = self.form()
+        raw = unpack(KEY_UPDATE_DETAILS, p["b"])
         text = raw.split(b"\0", 1)[0].decode("latin-1")
         m = re.fullmatch(r"_(UN|EM)_:(.*?)_(CC|FB)_:(.*?)_#_", text)
         if not m:
-            return self.reply("X BADDATA")
-        with STATE.lock:
-            acc = (STATE.accounts.get(m.group(2).lower()) if m.group(1) == "UN"
-                   else STATE.by_email(m.group(2)))
-            if acc is None:
-                return self.reply("X UNUN")
-            if m.group(3) == "CC":
-                acc["cc"] = m.group(4)[:2]
-            else:
-                acc["fb"] = m.group(4)
+            raise BadRequest("bad details")
+        acc = STORE.find(un=m.group(2)) if m.group(1) == "UN" else STORE.find(em=m.group(2))
+        if acc is None:
+            return self.reply("X UNUN")
+        if not self.signed_in(acc, p.get("tk")):
+            return self.reply("X TOKEN")
+        if m.group(3) == "CC":
+            if not CC_RE.match(m.group(4)):
+                raise BadRequest("bad country code")
+            STORE.update(acc["id"], cc=m.group(4).upper())
+        else:
+            if not re.fullmatch(r"[FG]_[0-9]{1,64}", m.group(4)):
+                raise BadRequest("bad service id")
+            STORE.update(acc["id"], service_id=m.group(4))
         return self.reply("Y 1")
 
     def change_email(self, _path):
         obj = unpack_json(KEY_CHANGE_EMAIL, self.body.decode("latin-1"))
-        with STATE.lock:
-            acc = STATE.accounts.get(str(obj.get("un", "")).lower())
-            if acc is None or acc["em"].lower() != str(obj.get("oe", "")).lower():
-                return self.reply("X UNUN")
-            new = str(obj.get("ne", ""))
-            if not EMAIL_RE.match(new) or STATE.by_email(new):
-                return self.reply("X email")
-            # The change waits for a confirmation sent to the old address.
-            acc["pending_em"] = new
-            STATE.mail(kind="email_change", to=acc["em"], user=acc["un"], new=new)
+        acc = STORE.find(un=str(obj.get("un", "")))
+        if acc is None or acc["em"].lower() != str(obj.get("oe", "")).lower():
+            return self.reply("X UNUN")
+        if not self.signed_in(acc, obj.get("tk")):
+            return self.reply("X TOKEN")
+        new = str(obj.get("ne", ""))
+        if not EMAIL_RE.match(new) or len(new) > 99 or STORE.find(em=new):
+            return self.reply("X email")
+        # The change waits for a confirmation sent to the old address.
+        STORE.update(acc["id"], pending_em=new)
+        MAILER.email_change(acc, new)
         return self.reply("Y 1")
+
+    def confirm_page(self, path):
+        code = self.params.get("c", "")
+        if path.endswith("/verify"):
+            row = STORE.take_code(code, "verify")
+            if row is not None:
+                STORE.update(row["account_id"], status=1)
+                text = "Your account is verified."
+            else:
+                text = "This link is not valid any more."
+        else:
+            row = STORE.take_code(code, "email")
+            acc = STORE.one("SELECT * FROM accounts WHERE id = ?", (row["account_id"],)) if row else None
+            if acc is None or acc["pending_em"] != row["new_em"]:
+                text = "This link is not valid any more."
+            elif STORE.find(em=row["new_em"]) is not None:
+                text = "That e-mail address belongs to another account now."
+            else:
+                STORE.update(acc["id"], em=row["new_em"], pending_em="")
+                text = "Your e-mail address is changed."
+        return self.reply(HTML_PAGE.format(title="Fernhollow Network", body=text),
+                          ctype="text/html; charset=utf-8")
 
     def upload_avatar(self, _path):
         inflater = zlib.decompressobj()
@@ -380,127 +780,133 @@ class Handler(BaseHTTPRequestHandler):
         if inflater.unconsumed_tail or len(inflated) > MAX_AVATAR + 1024:
             return self.reply("X TOOBIG")
         raw = blowfish(KEY_AVATAR, inflated, False)
-        m = re.match(rb"UN:(.*?)_\^_(.*?)_#_", raw, re.S)
+        m = re.match(rb"UN:(.*?)_\^_(.*?)_TK_(.*?)_#_", raw, re.S)
         if not m:
-            return self.reply("X BADDATA")
+            raise BadRequest("bad avatar upload")
         name, ext = m.group(1).decode("latin-1"), m.group(2).decode("latin-1")
-        if len(raw) - m.end() > MAX_AVATAR:
+        token = m.group(3).decode("latin-1")
+        if len(raw) - m.end() > MAX_AVATAR or len(raw) == m.end():
             return self.reply("X TOOBIG")
         if not NAME_RE.match(name) or not EXT_RE.match(ext):
-            return self.reply("X BADDATA")
-        with STATE.lock:
-            acc = STATE.accounts.get(name.lower())
-            if acc is None:
-                return self.reply("X UNUN")
-            for key in [k for k in STATE.avatars if k.split(".")[0].lower() == name.lower()]:
-                del STATE.avatars[key]
-            STATE.avatars["%s.%s" % (acc["un"], ext)] = raw[m.end():]
-            acc["ave"] = ext
+            raise BadRequest("bad avatar name")
+        acc = STORE.find(un=name)
+        if acc is None:
+            return self.reply("X UNUN")
+        if not self.signed_in(acc, token):
+            return self.reply("X TOKEN")
+        STORE.set_avatar(acc["id"], ext.lower(), raw[m.end():])
         return self.reply("Y %d" % len(self.body))
 
     def avatar_file(self, path):
-        name = urllib.parse.unquote(path[len("/network/avatars/"):])
-        with STATE.lock:
-            data = STATE.avatars.get(name)
+        name, _, ext = urllib.parse.unquote(path[len("/network/avatars/"):]).rpartition(".")
+        data = STORE.avatar(name, ext.lower()) if name and ext else None
         if data is None:
             return self.reply("Not found", status=404)
-        return self.reply(data, ctype="application/octet-stream")
+        return self.reply(bytes(data), ctype="application/octet-stream")
 
     # -- data queries
 
     def data_reply(self, key, obj):
         return self.reply("Y " + pack_json(key, obj))
 
+    @staticmethod
+    def query_key(q):
+        return (str(q.get("program", "")), str(q.get("room_name", "")), int(q.get("game_type", 0)),
+                str(q.get("user_name", "")))
+
     def get_ratings(self, _path):
         q = unpack_json(KEY_GET_RATINGS, self.body.decode("latin-1"))
-        k = (str(q.get("program")), int(q.get("game_type", 0)), str(q.get("user_name")).lower())
-        with STATE.lock:
-            r = STATE.ratings.get(k)
+        r = STORE.rating(*self.query_key(q))
+        # "rc" 0: no rating yet; otherwise the one row of the player's numbers.
         if r is None:
-            return self.data_reply(KEY_GET_RATINGS, {"rc": 1})
-        row = {"_0": q.get("user_name")}
-        row.update({"_%d" % (i + 1): str(v) for i, v in enumerate(r)})
-        return self.data_reply(KEY_GET_RATINGS, {"rc": 0, "num_cols": 5, "rows": [row]})
+            return self.data_reply(KEY_GET_RATINGS, {"rc": 0, "num_cols": 5, "rows": []})
+        row = {"_0": r["user"], "_1": str(r["level"]), "_2": str(r["played"]),
+               "_3": str(r["won"]), "_4": str(r["lost"])}
+        return self.data_reply(KEY_GET_RATINGS, {"rc": 1, "num_cols": 5, "rows": [row]})
 
     def get_games(self, _path):
         q = unpack_json(KEY_GET_GAMES, self.body.decode("latin-1"))
-        with STATE.lock:
-            games = list(STATE.games.get(str(q.get("user_name")).lower(), []))
+        games = STORE.game_rows(*self.query_key(q))
         rows = [{"_%d" % i: str(c) for i, c in enumerate(g)} for g in games]
-        return self.data_reply(KEY_GET_GAMES, {"rc": 0, "num_cols": 11, "rows": rows})
+        return self.data_reply(KEY_GET_GAMES, {"rc": len(rows), "num_cols": 11, "rows": rows})
 
     def get_game_data(self, _path):
         q = unpack_json(KEY_GET_GAME_DATA, self.body.decode("latin-1"))
         pos, size = int(q.get("dp", 0)), int(q.get("ds", 0))
-        with STATE.lock:
-            data = STATE.game_data.get((str(q.get("un")).lower(), str(q.get("gc"))))
-        if data is None or pos < 0 or size <= 0 or pos + size > 128:
+        row = STORE.one("SELECT data FROM game_data WHERE user = ? AND code = ?",
+                        (str(q.get("un")), str(q.get("gc"))))
+        if row is None or pos < 0 or size <= 0 or pos + size > 128:
             return self.data_reply(KEY_GET_GAME_DATA, {"rc": 1})
-        cell = data[pos:pos + size].split(b"\0", 1)[0].decode("latin-1")
+        cell = bytes(row["data"])[pos:pos + size].split(b"\0", 1)[0].decode("latin-1")
         return self.data_reply(KEY_GET_GAME_DATA, {"rc": 0, "num_cols": 1, "rows": [{"_0": cell}]})
 
     def set_game_data(self, _path):
         raw = blowfish(KEY_SET_GAME_DATA, self.body, False).replace(b"\x01", b"\0")
         if len(raw) < 33:
-            return self.reply("X BADDATA")
+            raise BadRequest("short game data")
         name = raw[:21].split(b"\0", 1)[0].decode("latin-1")
         code = raw[21:23].decode("latin-1")
         pos = int(raw[24:28].split(b"\0", 1)[0])
         length = int(raw[28:32].split(b"\0", 1)[0])
         data = raw[32:32 + length]
         if pos < 0 or length <= 0 or pos + length > 128 or len(data) != length:
-            return self.reply("X BADDATA")
-        with STATE.lock:
-            slot = STATE.game_data.setdefault((name.lower(), code), bytearray(128))
+            raise BadRequest("bad game data range")
+        with STORE.transaction():
+            row = STORE.db.execute("SELECT data FROM game_data WHERE user = ? AND code = ?",
+                                   (name, code)).fetchone()
+            slot = bytearray(row["data"]) if row else bytearray(128)
             slot[pos:pos + length] = data
+            STORE.db.execute("INSERT OR REPLACE INTO game_data (user, code, data) VALUES (?, ?, ?)",
+                             (name, code, bytes(slot)))
         return self.reply("Y %d" % len(self.body))
 
     def update_stats(self, _path):
         obj = unpack_json(KEY_UPDATE_STATS, self.body.decode("latin-1"))
-        with STATE.lock:
-            STATE.reports.append({"kind": "quitter", **obj})
+        quitter, reporter = str(obj.get("quitter", "")), str(obj.get("reporter", ""))
+        if not NAME_RE.match(quitter) or (reporter and not NAME_RE.match(reporter)):
+            raise BadRequest("bad names")
+        # The report comes from the reporting player's session, or from the
+        # quitter's own when it reports itself.
+        if not self.signed_in(STORE.find(un=reporter or quitter), obj.get("tk")):
+            return self.reply("X TOKEN")
+        STORE.add_report("quitter", {k: v for k, v in obj.items() if k != "tk"})
         return self.reply("Y 1")
 
     def report_player(self, _path):
         obj = unpack_json(KEY_REPORT_PLAYER, self.body.decode("latin-1"))
-        with STATE.lock:
-            STATE.reports.append({"kind": "player", **obj})
+        STORE.add_report("player", obj)
         return self.reply("Y")
 
     def check_statuses(self, _path):
         q = unpack_json(KEY_CHECK_STATUSES, self.body.decode("latin-1"))
         results = []
-        with STATE.lock:
-            for em in q.get("emails", []):
-                acc = STATE.by_email(str(em))
-                if acc is None:
-                    continue
-                r = {"un": acc["un"], "em": acc["em"]}
-                if q.get("program") in acc.get("programs", []):
-                    r["co"] = 1
-                if acc["status"] == 0:
-                    r["nv"] = 1
-                results.append(r)
+        for em in q.get("emails", []):
+            acc = STORE.find(em=str(em))
+            if acc is None:
+                continue
+            r = {"un": acc["un"], "em": acc["em"]}
+            if q.get("program") in STORE.programs(acc["id"]):
+                r["co"] = 1
+            if acc["status"] == 0:
+                r["nv"] = 1
+            results.append(r)
         return self.reply("Y " + pack_json(KEY_CHECK_STATUSES, {"results": results}))
 
     def rankings(self, _path):
         q = unpack_json(KEY_RANKINGS, self.body.decode("latin-1"))
-        gt = int(q.get("game_type", 0))
-        with STATE.lock:
-            table = sorted(((v[0], k[2], v) for k, v in STATE.ratings.items()
-                            if k[0] == q.get("program") and k[1] == gt), key=lambda t: -t[0])
-            names = dict(STATE.rating_names)
-            names.update({a["un"].lower(): a["un"] for a in STATE.accounts.values()})
-        rows = [[names.get(n, n), v[0], v[1], v[2], v[3]] for _, n, v in table]
+        table = STORE.all("SELECT COALESCE(accounts.un, ratings.user) AS name, level, played, won,"
+                          " lost FROM ratings LEFT JOIN accounts ON accounts.un = ratings.user"
+                          " WHERE program = ? AND room = ? AND game_type = ? ORDER BY level DESC",
+                          (str(q.get("program", "")), str(q.get("room_name", "")),
+                           int(q.get("game_type", 0))))
+        rows = [[t["name"], t["level"], t["played"], t["won"], t["lost"]] for t in table]
         me = str(q.get("user_name", "")).lower()
-        player = next((i for i, (_, n, _v) in enumerate(table) if n == me), -1)
+        player = next((i for i, t in enumerate(table) if t["name"].lower() == me), -1)
         first = 0 if player < 0 else max(0, player - 10)
         last = min(len(rows), first + 21) - 1
         reply = {"range": [first, last, player], "top": rows[:3] if first > 0 else [],
                  "values": rows[first:last + 1]}
         return self.reply("Y " + pack_json(KEY_RANKINGS, reply))
-
-    # -- the mail relay
 
     def relay(self, _path):
         raw = unpack(KEY_RELAY, self.params["data"])
@@ -509,9 +915,9 @@ class Handler(BaseHTTPRequestHandler):
         fields = raw[:-1].decode("latin-1").split("\n", 5)
         if len(fields) != 6 or not EMAIL_RE.match(fields[3]) or not fields[4] or not fields[5]:
             return self.reply("X BADDATA")
+        STORE.add_mail("relay", fields[3], sender=fields[0], second=fields[1], name=fields[2],
+                       subject=fields[4], message=fields[5])
         with STATE.lock:
-            STATE.mail(kind="relay", sender=fields[0], second=fields[1], name=fields[2],
-                       to=fields[3], subject=fields[4], message=fields[5])
             answer = STATE.relay_reply
         return self.reply(answer)
 
@@ -782,17 +1188,21 @@ class Handler(BaseHTTPRequestHandler):
 
     def control(self, path):
         if path == "/_test/state":
+            state = STORE.snapshot()
             with STATE.lock:
-                return self.reply(json.dumps(STATE.snapshot(), default=str),
-                                  ctype="application/json")
+                state["requests"] = list(STATE.requests)
+            return self.reply(json.dumps(state, default=str), ctype="application/json")
         if path == "/_test/seed":
             seed = json.loads(self.body.decode("utf-8"))
+            # Ratings and recent games as the lobby's result scripts would
+            # record them: room "" and game type 2 unless given.
+            for r in seed.get("ratings", []):
+                STORE.set_rating(r["program"], r.get("room", ""), r["game_type"], r["user"],
+                                 r["values"])
+            for g in seed.get("games", []):
+                STORE.add_game_row(g.get("program", "Hearts"), g.get("room", ""),
+                                   g.get("game_type", 2), g["user"], g["row"])
             with STATE.lock:
-                for r in seed.get("ratings", []):
-                    STATE.ratings[(r["program"], r["game_type"], r["user"].lower())] = r["values"]
-                    STATE.rating_names[r["user"].lower()] = r["user"]
-                for g in seed.get("games", []):
-                    STATE.games.setdefault(g["user"].lower(), []).append(g["row"])
                 if "nodb" in seed:
                     STATE.nodb = bool(seed["nodb"])
                 for k in ("fb_variant", "google_variant", "google_refresh"):
@@ -905,6 +1315,8 @@ ROUTES = {
     "/network": Handler.page,
     "/network/forgot.html": Handler.page,
     "/network/rankings": Handler.page,
+    "/network/verify": Handler.confirm_page,
+    "/network/confirm-email": Handler.confirm_page,
     "/cgi-bin/network/HelpIG.cgi": Handler.page,
     "/cgi-bin/common/friend/ShowTellAFriend.cgi": Handler.page,
 }
@@ -912,6 +1324,9 @@ PREFIX_ROUTES = [
     ("/network/avatars/", Handler.avatar_file),
     ("/downloads/", Handler.download),
     ("/m_", Handler.page),
+]
+# The test-only pages, served with --test-pages.
+TEST_PREFIX_ROUTES = [
     ("/test/", Handler.test_page),
     ("/_test/", Handler.control),
 ]
@@ -933,7 +1348,7 @@ ROLE_ROUTES = {
               "/o/oauth2/token": Handler.google_token}, []),
     "gapi": ({"/plus/v1/people/me": Handler.google_me, "/photo.jpg": Handler.jpeg}, []),
 }
-ROLES = ["maker", "fbgraph", "fbwww", "gacc", "gapi"]
+ROLES = ["maker", "fbgraph", "fbwww", "gacc", "gapi"]  # the last four with --test-pages
 
 
 class Server(ThreadingHTTPServer):
@@ -954,11 +1369,28 @@ def self_test():
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--port", type=int, default=0)
-    ap.add_argument("--tls-cert")
-    ap.add_argument("--tls-key")
-    ap.add_argument("--max-seconds", type=float, default=300.0)
+    ap = argparse.ArgumentParser(description="The Fernhollow web service.")
+    ap.add_argument("--db", help="the SQLite database file, or :memory:")
+    ap.add_argument("--host", default="127.0.0.1", help="the address to listen on")
+    ap.add_argument("--port", type=int, default=0, help="the HTTP port (0: any free one)")
+    ap.add_argument("--plain", action=argparse.BooleanOptionalAction, default=True,
+                    help="listen over plain HTTP too (--no-plain: HTTPS only)")
+    ap.add_argument("--tls-cert", help="certificate chain (PEM) for HTTPS")
+    ap.add_argument("--tls-key", help="its private key (PEM)")
+    ap.add_argument("--tls-port", type=int, default=0, help="the HTTPS port (0: any free one)")
+    ap.add_argument("--public-url", help="the service's address in mailed links")
+    ap.add_argument("--smtp", help="HOST[:PORT] of a mail server that sends the mails")
+    ap.add_argument("--mail-from", default="Fernhollow Network <noreply@localhost>")
+    ap.add_argument("--pbkdf2-iterations", type=int, default=200000)
+    ap.add_argument("--session-days", type=float, default=180.0,
+                    help="a session unused this long ends")
+    ap.add_argument("--log", help="log file (default: standard error)")
+    ap.add_argument("--log-level", default="info", choices=["debug", "info", "warning", "error"])
+    ap.add_argument("--test-pages", action="store_true",
+                    help="serve the test-only pages and the sign-in providers' stand-ins")
+    ap.add_argument("--exit-with-parent", action="store_true",
+                    help="end when the process that started it ends")
+    ap.add_argument("--max-seconds", type=float, default=0.0, help="end after this long (0: never)")
     ap.add_argument("--self-test", action="store_true")
     ap.add_argument("--tours-key", default=TOURS["key"])
     ap.add_argument("--tours-alphabet", default=TOURS["alphabet"])
@@ -967,41 +1399,69 @@ def main():
     if args.self_test:
         self_test()
         return
+    if not args.db:
+        ap.error("--db is required (a file, or :memory:)")
+    if not args.plain and not args.tls_cert:
+        ap.error("--no-plain needs --tls-cert")
+    logging.basicConfig(filename=args.log, level=getattr(logging, args.log_level.upper()),
+                        format="%(asctime)s %(levelname)s %(message)s")
 
-    # One server per role ("PORT" is the maker's, "PORT_<ROLE>" the others'),
-    # each also over TLS when a certificate is given.
+    global STORE, MAILER
+    STORE = Store(args.db, args.pbkdf2_iterations, args.session_days)
+    STATE.record_requests = args.test_pages
+    if args.test_pages:
+        PREFIX_ROUTES.extend(TEST_PREFIX_ROUTES)
+
+    # One server per role ("PORT" is the maker's, "PORT_<ROLE>" the test
+    # providers'), over HTTP and, with a certificate, over HTTPS.
     servers = []
     ctx = None
     if args.tls_cert:
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         ctx.load_cert_chain(args.tls_cert, args.tls_key)
     lines = []
-    for role in ROLES:
-        plain = Server(("127.0.0.1", args.port if role == "maker" else 0), Handler)
-        plain.role = role
-        servers.append(plain)
-        port = plain.server_address[1]
-        BASES["http"][role] = "http://127.0.0.1:%d" % port
-        lines.append(("PORT %d" if role == "maker" else "PORT_%s %%d" % role.upper()) % port)
+    shown_host = "127.0.0.1" if args.host in ("0.0.0.0", "") else args.host
+    for role in ROLES if args.test_pages else ROLES[:1]:
+        maker = role == "maker"
+        if args.plain:
+            plain = Server((args.host, args.port if maker else 0), Handler)
+            plain.role = role
+            servers.append(plain)
+            port = plain.server_address[1]
+            BASES["http"][role] = "http://%s:%d" % (shown_host, port)
+            lines.append(("PORT %d" if maker else "PORT_%s %%d" % role.upper()) % port)
         if ctx:
-            tls = Server(("127.0.0.1", 0), Handler)
+            tls = Server((args.host, args.tls_port if maker else 0), Handler)
             tls.role = role
-            tls.socket = ctx.wrap_socket(tls.socket, server_side=True)
+            # The handshake runs in the connection's own thread, so a client
+            # that stalls in it holds up no one else.
+            tls.socket = ctx.wrap_socket(tls.socket, server_side=True,
+                                         do_handshake_on_connect=False)
             servers.append(tls)
             port = tls.server_address[1]
-            BASES["https"][role] = "https://127.0.0.1:%d" % port
-            lines.append(("TLSPORT %d" if role == "maker" else "TLSPORT_%s %%d" % role.upper())
-                         % port)
+            BASES["https"][role] = "https://%s:%d" % (shown_host, port)
+            lines.append(("TLSPORT %d" if maker else "TLSPORT_%s %%d" % role.upper()) % port)
+    MAILER = Mailer(STORE, args.smtp, args.mail_from,
+                    (args.public_url or BASES["https"].get("maker") or BASES["http"]["maker"]).rstrip("/"))
     print("\n".join(lines))
     sys.stdout.flush()
+    LOG.info("listening: %s; database %s", ", ".join(lines), args.db)
     for s in servers:
         threading.Thread(target=s.serve_forever, daemon=True).start()
 
-    # Ends with the parent (the test) or after the time limit, whichever first.
+    # Runs until stopped, or until its parent (a test) ends or the time limit passes.
     parent = os.getppid()
-    deadline = time.monotonic() + args.max_seconds
-    while os.getppid() == parent and time.monotonic() < deadline:
-        time.sleep(0.2)
+    deadline = time.monotonic() + args.max_seconds if args.max_seconds > 0 else None
+    try:
+        while True:
+            time.sleep(0.2)
+            if args.exit_with_parent and os.getppid() != parent:
+                break
+            if deadline is not None and time.monotonic() > deadline:
+                break
+    except KeyboardInterrupt:
+        pass
+    LOG.info("stopped")
     os._exit(0)
 
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AboutLayout.h"
+#include "AccountScreens.h"
 #include "AwardsScreens.h"
 #include "DisplayCC.h"
 #include "EngDebug.h"
@@ -196,16 +197,10 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   options_->SetPage(OPTIONS_DECKS, cards_->GetDecksPage());
   users_ = new UserScreens(this);
   mp_ = new MpScreens(this);
-  // The deck upload, account, tour and friends registrars' screens, in their
+  accounts_ = new AccountScreens(this);
+  // The deck upload, tour and friends registrars' screens, in their
   // registration order; their subsystems are not part of this build.
   missing_ = {{EngFourCharID("cPUB"), "PublishCC", nullptr, nullptr},
-              {EngFourCharID("aNSL"), "AccNewSelCC", nullptr, nullptr},
-              {EngFourCharID("aARG"), "AccRegCC", nullptr, nullptr},
-              {EngFourCharID("aLGN"), "AccLoginCC", nullptr, nullptr},
-              {EngFourCharID("aFBK"), "AccFacebookCC", nullptr, nullptr},
-              {EngFourCharID("aGOG"), "AccGoogleCC", nullptr, nullptr},
-              {EngFourCharID("aPRO"), "AccProfileCC", nullptr, nullptr},
-              {EngFourCharID("aRNK"), "AccRankingsCC", nullptr, nullptr},
               {EngFourCharID("tTOU"), "ToursCC", nullptr, nullptr},
               {EngFourCharID("tVIW"), "TourViewCC", nullptr, nullptr},
               {EngFourCharID("tNEW"), "TourNewCC", nullptr, nullptr},
@@ -225,6 +220,8 @@ HeartsScreens::~HeartsScreens() {
   mp_ = nullptr;
   delete awards_;
   awards_ = nullptr;
+  delete accounts_;
+  accounts_ = nullptr;
   delete cards_;
   cards_ = nullptr;
   ScreenSlotsDestroy(&own_);
@@ -254,10 +251,15 @@ char HeartsScreens::SetupProgramScreens() {
   if (!users_->AddScreens(1)) ok = 0;
   // The network, card and account registrars come between the players' and
   // the awards screens; the screens this build lacks are logged as not
-  // available. The card screens come before the deck upload screen.
+  // available. The card screens come before the deck upload screen, the
+  // account screens after it.
   if (!mp_->AddScreens()) ok = 0;
   if (!cards_->AddScreens()) ok = 0;
-  ScreenSlotsRegister(__PRETTY_FUNCTION__, this, missing_);
+  const auto upload = std::find_if(missing_.begin(), missing_.end(),
+                                   [](const ScreenSlot& s) { return s.id == EngFourCharID("cPUB"); });
+  ScreenSlotsRegister(__PRETTY_FUNCTION__, this, std::vector<ScreenSlot>(missing_.begin(), upload + 1));
+  if (!accounts_->AddScreens()) ok = 0;
+  ScreenSlotsRegister(__PRETTY_FUNCTION__, this, std::vector<ScreenSlot>(upload + 1, missing_.end()));
   if (!awards_->AddScreens()) ok = 0;
   DebugInfoAlt(__PRETTY_FUNCTION__, "Screen 'fCON' (FConnsCC) is not available.");
   users_->SetStartingScreenToUsersScreen();
@@ -301,6 +303,7 @@ char HeartsScreens::CreateGraphics() {
   if (awards_) awards_->CreateGraphics();
   if (modules_ && !modules_->CreateGraphics()) ok = 0;
   if (cards_) cards_->CreateGraphics();
+  if (accounts_) accounts_->CreateGraphics();
   if (main_ && GetCurrentScreen() == MAIN_SCREEN_ID) main_->CreateGraphics();
   if (players_ && GetCurrentScreen() == PLAYERS_SCREEN_ID) players_->CreateGraphics();
   return ok;
@@ -311,6 +314,7 @@ void HeartsScreens::DestroyGraphics() {
   if (awards_) awards_->DestroyGraphics();
   if (modules_) modules_->DestroyGraphics();
   if (cards_) cards_->DestroyGraphics();
+  if (accounts_) accounts_->DestroyGraphics();
   if (main_) main_->DestroyGraphics();
   if (players_) players_->DestroyGraphics();
 }

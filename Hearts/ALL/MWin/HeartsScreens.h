@@ -16,6 +16,7 @@
 #include "OptionsCC.h"
 #include "ScreenSlots.h"
 
+class AccountScreens;
 class AwardsScreens;
 class HeartsCardScreens;
 class HelpCC;
@@ -66,6 +67,7 @@ class HeartsScreens : public MWinScreens {
   UserScreens* GetUserScreens() const;
   ModulesScreens* GetModulesScreens() const;
   AwardsScreens* GetAwardsScreens() const { return awards_; }
+  AccountScreens* GetAccountScreens() const { return accounts_; }
   HeartsCardScreens* GetCardScreens() const { return cards_; }
   // The slot of one of the game's own screens, or null.
   ScreenSlot* GetOwnSlot(euint id) { return ScreenSlotsFind(&own_, id); }
@@ -90,4 +92,5 @@ class HeartsScreens : public MWinScreens {
   UserScreens* users_ = nullptr;
   AwardsScreens* awards_ = nullptr;
   HeartsCardScreens* cards_ = nullptr;
+  AccountScreens* accounts_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Account.h"
 #include "EngDebug.h"
 #include "EngLanguages.h"
 #include "EngMainClock.h"
@@ -12,6 +13,7 @@
 #include "GameUser.h"
 #include "HeartsLayout.h"
 #include "HeartsScreens.h"
+#include "UserClass.h"
 #include "UsersScreen.h"
 
 extern float eng_main_frames_per_second;
@@ -128,15 +130,20 @@ void MainCC::SetupGameDetails() {
   }
 }
 
+char MainCC::IsAccountSetup() const {
+  Account* account = game_ ? game_->GetAccount(1) : nullptr;
+  return account && account->IsSetup();
+}
+
 void MainCC::UpdateButtons() {
-  // Online accounts are not part of this build: the player's own name and
-  // the account connection button.
+  const char set_up = IsAccountSetup();
   if (Welcome) {
     char text[64];
-    snprintf(text, sizeof(text), "Welcome, %s.", game_ ? GameUserGetName(game_->GetUser()) : "");
+    snprintf(text, sizeof(text), "Welcome, %s.",
+             set_up ? game_->GetAccount(1)->GetUserName() : game_ ? GameUserGetName(game_->GetUser()) : "");
     Welcome->SetText(text);
   }
-  if (Connect) Connect->SetText("Connect");
+  if (Connect) Connect->SetText(set_up ? "View Profile" : "Connect");
 }
 
 char MainCC::CreateGraphics() {
@@ -177,8 +184,10 @@ char MainCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo*) {
   if (!button) return 0;
   if (button == PlayerChange) {
     PlayerChangeCB();
-  } else if (button == Connect || button == Rankings) {
+  } else if (button == Connect) {
     ConnectCB();
+  } else if (button == Rankings) {
+    RankingsCB();
   } else if (button == GameRules) {
     Goto("RULE");
   } else if (button == GamePlayers) {
@@ -238,9 +247,31 @@ void MainCC::ShowNotAvailable(const char* what) {
 }
 
 void MainCC::ConnectCB() {
-  // The account screens are not part of this build; connecting would unload
-  // the player towards a screen that does not exist.
-  if (!ScreenExists(EngFourCharID("aNSL"))) ShowNotAvailable("Screen 'aNSL' (AccNewSelCC)");
+  if (IsAccountSetup()) {
+    Goto("aPRO");
+    return;
+  }
+  // Connecting unloads the player towards the account choice.
+  if (!ScreenExists(EngFourCharID("aNSL"))) {
+    ShowNotAvailable("Screen 'aNSL' (AccNewSelCC)");
+    return;
+  }
+  RemoveVars();
+  DestroyGraphics();
+  if (game_ && game_->GetUser()) {
+    game_->SetStage(GAME_STAGE_USERS);
+    game_->GetUser()->ConnectToOnlineAccount();
+  }
+}
+
+void MainCC::RankingsCB() {
+  if (!IsAccountSetup()) {
+    ConnectCB();
+  } else if (ScreenExists(EngFourCharID("aRNK"))) {
+    Goto("aRNK");
+  } else {
+    ShowNotAvailable("Screen 'aRNK' (AccRankingsCC)");
+  }
 }
 
 void MainCC::OtherGamesCB() {
@@ -261,9 +292,14 @@ void MainCC::OtherGamesCB() {
 }
 
 void MainCC::MpGameCB() {
-  if (mwin_)
-    mwin_->PopupOkCancel(nullptr, "You need to connect your player to an online account first.",
-                         MpGameConnectAccountCB_Static, this);
+  if (!IsAccountSetup()) {
+    if (mwin_)
+      mwin_->PopupOkCancel(nullptr, "You need to connect your player to an online account first.",
+                           MpGameConnectAccountCB_Static, this);
+    return;
+  }
+  // The network screens are not part of this build.
+  ShowNotAvailable("Screen 'mpSL' (MpSelectCC)");
 }
 
 void MainCC::AfterMpGameConnectAccountPopupCB(char result) {

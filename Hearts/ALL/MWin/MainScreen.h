@@ -39,8 +39,12 @@ class MainCC final : public MainCollectionController {
   void DestroyGraphics();
 
   void PlayerChangeCB();
-  // Screens this build does not have show the popup "Not available.".
+  // The profile when the player's online account is set up, otherwise the
+  // account choice (the player is saved and unloaded first). Screens this
+  // build does not have show the popup "Not available.".
   void ConnectCB();
+  void RankingsCB();
+  char IsAccountSetup() const;
   void OtherGamesCB();
   void DoNewGameCB();
   void DoContinueGameCB();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Account.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngLanguages.h"
@@ -19,6 +20,7 @@
 #include "MWin.h"
 #include "MWinFonts.h"
 #include "ModulesScreens.h"
+#include "UserClass.h"
 #include "UserScreens.h"
 #include "Passing.h"
 #include "Playing.h"
@@ -46,6 +48,11 @@ void GameSetDefaultPlayerOptions(GamePlayerOptions* o) {
 
 Game::Game(Program* program, const char* name, int number) : number_(number), program_(program) {
   DebugAssertAlt(program != nullptr, __PRETTY_FUNCTION__, "no program");
+  // The account module's switches, set before any player (and so any
+  // account) exists: the program is registered with the player's account,
+  // ratings and recent network games are kept, the lobby has no separate
+  // casual games, and a network game has at most four players.
+  Account_SetGlobalVariables(1, 1, 0, 1, 4);
   EngSafeStrcpy(name_, name && name[0] ? name : "Game", sizeof(name_));
   GameSetDefaultPlayerOptions(&options_);
   memset(&platform_vars_, 0, sizeof(platform_vars_));
@@ -89,6 +96,12 @@ Game::~Game() {
   mwin_ = nullptr;
   hearts_.reset();
   cameras_.reset();
+}
+
+Account* Game::GetAccount(char may_be_absent) const {
+  Account* account = user_ ? user_->GetAccount() : nullptr;
+  if (!account && !may_be_absent) DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+  return account;
 }
 
 void GameAfterUserLoadedCB(Game* game) {

@@ -25,6 +25,7 @@ class GameMenuHost;
 class HeartsAwards;
 class MWinScreens;
 class UserClass;
+class Account;
 class Program;
 class ScoresClass;
 class ScoresHost;
@@ -73,6 +74,8 @@ class Game : public HeartsTableHost {
   // player's options go to the table and the main menu opens.
   void AfterUserLoaded();
   UserClass* GetUser() const { return user_; }
+  // The loaded player's online account, or null (logged unless may_be_absent).
+  Account* GetAccount(char may_be_absent) const;
   MWin* GetMWin() const { return mwin_; }
   // A saved game of the player that can be resumed.
   char IsSavedGameOk() { return hearts_ && hearts_->IsSavedGameOk(nullptr); }

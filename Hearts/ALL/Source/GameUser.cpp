@@ -12,7 +12,8 @@
 void GameAfterUserLoadedCB(Game* game);
 
 UserClass* GameUserCreate(Game* game, MWin* mwin) {
-  UserClass* user = new UserClass(game, nullptr, 1, 0);
+  // The program's name names it to the player's online account.
+  UserClass* user = new UserClass(game, "Hearts", 1, 0);
   UserClassSetGameUser(game, user, mwin);
   UserGameCallbacks cbs;
   memset(&cbs, 0, sizeof(cbs));

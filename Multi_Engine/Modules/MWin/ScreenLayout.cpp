@@ -7,8 +7,10 @@
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinDesktop.h"
+#include "MWinFrameButton.h"
 #include "MWinScriptButton.h"
 #include "MWinScrollbar.h"
+#include "MWinTabPanel.h"
 #include "MWinWindow.h"
 
 char ScreenLayoutAddRows(MWinWindow* window, const ScreenLayoutRow* rows, int count, const ScreenLayoutStyle* style,
@@ -24,8 +26,14 @@ char ScreenLayoutAddRows(MWinWindow* window, const ScreenLayoutRow* rows, int co
     MWinButton* b = nullptr;
     if (r.kind == MWIN_BT_HORZ_SCROLLBAR) {
       b = window->AddHorzScrollbar(r.id, r.texbut, r.text, r.x, r.y, r.w, r.h);
+    } else if (r.kind == MWIN_BT_VERT_SCROLLBAR) {
+      b = window->AddVertScrollbar(r.id, r.texbut, r.text, r.x, r.y, r.w, r.h);
     } else if (r.kind == MWIN_BT_SCRIPT) {
       b = window->AddScriptButton(r.id, r.texbut, r.x, r.y, r.w, r.h);
+    } else if (r.kind == MWIN_BT_TAB_PANEL) {
+      b = window->AddTabPanel(r.id, r.texbut, r.x, r.y, r.w, r.h);
+    } else if (r.kind == MWIN_BT_FRAME) {
+      b = window->AddFrameButton(r.id, r.texbut, r.text, r.x, r.y, r.w, r.h);
     } else {
       b = window->AddButton(r.id, r.kind, r.texbut, r.text, r.x, r.y, r.w, r.h);
     }
@@ -86,6 +94,33 @@ MWinWindow* ScreenLayoutAddPlainWindow(MWinCollection* collection, MWinCollectio
   w->SetExtraSize(0, 0);
   w->SetController(c);
   return w;
+}
+
+MWinWindow* ScreenLayoutAddTitledWindow(MWinCollection* collection, MWinCollectionController* c, float x, float y,
+                                        float w, float h, const char* title, const char* hide_text) {
+  if (!collection) return nullptr;
+  MWinWindowCreateInfo info;
+  MWinInitWindowCreateInfo(&info, x, y, w, h);
+  info.has_title_bar = 1;
+  info.has_hide_button = hide_text ? 1 : 0;
+  info.has_extra_button = 0;
+  EngSafeStrcpy(info.title_text, title ? title : "", sizeof(info.title_text));
+  EngSafeStrcpy(info.title_texbut, "MWIN_TEXBUT_DEFAULT", sizeof(info.title_texbut));
+  EngSafeStrcpy(info.back_texbut, "MWIN_TEXBUT_NONE", sizeof(info.back_texbut));
+  EngSafeStrcpy(info.title_font, "Main", sizeof(info.title_font));
+  EngSafeStrcpy(info.hide_text, hide_text ? hide_text : "", sizeof(info.hide_text));
+  EngSafeStrcpy(info.hide_texbut, "MWIN_TEXBUT_DEFAULT", sizeof(info.hide_texbut));
+  MWinWindow* win = collection->AddWindow("MainWin", &info);
+  if (!win) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not add window");
+    return nullptr;
+  }
+  win->SetTitleTextColour(1, 1, 1, 0.7f);
+  win->SetTitleTextScale(1, 1.1f);
+  win->SetTitleTextAlign(MWIN_ALIGN_CENTRE);
+  win->SetExtraSize(0, 0);
+  win->SetController(c);
+  return win;
 }
 
 MWinButton* ScreenLayoutFind(MWinButton* const* controls, const ScreenLayoutRow* rows, int count, const char* id) {

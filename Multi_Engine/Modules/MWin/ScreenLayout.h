@@ -27,7 +27,8 @@ struct ScreenLayoutStyle {
   float scale_x, scale_y;
 };
 
-// Adds the rows to the window in order, styling each control made; out[i]
+// Adds the rows to the window in order (tables, frames and scrollbars as
+// their own classes), styling each control made; out[i]
 // gets row i's control (null when it could not be made). Logs "No window"
 // for a null window and "Could not add button(s) to window" when a control
 // was not made; 1 when all were.
@@ -42,6 +43,13 @@ MWinCollection* ScreenLayoutAddCollection(MWin* mwin, MWinDesktop* desktop, cons
 // The window "MainWin" over the whole 640 x 480 screen without title bar,
 // back or window buttons, controlled by c; logs "Could not add window".
 MWinWindow* ScreenLayoutAddPlainWindow(MWinCollection* collection, MWinCollectionController* c);
+
+// The window "MainWin" of the screens with a title bar: the area, the title
+// (texture button "MWIN_TEXBUT_DEFAULT", font "Main", colour (1, 1, 1, 0.7),
+// scale 1 x 1.1, centred), no back texture, the hide button with its text
+// when hide_text is given, controlled by c; logs "Could not add window".
+MWinWindow* ScreenLayoutAddTitledWindow(MWinCollection* collection, MWinCollectionController* c, float x, float y,
+                                        float w, float h, const char* title, const char* hide_text);
 
 // The control with an id among a layout's controls, or null.
 MWinButton* ScreenLayoutFind(MWinButton* const* controls, const ScreenLayoutRow* rows, int count, const char* id);

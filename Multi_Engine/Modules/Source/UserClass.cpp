@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Account.h"
+#include "AccountAvatar.h"
 #include "EngDebug.h"
 #include "EngEncryption.h"
 #include "EngFile.h"
@@ -282,8 +283,8 @@ char UserClass::LoadUser(const char* name, char check_only, char* always_start, 
   EngFree(read, 1, "user info read");
   loaded_ = 1;
   delete account_;
-  account_ = new Account(game_, program_name_);
-  account_->LoadFromUserFileIfExists(info_->name);
+  account_ = NewAccount();
+  if (account_) account_->LoadFromUserFileIfExists(info_->name);
   Save(0);
   // The last player is forgotten while one is loaded, so that a profile
   // that brings the program down is not loaded again at the next start.
@@ -318,9 +319,15 @@ char UserClass::CreateNewUser(const char* name, const char* country_code, char) 
   EngSafeStrcpy(info_->name, kept, sizeof(kept));
   memset(info_->country_code, 0, sizeof(info_->country_code));
   EngSafeStrcpy(info_->country_code, country_code, sizeof(info_->country_code));
-  account_ = new Account(game_, program_name_);
+  account_ = NewAccount();
   loaded_ = 1;
   return 1;
+}
+
+Account* UserClass::NewAccount() {
+  // A player object without a program name only reads profiles: it has no
+  // online account.
+  return program_name_ ? new Account(game_, program_name_) : nullptr;
 }
 
 char UserClass::AfterUserCreatedOrLoaded(char created, char flag) {
@@ -442,8 +449,8 @@ char UserClass::UpdatePhotoFromFile(const char* path) {
     EngUInt32 size = 0;
     unsigned char* png = Account_GetPngDataFromPhoto(path, &size);
     if (png) {
-      EngFileDeleteIfExists(png_path, 0);
-      if (EngFileOpenWriteAndClose(png_path, 0, png, size)) extension = "png";
+      // Through a temporary file: a failed write keeps the old picture.
+      if (EngFileReplaceContents(png_path, png, size) == 0) extension = "png";
       EngFree(png, 1, "png data");
     } else {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Could not get png data.");

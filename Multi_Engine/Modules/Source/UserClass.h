@@ -72,7 +72,8 @@ char UserDeleteUser(const char* name, char reset_only);
 class UserClass {
  public:
   // A program name must be alphanumeric; a null one (temporary objects used
-  // only to check profiles) skips the check.
+  // only to check profiles) skips the check, and such an object has no
+  // online account.
   UserClass(Game* game, const char* program_name, char save_as_last_player, char file_mode);
   ~UserClass();
 
@@ -109,6 +110,7 @@ class UserClass {
 
  private:
   char WriteRecord(const char* path);
+  Account* NewAccount();
 
   Game* game_;
   char* program_name_;

@@ -202,7 +202,7 @@ TEST_F(DataQueryScripts, RatingsAndGamesComeBackFromTheScripts) {
   q["user_name"] = json::String("Nobody");
   Result none(DataQueryURL(url, &q, "QZR_SPRUCEWM_58", 0));
   ASSERT_TRUE(none);
-  EXPECT_EQ(none->result_code, 1u);
+  EXPECT_EQ(none->result_code, 0u) << "\"rc\" 0: no rating yet";
   EXPECT_EQ(none->num_rows, 0u);
 
   ASSERT_TRUE(DataMakeWebServiceUrl("/cgi-bin/network/GetGames.cgi", url, sizeof(url)));

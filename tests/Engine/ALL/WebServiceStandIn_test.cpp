@@ -79,14 +79,19 @@ class WebServiceStandIn : public ::testing::Test {
 
 const std::string kDigest(32, '\x5a');
 
+// The account script takes its fields as a form body; registration and the
+// password check answer a session token, which the requests that reveal or
+// change an account carry.
 TEST_F(WebServiceStandIn, AccountsRegisterSignInRenameAndRefuseAsTheScriptDoes) {
   const std::string login = "/cgi-bin/network/AccountsLogin.cgi";
-  EXPECT_EQ(Get(login, "ac=0&un=" + B64("Ann")), "Y");
+  EXPECT_EQ(Post(login, "ac=0&un=" + B64("Ann")), "Y");
   std::string reg = "ac=1&un=" + B64("Ann") + "&ph=" + Hash48(kDigest) + "&em=" +
                     B64("ann@example.test") + "&cc=GB";
-  EXPECT_EQ(Get(login, reg), "Y");
+  const std::string registered = Post(login, reg);
+  ASSERT_EQ(registered.size(), 2u + 48u) << registered;
+  EXPECT_EQ(registered.substr(0, 2), "Y ");
   struct Case {
-    std::string query, reply;
+    std::string form, reply;
   } cases[] = {
       {"ac=0&un=" + B64("Ann"), "N"},
       {"ac=0&em=" + B64("ann@example.test"), "N"},
@@ -101,52 +106,55 @@ TEST_F(WebServiceStandIn, AccountsRegisterSignInRenameAndRefuseAsTheScriptDoes) 
        "X bad_uname"},
       {"ac=1&un=" + B64("Bo") + "&ph=" + B64("short") + "&em=" + B64("bo@example.test") + "&cc=GB",
        "X PWBD"},
-      {"ac=2&un=" + B64("Nobody"), "X UNUN"},
+      {"ac=2&un=" + B64("Nobody") + "&ph=" + Hash48(kDigest), "X UNUN"},
+      {"ac=2&un=" + B64("Ann") + "&ph=" + Hash48(std::string(32, 'x')), "X PWBD"},
+      {"ac=5&un=" + B64("Ann"), "X TOKEN"},
+      {"ac=5&un=" + B64("Ann") + "&tk=" + std::string(48, 'a'), "X TOKEN"},
       {"ac=6&un=" + B64("Ann"), "Y 0"},
-      {"ac=7&pr=Hearts&em=" + B64("ann@example.test"), "Y"},
+      {"ac=7&pr=Hearts&em=" + B64("ann@example.test"), "X TOKEN"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Get(login, c.query), c.reply) << c.query;
+  for (const Case& c : cases) EXPECT_EQ(Post(login, c.form), c.reply) << c.form;
+  EXPECT_EQ(Get(login, reg).rfind("X BADDATA", 0), 0u) << "no password hash in an address";
 
-  // The hash comes back with other letters around the same digest.
-  std::string check = Get(login, "ac=2&em=" + B64("ann@example.test"));
+  // The password check compares the digest whatever the letters around it.
+  std::string check = Post(login, "ac=2&em=" + B64("ann@example.test") + "&ph=" + Hash48(kDigest));
   ASSERT_EQ(check.size(), 4u + 48u) << check;
   EXPECT_EQ(check.substr(0, 4), "Y 0 ");
-  EngUInt32 n = 0;
-  unsigned char* raw = EngZlibDecodeDataFromBase64(check.c_str() + 4, 48, &n);
-  ASSERT_EQ(n, 36u);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(raw) + 2, 32), kDigest);
-  EngFree(raw, 1, "test");
-
-  auto details = nlohmann::json::parse(Get(login, "ac=5&un=" + B64("Ann")).substr(2));
+  const std::string token = "&tk=" + check.substr(4);
+  auto details = nlohmann::json::parse(Post(login, "ac=5&un=" + B64("Ann") + token).substr(2));
   EXPECT_EQ(details, nlohmann::json({{"un", "Ann"}, {"em", "ann@example.test"}, {"cc", "GB"},
                                      {"ave", ""}}));
+  EXPECT_EQ(Post(login, "ac=7&pr=Hearts&em=" + B64("ann@example.test") + token), "Y");
 
-  EXPECT_EQ(Get(login, "ac=8&un=" + B64("Ann") + "&nun=" + B64("Annie")), "Y");
-  EXPECT_EQ(Get(login, "ac=8&un=" + B64("Annie") + "&nun=" + B64("Anna")), "X UNCB");
-  EXPECT_EQ(Get(login, "ac=3&un=" + B64("Annie")), "Y");
+  EXPECT_EQ(Post(login, "ac=8&un=" + B64("Ann") + "&nun=" + B64("Annie") + token), "Y");
+  EXPECT_EQ(Post(login, "ac=8&un=" + B64("Annie") + "&nun=" + B64("Anna") + token), "X UNCB");
+  EXPECT_EQ(Post(login, "ac=3&un=" + B64("Annie")), "Y");
   size_t activation_mails = 0;
   auto state = State();
   for (const auto& m : state["mails"]) activation_mails += m["kind"] == "activation";
   EXPECT_EQ(activation_mails, 3u) << "on registration, ac=6 while unverified, and ac=3";
+  for (const auto& a : state["accounts"]) EXPECT_EQ(a.find("digest"), a.end()) << "no hash to give away";
 }
 
 TEST_F(WebServiceStandIn, DetailsEmailAvatarsAndReportsTravelPacked) {
   const std::string login = "/cgi-bin/network/AccountsLogin.cgi";
-  ASSERT_EQ(Get(login, "ac=1&un=" + B64("Ann") + "&ph=" + Hash48(kDigest) + "&em=" +
-                           B64("ann@example.test") + "&cc=GB"),
-            "Y");
-  // The whole zero-padded buffer, packed after a "b=" prefix.
+  const std::string registered = Post(login, "ac=1&un=" + B64("Ann") + "&ph=" + Hash48(kDigest) +
+                                                 "&em=" + B64("ann@example.test") + "&cc=GB");
+  ASSERT_EQ(registered.substr(0, 2), "Y ");
+  const std::string token = registered.substr(2);
+  // The whole zero-padded buffer, packed after a "b=" prefix, and the session.
   std::string text = "_UN_:Ann_CC_:FR_#_";
   std::vector<char> buffer(3 + 2 + 20 + 14, 0);
   memcpy(buffer.data(), text.c_str(), text.size());
   char* packed = EngZlibEncryptCompressAndEncodeToBase64Data(
       "QZR_FABLE_63", buffer.data(), static_cast<EngUInt32>(buffer.size()), 0, 2, "b=");
-  EXPECT_EQ(Get("/cgi-bin/network/UpdateDetailsIG.cgi", packed), "Y 1");
+  EXPECT_EQ(Post("/cgi-bin/network/UpdateDetailsIG.cgi", packed), "X TOKEN");
+  EXPECT_EQ(Post("/cgi-bin/network/UpdateDetailsIG.cgi", std::string(packed) + "&tk=" + token), "Y 1");
   EngFree(packed, 1, "test");
 
   EXPECT_EQ(Post("/cgi-bin/network/ChangeEmail.cgi",
                  PackJson("QZR_T_MORSE_28", {{"v", 1}, {"un", "Ann"}, {"oe", "ann@example.test"},
-                                              {"ne", "new@example.test"}}) +
+                                              {"ne", "new@example.test"}, {"tk", token}}) +
                      std::string(1, '\0')),
             "Y 1");
   auto mails = State()["mails"];
@@ -155,7 +163,7 @@ TEST_F(WebServiceStandIn, DetailsEmailAvatarsAndReportsTravelPacked) {
 
   // The avatar: deflated Blowfish without Base64, uploaded as text/xml.
   std::string picture = "\x89PNG\r\n\x1a\n and some picture bytes";
-  std::string body = "UN:Ann_^_png_#_" + picture;
+  std::string body = "UN:Ann_^_png_TK_" + token + "_#_" + picture;
   EngUInt32 length = 0;
   unsigned char* deflated = EngZlibEncryptAndCompressData(
       "QZR_VANE_81", body.data(), static_cast<EngUInt32>(body.size()), &length, 0);
@@ -168,14 +176,15 @@ TEST_F(WebServiceStandIn, DetailsEmailAvatarsAndReportsTravelPacked) {
   ASSERT_TRUE(down.DownloadFromUrlToFile(service_.url("/network/avatars/Ann.png").c_str(), nullptr,
                                          5242880, 0, (dir / "Ann.png").c_str(), 15, nullptr));
   EXPECT_EQ(ReadFileBytes(dir / "Ann.png"), picture);
-  auto details = nlohmann::json::parse(Get(login, "ac=5&un=" + B64("Ann")).substr(2));
+  auto details = nlohmann::json::parse(
+      Post(login, "ac=5&un=" + B64("Ann") + "&tk=" + token).substr(2));
   EXPECT_EQ(details["cc"], "FR");
   EXPECT_EQ(details["ave"], "png");
 
   EXPECT_EQ(Post("/cgi-bin/network/UpdateStatsIG.cgi",
                  PackJson("QZR_OWL_JT_65", {{"version", 1}, {"quitter", "Bob"},
                                              {"program", "Hearts"}, {"room_short", "R1"},
-                                             {"game_type", 2}, {"reporter", "Ann"}}) +
+                                             {"game_type", 2}, {"reporter", "Ann"}, {"tk", token}}) +
                      std::string(1, '\0')),
             "Y 1");
   EXPECT_EQ(Post("/cgi-bin/network/UpdateStats2IG.cgi",
@@ -184,14 +193,16 @@ TEST_F(WebServiceStandIn, DetailsEmailAvatarsAndReportsTravelPacked) {
   auto reports = State()["reports"];
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0]["quitter"], "Bob");
+  EXPECT_EQ(reports[0].find("tk"), reports[0].end()) << "the session is not kept with the report";
   EXPECT_EQ(reports[1]["br"], 2);
 }
 
 TEST_F(WebServiceStandIn, FriendsRankingsGameDataAndTheUpdateCheck) {
   const std::string login = "/cgi-bin/network/AccountsLogin.cgi";
-  ASSERT_EQ(Get(login, "ac=1&un=" + B64("Ann") + "&ph=" + Hash48(kDigest) + "&em=" +
-                           B64("ann@example.test") + "&cc=GB"),
-            "Y");
+  ASSERT_EQ(Post(login, "ac=1&un=" + B64("Ann") + "&ph=" + Hash48(kDigest) + "&em=" +
+                            B64("ann@example.test") + "&cc=GB")
+                .substr(0, 2),
+            "Y ");
   std::string reply = Post("/cgi-bin/friends/CheckStatuses.cgi",
                            PackJson("QzWindmosDu276", {{"program", "Hearts"},
                                                        {"emails", {"ann@example.test", "x@y.test"}}}));

@@ -32,17 +32,6 @@ namespace {
 
 class CardScreensWalk : public HeartsProgramWindow {
  protected:
-  void SetUp() override {
-    // The player's documents (own decks) and downloads stay in the test's folder.
-    const char* home = getenv("HOME");
-    old_home_ = home ? home : "";
-    setenv("HOME", data_.path().c_str(), 1);
-    HeartsProgramWindow::SetUp();
-  }
-  void TearDown() override {
-    HeartsProgramWindow::TearDown();
-    setenv("HOME", old_home_.c_str(), 1);
-  }
   // Entry n of a choice control, its entries side by side.
   void Choose(MWinButton* choice, int n) {
     const Dimension a = *choice->GetActualArea();
@@ -78,13 +67,11 @@ class CardScreensWalk : public HeartsProgramWindow {
   DeckOptionsNew* PlayerDecks() { return &game_->GetUser()->GetOptions()->decks; }
   LoadCards* TableLoader() { return game_->GetHearts()->GetCardDeck()->GetLoader(); }
 
-  std::string old_home_;
 };
 
 TEST_F(CardScreensWalk, DecksPageOverTheTableThenOwnDeckInTheGenerator) {
   Frames(3);
-  Press("Users", "New");
-  ASSERT_EQ(Current(), EngFourCharID("uNEW"));
+  OpenNewPlayerScreen();
   if (game_->GetMWin()->PopupIsOn()) Key(SDLK_ESCAPE);
   Frames(2);
   Press("UserNew", "Name");

@@ -41,13 +41,6 @@ class ScreensWalk : public HeartsProgramWindow {
     ASSERT_TRUE(b->IsEnabled()) << id;
     HeartsProgramWindow::Press(collection, id);
   }
-  // A finished screen: something drawn besides the clear colour, in several colours.
-  void Shot(const char* name) {
-    const std::vector<unsigned char> px = Screenshot(name);
-    size_t lit = 0, n = 0;
-    for (size_t i = 0; i < px.size(); i += 4 * 7, n++) lit += px[i] + px[i + 1] + px[i + 2] > 120;
-    EXPECT_GT(lit * 100, n * 3) << name;
-  }
 };
 
 TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
@@ -59,8 +52,7 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
   EXPECT_FALSE(Button("Users", "Manage")->IsEnabled());
   Shot("screens_01_start.png");
 
-  Press("Users", "New");
-  ASSERT_EQ(Current(), EngFourCharID("uNEW"));
+  OpenNewPlayerScreen();
   if (game_->GetMWin()->PopupIsOn()) Key(SDLK_ESCAPE);  // the first-start name proposal
   Frames(2);
   Press("UserNew", "Name");
@@ -196,8 +188,7 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
 
   // The new player screen keeps the name typed earlier; continuing with it
   // must not replace Alice's profile.
-  Press("Users", "New");
-  ASSERT_EQ(Current(), EngFourCharID("uNEW"));
+  OpenNewPlayerScreen();
   EXPECT_STREQ(Screens()->GetUserScreens()->GetUserNewCC()->GetName(), "Alice");
   Press("UserNew", "Continue");
   EXPECT_EQ(Current(), EngFourCharID("uNEW"));
@@ -206,7 +197,10 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
   Shot("screens_13_player_exists.png");
   Key(SDLK_RETURN);
   Frames(3);
+  // Back leads through the account choice it came from.
   Press("UserNew", "Back");
+  ASSERT_EQ(Current(), EngFourCharID("aNSL"));
+  Press("AccNewSel", "Back");
   ASSERT_EQ(Current(), EngFourCharID("uUSR"));
   Press("Users", "Continue");
   EXPECT_EQ(Current(), MAIN_SCREEN_ID);

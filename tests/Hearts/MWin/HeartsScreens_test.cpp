@@ -76,7 +76,10 @@ TEST_F(HeartsScreensTest, RegistersInOrderAndStartsAtThePlayersScreen) {
     EXPECT_GT(index, last) << id;
     last = index;
   }
-  // Screens this build does not have are not registered.
+  // The account screens come after the players'; screens this build does not have are not registered.
+  EXPECT_GT(IndexOf("aNSL"), IndexOf("uNEW"));
+  EXPECT_LT(IndexOf("aPRO"), IndexOf("mTRO"));
+  EXPECT_EQ(IndexOf("aFBK"), -1);
   EXPECT_EQ(IndexOf("mpNW"), -1);
   EXPECT_EQ(IndexOf("GADS"), -1);
 }
@@ -102,8 +105,7 @@ TEST_F(HeartsScreensTest, MainMenuEntriesOpenTheirScreenOrSayTheyAreNotAvailable
     euint screen;  // 0: a popup says "Not available."
   } entries[] = {{"GameRules", RULES_SCREEN_ID}, {"GamePlayers", PLAYERS_SCREEN_ID}, {"Stats", STATS_SCREEN_ID},
                  {"Help", HELP_SCREEN_ID},       {"About", ABOUT_SCREEN_ID},         {"Options", OPTIONS_SCREEN_ID},
-                 {"Awards", EngFourCharID("mTRO")}, {"OtherGames", 0},            {"Connect", 0},
-                 {"Rankings", 0}};
+                 {"Awards", EngFourCharID("mTRO")}, {"OtherGames", 0}};
   for (const auto& e : entries) {
     MWinButton* b = main->GetButton(e.id);
     ASSERT_NE(b, nullptr) << e.id;
@@ -119,13 +121,11 @@ TEST_F(HeartsScreensTest, MainMenuEntriesOpenTheirScreenOrSayTheyAreNotAvailable
     EXPECT_STREQ(mwin_->PopupGetState()->msg->GetTextP(), "Not available.") << e.id;
     mwin_->PopupTurnOffAndCallOkCB();
   }
-  // Network games ask for an online account first; OK leads to the same answer.
+  // Network games ask for an online account first.
   EXPECT_EQ(main->ButtonsCallback(main->GetButton("MpGame"), nullptr), 1);
   ASSERT_TRUE(mwin_->PopupIsOn());
-  mwin_->PopupTurnOffAndCallOkCB();
-  ASSERT_TRUE(mwin_->PopupIsOn());
-  EXPECT_STREQ(mwin_->PopupGetState()->msg->GetTextP(), "Not available.");
-  mwin_->PopupTurnOffAndCallOkCB();
+  EXPECT_STREQ(mwin_->PopupGetState()->msg->GetTextP(), "You need to connect your player to an online account first.");
+  mwin_->PopupTurnOffAndCallCancelOrNoCB();
   screens_->End(0);
   screens_->RemoveAllScreens();
 }

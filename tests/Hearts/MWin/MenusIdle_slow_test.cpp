@@ -69,8 +69,7 @@ TEST_F(MenusIdle, RestingMenusWaitWhileTheirAnimationsAndCaretStillDraw) {
   // The splash picture is held still on the start screen.
   EXPECT_LE(DrawnAtRest(), 2) << "start screen";
 
-  Press("Users", "New");
-  ASSERT_EQ(Screens()->GetCurrentScreen(), EngFourCharID("uNEW"));
+  OpenNewPlayerScreen();
   if (game_->GetMWin()->PopupIsOn()) Key(SDLK_ESCAPE);  // the first-start name proposal
   Frames(2);
   EXPECT_LE(DrawnAtRest(), 2) << "new player screen";

@@ -39,8 +39,7 @@ class OptionsWalk : public HeartsProgramWindow {
 
 TEST_F(OptionsWalk, OptionsFromTheMainMenuGeneralThenDisplayThenBack) {
   Frames(3);
-  Press("Users", "New");
-  ASSERT_EQ(Current(), EngFourCharID("uNEW"));
+  OpenNewPlayerScreen();
   if (game_->GetMWin()->PopupIsOn()) Key(SDLK_ESCAPE);
   Frames(2);
   Press("UserNew", "Name");

@@ -47,26 +47,13 @@ class PlayerScreensWalk : public HeartsProgramWindow {
  protected:
   MWin* Win() { return game_->GetMWin(); }
   GamePlayers* Players() { return &game_->GetUser()->GetOptions()->players; }
-  void PressButton(MWinButton* b) {
-    ASSERT_NE(b, nullptr);
-    ASSERT_TRUE(b->IsEnabled()) << b->GetID();
-    Dimension* a = b->GetActualArea();
-    ClickAt(a->x + a->width / 2, a->y + a->height / 2);
-  }
   void Press(const char* collection, const char* id) {
     MWinButton* b = Button(collection, id);
     ASSERT_NE(b, nullptr) << collection << "/" << id;
     PressButton(b);
   }
-  void Shot(const char* name) {
-    const std::vector<unsigned char> px = Screenshot(name);
-    size_t lit = 0, n = 0;
-    for (size_t i = 0; i < px.size(); i += 4 * 7, n++) lit += px[i] + px[i + 1] + px[i + 2] > 120;
-    EXPECT_GT(lit * 100, n * 3) << name;
-  }
   void NewPlayer(const char* name) {
-    Press("Users", "New");
-    ASSERT_EQ(Current(), EngFourCharID("uNEW"));
+    OpenNewPlayerScreen();
     if (Win()->PopupIsOn()) Key(SDLK_ESCAPE);  // the first-start name proposal
     Frames(2);
     Press("UserNew", "Name");

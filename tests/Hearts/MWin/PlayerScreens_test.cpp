@@ -274,9 +274,9 @@ TEST_F(SelectPlayerTest, WithoutPlayersOnlySetupAndExitWork) {
   EXPECT_STREQ(B(cc, "New")->GetTextP(), "Setup Player");
   EXPECT_STREQ(B(cc, "SelText")->GetTextP(), "Select Player");
   EXPECT_EQ(cc->GetAutoLoadState(), 0);
-  // Without the account screens "Setup Player" opens the new player screen.
+  // "Setup Player" opens the account choice for a new player.
   ASSERT_EQ(cc->ButtonsCallback(B(cc, "New"), nullptr), 1);
-  EXPECT_EQ(screens_->GetCurrentScreen(), EngFourCharID("uNEW"));
+  EXPECT_EQ(screens_->GetCurrentScreen(), EngFourCharID("aNSL"));
 }
 
 TEST_F(SelectPlayerTest, TheLastPlayerIsSelectedAndDeletingAsksFirst) {

@@ -10,11 +10,14 @@
 #include <map>
 #include <string>
 
+#include "Account.h"
 #include "EngEncryption.h"
 #include "EngFolders_MAC.h"
 #include "EngTestFiles.h"
 #include "PrefFolder.h"
 #include "Resolution.h"
+
+class Game;
 
 class ModulesDataFolderTest : public ::testing::Test {
  protected:
@@ -29,6 +32,8 @@ class ModulesDataFolderTest : public ::testing::Test {
     pf_folder_name[0] = 0;
     PrefFolderSetup("Fernhollow Hearts", 0, nullptr, 1);
     EngEncryptionInit("TestPassword");
+    // The account module's switches, as the game sets them.
+    Account_SetGlobalVariables(1, 1, 0, 1, 4);
     static const char kFlags[5] = {0, 0, 1, 1, 1};
     static const char* const kNames[5] = {"Startup_Title", "Startup_AgreementTitle", "Agreement.txt", "Resolution",
                                           "ResTitle.png"};
@@ -45,6 +50,11 @@ class ModulesDataFolderTest : public ::testing::Test {
         setenv(kv.first.c_str(), kv.second.c_str(), 1);
     }
     pf_folder_name[0] = 0;
+  }
+  // A game for players and accounts that only need one to exist.
+  static Game* TestGame() {
+    static char game;
+    return reinterpret_cast<Game*>(&game);
   }
   std::string Data(const std::string& rest) const { return home_ / ("data/Fernhollow/Fernhollow Hearts/" + rest); }
   std::string Users(const std::string& file) const { return Data("Users/" + file); }

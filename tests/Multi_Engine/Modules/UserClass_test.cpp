@@ -47,7 +47,7 @@ T At(const UserInfo* info, size_t offset) {
 }
 
 TEST_F(UserClassTest, NewPlayerHasTheDefaultsAtTheirOffsets) {
-  UserClass user(nullptr, "Hearts", 1, USER_FILE_ENCRYPTED_OR_PLAIN);
+  UserClass user(TestGame(), "Hearts", 1, USER_FILE_ENCRYPTED_OR_PLAIN);
   ASSERT_TRUE(user.CreateNewUser("Ann", "GB", 0));
   const UserInfo* info = user.GetInfo();
   EXPECT_EQ(At<float>(info, 0x0), 2.0f);
@@ -101,7 +101,7 @@ TEST_F(UserClassTest, ProfileRoundTripsByteForByteInEveryFileMode) {
   } cases[] = {{USER_FILE_PLAIN, 12824}, {USER_FILE_ENCRYPTED, 12824 + 16}, {USER_FILE_ENCRYPTED_OR_PLAIN, 12824 + 16}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));
-    UserClass user(nullptr, "Hearts", 0, c.mode);
+    UserClass user(TestGame(), "Hearts", 0, c.mode);
     ASSERT_TRUE(user.CreateNewUser("Ann", "GB", 0));
     UserInfo* info = user.GetInfo();
     // Reserved bytes and odd values are kept as they are.
@@ -118,11 +118,11 @@ TEST_F(UserClassTest, ProfileRoundTripsByteForByteInEveryFileMode) {
     else
       EXPECT_EQ(file.find("Ann"), std::string::npos);  // nothing in the clear
 
-    UserClass other(nullptr, "Hearts", 0, c.mode);
+    UserClass other(TestGame(), "Hearts", 0, c.mode);
     ASSERT_TRUE(other.LoadUser("Ann", 0, nullptr, nullptr));
     EXPECT_EQ(memcmp(other.GetInfo(), memory.data(), sizeof(UserInfo)), 0);
     // Loading saves again; the file still holds the same record.
-    UserClass third(nullptr, "Hearts", 0, c.mode);
+    UserClass third(TestGame(), "Hearts", 0, c.mode);
     ASSERT_TRUE(third.LoadUser("Ann", 0, nullptr, nullptr));
     EXPECT_EQ(memcmp(third.GetInfo(), memory.data(), sizeof(UserInfo)), 0);
     user.Delete("Ann", 0);
@@ -137,7 +137,7 @@ TEST_F(UserClassTest, LegacyPlainProfileMigratesAndIsRewrittenEncrypted) {
   MakeDirs(Data("Users"));
   WriteFileBytes(Users("Bob.usr"), record);
 
-  UserClass user(nullptr, "Hearts", 1, USER_FILE_ENCRYPTED_OR_PLAIN);
+  UserClass user(TestGame(), "Hearts", 1, USER_FILE_ENCRYPTED_OR_PLAIN);
   char always = 9, country[3] = {0};
   ASSERT_TRUE(user.LoadUser("Bob", 0, &always, country));
   EXPECT_TRUE(LogContains("Old name in file [Bob]"));
@@ -164,7 +164,7 @@ TEST_F(UserClassTest, LegacyPlainProfileMigratesAndIsRewrittenEncrypted) {
   std::string other = PlainRecord("Cy");
   strcpy(reinterpret_cast<UserInfo*>(&other[0])->legacy_country, "Atlantis");
   WriteFileBytes(Users("Cy.usr"), other);
-  UserClass second(nullptr, "Hearts", 0, USER_FILE_ENCRYPTED_OR_PLAIN);
+  UserClass second(TestGame(), "Hearts", 0, USER_FILE_ENCRYPTED_OR_PLAIN);
   ASSERT_TRUE(second.LoadUser("Cy", 0, nullptr, nullptr));
   EXPECT_STREQ(second.GetInfo()->country_code, "??");
 }
@@ -186,7 +186,7 @@ TEST_F(UserClassTest, BadProfilesAreRefusedAndLeftUntouched) {
     SCOPED_TRACE(c.what);
     WriteFileBytes(Users("Ann.usr"), c.bytes);
     LogReset();
-    UserClass user(nullptr, "Hearts", 1, c.mode);
+    UserClass user(TestGame(), "Hearts", 1, c.mode);
     ASSERT_TRUE(user.CreateNewUser("Zed", "US", 0));
     EXPECT_FALSE(user.LoadUser("Ann", 0, nullptr, nullptr));
     EXPECT_TRUE(LogContains(c.log));
@@ -196,7 +196,7 @@ TEST_F(UserClassTest, BadProfilesAreRefusedAndLeftUntouched) {
     EXPECT_EQ(ReadFileBytes(Users("Ann.usr")), c.bytes);
   }
   // Checking a missing profile is quiet; loading it is not.
-  UserClass user(nullptr, nullptr, 0, USER_FILE_ENCRYPTED_OR_PLAIN);
+  UserClass user(TestGame(), nullptr, 0, USER_FILE_ENCRYPTED_OR_PLAIN);
   LogReset();
   EXPECT_FALSE(user.LoadUser("Nobody", 1, nullptr, nullptr));
   EXPECT_FALSE(LogContains("Nobody"));
@@ -237,7 +237,7 @@ TEST_F(UserClassTest, NamesAndCountriesAreCheckedBeforeAnyPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    UserClass user(nullptr, "Hearts", 0, USER_FILE_ENCRYPTED_OR_PLAIN);
+    UserClass user(TestGame(), "Hearts", 0, USER_FILE_ENCRYPTED_OR_PLAIN);
     EXPECT_EQ(user.CreateNewUser(c.name, c.country, 0), c.ok ? 1 : 0);
     if (c.ok) {
       EXPECT_STREQ(user.GetInfo()->name, c.stored);
@@ -305,7 +305,7 @@ TEST_F(UserClassTest, DeleteTouchesOnlyThatPlayer) {
   ModulesSetup(&mod, nullptr);
   extra_calls.clear();
 
-  UserClass user(nullptr, "Hearts", 0, USER_FILE_ENCRYPTED_OR_PLAIN);
+  UserClass user(TestGame(), "Hearts", 0, USER_FILE_ENCRYPTED_OR_PLAIN);
   ASSERT_TRUE(user.Delete("Bob", 1));  // reset only: the profile alone
   EXPECT_TRUE(LogContains("Reseting user Bob"));
   EXPECT_FALSE(FileExistsAt(Users("Bob.usr")));
@@ -339,7 +339,7 @@ TEST_F(UserClassTest, SaveRecordsTheLastPlayerAndCreationSavesOnce) {
     (*counter)++;
   };
   UserClassSetGameCallbacks(&cbs);
-  UserClass user(nullptr, "Hearts", 1, USER_FILE_ENCRYPTED_OR_PLAIN);
+  UserClass user(TestGame(), "Hearts", 1, USER_FILE_ENCRYPTED_OR_PLAIN);
   ASSERT_TRUE(user.CreateNewUser("Dee", "DE", 0));
   EXPECT_FALSE(user.DoesUserFileExist("Dee"));  // created in memory only
   ASSERT_TRUE(user.AfterUserCreatedOrLoaded(1, 0));
@@ -370,7 +370,7 @@ class UserAccountTest : public UserClassTest {
  protected:
   void SetUp() override {
     UserClassTest::SetUp();
-    game_ = reinterpret_cast<Game*>(&root_);  // only its identity matters here
+    game_ = TestGame();  // only its identity matters here
     UserClassSetGameUser(game_, &user_, root_.mwin);
   }
   void TearDown() override {
@@ -378,7 +378,7 @@ class UserAccountTest : public UserClassTest {
     UserClassTest::TearDown();
   }
   MWinTestRoot root_;
-  UserClass user_{nullptr, "Hearts", 1, USER_FILE_ENCRYPTED_OR_PLAIN};
+  UserClass user_{TestGame(), "Hearts", 1, USER_FILE_ENCRYPTED_OR_PLAIN};
   Game* game_ = nullptr;
 };
 
@@ -438,7 +438,7 @@ TEST_F(UserAccountTest, RenamingOntoAnExistingPlayerIsRefusedWithANotice) {
 namespace {
 
 TEST_F(UserClassTest, PhotoIsKeptAsPngOnly) {
-  UserClass user(nullptr, "Hearts", 0, USER_FILE_ENCRYPTED_OR_PLAIN);
+  UserClass user(TestGame(), "Hearts", 0, USER_FILE_ENCRYPTED_OR_PLAIN);
   EXPECT_FALSE(user.UpdatePhotoFromFile("x.png"));  // no player yet
   ASSERT_TRUE(user.CreateNewUser("Ann", "GB", 0));
   std::string png = ReadFileBytes(TestResourceDir() + "/FernRing.png");
@@ -446,11 +446,15 @@ TEST_F(UserClassTest, PhotoIsKeptAsPngOnly) {
   WriteFileBytes(home_ / "photo.png", png);
   WriteFileBytes(home_ / "photo.txt", "not a picture");
   ASSERT_TRUE(user.UpdatePhotoFromFile((home_ / "photo.png").c_str()));
-  EXPECT_EQ(ReadFileBytes(Users("Ann.png")), png);
+  // The photo is re-encoded as a PNG of its pixels.
+  const std::string kept = ReadFileBytes(Users("Ann.png"));
+  ASSERT_GT(kept.size(), 24u);
+  EXPECT_EQ(kept.substr(0, 8), png.substr(0, 8));
+  EXPECT_EQ(kept.substr(16, 8), png.substr(16, 8)) << "the same width and height";
   LogReset();
   ASSERT_TRUE(user.UpdatePhotoFromFile((home_ / "photo.txt").c_str()));
   EXPECT_TRUE(LogContains("Could not get png data."));
-  EXPECT_EQ(ReadFileBytes(Users("Ann.png")), png);  // a failed picture keeps the photo
+  EXPECT_EQ(ReadFileBytes(Users("Ann.png")), kept);  // a failed picture keeps the photo
   ASSERT_TRUE(user.UpdatePhotoFromFile(nullptr));
   EXPECT_FALSE(FileExistsAt(Users("Ann.png")));
 }

@@ -1,0 +1,99 @@
+// The registration and details screen 'aARG' (collection "AccReg").
+// Registration mode creates an own online account from an e-mail address, a
+// user name, a password, a country and an optional photo, then sets up the
+// local player from it (the game then shows its main screen). Details mode
+// (start text "_^_Change_#_", from the profile) shows the signed-in account
+// and changes its photo, country, e-mail address (confirmed from the old
+// address), user name (once) or password (on the web site).
+#pragma once
+
+#include <string>
+
+#include "MWinScreens.h"
+
+class Account;
+class EngPictureChooser;
+class EngTexture;
+
+class AccRegCollectionController : public MWinCollectionController {
+ public:
+  char CreateCollection(MWin* mwin) override;
+  void RemoveVars() override;
+
+ protected:
+  ~AccRegCollectionController() = default;
+  MWinButton *LoginBg = nullptr, *EmailText = nullptr, *Email = nullptr, *EmailChange = nullptr,
+             *UserNameText = nullptr, *UserName = nullptr, *UserNameChange = nullptr, *PasswordText = nullptr,
+             *Password = nullptr, *PasswordChange = nullptr, *CountryText = nullptr, *Country = nullptr,
+             *PhotoText = nullptr, *PicShowType = nullptr, *PhotoInfo = nullptr, *Photo = nullptr,
+             *PhotoPic = nullptr, *Create = nullptr;
+};
+
+class AccRegCC final : public AccRegCollectionController {
+ public:
+  explicit AccRegCC(MWinScreens* screens);
+  ~AccRegCC();
+
+  void StartingCB(void* data) override;
+  void TickCB() override;
+  void RenderCB(MWinRenderStage) override {}
+  char ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) override;
+
+  char CreateGraphics();
+  void DestroyGraphics();
+  void UpdateButtons();
+  void UpdatePhotoButton(bool remove);
+  // The field checks; a failure is a notice in the error colours.
+  bool CheckEmailIsOk(const char* text);
+  bool CheckUsernameIsOk();
+  bool CheckPasswordIsOk();
+  void RegisterCB();
+  void Register2CB();
+  // Details mode: uploads a new photo (then the country), or sends the new
+  // country; check_only answers whether there is anything to send.
+  bool ChangeCB(bool check_only);
+  bool Change2CB(bool check_only);
+  void EmailChangeCB();
+  void UserNameChangeCB();
+  void PasswordChangeCB();
+  void BackCB();
+  void Cleanup();
+
+  // Popup answers (1: OK or Yes).
+  void AfterEmailInUsePopupCB(char answer);
+  void AfterNewEmailEnteredCB(char answer);
+  void AfterUserNameChange1CB(char answer);
+  void AfterUserNameChange2CB(char answer);
+  void AfterUserNameChange3CB(char answer);
+  void AfterPasswordCB(char answer);
+  void CountyButtonExtraRenderCB(Dimension* d);
+
+  bool IsDetailsMode() const { return details_mode_; }
+  int GetFocusStep() const { return focus_step_; }
+  char GetChooserStep() const { return chooser_step_; }
+  const std::string& GetPhotoPath() const { return photo_path_; }
+  EngTexture* GetPhotoTexture() const { return photo_texture_; }
+  EngPictureChooser* GetChooser() const { return chooser_; }
+  MWinButton* GetButton(const char* id) const;
+
+ private:
+  Account* CurrentAccount() const;
+  // The selected country's code, or the account's (details) or local player's without a list.
+  const char* SelectedCountryCode() const;
+  void CheckFailed(const char* text, double seconds);
+  void ShowEmailInUsePopup();
+  void DropPhoto();
+
+  int focus_step_ = 0;
+  bool details_mode_ = false;
+  char player_name_[20] = {0};
+  char user_name_[20] = {0};
+  char new_user_name_[20] = {0};
+  char password_[30] = {0};
+  char email_[100] = {0};
+  char new_email_[100] = {0};
+  char chooser_step_ = 0;
+  std::string photo_path_;
+  EngPictureChooser* chooser_ = nullptr;
+  EngTexture* photo_texture_ = nullptr;
+};

@@ -1,0 +1,59 @@
+// The accounts' tests against the running web service: a data folder of the
+// test's (players, keychain files), the service on 127.0.0.1 over a database
+// in memory or in a file, and the settings pointing the game at it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "../Modules/ModulesTestFolder.h"
+#include "AccountSession.h"
+#include "CurlInterface.h"
+#include "EngPersistentStorage.h"
+#include "EngTestWebService.h"
+
+class AccountServiceTest : public ModulesDataFolderTest {
+ protected:
+  void SetUp() override {
+    ModulesDataFolderTest::SetUp();
+    CurlInterface_InitCurl();
+    StartService(":memory:");
+  }
+  void TearDown() override {
+    settings_.reset();
+    service_.reset();
+    AccountSessionForgetAllInMemory();
+    EngKeychainForgetStore_MAC();
+    ModulesDataFolderTest::TearDown();
+  }
+  // (Re)starts the service on the database and points the game at it; the
+  // sessions held in memory go, the keychain's stay.
+  void StartService(const std::string& database) {
+    settings_.reset();
+    service_.reset();
+    service_.reset(new WebStandIn(false, database));
+    ASSERT_TRUE(service_->ok());
+    settings_.reset(new TestSettings(settings_dir_, "{\"WebSiteAddress\":\"" + service_->base() +
+                                                        "\",\"KeychainStore\":\"file\"}"));
+    EngKeychainForgetStore_MAC();
+    AccountSessionForgetAllInMemory();
+  }
+  nlohmann::json State() { return nlohmann::json::parse(service_->Get("/_test/state")); }
+  // Opens the link of the newest mail of the kind, as its reader would; the page's text.
+  std::string FollowMailLink(const std::string& kind) {
+    std::string code;
+    const auto state = State();
+    for (const auto& m : state["mails"])
+      if (m["kind"] == kind) code = m["code"];
+    if (code.empty()) return "";
+    return service_->Get((kind == "activation" ? "/network/verify?c=" : "/network/confirm-email?c=") + code);
+  }
+  void Seed(const std::string& json) { ASSERT_EQ(service_->Post("/_test/seed", json), "Y"); }
+
+  TempDir settings_dir_;
+  std::unique_ptr<WebStandIn> service_;
+  std::unique_ptr<TestSettings> settings_;
+};

@@ -1,0 +1,422 @@
+// The account screens on a headless toolkit with the web service running:
+// the choice screen's buttons and Back, the sign-in checks and the
+// password check's answers, registration (a taken e-mail or name, a photo),
+// details mode (photo before country, rename once, e-mail change), and the
+// profile's cells and colours.
+#include <gtest/gtest.h>
+
+#include <stb_image_write.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../AccountsTestService.h"
+#include "AccLoginCC.h"
+#include "AccProfileCC.h"
+#include "AccRegCC.h"
+#include "Account.h"
+#include "AccountRequests.h"
+#include "AccountScreens.h"
+#include "Country.h"
+#include "EngMainClock.h"
+#include "EngPictureChooser.h"
+#include "GetFile.h"
+#include "GetFileWin.h"
+#include "MWinSeam.h"
+#include "MWinTabPanel.h"
+#include "MWinTestRoot.h"
+#include "ModuleLayouts.h"
+#include "TestStandIns.h"
+#include "UserClass.h"
+
+namespace {
+
+const euint kMain = EngFourCharID("MAIN");
+const euint kUsers = EngFourCharID("uUSR");
+const euint kNewPlayer = EngFourCharID("uNEW");
+
+class AccountScreensTest : public AccountServiceTest {
+ protected:
+  void SetUp() override {
+    AccountServiceTest::SetUp();
+    MakeDirs(Users(""));
+    root_.reset(new MWinTestRoot(TestGame()));
+    // Notices wait on the engine clock: each reading moves it half a second,
+    // and the notice showing meanwhile is recorded.
+    EngMainSetTimeSource(NoticeClock, this);
+    screens_.reset(new MWinScreens(root_->mwin, 0));
+    main_.reset(new TestMainScreenCC(screens_.get()));
+    users_.reset(new TestMainScreenCC(screens_.get(), "Users"));
+    new_player_.reset(new TestMainScreenCC(screens_.get(), "UserNew"));
+    accounts_.reset(new AccountScreens(screens_.get()));
+    ASSERT_TRUE(screens_->AddScreen(kMain, main_.get()));
+    ASSERT_TRUE(screens_->AddScreen(kUsers, users_.get()));
+    ASSERT_TRUE(screens_->AddScreen(kNewPlayer, new_player_.get()));
+    ASSERT_TRUE(accounts_->AddScreens());
+    // As SetupAllScreens does: each change removes the old screen's collection.
+    screens_->GetEngScreens()->RegisterPreChangeCallback(MWinScreens_PreChangingCB);
+    screens_->GetEngScreens()->RegisterPostChangeCallback(MWinScreens_PostChangingCB);
+    UserClassSetGameUser(TestGame(), &user_, root_->mwin);
+    screens_->StartScreen(kMain, -1);
+  }
+  void TearDown() override {
+    screens_->End(0);
+    screens_->RemoveAllScreens();
+    UserClassSetGameUser(nullptr, nullptr, nullptr);
+    accounts_.reset();
+    main_.reset();
+    users_.reset();
+    new_player_.reset();
+    screens_.reset();
+    root_.reset();
+    AccountServiceTest::TearDown();
+  }
+  static double NoticeClock(void* data) {
+    AccountScreensTest* t = static_cast<AccountScreensTest*>(data);
+    t->clock_ += 0.5;
+    MWin* mwin = t->root_ ? t->root_->mwin : nullptr;
+    if (mwin && mwin->PopupIsOn() && mwin->PopupGetState()->msg) {
+      const std::string text = mwin->PopupGetState()->msg->GetTextP();
+      if (t->notices_.empty() || t->notices_.back() != text) t->notices_.push_back(text);
+    }
+    return t->clock_;
+  }
+  euint Current() { return screens_->GetCurrentScreen(); }
+  MWinButton* Control(const char* collection, const char* id) {
+    return root_->mwin->GetButtonFromIDs(collection, "MainWin", id, 0);
+  }
+  void Tick(int n = 3) {
+    for (int i = 0; i < n; i++) {
+      screens_->Tick();
+      root_->Tick();
+    }
+  }
+  void Press(MWinButton* b) {
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->IsEnabled()) << b->GetID();
+    root_->MoveTo(b);
+    root_->Click();
+    Tick();
+  }
+  void Press(const char* collection, const char* id) { Press(Control(collection, id)); }
+  // Edits a text edit's text and confirms it, as Return does.
+  void Enter(MWinButton* edit, const char* text) {
+    ASSERT_NE(edit, nullptr);
+    if (!edit->TextEditIsTextBeingEdited()) edit->TextEditTurnOnEditing(1);
+    edit->TextEditSetCurrentlyBeingEditedText(text);
+    edit->TextEditTurnOffEditing(1);
+    Tick();
+  }
+  std::string PopupText() {
+    return root_->mwin->PopupIsOn() && root_->mwin->PopupGetState()->msg ? root_->mwin->PopupGetState()->msg->GetTextP()
+                                                                         : "";
+  }
+  void Answer(const char* button) {
+    ASSERT_TRUE(root_->mwin->PopupIsOn());
+    Press(root_->mwin->PopupGetButton(button));
+  }
+  bool Registered(const char* name, const char* email) {
+    char flag = 0;
+    return Account_RegisterNewUser(1, name, "secret1", nullptr, nullptr, email, "GB", &flag, nullptr, 0);
+  }
+  // The player of a signed-in account, as the sign-in leaves it.
+  void SignedInPlayer(const char* name, const char* email) {
+    ASSERT_TRUE(Registered(name, email));
+    ASSERT_TRUE(user_.CreateNewUser(name, "GB", 0));
+    ASSERT_TRUE(user_.GetAccount()->SetupFromNetworkAccount(1, name, nullptr, nullptr, email, "GB", 0));
+  }
+  std::string Photo(const char* name, int w, int h) {
+    std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3, 150);
+    // On the desktop, where the picture chooser opens.
+    MakeDirs(home_ / "Desktop");
+    const std::string path = home_ / ("Desktop/" + std::string(name));
+    EXPECT_TRUE(stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3));
+    return path;
+  }
+  // Chooses the picture in the registration screen's chooser.
+  void ChoosePhoto(const std::string& path) {
+    AccRegCC* reg = accounts_->GetRegistration();
+    Press("AccReg", "Photo");
+    ASSERT_NE(reg->GetChooser(), nullptr);
+    GetFileWin* w = reg->GetChooser()->GetWindow();
+    w->GetBrowser()->UseDoubleClick(0);
+    MWinButton* files = w->GetController()->Control(get_file_layout::Files);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    int row = -1;
+    for (int i = 0; i < files->PanelGetNumEntries(); i++)
+      if (name == files->PanelGetStringAtPos(i)) row = i;
+    ASSERT_GE(row, 0);
+    files->PanelSetPos(row, 2, 2);  // a double click: the chooser closes
+    Tick();
+    ASSERT_EQ(reg->GetChooser(), nullptr);
+  }
+
+  double clock_ = 100;
+  std::vector<std::string> notices_;
+  std::unique_ptr<MWinTestRoot> root_;
+  std::unique_ptr<MWinScreens> screens_;
+  std::unique_ptr<TestMainScreenCC> main_, users_, new_player_;
+  std::unique_ptr<AccountScreens> accounts_;
+  UserClass user_{TestGame(), "Hearts", 0, USER_FILE_ENCRYPTED};
+};
+
+TEST_F(AccountScreensTest, ChoiceScreenButtonsAndBack) {
+  static char empty[1] = {0};
+  static char ann[] = "Ann";
+  const char* actions[] = {"Create", "Login", "LoginFacebook", "LoginGoogle", "CreateLocal"};
+  screens_->GotoScreen(ACC_NEW_SEL_SCREEN_ID, empty);
+  for (const char* id : actions) EXPECT_TRUE(Control("AccNewSel", id)->shown) << id;
+  Press("AccNewSel", "CreateLocal");
+  EXPECT_EQ(Current(), kNewPlayer);
+
+  // Facebook and Google sign-in screens are not in this build: the player is told.
+  screens_->GotoScreen(ACC_NEW_SEL_SCREEN_ID, ann);
+  EXPECT_FALSE(Control("AccNewSel", "CreateLocal")->shown);
+  Press("AccNewSel", "LoginFacebook");
+  EXPECT_EQ(Current(), ACC_NEW_SEL_SCREEN_ID);
+  EXPECT_EQ(PopupText(), "Not available.");
+  Answer("OK");
+
+  // Back: a named player goes to the players screen; a new one goes back
+  // while a player is loaded, else to the players screen.
+  struct Case {
+    char* data;
+    bool loaded;
+    euint from, to;
+  } cases[] = {{ann, true, kMain, kUsers}, {empty, true, kMain, kMain}, {empty, false, kMain, kUsers}};
+  for (const Case& c : cases) {
+    user_.Unload();
+    if (c.loaded) {
+      ASSERT_TRUE(user_.CreateNewUser("Bea", "FR", 0));
+    }
+    screens_->GotoScreen(c.from, nullptr);
+    screens_->GotoScreen(ACC_NEW_SEL_SCREEN_ID, c.data);
+    Press("AccNewSel", "Back");
+    EXPECT_EQ(Current(), c.to) << c.data << " " << c.loaded;
+  }
+  screens_->GotoScreen(ACC_NEW_SEL_SCREEN_ID, nullptr);
+  EXPECT_STREQ(accounts_->GetChoice()->GetPlayerName(), "") << "kept from the last start";
+}
+
+TEST_F(AccountScreensTest, SignInChecksItsFieldsAndTheServiceChecksThePassword) {
+  ASSERT_TRUE(Registered("Ann", "ann@example.test"));
+  static char email[] = "ann@example.test";
+  static char bob[] = "Bob";
+  screens_->GotoScreen(ACC_LOGIN_SCREEN_ID, email);
+  AccLoginCC* login = accounts_->GetLogin();
+  EXPECT_STREQ(login->GetNameOrEmail(), "ann@example.test");
+  screens_->GotoScreen(ACC_LOGIN_SCREEN_ID, bob);
+  EXPECT_STREQ(login->GetPlayerName(), "Bob");
+  EXPECT_STREQ(login->GetNameOrEmail(), "ann@example.test") << "a player name leaves the field";
+  EXPECT_EQ(login->GetFocusStep(), 0) << "a filled field starts no chain";
+  EXPECT_TRUE(Control("AccLogin", "Password")->IsEnabled());
+  EXPECT_FALSE(Control("AccLogin", "Login")->IsEnabled()) << "no password yet";
+
+  struct Case {
+    const char* name;
+    const char* password;
+    const char* notice;  // null: both checks pass
+  } cases[] = {
+      {"Ann", "abcd", nullptr},           {"Ann Lee", "abcd", nullptr},
+      {"An", "abcd", "Username is too short."}, {" Ann", "abcd", "Invalid username."},
+      {"a@b", "abcd", "The email entered is not valid."}, {"Ann", "abc", "Password too short."},
+      {"Ann", "ab cd", "Invalid password."},
+  };
+  for (const Case& c : cases) {
+    Enter(Control("AccLogin", "NameOrEmail"), c.name);
+    Enter(Control("AccLogin", "Password"), c.password);
+    notices_.clear();
+    const bool ok = login->CheckUsernameOrEmailIsOk() && login->CheckPasswordIsOk();
+    EXPECT_EQ(ok, c.notice == nullptr) << c.name << "/" << c.password;
+    if (c.notice) {
+      ASSERT_FALSE(notices_.empty()) << c.name << "/" << c.password;
+      EXPECT_EQ(notices_.back(), c.notice);
+    }
+  }
+
+  // The service's answers: a wrong password is its own popup, no other notice.
+  Enter(Control("AccLogin", "NameOrEmail"), "Ann");
+  MWinButton* password = Control("AccLogin", "Password");
+  Enter(password, "secret2");
+  notices_.clear();
+  Press("AccLogin", "Login");
+  EXPECT_EQ(PopupText(), "The password entered was not correct.");
+  EXPECT_TRUE(notices_.empty());
+  Answer("OK");
+  EXPECT_FALSE(user_.IsLoaded());
+
+  Enter(password, "secret1");
+  Press("AccLogin", "Login");
+  ASSERT_TRUE(user_.IsLoaded());
+  EXPECT_STREQ(user_.GetInfo()->name, "Ann");
+  EXPECT_TRUE(user_.GetAccount()->IsSetup());
+  EXPECT_TRUE(FileExistsAt(Users("Ann.acc")));
+
+  // Back empties only the player name.
+  screens_->GotoScreen(ACC_LOGIN_SCREEN_ID, bob);
+  Press(Control("AccLogin", "Login")->GetWindow()->GetHideButton());
+  EXPECT_STREQ(login->GetPlayerName(), "");
+  EXPECT_STREQ(login->GetNameOrEmail(), "Ann");
+}
+
+TEST_F(AccountScreensTest, RegistrationChecksEachFieldThenCreatesThePlayerWithItsPhoto) {
+  ASSERT_TRUE(Registered("Taken", "taken@example.test"));
+  static char empty[1] = {0};
+  screens_->GotoScreen(ACC_NEW_SEL_SCREEN_ID, empty);
+  Press("AccNewSel", "Create");
+  ASSERT_EQ(Current(), ACC_REG_SCREEN_ID);
+  AccRegCC* reg = accounts_->GetRegistration();
+  EXPECT_FALSE(Control("AccReg", "UserName")->IsEnabled());
+  EXPECT_FALSE(Control("AccReg", "Create")->IsEnabled());
+  EXPECT_FALSE(Control("AccReg", "EmailChange")->shown);
+  EXPECT_FALSE(Control("AccReg", "PicShowType")->IsEnabled()) << "no account yet";
+
+  // A taken e-mail offers the sign-in with that address.
+  Tick();
+  Enter(Control("AccReg", "Email"), "taken@example.test");
+  EXPECT_EQ(PopupText(), "You may have registered already.\nDo you wish to sign-in instead?");
+  Answer("OK");
+  ASSERT_EQ(Current(), ACC_LOGIN_SCREEN_ID);
+  EXPECT_STREQ(accounts_->GetLogin()->GetNameOrEmail(), "taken@example.test");
+
+  // Back at the form (the e-mail kept, so no chain): a taken name is refused.
+  screens_->GotoScreen(ACC_NEW_SEL_SCREEN_ID, empty);
+  Press("AccNewSel", "Create");
+  EXPECT_EQ(reg->GetFocusStep(), 0);
+  Enter(Control("AccReg", "Email"), "new@example.test");
+  Enter(Control("AccReg", "UserName"), "Taken");
+  notices_.clear();
+  EXPECT_FALSE(reg->CheckUsernameIsOk());
+  ASSERT_FALSE(notices_.empty());
+  EXPECT_EQ(notices_.back(), "That user name is already taken.");
+  Enter(Control("AccReg", "UserName"), "Newcomer");
+  EXPECT_TRUE(reg->CheckUsernameIsOk());
+  Enter(Control("AccReg", "Password"), "secret1");
+  EXPECT_TRUE(Control("AccReg", "Create")->IsEnabled());
+  ChoosePhoto(Photo("me.png", 400, 300));
+  EXPECT_NE(reg->GetPhotoTexture(), nullptr) << "shown before it is sent";
+
+  Press("AccReg", "Create");
+  ASSERT_TRUE(user_.IsLoaded());
+  EXPECT_STREQ(user_.GetInfo()->name, "Newcomer");
+  ASSERT_TRUE(user_.GetAccount()->IsSetup());
+  EXPECT_STREQ(user_.GetAccount()->GetAvatarExtension(), "png");
+  EXPECT_TRUE(FileExistsAt(Users("Newcomer.png")));
+  EXPECT_EQ(State()["avatars"].count("Newcomer.png"), 1u);
+}
+
+TEST_F(AccountScreensTest, DetailsSendThePhotoThenTheCountryAndRenameOnce) {
+  SignedInPlayer("Ann", "ann@example.test");
+  static char change[] = "_^_Change_#_";
+  screens_->GotoScreen(ACC_PROFILE_SCREEN_ID, nullptr);
+  screens_->GotoScreen(ACC_REG_SCREEN_ID, change);
+  AccRegCC* reg = accounts_->GetRegistration();
+  ASSERT_TRUE(reg->IsDetailsMode());
+  for (const char* id : {"Email", "UserName", "Password"}) EXPECT_FALSE(Control("AccReg", id)->IsEnabled()) << id;
+  EXPECT_STREQ(Control("AccReg", "Create")->GetTextP(), "Update");
+  EXPECT_FALSE(Control("AccReg", "Create")->IsEnabled()) << "nothing changed yet";
+
+  // The account's own country again changes nothing; another one enables Update.
+  MWinButton* country = Control("AccReg", "Country");
+  country->ListSetPos(CountryGetCountryNumFromCode("GB", 1), 1);
+  country->ListClose(0, 1);
+  reg->UpdateButtons();
+  EXPECT_FALSE(Control("AccReg", "Create")->IsEnabled());
+  country->ListSetPos(CountryGetCountryNumFromCode("FR", 1), 0);
+  reg->UpdateButtons();
+  EXPECT_TRUE(Control("AccReg", "Create")->IsEnabled());
+  ChoosePhoto(Photo("new.png", 64, 64));
+  EXPECT_TRUE(FileExistsAt(Users("Ann.png"))) << "the player's photo changes at once";
+
+  Press("AccReg", "Create");
+  EXPECT_EQ(PopupText(), "Your photo has been updated.");
+  EXPECT_EQ(State()["accounts"][0]["cc"], "GB") << "the country waits for the message";
+  Answer("OK");
+  EXPECT_EQ(PopupText(), "Your country has been updated.");
+  Answer("OK");
+  auto state = State();
+  EXPECT_EQ(state["accounts"][0]["cc"], "FR");
+  EXPECT_EQ(state["avatars"].count("Ann.png"), 1u);
+  EXPECT_STREQ(user_.GetInfo()->country_code, "FR");
+
+  // The e-mail change waits for the old address's confirmation.
+  Press("AccReg", "EmailChange");
+  Enter(root_->mwin->PopupGetButton("TEXTEDIT"), "ann2@example.test");
+  EXPECT_EQ(PopupText().rfind("An email has been sent to your new email address.", 0), 0u) << PopupText();
+  Answer("OK");
+  EXPECT_EQ(State()["accounts"][0]["pending_em"], "ann2@example.test");
+
+  // Rename: once, then signed out, and back twice.
+  Press("AccReg", "UserNameChange");
+  Answer("OK");
+  Enter(root_->mwin->PopupGetButton("TEXTEDIT"), "Annette");
+  EXPECT_EQ(PopupText(), "Your username has been updated.\n\nYou will need to connect again to your account.");
+  EXPECT_FALSE(user_.GetAccount()->IsSetup());
+  Answer("OK");
+  EXPECT_EQ(Current(), kMain);
+  EXPECT_EQ(State()["accounts"][0]["un"], "Annette");
+}
+
+TEST_F(AccountScreensTest, ProfileCellsDatesShareAndColours) {
+  SignedInPlayer("Ann", "ann@example.test");
+  screens_->GotoScreen(ACC_PROFILE_SCREEN_ID, nullptr);
+  AccProfileCC* profile = accounts_->GetProfile();
+  EXPECT_STREQ(profile->FillInfoCB(0, 0), "Name:");
+  EXPECT_STREQ(profile->FillInfoCB(2, 1), user_.GetAccount()->GetCountryName());
+  EXPECT_TRUE(Control("AccProfile", "Verify")->shown);
+
+  // Verified on the service: Verify goes at once.
+  EXPECT_NE(FollowMailLink("activation").find("verified"), std::string::npos);
+  Press("AccProfile", "Verify");
+  EXPECT_FALSE(Control("AccProfile", "Verify")->shown);
+  EXPECT_TRUE(user_.GetAccount()->IsVerified());
+
+  Seed(R"({"ratings":[{"program":"Hearts","game_type":2,"user":"Ann","values":[1510,10,3,2]}],"games":[
+      {"user":"Ann","row":["Ann","Bob","Cy","Di","10","45","60","80","2013-03-14 20:00","","2"]},
+      {"user":"Ann","row":["Bob","Ann","","","5","9","","","2009-03-14 20:00","","0"]},
+      {"user":"Ann","row":["Bob","Cy","Ann","Di","1","2","3","4","2026-03-14 20:00","","0"]}]})");
+  Press("AccProfile", "RankingsUpdate");
+  EXPECT_STREQ(profile->FillRankingsCB(0, 1), "1510");
+  EXPECT_STREQ(profile->FillRankingsCB(3, 0), "Placed:");
+  EXPECT_STREQ(profile->FillRankingsCB(3, 1), "5 (50.0%)");
+  EXPECT_STREQ(profile->SetupRankingsRetString(12, 48), "12 (25.0%)");
+  EXPECT_STREQ(profile->SetupRankingsRetString(0, 0), "0");
+  EXPECT_EQ(profile->GetTable("Games")->GetNumRows(), 3);
+  EXPECT_EQ(profile->GetTable("Games")->GetNumColumns(), 9);
+
+  struct Date {
+    int row;
+    bool us;
+    const char* shown;
+  } dates[] = {{2, true, "3/14/13"}, {2, false, "14/3/13"}, {1, true, "3/14/9"}, {0, true, "3/14"}, {0, false, "14/3"}};
+  for (const Date& d : dates) {
+    profile->SetDateStyle(2026, d.us);
+    EXPECT_STREQ(profile->FillGamesCB(d.row, 0), d.shown);
+  }
+  EXPECT_STREQ(profile->FillGamesCB(-1, 1), "Player 1");
+  EXPECT_EQ(profile->FillGamesCB(-1, 2), nullptr);
+  EXPECT_STREQ(profile->FillGamesCB(1, 3), "Ann");
+  EXPECT_EQ(profile->FillGamesCB(1, 5), nullptr) << "two players only";
+  EXPECT_STREQ(profile->FillGamesCB(2, 8), "80");
+  // Newest first; the oldest game: Ann top and own (full), Bob left, Cy in the middle, Di bottom (dim).
+  const ColourRGBA* own_top = profile->GetGamesTextColourCB(2, 1);
+  const ColourRGBA* left = profile->GetGamesTextColourCB(2, 3);
+  const ColourRGBA* bottom = profile->GetGamesTextColourCB(2, 7);
+  const ColourRGBA* middle = profile->GetGamesTextColourCB(2, 5);
+  EXPECT_FLOAT_EQ(own_top->g, 1);
+  EXPECT_FLOAT_EQ(own_top->a, 1);
+  EXPECT_FLOAT_EQ(left->a, 0.3f);
+  EXPECT_FLOAT_EQ(bottom->g, 0.2824f);
+  EXPECT_FLOAT_EQ(bottom->a, 0.5f);
+  EXPECT_FLOAT_EQ(middle->g, 0.9255f);
+  EXPECT_FLOAT_EQ(middle->a, 0.5f);
+
+  Press("AccProfile", "Disconnect");
+  Answer("OK");
+  EXPECT_EQ(Current(), kMain);
+  EXPECT_FALSE(user_.GetAccount()->IsSetup());
+  EXPECT_FALSE(FileExistsAt(Users("Ann.acc")));
+}
+
+}  // namespace
