@@ -5,7 +5,7 @@ find_package(OpenGL REQUIRED)
 
 pkg_check_modules(FH_PKG REQUIRED IMPORTED_TARGET
   sdl2 gtk+-3.0 glew zlib libtomcrypt libcurl freetype2 openal freealut lua5.1 libjpeg libsystemd
-  libsecret-1 webkit2gtk-4.1)
+  libsecret-1 webkit2gtk-4.1 libarchive)
 
 add_library(fh_deps INTERFACE)
 target_link_libraries(fh_deps INTERFACE PkgConfig::FH_PKG OpenGL::GL Threads::Threads ${CMAKE_DL_LIBS} m)

@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "AboutLayout.h"
+#include "Account.h"
 #include "AwardsScreens.h"
 #include "DisplayCC.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngMemory.h"
 #include "Game.h"
+#include "GameAds.h"
+#include "GameAdsCC.h"
 #include "GameMisc.h"
 #include "GameTime.h"
 #include "GeneralCC.h"
@@ -28,6 +31,8 @@
 #include "StartupCC.h"
 #include "StatsScreen.h"
 #include "SystemCC.h"
+#include "TourScreens.h"
+#include "Tours.h"
 #include "UserClass.h"
 #include "UserScreens.h"
 
@@ -51,6 +56,9 @@ static Awards* GameAwardsCB(void* context) {
   HeartsAwards* awards = context ? static_cast<Game*>(context)->GetAwards() : nullptr;
   return awards ? awards->GetAwards() : nullptr;
 }
+
+// The game's tournament client for the tournament screens.
+static Tours* GameToursCB(void* context) { return static_cast<HeartsScreens*>(context)->GetTours(); }
 
 namespace {
 
@@ -131,6 +139,8 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   ScreenSlotOwn(GetOwnSlot(HELP_SCREEN_ID), help_);
   pause_ = new PauseCC(this);
   ScreenSlotOwn(GetOwnSlot(PAUSE_SCREEN_ID), pause_);
+  game_ads_ = new GameAdsCC(this);
+  ScreenSlotOwn(GetOwnSlot(GAME_ADS_SCREEN_ID), game_ads_);
 
   if (game_) {
     options_hooks_.context = game_;
@@ -194,25 +204,21 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   cards_ = new HeartsCardScreens(game_, this);
   options_->SetPage(OPTIONS_DECKS, cards_->GetDecksPage());
   users_ = new UserScreens(this);
-  // The network, deck upload, account, tour and friends registrars' screens,
-  // in their registration order; their subsystems are not part of this build.
+  // The network, account and friends registrars' screens, in their
+  // registration order; their subsystems are not part of this build.
   missing_ = {{EngFourCharID("mpOL"), "MpOptionsCC", nullptr, nullptr},
               {EngFourCharID("mpSL"), "MpSelectCC", nullptr, nullptr},
               {EngFourCharID("mpNW"), "NetworkCC", nullptr, nullptr},
               {EngFourCharID("mpDS"), "DirectServerCC", nullptr, nullptr},
               {EngFourCharID("mpDC"), "DirectClientCC", nullptr, nullptr},
-              {EngFourCharID("cPUB"), "PublishCC", nullptr, nullptr},
               {EngFourCharID("aNSL"), "AccNewSelCC", nullptr, nullptr},
               {EngFourCharID("aARG"), "AccRegCC", nullptr, nullptr},
               {EngFourCharID("aLGN"), "AccLoginCC", nullptr, nullptr},
               {EngFourCharID("aFBK"), "AccFacebookCC", nullptr, nullptr},
               {EngFourCharID("aGOG"), "AccGoogleCC", nullptr, nullptr},
               {EngFourCharID("aPRO"), "AccProfileCC", nullptr, nullptr},
-              {EngFourCharID("aRNK"), "AccRankingsCC", nullptr, nullptr},
-              {EngFourCharID("tTOU"), "ToursCC", nullptr, nullptr},
-              {EngFourCharID("tVIW"), "TourViewCC", nullptr, nullptr},
-              {EngFourCharID("tNEW"), "TourNewCC", nullptr, nullptr},
-              {EngFourCharID("tLSE"), "TourLeagueSetupCC", nullptr, nullptr}};
+              {EngFourCharID("aRNK"), "AccRankingsCC", nullptr, nullptr}};
+  tour_screens_ = new TourScreens(this, GameToursCB, this);
   awards_ = new AwardsScreens(this, GameAwardsCB, game_);
 }
 
@@ -228,7 +234,13 @@ HeartsScreens::~HeartsScreens() {
   awards_ = nullptr;
   delete cards_;
   cards_ = nullptr;
+  delete tour_screens_;
+  tour_screens_ = nullptr;
+  delete tours_;
+  tours_ = nullptr;
   ScreenSlotsDestroy(&own_);
+  game_ads_ = nullptr;
+  GameAdsExit();
   main_ = nullptr;
   rules_ = nullptr;
   players_ = nullptr;
@@ -253,14 +265,15 @@ char HeartsScreens::SetupProgramScreens() {
   char ok = ScreenSlotsRegister(__PRETTY_FUNCTION__, this, own_);
   if (!modules_->AddScreens()) ok = 0;
   if (!users_->AddScreens(1)) ok = 0;
-  // The network, card and account registrars come between the players' and
-  // the awards screens; the screens this build lacks are logged as not
-  // available. The card screens come before the deck upload screen.
-  const auto upload = std::find_if(missing_.begin(), missing_.end(),
-                                   [](const ScreenSlot& s) { return s.id == EngFourCharID("cPUB"); });
-  ScreenSlotsRegister(__PRETTY_FUNCTION__, this, std::vector<ScreenSlot>(missing_.begin(), upload));
+  // The network, card, account and tournament registrars come between the
+  // players' and the awards screens; the screens this build lacks are logged
+  // as not available. The card screens come before the account screens.
+  const auto accounts = std::find_if(missing_.begin(), missing_.end(),
+                                     [](const ScreenSlot& s) { return s.id == EngFourCharID("aNSL"); });
+  ScreenSlotsRegister(__PRETTY_FUNCTION__, this, std::vector<ScreenSlot>(missing_.begin(), accounts));
   if (!cards_->AddScreens()) ok = 0;
-  ScreenSlotsRegister(__PRETTY_FUNCTION__, this, std::vector<ScreenSlot>(upload, missing_.end()));
+  ScreenSlotsRegister(__PRETTY_FUNCTION__, this, std::vector<ScreenSlot>(accounts, missing_.end()));
+  if (!tour_screens_->AddScreens()) ok = 0;
   if (!awards_->AddScreens()) ok = 0;
   DebugInfoAlt(__PRETTY_FUNCTION__, "Screen 'fCON' (FConnsCC) is not available.");
   users_->SetStartingScreenToUsersScreen();
@@ -304,7 +317,9 @@ char HeartsScreens::CreateGraphics() {
   if (awards_) awards_->CreateGraphics();
   if (modules_ && !modules_->CreateGraphics()) ok = 0;
   if (cards_) cards_->CreateGraphics();
+  if (tour_screens_) tour_screens_->CreateGraphics();
   if (main_ && GetCurrentScreen() == MAIN_SCREEN_ID) main_->CreateGraphics();
+  if (game_ads_ && GetCurrentScreen() == GAME_ADS_SCREEN_ID) game_ads_->CreateGraphics();
   if (players_ && GetCurrentScreen() == PLAYERS_SCREEN_ID) players_->CreateGraphics();
   return ok;
 }
@@ -314,6 +329,21 @@ void HeartsScreens::DestroyGraphics() {
   if (awards_) awards_->DestroyGraphics();
   if (modules_) modules_->DestroyGraphics();
   if (cards_) cards_->DestroyGraphics();
+  if (tour_screens_) tour_screens_->DestroyGraphics();
   if (main_) main_->DestroyGraphics();
+  if (game_ads_) game_ads_->DestroyGraphics();
   if (players_) players_->DestroyGraphics();
+}
+
+Tours* HeartsScreens::GetTours() {
+  // One client for the game; its account is the loaded player's.
+  UserClass* user = UserFromGameIfAny(game_);
+  Account* account = user && user->IsLoaded() ? user->GetAccount() : nullptr;
+  if (!game_ || !account) return nullptr;
+  if (!tours_) {
+    tours_ = new Tours(game_, account, "Hearts");
+  } else {
+    tours_->SetAccount(account);
+  }
+  return tours_;
 }

@@ -17,6 +17,7 @@
 #include "ScreenSlots.h"
 
 class AwardsScreens;
+class GameAdsCC;
 class HeartsCardScreens;
 class HelpCC;
 class MainCC;
@@ -25,6 +26,8 @@ class PauseCC;
 class PlayersCC;
 class RulesCC;
 class StatsCC;
+class TourScreens;
+class Tours;
 class UserScreens;
 
 extern const euint MAIN_SCREEN_ID, ABOUT_SCREEN_ID, OPTIONS_SCREEN_ID, RULES_SCREEN_ID, PLAYERS_SCREEN_ID,
@@ -66,6 +69,11 @@ class HeartsScreens : public MWinScreens {
   ModulesScreens* GetModulesScreens() const;
   AwardsScreens* GetAwardsScreens() const { return awards_; }
   HeartsCardScreens* GetCardScreens() const { return cards_; }
+  GameAdsCC* GetGameAdsCC() const { return game_ads_; }
+  TourScreens* GetTourScreens() const { return tour_screens_; }
+  // The game's tournament client, made at the first call; null without a
+  // loaded player (it works for the player's account).
+  Tours* GetTours();
   // The slot of one of the game's own screens, or null.
   ScreenSlot* GetOwnSlot(euint id) { return ScreenSlotsFind(&own_, id); }
 
@@ -88,4 +96,7 @@ class HeartsScreens : public MWinScreens {
   UserScreens* users_ = nullptr;
   AwardsScreens* awards_ = nullptr;
   HeartsCardScreens* cards_ = nullptr;
+  GameAdsCC* game_ads_ = nullptr;
+  TourScreens* tour_screens_ = nullptr;
+  Tours* tours_ = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include "CardsFiles.h"
 #include "CardsPrint.h"
+#include "CardsPublish.h"
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngLanguages.h"
@@ -666,9 +667,7 @@ void DecksCC::UploadCB() {
     mwin_->PopupMessage(CardsText("DeckGen_SendDeckToFH"), CardsText("DeckGen_SendDeckNeedImages"));
     return;
   }
-  // The upload screen needs the network services; until then the player is
-  // told the maker cannot be reached.
-  mwin_->PopupMessage(CardsText("DeckGen_SendDeckToFH"), CardsText("Misc_CouldNotConnectToFernhollow"));
+  if (screens_) screens_->GotoScreen(CARDS_UPLOAD_SCREEN_ID, nullptr);
 }
 
 void DecksCC::CardCB(MWinButtonCallbackInfo* info, int n) {
@@ -1724,12 +1723,14 @@ CardsScreens::CardsScreens(MWinScreens* screens, CardsScreensHost* host)
     : screens_(screens),
       decks_(new DecksCC(screens, host)),
       print_(new PrintCC(screens, host)),
-      deckgen_(new DeckGenCC(screens, host)) {}
+      deckgen_(new DeckGenCC(screens, host)),
+      publish_(new PublishCC(screens, host)) {}
 
 CardsScreens::~CardsScreens() {
   delete decks_;
   delete print_;
   delete deckgen_;
+  delete publish_;
 }
 
 char CardsScreens::AddScreens() {
@@ -1737,6 +1738,7 @@ char CardsScreens::AddScreens() {
   char ok = screens_->AddScreen(CARDS_DECKS_SCREEN_ID, decks_);
   ok &= screens_->AddScreen(CARDS_DECKGEN_SCREEN_ID, deckgen_);
   ok &= screens_->AddScreen(CARDS_PRINT_SCREEN_ID, print_);
+  ok &= screens_->AddScreen(CARDS_UPLOAD_SCREEN_ID, publish_);
   return ok;
 }
 

@@ -9,6 +9,8 @@
 #include "MWinDesktop.h"
 #include "MWinScriptButton.h"
 #include "MWinScrollbar.h"
+#include "MWinTabPanel.h"
+#include "MWinFrameButton.h"
 #include "MWinWindow.h"
 
 char ScreenLayoutAddRows(MWinWindow* window, const ScreenLayoutRow* rows, int count, const ScreenLayoutStyle* style,
@@ -26,6 +28,10 @@ char ScreenLayoutAddRows(MWinWindow* window, const ScreenLayoutRow* rows, int co
       b = window->AddHorzScrollbar(r.id, r.texbut, r.text, r.x, r.y, r.w, r.h);
     } else if (r.kind == MWIN_BT_SCRIPT) {
       b = window->AddScriptButton(r.id, r.texbut, r.x, r.y, r.w, r.h);
+    } else if (r.kind == MWIN_BT_TAB_PANEL) {
+      b = window->AddTabPanel(r.id, r.texbut, r.x, r.y, r.w, r.h);
+    } else if (r.kind == MWIN_BT_FRAME) {
+      b = window->AddFrameButton(r.id, r.texbut, r.text, r.x, r.y, r.w, r.h);
     } else {
       b = window->AddButton(r.id, r.kind, r.texbut, r.text, r.x, r.y, r.w, r.h);
     }

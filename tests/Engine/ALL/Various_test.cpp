@@ -149,8 +149,12 @@ TEST_F(GoOnlineTest, WindowModeChoosesAskingOpeningOrExitingFirst) {
   EXPECT_EQ(gui_record.asked, "Visit the forum?");
   VariousSetGoOnlineGuiHandlers(nullptr);
 
-  // Full screen with exit-first: the program ends, then the browser opens.
+  // Full screen with exit-first: the program ends after the frame (the
+  // caller's screen still exists meanwhile), then the browser opens.
   VariousGoOnlineToFernhollow(nullptr, nullptr, "hearts/forum", 0, 0, 1, 0);
+  EXPECT_EQ(eng_main_program, program);
+  EXPECT_TRUE(program->IsExiting());
+  program->Exit(1);
   EXPECT_EQ(eng_main_program, nullptr);
   EXPECT_EQ(WaitForCalls(3), url506 + "\n--\nhttps://example.org/asked\n--\n" VARIOUS_DEFAULT_WEB_SITE "/hearts/forum\n--\n");
   eng_main_window_windowed = 1;
