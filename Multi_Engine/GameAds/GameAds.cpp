@@ -42,7 +42,7 @@ bool ValidRow(int row) { return row >= 0 && row < NUM_GAME_ADS; }
 // The current row, corrected to 0 when it is outside the table.
 int Current() {
   if (!ValidRow(ga_current)) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad current ad num: %d.", ga_current);
+    DebugErrorAlt("GameAdsGetCurrentGameAdTexts", "Bad current ad num: %d.", ga_current);
     ga_current = 0;
   }
   return ga_current;
@@ -95,9 +95,9 @@ char LoadPicture(int n, EngTexture* texture) {
   if (!file) return 0;
   const char alpha = KeepsAlpha(file) ? 1 : 0;
   const char ok = texture->LoadFromFile(file, alpha, alpha ? 9 : 0);
-  if (!ok) DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load <%s>", file);
+  if (!ok) DebugErrorAlt("GameAdsCreateGraphics", "Could not load <%s>", file);
   if (ok && n == 0) GameAdsGetCurrentGameAdVars()->has_alpha = static_cast<EngUInt8>(alpha);
-  EngFree(file, 1, __PRETTY_FUNCTION__);
+  EngFree(file, 1, "GameAdsCreateGraphics");
   return ok;
 }
 

@@ -374,7 +374,8 @@ void GameAdsCC::ProcessButtonCallback(MWinButton* b) {
     } else if (GameAdsIsCurrentAdAnAndroidApp()) {
       mwin_->PopupMessage("Search Google Play on your Android phone\nor tablet for \"Fernhollow\" to find the app.");
     } else if (GameAdsIsCurrentAdABlackBerryApp()) {
-      mwin_->PopupMessage("To get the app, search in the BlackBerry World app\non your BlackBerry device for \"Fernhollow\".");
+      mwin_->PopupMessage(
+          "To get the app, search in the BlackBerry World app\non your BlackBerry device for \"Fernhollow\".");
     } else {
       GameAdsHomePageCB();
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "CurlInterface.h"
 #include "DataQuery.h"
@@ -233,7 +234,13 @@ char Tours::CreateNewTour(MWin* mwin, const TourInfo* tour) {
     ErrorPopup(mwin, "Internal Error (NT2)");
     return 0;
   }
-  DebugInfoAlt(func, "[%s]", tours_query);
+  {
+    // The coded password opens with the shared key: it stays out of the log.
+    std::string logged = tours_query;
+    const size_t at = logged.find("&pa=");
+    if (at != std::string::npos) logged.replace(at + 4, strlen(c_password), "*");
+    DebugInfoAlt(func, "[%s]", logged.c_str());
+  }
   char url[512];
   if (!DataMakeWebServiceUrl(kScript, url, sizeof(url))) {
     ErrorPopup(mwin, "Could not get data from the server.");

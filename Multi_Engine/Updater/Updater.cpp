@@ -113,7 +113,7 @@ char OpenWindow(UpdaterWindow which, int width, int height) {
   up_text_but = -1;
   up_window = which;
   if (!up_swin.CreateMainWindow(&info)) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not open the updater's window");
+    DebugErrorAlt("Updater", "Could not open the updater's window");
     return 0;
   }
   return 1;
@@ -154,7 +154,7 @@ void DownloadCB(SWin* swin, void*) {
 }
 
 void CancelDownloadCB(SWin* swin, void*) {
-  DebugInfoAlt(__PRETTY_FUNCTION__, "CANCEL");
+  DebugInfoAlt("UpdaterCancelDownloadCB", "CANCEL");
   swin->QuitWindowLoop();
 }
 
@@ -200,7 +200,8 @@ size_t WriteCB(char* data, size_t size, size_t count, void* context) {
   Transfer* t = static_cast<Transfer*>(context);
   const size_t n = size * count;
   if (t->written + static_cast<curl_off_t>(n) > kMaxDownloadBytes) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Download larger than %lld bytes", static_cast<long long>(kMaxDownloadBytes));
+    DebugErrorAlt("UpdaterStartDownload", "Download larger than %lld bytes",
+                  static_cast<long long>(kMaxDownloadBytes));
     return 0;
   }
   const size_t w = fwrite(data, 1, n, t->file);
@@ -234,7 +235,7 @@ int ProgressCB(void* context, curl_off_t total, curl_off_t now, curl_off_t, curl
 
 // Fetches the link into the part file; 1 when the whole file arrived.
 char FetchToPartFile(const char* link, const char* part, const char* file_name) {
-  const char* func = __PRETTY_FUNCTION__;
+  const char* func = "UpdaterStartDownload";
   char did_init = 0;
   if (!CurlInterface_IsCurlInitialised()) {
     if (!CurlInterface_InitCurl()) return 0;
@@ -292,7 +293,7 @@ std::string DesktopFolder() {
   if (!desktop || !desktop[0]) return "";
   std::string folder = desktop;
   if (!EngFileDirectoryExists(folder.c_str()) && mkdir(folder.c_str(), 0755) != 0) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "No Desktop folder <%s>", folder.c_str());
+    DebugErrorAlt("UpdaterStartDownload", "No Desktop folder <%s>", folder.c_str());
     return "";
   }
   return folder;
@@ -307,7 +308,7 @@ std::string PlaceOnDesktop(const char* part, const char* file_name) {
     return "";
   }
   if (!file_name || !file_name[0]) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Internal Error 1 <%s>", part);
+    DebugErrorAlt("UpdaterStartDownload", "Internal Error 1 <%s>", part);
     EngFileDeleteIfExists(part, 0);
     return "";
   }
@@ -318,7 +319,7 @@ std::string PlaceOnDesktop(const char* part, const char* file_name) {
     std::filesystem::remove(target, ec);
   }
   if (!EngFileMoveFile(part, target.c_str())) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "There was a problem moving the file to the folder <%s> ( <%s> -> <%s> )",
+    DebugErrorAlt("UpdaterStartDownload", "There was a problem moving the file to the folder <%s> ( <%s> -> <%s> )",
                   desktop.c_str(), part, target.c_str());
     EngFileDeleteIfExists(part, 0);
     return "";
@@ -340,7 +341,7 @@ char UnpackOnDesktop(const std::string& archive) {
   }
   std::error_code ec;
   if (folder.empty()) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not make a folder for <%s>", archive.c_str());
+    DebugErrorAlt("UpdaterStartDownload", "Could not make a folder for <%s>", archive.c_str());
     std::filesystem::remove(archive, ec);
     return 0;
   }

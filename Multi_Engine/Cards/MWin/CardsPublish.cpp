@@ -104,7 +104,7 @@ bool PartIsOwnPicture(const CardsDeckChoices* c, int part) {
 // Appends part k: its size n, then (n > 0) the file's last three name
 // characters and its n - 3 bytes.
 bool PublishAddPartToData(Cards* cards, int part, std::vector<unsigned char>* data, size_t total) {
-  const char* func = __PRETTY_FUNCTION__;
+  const char* func = "PublishAddPartToData";
   const int n = PublishGetPartSize(cards, part);
   unsigned char size[4];
   PutInt32(size, n > 0 ? n : 0);
@@ -233,8 +233,8 @@ void PublishMakeQuery(const char* game, char platform, const char* player_name, 
     snprintf(digits + at, sizeof(digits) - at, "%03u", static_cast<unsigned>(static_cast<unsigned char>(*p)));
     at += 3;
   }
-  snprintf(out, static_cast<size_t>(size), check ? "game=%s&v=%d&p=%c&un=%s&uid=%u&check=1" : "game=%s&v=%d&p=%c&un=%s&uid=%u",
-           game ? game : "", PUBLISH_VERSION, platform, digits, static_cast<unsigned>(player_id));
+  snprintf(out, static_cast<size_t>(size), "game=%s&v=%d&p=%c&un=%s&uid=%u%s", game ? game : "", PUBLISH_VERSION,
+           platform, digits, static_cast<unsigned>(player_id), check ? "&check=1" : "");
 }
 
 // ---- replies
@@ -525,19 +525,9 @@ char PublishCC::SendTheDeck() {
 }
 
 char PublishCC::CheckIfOkToUploadData(const char* query) {
-  char url[512];
-  if (!DataMakeWebServiceUrl(kCheckScript, url, sizeof(url))) return 0;
   ShowStatus("Misc_ConnectingToFernhollow");
-  CurlInterface ci("PubCheck");
-  const char* reply = nullptr;
-  EngUInt32 size = 0;
-  if (ci.DownloadFromUrl(url, query, kReplyCapacity, 0, kRequestTimeOut, nullptr)) {
-    size = ci.GetDownloadedDataSize();
-    reply = size ? ci.GetDownloadedData() : nullptr;
-  }
   PublishOutcome outcome;
-  PublishJudgeCheckReply(reply, size, &outcome);
-  if (!outcome.ok) ShowOutcome(outcome);
+  if (!PublishRequestCheck(query, &outcome)) ShowOutcome(outcome);
   return outcome.ok;
 }
 
@@ -546,33 +536,66 @@ char PublishCC::UploadData(const std::vector<unsigned char>& data) {
     if (mwin_) mwin_->PopupMessage(CardsText("Publish_InternalError"));
     return 0;
   }
-  char url[512];
-  if (!DataMakeWebServiceUrl(kUploadScript, url, sizeof(url))) return 0;
   m_data_written = 0;
   ShowStatus("Publish_SettingUpTransfer");
-  CurlInterface ci("PubUpload");
-  ci.UploadToUrl(url, data.data(), static_cast<EngUInt32>(data.size()), kUploadTimeOut, nullptr);
-  m_data_written = ci.GetServerCount();
-  if (const char* problem = PublishJudgeUploadCount(m_data_written, static_cast<EngUInt32>(data.size()))) {
-    if (mwin_) mwin_->PopupMessage(CardsText("Common_Error"), CardsText(problem));
-    return 0;
-  }
-  return 1;
+  PublishOutcome outcome;
+  if (!PublishRequestUpload(data, &outcome, &m_data_written)) ShowOutcome(outcome);
+  return outcome.ok;
 }
 
 char PublishCC::SendEmail(const char* query) {
-  char url[512];
-  if (!DataMakeWebServiceUrl(kCheckScript, url, sizeof(url))) return 0;
   ShowStatus("Publish_FinalisingTransfer");
-  CurlInterface ci("PubFinal");
+  PublishOutcome outcome;
+  if (!PublishRequestFinal(query, &outcome)) ShowOutcome(outcome);
+  return outcome.ok;
+}
+
+// ---- the requests
+
+namespace {
+
+// A GET of a deck script with the query; the reply (null for none) is judged.
+void RequestAndJudge(const char* query, void (*judge)(const char*, EngUInt32, PublishOutcome*),
+                     PublishOutcome* out) {
+  char url[512];
   const char* reply = nullptr;
   EngUInt32 size = 0;
-  if (ci.DownloadFromUrl(url, query, kReplyCapacity, 0, kRequestTimeOut, nullptr)) {
+  CurlInterface ci("PubCheck");
+  if (DataMakeWebServiceUrl(kCheckScript, url, sizeof(url)) &&
+      ci.DownloadFromUrl(url, query, kReplyCapacity, 0, kRequestTimeOut, nullptr)) {
     size = ci.GetDownloadedDataSize();
     reply = size ? ci.GetDownloadedData() : nullptr;
   }
-  PublishOutcome outcome;
-  PublishJudgeFinalReply(reply, size, &outcome);
-  if (!outcome.ok) ShowOutcome(outcome);
-  return outcome.ok;
+  judge(reply, size, out);
+}
+
+}  // namespace
+
+char PublishRequestCheck(const char* query, PublishOutcome* out) {
+  RequestAndJudge(query, PublishJudgeCheckReply, out);
+  return out->ok;
+}
+
+char PublishRequestFinal(const char* query, PublishOutcome* out) {
+  RequestAndJudge(query, PublishJudgeFinalReply, out);
+  return out->ok;
+}
+
+char PublishRequestUpload(const std::vector<unsigned char>& data, PublishOutcome* out, EngUInt32* received) {
+  memset(out, 0, sizeof(*out));
+  if (received) *received = 0;
+  char url[512];
+  EngUInt32 count = 0;
+  if (!data.empty() && DataMakeWebServiceUrl(kUploadScript, url, sizeof(url))) {
+    CurlInterface ci("PubUpload");
+    ci.UploadToUrl(url, data.data(), static_cast<EngUInt32>(data.size()), kUploadTimeOut, nullptr);
+    count = ci.GetServerCount();
+  }
+  if (received) *received = count;
+  if (const char* problem = PublishJudgeUploadCount(count, static_cast<EngUInt32>(data.size()))) {
+    SetOutcome(out, CardsText("Common_Error"), CardsText(problem));
+    return 0;
+  }
+  out->ok = 1;
+  return 1;
 }

@@ -67,6 +67,15 @@ void PublishJudgeFinalReply(const char* reply, EngUInt32 size, PublishOutcome* o
 // the token of the popup text ("Publish_NoDataSent", "Publish_NotAllDataSent").
 const char* PublishJudgeUploadCount(EngUInt32 received, EngUInt32 sent);
 
+// The three requests of an upload, each with connect and total time-outs:
+// the check and the final request (GET of the deck script with the query)
+// and the upload (POST of the deflated deck as "text/xml"). Each fills the
+// outcome and answers its ok; the upload also gives the count the script
+// reported (0 for none).
+char PublishRequestCheck(const char* query, PublishOutcome* out);
+char PublishRequestUpload(const std::vector<unsigned char>& data, PublishOutcome* out, EngUInt32* received);
+char PublishRequestFinal(const char* query, PublishOutcome* out);
+
 class PublishCollectionController : public MWinCollectionController {
  public:
   char CreateCollection(MWin* mwin) override;
