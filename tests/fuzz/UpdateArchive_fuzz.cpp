@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::error_code ec;
   std::filesystem::remove_all(base, ec);
   std::filesystem::create_directories(folder, ec);
-  const UpdaterUnpackLimits limits = {1u << 20, 64};
+  const UpdaterUnpackLimits limits = {256u * 1024, 32};
   UpdaterUnpackArchiveFromMemory(data, size, folder.c_str(), &limits, nullptr, 0);
   // Everything written stays inside the folder.
   for (const auto& entry : std::filesystem::directory_iterator(base, ec))
