@@ -72,28 +72,9 @@ float Scale(float s) { return s <= 0 || s == 1.0f ? 1.0f : s; }
 char GameAdsCollectionController::CreateCollection(MWin* mwin) {
   collection_ = ScreenLayoutAddCollection(mwin, nullptr, "GameAds");
   if (!collection_) return 0;
-  MWinWindowCreateInfo info;
-  MWinInitWindowCreateInfo(&info, 0, 30, 640, 450);
-  info.has_title_bar = 1;
-  info.has_hide_button = 1;
-  info.has_extra_button = 0;
-  EngSafeStrcpy(info.title_text, "Also by Fernhollow", sizeof(info.title_text));
-  EngSafeStrcpy(info.title_token, "GameAds_AlsoText", sizeof(info.title_token));
-  EngSafeStrcpy(info.title_texbut, DEF, sizeof(info.title_texbut));
-  EngSafeStrcpy(info.back_texbut, NONE, sizeof(info.back_texbut));
-  EngSafeStrcpy(info.title_font, "Main", sizeof(info.title_font));
-  EngSafeStrcpy(info.hide_text, "Back", sizeof(info.hide_text));
-  EngSafeStrcpy(info.hide_token, "Common_ButtonGoBack", sizeof(info.hide_token));
-  EngSafeStrcpy(info.hide_texbut, DEF, sizeof(info.hide_texbut));
-  MainWin = collection_->AddWindow("MainWin", &info);
-  if (!MainWin) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not add window");
-    return 0;
-  }
-  MainWin->SetTitleTextColour(1, 1, 1, 0.7f);
-  MainWin->SetTitleTextScale(1, 1);
-  MainWin->SetTitleTextAlign(MWIN_ALIGN_CENTRE);
-  MainWin->SetController(this);
+  MainWin = ScreenLayoutAddTitledWindow(collection_, this, "Also by Fernhollow", "GameAds_AlsoText", 1.0f, "Back",
+                                        "Common_ButtonGoBack", nullptr);
+  if (!MainWin) return 0;
   const ScreenLayoutStyle style = {"Main", 1, 1, 1, 0.7f, 1, 1};
   MWinButton* made[kNumRows];
   if (!ScreenLayoutAddRows(MainWin, kRows, kNumRows, &style, made)) return 0;

@@ -15,6 +15,7 @@
 class Game;
 class HeartsScreens;
 class MWinButton;
+class MWinWindow;
 class Program;
 
 class HeartsProgramWindow : public ::testing::Test {
@@ -50,6 +51,10 @@ class HeartsProgramWindow : public ::testing::Test {
   void ClickAt(float x, float y);
   // A click on the middle of a control of a screen's main window.
   void Press(const char* collection, const char* id);
+  // A click on entry n of a choice control, its entries side by side.
+  void Choose(MWinButton* choice, int n);
+  // A click on a window's own Back (hide) button.
+  void PressBack(MWinWindow* window);
 
   TempDir data_;
   Program* program_ = nullptr;

@@ -23,6 +23,7 @@
 #include "MWinWindow.h"
 #include "Modules.h"
 #include "Platform.h"
+#include "ScreenLayout.h"
 
 namespace {
 
@@ -139,6 +140,15 @@ void SetOutcome(PublishOutcome* out, const char* title, const char* text) {
   EngSafeStrcpy(out->text, text ? text : "", sizeof(out->text));
 }
 
+// Clears the outcome; a missing reply or one of 512 bytes or more is an
+// error with its text, and answers 1.
+char NoOrLongReply(const char* reply, EngUInt32 size, const char* none, const char* too_long, PublishOutcome* out) {
+  memset(out, 0, sizeof(*out));
+  if (reply && size > 0 && size < PUBLISH_REPLY_LIMIT) return 0;
+  SetOutcome(out, CardsText("Common_Error"), !reply || size == 0 ? none : too_long);
+  return 1;
+}
+
 // The answer letter (byte 1) and the answer's text (from byte 3) of a reply
 // of size bytes; short replies give no letter and an empty text.
 char ReplyLetter(const char* reply, EngUInt32 size) { return size >= 2 ? reply[1] : 0; }
@@ -241,16 +251,10 @@ void PublishMakeQuery(const char* game, char platform, const char* player_name, 
 
 void PublishJudgeCheckReply(const char* reply, EngUInt32 size, PublishOutcome* out) {
   const char* func = __PRETTY_FUNCTION__;
-  memset(out, 0, sizeof(*out));
+  if (NoOrLongReply(reply, size, CardsText("Misc_CouldNotConnectToFernhollow"), CardsText("Publish_CouldNotGetInfo"),
+                    out))
+    return;
   const char* error = CardsText("Common_Error");
-  if (!reply || size == 0) {
-    SetOutcome(out, error, CardsText("Misc_CouldNotConnectToFernhollow"));
-    return;
-  }
-  if (size >= PUBLISH_REPLY_LIMIT) {
-    SetOutcome(out, error, CardsText("Publish_CouldNotGetInfo"));
-    return;
-  }
   const char* text = ReplyText(reply, size);
   char line[512];
   switch (ReplyLetter(reply, size)) {
@@ -300,16 +304,8 @@ void PublishJudgeCheckReply(const char* reply, EngUInt32 size, PublishOutcome* o
 
 void PublishJudgeFinalReply(const char* reply, EngUInt32 size, PublishOutcome* out) {
   const char* func = __PRETTY_FUNCTION__;
-  memset(out, 0, sizeof(*out));
+  if (NoOrLongReply(reply, size, "Could not complete transfer.", "Error completing transfer.", out)) return;
   const char* error = CardsText("Common_Error");
-  if (!reply || size == 0) {
-    SetOutcome(out, error, "Could not complete transfer.");
-    return;
-  }
-  if (size >= PUBLISH_REPLY_LIMIT) {
-    SetOutcome(out, error, "Error completing transfer.");
-    return;
-  }
   const char* text = ReplyText(reply, size);
   char line[512];
   switch (ReplyLetter(reply, size)) {
@@ -340,26 +336,9 @@ char PublishCollectionController::CreateCollection(MWin* mwin) {
   if (!mwin || !mwin->GetDesktop()) return 0;
   collection_ = mwin->GetDesktop()->AddCollection("Publish");
   if (!collection_) return 0;
-  MWinWindowCreateInfo info;
-  MWinInitWindowCreateInfo(&info, 0, 30, 640, 450);
-  info.has_title_bar = 1;
-  info.has_hide_button = 1;
-  info.has_extra_button = 0;
-  EngSafeStrcpy(info.title_text, "Send your card deck to Fernhollow", sizeof(info.title_text));
-  EngSafeStrcpy(info.title_texbut, DEF, sizeof(info.title_texbut));
-  EngSafeStrcpy(info.back_texbut, NONE, sizeof(info.back_texbut));
-  EngSafeStrcpy(info.title_font, "Main", sizeof(info.title_font));
-  EngSafeStrcpy(info.hide_text, "Back", sizeof(info.hide_text));
-  EngSafeStrcpy(info.hide_texbut, DEF, sizeof(info.hide_texbut));
-  MainWin = collection_->AddWindow("MainWin", &info);
-  if (!MainWin) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not add window");
-    return 0;
-  }
-  MainWin->SetTitleTextColour(1, 1, 1, 0.7f);
-  MainWin->SetTitleTextScale(1, 1.1f);
-  MainWin->SetTitleTextAlign(MWIN_ALIGN_CENTRE);
-  MainWin->SetController(this);
+  MainWin = ScreenLayoutAddTitledWindow(collection_, this, "Send your card deck to Fernhollow", nullptr, 1.1f, "Back",
+                                        nullptr, nullptr);
+  if (!MainWin) return 0;
   if (!CardsAddControls(MainWin, kControls, static_cast<int>(sizeof(kControls) / sizeof(kControls[0])))) return 0;
   for (const auto& t : kTokens)
     if (MWinButton* b = Control(t[0])) b->SetTextLanguageToken(t[1]);

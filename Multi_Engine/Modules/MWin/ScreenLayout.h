@@ -43,5 +43,14 @@ MWinCollection* ScreenLayoutAddCollection(MWin* mwin, MWinDesktop* desktop, cons
 // back or window buttons, controlled by c; logs "Could not add window".
 MWinWindow* ScreenLayoutAddPlainWindow(MWinCollection* collection, MWinCollectionController* c);
 
+// The window "MainWin" at (0, 30), 640 x 450 of the screens with a title
+// bar: the title (and its language token, or null) in white at 0.7, centred,
+// at scale 1 x title_scale_y, in font "Main" on "MWIN_TEXBUT_DEFAULT", no
+// background, the window's hide button (and token) and, with an extra text,
+// its extra button; controlled by c. Logs "Could not add window".
+MWinWindow* ScreenLayoutAddTitledWindow(MWinCollection* collection, MWinCollectionController* c, const char* title,
+                                        const char* title_token, float title_scale_y, const char* hide_text,
+                                        const char* hide_token, const char* extra_text);
+
 // The control with an id among a layout's controls, or null.
 MWinButton* ScreenLayoutFind(MWinButton* const* controls, const ScreenLayoutRow* rows, int count, const char* id);

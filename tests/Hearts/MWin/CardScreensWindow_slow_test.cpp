@@ -43,19 +43,6 @@ class CardScreensWalk : public HeartsProgramWindow {
     HeartsProgramWindow::TearDown();
     setenv("HOME", old_home_.c_str(), 1);
   }
-  // Entry n of a choice control, its entries side by side.
-  void Choose(MWinButton* choice, int n) {
-    const Dimension a = *choice->GetActualArea();
-    float x = a.x;
-    for (int i = 0; i < n; i++) x += choice->ChoiceGetItemWidth(i);
-    ClickAt(x + choice->ChoiceGetItemWidth(n) / 2, a.y + a.height / 2);
-  }
-  void PressBack(MWinWindow* window) {
-    ASSERT_NE(window, nullptr);
-    MWinButton* back = window->GetHideButton();
-    ASSERT_NE(back, nullptr);
-    ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
-  }
   // Shift+D: the key with Shift held, read from the key table on the next tick.
   void ShiftD() {
     Key(SDLK_d, KMOD_LSHIFT);

@@ -24,6 +24,7 @@
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinTabPanel.h"
+#include "MWinTestRoot.h"
 #include "MWinWindow.h"
 #include "OptionsCC.h"
 #include "TourScreens.h"
@@ -48,24 +49,10 @@ class OnlineExtrasWalk : public HeartsProgramWindow {
     service_.reset();
     setenv("HOME", old_home_.c_str(), 1);
   }
-  void Choose(MWinButton* choice, int n) {
-    ASSERT_NE(choice, nullptr);
-    const Dimension a = *choice->GetActualArea();
-    float x = a.x;
-    for (int i = 0; i < n; i++) x += choice->ChoiceGetItemWidth(i);
-    ClickAt(x + choice->ChoiceGetItemWidth(n) / 2, a.y + a.height / 2);
-  }
-  void PressBack(MWinWindow* window) {
-    ASSERT_NE(window, nullptr);
-    MWinButton* back = window->GetHideButton();
-    ASSERT_NE(back, nullptr);
-    ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
-  }
+  // The open popup's text ("" when none).
   std::string PopupText() {
-    MWin* mwin = game_->GetMWin();
-    if (!mwin->PopupIsOn()) return "";
-    MWinButton* msg = mwin->PopupGetWindow()->GetButtonFromID("MSG", 0);
-    return msg && msg->GetTextP() ? msg->GetTextP() : "";
+    const std::string popup = MWinTestPopup(game_->GetMWin());
+    return popup.empty() ? "" : popup.substr(popup.find('|') + 1);
   }
   void NewPlayer(const char* name) {
     Frames(3);

@@ -10,17 +10,12 @@
 #include <string>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
-
 #include "EngDevice.h"
 #include "EngFont.h"
 #include "EngGLTestWindow.h"
 #include "EngMainClock.h"
 #include "EngTestFiles.h"
+#include "EngTestGL.h"
 #include "EngTexture.h"
 #include "GameAds.h"
 #include "GameAdsCC.h"
@@ -100,19 +95,11 @@ class GameAdsScreenTest : public ::testing::Test {
     glClearColor(0.10f, 0.12f, 0.20f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     mwin_->RenderMain();
-    std::vector<unsigned char> raw(static_cast<size_t>(kW) * kH * 4), img(raw.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-    for (int y = 0; y < kH; y++) {
-      std::copy(raw.begin() + static_cast<long>(y) * kW * 4, raw.begin() + static_cast<long>(y + 1) * kW * 4,
-                img.begin() + static_cast<long>(kH - 1 - y) * kW * 4);
-    }
-    for (size_t i = 3; i < img.size(); i += 4) img[i] = 255;
     const std::string dir = TestResourceDir() + "/../../screenshots";
     mkdir(dir.c_str(), 0755);
-    stbi_write_png((dir + "/" + name).c_str(), kW, kH, 4, img.data(), kW * 4);
-    return img;
+    return TestSaveFramebufferPng(kW, kH, dir + "/" + name);
   }
+
   // How many of the area's pixels differ from the clear colour by far.
   static int Painted(const std::vector<unsigned char>& img, int x0, int y0, int x1, int y1) {
     int n = 0;

@@ -20,13 +20,6 @@ namespace {
 
 const euint kMain = EngFourCharID("MAIN");
 
-std::string Popup(MWin* mwin) {
-  if (!mwin->PopupIsOn()) return "";
-  MWinWindow* w = mwin->PopupGetWindow();
-  MWinButton* msg = w ? w->GetButtonFromID("MSG", 0) : nullptr;
-  std::string title = w && w->GetTitleText() ? w->GetTitleText() : "";
-  return title + "|" + (msg && msg->GetTextP() ? msg->GetTextP() : "");
-}
 
 Tours* GetTours(void* context) { return static_cast<Tours*>(context); }
 
@@ -76,7 +69,7 @@ TEST_F(TourScreensTest, ListNeedsAnAccountToCreate) {
   EXPECT_EQ(Table(cc)->GetNumRows(), 0);
   EXPECT_STREQ(Table(cc)->GetEntryString(-1, 3), "Num Games Played");
   Press(cc, "Create");
-  EXPECT_EQ(Popup(root_.mwin),
+  EXPECT_EQ(MWinTestPopup(root_.mwin),
             "|You need to be logged in to your Fernhollow Network or Forums account first.\n\nPress the \"Login\" "
             "button below to login.");
   EXPECT_EQ(screens_->GetCurrentScreen(), TOURS_SCREEN_ID);
@@ -118,11 +111,11 @@ TEST_F(TourScreensTest, CreationChecksInOrder) {
     EXPECT_EQ(cc->Control("Password")->IsEnabled(), c.access == 1) << c.name;
     Press(cc, "Create");
     if (c.popup) {
-      EXPECT_EQ(Popup(root_.mwin), c.popup) << c.name;
+      EXPECT_EQ(MWinTestPopup(root_.mwin), c.popup) << c.name;
       EXPECT_EQ(screens_->GetCurrentScreen(), TOUR_NEW_SCREEN_ID) << c.name;
       root_.mwin->PopupTurnOff();
     } else {
-      EXPECT_FALSE(root_.mwin->PopupIsOn()) << c.name << " " << Popup(root_.mwin);
+      EXPECT_FALSE(root_.mwin->PopupIsOn()) << c.name << " " << MWinTestPopup(root_.mwin);
       EXPECT_EQ(screens_->GetCurrentScreen(), TOUR_LEAGUE_SCREEN_ID) << c.name;
     }
   }
@@ -157,10 +150,10 @@ TEST_F(TourScreensTest, LeagueSettingsAndCreationThroughTheScreens) {
   league->Control("GamesLength")->ChoiceSetSel(1, 1);
   league->Control("GamesPerMatch")->ChoiceSetSel(1, 1);
   Press(league, "GamesLengthInfo");
-  EXPECT_NE(Popup(root_.mwin).find("121 points"), std::string::npos);
+  EXPECT_NE(MWinTestPopup(root_.mwin).find("121 points"), std::string::npos);
   root_.mwin->PopupTurnOff();
   Press(league, "Create");
-  EXPECT_FALSE(root_.mwin->PopupIsOn()) << Popup(root_.mwin);
+  EXPECT_FALSE(root_.mwin->PopupIsOn()) << MWinTestPopup(root_.mwin);
   ASSERT_EQ(screens_->GetCurrentScreen(), TOURS_SCREEN_ID);
   ToursCC* list = registrar_->GetToursCC();
   ASSERT_EQ(Table(list)->GetNumRows(), 1);
@@ -173,7 +166,7 @@ TEST_F(TourScreensTest, LeagueSettingsAndCreationThroughTheScreens) {
   // The same league again: the client's popup stays on the league screen.
   screens_->GotoScreen(TOUR_LEAGUE_SCREEN_ID, nullptr);
   Press(league, "Create");
-  EXPECT_EQ(Popup(root_.mwin), "Error|A tournament with this name already exists.");
+  EXPECT_EQ(MWinTestPopup(root_.mwin), "Error|A tournament with this name already exists.");
   EXPECT_EQ(screens_->GetCurrentScreen(), TOUR_LEAGUE_SCREEN_ID);
 }
 

@@ -19,14 +19,6 @@
 
 namespace {
 
-// The open popup's title and text ("" when none).
-std::string Popup(MWin* mwin) {
-  if (!mwin->PopupIsOn()) return "";
-  MWinWindow* w = mwin->PopupGetWindow();
-  MWinButton* msg = w ? w->GetButtonFromID("MSG", 0) : nullptr;
-  std::string title = w && w->GetTitleText() ? w->GetTitleText() : "";
-  return title + "|" + (msg && msg->GetTextP() ? msg->GetTextP() : "");
-}
 
 TourInfo ALeague(const char* name) {
   TourInfo t;
@@ -155,7 +147,7 @@ TEST_F(ToursService, CreatesAndListsTournaments) {
   EXPECT_TRUE(LogContains("&pa=*&d1="));
   EXPECT_FALSE(LogContains(coded)) << "the password stays out of the log";
   EXPECT_FALSE(tours.CreateNewTour(root_.mwin, &league));
-  EXPECT_EQ(Popup(root_.mwin), "Error|A tournament with this name already exists.");
+  EXPECT_EQ(MWinTestPopup(root_.mwin), "Error|A tournament with this name already exists.");
   root_.mwin->PopupTurnOff();
   ASSERT_TRUE(tours.GetToursList());
   ASSERT_EQ(tours.GetNumTours(), 1);
@@ -184,7 +176,7 @@ TEST_F(ToursService, EveryReplyHasItsMessage) {
   for (const Case& c : cases) {
     SeedExtras(c.seed);
     EXPECT_FALSE(tours.CreateNewTour(root_.mwin, &league)) << c.seed;
-    EXPECT_EQ(Popup(root_.mwin), c.popup) << c.seed;
+    EXPECT_EQ(MWinTestPopup(root_.mwin), c.popup) << c.seed;
     root_.mwin->PopupTurnOff();
   }
   for (const char* list : {R"({"tours_reply":"N nope"})", R"({"tours_reply":"Y {bad"})",
@@ -199,14 +191,14 @@ TEST_F(ToursService, EveryReplyHasItsMessage) {
   TourInfo bad = league;
   bad.num_players = 3;
   EXPECT_FALSE(tours.CreateNewTour(root_.mwin, &bad));
-  EXPECT_EQ(Popup(root_.mwin), "Error|Internal Error (NT2)");
+  EXPECT_EQ(MWinTestPopup(root_.mwin), "Error|Internal Error (NT2)");
   root_.mwin->PopupTurnOff();
   Tours unnamed(TestStandInGame(), &account_, "x!");
   EXPECT_FALSE(unnamed.CreateNewTour(root_.mwin, &league));
-  EXPECT_EQ(Popup(root_.mwin), "Error|Internal Error (NT1)");
+  EXPECT_EQ(MWinTestPopup(root_.mwin), "Error|Internal Error (NT1)");
   root_.mwin->PopupTurnOff();
 
   service_.reset();
   EXPECT_FALSE(tours.CreateNewTour(root_.mwin, &league));
-  EXPECT_EQ(Popup(root_.mwin), "Error|Could not get data from the server.");
+  EXPECT_EQ(MWinTestPopup(root_.mwin), "Error|Could not get data from the server.");
 }
