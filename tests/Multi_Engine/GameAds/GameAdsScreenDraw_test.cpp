@@ -2,54 +2,31 @@
 // rows' titles, pictures (two, one centred, one with alpha, scaled), the
 // pulsing download button or the home page, Prev, Next and the arrow keys.
 // Screenshots go to build/screenshots/gads_*.png.
-#include <GL/glew.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "EngDevice.h"
-#include "EngFont.h"
-#include "EngGLTestWindow.h"
 #include "EngMainClock.h"
 #include "EngTestFiles.h"
-#include "EngTestGL.h"
 #include "EngTexture.h"
 #include "GameAds.h"
 #include "GameAdsCC.h"
-#include "HeartsLook.h"
+#include "LookScreensTest.h"
 #include "MWin.h"
 #include "MWinButton.h"
-#include "MWinFonts.h"
 #include "MWinSeam.h"
 #include "MWinWindow.h"
-#include "TestStandIns.h"
 
 namespace {
 
-const int kW = 640, kH = 480;
+const int kW = 640;
 const euint kMain = EngFourCharID("MAIN");
 
-class GameAdsScreenTest : public ::testing::Test {
+class GameAdsScreenTest : public LookScreensTest {
  protected:
-  static void SetUpTestSuite() { TestOpenProgramWindow(&program_, kW, kH, "Other games"); }
-  static void TearDownTestSuite() { TestCloseProgramWindow(&program_); }
   void SetUp() override {
-    ASSERT_NE(getcwd(old_dir_, sizeof(old_dir_)), nullptr);
-    ASSERT_EQ(chdir(TestResourceDir().c_str()), 0);
-    eng_main_current_time = 10.0;
-    ASSERT_EQ(HeartsMWinCreateFontApart(0, "VeraBd.ttf", &font_), 1);
-    mwin_ = new MWin(nullptr);
-    ASSERT_EQ(HeartsMWinSetupTexturesAndTexButs(mwin_), 1);
-    ASSERT_EQ(mwin_->GetFonts()->AddUserFontPointer("Main", &font_), 0);
-    ASSERT_EQ(HeartsMWinSetMWinSettings(mwin_), 1);
-    ASSERT_EQ(mwin_->Startup(), 1);
-    screens_ = new MWinScreens(mwin_, 0);
-    ASSERT_EQ(screens_->SetupAllScreens(), 1);
-    main_ = new TestMainScreenCC(screens_);
-    screens_->AddScreen(kMain, main_);
+    LookScreensTest::SetUp();
     cc_ = new GameAdsCC(screens_);
     screens_->AddScreen(GAME_ADS_SCREEN_ID, cc_);
     screens_->StartScreen(kMain, -1);
@@ -66,13 +43,10 @@ class GameAdsScreenTest : public ::testing::Test {
     GameAdsSetGameAdInt16Variable(nullptr);
     screens_->End(0);
     delete screens_;
+    screens_ = nullptr;
     delete cc_;
-    delete main_;
     GameAdsExit();
-    mwin_->Shutdown();
-    delete mwin_;
-    font_.Destroy();
-    ASSERT_EQ(chdir(old_dir_), 0);
+    LookScreensTest::TearDown();
   }
   MWinButton* B(const char* id) { return cc_->GetControl(id); }
   void Press(MWinButton* b) {
@@ -91,15 +65,8 @@ class GameAdsScreenTest : public ::testing::Test {
   }
   std::vector<unsigned char> Draw(const char* name) {
     mwin_->Tick2();
-    eng_main_device->SetViewportFullScreen();
-    glClearColor(0.10f, 0.12f, 0.20f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    mwin_->RenderMain();
-    const std::string dir = TestResourceDir() + "/../../screenshots";
-    mkdir(dir.c_str(), 0755);
-    return TestSaveFramebufferPng(kW, kH, dir + "/" + name);
+    return LookScreensTest::Draw(name, 0.10f, 0.12f, 0.20f);
   }
-
   // How many of the area's pixels differ from the clear colour by far.
   static int Painted(const std::vector<unsigned char>& img, int x0, int y0, int x1, int y1) {
     int n = 0;
@@ -111,17 +78,9 @@ class GameAdsScreenTest : public ::testing::Test {
     return n;
   }
 
-  static EngProgram* program_;
-  char old_dir_[4096];
-  EngFont font_;
-  MWin* mwin_ = nullptr;
-  MWinScreens* screens_ = nullptr;
-  TestMainScreenCC* main_ = nullptr;
   GameAdsCC* cc_ = nullptr;
   EngInt16 stored_ = 0;
 };
-
-EngProgram* GameAdsScreenTest::program_ = nullptr;
 
 TEST_F(GameAdsScreenTest, TwoPicturesAPulsingDownloadAndStepping) {
   EXPECT_STREQ(B("Title")->GetTextP(), "Fernhollow Games Collection");
