@@ -38,6 +38,10 @@ std::string HeartsProgramWindow::ScreenshotDir() {
 }
 
 void HeartsProgramWindow::SetUp() {
+  // The player's Documents, Downloads and Desktop stay in the test's folder.
+  const char* home = getenv("HOME");
+  old_home_ = home ? home : "";
+  setenv("HOME", data_.path().c_str(), 1);
   setenv("XDG_DATA_HOME", (data_.path() + "/data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (data_.path() + "/config").c_str(), 1);
   // The agreement accepted and the start-up window off; no players.
@@ -59,6 +63,21 @@ void HeartsProgramWindow::SetUp() {
 void HeartsProgramWindow::TearDown() {
   EngMainExit(1);
   EngMainSetTimeSource(nullptr, nullptr);
+  setenv("HOME", old_home_.c_str(), 1);
+}
+
+void HeartsProgramWindow::NewPlayerToMainMenu(const char* name) {
+  Frames(3);
+  Press("Users", "New");
+  ASSERT_EQ(Current(), EngFourCharID("uNEW"));
+  if (game_->GetMWin()->PopupIsOn()) Key(SDLK_ESCAPE);  // the first-start name proposal
+  Frames(2);
+  Press("UserNew", "Name");
+  Type(name);
+  Key(SDLK_RETURN);
+  Frames(8);
+  Press("UserNew", "Continue");
+  ASSERT_EQ(Current(), EngFourCharID("MAIN"));
 }
 
 void HeartsProgramWindow::Frame(bool draw) {

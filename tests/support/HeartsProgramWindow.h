@@ -55,9 +55,15 @@ class HeartsProgramWindow : public ::testing::Test {
   void Choose(MWinButton* choice, int n);
   // A click on a window's own Back (hide) button.
   void PressBack(MWinWindow* window);
+  // From the start screen: a new player of that name (no country chosen),
+  // up to the main menu.
+  void NewPlayerToMainMenu(const char* name);
 
-  TempDir data_;
+  TempDir data_;  // also HOME while the test runs
   Program* program_ = nullptr;
   Game* game_ = nullptr;
   int clicks_ = 0;
+
+ private:
+  std::string old_home_;
 };

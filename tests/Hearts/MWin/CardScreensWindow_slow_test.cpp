@@ -32,17 +32,6 @@ namespace {
 
 class CardScreensWalk : public HeartsProgramWindow {
  protected:
-  void SetUp() override {
-    // The player's documents (own decks) and downloads stay in the test's folder.
-    const char* home = getenv("HOME");
-    old_home_ = home ? home : "";
-    setenv("HOME", data_.path().c_str(), 1);
-    HeartsProgramWindow::SetUp();
-  }
-  void TearDown() override {
-    HeartsProgramWindow::TearDown();
-    setenv("HOME", old_home_.c_str(), 1);
-  }
   // Shift+D: the key with Shift held, read from the key table on the next tick.
   void ShiftD() {
     Key(SDLK_d, KMOD_LSHIFT);
@@ -64,22 +53,10 @@ class CardScreensWalk : public HeartsProgramWindow {
   }
   DeckOptionsNew* PlayerDecks() { return &game_->GetUser()->GetOptions()->decks; }
   LoadCards* TableLoader() { return game_->GetHearts()->GetCardDeck()->GetLoader(); }
-
-  std::string old_home_;
 };
 
 TEST_F(CardScreensWalk, DecksPageOverTheTableThenOwnDeckInTheGenerator) {
-  Frames(3);
-  Press("Users", "New");
-  ASSERT_EQ(Current(), EngFourCharID("uNEW"));
-  if (game_->GetMWin()->PopupIsOn()) Key(SDLK_ESCAPE);
-  Frames(2);
-  Press("UserNew", "Name");
-  Type("Dora");
-  Key(SDLK_RETURN);
-  Frames(8);
-  Press("UserNew", "Continue");
-  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  NewPlayerToMainMenu("Dora");
   // The table's loader edits the loaded player's own record.
   ASSERT_EQ(TableLoader()->GetOptions(), PlayerDecks());
   const int first_deck = PlayerDecks()->deck_desktop;

@@ -35,9 +35,6 @@ namespace {
 class OnlineExtrasWalk : public HeartsProgramWindow {
  protected:
   void SetUp() override {
-    const char* home = getenv("HOME");
-    old_home_ = home ? home : "";
-    setenv("HOME", data_.path().c_str(), 1);
     service_.reset(new WebStandIn());
     ASSERT_TRUE(service_->ok());
     settings_.reset(new TestSettings(data_, "{\"WebSiteAddress\": \"" + service_->base() + "\"}"));
@@ -47,29 +44,15 @@ class OnlineExtrasWalk : public HeartsProgramWindow {
     HeartsProgramWindow::TearDown();
     settings_.reset();
     service_.reset();
-    setenv("HOME", old_home_.c_str(), 1);
   }
   // The open popup's text ("" when none).
   std::string PopupText() {
     const std::string popup = MWinTestPopup(game_->GetMWin());
     return popup.empty() ? "" : popup.substr(popup.find('|') + 1);
   }
-  void NewPlayer(const char* name) {
-    Frames(3);
-    Press("Users", "New");
-    ASSERT_EQ(Current(), EngFourCharID("uNEW"));
-    if (game_->GetMWin()->PopupIsOn()) Key(SDLK_ESCAPE);
-    Frames(2);
-    Press("UserNew", "Name");
-    Type(name);
-    Key(SDLK_RETURN);
-    Frames(8);
-    Press("UserNew", "Continue");
-    ASSERT_EQ(Current(), MAIN_SCREEN_ID);
-  }
+
   UserOptions* Options() { return game_->GetUser()->GetOptions(); }
 
-  std::string old_home_;
   std::unique_ptr<WebStandIn> service_;
   std::unique_ptr<TestSettings> settings_;
 };
@@ -77,7 +60,7 @@ class OnlineExtrasWalk : public HeartsProgramWindow {
 }  // namespace
 
 TEST_F(OnlineExtrasWalk, DeckUploadOtherGamesAndTournaments) {
-  NewPlayer("Dora");
+  NewPlayerToMainMenu("Dora");
 
   // A deck of the player's own with its own base picture.
   Press("Main", "Options");
