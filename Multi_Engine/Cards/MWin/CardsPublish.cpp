@@ -29,6 +29,7 @@ namespace {
 
 const char* const kCheckScript = "/cgi-bin/common/decks/CheckOrSendEmail.cgi";
 const char* const kUploadScript = "/cgi-bin/common/decks/UploadDeck.cgi";
+const char* const kUploadTestScript = "/cgi-bin/common/decks/UploadTest.cgi";
 // The check and final replies are short; a longer reply is read in full to
 // be judged too long rather than cut.
 const EngUInt32 kReplyCapacity = 4096;
@@ -577,4 +578,12 @@ char PublishRequestUpload(const std::vector<unsigned char>& data, PublishOutcome
   }
   out->ok = 1;
   return 1;
+}
+
+char PublishDoFtpInternetTest() {
+  char url[512];
+  if (!DataMakeWebServiceUrl(kUploadTestScript, url, sizeof(url))) return 0;
+  static const char kTest[] = "0123456789012345";
+  CurlInterface ci("PubTest");
+  return ci.UploadToUrl(url, kTest, 16, 20, nullptr);
 }

@@ -75,6 +75,9 @@ const char* PublishJudgeUploadCount(EngUInt32 received, EngUInt32 sent);
 char PublishRequestCheck(const char* query, PublishOutcome* out);
 char PublishRequestUpload(const std::vector<unsigned char>& data, PublishOutcome* out, EngUInt32* received);
 char PublishRequestFinal(const char* query, PublishOutcome* out);
+// The connection test: 16 characters posted to the test script, which must
+// answer "Y 16" (20 s at most). Nothing in the game calls it.
+char PublishDoFtpInternetTest();
 
 class PublishCollectionController : public MWinCollectionController {
  public:

@@ -79,7 +79,9 @@ TEST(ToursClient, CodedValuesAreBlowfishThenBase32) {
     ASSERT_EQ(bytes.size() % 8, 0u);
     EngEncryptionDecryptDataUsingBlowfishEncryption(TOURS_DEFAULT_KEY, bytes.data(),
                                                     static_cast<EngUInt32>(bytes.size()));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes.data())), c.text);
+    // A text of whole blocks has no terminator of its own.
+    const char* plain = reinterpret_cast<const char*>(bytes.data());
+    EXPECT_EQ(std::string(plain, strnlen(plain, bytes.size())), c.text);
   }
   char small[10];
   EXPECT_FALSE(ToursCodeValue("abcdefghi", small, sizeof(small)));

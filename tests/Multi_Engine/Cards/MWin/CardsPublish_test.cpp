@@ -284,7 +284,9 @@ TEST_F(DeckUploadService, ScriptAnswersReachThePlayer) {
   EXPECT_FALSE(PublishRequestFinal(query, &out));
   EXPECT_STREQ(out.text, "Problem completing transfer [mailbox full]");
 
+  EXPECT_TRUE(PublishDoFtpInternetTest());
   service_.reset();
   EXPECT_FALSE(PublishRequestCheck(query, &out));
   EXPECT_STREQ(out.text, "Misc_CouldNotConnectToFernhollow");
+  EXPECT_FALSE(PublishDoFtpInternetTest());
 }
