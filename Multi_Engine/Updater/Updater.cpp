@@ -1,6 +1,7 @@
 #include "Updater.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -37,6 +38,7 @@ const long kDownloadConnectTimeOut = 20;
 const long kDownloadStallSeconds = 60;
 const long kDownloadTotalTimeOut = 3600;
 const curl_off_t kMaxDownloadBytes = 2LL * 1024 * 1024 * 1024;
+const long kDownloadMaxRedirects = 5;
 
 struct ProgramInfo {
   EngInt32 value;
@@ -267,12 +269,24 @@ char FetchToPartFile(const char* link, const char* part, const char* file_name) 
       if (rc == CURLE_OK) rc = curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, kMaxDownloadBytes);
       // An error page is not the file.
       if (rc == CURLE_OK) rc = curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+      // A moved file is followed, a few times, over http or https only; an
+      // https link stays on https.
+      if (rc == CURLE_OK) rc = curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+      if (rc == CURLE_OK) rc = curl_easy_setopt(e, CURLOPT_MAXREDIRS, kDownloadMaxRedirects);
+      if (rc == CURLE_OK)
+        rc = curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR,
+                              strncasecmp(link, "https:", 6) == 0 ? "https" : "http,https");
       if (rc == CURLE_OK) {
         step = 8;
         rc = curl_easy_perform(e);
       }
       const bool closed = fclose(t.file) == 0;
-      if (rc == CURLE_OK && closed) {
+      long status = 0;
+      if (rc == CURLE_OK) curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+      if (rc == CURLE_OK && (status < 200 || status > 299)) {
+        // Only a whole file counts: a reply of another kind is not it.
+        DebugErrorAlt(func, "Problem (from: %d  status: %ld)", step, status);
+      } else if (rc == CURLE_OK && closed) {
         ok = 1;
       } else if (rc == CURLE_ABORTED_BY_CALLBACK && step == 8) {
         // Cancelled: the part file goes without a word in the log.

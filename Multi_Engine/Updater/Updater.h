@@ -4,10 +4,12 @@
 // shows its answer in a small desktop window (SWin); the program compares
 // nothing itself, it only looks for the reply's markers. A download (from the
 // answer, or a link the other-games list gives) goes over http or https with
-// the peer verified to the part file "Download.part" in the data folder, then
-// to the user's Desktop folder; a ".zip" from the other-games list is unpacked
-// into a new folder there (UpdaterArchive.h) and removed. Nothing downloaded
-// is ever run. Main thread only; every call blocks while its window shows.
+// the peer verified (a moved file is followed over http or https only, and
+// from https only to https) to the part file "Download.part" in the data
+// folder, then to the user's Desktop folder; a ".zip" from the other-games
+// list is unpacked into a new folder there (UpdaterArchive.h) and removed.
+// Nothing downloaded is ever run. Main thread only; every call blocks while
+// its window shows.
 #pragma once
 
 #include "EngTypes.h"

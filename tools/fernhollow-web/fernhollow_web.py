@@ -1099,6 +1099,13 @@ ARCHIVE_CACHE = {}
 
 def archive(handler, path):
     name = path[len("/archives/"):]
+    # Moved files: to the archive itself, to another protocol, or nowhere.
+    if name.startswith("moved/"):
+        return handler.redirect("/archives/" + name[len("moved/"):])
+    if name.startswith("away/"):
+        return handler.redirect("ftp://127.0.0.1/" + name[len("away/"):])
+    if name == "Nowhere.zip":
+        return handler.reply("Moved", status=302)
     if name == "Slow.zip":
         # Headers and a first piece at once, then one piece a second.
         data = ARCHIVES["Good.zip"]()

@@ -225,6 +225,28 @@ TEST_F(UpdaterTest, CancelledOrMissingDownloadLeavesNoPartFile) {
   EXPECT_TRUE(DesktopEntries().empty());
 }
 
+// A moved file is followed over http; a move to another protocol, or a reply
+// that is not the file, is not placed on the Desktop.
+TEST_F(UpdaterTest, MovedDownloadsAreFollowedOverHttpOnly) {
+  ASSERT_TRUE(UpdaterSetupUrl(UPDATER_PROGRAM_SPADES, 0, 0));
+  const struct {
+    const char* path;
+    const char* popup;
+  } cases[] = {
+      {"/archives/moved/Good.zip", "1|Download Complete|The program \"Fernhollow Spades\" is now on your Desktop."},
+      {"/archives/away/Good.zip", "3||The download was not completed."},
+      {"/archives/Nowhere.zip", "3||The download was not completed."},
+  };
+  for (const auto& c : cases) {
+    Popups().clear();
+    EXPECT_EQ(UpdaterStartDownload((service_->base() + c.path).c_str()), 1) << c.path;
+    EXPECT_EQ(Popups(), std::vector<std::string>{c.popup}) << c.path;
+    EXPECT_FALSE(FileExistsAt(Data("Download.part"))) << c.path;
+  }
+  EXPECT_TRUE(LogContains("status: 302"));
+  EXPECT_EQ(DesktopEntries(), std::vector<std::string>{"Good"});
+}
+
 TEST_F(UpdaterTest, ProductArchiveIsUnpackedIntoANewFolderAndRemoved) {
   ASSERT_TRUE(UpdaterSetupUrl(UPDATER_PROGRAM_SPADES, 0, 0));
   const std::string link = service_->base() + "/archives/Good.zip";
