@@ -95,7 +95,8 @@ XdgOpenRecorder::~XdgOpenRecorder() {
 }
 
 std::string XdgOpenRecorder::WaitForCalls(int calls) const {
-  for (int i = 0; i < 1000; i++) {
+  // At most a minute: a loaded machine can be slow to start the recorder.
+  for (int i = 0; i < 6000; i++) {
     std::string r = ReadFileBytes(Record());
     int n = 0;
     for (size_t at = r.find("--\n"); at != std::string::npos; at = r.find("--\n", at + 1)) n++;

@@ -158,15 +158,16 @@ TEST_F(GameAdsLinks, PathsAndNamesAreCheckedAndEncoded) {
   EXPECT_TRUE(LogContains("No id for ad 11"));
 
   // Tell-a-friend and the home page open in the browser, every value encoded.
+  // Each opener runs on its own, so the second waits for the first's record.
   XdgOpenRecorder opener;
   GameAdsSetCurGameAd(1);
   GameAdsTellAFriendCB();
+  const std::string friend_page =
+      service_->base() +
+      "/cgi-bin/common/friend/ShowTellAFriend.cgi?from_prog=HeartsLinux&rec=cribbage&&user_name=Ann+%26+Bob%3f\n--\n";
+  ASSERT_EQ(opener.WaitForCalls(1), friend_page);
   GameAdsHomePageCB();
-  EXPECT_EQ(opener.WaitForCalls(2),
-            service_->base() +
-                "/cgi-bin/common/friend/ShowTellAFriend.cgi?from_prog=HeartsLinux&rec=cribbage&&user_name=Ann+%26+Bob%3f"
-                "\n--\n" +
-                path + "m_cribbage.html\n--\n");
+  EXPECT_EQ(opener.WaitForCalls(2), friend_page + path + "m_cribbage.html\n--\n");
   // A name of 80 characters is not kept.
   ASSERT_TRUE(GameAdsSetInternetLinksPath(path.c_str(), "HeartsLinux", std::string(80, 'n').c_str()));
   GameAdsTellAFriendCB();
