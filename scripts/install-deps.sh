@@ -19,6 +19,8 @@ PACKAGES=(
   libsystemd-dev
   # engine services
   zlib1g-dev libtomcrypt-dev nlohmann-json3-dev libcurl4-openssl-dev ca-certificates
+  # updates: unpacking a downloaded archive
+  libarchive-dev
   # keychain store and embedded browser
   libsecret-1-dev libwebkit2gtk-4.1-dev
   # graphics and sound

@@ -297,3 +297,46 @@ entry[88] = 2
 entry[90:93] = b"Ann"
 put("AccountReplies", "ratings_file", b"\x04" + struct.pack("<ii", 1000, 1) + bytes(entry))
 
+
+# The version check's replies
+put("UpdateReply", "newer", "Version 2.900 is out of date.\nIt plays faster.#DL:<https://www.fernhollow.example/downloads/Game.zip>")
+put("UpdateReply", "latest", "Your version is the latest.")
+put("UpdateReply", "error", " X maintenance")
+
+# The tournament script's list and creation replies
+put("ToursReply", "list", '{"ToursList":[{"id":"4","na":"Spring League","ty":"1","np":"6","gp":"12","se":"212"},'
+    '{"id":"9","na":"Knock","ty":"2","np":"0","gp":"0","se":"1"}]}')
+put("ToursReply", "empty", '{"ToursList":[]}')
+put("ToursReply", "exists", "X EXISTS")
+
+# The deck scripts' replies: one leading byte, the letter, a blank, the text
+for name, reply in (("yes", " Y go ahead"), ("code", " X 12"), ("no", " N Uploads are closed."),
+                    ("version", " V 430 431"), ("final", " Y Thank you")):
+    put("DeckUploadReply", name, reply)
+
+# Downloaded archives: a good one and one with a link entry
+def zip_of(entries):
+    import zipfile
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+        for info, data in entries:
+            # A fixed time keeps the seeds the same at every run.
+            if isinstance(info, str):
+                info = zipfile.ZipInfo(info)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, data)
+    return buf.getvalue()
+
+
+def unix_entry(name, mode):
+    import zipfile
+    info = zipfile.ZipInfo(name)
+    info.create_system = 3
+    info.external_attr = mode << 16
+    return info
+
+
+put("UpdateArchive", "good.zip", zip_of([("Game/ReadMe.txt", b"Fernhollow\n"), ("Game/Data/", b""),
+                                         (unix_entry("Game/run", 0o100755), b"#!/bin/sh\n")]))
+put("UpdateArchive", "link.zip", zip_of([(unix_entry("link", 0o120777), b"/tmp"), ("link/x", b"x")]))
+put("UpdateArchive", "parent.zip", zip_of([("a/../../x", b"x")]))

@@ -77,6 +77,9 @@ class CurlInterface {
 
   // Upload progress in percent.
   float GetUploadProgress() const { return m_upload_progress; }
+  // The byte count the server's "Y <count>" reply to the last upload gave
+  // (0 for no reply or a reply of another form), whether or not it matched.
+  EngUInt32 GetServerCount() const { return m_server_count; }
 
  private:
   static size_t WriteMemoryCB(char* ptr, size_t size, size_t count, void* context);

@@ -76,14 +76,16 @@ static void OpenWithNotice(MWin* root) {
 
 static void OpenAfterExit() { VariousGoOnlineNow(various_online_str); }
 
-// The browser opens once the program's window and objects are gone.
+// The browser opens once the program's window and objects are gone. The
+// program ends at the end of the frame, not here: the caller is usually a
+// control of a screen that the program's end deletes.
 static void ExitThenOpen(MWin* root) {
   if (!eng_main_program) {
     OpenWithNotice(root);
     return;
   }
   eng_main_program->SetAfterExitCB(OpenAfterExit);
-  eng_main_program->Exit(1);
+  eng_main_program->SetExitingFlag();
 }
 
 static void Answered(char ok) {

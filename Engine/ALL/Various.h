@@ -22,7 +22,8 @@ void VariousSetGoOnlineGuiHandlers(const VariousGoOnlineGuiHandlers* handlers); 
 
 // Opens the address, first asking (with a GUI root and the ask flag of the
 // window mode), or ending the program first and opening it afterwards (with
-// the exit-first flag of the window mode). An address above 506 characters
+// the exit-first flag of the window mode: the program is asked to end after
+// the current frame, and the address opens after its exit). An address above 506 characters
 // is refused with "Path too long".
 void VariousGoOnline(MWin* root, const char* question, const char* url, char ask_in_full_screen,
                      char ask_in_window, char exit_first_in_full_screen, char exit_first_in_window);

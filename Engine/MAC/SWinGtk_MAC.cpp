@@ -55,6 +55,48 @@ void SetLabelAlign(GtkWidget* widget, int align) {
                                                : (align == SWIN_GTK_ALIGN_RIGHT ? GTK_JUSTIFY_RIGHT : GTK_JUSTIFY_CENTER));
 }
 
+// A read-only text field taller than two lines is a wrapped text view that
+// scrolls (a long server reply); a shorter one is a one-line entry.
+const int kMultilineHeight = 48;
+
+GtkTextView* TextViewOf(const SWinGtkDialog::Control* c) {
+  return static_cast<GtkTextView*>(g_object_get_data(G_OBJECT(c->widget), "swin-view"));
+}
+
+void SetEditText(const SWinGtkDialog::Control* c, const char* utf8) {
+  if (GtkTextView* view = TextViewOf(c)) {
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(view), utf8, -1);
+  } else {
+    gtk_entry_set_text(GTK_ENTRY(c->widget), utf8);
+  }
+}
+
+void SetEditAlign(const SWinGtkDialog::Control* c, int align) {
+  if (GtkTextView* view = TextViewOf(c)) {
+    gtk_text_view_set_justification(view, align == SWIN_GTK_ALIGN_LEFT    ? GTK_JUSTIFY_LEFT
+                                          : align == SWIN_GTK_ALIGN_RIGHT ? GTK_JUSTIFY_RIGHT
+                                                                          : GTK_JUSTIFY_CENTER);
+  } else {
+    gtk_entry_set_alignment(GTK_ENTRY(c->widget),
+                            align == SWIN_GTK_ALIGN_LEFT ? 0.0f : (align == SWIN_GTK_ALIGN_RIGHT ? 1.0f : 0.5f));
+  }
+}
+
+// The field's text as UTF-8 (owned by the caller through the string).
+std::string GetEditText(const SWinGtkDialog::Control* c) {
+  if (GtkTextView* view = TextViewOf(c)) {
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+  }
+  const char* text = gtk_entry_get_text(GTK_ENTRY(c->widget));
+  return text ? text : "";
+}
+
 }  // namespace
 
 char SWinGtkInit() {
@@ -121,6 +163,22 @@ char SWinGtkAddControl(SWinGtkDialog* dialog, int index, int type, int x, int y,
       break;
     case SWIN_GTK_EDIT_TEXT:
       // Shown, not typed into.
+      if (height >= kMultilineHeight) {
+        GtkWidget* view = gtk_text_view_new();
+        gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
+        gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
+        gtk_text_view_set_left_margin(GTK_TEXT_VIEW(view), 6);
+        gtk_text_view_set_right_margin(GTK_TEXT_VIEW(view), 6);
+        gtk_text_view_set_top_margin(GTK_TEXT_VIEW(view), 4);
+        gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), utf8.c_str(), -1);
+        widget = gtk_scrolled_window_new(nullptr, nullptr);
+        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(widget), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+        gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(widget), GTK_SHADOW_IN);
+        gtk_container_add(GTK_CONTAINER(widget), view);
+        gtk_widget_show(view);
+        g_object_set_data(G_OBJECT(widget), "swin-view", view);
+        break;
+      }
       widget = gtk_entry_new();
       gtk_entry_set_text(GTK_ENTRY(widget), utf8.c_str());
       gtk_editable_set_editable(GTK_EDITABLE(widget), FALSE);
@@ -142,7 +200,7 @@ char SWinGtkSetControlText(SWinGtkDialog* dialog, int index, const char* text) {
   if (!c) return 0;
   std::string utf8 = Utf8(text);
   if (c->type == SWIN_GTK_EDIT_TEXT) {
-    gtk_entry_set_text(GTK_ENTRY(c->widget), utf8.c_str());
+    SetEditText(c, utf8.c_str());
   } else if (c->type == SWIN_GTK_STATIC_TEXT) {
     gtk_label_set_text(GTK_LABEL(c->widget), utf8.c_str());
   } else {
@@ -160,8 +218,7 @@ char SWinGtkSetControlTextAlign(SWinGtkDialog* dialog, int index, int align) {
       SetLabelAlign(c->widget, align);
       return 1;
     case SWIN_GTK_EDIT_TEXT:
-      gtk_entry_set_alignment(GTK_ENTRY(c->widget),
-                              align == SWIN_GTK_ALIGN_LEFT ? 0.0f : (align == SWIN_GTK_ALIGN_RIGHT ? 1.0f : 0.5f));
+      SetEditAlign(c, align);
       return 1;
     case SWIN_GTK_PUSH_BUTTON: {
       GtkWidget* label = gtk_bin_get_child(GTK_BIN(c->widget));
@@ -177,9 +234,11 @@ char SWinGtkSetControlTextAlign(SWinGtkDialog* dialog, int index, int align) {
 char SWinGtkGetControlText(SWinGtkDialog* dialog, int index, char* buffer, int size) {
   SWinGtkDialog::Control* c = Find(dialog, index);
   if (!c || !buffer || size <= 0) return 0;
+  std::string edit;
   const char* text = nullptr;
   if (c->type == SWIN_GTK_EDIT_TEXT) {
-    text = gtk_entry_get_text(GTK_ENTRY(c->widget));
+    edit = GetEditText(c);
+    text = edit.c_str();
   } else if (c->type == SWIN_GTK_STATIC_TEXT) {
     text = gtk_label_get_text(GTK_LABEL(c->widget));
   } else {

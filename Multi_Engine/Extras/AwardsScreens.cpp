@@ -13,6 +13,7 @@
 #include "MWinDesktop.h"
 #include "MWinTabPanel.h"
 #include "MWinWindow.h"
+#include "ScreenLayout.h"
 
 namespace {
 
@@ -49,11 +50,6 @@ void TasksExtraRenderCB(MWinButton*, Dimension*, MWinTextureState, int, void* us
   static_cast<AwardsCC*>(user)->DrawMedals();
 }
 
-void CopyText(char* to, size_t size, const char* from) {
-  strncpy(to, from, size - 1);
-  to[size - 1] = 0;
-}
-
 }  // namespace
 
 // ---- the layout
@@ -62,25 +58,8 @@ char AwardsCollectionController::CreateCollection(MWin* mwin) {
   if (!mwin || !mwin->GetDesktop()) return 0;
   collection_ = mwin->GetDesktop()->AddCollection("Awards");
   if (!collection_) return 0;
-  MWinWindowCreateInfo info;
-  MWinInitWindowCreateInfo(&info, 0, 30, 640, 450);
-  info.has_title_bar = 1;
-  info.has_hide_button = 1;
-  info.has_extra_button = 1;
-  CopyText(info.title_text, sizeof(info.title_text), "Awards");
-  CopyText(info.title_texbut, sizeof(info.title_texbut), "MWIN_TEXBUT_DEFAULT");
-  CopyText(info.back_texbut, sizeof(info.back_texbut), "MWIN_TEXBUT_NONE");
-  CopyText(info.title_font, sizeof(info.title_font), "Main");
-  CopyText(info.hide_text, sizeof(info.hide_text), "Back");
-  CopyText(info.hide_texbut, sizeof(info.hide_texbut), "MWIN_TEXBUT_DEFAULT");
-  CopyText(info.extra_text, sizeof(info.extra_text), "Transfer");
-  CopyText(info.extra_texbut, sizeof(info.extra_texbut), "MWIN_TEXBUT_DEFAULT");
-  MainWin = collection_->AddWindow("MainWin", &info);
+  MainWin = ScreenLayoutAddTitledWindow(collection_, this, "Awards", nullptr, 1, "Back", nullptr, "Transfer");
   if (!MainWin) return 0;
-  MainWin->SetTitleTextColour(1, 1, 1, 0.7f);
-  MainWin->SetTitleTextScale(1, 1);
-  MainWin->SetTitleTextAlign(MWIN_ALIGN_CENTRE);
-  MainWin->SetController(this);
   bg_ = MainWin->AddButton("Bg", MWIN_BT_PUSH, "Back1", "", 20, 5, 600, 440);
   if (bg_) {
     bg_->SetFont("Main");

@@ -2,7 +2,10 @@
 
 #include <GL/glew.h>
 
+#include <stb_image_write.h>
+
 #include <cstdio>
+#include <cstring>
 
 TestPixel ReadFramebufferPixel(int x, int y, int height) {
   unsigned char p[4] = {0, 0, 0, 0};
@@ -20,4 +23,15 @@ void WriteSolidTga(const std::string& path, unsigned char r, unsigned char g, un
     fwrite(px, 1, 4, f);
   }
   fclose(f);
+}
+
+std::vector<unsigned char> TestSaveFramebufferPng(int width, int height, const std::string& path) {
+  const size_t row = static_cast<size_t>(width) * 4;
+  std::vector<unsigned char> raw(row * static_cast<size_t>(height)), img(raw.size());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  for (int y = 0; y < height; y++) memcpy(&img[y * row], &raw[(height - 1 - y) * row], row);
+  for (size_t i = 3; i < img.size(); i += 4) img[i] = 255;
+  stbi_write_png(path.c_str(), width, height, 4, img.data(), static_cast<int>(row));
+  return img;
 }

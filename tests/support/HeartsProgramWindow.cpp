@@ -6,18 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <stb_image_write.h>
-
 #include <GL/gl.h>
 
 #include "EngMainClock.h"
 #include "EngProgram.h"
 #include "EngSDL_MAC.h"
+#include "EngTestGL.h"
 #include "EngWindow.h"
 #include "Game.h"
 #include "HeartsScreens.h"
 #include "MWin.h"
 #include "MWinButton.h"
+#include "MWinWindow.h"
 #include "Program.h"
 #include "StartupSettingsSeed.h"
 
@@ -71,6 +71,19 @@ void HeartsProgramWindow::PressButton(MWinButton* b) {
   ASSERT_TRUE(b->IsEnabled()) << b->GetID();
   Dimension* a = b->GetActualArea();
   ClickAt(a->x + a->width / 2, a->y + a->height / 2);
+}
+
+void HeartsProgramWindow::NewPlayerToMainMenu(const char* name) {
+  Frames(3);
+  OpenNewPlayerScreen();
+  if (game_->GetMWin()->PopupIsOn()) Key(SDLK_ESCAPE);  // the first-start name proposal
+  Frames(2);
+  Press("UserNew", "Name");
+  Type(name);
+  Key(SDLK_RETURN);
+  Frames(8);
+  Press("UserNew", "Continue");
+  ASSERT_EQ(Current(), EngFourCharID("MAIN"));
 }
 
 void HeartsProgramWindow::Frame(bool draw) {
@@ -159,17 +172,23 @@ void HeartsProgramWindow::Type(const char* text) {
 
 std::vector<unsigned char> HeartsProgramWindow::Screenshot(const char* name) {
   game_->Render();
-  const int w = eng_main_window_width, h = eng_main_window_height;
-  std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4), flipped(rgba.size());
   glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  for (int y = 0; y < h; y++) {
-    memcpy(&flipped[static_cast<size_t>(y) * w * 4], &rgba[static_cast<size_t>(h - 1 - y) * w * 4],
-           static_cast<size_t>(w) * 4);
-  }
-  for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-  stbi_write_png((ScreenshotDir() + "/" + name).c_str(), w, h, 4, flipped.data(), w * 4);
-  return flipped;
+  return TestSaveFramebufferPng(eng_main_window_width, eng_main_window_height, ScreenshotDir() + "/" + name);
+}
+
+void HeartsProgramWindow::Choose(MWinButton* choice, int n) {
+  ASSERT_NE(choice, nullptr);
+  const Dimension a = *choice->GetActualArea();
+  float x = a.x;
+  for (int i = 0; i < n; i++) x += choice->ChoiceGetItemWidth(i);
+  ClickAt(x + choice->ChoiceGetItemWidth(n) / 2, a.y + a.height / 2);
+}
+
+void HeartsProgramWindow::PressBack(MWinWindow* window) {
+  ASSERT_NE(window, nullptr);
+  MWinButton* back = window->GetHideButton();
+  ASSERT_NE(back, nullptr);
+  ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
 }
 
 void HeartsProgramWindow::Shot(const char* name) {

@@ -15,6 +15,7 @@
 class Game;
 class HeartsScreens;
 class MWinButton;
+class MWinWindow;
 class Program;
 
 class HeartsProgramWindow : public ::testing::Test {
@@ -58,10 +59,19 @@ class HeartsProgramWindow : public ::testing::Test {
   // From the players screen to the new player screen: "New" leads through
   // the account choice, whose "Create offline account" opens it.
   void OpenNewPlayerScreen();
+  // A click on entry n of a choice control, its entries side by side.
+  void Choose(MWinButton* choice, int n);
+  // A click on a window's own Back (hide) button.
+  void PressBack(MWinWindow* window);
+  // From the start screen: a new player of that name (no country chosen),
+  // up to the main menu.
+  void NewPlayerToMainMenu(const char* name);
 
   TempDir data_;  // also the player's home folder
-  std::string old_home_;
   Program* program_ = nullptr;
   Game* game_ = nullptr;
   int clicks_ = 0;
+
+ private:
+  std::string old_home_;
 };

@@ -64,3 +64,11 @@ void MWinTestRoot::Type(const char* text) {
 char MWinTestRoot::Wheel(int amount) { return mwin->ProcessInput(ENG_INPUT_WHEEL, amount, 0); }
 
 void MWinTestRoot::Hold(int key, char down) { MWinSeamSetKeyDown(key, down ? 2 : 0); }
+
+std::string MWinTestPopup(MWin* mwin) {
+  if (!mwin || !mwin->PopupIsOn()) return "";
+  MWinWindow* w = mwin->PopupGetWindow();
+  MWinButton* msg = w ? w->GetButtonFromID("MSG", 0) : nullptr;
+  const std::string title = w && w->GetTitleText() ? w->GetTitleText() : "";
+  return title + "|" + (msg && msg->GetTextP() ? msg->GetTextP() : "");
+}

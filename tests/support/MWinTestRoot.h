@@ -4,6 +4,8 @@
 // input helpers that go through MWin::ProcessInput as the platform does.
 #pragma once
 
+#include <string>
+
 #include "EngFont.h"
 #include "MWin.h"
 #include "MWinButton.h"
@@ -41,3 +43,6 @@ class MWinTestRoot {
   // Holds or releases a modifier slot (228 Shift .. 231 Command).
   void Hold(int key, char down);
 };
+
+// The open popup of a toolkit as "title|text" ("" when none is open).
+std::string MWinTestPopup(MWin* mwin);

@@ -1334,6 +1334,288 @@ TEST_PREFIX_ROUTES = [
 
 ROUTES["/facebook/fernhollow_app/invite2.php"] = Handler.fb_invite_done
 
+
+# ------------------------------------------ deck uploads, updates, tournaments
+#
+# The deck scripts (check, upload, final request, connection test), the
+# archives an update or a product download fetches, and test answers for the
+# version check and the tournament script. Test pages: GET /_test/extras (the
+# deck requests and uploads seen, as JSON) and POST /_test/extras with JSON
+# "deck_check_reply", "deck_final_reply", "deck_upload_delta", "update_reply"
+# and "tours_reply" (null clears an answer).
+
+DECK_VERSION = 430
+DECK_HEAD = 576
+DECK_MAX_INFLATED = 64 * 1024 * 1024
+DECK_EXTENSIONS = {"png", "tga", "jpg", "bmp", "gif"}
+PLATFORM_LETTERS = set("MWIPALRSFrBb")
+# Part k (1 to 7) is present exactly when its element is the deck's own
+# picture: type 1, for the aces any type above 0.
+DECK_PART_TYPE = {1: 0, 2: 1, 3: 2, 4: 3, 5: 4, 6: 5, 7: 6}
+
+
+class ExtrasState:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.deck_checks = []     # queries of check requests
+        self.deck_finals = []     # queries of final requests
+        self.deck_uploads = []    # decoded uploads
+        self.deck_check_reply = None
+        self.deck_final_reply = None
+        self.deck_upload_delta = 0
+        self.update_reply = None
+        self.tours_reply = None
+
+
+EXTRAS = ExtrasState()
+
+
+def deck_player_name(digits):
+    """The player's name sent as three decimal digits a byte."""
+    if not digits.isdigit() or len(digits) % 3 or len(digits) > 60:
+        raise ValueError("bad name digits")
+    values = [int(digits[i:i + 3]) for i in range(0, len(digits), 3)]
+    if any(v > 255 for v in values):
+        raise ValueError("byte above 255")
+    return bytes(values).decode("latin-1")
+
+
+def deck_query(handler):
+    p = handler.params
+    if p.get("p", "") not in PLATFORM_LETTERS or not p.get("game") or not p.get("uid", "").isdigit():
+        raise ValueError("bad query")
+    return {"game": p["game"], "v": p.get("v", ""), "platform": p["p"],
+            "name": deck_player_name(p.get("un", "")), "uid": int(p["uid"])}
+
+
+def deck_check_or_final(handler, _path):
+    """One leading byte, the answer letter at index 1 and its text from index 3."""
+    query = deck_query(handler)
+    if handler.params.get("check") == "1":
+        with EXTRAS.lock:
+            EXTRAS.deck_checks.append(query)
+            seeded = EXTRAS.deck_check_reply
+        if seeded is not None:
+            return handler.reply(seeded)
+        if query["v"] != str(DECK_VERSION):
+            return handler.reply(" V %s %d" % (query["v"], DECK_VERSION))
+        return handler.reply(" Y Go ahead")
+    with EXTRAS.lock:
+        EXTRAS.deck_finals.append(query)
+        seeded = EXTRAS.deck_final_reply
+    return handler.reply(seeded if seeded is not None else " Y Thank you")
+
+
+def c_text(data, size):
+    """A zero-terminated text in a field of size bytes."""
+    field = data[:size]
+    end = field.find(b"\0")
+    if end < 0:
+        raise ValueError("unterminated field")
+    return field[:end].decode("latin-1")
+
+
+def deck_settings_ok(record):
+    """The 204-byte CardsGenSettings record: finite floats, small counts."""
+    import math
+    import struct
+    floats = [0, 8, 12, 16, 20, 24, 28, 32, 40, 44, 48, 52, 64, 68, 72, 76] + \
+        list(range(80, 128, 4)) + [136, 140, 144, 148, 160, 164, 168, 172, 176, 180, 188, 192, 196, 200]
+    for off in floats:
+        v = struct.unpack_from("<f", record, off)[0]
+        if not math.isfinite(v) or abs(v) > 1e6:
+            return False
+    for off in (56, 132, 156, 184):
+        if not 0 <= struct.unpack_from("<i", record, off)[0] <= 16:
+            return False
+    return True
+
+
+def decode_deck(body):
+    """The upload's inflated buffer checked and summed up (ValueError if bad)."""
+    import struct
+    d = zlib.decompressobj()
+    raw = d.decompress(body, DECK_MAX_INFLATED + 1)
+    if len(raw) > DECK_MAX_INFLATED or d.unconsumed_tail or not d.eof:
+        raise ValueError("not one whole zlib stream within the size limit")
+    if len(raw) < DECK_HEAD + 44:
+        raise ValueError("short deck")
+    if raw[64] != 0 or raw[271] != 0 or raw[304:308] != b"\x01\x01\x01\x00":
+        raise ValueError("bad head")
+    types = list(struct.unpack_from("<7i", raw, 308))
+    indices = list(struct.unpack_from("<8i", raw, 336))
+    if any(not 0 <= t <= 3 for t in types) or any(not 0 <= i < 1000 for i in indices) or raw[368] > 1:
+        raise ValueError("bad element choices")
+    if not deck_settings_ok(raw[372:576]):
+        raise ValueError("bad deck settings")
+    parts = []
+    at = DECK_HEAD
+    for k in range(11):
+        if at + 4 > len(raw):
+            raise ValueError("cut part")
+        n = struct.unpack_from("<i", raw, at)[0]
+        at += 4
+        if n < 0 or (n > 0 and (n < 3 or at + n > len(raw))):
+            raise ValueError("bad part size")
+        t = DECK_PART_TYPE.get(k)
+        own = t is not None and (types[t] > 0 if k == 4 else types[t] == 1)
+        if (n > 0) != own:
+            raise ValueError("part %d does not match its element type" % k)
+        ext = raw[at:at + 3].decode("latin-1") if n else ""
+        if n and ext.lower() not in DECK_EXTENSIONS:
+            raise ValueError("bad picture type")
+        parts.append({"size": n, "ext": ext})
+        at += n
+    if at != len(raw):
+        raise ValueError("trailing bytes")
+    return {"publisher": c_text(raw[0:144], 65), "country": c_text(raw[144:272], 128),
+            "deck": c_text(raw[272:304], 32), "types": types, "indices": indices,
+            "center_pip": raw[368], "raw_size": len(raw), "parts": parts}
+
+
+def deck_upload(handler, _path):
+    if (handler.headers.get("Content-Type") or "").split(";")[0].strip() != "text/xml":
+        return handler.reply("X BADTYPE")
+    try:
+        deck = decode_deck(handler.body)
+    except (ValueError, zlib.error) as e:
+        return handler.reply("X BADDECK %s" % e)
+    deck["sent_size"] = len(handler.body)
+    with EXTRAS.lock:
+        EXTRAS.deck_uploads.append(deck)
+        delta = EXTRAS.deck_upload_delta
+    return handler.reply("Y %d" % (len(handler.body) + delta))
+
+
+def deck_upload_test(handler, _path):
+    return handler.reply("Y %d" % len(handler.body))
+
+
+def zip_bytes(entries):
+    """A zip made from (ZipInfo or name, bytes) pairs, deflated."""
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+        for info, data in entries:
+            z.writestr(info, data)
+    return buf.getvalue()
+
+
+def unix_entry(name, mode):
+    info = zipfile.ZipInfo(name)
+    info.create_system = 3
+    info.external_attr = mode << 16
+    return info
+
+
+def hostile_absolute():
+    info = zipfile.ZipInfo("x")
+    # ZipInfo keeps names as given; set the absolute name after construction.
+    info.filename = "/tmp/fh-absolute-entry.txt"
+    return info
+
+
+ARCHIVES = {
+    "Good.zip": lambda: zip_bytes([
+        ("Fernhollow Spades/ReadMe.txt", b"Fernhollow Spades\nUnpack and enjoy.\n"),
+        (unix_entry("Fernhollow Spades/bin/spades", 0o100755), b"#!/bin/sh\necho spades\n"),
+        ("Fernhollow Spades/Resources/", b""),
+        ("Fernhollow Spades/Resources/Table.dat", bytes(range(256)) * 16)]),
+    "Traversal.zip": lambda: zip_bytes([("ok.txt", b"fine"), ("a/../../fh-traversal.txt", b"escaped")]),
+    "Absolute.zip": lambda: zip_bytes([("ok.txt", b"fine"), (hostile_absolute(), b"escaped")]),
+    "Symlink.zip": lambda: zip_bytes([(unix_entry("link", 0o120777), b"/tmp"),
+                                      ("link/fh-symlink.txt", b"escaped")]),
+    "Bomb.zip": lambda: zip_bytes([("zeros.bin", bytes(64 * 1024 * 1024))]),
+}
+ARCHIVE_CACHE = {}
+
+
+def archive(handler, path):
+    name = path[len("/archives/"):]
+    # Moved files: to the archive itself, to another protocol, or nowhere.
+    if name.startswith("moved/"):
+        return handler.redirect("/archives/" + name[len("moved/"):])
+    if name.startswith("away/"):
+        return handler.redirect("ftp://127.0.0.1/" + name[len("away/"):])
+    if name == "Nowhere.zip":
+        return handler.reply("Moved", status=302)
+    if name == "Slow.zip":
+        # Headers and a first piece at once, then one piece a second.
+        data = ARCHIVES["Good.zip"]()
+        handler.send_response(200)
+        handler.send_header("Content-Type", "application/zip")
+        handler.send_header("Content-Length", str(len(data)))
+        handler.end_headers()
+        try:
+            for i in range(0, len(data), 64):
+                handler.wfile.write(data[i:i + 64])
+                handler.wfile.flush()
+                time.sleep(1)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+        handler.close_connection = True
+        return None
+    make = ARCHIVES.get(name)
+    if make is None:
+        return handler.reply("Not found", status=404)
+    with EXTRAS.lock:
+        if name not in ARCHIVE_CACHE:
+            ARCHIVE_CACHE[name] = make()
+        data = ARCHIVE_CACHE[name]
+    return handler.reply(data, ctype="application/zip")
+
+
+def product(handler, path):
+    """A product download: "<Name>.zip" holding a folder of that name."""
+    m = re.match(r"^/products/([A-Za-z]+)\.zip$", path)
+    if not m:
+        return handler.reply("Not found", status=404)
+    name = m.group(1)
+    return handler.reply(zip_bytes([("Fernhollow %s/ReadMe.txt" % name,
+                                     ("Fernhollow %s\n" % name).encode())]),
+                         ctype="application/zip")
+
+
+def check_version_or_seeded(handler, path):
+    with EXTRAS.lock:
+        seeded = EXTRAS.update_reply
+    if seeded is not None:
+        return handler.reply(seeded.replace("{base}", base_of(handler, "maker")))
+    return Handler.check_version(handler, path)
+
+
+def tours_or_seeded(handler, path):
+    with EXTRAS.lock:
+        seeded = EXTRAS.tours_reply
+    if seeded is not None:
+        return handler.reply(seeded)
+    return Handler.tours(handler, path)
+
+
+def extras_control(handler, _path):
+    if handler.command == "POST":
+        seed = json.loads(handler.body.decode("utf-8"))
+        with EXTRAS.lock:
+            for k in ("deck_check_reply", "deck_final_reply", "deck_upload_delta", "update_reply",
+                      "tours_reply"):
+                if k in seed:
+                    setattr(EXTRAS, k, seed[k] if seed[k] is not None or k != "deck_upload_delta" else 0)
+        return handler.reply("Y")
+    with EXTRAS.lock:
+        return handler.reply(json.dumps({"deck_checks": EXTRAS.deck_checks,
+                                         "deck_finals": EXTRAS.deck_finals,
+                                         "deck_uploads": EXTRAS.deck_uploads}),
+                             ctype="application/json")
+
+
+ROUTES["/cgi-bin/common/decks/CheckOrSendEmail.cgi"] = deck_check_or_final
+ROUTES["/cgi-bin/common/decks/UploadDeck.cgi"] = deck_upload
+ROUTES["/cgi-bin/common/decks/UploadTest.cgi"] = deck_upload_test
+ROUTES["/cgi-bin/common/updater/CheckVersionV2.cgi"] = check_version_or_seeded
+ROUTES["/networking/ToursMain.php"] = tours_or_seeded
+ROUTES["/_test/extras"] = extras_control
+PREFIX_ROUTES.insert(0, ("/archives/", archive))
+PREFIX_ROUTES.insert(0, ("/products/", product))
+
 ROLE_ROUTES = {
     "maker": (ROUTES, PREFIX_ROUTES),
     "fbgraph": ({"/oauth/authorize": Handler.fb_authorize, "/me": Handler.fb_me,

@@ -8,6 +8,7 @@
 #include "HeartsDeck.h"
 #include "HeartsScreens.h"
 #include "HelpScreen.h"
+#include "Program.h"
 #include "Resolution.h"
 #include "UserClass.h"
 
@@ -54,6 +55,15 @@ void HeartsCardScreens::Rebind() {
   host_.editor = o->deckgen.editor;
   host_.options_screen_done = CardScreensDone;
   host_.context = game_;
+  // The deck upload's player: the loaded one, else nobody.
+  static const EngUInt16 kNoPlayerId = 0;
+  UserInfo* info = user && user->IsLoaded() ? user->GetInfo() : nullptr;
+  host_.publisher_name = o->deckgen.upload_name;
+  host_.player_name = info ? info->name : "";
+  host_.country_code = info ? info->country_code : "";
+  host_.player_id = info ? &info->number : &kNoPlayerId;
+  host_.show_startup_window = &resolution.show_startup_window;
+  host_.compact_game_name = MainGetCompactGameName();
 }
 
 void HeartsCardScreens::ResetVars() {

@@ -1,9 +1,10 @@
 // The card screens in the game: the card library's decks screen 'cDEK', deck
-// generator 'cDGN' and print screen 'cPRT', registered through its registrar,
-// with the host they edit through filled from the game: the table's card
-// loader bound to the loaded player's deck options (so a deck or back chosen
-// shows on the table), the player's deck-screen settings, the start-up card
-// texture quality and the game's stage byte. Without a loaded player the host
+// generator 'cDGN', print screen 'cPRT' and upload screen 'cPUB', registered
+// through its registrar, with the host they edit through filled from the
+// game: the table's card loader bound to the loaded player's deck options
+// (so a deck or back chosen shows on the table), the player's deck-screen
+// settings and upload details, the start-up card texture quality and the
+// game's stage byte. Without a loaded player the host
 // points at a new player's settings kept here, so it never holds a pointer
 // into a record that is gone. Main thread only.
 #pragma once
@@ -24,7 +25,7 @@ class HeartsCardScreens {
   HeartsCardScreens(const HeartsCardScreens&) = delete;
   HeartsCardScreens& operator=(const HeartsCardScreens&) = delete;
 
-  // Registers 'cDEK', 'cDGN' and 'cPRT' in that order; 1 when all did.
+  // Registers 'cDEK', 'cDGN', 'cPRT' and 'cPUB' in that order; 1 when all did.
   char AddScreens();
   // Fills the host from the game again. The game's screen set calls it
   // before every screen start and change, so the player loaded since is the

@@ -4,12 +4,15 @@
 
 #include "AboutLayout.h"
 #include "AccountScreens.h"
+#include "Account.h"
 #include "AwardsScreens.h"
 #include "DisplayCC.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngMemory.h"
 #include "Game.h"
+#include "GameAds.h"
+#include "GameAdsCC.h"
 #include "GameMisc.h"
 #include "GameTime.h"
 #include "GeneralCC.h"
@@ -30,6 +33,8 @@
 #include "StartupCC.h"
 #include "StatsScreen.h"
 #include "SystemCC.h"
+#include "TourScreens.h"
+#include "Tours.h"
 #include "UserClass.h"
 #include "UserScreens.h"
 
@@ -53,6 +58,9 @@ static Awards* GameAwardsCB(void* context) {
   HeartsAwards* awards = context ? static_cast<Game*>(context)->GetAwards() : nullptr;
   return awards ? awards->GetAwards() : nullptr;
 }
+
+// The game's tournament client for the tournament screens.
+static Tours* GameToursCB(void* context) { return static_cast<HeartsScreens*>(context)->GetTours(); }
 
 namespace {
 
@@ -133,6 +141,8 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   ScreenSlotOwn(GetOwnSlot(HELP_SCREEN_ID), help_);
   pause_ = new PauseCC(this);
   ScreenSlotOwn(GetOwnSlot(PAUSE_SCREEN_ID), pause_);
+  game_ads_ = new GameAdsCC(this);
+  ScreenSlotOwn(GetOwnSlot(GAME_ADS_SCREEN_ID), game_ads_);
 
   if (game_) {
     options_hooks_.context = game_;
@@ -198,13 +208,7 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   users_ = new UserScreens(this);
   mp_ = new MpScreens(this);
   accounts_ = new AccountScreens(this);
-  // The deck upload, tour and friends registrars' screens, in their
-  // registration order; their subsystems are not part of this build.
-  missing_ = {{EngFourCharID("cPUB"), "PublishCC", nullptr, nullptr},
-              {EngFourCharID("tTOU"), "ToursCC", nullptr, nullptr},
-              {EngFourCharID("tVIW"), "TourViewCC", nullptr, nullptr},
-              {EngFourCharID("tNEW"), "TourNewCC", nullptr, nullptr},
-              {EngFourCharID("tLSE"), "TourLeagueSetupCC", nullptr, nullptr}};
+  tour_screens_ = new TourScreens(this, GameToursCB, this);
   awards_ = new AwardsScreens(this, GameAwardsCB, game_);
 }
 
@@ -224,7 +228,13 @@ HeartsScreens::~HeartsScreens() {
   accounts_ = nullptr;
   delete cards_;
   cards_ = nullptr;
+  delete tour_screens_;
+  tour_screens_ = nullptr;
+  delete tours_;
+  tours_ = nullptr;
   ScreenSlotsDestroy(&own_);
+  game_ads_ = nullptr;
+  GameAdsExit();
   main_ = nullptr;
   rules_ = nullptr;
   players_ = nullptr;
@@ -249,17 +259,13 @@ char HeartsScreens::SetupProgramScreens() {
   char ok = ScreenSlotsRegister(__PRETTY_FUNCTION__, this, own_);
   if (!modules_->AddScreens()) ok = 0;
   if (!users_->AddScreens(1)) ok = 0;
-  // The network, card and account registrars come between the players' and
-  // the awards screens; the screens this build lacks are logged as not
-  // available. The card screens come before the deck upload screen, the
-  // account screens after it.
+  // The network, card, account and tournament registrars come between the
+  // players' and the awards screens (the screens this build lacks are logged
+  // as not available by their registrars).
   if (!mp_->AddScreens()) ok = 0;
   if (!cards_->AddScreens()) ok = 0;
-  const auto upload = std::find_if(missing_.begin(), missing_.end(),
-                                   [](const ScreenSlot& s) { return s.id == EngFourCharID("cPUB"); });
-  ScreenSlotsRegister(__PRETTY_FUNCTION__, this, std::vector<ScreenSlot>(missing_.begin(), upload + 1));
   if (!accounts_->AddScreens()) ok = 0;
-  ScreenSlotsRegister(__PRETTY_FUNCTION__, this, std::vector<ScreenSlot>(upload + 1, missing_.end()));
+  if (!tour_screens_->AddScreens()) ok = 0;
   if (!awards_->AddScreens()) ok = 0;
   DebugInfoAlt(__PRETTY_FUNCTION__, "Screen 'fCON' (FConnsCC) is not available.");
   users_->SetStartingScreenToUsersScreen();
@@ -304,7 +310,9 @@ char HeartsScreens::CreateGraphics() {
   if (modules_ && !modules_->CreateGraphics()) ok = 0;
   if (cards_) cards_->CreateGraphics();
   if (accounts_) accounts_->CreateGraphics();
+  if (tour_screens_) tour_screens_->CreateGraphics();
   if (main_ && GetCurrentScreen() == MAIN_SCREEN_ID) main_->CreateGraphics();
+  if (game_ads_ && GetCurrentScreen() == GAME_ADS_SCREEN_ID) game_ads_->CreateGraphics();
   if (players_ && GetCurrentScreen() == PLAYERS_SCREEN_ID) players_->CreateGraphics();
   return ok;
 }
@@ -315,6 +323,21 @@ void HeartsScreens::DestroyGraphics() {
   if (modules_) modules_->DestroyGraphics();
   if (cards_) cards_->DestroyGraphics();
   if (accounts_) accounts_->DestroyGraphics();
+  if (tour_screens_) tour_screens_->DestroyGraphics();
   if (main_) main_->DestroyGraphics();
+  if (game_ads_) game_ads_->DestroyGraphics();
   if (players_) players_->DestroyGraphics();
+}
+
+Tours* HeartsScreens::GetTours() {
+  // One client for the game; its account is the loaded player's.
+  UserClass* user = UserFromGameIfAny(game_);
+  Account* account = user && user->IsLoaded() ? user->GetAccount() : nullptr;
+  if (!game_ || !account) return nullptr;
+  if (!tours_) {
+    tours_ = new Tours(game_, account, "Hearts");
+  } else {
+    tours_->SetAccount(account);
+  }
+  return tours_;
 }

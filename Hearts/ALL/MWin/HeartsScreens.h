@@ -18,6 +18,7 @@
 
 class AccountScreens;
 class AwardsScreens;
+class GameAdsCC;
 class HeartsCardScreens;
 class HelpCC;
 class MainCC;
@@ -27,6 +28,8 @@ class PauseCC;
 class PlayersCC;
 class RulesCC;
 class StatsCC;
+class TourScreens;
+class Tours;
 class UserScreens;
 
 extern const euint MAIN_SCREEN_ID, ABOUT_SCREEN_ID, OPTIONS_SCREEN_ID, RULES_SCREEN_ID, PLAYERS_SCREEN_ID,
@@ -69,13 +72,17 @@ class HeartsScreens : public MWinScreens {
   AwardsScreens* GetAwardsScreens() const { return awards_; }
   AccountScreens* GetAccountScreens() const { return accounts_; }
   HeartsCardScreens* GetCardScreens() const { return cards_; }
+  GameAdsCC* GetGameAdsCC() const { return game_ads_; }
+  TourScreens* GetTourScreens() const { return tour_screens_; }
+  // The game's tournament client, made at the first call; null without a
+  // loaded player (it works for the player's account).
+  Tours* GetTours();
   // The slot of one of the game's own screens, or null.
   ScreenSlot* GetOwnSlot(euint id) { return ScreenSlotsFind(&own_, id); }
 
  private:
   Game* game_;
   std::vector<ScreenSlot> own_;      // the game's own screens, in registration order
-  std::vector<ScreenSlot> missing_;  // screens of registrars this build does not have
   MainCC* main_ = nullptr;
   HelpCC* help_ = nullptr;
   RulesCC* rules_ = nullptr;
@@ -93,4 +100,7 @@ class HeartsScreens : public MWinScreens {
   AwardsScreens* awards_ = nullptr;
   HeartsCardScreens* cards_ = nullptr;
   AccountScreens* accounts_ = nullptr;
+  GameAdsCC* game_ads_ = nullptr;
+  TourScreens* tour_screens_ = nullptr;
+  Tours* tours_ = nullptr;
 };

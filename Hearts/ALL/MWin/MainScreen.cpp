@@ -2,19 +2,24 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Account.h"
 #include "EngDebug.h"
 #include "EngLanguages.h"
 #include "EngMainClock.h"
 #include "EngMisc.h"
+#include "EngSettings.h"
 #include "EngTexture.h"
 #include "Game.h"
+#include "GameAds.h"
+#include "GameAdsCC.h"
 #include "GameUser.h"
 #include "HeartsLayout.h"
 #include "HeartsScreens.h"
 #include "UserClass.h"
 #include "UsersScreen.h"
+#include "Various.h"
 
 extern float eng_main_frames_per_second;
 
@@ -275,20 +280,30 @@ void MainCC::RankingsCB() {
 }
 
 void MainCC::OtherGamesCB() {
+  GameAdsSetupAdsToBeIncluded();
+  HeartsScreens* screens = dynamic_cast<HeartsScreens*>(screens_);
+  GameAdsCC* ads = screens ? screens->GetGameAdsCC() : nullptr;
+  DebugAssertAlt(ads != nullptr, __PRETTY_FUNCTION__, "No game ads CC.");
+  if (!ads) return;
+  ads->UseBrowseStyle();
+  ads->CustomiseAppearence(0, 1.0f, 0.75f);
+  const std::string path = std::string(EngSettingsGetString(VARIOUS_SETTING_WEB_SITE, VARIOUS_DEFAULT_WEB_SITE)) + "/";
+  UserOptions* options = game_ ? GameUserGetOptions(game_->GetUser()) : nullptr;
+  GameAdsSetInternetLinksPath(path.c_str(), "HeartsLinux", game_ ? GameUserGetName(game_->GetUser()) : "");
   unsigned char* seen = game_ ? GameUserOtherGamesSeen(game_->GetUser()) : nullptr;
   if (seen && *seen == 0) {
-    // Used once: the label stops alternating and keeps its own text.
+    // Used once: the list opens on the all-in-one entry, and the label stops
+    // alternating and keeps its own text.
+    if (options) options->other_games_counter = GAME_ADS_ALL_IN_ONE_AD;
     *seen = 14;
     if (OtherGames) {
       OtherGames->SetText("Other Games");
       OtherGames->SetTextColour(1, 1, 1, 0.7f);
     }
   }
-  if (ScreenExists(EngFourCharID("GADS"))) {
-    Goto("GADS");
-  } else {
-    ShowNotAvailable("Screen 'GADS' (GameAdsCC)");
-  }
+  // The list keeps the entry shown in the player's record.
+  if (options) GameAdsSetGameAdInt16Variable(&options->other_games_counter);
+  Goto("GADS");
 }
 
 void MainCC::MpGameCB() {

@@ -373,6 +373,8 @@ void Game::Render() {
 
 void Game::RenderMenuBg() {
   if (!menu_background_ok_ || !eng_main_device) return;
+  // The other-games screen shows its pictures on the plain cleared screen.
+  if (screens_ && screens_->AreScreensOn() && screens_->GetCurrentScreen() == EngFourCharID("GADS")) return;
   const char switched = eng_main_device->PrepareFor2DIfNeeded(1);
   menu_bg_->Draw();
   if (switched) eng_main_device->RestoreAfter2D();

@@ -22,8 +22,10 @@
 #include "Modules.h"
 #include "PrefFolder.h"
 #include "Resolution.h"
+#include "ResolutionDialog.h"
 #include "Scripts.h"
 #include "Sounds.h"
+#include "Updater.h"
 #include "Various.h"
 
 namespace {
@@ -69,8 +71,10 @@ char MainCreateAndInitMainProgram(void* context, int argc, char** argv, int* exi
     PrefFolderMoveOldFolderIfExistsToApplicationSupportFolder_MAC(kDataFolderName);
     PrefFolderSetup(kDataFolderName, 1, "LogFile.txt", 1);
     PrefFolderMoveOldUsersIfAnyToNewFolder(PREF_FOLDER_EARLIER_EDITION_NAME, kDataFolderName);
-    ResolutionSetupModule(7, 0, kGameVersion, kSettingsVersion, MainGetResolutionLinkCB, kResolutionFlags,
-                          kResolutionNames);
+    ResolutionSetupModule(UPDATER_PROGRAM_HEARTS, UPDATER_TYPE_FULL, kGameVersion, kSettingsVersion,
+                          MainGetResolutionLinkCB, kResolutionFlags, kResolutionNames);
+    // The start-up window's version check.
+    ResolutionSetUpdaterHook(Updater);
     ResolutionLoadSettings();
   }
   main_program = new Program();

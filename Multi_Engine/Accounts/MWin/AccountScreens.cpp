@@ -41,8 +41,10 @@ char AccountScreensBuild(MWin* mwin, MWinCollectionController* controller, const
                          const char* title, float height, const ScreenLayoutRow* rows, int count,
                          MWinButton** const* slots, MWinCollection** collection, MWinWindow** window) {
   *collection = ScreenLayoutAddCollection(mwin, nullptr, collection_id);
-  *window = title ? ScreenLayoutAddTitledWindow(*collection, controller, 0, 30, 640, height, title, "Back")
+  *window = title ? ScreenLayoutAddTitledWindow(*collection, controller, title, nullptr, 1.1f, "Back", nullptr, nullptr,
+                                                height)
                   : ScreenLayoutAddPlainWindow(*collection, controller);
+  if (title && *window) (*window)->SetExtraSize(0, 0);
   if (!*window) {
     for (int i = 0; i < count; i++) *slots[i] = nullptr;
     return 0;

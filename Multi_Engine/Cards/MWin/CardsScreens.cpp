@@ -6,6 +6,7 @@
 
 #include "CardsFiles.h"
 #include "CardsPrint.h"
+#include "CardsPublish.h"
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngLanguages.h"
@@ -21,6 +22,7 @@
 #include "MWinWindow.h"
 #include "OptionsCC.h"
 #include "PrefFolder.h"
+#include "ScreenLayout.h"
 
 const char* CardsText(const char* token) { return EngLanguagesGetStringIfExists(token, token); }
 
@@ -61,31 +63,7 @@ const char* const NONE = "MWIN_TEXBUT_NONE";
 
 MWinWindow* AddMainWindow(MWinCollectionController* cc, MWinCollection* coll, const char* title, float title_sy,
                           const char* hide_text, const char* extra_text) {
-  MWinWindowCreateInfo info;
-  MWinInitWindowCreateInfo(&info, 0, 30, 640, 450);
-  info.has_title_bar = 1;
-  info.has_hide_button = 1;
-  info.has_extra_button = extra_text ? 1 : 0;
-  EngSafeStrcpy(info.title_text, title, sizeof(info.title_text));
-  EngSafeStrcpy(info.title_texbut, DEF, sizeof(info.title_texbut));
-  EngSafeStrcpy(info.back_texbut, NONE, sizeof(info.back_texbut));
-  EngSafeStrcpy(info.title_font, "Main", sizeof(info.title_font));
-  EngSafeStrcpy(info.hide_text, hide_text, sizeof(info.hide_text));
-  EngSafeStrcpy(info.hide_texbut, DEF, sizeof(info.hide_texbut));
-  if (extra_text) {
-    EngSafeStrcpy(info.extra_text, extra_text, sizeof(info.extra_text));
-    EngSafeStrcpy(info.extra_texbut, DEF, sizeof(info.extra_texbut));
-  }
-  MWinWindow* w = coll->AddWindow("MainWin", &info);
-  if (!w) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not add window");
-    return nullptr;
-  }
-  w->SetTitleTextColour(1, 1, 1, 0.7f);
-  w->SetTitleTextScale(1, title_sy);
-  w->SetTitleTextAlign(MWIN_ALIGN_CENTRE);
-  w->SetController(cc);
-  return w;
+  return ScreenLayoutAddTitledWindow(coll, cc, title, nullptr, title_sy, hide_text, nullptr, extra_text);
 }
 
 // ---- Decks screen layout ----------------------------------------------------
@@ -666,9 +644,7 @@ void DecksCC::UploadCB() {
     mwin_->PopupMessage(CardsText("DeckGen_SendDeckToFH"), CardsText("DeckGen_SendDeckNeedImages"));
     return;
   }
-  // The upload screen needs the network services; until then the player is
-  // told the maker cannot be reached.
-  mwin_->PopupMessage(CardsText("DeckGen_SendDeckToFH"), CardsText("Misc_CouldNotConnectToFernhollow"));
+  if (screens_) screens_->GotoScreen(CARDS_UPLOAD_SCREEN_ID, nullptr);
 }
 
 void DecksCC::CardCB(MWinButtonCallbackInfo* info, int n) {
@@ -1724,12 +1700,14 @@ CardsScreens::CardsScreens(MWinScreens* screens, CardsScreensHost* host)
     : screens_(screens),
       decks_(new DecksCC(screens, host)),
       print_(new PrintCC(screens, host)),
-      deckgen_(new DeckGenCC(screens, host)) {}
+      deckgen_(new DeckGenCC(screens, host)),
+      publish_(new PublishCC(screens, host)) {}
 
 CardsScreens::~CardsScreens() {
   delete decks_;
   delete print_;
   delete deckgen_;
+  delete publish_;
 }
 
 char CardsScreens::AddScreens() {
@@ -1737,6 +1715,7 @@ char CardsScreens::AddScreens() {
   char ok = screens_->AddScreen(CARDS_DECKS_SCREEN_ID, decks_);
   ok &= screens_->AddScreen(CARDS_DECKGEN_SCREEN_ID, deckgen_);
   ok &= screens_->AddScreen(CARDS_PRINT_SCREEN_ID, print_);
+  ok &= screens_->AddScreen(CARDS_UPLOAD_SCREEN_ID, publish_);
   return ok;
 }
 

@@ -1,7 +1,7 @@
 // The deck screens: the decks screen 'cDEK' (deck, card back, colours and
-// texture quality; New, Edit, Delete, Print, Upload), the print screen 'cPRT'
-// and the deck generator 'cDGN' with its seven element panels built into its
-// own window. The game hands the screens what they edit through a
+// texture quality; New, Edit, Delete, Print, Upload), the print screen 'cPRT',
+// the deck generator 'cDGN' with its seven element panels built into its
+// own window, and the upload screen 'cPUB' (CardsPublish.h). The game hands the screens what they edit through a
 // CardsScreensHost; the screens never see the game's types.
 #pragma once
 
@@ -42,6 +42,15 @@ struct CardsScreensHost {
   // Where print runs write (null: the XDG Downloads folder and the data folder).
   const char* print_out_base = nullptr;
   const char* print_work_folder = nullptr;
+  // The deck upload: the player's publisher name (66 bytes), name, country
+  // code, numeric id, the start-up settings' flag that shows the start-up
+  // window at the next start, and the product's compact name.
+  char* publisher_name = nullptr;
+  const char* player_name = nullptr;
+  const char* country_code = nullptr;
+  const EngUInt16* player_id = nullptr;
+  EngUInt8* show_startup_window = nullptr;
+  const char* compact_game_name = "FernhollowHearts";
 };
 
 // One control of a generated layout.
@@ -220,7 +229,9 @@ class DeckGenCC final : public MWinCollectionController {
   char editor_folder_[512] = {0};
 };
 
-// Creates and registers the three screens' controllers.
+class PublishCC;
+
+// Creates and registers the four screens' controllers.
 class CardsScreens {
  public:
   CardsScreens(MWinScreens* screens, CardsScreensHost* host);
@@ -231,10 +242,12 @@ class CardsScreens {
   DecksCC* GetDecks() { return decks_; }
   PrintCC* GetPrint() { return print_; }
   DeckGenCC* GetDeckGen() { return deckgen_; }
+  PublishCC* GetPublish() { return publish_; }
 
  private:
   MWinScreens* screens_;
   DecksCC* decks_;
   PrintCC* print_;
   DeckGenCC* deckgen_;
+  PublishCC* publish_;
 };

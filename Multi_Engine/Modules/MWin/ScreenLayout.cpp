@@ -96,31 +96,38 @@ MWinWindow* ScreenLayoutAddPlainWindow(MWinCollection* collection, MWinCollectio
   return w;
 }
 
-MWinWindow* ScreenLayoutAddTitledWindow(MWinCollection* collection, MWinCollectionController* c, float x, float y,
-                                        float w, float h, const char* title, const char* hide_text) {
+MWinWindow* ScreenLayoutAddTitledWindow(MWinCollection* collection, MWinCollectionController* c, const char* title,
+                                        const char* title_token, float title_scale_y, const char* hide_text,
+                                        const char* hide_token, const char* extra_text, float height) {
   if (!collection) return nullptr;
+  const char* def = "MWIN_TEXBUT_DEFAULT";
   MWinWindowCreateInfo info;
-  MWinInitWindowCreateInfo(&info, x, y, w, h);
+  MWinInitWindowCreateInfo(&info, 0, 30, 640, height);
   info.has_title_bar = 1;
-  info.has_hide_button = hide_text ? 1 : 0;
-  info.has_extra_button = 0;
+  info.has_hide_button = 1;
+  info.has_extra_button = extra_text ? 1 : 0;
   EngSafeStrcpy(info.title_text, title ? title : "", sizeof(info.title_text));
-  EngSafeStrcpy(info.title_texbut, "MWIN_TEXBUT_DEFAULT", sizeof(info.title_texbut));
+  if (title_token) EngSafeStrcpy(info.title_token, title_token, sizeof(info.title_token));
+  EngSafeStrcpy(info.title_texbut, def, sizeof(info.title_texbut));
   EngSafeStrcpy(info.back_texbut, "MWIN_TEXBUT_NONE", sizeof(info.back_texbut));
   EngSafeStrcpy(info.title_font, "Main", sizeof(info.title_font));
   EngSafeStrcpy(info.hide_text, hide_text ? hide_text : "", sizeof(info.hide_text));
-  EngSafeStrcpy(info.hide_texbut, "MWIN_TEXBUT_DEFAULT", sizeof(info.hide_texbut));
-  MWinWindow* win = collection->AddWindow("MainWin", &info);
-  if (!win) {
+  if (hide_token) EngSafeStrcpy(info.hide_token, hide_token, sizeof(info.hide_token));
+  EngSafeStrcpy(info.hide_texbut, def, sizeof(info.hide_texbut));
+  if (extra_text) {
+    EngSafeStrcpy(info.extra_text, extra_text, sizeof(info.extra_text));
+    EngSafeStrcpy(info.extra_texbut, def, sizeof(info.extra_texbut));
+  }
+  MWinWindow* w = collection->AddWindow("MainWin", &info);
+  if (!w) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not add window");
     return nullptr;
   }
-  win->SetTitleTextColour(1, 1, 1, 0.7f);
-  win->SetTitleTextScale(1, 1.1f);
-  win->SetTitleTextAlign(MWIN_ALIGN_CENTRE);
-  win->SetExtraSize(0, 0);
-  win->SetController(c);
-  return win;
+  w->SetTitleTextColour(1, 1, 1, 0.7f);
+  w->SetTitleTextScale(1, title_scale_y);
+  w->SetTitleTextAlign(MWIN_ALIGN_CENTRE);
+  w->SetController(c);
+  return w;
 }
 
 MWinButton* ScreenLayoutFind(MWinButton* const* controls, const ScreenLayoutRow* rows, int count, const char* id) {

@@ -44,12 +44,14 @@ MWinCollection* ScreenLayoutAddCollection(MWin* mwin, MWinDesktop* desktop, cons
 // back or window buttons, controlled by c; logs "Could not add window".
 MWinWindow* ScreenLayoutAddPlainWindow(MWinCollection* collection, MWinCollectionController* c);
 
-// The window "MainWin" of the screens with a title bar: the area, the title
-// (texture button "MWIN_TEXBUT_DEFAULT", font "Main", colour (1, 1, 1, 0.7),
-// scale 1 x 1.1, centred), no back texture, the hide button with its text
-// when hide_text is given, controlled by c; logs "Could not add window".
-MWinWindow* ScreenLayoutAddTitledWindow(MWinCollection* collection, MWinCollectionController* c, float x, float y,
-                                        float w, float h, const char* title, const char* hide_text);
+// The window "MainWin" at (0, 30), 640 wide and height high, of the screens with a title
+// bar: the title (and its language token, or null) in white at 0.7, centred,
+// at scale 1 x title_scale_y, in font "Main" on "MWIN_TEXBUT_DEFAULT", no
+// background, the window's hide button (and token) and, with an extra text,
+// its extra button; controlled by c. Logs "Could not add window".
+MWinWindow* ScreenLayoutAddTitledWindow(MWinCollection* collection, MWinCollectionController* c, const char* title,
+                                        const char* title_token, float title_scale_y, const char* hide_text,
+                                        const char* hide_token, const char* extra_text, float height = 450);
 
 // The control with an id among a layout's controls, or null.
 MWinButton* ScreenLayoutFind(MWinButton* const* controls, const ScreenLayoutRow* rows, int count, const char* id);

@@ -12,44 +12,18 @@
 #include "EngProgram.h"
 #include "EngTestFiles.h"
 #include "EngWindow.h"
+#include "WebServiceHome.h"
 
 namespace {
 
-// Puts a recording xdg-open first on PATH: the test program itself under that
-// name (see TestMain.cpp), which appends its arguments, one a line, then "--"
-// to the record file.
+// A recording xdg-open first on PATH (WebServiceHome.h).
 class GoOnlineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* path = getenv("PATH");
-    old_path_ = path ? path : "";
-    char self[4096];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    ASSERT_GT(n, 0);
-    self[n] = 0;
-    ASSERT_EQ(symlink(self, (bin_ / "xdg-open").c_str()), 0);
-    setenv("PATH", (bin_.path() + ":" + old_path_).c_str(), 1);
-    setenv("FH_RECORD", Record().c_str(), 1);
-  }
-  void TearDown() override {
-    setenv("PATH", old_path_.c_str(), 1);
-    unsetenv("FH_RECORD");
-  }
-  std::string Record() const { return bin_ / "record.txt"; }
-  // The record once it holds the given number of calls (at most 10 s).
-  std::string WaitForCalls(int calls) {
-    for (int i = 0; i < 1000; i++) {
-      std::string r = ReadFileBytes(Record());
-      int n = 0;
-      for (size_t at = r.find("--\n"); at != std::string::npos; at = r.find("--\n", at + 1)) n++;
-      if (n >= calls) return r;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return ReadFileBytes(Record());
-  }
+  std::string Record() const { return opener_.Record(); }
+  std::string WaitForCalls(int calls) { return opener_.WaitForCalls(calls); }
 
-  TempDir bin_;
-  std::string old_path_;
+  XdgOpenRecorder opener_;
+  const TempDir& bin_ = opener_.Bin();
 };
 
 }  // namespace
@@ -149,8 +123,12 @@ TEST_F(GoOnlineTest, WindowModeChoosesAskingOpeningOrExitingFirst) {
   EXPECT_EQ(gui_record.asked, "Visit the forum?");
   VariousSetGoOnlineGuiHandlers(nullptr);
 
-  // Full screen with exit-first: the program ends, then the browser opens.
+  // Full screen with exit-first: the program ends after the frame (the
+  // caller's screen still exists meanwhile), then the browser opens.
   VariousGoOnlineToFernhollow(nullptr, nullptr, "hearts/forum", 0, 0, 1, 0);
+  EXPECT_EQ(eng_main_program, program);
+  EXPECT_TRUE(program->IsExiting());
+  program->Exit(1);
   EXPECT_EQ(eng_main_program, nullptr);
   EXPECT_EQ(WaitForCalls(3), url506 + "\n--\nhttps://example.org/asked\n--\n" VARIOUS_DEFAULT_WEB_SITE "/hearts/forum\n--\n");
   eng_main_window_windowed = 1;

@@ -52,4 +52,21 @@ TEST(SWinGtk, DialogWithControlsReportsClicksByIndex) {
   SWinGtkDestroy(dialog);
 }
 
+TEST(SWinGtk, TallTextFieldKeepsItsLines) {
+  ASSERT_TRUE(SWinGtkInit());
+  SWinGtkDialog* dialog = SWinGtkCreateDialog("Answer", 640, 420, OnClick, &clicked);
+  ASSERT_NE(dialog, nullptr);
+  // A server's reply of several lines is shown whole, wrapped, and scrolls.
+  ASSERT_EQ(SWinGtkAddControl(dialog, 0, SWIN_GTK_EDIT_TEXT, 20, 20, 600, 320, "First line.\nSecond line."), 1);
+  EXPECT_EQ(SWinGtkSetControlTextAlign(dialog, 0, SWIN_GTK_ALIGN_LEFT), 1);
+  EXPECT_EQ(SWinGtkProcessMessages(dialog), 1);
+  char text[64];
+  ASSERT_EQ(SWinGtkGetControlText(dialog, 0, text, sizeof(text)), 1);
+  EXPECT_STREQ(text, "First line.\nSecond line.");
+  ASSERT_EQ(SWinGtkSetControlText(dialog, 0, "Version 3 is out of date.\n\nCaf\xe9"), 1);
+  ASSERT_EQ(SWinGtkGetControlText(dialog, 0, text, sizeof(text)), 1);
+  EXPECT_STREQ(text, "Version 3 is out of date.\n\nCaf\xe9");
+  SWinGtkDestroy(dialog);
+}
+
 }  // namespace

@@ -32,19 +32,6 @@ namespace {
 
 class CardScreensWalk : public HeartsProgramWindow {
  protected:
-  // Entry n of a choice control, its entries side by side.
-  void Choose(MWinButton* choice, int n) {
-    const Dimension a = *choice->GetActualArea();
-    float x = a.x;
-    for (int i = 0; i < n; i++) x += choice->ChoiceGetItemWidth(i);
-    ClickAt(x + choice->ChoiceGetItemWidth(n) / 2, a.y + a.height / 2);
-  }
-  void PressBack(MWinWindow* window) {
-    ASSERT_NE(window, nullptr);
-    MWinButton* back = window->GetHideButton();
-    ASSERT_NE(back, nullptr);
-    ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
-  }
   // Shift+D: the key with Shift held, read from the key table on the next tick.
   void ShiftD() {
     Key(SDLK_d, KMOD_LSHIFT);
@@ -66,20 +53,10 @@ class CardScreensWalk : public HeartsProgramWindow {
   }
   DeckOptionsNew* PlayerDecks() { return &game_->GetUser()->GetOptions()->decks; }
   LoadCards* TableLoader() { return game_->GetHearts()->GetCardDeck()->GetLoader(); }
-
 };
 
 TEST_F(CardScreensWalk, DecksPageOverTheTableThenOwnDeckInTheGenerator) {
-  Frames(3);
-  OpenNewPlayerScreen();
-  if (game_->GetMWin()->PopupIsOn()) Key(SDLK_ESCAPE);
-  Frames(2);
-  Press("UserNew", "Name");
-  Type("Dora");
-  Key(SDLK_RETURN);
-  Frames(8);
-  Press("UserNew", "Continue");
-  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  NewPlayerToMainMenu("Dora");
   // The table's loader edits the loaded player's own record.
   ASSERT_EQ(TableLoader()->GetOptions(), PlayerDecks());
   const int first_deck = PlayerDecks()->deck_desktop;

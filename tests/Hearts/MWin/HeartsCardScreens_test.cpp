@@ -53,18 +53,17 @@ class HeartsCardScreensTest : public ::testing::Test {
   HeartsCardScreens* cards_ = nullptr;
 };
 
-TEST_F(HeartsCardScreensTest, RegisteredBetweenThePlayersAndTheAwardsScreensWithoutTheUpload) {
+TEST_F(HeartsCardScreensTest, RegisteredBetweenThePlayersAndTheAwardsScreens) {
   game_->GetMWin()->Startup();
   game_->GetMWin()->GetFonts()->AddUserFontPointer("Main", &root_.font);
   ASSERT_EQ(screens_->SetupAllScreens(), 1);
-  const char* ordered[] = {"uNEW", "mCTY", "cDEK", "cDGN", "cPRT", "mTRO"};
+  const char* ordered[] = {"uNEW", "mCTY", "cDEK", "cDGN", "cPRT", "cPUB", "mTRO"};
   int last = -1;
   for (const char* id : ordered) {
     const int index = IndexOf(id);
     EXPECT_GT(index, last) << id;
     last = index;
   }
-  EXPECT_EQ(IndexOf("cPUB"), -1);
   // The decks screen is also the options screen's Decks page.
   const OptionsPage* page = screens_->GetOptionsCC()->GetPage(OPTIONS_DECKS);
   ASSERT_NE(page, nullptr);

@@ -68,8 +68,8 @@ TEST_F(HeartsScreensTest, RegistersInOrderAndStartsAtThePlayersScreen) {
   EXPECT_EQ(game_.GetScreens(), screens_);
   EXPECT_EQ(screens_->GetCurrentScreen(), EngFourCharID("uUSR"));
   // The game's own screens come first, then the players' screens.
-  const char* ordered[] = {"MAIN", "RULE", "PLRS", "STAT", "KEYS", "HELP", "PAUS",
-                           "uSEL", "uUSR", "uLOD", "uNEW", "mCTY", "mTRO"};
+  const char* ordered[] = {"MAIN", "RULE", "PLRS", "STAT", "KEYS", "HELP", "PAUS", "GADS", "uSEL", "uUSR",
+                           "uLOD", "uNEW", "mCTY", "cPUB", "tTOU", "tVIW", "tNEW", "tLSE", "mTRO"};
   int last = -1;
   for (const char* id : ordered) {
     const int index = IndexOf(id);
@@ -81,7 +81,6 @@ TEST_F(HeartsScreensTest, RegistersInOrderAndStartsAtThePlayersScreen) {
   EXPECT_LT(IndexOf("aPRO"), IndexOf("mTRO"));
   EXPECT_EQ(IndexOf("aFBK"), -1);
   EXPECT_EQ(IndexOf("mpNW"), -1);
-  EXPECT_EQ(IndexOf("GADS"), -1);
 }
 
 TEST_F(HeartsScreensTest, ADuplicateIdentifierFailsButLaterScreensStillRegister) {
@@ -105,7 +104,7 @@ TEST_F(HeartsScreensTest, MainMenuEntriesOpenTheirScreenOrSayTheyAreNotAvailable
     euint screen;  // 0: a popup says "Not available."
   } entries[] = {{"GameRules", RULES_SCREEN_ID}, {"GamePlayers", PLAYERS_SCREEN_ID}, {"Stats", STATS_SCREEN_ID},
                  {"Help", HELP_SCREEN_ID},       {"About", ABOUT_SCREEN_ID},         {"Options", OPTIONS_SCREEN_ID},
-                 {"Awards", EngFourCharID("mTRO")}, {"OtherGames", 0}};
+                 {"Awards", EngFourCharID("mTRO")}, {"OtherGames", EngFourCharID("GADS")}};
   for (const auto& e : entries) {
     MWinButton* b = main->GetButton(e.id);
     ASSERT_NE(b, nullptr) << e.id;

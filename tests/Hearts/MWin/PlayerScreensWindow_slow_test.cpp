@@ -3,7 +3,7 @@
 // handling: a new player, the players screen (a persona chosen in its panel,
 // three seats, Back), a game of three at the table, the players screen
 // locked by the saved game and unlocked with "Change", the main menu's
-// "Other Games" answer, a change of player, the select player screen loading
+// "Other Games" screen, a change of player, the select player screen loading
 // the player again, and the debug settings layout. Every screen it passes is
 // saved as a screenshot.
 #include <gtest/gtest.h>
@@ -174,14 +174,15 @@ TEST_F(PlayerScreensWalk, PlayersScreenSelectPlayerScreenAndDebugLayout) {
   PressButton(rules->GetHideButton());
   ASSERT_EQ(Current(), MAIN_SCREEN_ID);
 
-  // The other games are not part of this build: the entry says so.
+  // The other games: the entry opens their screen, whose Back returns.
   Press("Main", "OtherGames");
-  ASSERT_TRUE(Win()->PopupIsOn());
-  EXPECT_STREQ(Win()->PopupGetState()->msg->GetTextP(), "Not available.");
+  ASSERT_EQ(Current(), EngFourCharID("GADS"));
   Shot("players_07_other_games.png");
-  Key(SDLK_RETURN);
+  MWinWindow* ads = Win()->GetWindowFromIDs("GameAds", "MainWin", 0);
+  ASSERT_NE(ads, nullptr);
+  PressButton(ads->GetHideButton());
   Frames(3);
-  ASSERT_FALSE(Win()->PopupIsOn());
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
   EXPECT_EQ(game_->GetUser()->GetOptions()->other_games_seen, 14);
 
   // A change of player, then the select player screen (the start screen of

@@ -8,12 +8,6 @@
 #include <string>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
-
 #include "Awards.h"
 #include "AwardsScreens.h"
 #include "EngDevice.h"
@@ -24,6 +18,7 @@
 #include "EngTestFiles.h"
 #include "EngWindow.h"
 #include "HeartsLook.h"
+#include "LookScreensTest.h"
 #include "MWin.h"
 #include "MWinDesktop.h"
 #include "MWinFonts.h"
@@ -70,24 +65,10 @@ void Check(Awards* awards, void*) {
 
 Awards* GetAwards(void* context) { return static_cast<Awards*>(context); }
 
-class AwardsScreenDrawTest : public ::testing::Test {
+class AwardsScreenDrawTest : public LookScreensTest {
  protected:
-  static void SetUpTestSuite() { TestOpenProgramWindow(&program_, kW, kH, "Awards"); }
-  static void TearDownTestSuite() { TestCloseProgramWindow(&program_); }
   void SetUp() override {
-    ASSERT_NE(getcwd(old_dir_, sizeof(old_dir_)), nullptr);
-    ASSERT_EQ(chdir(TestResourceDir().c_str()), 0);
-    eng_main_current_time = 10.0;
-    ASSERT_EQ(HeartsMWinCreateFontApart(0, "VeraBd.ttf", &font_), 1);
-    mwin_ = new MWin(nullptr);
-    ASSERT_EQ(HeartsMWinSetupTexturesAndTexButs(mwin_), 1);
-    ASSERT_EQ(mwin_->GetFonts()->AddUserFontPointer("Main", &font_), 0);
-    ASSERT_EQ(HeartsMWinSetMWinSettings(mwin_), 1);
-    ASSERT_EQ(mwin_->Startup(), 1);
-    screens_ = new MWinScreens(mwin_, 0);
-    ASSERT_EQ(screens_->SetupAllScreens(), 1);
-    main_ = new TestMainScreenCC(screens_);
-    screens_->AddScreen(kMain, main_);
+    LookScreensTest::SetUp();
     awards_ = new Awards(TestStandInGame(), &font_);
     for (const Sample& s : kSamples) {
       awards_->AddTask(Awards::TextToId(s.id), s.thresholds[0], s.thresholds[1], s.thresholds[2], s.thresholds[3],
@@ -105,33 +86,13 @@ class AwardsScreenDrawTest : public ::testing::Test {
   void TearDown() override {
     screens_->End(0);
     delete screens_;
+    screens_ = nullptr;
     delete registrar_;
-    delete main_;
     awards_->DestroyGraphics();
     delete awards_;
-    mwin_->Shutdown();
-    delete mwin_;
-    font_.Destroy();
-    ASSERT_EQ(chdir(old_dir_), 0);
+    LookScreensTest::TearDown();
   }
-  std::vector<unsigned char> Draw(const char* name) {
-    eng_main_device->SetViewportFullScreen();
-    glClearColor(0.07f, 0.26f, 0.15f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    mwin_->RenderMain();
-    std::vector<unsigned char> raw(static_cast<size_t>(kW) * kH * 4), img(raw.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-    for (int y = 0; y < kH; y++) {
-      std::copy(raw.begin() + static_cast<long>(y) * kW * 4, raw.begin() + static_cast<long>(y + 1) * kW * 4,
-                img.begin() + static_cast<long>(kH - 1 - y) * kW * 4);
-    }
-    for (size_t i = 3; i < img.size(); i += 4) img[i] = 255;
-    const std::string dir = TestResourceDir() + "/../../screenshots";
-    mkdir(dir.c_str(), 0755);
-    stbi_write_png((dir + "/" + name).c_str(), kW, kH, 4, img.data(), kW * 4);
-    return img;
-  }
+  std::vector<unsigned char> Draw(const char* name) { return LookScreensTest::Draw(name, 0.07f, 0.26f, 0.15f); }
   static const unsigned char* At(const std::vector<unsigned char>& img, int x, int y) {
     return &img[(static_cast<size_t>(y) * kW + x) * 4];
   }
@@ -147,17 +108,9 @@ class AwardsScreenDrawTest : public ::testing::Test {
     return n;
   }
 
-  static EngProgram* program_;
-  char old_dir_[4096];
-  EngFont font_;
-  MWin* mwin_ = nullptr;
-  MWinScreens* screens_ = nullptr;
-  TestMainScreenCC* main_ = nullptr;
   Awards* awards_ = nullptr;
   AwardsScreens* registrar_ = nullptr;
 };
-
-EngProgram* AwardsScreenDrawTest::program_ = nullptr;
 
 TEST_F(AwardsScreenDrawTest, BothViewsShowTasksAndMedals) {
   AwardsCC* cc = registrar_->GetController();
