@@ -111,6 +111,18 @@ void HeartsProgramWindow::Key(int sdl_keycode, int mod) {
   EngSDLHandleEvent(&e);
 }
 
+void HeartsProgramWindow::Tap(int sdl_keycode) {
+  SDL_Event e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = SDL_GetWindowID(EngSDLGetWindow(eng_main_window));
+  e.key.keysym.sym = sdl_keycode;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(sdl_keycode);
+  EngSDLHandleEvent(&e);
+  e.type = SDL_KEYUP;
+  EngSDLHandleEvent(&e);
+  Frame(false);
+}
+
 HeartsScreens* HeartsProgramWindow::Screens() { return static_cast<HeartsScreens*>(game_->GetScreens()); }
 
 euint HeartsProgramWindow::Current() { return Screens()->AreScreensOn() ? Screens()->GetCurrentScreen() : 0; }

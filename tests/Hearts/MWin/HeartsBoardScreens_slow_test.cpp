@@ -222,8 +222,10 @@ TEST_F(BoardScreensWindow, BoardsCamerasAndLightsReachTheTable) {
   const std::vector<unsigned char> after = Screenshot("look_table_set3.png");
   EXPECT_GT(Changed(before, after), 0.5) << "the table shows the chosen board set";
 
-  // Camera keys at the table: 4 chooses camera 3 of the player's record.
-  KeyWith(SDLK_4, 0);
+  // Camera keys at the table: 4 chooses camera 3 of the player's record,
+  // also from a quick tap that a slow frame sees whole.
+  Tap(SDLK_4);
+  Frame(false);
   Frames(2);
   EXPECT_EQ(Player()->current_camera, 3);
   const std::vector<unsigned char> camera4 = Screenshot("look_table_camera4.png");
