@@ -14,6 +14,7 @@
 #include "EngWindow.h"
 #include "GameMisc.h"
 #include "GameUser.h"
+#include "HeartsAwards.h"
 #include "HeartsLook.h"
 #include "HeartsScreens.h"
 #include "MWin.h"
@@ -319,6 +320,7 @@ void Game::SleepIfNoMovement() {
 char Game::Tick() {
   if (program_) program_->ConstantFrameRateLoopSetIdleRedrawSeconds(stage_ == GAME_STAGE_TABLE ? kTableIdleRedraw
                                                                                              : kMenusIdleRedraw);
+  if (awards_->Tick()) MovementOccurred();
   if (own_screens_->AreScreensOn() || (mwin_ && mwin_->PopupIsOn())) {
     if (menu_background_ok_) menu_bg_->Tick(1);
     own_screens_->Tick();
@@ -355,6 +357,8 @@ void Game::Render() {
     mwin_->RenderPopups();
     own_screens_->Render(2);
   }
+  // Award popups lie over everything, the screens and their popups included.
+  awards_->Render();
   eng_main_device->EndRendering();
 }
 
