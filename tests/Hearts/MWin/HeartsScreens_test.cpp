@@ -170,7 +170,9 @@ TEST(HeartsMainMenu, ChangePlayerWithoutAGameGoesToTheStartScreen) {
 
 TEST(HeartsHelpText, IsTheExactTextWithItsMarkers) {
   const std::string text = kHelpText;
-  EXPECT_EQ(text.size(), 3185u);
+  EXPECT_EQ(text.size(), 3184u);
+  // The game ends when a total reaches the game length, as the rules count it.
+  EXPECT_NE(text.find("If any player reaches a certain number of points"), std::string::npos);
   EXPECT_EQ(text.rfind("<1>TRICKS\n\nThe basic unit in Hearts is called a Trick.", 0), 0u);
   EXPECT_NE(text.find("\n\n\n<2>American Spot Hearts\n\nIn this variation"), std::string::npos);
   EXPECT_NE(text.find("other players hand.\n\n"), std::string::npos);
@@ -279,6 +281,34 @@ TEST_F(HeartsScreensTest, TheOptionsKeysCategoryShowsTheListUnderTheChoice) {
   screens_->Tick();
   EXPECT_EQ(screens_->GetCurrentScreen(), MAIN_SCREEN_ID);
   EXPECT_EQ(eng_key_down[static_cast<unsigned char>('K')], 0);
+  screens_->End(0);
+  screens_->RemoveAllScreens();
+}
+
+// The network page brings no controls before network play exists: switching
+// to it from another page logs nothing and says that it has no options.
+TEST_F(HeartsScreensTest, TheOptionsNetworkCategorySaysItHasNoOptions) {
+  ASSERT_EQ(screens_->SetupAllScreens(), 1);
+  game_.SetStage(GAME_STAGE_MENUS);
+  screens_->StartScreen(MAIN_SCREEN_ID, -1);
+  screens_->GotoScreen(OPTIONS_SCREEN_ID, nullptr);
+  OptionsCC* options = screens_->GetOptionsCC();
+  ASSERT_NE(options->GetType(), nullptr);
+  options->GetType()->ChoiceSetSel(OPTIONS_KEYS, 1);
+  LogReset();
+  options->GetType()->ChoiceSetSel(OPTIONS_NETWORK, 1);
+  EXPECT_FALSE(LogContains("Internal error")) << LastLogLine();
+  MWinWindow* win = options->GetMainWin();
+  EXPECT_STREQ(win->GetTitleText(), "Network Options");
+  MWinButton* bg = win->GetButtonFromID("TypeBg", 0);
+  ASSERT_NE(bg, nullptr);
+  EXPECT_TRUE(bg->shown);
+  EXPECT_STREQ(bg->GetTextP(), "No Options Available");
+  const Dimension* type = options->GetType()->GetOrigArea();
+  EXPECT_GE(bg->GetOrigArea()->y, type->y + type->height);
+  // Back to a page with controls: the note goes.
+  options->GetType()->ChoiceSetSel(OPTIONS_KEYS, 1);
+  EXPECT_FALSE(bg->shown);
   screens_->End(0);
   screens_->RemoveAllScreens();
 }
