@@ -41,7 +41,7 @@ void HeartsProgramWindow::SetUp() {
   setenv("XDG_DATA_HOME", (data_.path() + "/data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (data_.path() + "/config").c_str(), 1);
   // The agreement accepted and the start-up window off; no players.
-  SeedStartupSettings(data_.path() + "/data");
+  SeedStartupSettings(data_.path() + "/data", window_width_, window_height_);
   EngMainSetTimeSource(TestTime, nullptr);
   ASSERT_TRUE(EngSDLInitVideo());
   srand(3);

@@ -54,6 +54,8 @@ class HeartsProgramWindow : public ::testing::Test {
   // A click on the middle of a control of a screen's main window.
   void Press(const char* collection, const char* id);
 
+  // The window's size: a fixture may set another before SetUp.
+  int window_width_ = 1024, window_height_ = 768;
   TempDir data_;
   Program* program_ = nullptr;
   Game* game_ = nullptr;

@@ -212,9 +212,11 @@ void Hearts::RenderBoard() {
 void Hearts::RenderBoardOnly() {
   if (!eng_main_device || !sets_) return;
   const char lit = eng_main_device->IsLightingOn();
-  eng_main_device->TurnOffLighting();
   eng_main_device->ShowTwoSidedPolygons(1);
   eng_main_device->SetTransformMatrixIdentity();
+  // Lit as at the table (the options' previews show the lights' changes);
+  // an unlit board set switches the lights off for itself.
+  eng_main_device->TurnOnLighting();
   sets_->BoardRender();
   // An unlit set switches the lighting back on after itself.
   if (lit) {

@@ -277,7 +277,7 @@ void OptionsCC::MoveButtons(MWinButton* page_bg) {
     // No page controls: the background says so under the category choice.
     b->SetOrigPos(t->x, t->y + t->height + 10, t->width, 40);
     b->SetText("No Options Available");
-    b->SetTransparency(0.5f);
+    b->SetTextColour(1, 1, 1, 0.7f);  // light, as on every page, on the dark panel
     b->Show();
     return;
   }

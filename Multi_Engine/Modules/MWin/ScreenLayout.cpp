@@ -21,14 +21,8 @@ char ScreenLayoutAddRows(MWinWindow* window, const ScreenLayoutRow* rows, int co
   char ok = 1;
   for (int i = 0; i < count; i++) {
     const ScreenLayoutRow& r = rows[i];
-    MWinButton* b = nullptr;
-    if (r.kind == MWIN_BT_HORZ_SCROLLBAR) {
-      b = window->AddHorzScrollbar(r.id, r.texbut, r.text, r.x, r.y, r.w, r.h);
-    } else if (r.kind == MWIN_BT_SCRIPT) {
-      b = window->AddScriptButton(r.id, r.texbut, r.x, r.y, r.w, r.h);
-    } else {
-      b = window->AddButton(r.id, r.kind, r.texbut, r.text, r.x, r.y, r.w, r.h);
-    }
+    MWinButton* b = r.kind == MWIN_BT_SCRIPT ? window->AddScriptButton(r.id, r.texbut, r.x, r.y, r.w, r.h)
+                                             : window->AddButton(r.id, r.kind, r.texbut, r.text, r.x, r.y, r.w, r.h);
     if (out) out[i] = b;
     if (!b) {
       ok = 0;

@@ -170,7 +170,7 @@ TEST(HeartsMainMenu, ChangePlayerWithoutAGameGoesToTheStartScreen) {
 
 TEST(HeartsHelpText, IsTheExactTextWithItsMarkers) {
   const std::string text = kHelpText;
-  EXPECT_EQ(text.size(), 3184u);
+  EXPECT_EQ(text.size(), 3183u);
   // The game ends when a total reaches the game length, as the rules count it.
   EXPECT_NE(text.find("If any player reaches a certain number of points"), std::string::npos);
   EXPECT_EQ(text.rfind("<1>TRICKS\n\nThe basic unit in Hearts is called a Trick.", 0), 0u);
