@@ -637,9 +637,10 @@ COMMON = {
     "MCG_SPADES_COL": (0.08, 0.08, 0.1), "MCG_DIAMONDS_COL": (0.12, 0.45, 0.2), "MCG_CLUBS_COL": (0.12, 0.22, 0.55),
     # The corner index (rank letter and suit pip) is what shows of a card in
     # the fanned hand: large enough that clubs and spades are told apart at
-    # the table's default camera.
-    "MCG_RANK_W": 1.0, "MCG_RANK_H": 1.0, "MCG_RANK_X": 0.04, "MCG_RANK_Y": 0.0, "MCG_SIDE_PIPS_W": 1.25,
-    "MCG_SIDE_PIPS_H": 1.25, "MCG_SIDE_PIPS_X": 0.11, "MCG_SIDE_PIPS_Y": 0.08,
+    # the table's default camera. Letter and pip keep a margin from the card's
+    # edge: the generator cuts what would fall outside the card to its edge.
+    "MCG_RANK_W": 1.0, "MCG_RANK_H": 1.0, "MCG_RANK_X": 0.09, "MCG_RANK_Y": 0.045, "MCG_SIDE_PIPS_W": 1.2,
+    "MCG_SIDE_PIPS_H": 1.2, "MCG_SIDE_PIPS_X": 0.17, "MCG_SIDE_PIPS_Y": 0.15,
     "DG_DEFAULT_JACKS_STR": "Classic", "DG_DEFAULT_QUEENS_STR": "Classic", "DG_DEFAULT_KINGS_STR": "Classic",
 }
 
@@ -656,7 +657,8 @@ def make_decks():
     write_deck(os.path.join(d, "Fernhollow.dat"), fern)
     large = dict(COMMON)
     large.update({"DG_DEFAULT_RANKS_STR": "Type 2", "DG_DEFAULT_SUITS_STR": "Type 2", "MCG_RANK_W": 1.2,
-                  "MCG_RANK_H": 1.2, "MCG_SIDE_PIPS_W": 1.45, "MCG_SIDE_PIPS_H": 1.45, "MCG_SIDE_PIPS_Y": 0.1,
+                  "MCG_RANK_H": 1.2, "MCG_RANK_X": 0.12, "MCG_RANK_Y": 0.072, "MCG_SIDE_PIPS_W": 1.45,
+                  "MCG_SIDE_PIPS_H": 1.45, "MCG_SIDE_PIPS_X": 0.22, "MCG_SIDE_PIPS_Y": 0.225,
                   "DG_ACES_HAVE_CENTER_PIP": 1})
     write_deck(os.path.join(d, "Large Index.dat"), large)
     return classic
