@@ -24,6 +24,9 @@
 #include "HeartsScreens.h"
 #include "MWin.h"
 #include "MWinButton.h"
+#include "MWinColour.h"
+#include "MWinScrollbar.h"
+#include "ModuleLayouts.h"
 #include "MWinWindow.h"
 #include "OptionsCC.h"
 #include "UserClass.h"
@@ -74,6 +77,21 @@ class CardScreensWalk : public HeartsProgramWindow {
       }
     }
     return n;
+  }
+  // Runs f on every pixel of a screenshot inside a control, 4 units in from
+  // its edges.
+  template <typename F>
+  void ForPixels(const std::vector<unsigned char>& px, MWinButton* control, F f) {
+    ASSERT_NE(control, nullptr);
+    const Dimension* a = control->GetActualArea();
+    const int w = eng_main_window_width;
+    for (int y = static_cast<int>((a->y + 4) * eng_main_window_y_ratio);
+         y < static_cast<int>((a->y + a->height - 4) * eng_main_window_y_ratio); y++) {
+      for (int x = static_cast<int>((a->x + 4) * eng_main_window_x_ratio);
+           x < static_cast<int>((a->x + a->width - 4) * eng_main_window_x_ratio); x++) {
+        f(&px[(static_cast<size_t>(y) * w + x) * 4]);
+      }
+    }
   }
   DeckOptionsNew* PlayerDecks() { return &game_->GetUser()->GetOptions()->decks; }
   LoadCards* TableLoader() { return game_->GetHearts()->GetCardDeck()->GetLoader(); }
@@ -186,8 +204,44 @@ TEST_F(CardScreensWalk, DecksPageOverTheTableThenOwnDeckInTheGenerator) {
   const int own = PlayerDecks()->deck_desktop;
   EXPECT_GE(own, DecksGetNumDecks(TableLoader(), 1));
   EXPECT_STREQ(TableLoader()->GetCards()->DecksGetDeckNameDesktop(own), "Dora Deck");
-  Screenshot("card_screens_6_generator_new_deck.png");
+  const std::vector<unsigned char> generator = Screenshot("card_screens_6_generator_new_deck.png");
+  {
+    // The preview of the four of spades shows its pips as the deck makes
+    // them, black on the card, not tinted by the screen behind it; a new
+    // deck's king has the standard figure.
+    MWinButton* four = Button("DeckGen", "CardBigPic1");
+    ASSERT_NE(four, nullptr);
+    int dark = 0, green = 0;
+    ForPixels(generator, four, [&](const unsigned char* p) {
+      dark += p[0] + p[1] + p[2] < 150;
+      green += p[1] > p[0] + 40;
+    });
+    EXPECT_GT(dark, 200) << "black pips";
+    EXPECT_EQ(green, 0) << "nothing of the green screen shows through the card";
+    int red = 0, colours = 0;
+    ForPixels(generator, Button("DeckGen", "CardBigPic4"), [&](const unsigned char* p) {
+      red += p[0] > 150 && p[1] < 90;
+      colours += (p[2] > 120 && p[0] < 100) || (p[0] > 180 && p[1] > 150 && p[2] < 90);
+    });
+    EXPECT_GT(red, 100) << "the king of hearts' pips";
+    EXPECT_GT(colours, 100) << "the king's figure in its blue and gold";
+  }
   DeckGenCC* gen = Screens()->GetCardScreens()->GetRegistrar()->GetDeckGen();
+  {
+    // The suits' colour pickers edit the deck: a new hue for the hearts
+    // regenerates the previews with it.
+    Button("DeckGen", "EditSet")->ChoiceSetSel(3, 1);
+    MWinColour* hearts = ModuleColourPicker(Button("DeckGen", "HeartsCol"));
+    ASSERT_NE(hearts, nullptr) << "the hearts colour is a colour picker";
+    CardsGenSettings* settings = TableLoader()->GetCards()->DecksGetCurrentSettings();
+    const float red_before = settings->hearts_col[0];
+    const int regenerations = gen->GetRegenerations();
+    hearts->GetScrollbar(0)->SetPosDouble(100.0, 0, 0, 1);  // a blue hue
+    EXPECT_LT(settings->hearts_col[0], red_before - 0.3f) << "the hue moved the colour";
+    EXPECT_GT(settings->hearts_col[2], settings->hearts_col[0]);
+    EXPECT_GT(gen->GetRegenerations(), regenerations) << "the previews follow";
+    Screenshot("card_screens_6b_generator_suit_colour.png");
+  }
   PressBack(gen->GetMainWin());
   EXPECT_FALSE(Screens()->AreScreensOn());
   EXPECT_EQ(game_->GetStage(), GAME_STAGE_TABLE);

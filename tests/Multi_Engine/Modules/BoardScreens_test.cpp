@@ -4,6 +4,7 @@
 // locks and create checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -414,6 +415,15 @@ TEST_F(BoardScreensTest, EditorEnablesControlsByPartAndType) {
   MWinScrollbar* extra = static_cast<MWinScrollbar*>(editor.Control(ExtraWidth));
   extra->SetPosFloat(7, 1);
   EXPECT_FLOAT_EQ(s->table_extra_size[0], 3);
+  // The table's first colour is a colour picker that edits the set's colour.
+  MWinColour* colour1 = ModuleColourPicker(editor.Control(Colour1));
+  ASSERT_NE(colour1, nullptr);
+  ASSERT_NE(colour1->GetScrollbar(2), nullptr);
+  colour1->GetScrollbar(2)->SetPosDouble(0.25, 0, 0, 1);  // darker
+  ColourRGB picked;
+  colour1->Get(&picked);
+  EXPECT_FLOAT_EQ(s->table_col1[1], picked.g);
+  EXPECT_LE(std::max(s->table_col1[0], std::max(s->table_col1[1], s->table_col1[2])), 0.251f);
   // Closing saves the set.
   editor.DoneCB(nullptr);
   EXPECT_NE(ReadFileBytes(program_ + "/Mine.brd").find("TABLE_EXTRA_SIZE: 3.000"), std::string::npos);

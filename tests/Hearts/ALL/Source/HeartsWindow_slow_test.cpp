@@ -36,6 +36,7 @@
 #include "HeartsProgramWindow.h"
 #include "HeartsScreens.h"
 #include "MWin.h"
+#include "MWinPopup.h"
 #include "MainScreen.h"
 #include "Program.h"
 #include "UserNew.h"
@@ -243,6 +244,13 @@ TEST_F(WindowGame, EscapeLeavesFromTheScoreTableAndFromAPopup) {
   ASSERT_TRUE(game_->ShowShootPopup());
   Frames(2);
   ASSERT_TRUE(game_->GetMWin()->PopupIsOn());
+  // Popups in the game's look: light texts on the dark panel.
+  const MWinPopupState* popup = game_->GetMWin()->PopupGetState();
+  for (const ColourRGBA& c : {popup->button_text_colour, popup->title_text_colour}) {
+    EXPECT_GE(c.r + c.g + c.b, 2.7f);
+    EXPECT_FLOAT_EQ(c.a, 0.7f);
+  }
+  Screenshot("table_moon_popup.png");
   Tap(SDLK_ESCAPE);
   Frames(5);
   EXPECT_EQ(game_->GetStage(), GAME_STAGE_MENUS) << "from a popup";

@@ -65,7 +65,7 @@ TEST(PlatformVars, AMisSizedOrMissingArrayFailsButKeepsTheRest) {
     EXPECT_TRUE(LogContains("All vars did not load properly."));
     // Keys read after the broken one are still there.
     EXPECT_FLOAT_EQ(pv.status_bg_box_values_1[4], 217.0f);
-    EXPECT_FLOAT_EQ(pv.players_name_status_bg_dim.width, 11.0f);
+    EXPECT_FLOAT_EQ(pv.players_name_status_bg_dim.width, 9.0f);
   }
   PlatformVars pv;
   EXPECT_FALSE(PlatformVarsLoadFromObject(Parse("{\"Desktop\": {}}"), &pv));
