@@ -29,6 +29,7 @@
 #include "EngWindow.h"
 #include "Game.h"
 #include "Awards.h"
+#include "AwardsScreens.h"
 #include "Hearts.h"
 #include "HeartsAwards.h"
 #include "Passing.h"
@@ -224,6 +225,15 @@ TEST_F(WindowGame, HumanPlaysAWholeGameWithThePointer) {
   Tap(SDLK_ESCAPE);
   Frames(5);
   EXPECT_EQ(game_->GetStage(), GAME_STAGE_MENUS);
+  // The awards screen names the next task of the award just unlocked, with
+  // its medal.
+  for (int i = 0; i < 300 && awards->GetNumPopups() > 0; i++) Frame(false);
+  Press("Main", "Awards");
+  ASSERT_EQ(Current(), AWARDS_SCREEN_ID);
+  AwardsCC* screen = Screens()->GetAwardsScreens()->GetController();
+  EXPECT_STREQ(screen->EntryText(-1, 1), "Next Task");
+  EXPECT_STREQ(screen->EntryText(0, 1), "Complete 10 games against the A.I.");
+  Screenshot("awards_after_a_game.png");
 }
 
 // Escape leaves for the main menu from the score table at the end of a hand
