@@ -143,6 +143,20 @@ void HeartsProgramWindow::Press(const char* collection, const char* id) {
   ClickAt(a->x + a->width / 2, a->y + a->height / 2);
 }
 
+void HeartsProgramWindow::NewPlayer(const char* name) {
+  Frames(3);
+  Press("Users", "New");
+  ASSERT_EQ(Current(), EngFourCharID("uNEW"));
+  if (game_->GetMWin()->PopupIsOn()) Key(SDLK_ESCAPE);  // the first-start name proposal
+  Frames(2);
+  Press("UserNew", "Name");
+  Type(name);
+  Key(SDLK_RETURN);
+  Frames(8);
+  Press("UserNew", "Continue");
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+}
+
 void HeartsProgramWindow::Type(const char* text) {
   SDL_Event e = {};
   e.type = SDL_TEXTINPUT;

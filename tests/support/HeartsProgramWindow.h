@@ -53,6 +53,9 @@ class HeartsProgramWindow : public ::testing::Test {
   void ClickAt(float x, float y);
   // A click on the middle of a control of a screen's main window.
   void Press(const char* collection, const char* id);
+  // A new player made on the users screen with its New, named and
+  // continued: the main menu.
+  void NewPlayer(const char* name);
 
   // The window's size: a fixture may set another before SetUp.
   int window_width_ = 1024, window_height_ = 768;

@@ -10,7 +10,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -100,17 +102,7 @@ class CardScreensWalk : public HeartsProgramWindow {
 };
 
 TEST_F(CardScreensWalk, DecksPageOverTheTableThenOwnDeckInTheGenerator) {
-  Frames(3);
-  Press("Users", "New");
-  ASSERT_EQ(Current(), EngFourCharID("uNEW"));
-  if (game_->GetMWin()->PopupIsOn()) Key(SDLK_ESCAPE);
-  Frames(2);
-  Press("UserNew", "Name");
-  Type("Dora");
-  Key(SDLK_RETURN);
-  Frames(8);
-  Press("UserNew", "Continue");
-  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  ASSERT_NO_FATAL_FAILURE(NewPlayer("Dora"));
   // The table's loader edits the loaded player's own record.
   ASSERT_EQ(TableLoader()->GetOptions(), PlayerDecks());
   const int first_deck = PlayerDecks()->deck_desktop;
@@ -275,5 +267,55 @@ TEST_F(CardScreensWalk, DecksPageOverTheTableThenOwnDeckInTheGenerator) {
   PressBack(options->GetMainWin());
   EXPECT_EQ(Current(), MAIN_SCREEN_ID);
 }
+
+// The Decks page's sample fan on a 4:3 and on a wide window: the fan keeps
+// its shape (its width to its height on the screen) and stays inside its
+// black box.
+class DecksPageFan : public CardScreensWalk, public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  DecksPageFan() {
+    window_width_ = GetParam().first;
+    window_height_ = GetParam().second;
+  }
+};
+
+TEST_P(DecksPageFan, KeepsItsShapeInsideItsBox) {
+  ASSERT_NO_FATAL_FAILURE(NewPlayer("Dora"));
+  Press("Main", "Options");
+  OptionsCC* options = Screens()->GetOptionsCC();
+  Choose(options->GetType(), OPTIONS_DECKS);
+  ASSERT_TRUE(options->IsCurrentMenuTypeDecks());
+  char name[64];
+  snprintf(name, sizeof(name), "decks_page_fan_%dx%d.png", window_width_, window_height_);
+  const std::vector<unsigned char> px = Screenshot(name);
+
+  // The cards' white faces, searched across the window in the box's rows.
+  const int w = eng_main_window_width, h = eng_main_window_height;
+  int left = w, right = -1, top = h, bottom = -1;
+  const Dimension* box = Button("Options", "CardsBg")->GetActualArea();
+  const int box_top = static_cast<int>(box->y * eng_main_window_y_ratio);
+  const int box_bottom = static_cast<int>((box->y + box->height) * eng_main_window_y_ratio);
+  for (int y = box_top - 20; y < box_bottom + 20; y++) {
+    for (int x = 0; x < w; x++) {
+      const unsigned char* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+      if (p[0] > 225 && p[1] > 225 && p[2] > 215) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  ASSERT_GT(right, left) << "the fan is drawn";
+  EXPECT_GE(left, static_cast<int>(box->x * eng_main_window_x_ratio));
+  EXPECT_LE(right, static_cast<int>((box->x + box->width) * eng_main_window_x_ratio));
+  EXPECT_GE(top, box_top);
+  EXPECT_LE(bottom, box_bottom);
+  const float shape = static_cast<float>(right - left) / static_cast<float>(bottom - top);
+  EXPECT_NEAR(shape, 1.4f, 0.08f) << "the fan's width to its height";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowShapes, DecksPageFan,
+                         ::testing::Values(std::make_pair(1024, 768), std::make_pair(1280, 800)));
 
 }  // namespace

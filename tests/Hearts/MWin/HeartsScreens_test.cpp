@@ -56,6 +56,16 @@ class HeartsScreensTest : public ::testing::Test {
     if (!screens_->GetEngScreens()->GetScreenFromID(v, &index)) return -1;
     return index;
   }
+  // The options screen from the main menu, on its Keys page.
+  void OpenOptionsOnKeys(OptionsCC** options) {
+    ASSERT_EQ(screens_->SetupAllScreens(), 1);
+    game_.SetStage(GAME_STAGE_MENUS);
+    screens_->StartScreen(MAIN_SCREEN_ID, -1);
+    screens_->GotoScreen(OPTIONS_SCREEN_ID, nullptr);
+    *options = screens_->GetOptionsCC();
+    ASSERT_NE((*options)->GetType(), nullptr);
+    (*options)->GetType()->ChoiceSetSel(OPTIONS_KEYS, 1);
+  }
   MWinTestRoot root_;  // the clock and the metrics font
   Program program_;
   Game game_;
@@ -244,13 +254,8 @@ TEST_F(HeartsScreensTest, KeysNameTheLinuxKeysAndKClosesOnce) {
 }
 
 TEST_F(HeartsScreensTest, TheOptionsKeysCategoryShowsTheListUnderTheChoice) {
-  ASSERT_EQ(screens_->SetupAllScreens(), 1);
-  game_.SetStage(GAME_STAGE_MENUS);
-  screens_->StartScreen(MAIN_SCREEN_ID, -1);
-  screens_->GotoScreen(OPTIONS_SCREEN_ID, nullptr);
-  OptionsCC* options = screens_->GetOptionsCC();
-  ASSERT_NE(options->GetType(), nullptr);
-  options->GetType()->ChoiceSetSel(OPTIONS_KEYS, 1);
+  OptionsCC* options = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOptionsOnKeys(&options));
   MWinWindow* win = options->GetMainWin();
   ASSERT_NE(win, nullptr);
   EXPECT_STREQ(win->GetTitleText(), "Keys");
@@ -288,13 +293,8 @@ TEST_F(HeartsScreensTest, TheOptionsKeysCategoryShowsTheListUnderTheChoice) {
 // The network page brings no controls before network play exists: switching
 // to it from another page logs nothing and says that it has no options.
 TEST_F(HeartsScreensTest, TheOptionsNetworkCategorySaysItHasNoOptions) {
-  ASSERT_EQ(screens_->SetupAllScreens(), 1);
-  game_.SetStage(GAME_STAGE_MENUS);
-  screens_->StartScreen(MAIN_SCREEN_ID, -1);
-  screens_->GotoScreen(OPTIONS_SCREEN_ID, nullptr);
-  OptionsCC* options = screens_->GetOptionsCC();
-  ASSERT_NE(options->GetType(), nullptr);
-  options->GetType()->ChoiceSetSel(OPTIONS_KEYS, 1);
+  OptionsCC* options = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOptionsOnKeys(&options));
   LogReset();
   options->GetType()->ChoiceSetSel(OPTIONS_NETWORK, 1);
   EXPECT_FALSE(LogContains("Internal error")) << LastLogLine();

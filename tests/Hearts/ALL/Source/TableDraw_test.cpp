@@ -173,6 +173,15 @@ class TableDraw : public EngGLTestWindow {
     }
     ASSERT_EQ(table_->GetMainState(), TABLE_MS_PLAYING);
   }
+  // The table in play with its score table drawn in the program's font.
+  void StartTableWithScoreTable() {
+    ASSERT_TRUE(HeartsMWinCreateFontApart(0, "VeraBd.ttf", &font_));
+    host_->font = &font_;
+    scores_.reset(new ScoresClass(table_.get(), host_.get()));
+    host_->scores = scores_.get();
+    ASSERT_TRUE(scores_->CreateGraphics());
+    StartTable();
+  }
   Shot Draw(bool with_effects) {
     eng_main_device->BeginRendering();
     eng_main_device->ClearScreen();
@@ -298,12 +307,7 @@ TEST_F(TableDraw, OptionsAndRestart) {
 // the hand, the totals and the prompt, players ranked by total; the small box
 // in the corner when the scores are always shown.
 TEST_F(TableDraw, ScoreTableAfterAHand) {
-  ASSERT_TRUE(HeartsMWinCreateFontApart(0, "VeraBd.ttf", &font_));
-  host_->font = &font_;
-  scores_.reset(new ScoresClass(table_.get(), host_.get()));
-  host_->scores = scores_.get();
-  ASSERT_TRUE(scores_->CreateGraphics());
-  StartTable();
+  ASSERT_NO_FATAL_FAILURE(StartTableWithScoreTable());
   for (int i = 0; i < 20000 && table_->GetState()->play.end_state != END_WAIT_FOR_USER_CLICK; i++) {
     eng_main_current_time += 0.05;
     table_->Tick();
@@ -355,12 +359,7 @@ TEST_F(TableDraw, ScoreTableAfterAHand) {
 // the final score every hand can be scrolled to. No hand row ever stands on
 // the header or on the totals, also half way through a scroll.
 TEST_F(TableDraw, ScoreTableOfALongGameShowsEveryHand) {
-  ASSERT_TRUE(HeartsMWinCreateFontApart(0, "VeraBd.ttf", &font_));
-  host_->font = &font_;
-  scores_.reset(new ScoresClass(table_.get(), host_.get()));
-  host_->scores = scores_.get();
-  ASSERT_TRUE(scores_->CreateGraphics());
-  StartTable();
+  ASSERT_NO_FATAL_FAILURE(StartTableWithScoreTable());
   // The client's copy of the server state as after 12 hands.
   GameServerVars* v = const_cast<GameServerVars*>(table_->GetVars());
   const int hands = 12;
