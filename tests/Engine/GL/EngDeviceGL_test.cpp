@@ -3,7 +3,9 @@
 // and read back.
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cstring>
 #include <string>
@@ -420,6 +422,21 @@ TEST(FullScreenDevice, DrawsAtTheEngineSizeScaledToTheScreen) {
   delete program;
 }
 
+// Keeps the loaded OpenGL driver (Mesa's "*_dri.so") in memory until the
+// process ends. The driver holds a few small blocks of a resized window in
+// its own data; unloaded with the video system, it would leave them without
+// any reference, and the leak check at exit would report them with no name
+// to suppress them by.
+void KeepGLDriverLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* name = info->dlpi_name;
+        if (name && strstr(name, "_dri.so")) dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
 // Full screen at the screen's own size draws straight onto the window; when
 // the window system then gives the window another size the picture is scaled
 // onto it, not cut at the window's edge.
@@ -433,6 +450,7 @@ TEST(FullScreenDevice, AResizedWindowShowsTheWholeScaledPicture) {
   EngCreateWindowParms parms = TestWindowParms(screen.w, screen.h, 0);
   ASSERT_EQ(program->CreateMainWindow("Full screen resized", nullptr, &parms), 1);
   ASSERT_EQ(program->CreateMainGraphicsDevice(), 1);
+  KeepGLDriverLoaded();
   EXPECT_EQ(eng_main_device_gl->scale_framebuffer, 0u) << "the screen's size needs no scaling";
 
   SDL_Window* window = static_cast<SDL_Window*>(eng_main_window->platform_window);
