@@ -113,7 +113,9 @@ class Painter:
         return self.img.resize((SIZE, SIZE), Image.LANCZOS)
 
 
-# Palette: deep felt green panels with brass rims, cream fields, ruby titles.
+# Palette: deep felt green panels with brass rims, walnut fields, ruby
+# titles. Every control's text is light (white at 0.7), so the fields, the
+# second panel and the slider thumbs under it are dark enough to read it.
 BRASS = (176, 138, 62, 255)
 BRASS_DARK = (112, 82, 34, 255)
 FELT_TOP = (36, 92, 70, 240)
@@ -125,8 +127,14 @@ RUBY_TOP = (176, 46, 52, 255)
 RUBY_BOT = (104, 18, 28, 255)
 GREEN_BTN_TOP = (92, 164, 96, 255)
 GREEN_BTN_BOT = (30, 96, 46, 255)
-GOLD_TOP = (255, 226, 140, 255)
-GOLD_BOT = (214, 160, 52, 255)
+GOLD_TOP = (236, 190, 92, 255)
+GOLD_BOT = (168, 112, 28, 255)
+WALNUT_TOP = (104, 84, 60, 255)
+WALNUT_BOT = (60, 46, 32, 255)
+LEATHER_TOP = (84, 66, 46, 255)
+LEATHER_BOT = (46, 36, 26, 255)
+BRONZE_TOP = (150, 112, 52, 255)
+BRONZE_BOT = (92, 64, 24, 255)
 
 
 def u(v):
@@ -141,8 +149,8 @@ def paint(p):
     sheen = p.gradient((u(0.01), u(0.01), u(0.24), u(0.11)), (255, 255, 255, 40), (255, 255, 255, 0))
     p.img.alpha_composite(Image.composite(sheen, p.layer(), p.mask((u(0.01), u(0.01), u(0.24), u(0.11)), 6)))
 
-    # Second panel: parchment card with a brass frame.
-    p.bevel_box((u(0.258), u(0.004), u(0.493), u(0.246)), 14, BRASS_DARK, CREAM_TOP, CREAM_BOT,
+    # Second panel: dark leather with a brass frame.
+    p.bevel_box((u(0.258), u(0.004), u(0.493), u(0.246)), 14, BRASS, LEATHER_TOP, LEATHER_BOT,
                 rim_w=4, gloss=0.2, shadow=False)
     p.lines([(u(0.28), u(0.03)), (u(0.47), u(0.03))], (176, 138, 62, 120), 1)
 
@@ -184,21 +192,23 @@ def paint(p):
                 (70, 60, 44, 255), rim_w=1.2, gloss=0.05, inner_shadow=True, shadow=False)
 
     # Fields: edit normal, edit pressed / highlighted rows, field normal, field pressed.
-    fields = [(0.250, 0.311, CREAM_TOP, CREAM_BOT, BRASS_DARK, 0.1),
-              (0.313, 0.373, (255, 250, 226, 255), (250, 226, 160, 255), GOLD_BOT, 0.2),
-              (0.376, 0.437, (244, 238, 222, 255), (214, 202, 172, 255), BRASS_DARK, 0.15),
+    fields = [(0.250, 0.311, WALNUT_TOP, WALNUT_BOT, BRASS_DARK, 0.1),
+              (0.313, 0.373, (138, 110, 66, 255), (92, 70, 38, 255), GOLD_BOT, 0.2),
+              (0.376, 0.437, WALNUT_TOP, WALNUT_BOT, BRASS, 0.15),
               (0.439, 0.499, GOLD_TOP, GOLD_BOT, BRASS_DARK, 0.35)]
     for y0, y1, top, bot, rim, gloss in fields:
         p.bevel_box((u(0.502), u(y0) + 0.5, u(0.748), u(y1) - 0.5), 4, rim, top, bot, rim_w=1.2,
                     gloss=gloss, inner_shadow=True, shadow=False)
 
-    # Horizontal scroll thumb, vertical thumb, vertical track (also column divider).
-    p.bevel_box((u(0.507), u(0.505), u(0.618), u(0.562)), 12, BRASS_DARK, GOLD_TOP, GOLD_BOT,
-                rim_w=1.2, gloss=0.45, shadow=False)
+    # Horizontal scroll thumb, vertical thumb, vertical track (also column
+    # divider). The thumbs are bronze under a gold rim: a slider's label is
+    # drawn over its thumb and stays readable there.
+    p.bevel_box((u(0.507), u(0.505), u(0.618), u(0.562)), 12, GOLD_TOP, BRONZE_TOP, BRONZE_BOT,
+                rim_w=1.6, gloss=0.35, shadow=False)
     p.bevel_box((u(0.689), u(0.508), u(0.745), u(0.746)), 12, (60, 44, 20, 255), (34, 30, 24, 255),
                 (70, 60, 44, 255), rim_w=1.2, gloss=0.05, inner_shadow=True, shadow=False)
-    p.bevel_box((u(0.629), u(0.509), u(0.681), u(0.615)), 12, BRASS_DARK, GOLD_TOP, GOLD_BOT,
-                rim_w=1.2, gloss=0.45, shadow=False)
+    p.bevel_box((u(0.629), u(0.509), u(0.681), u(0.615)), 12, GOLD_TOP, BRONZE_TOP, BRONZE_BOT,
+                rim_w=1.6, gloss=0.35, shadow=False)
 
     # Check boxes: empty and ticked.
     for x0, ticked in ((0.500, False), (0.563, True)):

@@ -635,8 +635,12 @@ COMMON = {
     "MCG_ADD_PIPS_TO_COURT_CARDS": 0, "MCG_MAIN_PIP_W": 0.92, "MCG_MAIN_PIP_H": 0.92,
     "MCG_MAIN_PIPS_W": 0.9, "MCG_MAIN_PIPS_H": 0.96, "MCG_HEARTS_COL": (0.82, 0.08, 0.12),
     "MCG_SPADES_COL": (0.08, 0.08, 0.1), "MCG_DIAMONDS_COL": (0.12, 0.45, 0.2), "MCG_CLUBS_COL": (0.12, 0.22, 0.55),
-    "MCG_RANK_W": 0.8, "MCG_RANK_H": 0.8, "MCG_RANK_X": 0.04, "MCG_RANK_Y": 0.0, "MCG_SIDE_PIPS_W": 0.62,
-    "MCG_SIDE_PIPS_H": 0.62, "MCG_SIDE_PIPS_X": 0.1, "MCG_SIDE_PIPS_Y": 0.02,
+    # The corner index (rank letter and suit pip) is what shows of a card in
+    # the fanned hand: large enough that clubs and spades are told apart at
+    # the table's default camera. Letter and pip keep a margin from the card's
+    # edge: the generator cuts what would fall outside the card to its edge.
+    "MCG_RANK_W": 1.0, "MCG_RANK_H": 1.0, "MCG_RANK_X": 0.09, "MCG_RANK_Y": 0.045, "MCG_SIDE_PIPS_W": 1.2,
+    "MCG_SIDE_PIPS_H": 1.2, "MCG_SIDE_PIPS_X": 0.17, "MCG_SIDE_PIPS_Y": 0.15,
     "DG_DEFAULT_JACKS_STR": "Classic", "DG_DEFAULT_QUEENS_STR": "Classic", "DG_DEFAULT_KINGS_STR": "Classic",
 }
 
@@ -652,8 +656,9 @@ def make_decks():
                  "DG_ACES_HAVE_CENTER_PIP": 1})
     write_deck(os.path.join(d, "Fernhollow.dat"), fern)
     large = dict(COMMON)
-    large.update({"DG_DEFAULT_RANKS_STR": "Type 2", "DG_DEFAULT_SUITS_STR": "Type 2", "MCG_RANK_W": 1.0,
-                  "MCG_RANK_H": 1.0, "MCG_SIDE_PIPS_W": 0.8, "MCG_SIDE_PIPS_H": 0.8, "MCG_SIDE_PIPS_Y": 0.06,
+    large.update({"DG_DEFAULT_RANKS_STR": "Type 2", "DG_DEFAULT_SUITS_STR": "Type 2", "MCG_RANK_W": 1.2,
+                  "MCG_RANK_H": 1.2, "MCG_RANK_X": 0.12, "MCG_RANK_Y": 0.072, "MCG_SIDE_PIPS_W": 1.45,
+                  "MCG_SIDE_PIPS_H": 1.45, "MCG_SIDE_PIPS_X": 0.22, "MCG_SIDE_PIPS_Y": 0.225,
                   "DG_ACES_HAVE_CENTER_PIP": 1})
     write_deck(os.path.join(d, "Large Index.dat"), large)
     return classic
@@ -662,9 +667,12 @@ def make_decks():
 def make_empty(classic):
     e = os.path.join(OUT, "Elements", "Element Empty")
     os.makedirs(e, exist_ok=True)
+    # A new deck has its own base, suits and ranks to edit, and starts with
+    # the standard court figures: its court pictures are blank frames to paint
+    # into, which the player chooses with the court type.
     own = dict(classic)
     own.update({"DG_BASE_TYPE": 1, "DG_SUITS_TYPE": 1, "DG_RANKS_TYPE": 1, "DG_ACES_TYPE": 0,
-                "DG_KINGS_TYPE": 1, "DG_QUEENS_TYPE": 1, "DG_JACKS_TYPE": 1, "DG_DEFAULT_ACES_STR": "Use Suits"})
+                "DG_KINGS_TYPE": 0, "DG_QUEENS_TYPE": 0, "DG_JACKS_TYPE": 0, "DG_DEFAULT_ACES_STR": "Use Suits"})
     write_deck(os.path.join(e, "Settings.dat"), own)
 
     def on_white(im):

@@ -6,8 +6,10 @@ United Kingdom in cell 223. The rows and codes are read from the country
 table in Multi_Engine/Modules/Source/Country.cpp, so the picture follows it.
 
 Each flag is drawn on a 3:2 canvas at four times the final size and scaled
-into its square cell; the game stretches the cell back over a wide button
-rectangle. Cells with no flag stay transparent.
+across its square cell's width, centred between transparent bands: the game
+draws a cell into a box about as high as it is wide (beside a name, on a
+button), where the flag keeps its own proportions. Cells with no flag stay
+transparent.
 
 Usage: scripts/gen_country_flags.py [resource folder]
 """
@@ -495,13 +497,17 @@ def paint(cell):
             f.union_jack()
         else:
             flags[code](f)
-        # Supersampled canvas into the square cell; a hairline frame gives
-        # light flags an edge on light buttons.
-        small = f.img.resize((cell, cell), Image.LANCZOS)
+        # The supersampled canvas keeps its 3:2 shape across the cell's full
+        # width, centred between transparent bands: the game draws a cell
+        # into a box about as high as it is wide, where the flag then shows
+        # in its own proportions. A hairline frame gives light flags an edge
+        # on light buttons.
+        fh = round(cell * H / W)
+        small = f.img.resize((cell, fh), Image.LANCZOS)
         frame = ImageDraw.Draw(small)
-        if small.getpixel((0, 0))[3] > 0 and small.getpixel((cell - 1, cell - 1))[3] > 0:
-            frame.rectangle([0, 0, cell - 1, cell - 1], outline=(0, 0, 0, 70))
-        sheet.paste(small, ((index % 16) * cell, (index // 16) * cell))
+        if small.getpixel((0, 0))[3] > 0 and small.getpixel((cell - 1, fh - 1))[3] > 0:
+            frame.rectangle([0, 0, cell - 1, fh - 1], outline=(0, 0, 0, 70))
+        sheet.paste(small, ((index % 16) * cell, (index // 16) * cell + (cell - fh) // 2))
     return sheet
 
 

@@ -15,6 +15,7 @@
 #include "EngMemory.h"
 #include "EngMisc.h"
 #include "EngMiscSleep.h"
+#include "EngWindow.h"
 #include "EngPlatform_MAC.h"
 #include "EngPower_MAC.h"
 
@@ -392,10 +393,12 @@ char EngProgram::DoMinimizedSleep(char tick, char render) {
 
 void EngProgram::DoTick() {
   if (exiting_ || computer_sleeping_) return;
-  if (DoMinimizedSleep(1, 0)) return;
-  if (!eng_main_device || !eng_main_device->IsReady()) return;
-  TickCB();
-  if (after_tick_func) after_tick_func();
+  if (!DoMinimizedSleep(1, 0) && eng_main_device && eng_main_device->IsReady()) {
+    TickCB();
+    if (after_tick_func) after_tick_func();
+  }
+  // The tick has read the key table: quick taps held for it are released.
+  EngKeyTableTickDone();
 }
 
 void EngProgram::DoRender2() {

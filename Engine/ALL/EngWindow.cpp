@@ -22,6 +22,33 @@ float eng_main_window_x_widescreen_ratio = 1.0f;
 float eng_main_window_y_narrowscreen_ratio = 1.0f, eng_main_window_y_narrowscreen_ratio_actual = 1.0f;
 char eng_key_down[256];
 
+namespace {
+// Keys pressed since the last tick, and those of them released already.
+unsigned char key_unseen[256];
+unsigned char key_release_held[256];
+}  // namespace
+
+void EngKeyTableSetKey(int code, char down) {
+  if (code < 0 || code > 255) return;
+  if (down) {
+    eng_key_down[code] = 2;
+    key_unseen[code] = 1;
+    key_release_held[code] = 0;
+  } else if (key_unseen[code]) {
+    key_release_held[code] = 1;
+  } else {
+    eng_key_down[code] = 0;
+  }
+}
+
+void EngKeyTableTickDone() {
+  for (int c = 0; c < 256; c++) {
+    if (key_release_held[c]) eng_key_down[c] = 0;
+    key_release_held[c] = 0;
+    key_unseen[c] = 0;
+  }
+}
+
 void EngWindowSetDefaultCreateWindowParms(EngCreateWindowParms* parms) {
   if (!parms) return;
   memset(parms, 0, sizeof(*parms));
@@ -42,6 +69,7 @@ float EngWindowRatioedToPixelsY(float ratioed) { return ratioed * eng_main_windo
 
 EngWindow::EngWindow(EngProgram* program, const char* title) : program_(program) {
   memset(eng_key_down, 0, sizeof(eng_key_down));
+  EngKeyTableTickDone();
   title_[0] = 0;
   if (title && title[0]) EngSafeStrcpy(title_, title, sizeof(title_));
   EngWindowSetDefaultCreateWindowParms(&parms_);

@@ -48,6 +48,14 @@ extern float eng_main_window_x_widescreen_ratio;
 extern float eng_main_window_y_narrowscreen_ratio, eng_main_window_y_narrowscreen_ratio_actual;
 extern char eng_key_down[256];
 
+// The key table's entry of a key pressed (2) or released (0). A key pressed
+// and released before a tick has read the table stays down until the next
+// tick has run, so that a quick tap during a slow frame still reaches the
+// readers of the table (the table's keys, the screens' letter keys).
+void EngKeyTableSetKey(int code, char down);
+// After each tick: the releases held for it take effect.
+void EngKeyTableTickDone();
+
 
 // Converts between window pixels and ratioed units (640 x 480 space).
 float EngWindowPixelsToRatioedX(float pixels);

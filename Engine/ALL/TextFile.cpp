@@ -28,6 +28,38 @@ std::string EngTextLatin1ToUtf8(const std::string& s) {
   return out;
 }
 
+namespace {
+
+// The Latin-1 letter of each code point of Latin Extended-A and -B and of
+// Latin Extended Additional, 0 for none.
+const unsigned char kLatin1Letters[] = {
+#include "TextLatin1Letters.inc"
+};
+const unsigned long kExtendedFirst = 0x0100, kExtendedEnd = 0x0250;
+const unsigned long kAdditionalFirst = 0x1E00, kAdditionalEnd = 0x1F00;
+static_assert(sizeof(kLatin1Letters) == (kExtendedEnd - kExtendedFirst) + (kAdditionalEnd - kAdditionalFirst),
+              "one entry per code point of the two ranges");
+
+}  // namespace
+
+std::string EngTextLatin1ForCodePoint(unsigned long cp) {
+  if (cp <= 0xFF) return std::string(1, static_cast<char>(cp));
+  switch (cp) {
+    case 0x0152: return "OE";
+    case 0x0153: return "oe";
+    case 0x0132: return "IJ";
+    case 0x0133: return "ij";
+    default: break;
+  }
+  unsigned char letter = 0;
+  if (cp >= kExtendedFirst && cp < kExtendedEnd) {
+    letter = kLatin1Letters[cp - kExtendedFirst];
+  } else if (cp >= kAdditionalFirst && cp < kAdditionalEnd) {
+    letter = kLatin1Letters[(kExtendedEnd - kExtendedFirst) + (cp - kAdditionalFirst)];
+  }
+  return letter ? std::string(1, static_cast<char>(letter)) : std::string();
+}
+
 std::string EngTextUtf8ToLatin1(const std::string& s) {
   if (!EngTextIsUtf8(s)) return s;
   std::string out;
@@ -38,7 +70,8 @@ std::string EngTextUtf8ToLatin1(const std::string& s) {
     unsigned long cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
     for (int k = 1; k <= extra && i + k < s.size(); k++)
       cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out += cp <= 0xFF ? static_cast<char>(cp) : '?';
+    const std::string latin1 = EngTextLatin1ForCodePoint(cp);
+    out += latin1.empty() ? std::string("?") : latin1;
     i += static_cast<size_t>(extra) + 1;
   }
   return out;

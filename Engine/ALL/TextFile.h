@@ -18,10 +18,16 @@ enum { TF_ANSI = 1, TF_UTF16LE = 2, TF_UTF16BE = 3, TF_UTF8 = 4 };
 enum { TF_OPTION_NO_CR = 0x100 };
 
 // Engine text (Latin-1) to UTF-8 and back, for the platform and for JSON
-// text. Code points above U+00FF become '?'; bytes that are not UTF-8 are
-// taken as Latin-1.
+// text. A Latin letter outside Latin-1 becomes the Latin-1 letter it is
+// written with (EngTextLatin1ForCodePoint); any other code point above
+// U+00FF becomes '?'. Bytes that are not UTF-8 are taken as Latin-1.
 std::string EngTextLatin1ToUtf8(const std::string& text);
 std::string EngTextUtf8ToLatin1(const std::string& text);
+// The engine text of one code point: itself up to U+00FF; for a Latin
+// letter with marks or a stroke the Latin-1 letter it is written with
+// ("Ł" gives "L", "ễ" gives "ê"), "OE" and "IJ" for the ligatures; empty for
+// anything else (other scripts, symbols).
+std::string EngTextLatin1ForCodePoint(unsigned long code_point);
 bool EngTextIsUtf8(const std::string& text);
 
 // Growable blocks: heap blocks with their capacity and used length in a small

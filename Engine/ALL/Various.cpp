@@ -27,37 +27,38 @@ static bool IsWebAddress(const char* url) {
   return strncasecmp(url, "http://", 7) == 0 || strncasecmp(url, "https://", 8) == 0;
 }
 
-void VariousGoOnlineNow(const char* url) {
+char VariousGoOnlineNow(const char* url) {
   if (!url || !url[0]) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No url");
-    return;
+    return 0;
   }
   if (!IsWebAddress(url)) {
     // Only the part before any query reaches the log: a query may carry a key.
     DebugErrorAlt(__PRETTY_FUNCTION__, "Not a web address <%.*s>", static_cast<int>(strcspn(url, "?#")), url);
-    return;
+    return 0;
   }
   for (const char* p = url; *p; p++)
     if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Bad character in web address");
-      return;
+      return 0;
     }
   char program[] = "xdg-open";
   char* address = EngMallocStringFromString(url, 1, __PRETTY_FUNCTION__);
-  if (!address) return;
+  if (!address) return 0;
   char* argv[] = {program, address, nullptr};
   pid_t pid = 0;
   int err = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
   EngFree(address, 1, __PRETTY_FUNCTION__);
   if (err != 0) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not start xdg-open [%s]", strerror(err));
-    return;
+    return 0;
   }
   std::thread([pid]() {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }).detach();
+  return 1;
 }
 
 static VariousGoOnlineGuiHandlers various_gui = {nullptr, nullptr};

@@ -38,8 +38,9 @@ void VariousGoOnlineToFernhollow(MWin* root, const char* question, const char* p
 // Opens an http or https address in the default browser now: xdg-open is
 // started with the address as its one argument (no shell). Other schemes are
 // refused. The child is reaped in the background, so a browser that keeps
-// xdg-open waiting does not hold up the game.
-void VariousGoOnlineNow(const char* url);
+// xdg-open waiting does not hold up the game. 1 when xdg-open was started;
+// 0, logged, for a refused address or when it could not be started.
+char VariousGoOnlineNow(const char* url);
 
 char VariousAreClipboardFunctionsImplemented();
 // Puts the text on the clipboard; a null text logs, an empty one fails quietly.

@@ -133,6 +133,16 @@ char EngSDLGLSetupContext(EngDeviceGL* device) {
   return 1;
 }
 
+void EngSDLGLFollowDrawableSize() {
+  EngDeviceGL* device = eng_main_device_gl;
+  SDL_Window* sdl_window = EngSDLGetWindow(eng_main_window);
+  if (!device || !device->context || !sdl_window || eng_main_window_windowed) return;
+  // A target that exists already is blitted onto the drawable's size at each swap.
+  if (device->scale_framebuffer) return;
+  SDL_GL_MakeCurrent(sdl_window, static_cast<SDL_GLContext>(device->context));
+  MakeScaleTarget(device, sdl_window);
+}
+
 void EngSDLGLDestroyContext(EngDeviceGL* device) {
   SDL_Window* sdl_window = EngSDLGetWindow(eng_main_window);
   if (device->context) {

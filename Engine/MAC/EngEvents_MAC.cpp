@@ -9,8 +9,9 @@
 #include "EngPower_MAC.h"
 #include "EngProgram.h"
 #include "EngSDL_MAC.h"
-#include "SWinGtk_MAC.h"
 #include "EngWindow.h"
+#include "SWinGtk_MAC.h"
+#include "TextFile.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ char HandleKeyEvent(EngWindow* window, const SDL_KeyboardEvent& key, char down) 
     window->key_callback(c, down);
     program->EventDrivenLoopDoTimerActionNow(0);
   }
-  eng_key_down[c] = down ? 2 : 0;
+  EngKeyTableSetKey(c, down);
   char command = eng_key_down[kCommand] ? 1 : 0;
   char shift = eng_key_down[kShift] ? 1 : 0;
   char option = eng_key_down[kOption] ? 1 : 0;
@@ -136,11 +137,13 @@ char HandleKeyEvent(EngWindow* window, const SDL_KeyboardEvent& key, char down) 
       if (r7) r = r7;
     }
     program->EventDrivenLoopDoTimerActionNow(0);
-    if (c == 'F' && command && shift) return 1;
+    if (c == 'F' && command) return 1;
   } else {
     Report(program, ENG_INPUT_KEY_UP, c, 0, &r);
     program->EventDrivenLoopDoTimerActionNow(0);
-    if (c == 'F' && !r && command && shift) {
+    // Ctrl+F, as the keys page says (Ctrl+Shift+F too), toggles full screen
+    // when the program did not take the key.
+    if (c == 'F' && !r && command) {
       window->ToggleFullscreenMode(0);
       return 1;
     }
@@ -158,38 +161,11 @@ void HandleTextInput(EngWindow* window, const char* text) {
   EngProgram* program = window->GetProgram();
   // Ctrl combinations already reported their character with the key.
   if (eng_key_down[kCommand]) return;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p) {
-    unsigned code = 0;
-    int extra = 0;
-    if (*p < 0x80) {
-      code = *p;
-    } else if ((*p & 0xE0) == 0xC0) {
-      code = *p & 0x1F;
-      extra = 1;
-    } else if ((*p & 0xF0) == 0xE0) {
-      code = *p & 0x0F;
-      extra = 2;
-    } else if ((*p & 0xF8) == 0xF0) {
-      code = *p & 0x07;
-      extra = 3;
-    } else {
-      p++;
-      continue;
-    }
-    p++;
-    char ok = 1;
-    for (int i = 0; i < extra; i++) {
-      if ((*p & 0xC0) != 0x80) {
-        ok = 0;
-        break;
-      }
-      code = (code << 6) | (*p & 0x3F);
-      p++;
-    }
-    if (!ok) continue;
-    // Engine text is Latin-1: characters outside it are dropped.
-    if ((code >= 32 && code <= 126) || (code >= 160 && code <= 255)) {
+  // Engine text is Latin-1: a Latin letter outside it arrives as the letter
+  // it is written with ("Łukasz" as "Lukasz"), and any other character as
+  // '?', so that nothing typed vanishes unseen.
+  for (unsigned char code : EngTextUtf8ToLatin1(text)) {
+    if ((code >= 32 && code <= 126) || code >= 160) {
       program->InputCB(ENG_INPUT_CHARACTER, static_cast<EngInt32>(code), 0);
       program->EventDrivenLoopDoTimerActionNow(0);
     }
@@ -244,9 +220,16 @@ void HandleWindowEvent(EngWindow* window, const SDL_WindowEvent& e) {
   EngProgram* program = window->GetProgram();
   switch (e.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      if (eng_main_window_windowed && (e.data1 != eng_main_window_width || e.data2 != eng_main_window_height)) {
-        resize_pending = 1;
-        resize_last_ticks = SDL_GetTicks();
+      if (eng_main_window_windowed) {
+        if (e.data1 != eng_main_window_width || e.data2 != eng_main_window_height) {
+          resize_pending = 1;
+          resize_last_ticks = SDL_GetTicks();
+        }
+      } else {
+        // Full screen keeps the engine's size: the picture is scaled onto the
+        // window's new size instead of being cut to it.
+        EngSDLGLFollowDrawableSize();
+        if (program) program->RenderNeeded();
       }
       break;
     case SDL_WINDOWEVENT_MOVED:

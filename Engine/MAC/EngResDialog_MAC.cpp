@@ -269,8 +269,28 @@ void OnDestroy(GtkWidget*, gpointer p) {
 }
 
 void OnStart(GtkButton*, gpointer p) { CloseWindow(static_cast<ResDialog*>(p), ENG_RES_DIALOG_START); }
-void OnHome(GtkButton*, gpointer p) { CloseWindow(static_cast<ResDialog*>(p), ENG_RES_DIALOG_HOME_PAGE); }
-void OnForums(GtkButton*, gpointer p) { CloseWindow(static_cast<ResDialog*>(p), ENG_RES_DIALOG_FORUMS); }
+// An alert over the window; it closes on its own button.
+void ShowAlert(ResDialog* d, GtkMessageType type, const char* title, const char* message) {
+  GtkWidget* alert = gtk_message_dialog_new(GTK_WINDOW(d->window), GTK_DIALOG_DESTROY_WITH_PARENT, type,
+                                            GTK_BUTTONS_NONE, "%s", Utf8(title).c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(alert), "%s", Utf8(message).c_str());
+  gtk_dialog_add_button(GTK_DIALOG(alert), "Ok", GTK_RESPONSE_OK);
+  g_signal_connect(alert, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show_all(alert);
+}
+
+// A link the browser could not open leaves the window up, with the reason.
+void OpenLink(ResDialog* d, int link) {
+  const char* failure = d->config->open_link ? d->config->open_link(link) : nullptr;
+  if (!failure) {
+    CloseWindow(d, link);
+    return;
+  }
+  ShowAlert(d, GTK_MESSAGE_ERROR, d->config->no_browser_title, failure);
+}
+
+void OnHome(GtkButton*, gpointer p) { OpenLink(static_cast<ResDialog*>(p), ENG_RES_DIALOG_HOME_PAGE); }
+void OnForums(GtkButton*, gpointer p) { OpenLink(static_cast<ResDialog*>(p), ENG_RES_DIALOG_FORUMS); }
 void OnCheckVersion(GtkButton*, gpointer p) { CloseWindow(static_cast<ResDialog*>(p), ENG_RES_DIALOG_CHECK_VERSION); }
 
 void OnRadio(GtkToggleButton* button, gpointer p) {
@@ -319,12 +339,7 @@ void OnBoardTexSelected(GtkComboBox* box, gpointer p) {
 
 void OnAaInfo(GtkButton*, gpointer p) {
   ResDialog* d = static_cast<ResDialog*>(p);
-  GtkWidget* alert = gtk_message_dialog_new(GTK_WINDOW(d->window), GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_INFO,
-                                            GTK_BUTTONS_NONE, "%s", Utf8(d->config->aa_info_title).c_str());
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(alert), "%s", Utf8(d->config->aa_info_message).c_str());
-  gtk_dialog_add_button(GTK_DIALOG(alert), "Ok", GTK_RESPONSE_OK);
-  g_signal_connect(alert, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
-  gtk_widget_show_all(alert);
+  ShowAlert(d, GTK_MESSAGE_INFO, d->config->aa_info_title, d->config->aa_info_message);
 }
 
 void Connect(GtkWidget* w, const char* signal, GCallback cb, ResDialog* d) {

@@ -36,6 +36,13 @@ struct EngResDialogConfig {
   const char* aa_info_title;
   const char* aa_info_message;
   char offer_home_page, offer_forums;
+  // Opens the home page (ENG_RES_DIALOG_HOME_PAGE) or the forums
+  // (ENG_RES_DIALOG_FORUMS) in the browser. Null when the browser started:
+  // the window then closes with that outcome. Otherwise the message to show
+  // (engine text, titled no_browser_title), and the window stays. Without
+  // the function the window closes with the outcome for the caller to open.
+  const char* (*open_link)(int link);
+  const char* no_browser_title;
 };
 
 // How the window was left.

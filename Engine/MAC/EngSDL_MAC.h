@@ -18,3 +18,9 @@ SDL_Window* EngSDLCreateNativeWindow(const char* title, int x, int y, int width,
 char EngSDLRecreateNativeWindow(EngWindow* window, int aa, char double_buffer);
 // The translating pump's handling of one event (tests feed events through the queue).
 void EngSDLHandleEvent(const SDL_Event* event);
+// Full screen: the main window's drawable took another size than the one its
+// device was made for. The engine keeps drawing at its own size into a
+// target that each swap scales onto the whole drawable; the target is made
+// now when the device drew straight to the screen. Nothing while windowed
+// (a windowed resize re-lays the game out at the new size).
+void EngSDLGLFollowDrawableSize();

@@ -9,6 +9,7 @@
 #include "EngDebug.h"
 #include "EngMemory.h"
 #include "MWin.h"
+#include "MWinColour.h"
 #include "MWinDesktop.h"
 #include "MWinGroup.h"
 #include "MWinScreens.h"
@@ -842,16 +843,23 @@ char MWinButton::CallCallback(MWinButtonCallbackInfo* info) {
   // delete this button, its window or its whole collection.
   MWin* mw = mwin_;
   MWinButtonType kind = kind_;
+  // A colour picker's scrollbar is no member of its window: it lives as long
+  // as the picker that owns it (its user pointer), which is checked instead.
+  const char picker_bar = cb2_ == MWinColour_ScrollbarsCallback && cb_user_;
   StillExistsInfo snap;
-  FillInfo(&snap, this);
+  FillInfo(&snap, picker_bar ? static_cast<const MWinButton*>(cb_user_) : this);
   FillStillExistsCheckInfo(2);
   MWinCollectionController* ctrl = window_ ? window_->GetController(0) : nullptr;
   if (ctrl && !title_plain_cb_) {
     char r = ctrl->ButtonsCallback(this, info);
     if (!CheckInfo(snap)) return 0;
-    if (r && kind == MWIN_BT_PUSH) mw->PlaySound(MWIN_SOUND_PRESS);
-    mw->RenderNeeded();
-    return 1;
+    // A colour picker's scrollbar goes on to its own callback, which moves
+    // the picker's colour (and calls the controller for the picker).
+    if (!picker_bar) {
+      if (r && kind == MWIN_BT_PUSH) mw->PlaySound(MWIN_SOUND_PRESS);
+      mw->RenderNeeded();
+      return 1;
+    }
   }
   MWIN_BUTTON_CB cb = cb_;
   MWIN_BUTTON_CB_2 cb2 = cb2_;

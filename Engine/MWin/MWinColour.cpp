@@ -23,10 +23,6 @@ char hue_table_made = 0;
 EngTexture* strip_textures[3] = {nullptr, nullptr, nullptr};
 int pickers = 0;
 
-void ColourScrollbarsCallback(MWin*, MWinButtonCallbackInfo*, int, int, void* picker) {
-  static_cast<MWinColour*>(picker)->UpdateFromScrollbars(1);
-}
-
 EngUInt8 Byte(float v) {
   if (v < 0) v = 0;
   if (v > 1) v = 1;
@@ -34,6 +30,10 @@ EngUInt8 Byte(float v) {
 }
 
 }  // namespace
+
+void MWinColour_ScrollbarsCallback(MWin*, MWinButtonCallbackInfo*, int, int, void* picker) {
+  static_cast<MWinColour*>(picker)->UpdateFromScrollbars(1);
+}
 
 const ColourRGB* MWinColourHueTable() {
   if (!hue_table_made) {
@@ -106,7 +106,7 @@ void MWinColour::CreateScrollbarsIfNeeded() {
     std::snprintf(id, sizeof(id), "Colour_HS_%d", i);
     bars_[i] = new MWinHorzScrollbar(mwin_, id, group_, MWIN_TEXBUT_NONE, nullptr, 0, 0, 10, 10);
     bars_[i]->SetValuesDouble(0, i == 0 ? 255 : 1, 0, 0);
-    bars_[i]->SetCallback(ColourScrollbarsCallback, i, 0, this, 0);
+    bars_[i]->SetCallback(MWinColour_ScrollbarsCallback, i, 0, this, 0);
     bars_[i]->SetTransparency(0.6f);
     if (!strips_[i]) {
       strips_[i] = static_cast<EngUInt8*>(std::calloc(kStripW * kStripH * 3, 1));

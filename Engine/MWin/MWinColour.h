@@ -14,6 +14,10 @@ class MWinHorzScrollbar;
 // The toolkit's hue table: entry j (0..255) as red, green, blue.
 const ColourRGB* MWinColourHueTable();
 
+// The callback of a picker's own scrollbars (user pointer: the picker). A
+// button calling back runs it after its window's controller.
+void MWinColour_ScrollbarsCallback(MWin*, MWinButtonCallbackInfo*, int, int, void* picker);
+
 class MWinColour : public MWinButton {
  public:
   MWinColour(MWin* mwin, const char* id, MWinGroup* group, const char* texbut, const ENG_CHAR* text, float x, float y,

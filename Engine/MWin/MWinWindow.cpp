@@ -6,12 +6,14 @@
 #include "EngMemory.h"
 #include "MWin.h"
 #include "MWinButton.h"
+#include "MWinColour.h"
 #include "MWinDesktop.h"
 #include "MWinDevice.h"
 #include "MWinFonts.h"
 #include "MWinFrameButton.h"
 #include "MWinGroup.h"
 #include "MWinScreens.h"
+#include "MWinScrollbar.h"
 #include "MWinTextures.h"
 
 namespace {
@@ -504,7 +506,15 @@ MWinButton* MWinWindow::AddButton(const char* id, MWinButtonType kind, const cha
     DebugStandardError(__PRETTY_FUNCTION__, NSTP);
     return nullptr;
   }
-  return first_group_->AddButton(id, kind, texbut, text, x, y, w, h);
+  // The kinds with a class of their own are made as that class, so that a
+  // layout naming only the kind gets a working slider, colour picker or frame.
+  switch (kind) {
+    case MWIN_BT_HORZ_SCROLLBAR: return AddHorzScrollbar(id, texbut, text, x, y, w, h);
+    case MWIN_BT_VERT_SCROLLBAR: return AddVertScrollbar(id, texbut, text, x, y, w, h);
+    case MWIN_BT_COLOUR: return AddColour(id, texbut, text, x, y, w, h);
+    case MWIN_BT_FRAME: return AddFrameButton(id, texbut, text, x, y, w, h);
+    default: return first_group_->AddButton(id, kind, texbut, text, x, y, w, h);
+  }
 }
 
 MWinButton* MWinWindow::AddButton(const char* id, MWinButtonType kind, const char* texbut,

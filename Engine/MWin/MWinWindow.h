@@ -157,7 +157,8 @@ class MWinWindow {
   char IsBeingDragged() const { return dragging_; }
   char IsCreated() const { return created_; }
 
-  // Buttons and groups.
+  // Buttons and groups. A kind with a class of its own (scrollbars, colour
+  // picker, frame) is made as that class.
   MWinButton* AddButton(const char* id, MWinButtonType kind, const char* texbut,
                         const ENG_CHAR* text, float x, float y, float w, float h);
   MWinButton* AddButton(const char* id, MWinButtonType kind, const char* texbut,

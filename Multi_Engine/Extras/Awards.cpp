@@ -269,7 +269,8 @@ char Awards::AddAwardPopup(const AwardsTask* task) {
   return 1;
 }
 
-void Awards::Tick() {
+char Awards::Tick() {
+  char changed = 0;
   for (size_t i = 0; i < popups_.size(); i++) {
     AwardsPopup* popup = popups_[i];
     if (popup->end_time > 0.0 && eng_main_current_time >= popup->end_time) {
@@ -286,6 +287,7 @@ void Awards::Tick() {
           last_sound_level_ = popup->level;
         }
         popup->alpha += kFadeStep;
+        changed = 1;
         if (popup->alpha >= 1.0f) {
           popup->alpha = 1.0f;
           popup->state = 0;
@@ -295,13 +297,15 @@ void Awards::Tick() {
     }
     if (popup->state == -1) {
       popup->alpha -= kFadeStep;
+      changed = 1;
       if (popup->alpha <= 0.0f) {
         delete popup;
         popups_.erase(popups_.begin() + static_cast<long>(i));
-        return;
+        return changed;
       }
     }
   }
+  return changed;
 }
 
 char Awards::CreateGraphics() {

@@ -98,7 +98,9 @@ class Awards {
   char LoadFromFile(float version, const ENG_CHAR* path);
   char HasChanged() const { return changed_; }
 
-  void Tick();
+  // Advances the popups; 1 when one of them faded or went this tick, so that
+  // its frame is drawn.
+  char Tick();
   void Render();
   char CreateGraphics();
   void DestroyGraphics();

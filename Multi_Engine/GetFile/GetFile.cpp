@@ -98,9 +98,13 @@ void GetFile::SetVolumeRoots(const std::vector<std::string>* roots) {
     volume_roots_ = *roots;
     return;
   }
+  // The folders where removable volumes are mounted for the player (udisks);
+  // system mounts such as those under /mnt are no player's volumes.
   const char* user = getenv("USER");
-  if (user && user[0] && EngFileNameIsSafe(user, 255)) volume_roots_.push_back(std::string("/media/") + user);
-  volume_roots_.push_back("/mnt");
+  if (user && user[0] && EngFileNameIsSafe(user, 255)) {
+    volume_roots_.push_back(std::string("/media/") + user);
+    volume_roots_.push_back(std::string("/run/media/") + user);
+  }
 }
 
 void GetFile::SetFileExtensionsToSearchFor(const char* const* extensions, int count) {
@@ -125,12 +129,25 @@ char GetFile::DirPassesRoot(const char* dir) {
   return IsDir(joined) ? 1 : 0;
 }
 
+namespace {
+
+// A folder the browser can open when the one asked for is missing: the
+// user folder the platform gives when it exists, else the home folder.
+std::string FolderOrHome(char (*user_folder)(char*, int)) {
+  char buffer[GET_FILE_PATH_SIZE + 1] = "";
+  if (user_folder(buffer, sizeof(buffer)) && buffer[0] && IsDir(buffer)) return buffer;
+  const char* home = getenv("HOME");
+  return home && home[0] == '/' && IsDir(home) ? std::string(home) : std::string();
+}
+
+}  // namespace
+
 char GetFile::SetStartDir(const char* dir) {
   char ok = 1;
   // Two rounds at most: the folder asked for, then the Desktop; a root that
   // holds neither settles on the root itself.
   for (int round = 0; round < 3; round++) {
-    char desktop[GET_FILE_PATH_SIZE + 1] = "";
+    std::string desktop;
     const char* use = dir;
     if (use && use[0] && strlen(use) > GET_FILE_PATH_SIZE) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "dir too long");
@@ -144,8 +161,9 @@ char GetFile::SetStartDir(const char* dir) {
     if (round == 2) {
       use = root_;
     } else if (!use || !use[0]) {
-      if (!EngMiscGetDesktopDirectory(desktop, sizeof(desktop))) desktop[0] = 0;
-      use = desktop;
+      // A player without a Desktop folder starts at home.
+      desktop = FolderOrHome(EngMiscGetDesktopDirectory);
+      use = desktop.c_str();
     }
     EngSafeStrcpy(current_, use, sizeof(current_));
     StripTrailingSlash(current_);
@@ -341,8 +359,8 @@ char GetFile::UpdateFiles() {
   if (!current_[0]) EngSafeStrcpy(current_, root_[0] ? root_ : "/", sizeof(current_));
   if (!IsDir(current_)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Cannot access start dir <%s>", current_);
-    char docs[GET_FILE_PATH_SIZE + 1] = "";
-    if (EngMiscGetDocumentsDirectory(docs, sizeof(docs))) SetCurrent(docs);
+    const std::string docs = FolderOrHome(EngMiscGetDocumentsDirectory);
+    SetCurrent(docs.empty() ? (root_[0] ? root_ : "/") : docs.c_str());
   }
   UpdateFolderLabel();
   DIR* d = opendir(current_);

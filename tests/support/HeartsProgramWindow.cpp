@@ -45,7 +45,7 @@ void HeartsProgramWindow::SetUp() {
   setenv("XDG_DATA_HOME", (data_.path() + "/data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (data_.path() + "/config").c_str(), 1);
   // The agreement accepted and the start-up window off; no players.
-  SeedStartupSettings(data_.path() + "/data");
+  SeedStartupSettings(data_.path() + "/data", window_width_, window_height_);
   EngMainSetTimeSource(TestTime, nullptr);
   ASSERT_TRUE(EngSDLInitVideo());
   srand(3);
@@ -134,6 +134,18 @@ void HeartsProgramWindow::Key(int sdl_keycode, int mod) {
   e.type = SDL_KEYUP;
   e.key.keysym.mod = KMOD_NONE;
   EngSDLHandleEvent(&e);
+}
+
+void HeartsProgramWindow::Tap(int sdl_keycode) {
+  SDL_Event e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = SDL_GetWindowID(EngSDLGetWindow(eng_main_window));
+  e.key.keysym.sym = sdl_keycode;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(sdl_keycode);
+  EngSDLHandleEvent(&e);
+  e.type = SDL_KEYUP;
+  EngSDLHandleEvent(&e);
+  Frame(false);
 }
 
 HeartsScreens* HeartsProgramWindow::Screens() { return static_cast<HeartsScreens*>(game_->GetScreens()); }

@@ -36,6 +36,9 @@ class HeartsProgramWindow : public ::testing::Test {
   // A key pressed with the modifiers held (KMOD_LCTRL, KMOD_LSHIFT) and
   // released, with one frame between, which reads the key table.
   void Key(int sdl_keycode, int mod = 0);
+  // A key pressed and released between two frames, as a quick tap arrives
+  // while a frame is slow to draw.
+  void Tap(int sdl_keycode);
   void Type(const char* text);
   // Draws a frame, saves it as build/screenshots/<name> and answers its RGBA
   // pixels, top row first.
@@ -67,6 +70,8 @@ class HeartsProgramWindow : public ::testing::Test {
   // up to the main menu.
   void NewPlayerToMainMenu(const char* name);
 
+  // The window's size: a fixture may set another before SetUp.
+  int window_width_ = 1024, window_height_ = 768;
   TempDir data_;  // also the player's home folder
   Program* program_ = nullptr;
   Game* game_ = nullptr;

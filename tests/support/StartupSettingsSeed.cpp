@@ -7,15 +7,15 @@
 
 #include "Resolution.h"
 
-void SeedStartupSettings(const std::string& xdg_data_home) {
+void SeedStartupSettings(const std::string& xdg_data_home, int width, int height) {
   ResolutionSettings r;
   memset(&r, 0, sizeof(r));
   r.settings_version = 2.7f;
   r.game_version = 2.832f;
   r.windowed = 1;
   r.window_x = r.window_y = -1;
-  r.window_width = r.fullscreen_width = 1024;
-  r.window_height = r.fullscreen_height = 768;
+  r.window_width = r.fullscreen_width = width;
+  r.window_height = r.fullscreen_height = height;
   r.window_bit_depth = r.fullscreen_bit_depth = 32;
   r.fullscreen_frequency = 60;
   r.table_tex_quality = r.card_tex_quality = 1;

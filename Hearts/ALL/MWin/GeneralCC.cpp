@@ -6,8 +6,8 @@
 #include "MWinScrollbar.h"
 #include "MWinWindow.h"
 #include "OptionsCC.h"
-#include "Resolution.h"
 #include "ScreenLayout.h"
+#include "Sounds.h"
 #include "UserInfo.h"
 
 namespace {
@@ -108,7 +108,7 @@ void GeneralCC::StartingCB(void*) {
     b->ChoiceSetStringsLanguageToken(4, "General_EffectsList");
     b->ChoiceRegisterInt16Variable(&o->table_effects, 0);
   }
-  if (!resolution.sounds_on) {
+  if (!SoundIsOn()) {
     for (int n : {CardSounds, CardSoundsVol, GameSounds, GameSoundsVol}) {
       if (Control(n)) Control(n)->Disable();
     }

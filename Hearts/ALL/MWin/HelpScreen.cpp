@@ -18,7 +18,7 @@ const char kHelpText[] =
     "\n"
     "All Heart cards won in a trick are worth 1 point each and the Queen of Spades is worth 13 points.\n"
     "\n"
-    "The goal in Hearts is to score as few points as possible. If any player goes over a certain number of points (normally 100, but configurable), the game is over, and the winner is the player with the lowest points at this stage.\n"
+    "The goal in Hearts is to score as few points as possible. If any player reaches a certain number of points (normally 100, but configurable), the game is over, and the winner is the player with the lowest points at this stage.\n"
     "\n"
     "<1>SHOOTING THE MOON\n"
     "\n"

@@ -52,8 +52,8 @@ const char* const kInfoTexts[9] = {
     "trick.",
     "Choose between the Two of Clubs or the player to the dealer's left starting the first trick.",
     "Alternate:\nFor the first deal pass cards left. For the second deal pass cards right. Next in four player games "
-    "pass cards opposite, then repeat passing left, right, etc.,\n\nLeft:\nAlways pass cards left.\n\nRight:\n"
-    "Always pass cards right.",
+    "pass cards opposite. For the next deal cards are not passed at all. Then repeat passing left, right, etc.\n\n"
+    "Left:\nAlways pass cards left.\n\nRight:\nAlways pass cards right.",
     "Old Moon:\nPoints added to all opponents' scores.\n\nNew Moon:\nPoints subtracted from player's score.\n\nAsk:\n"
     "Players is asked if they want to use the Old Moon or New Moon system.",
     "Chooes the number of points that when reached end the game.\n\nThere are different values depending on the "

@@ -15,6 +15,7 @@
 #include "EngWindow.h"
 #include "GameMisc.h"
 #include "GameUser.h"
+#include "HeartsAwards.h"
 #include "HeartsLook.h"
 #include "HeartsScreens.h"
 #include "MWin.h"
@@ -121,7 +122,9 @@ char Game::CreateGraphics() {
     HeartsMWinSetupTexturesAndTexButs(mwin_);
     if (GetFont()) mwin_->GetFonts()->AddUserFontPointer("Main", GetFont());
     HeartsMWinSetMWinSettings(mwin_);
-    mwin_->PopupSetupTexturesAndFonts("Back1", "MWIN_TEXBUT_DEFAULT", "Main", "MWIN_TEXBUT_DEFAULT", "Main");
+    // Popups in the game's look: light text on the dark panel.
+    mwin_->PopupSetupTexturesAndFonts("Back1", "Back1", "Main", "Main", "Main", 1, 1, 1, 0.7f, 1.2f, 1.2f, 1, 1, 1, 0.7f,
+                                      1.4f, 1.4f, 1);
     mwin_->Startup();
     mwin_ready_ = 1;
   } else {
@@ -281,21 +284,22 @@ void Game::PostResolutionChangeCB() {
 void Game::UpdateLights() {
   if (!eng_main_device) return;
   const LightOptions* l = &GetTableOptions()->lights;
-  if (stage_ != GAME_STAGE_MENUS) {
-    EngLightsSetOverallAmbientLightLevel(l->ambient);
-    if (l->light_system != 0) {
-      // Preset positions A..I: x 0, 0, 0, -20, -20, -20, 20, 20, 20 and y 25, 0, -20 repeating.
-      static const float kX[9] = {0, 0, 0, -20, -20, -20, 20, 20, 20};
-      static const float kY[9] = {25, 0, -20, 25, 0, -20, 25, 0, -20};
-      const int p = l->position < 9 ? l->position : 0;
-      EngLightsSetOnePointLightSystem();
-      EngLightsSetPointLightAttributes(0, l->red, l->green, l->blue, 0, 0, 0, l->red, l->green, l->blue, kX[p], kY[p],
-                                       l->height, 1, 0, 0);
-    } else {
-      EngLightsSetDirectionalLightSystem();
-      EngLightsSetDirectionalLightAttributes(l->red, l->green, l->blue, 0, 0, 0, l->red, l->green, l->blue, 100, -100,
-                                             150);
-    }
+  // In the menus too: the Lights and Cameras pages draw the table lit by the
+  // player's lights, so that each change shows in their preview. The menus'
+  // own pictures are drawn unlit.
+  EngLightsSetOverallAmbientLightLevel(l->ambient);
+  if (l->light_system != 0) {
+    // Preset positions A..I: x 0, 0, 0, -20, -20, -20, 20, 20, 20 and y 25, 0, -20 repeating.
+    static const float kX[9] = {0, 0, 0, -20, -20, -20, 20, 20, 20};
+    static const float kY[9] = {25, 0, -20, 25, 0, -20, 25, 0, -20};
+    const int p = l->position < 9 ? l->position : 0;
+    EngLightsSetOnePointLightSystem();
+    EngLightsSetPointLightAttributes(0, l->red, l->green, l->blue, 0, 0, 0, l->red, l->green, l->blue, kX[p], kY[p],
+                                     l->height, 1, 0, 0);
+  } else {
+    EngLightsSetDirectionalLightSystem();
+    EngLightsSetDirectionalLightAttributes(l->red, l->green, l->blue, 0, 0, 0, l->red, l->green, l->blue, 100, -100,
+                                           150);
   }
   eng_main_device->SetClearColour(0.078431f, 0.098040f, 0.109804f);
 }
@@ -332,6 +336,7 @@ void Game::SleepIfNoMovement() {
 char Game::Tick() {
   if (program_) program_->ConstantFrameRateLoopSetIdleRedrawSeconds(stage_ == GAME_STAGE_TABLE ? kTableIdleRedraw
                                                                                              : kMenusIdleRedraw);
+  if (awards_->Tick()) MovementOccurred();
   if (own_screens_->AreScreensOn() || (mwin_ && mwin_->PopupIsOn())) {
     if (menu_background_ok_) menu_bg_->Tick(1);
     own_screens_->Tick();
@@ -368,6 +373,8 @@ void Game::Render() {
     mwin_->RenderPopups();
     own_screens_->Render(2);
   }
+  // Award popups lie over everything, the screens and their popups included.
+  awards_->Render();
   eng_main_device->EndRendering();
 }
 

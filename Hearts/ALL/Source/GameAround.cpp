@@ -11,6 +11,7 @@
 #include "HeartsAwards.h"
 #include "HeartsCardScreens.h"
 #include "HeartsScreens.h"
+#include "MWin.h"
 #include "MWinScreens.h"
 #include "ModulesScreens.h"
 #include "SetsCC.h"
@@ -49,8 +50,10 @@ class GameMenuGameHost : public GameMenuHost {
       StartScreen(id);
     }
   }
-  char IsPopupOn() override { return 0; }
-  void ClosePopup() override {}
+  char IsPopupOn() override { return game_->GetMWin() && game_->GetMWin()->PopupIsOn(); }
+  void ClosePopup() override {
+    if (game_->GetMWin()) game_->GetMWin()->PopupTurnOff();
+  }
   void ExitDeckScreens(int stage) override { HeartsCardScreensExitDeckScreens(game_, stage); }
   char IsNetworkGame() override { return game_->GetHearts()->GetGameType() == HEARTS_GAME_NETWORK; }
   char IsGameOver() override { return game_->GetHearts()->IsGameOver(); }
@@ -140,7 +143,7 @@ void Game::CreateAroundTable() {
   menu_host_ = new GameMenuGameHost(this);
   menu_ = new GameMenu(menu_host_);
   stats_ = new Stats(this);
-  awards_ = new HeartsAwards(this, stats_);
+  awards_ = new HeartsAwards(this, stats_, GetFont());
   effects_host_ = new EffectsGameHost(this);
   effects_ = new Effects2(effects_host_);
   sounds_ = new Sounds(this);
@@ -151,6 +154,8 @@ void Game::CreateAroundTable() {
 }
 
 char Game::CreateAroundTableGraphics() {
+  // The medals of the award popups and of the awards screen.
+  if (!awards_->CreateGraphics()) return 0;
   if (!effects_->CreateGraphics()) return 0;
   if (!scores_->CreateGraphics()) return 0;
   if (!misc_->CreateGraphics()) return 0;
@@ -164,6 +169,7 @@ void Game::DestroyAroundTableGraphics() {
   misc_->DestroyGraphics();
   scores_->DestroyGraphics();
   effects_->DestroyGraphics();
+  awards_->DestroyGraphics();
 }
 
 void Game::RenderAroundTable() {

@@ -50,10 +50,10 @@ enum { HA_PATH_SIZE = USER_FILE_NAME_SIZE };
 static const float award_widths[5] = {10, 10, 10, 12, 12};
 static const float award_sizes[5] = {12, 12, 12, 14, 14};
 
-HeartsAwards::HeartsAwards(Game* game, Stats* stats)
+HeartsAwards::HeartsAwards(Game* game, Stats* stats, EngFont* font)
     : m_game(game), m_stats(stats), m_awards(nullptr), m_path(nullptr), m_info_pos(0) {
   DebugAssert(game != nullptr, __PRETTY_FUNCTION__, "No game.");
-  m_awards = new Awards(game, nullptr);
+  m_awards = new Awards(game, font);
   m_path = static_cast<ENG_CHAR*>(EngMalloc(HA_PATH_SIZE, "HeartsAwards", 1));
   m_message[0] = 0;
 }

@@ -35,8 +35,9 @@ struct HeartsAwardsCounts {
 
 class HeartsAwards {
  public:
-  // The awards count from the game's statistics, which outlive this object.
-  HeartsAwards(Game* game, Stats* stats);
+  // The awards count from the game's statistics, which outlive this object;
+  // the award popups are titled in the font (the program's, which outlives it).
+  HeartsAwards(Game* game, Stats* stats, EngFont* font);
   ~HeartsAwards();
   HeartsAwards(const HeartsAwards&) = delete;
   HeartsAwards& operator=(const HeartsAwards&) = delete;
@@ -44,6 +45,10 @@ class HeartsAwards {
   Awards* GetAwards() { return m_awards; }
   char CreateGraphics();
   void DestroyGraphics();
+  // The award popups: ticked and drawn over everything each frame. Tick
+  // answers 1 when a popup's frame must be drawn.
+  char Tick() { return m_awards->Tick(); }
+  void Render() { m_awards->Render(); }
 
   // Fills the engine with the thirteen tasks, loads the player's ".awd" file
   // and counts the tasks. 0 only when the path buffer is missing.

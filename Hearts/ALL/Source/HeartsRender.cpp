@@ -20,6 +20,9 @@ namespace {
 // Where the current (pointer-free) camera puts the table's text: a plate's
 // picture and box are drawn in the virtual screen at the plate's place.
 const float kPlateW = 96.0f, kPlateH = 22.0f, kPicture = 46.0f;
+// The plate's name: as large as the score table's texts, smaller for a name
+// that would not fit the plate otherwise.
+const float kPlateTextScale = 0.62f, kPlateTextMargin = 8.0f;
 }  // namespace
 
 Sets* Hearts::MakeSets() {
@@ -212,9 +215,11 @@ void Hearts::RenderBoard() {
 void Hearts::RenderBoardOnly() {
   if (!eng_main_device || !sets_) return;
   const char lit = eng_main_device->IsLightingOn();
-  eng_main_device->TurnOffLighting();
   eng_main_device->ShowTwoSidedPolygons(1);
   eng_main_device->SetTransformMatrixIdentity();
+  // Lit as at the table (the options' previews show the lights' changes);
+  // an unlit board set switches the lights off for itself.
+  eng_main_device->TurnOnLighting();
   sets_->BoardRender();
   // An unlit set switches the lighting back on after itself.
   if (lit) {
@@ -318,7 +323,6 @@ void Hearts::Render() {
   }
   char prepared = 0;
   EngFontPrepareForDrawingIfNeeded(1, &prepared);
-  font_->SetScale(0.42f, 0.42f);
   for (int s = 0; s < n; s++) {
     if (!shown[s]) continue;
     const int plate = state_.seats[s].plate;
@@ -332,6 +336,12 @@ void Hearts::Render() {
       font_->SetColour(1.0f, 1.0f, 1.0f, 0.85f);
     } else {
       font_->SetColour(0.6f, 0.6f, 0.6f, 0.7f);
+    }
+    font_->SetScale(kPlateTextScale, kPlateTextScale);
+    const float width = font_->GetStringWidth(text);
+    if (width > kPlateW - kPlateTextMargin) {
+      const float fit = kPlateTextScale * (kPlateW - kPlateTextMargin) / width;
+      font_->SetScale(fit, fit);
     }
     font_->DrawStringAlign(at[s].x, at[s].y, 1, 1, text, 0);
   }

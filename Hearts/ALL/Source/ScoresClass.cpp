@@ -167,6 +167,10 @@ void ScoresClass::MainShow() {
   main_dir_ = 1;
   main_fade_ = 0.0f;
   prompt_alpha_ = 0.0f;
+  // Each showing holds its prompt for its own time: a hide time left from a
+  // table that was hidden before it faded out would take the prompt away as
+  // soon as it came.
+  prompt_hide_time_ = 0.0;
   MainTurnOnScrollerIfNeeded();
 }
 
@@ -234,6 +238,39 @@ void ScoresClass::Tick() {
 char ScoresClass::HandleInput(int type, EngInt32 parm1, EngInt32 parm2) {
   if ((main_dir_ > 0 || main_fade_ > 0.0f) && scroller_.on) return scroller_.Input(type, parm1, parm2);
   return 0;
+}
+
+Dimension ScoresClass::GetRowsBand() const {
+  const PlatformVars* pv = hearts_ && hearts_->GetHost() ? hearts_->GetHost()->GetPlatformVars() : nullptr;
+  const float* rv = pv ? pv->scores_in_game_render_values : nullptr;
+  const int rows = NumRows();
+  const int shown = rows < SCORES_MAX_VISIBLE_HANDS ? rows : SCORES_MAX_VISIBLE_HANDS;
+  // The first hand row lies a gap and a row below the header row.
+  const float top = main_area_.y + (rv ? rv[3] + rv[4] : 0.0f) + row_height_;
+  return {main_area_.x, top, main_area_.width, shown * row_height_};
+}
+
+int ScoresClass::GetShownRows(ScoresShownRow* out, int max) const {
+  const int rows = NumRows();
+  if (rows <= 0 || row_height_ <= 0.0f) return 0;
+  // The last ten rows, or where the scroller stands; its fraction shifts
+  // the rows smoothly.
+  float first = static_cast<float>(ScoresGetFirstVisibleRow(rows));
+  if (scroller_.on) first = scroller_.pos[1];
+  const int first_row = static_cast<int>(floorf(first));
+  const float shift = first - first_row;
+  const Dimension band = GetRowsBand();
+  int n = 0;
+  for (int k = -1; k <= SCORES_MAX_VISIBLE_HANDS && n < max; k++) {
+    const int row = first_row + k;
+    if (row < 0 || row >= rows) continue;
+    const float y = band.y + (k - shift) * row_height_;
+    // Only rows at least partly inside the band: the row above the first
+    // would otherwise stand on the header.
+    if (y + row_height_ <= band.y || y >= band.y + band.height) continue;
+    out[n++] = {row, y};
+  }
+  return n;
 }
 
 const char* ScoresClass::GetPrompt() {
@@ -327,19 +364,18 @@ void ScoresClass::RenderMain() {
   font->DrawStringAlign(column_x_[0], header_y, 1, 0, "Hand", 0);
   colour(0.7f);
   for (int j = 0; j < num_ranked_; j++) font->DrawStringAlign(column_x_[j + 1], header_y, 1, 0, ranking_[j].name, 0);
-  // Hand rows: the last ten, or where the scroller stands.
-  float first = static_cast<float>(ScoresGetFirstVisibleRow(rows));
-  if (scroller_.on) first = scroller_.pos[1];
-  const int first_row = static_cast<int>(floorf(first));
-  const float shift = first - first_row;
-  const float band_top = header_y, band_bottom = header_y + (shown + 1) * row_height_ + 2.0f * rv[4];
+  // Hand rows, cut to their band so that a row scrolling past its edge
+  // never stands on the header or the totals.
+  ScoresShownRow shown_rows[SCORES_MAX_VISIBLE_HANDS + 2];
+  const int num_shown = GetShownRows(shown_rows, SCORES_MAX_VISIBLE_HANDS + 2);
+  const Dimension band = GetRowsBand();
+  const char cropped = eng_main_device->IsCropOn();
+  if (!cropped) eng_main_device->CropToAreaRatioed(&band);
   const int moon_rule = RulesGetShootScoringType(hearts_->Rules());
   char cell[16];
-  for (int k = -1; k <= SCORES_MAX_VISIBLE_HANDS; k++) {
-    const int row = first_row + k;
-    if (row < 0 || row >= rows) continue;
-    const float y = header_y + rv[4] + (k + 1 - shift) * row_height_;
-    if (y <= band_top || y + row_height_ > band_bottom) continue;
+  for (int k = 0; k < num_shown; k++) {
+    const int row = shown_rows[k].row;
+    const float y = shown_rows[k].y;
     colour(0.3f);
     snprintf(cell, sizeof(cell), "%d", ScoresGetHandLabel(v->hands_played, rows, row));
     font->DrawStringAlign(column_x_[0], y, 1, 0, cell, 0);
@@ -349,6 +385,7 @@ void ScoresClass::RenderMain() {
       font->DrawStringAlign(column_x_[j + 1], y, 1, 0, cell, 0);
     }
   }
+  if (!cropped) eng_main_device->TurnOffCrop();
   const float totals_y = header_y + (shown + 1) * row_height_ + 2.0f * rv[4];
   colour(0.5f);
   font->DrawStringAlign(column_x_[0], totals_y, 1, 0, "Total", 0);

@@ -14,6 +14,13 @@
 class EngFont;
 class Hearts;
 
+// A hand row of the score table as it is drawn: its index in the history
+// and the y of its text's top in the 640 x 480 space.
+struct ScoresShownRow {
+  int row;
+  float y;
+};
+
 // What the score views need of the game around them.
 class ScoresHost {
  public:
@@ -69,6 +76,11 @@ class ScoresClass {
   const ScoresEntry& GetRanked(int i) const { return ranking_[i]; }
   const char* GetPrompt();
   EngScroller* GetScroller() { return &scroller_; }
+  // The band between the header and the totals in which the hand rows are
+  // drawn (rows half inside it while the table scrolls are cut at its edges).
+  Dimension GetRowsBand() const;
+  // The hand rows drawn now, top first, into out (at most max); their number.
+  int GetShownRows(ScoresShownRow* out, int max) const;
 
  private:
   void RenderSmallBox();

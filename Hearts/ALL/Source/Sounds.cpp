@@ -41,15 +41,23 @@ const SoundFile kFiles[] = {
     {23, "LoseGame.wav", "Could not load lose game sound"},
 };
 
-char SoundSwitchOn() { return resolution.sounds_on != 0; }
+// A sound device that did not start silences this run only: the player's
+// switch in the start-up settings is saved as they chose it, so the next
+// start tries the device again.
+char sound_device_failed = 0;
+
+char SoundSwitchOn() { return SoundIsOn(); }
 
 }  // namespace
 
+char SoundIsOn() { return resolution.sounds_on != 0 && !sound_device_failed; }
+
 char SoundInit() {
+  sound_device_failed = 0;
   if (!SoundSwitchOn()) return 1;
   if (!EngSoundInit(ENG_SOUND_SYSTEM_OPENAL, 1, 1, 0, "Deal01.wav", SOUNDS_NUM_SLOTS)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "EngSoundInit() Failed - turning off sound");
-    resolution.sounds_on = 0;
+    sound_device_failed = 1;
     return 0;
   }
   EngSoundAllowSoundsToPlayWhenApplicationLosesFocus(1);

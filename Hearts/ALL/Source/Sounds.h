@@ -28,8 +28,12 @@ enum {
 };
 
 // Starts the sound system when the start-up settings switch it on; a failure
-// switches sound off for the rest of the run. 1 unless starting failed.
+// switches sound off for the rest of the run without changing the player's
+// switch. 1 unless starting failed.
 char SoundInit();
+// Whether sound plays in this run: the start-up settings' switch is on and
+// the sound system started.
+char SoundIsOn();
 void SoundExit();
 
 // The network sounds (MpSounds) live in slots 24 to 33: Play hands those

@@ -34,14 +34,7 @@ char CardsAddControls(MWinWindow* window, const CardsControlDef* defs, int count
   char ok = 1;
   for (int i = 0; i < count; i++) {
     const CardsControlDef& d = defs[i];
-    MWinButton* b = nullptr;
-    if (d.kind == MWIN_BT_HORZ_SCROLLBAR) {
-      b = window->AddHorzScrollbar(d.id, d.texbut, d.text, d.x, d.y, d.w, d.h);
-    } else if (d.kind == MWIN_BT_COLOUR) {
-      b = window->AddColour(d.id, d.texbut, d.text, d.x, d.y, d.w, d.h);
-    } else {
-      b = window->AddButton(d.id, d.kind, d.texbut, d.text, d.x, d.y, d.w, d.h);
-    }
+    MWinButton* b = window->AddButton(d.id, d.kind, d.texbut, d.text, d.x, d.y, d.w, d.h);
     if (!b) {
       ok = 0;
       continue;
@@ -307,7 +300,7 @@ void DecksCC::UpdateCB() {
     if (edit) edit->Show();
     if (backs_[i].IsOk()) {
       if (card) {
-        card->PictureAttachTextureToButton(&backs_[i], 1);
+        card->PictureAttachTextureToButton(&backs_[i], 0);
         card->Show();
       }
       if (edit) edit->SetText(i == o->back_desktop ? "+" : "-");
@@ -426,13 +419,16 @@ void DecksCC::RenderCB(MWinRenderStage stage) {
     if (!t.IsOk()) continue;
     // A fan on the black backdrop right of the Print and Upload buttons: each
     // card turned by (k - 3) x 0.12 radians about a point below the fan. The
-    // backdrop is where the screen or the options screen placed it.
+    // backdrop is where the screen or the options screen placed it, and as
+    // wide as the window's shape makes it: the fan's widths follow the
+    // widescreen ratio, so that it keeps its shape inside the backdrop.
     float cx = 452, cy = (saved_state_ == CARDS_STATE_PLAYING) ? 180.0f : 172.0f;
     if (MWinButton* backdrop = B("CardsBg")) {
       const Dimension* a = backdrop->GetActualArea();
-      cx += a->x - 285.0f;
+      cx = a->x + a->width * (452.0f - 285.0f) / 257.0f;
       cy += a->y - 110.0f;
     }
+    const float ratio = eng_main_window_x_widescreen_ratio;
     const float w = 54, h = 76, radius = 70;
     const float angle = (k - 3) * 0.12f;
     const float ca = cosf(angle), sa = sinf(angle);
@@ -447,7 +443,7 @@ void DecksCC::RenderCB(MWinRenderStage stage) {
     const float tcs[4][2] = {{s0, t1}, {s1, t1}, {s0, t0}, {s1, t0}};
     for (int c = 0; c < 4; c++) {
       const float dx = corners[c][0], dy = corners[c][1];
-      const float x = px0 + dx * ca - dy * sa, y = py0 + dx * sa + dy * ca;
+      const float x = px0 + (dx * ca - dy * sa) * ratio, y = py0 + dx * sa + dy * ca;
       info.pos[c][0] = x / 320.0f - 1.0f;
       info.pos[c][1] = (480.0f - y) / 240.0f - 1.0f;
       info.pos[c][2] = 1;
@@ -1431,7 +1427,7 @@ void DeckGenCC::UpdateButtonPictures() {
   if (!MainWin) return;
   if (MWinButton* b = B("Pic")) {
     if (element_.IsOk()) {
-      b->PictureAttachTextureToButton(&element_, 1);
+      b->PictureAttachTextureToButton(&element_, 0);
     } else {
       b->PictureRemoveTextureFromButton();
     }
@@ -1442,7 +1438,7 @@ void DeckGenCC::UpdateButtonPictures() {
   const int first = sel == 1 ? 0 : (sel == 2 || sel == 4) ? 2 : 16;
   for (int k = 0; k < DeckGenGetNumPreviewCards(sel); k++) {
     MWinButton* b = B(kPreviewButtons[first + k]);
-    if (b && previews_[sel][k].IsOk()) b->PictureAttachTextureToButton(&previews_[sel][k], 1);
+    if (b && previews_[sel][k].IsOk()) b->PictureAttachTextureToButton(&previews_[sel][k], 0);
   }
 }
 

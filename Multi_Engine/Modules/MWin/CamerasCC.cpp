@@ -9,6 +9,7 @@
 #include "MWinGroup.h"
 #include "MWin.h"
 #include "MWinButton.h"
+#include "MWinColour.h"
 #include "MWinScrollbar.h"
 #include "MWinWindow.h"
 #include "Modules.h"
@@ -278,7 +279,8 @@ void LightsCC::StartingCB(void*) {
     b->ChoiceSetStringsCallback(5, LightsColSetFillListCB, this);
     b->ChoiceRegisterCharVariable(reinterpret_cast<char*>(&lights_->colour_set), 0);
   }
-  if (MWinButton* b = Control(CustomColour)) b->RegisterColourRGBVariable(reinterpret_cast<ColourRGB*>(&lights_->red));
+  if (MWinColour* picker = ModuleColourPicker(Control(CustomColour)))
+    picker->RegisterVariable(reinterpret_cast<ColourRGB*>(&lights_->red));
   if (MWinButton* b = Control(PosSet)) {
     b->ChoiceSetStringsCallback(9, LightsPosFillListCB, this);
     b->ChoiceRegisterCharVariable(reinterpret_cast<char*>(&lights_->position), 0);
@@ -306,14 +308,13 @@ void LightsCC::StartingCB(void*) {
 void LightsCC::RenderCB(MWinRenderStage stage) {
   // The table preview belongs to the Cameras page, which draws it only in the menus.
   if (cameras_) cameras_->RenderCB(stage);
-  if (stage == 1 && lights_) ModuleDrawColourSwatch(Control(lights_layout::CustomColour), &lights_->red);
 }
 
 void LightsCC::UpdateCB() {
   using namespace lights_layout;
   if (!lights_) return;
   LightsSetupMainColourInOptions(lights_->colour_set, lights_);
-  if (MWinButton* b = Control(CustomColour)) b->SetButtonColour(lights_->red, lights_->green, lights_->blue, 1);
+  if (MWinColour* picker = ModuleColourPicker(Control(CustomColour))) picker->UpdateFromRegisteredVariable(0);
   bool point = lights_->light_system != 0;
   for (int id : {PosSetText, PosSet, HeightText, Height}) MWinEnableButton(Control(id), point);
   if (hooks_) hooks_->UpdateLights();

@@ -333,7 +333,7 @@ void FeaturesCC::UpdateButtons() {
   if (MWinButton* pic = Control(Pic)) {
     pic->SetBackTexButToNone();
     if (picture_ && picture_->IsOk()) {
-      pic->PictureAttachTextureToButton(picture_, 1);
+      pic->PictureAttachTextureToButton(picture_, 0);
     } else {
       pic->PictureReset();
     }

@@ -4,11 +4,9 @@
 #include <cstring>
 
 #include "EngDebug.h"
-#include "EngDevice.h"
-#include "EngTexture.h"
-#include "EngTga.h"
 #include "MWin.h"
 #include "MWinButton.h"
+#include "MWinColour.h"
 #include "MWinDesktop.h"
 #include "MWinFrameButton.h"
 #include "MWinScrollbar.h"
@@ -130,14 +128,7 @@ char ModuleAddControls(MWinWindow* window, const ModuleControlRow* rows, int cou
   }
   for (int i = 0; i < count; i++) {
     const ModuleControlRow& r = rows[i];
-    MWinButton* b = nullptr;
-    if (r.kind == MWIN_BT_HORZ_SCROLLBAR) {
-      b = window->AddHorzScrollbar(r.id, r.texbut, r.text, r.x, r.y, r.w, r.h);
-    } else if (r.kind == MWIN_BT_FRAME) {
-      b = window->AddFrameButton(r.id, r.texbut, r.text, r.x, r.y, r.w, r.h);
-    } else {
-      b = window->AddButton(r.id, r.kind, r.texbut, r.text, r.x, r.y, r.w, r.h);
-    }
+    MWinButton* b = window->AddButton(r.id, r.kind, r.texbut, r.text, r.x, r.y, r.w, r.h);
     if (!b) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Could not add button(s) to window");
       return 0;
@@ -270,21 +261,6 @@ void ModulePlaceInOptions(MWinButton* page_bg) {
   if (OptionsCC* options = OptionsCCGet()) options->MoveButtons(page_bg);
 }
 
-void ModuleDrawColourSwatch(MWinButton* control, const float* rgb) {
-  if (!control || !rgb || !control->shown || !eng_main_device) return;
-  EngTexture white;
-  if (!white.CreateEmptyTexture(4, 4, 1)) return;
-  EngTga fill(4, 4, 32, 1, 1, 1, 1);
-  if (!fill.FillTexture(&white)) return;
-  float x, y, w, h;
-  control->GetActualPos(&x, &y, &w, &h);
-  float a = control->IsEnabled() ? 1.0f : 0.35f;
-  eng_main_device->PrepareFor2D(1);
-  eng_main_device->EnableBlendingType(0);
-  white.PositionRatioed(x + 2, y + 2, w - 4, h - 4);
-  white.DrawWithColour(0.05f, 0.05f, 0.05f, 0.8f * a);
-  white.PositionRatioed(x + 4, y + 4, w - 8, h - 8);
-  white.DrawWithColour(rgb[0], rgb[1], rgb[2], a);
-  eng_main_device->DisableBlending();
-  eng_main_device->RestoreAfter2D();
+MWinColour* ModuleColourPicker(MWinButton* control) {
+  return control && control->GetType() == MWIN_BT_COLOUR ? static_cast<MWinColour*>(control) : nullptr;
 }

@@ -10,6 +10,7 @@
 
 class MWin;
 class MWinButton;
+class MWinColour;
 class MWinCollection;
 class MWinDesktop;
 class MWinWindow;
@@ -132,10 +133,8 @@ class GetFileCollectionController : public ModuleLayout {
   GetFileCollectionController();
 };
 
-// Draws a colour control's colour as a framed swatch over its area (dimmed
-// while the control is disabled); the toolkit's colour control has no
-// drawing of its own. Call after the toolkit has drawn.
-void ModuleDrawColourSwatch(MWinButton* control, const float* rgb);
+// The colour picker a layout made for a control of kind 11; null for another control.
+MWinColour* ModuleColourPicker(MWinButton* control);
 
 // A hosted page's last start step: the options screen lays the page out under
 // its category choice from the page background. Nothing happens while the

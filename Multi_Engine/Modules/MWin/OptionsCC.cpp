@@ -217,6 +217,10 @@ void OptionsCC::TypeCB(MWinButtonCallbackInfo* info) {
   for (OptionsPage& p : pages_) {
     if (p.controller) p.controller->RemoveVars();
   }
+  // The old page's background went with it: a page that brings no controls
+  // of its own (the network page of a build without network play) is laid
+  // out from the screen's own background.
+  EngSafeStrcpy(page_bg_id_, "TypeBg", sizeof(page_bg_id_));
   const EngInt8 category = GetCategory();
   for (int i = 0; i < OPTIONS_NUM_MENU_TYPES; i++) {
     if (menu_index_[i] < 0 || menu_index_[i] != category) continue;
@@ -269,6 +273,14 @@ void OptionsCC::MoveButtons(MWinButton* page_bg) {
     return;
   }
   const Dimension* t = type_->GetOrigArea();
+  if (b == type_bg_) {
+    // No page controls: the background says so under the category choice.
+    b->SetOrigPos(t->x, t->y + t->height + 10, t->width, 40);
+    b->SetText("No Options Available");
+    b->SetTextColour(1, 1, 1, 0.7f);  // light, as on every page, on the dark panel
+    b->Show();
+    return;
+  }
   if (GameState() == 2) {
     const float dy = t->y + t->height - b->GetOrigArea()->y + 2 + 8;
     for (MWinButton* c = MainWin->GetNextButton(type_); c; c = MainWin->GetNextButton(c)) {

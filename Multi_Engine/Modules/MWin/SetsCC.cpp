@@ -222,7 +222,6 @@ void SetsCC::UpdateViewport() {
 void SetsCC::RenderCB(MWinRenderStage stage) {
   if (stage != 1 || !eng_main_device || (hooks_ && hooks_->GameState() != 2)) return;
   if (!Control(Edit) && editor_ && editor_->IsChoosingFile()) return;
-  if (!Control(Edit) && editor_) editor_->RenderColours();
   MWinButton* frame = PreviewFrame();
   if (!frame || !frame->shown) return;
   // The frame's picture: the background (or its colour) behind the table.

@@ -11,6 +11,7 @@
 #include "MWinGroup.h"
 #include "MWin.h"
 #include "MWinButton.h"
+#include "MWinColour.h"
 #include "MWinScrollbar.h"
 #include "MWinWindow.h"
 #include "Sets.h"
@@ -34,11 +35,9 @@ void ShowIf(MWinButton* b, bool on) {
   }
 }
 
-// A colour control shows its colour on its back until the toolkit draws one.
+// The colour picker edits the board's colour in place.
 void BindColour(MWinButton* b, float* rgb) {
-  if (!b) return;
-  b->RegisterColourRGBVariable(reinterpret_cast<ColourRGB*>(rgb));
-  b->SetButtonColour(rgb[0], rgb[1], rgb[2], 1);
+  if (MWinColour* picker = ModuleColourPicker(b)) picker->RegisterVariable(reinterpret_cast<ColourRGB*>(rgb));
 }
 
 }  // namespace
@@ -235,13 +234,6 @@ void SetsEditCC::SetupButtons() {
   MWinEnableButton(Control(ExtraWidthInfo), true);
 }
 
-void SetsEditCC::RenderColours() {
-  if (!sets_) return;
-  SetDesktop* s = sets_->GetCurrentSetDesktop();
-  ModuleDrawColourSwatch(Control(Colour1), *part_ == 1 ? s->table_col1 : s->bg_col1);
-  ModuleDrawColourSwatch(Control(Colour2), *part_ == 1 ? s->table_col2 : s->bg_col2);
-}
-
 void SetsEditCC::RebuildPart() {
   if (!sets_) return;
   if (*part_ == 1) {
@@ -282,9 +274,6 @@ char SetsEditCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* inf
     if (starting_) return 1;
     if (button == Control(Colour1) && hooks_) hooks_->SetClearColour(255);
     if (!(info && info->colour)) RebuildPart();
-    float* c = button == Control(Colour1) ? (*part_ == 1 ? s->table_col1 : s->bg_col1)
-                                          : (*part_ == 1 ? s->table_col2 : s->bg_col2);
-    button->SetButtonColour(c[0], c[1], c[2], 1);
   } else if (button == Control(XTiling) || button == Control(YTiling)) {
     if (starting_) return 1;
     SetupButtons();

@@ -21,13 +21,7 @@ class SetsEditCC : public SetsEditCollectionController {
 
   void StartingCB(void* data) override;
   void TickCB() override;
-  // As a screen of its own (at the table): the two colours at stage 1; the
-  // Boards page draws them while the editor stands in its place.
-  void RenderCB(MWinRenderStage stage) override {
-    if (stage == 1) RenderColours();
-  }
-  // Draws the two colour controls' colours.
-  void RenderColours();
+  void RenderCB(MWinRenderStage) override {}
   char ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) override;
   void DoneCB(MWinButtonCallbackInfo* info);
 

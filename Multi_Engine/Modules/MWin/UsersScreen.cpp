@@ -149,7 +149,7 @@ void UsersUpdateFlag(MWin* mwin, MWinButton* button) {
     return;
   }
   TexCoords tc;
-  button->PictureAttachTextureToButton(CountryGetFlagsTexture(), 1);
+  button->PictureAttachTextureToButton(CountryGetFlagsTexture(), 0);
   if (CountryGetFlagTextureCoordinates(num, &tc)) button->PictureSetTextureCoordinates(tc.s0, tc.t0, tc.s1, tc.t1);
 }
 

@@ -161,3 +161,24 @@ TEST(TextFile, ReadCharSkipsCarriageReturnsAndUnicodeHolders) {
   EXPECT_EQ(EngAnsiStrnicmp("\xC9", "\xE9", 1), -1);  // only A-Z fold
   EXPECT_EQ(EngAnsiStrnicmp(nullptr, "x", 1), -1);
 }
+
+// Text from the platform (typed names, the clipboard, JSON) keeps the Latin
+// letters players write, in the Latin-1 letter they are written with.
+TEST(TextFile, Utf8ToLatin1KeepsLatinLettersAndMarksTheRest) {
+  struct Case {
+    const char* utf8;
+    const char* latin1;
+  } cases[] = {
+      {"\xC5\x81ukasz", "Lukasz"},                // L with stroke
+      {"Dvo\xC5\x99\xC3\xA1k", "Dvor\xE1k"},      // r with caron; a acute is Latin-1 already
+      {"\xC8\x98" "erban", "Serban"},              // S with comma below
+      {"Nguy\xE1\xBB\x85n", "Nguy\xEAn"},          // e with circumflex and tilde keeps the circumflex
+      {"\xC5\x92uvre", "OEuvre"},                  // the ligature as two letters
+      {"G\xC3\xB6\xC3\x9Fmann", "G\xF6\xDFmann"},  // Latin-1 itself
+      {"\xD0\x94\xD0\xB8", "??"},                  // Cyrillic has no Latin-1 letter
+      {"5 \xE2\x82\xAC", "5 ?"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EngTextUtf8ToLatin1(c.utf8), c.latin1) << c.utf8;
+  EXPECT_EQ(EngTextLatin1ForCodePoint(0x4E2D), "");
+  EXPECT_EQ(EngTextLatin1ForCodePoint(0x1EF3), "y");  // y with grave, the last of the table's ranges
+}

@@ -3,7 +3,9 @@
 // and read back.
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cstring>
 #include <string>
@@ -352,6 +354,46 @@ TEST_F(DeviceTest, OpenGLErrorsAreReportedAtMostAHundredTimes) {
 
 namespace {
 
+// Green in the engine's top-left quarter on black, drawn and presented for a
+// few frames so that the window system has placed and sized the window.
+void DrawGreenTopLeftQuarter(EngDevice* device) {
+  for (int frame = 0; frame < 5; frame++) {
+    eng_main_window->EventsRunLoop_MAC();
+    device->SetViewportFullScreen();
+    device->SetClearColour(0, 0, 0);
+    device->ClearScreen();
+    device->SetViewportToSize(0, 0, eng_main_window_width / 2, eng_main_window_height / 2);
+    device->PrepareFor2D(1);
+    glColor4f(0, 1, 0, 1);
+    glBegin(GL_QUADS);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    glColor4f(1, 1, 1, 1);
+    device->RestoreAfter2D();
+    device->SwapBuffers();
+    SDL_Delay(20);
+  }
+}
+
+// The presented picture of a window of w x h shows green exactly in its
+// top-left quarter (Mesa keeps the presented picture in the back buffer
+// after the swap).
+void ExpectGreenTopLeftQuarterOnScreen(int w, int h) {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  auto green = [&](int x, int y) {
+    unsigned char p[4] = {0, 0, 0, 0};
+    glReadPixels(x, h - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return static_cast<int>(p[1]);
+  };
+  EXPECT_EQ(green(w / 2 - 20, 20), 255) << "inside the scaled quarter";
+  EXPECT_EQ(green(w / 2 + 20, 20), 0) << "the window's right half is the engine's right half";
+  EXPECT_EQ(green(20, h / 2 + 20), 0);
+}
+
 TEST(FullScreenDevice, DrawsAtTheEngineSizeScaledToTheScreen) {
   std::vector<std::string> callbacks;
   RecordingProgram* program = new RecordingProgram();
@@ -368,45 +410,69 @@ TEST(FullScreenDevice, DrawsAtTheEngineSizeScaledToTheScreen) {
   EXPECT_EQ(v[2], 640);
   EXPECT_EQ(v[3], 480);
 
-  // Green in the engine's top-left quarter, for a few frames so that the
-  // window system has placed the full-screen window.
-  for (int frame = 0; frame < 5; frame++) {
-    eng_main_window->EventsRunLoop_MAC();
-    device->SetViewportFullScreen();
-    device->SetClearColour(0, 0, 0);
-    device->ClearScreen();
-    device->SetViewportToSize(0, 0, 320, 240);
-    device->PrepareFor2D(1);
-    glColor4f(0, 1, 0, 1);
-    glBegin(GL_QUADS);
-    glVertex2f(-1, -1);
-    glVertex2f(1, -1);
-    glVertex2f(1, 1);
-    glVertex2f(-1, 1);
-    glEnd();
-    glColor4f(1, 1, 1, 1);
-    device->RestoreAfter2D();
-    device->SwapBuffers();
-    SDL_Delay(20);
-  }
+  // Green in the engine's top-left quarter.
+  DrawGreenTopLeftQuarter(device);
 
   // The screen shows the quarter scaled: the screen's top-left quarter is green.
   int sw = 0, sh = 0;
   SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &sw, &sh);
   ASSERT_GT(sw, 640) << "the screen is larger than the engine's size";
-  // Mesa keeps the presented picture in the back buffer after the swap.
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  glReadBuffer(GL_BACK);
-  auto read = [&](int x, int y) {
-    unsigned char p[4] = {0, 0, 0, 0};
-    glReadPixels(x, sh - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return static_cast<int>(p[1]);
-  };
-  EXPECT_EQ(read(sw / 2 - 20, 20), 255) << "inside the scaled quarter, beyond the engine's 320 pixels";
-  EXPECT_EQ(read(sw / 2 + 20, 20), 0);
-  EXPECT_EQ(read(20, sh / 2 + 20), 0);
+  ExpectGreenTopLeftQuarterOnScreen(sw, sh);
   program->Exit(1);
   delete program;
+}
+
+// Keeps the loaded OpenGL driver (Mesa's "*_dri.so") in memory until the
+// process ends. The driver holds a few small blocks of a resized window in
+// its own data; unloaded with the video system, it would leave them without
+// any reference, and the leak check at exit would report them with no name
+// to suppress them by.
+void KeepGLDriverLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* name = info->dlpi_name;
+        if (name && strstr(name, "_dri.so")) dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
+
+// Full screen at the screen's own size draws straight onto the window; when
+// the window system then gives the window another size the picture is scaled
+// onto it, not cut at the window's edge.
+TEST(FullScreenDevice, AResizedWindowShowsTheWholeScaledPicture) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+  SDL_Rect screen;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &screen), 0);
+  std::vector<std::string> callbacks;
+  RecordingProgram* program = new RecordingProgram();
+  program->log = &callbacks;
+  EngCreateWindowParms parms = TestWindowParms(screen.w, screen.h, 0);
+  ASSERT_EQ(program->CreateMainWindow("Full screen resized", nullptr, &parms), 1);
+  ASSERT_EQ(program->CreateMainGraphicsDevice(), 1);
+  KeepGLDriverLoaded();
+  EXPECT_EQ(eng_main_device_gl->scale_framebuffer, 0u) << "the screen's size needs no scaling";
+
+  SDL_Window* window = static_cast<SDL_Window*>(eng_main_window->platform_window);
+  SDL_SetWindowFullscreen(window, 0);
+  SDL_SetWindowSize(window, screen.w / 2, screen.h / 2);
+  int dw = 0, dh = 0;
+  for (int i = 0; i < 500; i++) {  // the window system's events, at most 5 s on a busy machine
+    eng_main_window->EventsRunLoop_MAC();
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    if (dw == screen.w / 2 && eng_main_device_gl->scale_framebuffer) break;
+    SDL_Delay(10);
+  }
+  ASSERT_EQ(dw, screen.w / 2);
+  EXPECT_EQ(eng_main_window_width, screen.w) << "full screen keeps the engine's size";
+  EXPECT_NE(eng_main_device_gl->scale_framebuffer, 0u);
+
+  // The engine's top-left quarter shows in the window's top-left quarter.
+  DrawGreenTopLeftQuarter(eng_main_device);
+  ExpectGreenTopLeftQuarterOnScreen(dw, dh);
+  program->Exit(1);
+  delete program;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace

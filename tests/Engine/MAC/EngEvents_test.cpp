@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EngProgram.h"
+#include "EngTestFiles.h"
 #include "EngWindow.h"
 #include "FakePlatform.h"
 
@@ -128,7 +129,9 @@ TEST_F(EventPumpTest, KeysBecomeEngineKeyCodes) {
       {"Escape", {Key(true, SDLK_ESCAPE)}, {{5, 27, 0}}},
       {"Ctrl a reports its letter once", {Key(true, SDLK_a, KMOD_LCTRL), Text("a")}, {{5, 65, 0}, {7, 65, 0}}},
       {"e acute is a character, never F2", {Key(true, 233), Text("\xC3\xA9")}, {{7, 233, 0}}},
-      {"outside Latin-1 is dropped", {Text("\xE2\x82\xAC")}, {}},
+      {"a Latin letter outside Latin-1 comes as its letter", {Text("\xC5\x81")}, {{7, 'L', 0}}},
+      {"Vietnamese e with two marks keeps the one Latin-1 has", {Text("\xE1\xBB\x85")}, {{7, 0xEA, 0}}},
+      {"any other character comes as a question mark", {Text("\xE2\x82\xAC")}, {{7, '?', 0}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Feed(c.events), c.expected) << c.name;
@@ -140,6 +143,7 @@ TEST_F(EventPumpTest, KeysBecomeEngineKeyCodes) {
 TEST_F(EventPumpTest, KeyStateAndModifierEntries) {
   Feed({Key(true, SDLK_a)});
   EXPECT_EQ(eng_key_down[static_cast<int>('A')], 2);
+  program->DoTick();  // a tick read the press
   Feed({Key(false, SDLK_a)});
   EXPECT_EQ(eng_key_down[static_cast<int>('A')], 0);
 
@@ -155,6 +159,32 @@ TEST_F(EventPumpTest, KeyStateAndModifierEntries) {
     Feed({Key(false, m.sym, KMOD_NONE)});
     EXPECT_EQ(eng_key_down[m.entry], 0) << m.entry;
   }
+}
+
+// A tap whose press and release arrive in one pass of the pump (a slow
+// frame) stays down in the key table until a tick has read it.
+TEST_F(EventPumpTest, AQuickTapStaysDownForOneTick) {
+  Feed({Key(true, SDLK_ESCAPE), Key(false, SDLK_ESCAPE)});
+  EXPECT_EQ(eng_key_down[27], 2);
+  program->DoTick();
+  EXPECT_EQ(eng_key_down[27], 0);
+  // A key held over a tick goes up at its release.
+  Feed({Key(true, SDLK_k)});
+  program->DoTick();
+  EXPECT_EQ(eng_key_down[static_cast<int>('K')], 2);
+  Feed({Key(false, SDLK_k)});
+  EXPECT_EQ(eng_key_down[static_cast<int>('K')], 0);
+}
+
+// Ctrl+F (and Ctrl+Shift+F) toggle full screen on release; F alone is a key.
+TEST_F(EventPumpTest, CtrlFTogglesFullScreen) {
+  LogReset();
+  Feed({Key(true, SDLK_f), Key(false, SDLK_f)});
+  EXPECT_FALSE(LogContains("Device not created"));
+  Feed({Key(true, SDLK_LCTRL, KMOD_LCTRL), Key(true, SDLK_f, KMOD_LCTRL), Key(false, SDLK_f, KMOD_LCTRL)});
+  // This window has no device to make again: the toggle says so.
+  EXPECT_TRUE(LogContains("Device not created"));
+  Feed({Key(false, SDLK_LCTRL)});
 }
 
 TEST_F(EventPumpTest, MouseButtonsDoubleClicksWheelAndMoves) {

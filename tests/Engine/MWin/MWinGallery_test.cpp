@@ -137,16 +137,12 @@ class MWinGalleryTest : public ::testing::Test {
     win->SetTitleTextAlign(MWIN_ALIGN_CENTRE);
     return win;
   }
-  // Light text on the green backs, dark text on the light ones (as the
-  // game's screens choose).
+  // Light text, as the game's screens use on every control: the game's
+  // look keeps its backs and fields dark enough for it.
   void Dress(MWinButton* b, float scale = 0.62f) {
     b->SetFont("Main");
     b->SetTextColour(1, 0.96f, 0.85f, 1);
     b->SetTextScale(scale, scale);
-  }
-  void DressDark(MWinButton* b, float scale = 0.62f) {
-    Dress(b, scale);
-    b->SetTextColour(0.22f, 0.16f, 0.08f, 1);
   }
   MWinButton* Label(MWinWindow* w, const char* text, float x, float y, float width) {
     std::string id = std::string("Label ") + text;
@@ -215,31 +211,31 @@ TEST_F(MWinGalleryTest, EveryControl) {
   y += 60;
   Label(w, "Choice", lx, y, 110);
   MWinButton* arrows = w->AddButton("Arrows", MWIN_BT_CHOICE, MWIN_TEXBUT_DEFAULT, "", cx, y, cw, 26, NoOp, 0, 0);
-  DressDark(arrows);
+  Dress(arrows);
   arrows->ChoiceUseArrows(1, 0);
   arrows->ChoiceSetStrings(3, kLevels);
   arrows->ChoiceSetSel(1, 0);
   y += 34;
   MWinButton* boxes = w->AddButton("Boxes", MWIN_BT_CHOICE, MWIN_TEXBUT_DEFAULT, "", cx, y, cw, 26, NoOp, 0, 0);
-  DressDark(boxes, 0.5f);
+  Dress(boxes, 0.5f);
   boxes->ChoiceSetStrings(3, kLevels);
   boxes->ChoiceSetSel(2, 0);
   y += 36;
   Label(w, "List", lx, y, 110);
   MWinButton* list = w->AddButton("List", MWIN_BT_LIST, MWIN_TEXBUT_DEFAULT, "", cx, y, cw, 26, NoOp, 0, 0);
-  DressDark(list);
+  Dress(list);
   list->ListSetStrings(10, kTrees);
   list->ListSetPos(3);
   y += 36;
   Label(w, "Text edit", lx, y, 110);
   MWinButton* edit = w->AddButton("Edit", MWIN_BT_TEXT_EDIT, MWIN_TEXBUT_DEFAULT, "", cx, y, cw, 26, NoOp, 0, 0);
-  DressDark(edit);
+  Dress(edit);
   edit->SetTextAlign(MWIN_ALIGN_LEFT);
   edit->TextEditSetLength(30);
   edit->TextEditSetText("Queen of Spades");
   y += 34;
   MWinButton* pw = w->AddButton("Password", MWIN_BT_TEXT_EDIT, MWIN_TEXBUT_DEFAULT, "", cx, y, cw, 26);
-  DressDark(pw);
+  Dress(pw);
   pw->SetTextAlign(MWIN_ALIGN_LEFT);
   pw->TextEditSetLength(30);
   pw->TextEditHideLetters();
@@ -257,7 +253,7 @@ TEST_F(MWinGalleryTest, EveryControl) {
   // Right column: panel, vertical bar, script text.
   float rx = 320, rw = 280;
   MWinButton* panel = w->AddButton("Panel", MWIN_BT_PANEL, MWIN_TEXBUT_DEFAULT, "", rx, 10, rw, 150, NoOp, 0, 0);
-  DressDark(panel);
+  Dress(panel);
   panel->SetTextAlign(MWIN_ALIGN_LEFT);
   panel->PanelSetStringsCallback(10, 6, TreeCB, nullptr);
   panel->PanelSetPos(2, 0, 0);
@@ -316,7 +312,7 @@ TEST_F(MWinGalleryTest, TableGraphColourRangeAndPie) {
   Dress(t, 0.6f);
   t->SetEntryCallback(12, 3, -1, TableCell);
   t->SetPreferences(1, 1, 1, 1, 0, 1, 24);
-  t->SetRowTextStyle(-1, 1, 1, 0.22f, 0.17f, 0.1f, 1);
+  t->SetRowTextStyle(-1, 1, 1, 1, 0.96f, 0.85f, 1);
   t->SetColumnWidthPercentage(0, 50);
   t->SetColumnTextAlign(1, MWIN_ALIGN_CENTRE);
   t->SetColumnTextAlign(2, MWIN_ALIGN_CENTRE);
@@ -338,7 +334,7 @@ TEST_F(MWinGalleryTest, TableGraphColourRangeAndPie) {
 
   Label(w, "Range", 320, 250, 80);
   MWinButton* range = w->AddButton("Range", MWIN_BT_RANGE, MWIN_TEXBUT_DEFAULT, "Points", 380, 250, 220, 26);
-  DressDark(range, 0.5f);
+  Dress(range, 0.5f);
   range->RangeSetLimits(0, 100, 10);
   range->RangeSetRange(20, 65, 0, 0);
   range->RangeSetAutoText(1, 1, 1);

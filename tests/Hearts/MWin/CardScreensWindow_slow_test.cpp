@@ -10,7 +10,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,9 @@
 #include "HeartsScreens.h"
 #include "MWin.h"
 #include "MWinButton.h"
+#include "MWinColour.h"
+#include "MWinScrollbar.h"
+#include "ModuleLayouts.h"
 #include "MWinWindow.h"
 #include "OptionsCC.h"
 #include "UserClass.h"
@@ -51,12 +56,27 @@ class CardScreensWalk : public HeartsProgramWindow {
     }
     return n;
   }
+  // Runs f on every pixel of a screenshot inside a control, 4 units in from
+  // its edges.
+  template <typename F>
+  void ForPixels(const std::vector<unsigned char>& px, MWinButton* control, F f) {
+    ASSERT_NE(control, nullptr);
+    const Dimension* a = control->GetActualArea();
+    const int w = eng_main_window_width;
+    for (int y = static_cast<int>((a->y + 4) * eng_main_window_y_ratio);
+         y < static_cast<int>((a->y + a->height - 4) * eng_main_window_y_ratio); y++) {
+      for (int x = static_cast<int>((a->x + 4) * eng_main_window_x_ratio);
+           x < static_cast<int>((a->x + a->width - 4) * eng_main_window_x_ratio); x++) {
+        f(&px[(static_cast<size_t>(y) * w + x) * 4]);
+      }
+    }
+  }
   DeckOptionsNew* PlayerDecks() { return &game_->GetUser()->GetOptions()->decks; }
   LoadCards* TableLoader() { return game_->GetHearts()->GetCardDeck()->GetLoader(); }
 };
 
 TEST_F(CardScreensWalk, DecksPageOverTheTableThenOwnDeckInTheGenerator) {
-  NewPlayerToMainMenu("Dora");
+  ASSERT_NO_FATAL_FAILURE(NewPlayerToMainMenu("Dora"));
   // The table's loader edits the loaded player's own record.
   ASSERT_EQ(TableLoader()->GetOptions(), PlayerDecks());
   const int first_deck = PlayerDecks()->deck_desktop;
@@ -150,8 +170,44 @@ TEST_F(CardScreensWalk, DecksPageOverTheTableThenOwnDeckInTheGenerator) {
   const int own = PlayerDecks()->deck_desktop;
   EXPECT_GE(own, DecksGetNumDecks(TableLoader(), 1));
   EXPECT_STREQ(TableLoader()->GetCards()->DecksGetDeckNameDesktop(own), "Dora Deck");
-  Screenshot("card_screens_6_generator_new_deck.png");
+  const std::vector<unsigned char> generator = Screenshot("card_screens_6_generator_new_deck.png");
+  {
+    // The preview of the four of spades shows its pips as the deck makes
+    // them, black on the card, not tinted by the screen behind it; a new
+    // deck's king has the standard figure.
+    MWinButton* four = Button("DeckGen", "CardBigPic1");
+    ASSERT_NE(four, nullptr);
+    int dark = 0, green = 0;
+    ForPixels(generator, four, [&](const unsigned char* p) {
+      dark += p[0] + p[1] + p[2] < 150;
+      green += p[1] > p[0] + 40;
+    });
+    EXPECT_GT(dark, 200) << "black pips";
+    EXPECT_EQ(green, 0) << "nothing of the green screen shows through the card";
+    int red = 0, colours = 0;
+    ForPixels(generator, Button("DeckGen", "CardBigPic4"), [&](const unsigned char* p) {
+      red += p[0] > 150 && p[1] < 90;
+      colours += (p[2] > 120 && p[0] < 100) || (p[0] > 180 && p[1] > 150 && p[2] < 90);
+    });
+    EXPECT_GT(red, 100) << "the king of hearts' pips";
+    EXPECT_GT(colours, 100) << "the king's figure in its blue and gold";
+  }
   DeckGenCC* gen = Screens()->GetCardScreens()->GetRegistrar()->GetDeckGen();
+  {
+    // The suits' colour pickers edit the deck: a new hue for the hearts
+    // regenerates the previews with it.
+    Button("DeckGen", "EditSet")->ChoiceSetSel(3, 1);
+    MWinColour* hearts = ModuleColourPicker(Button("DeckGen", "HeartsCol"));
+    ASSERT_NE(hearts, nullptr) << "the hearts colour is a colour picker";
+    CardsGenSettings* settings = TableLoader()->GetCards()->DecksGetCurrentSettings();
+    const float red_before = settings->hearts_col[0];
+    const int regenerations = gen->GetRegenerations();
+    hearts->GetScrollbar(0)->SetPosDouble(100.0, 0, 0, 1);  // a blue hue
+    EXPECT_LT(settings->hearts_col[0], red_before - 0.3f) << "the hue moved the colour";
+    EXPECT_GT(settings->hearts_col[2], settings->hearts_col[0]);
+    EXPECT_GT(gen->GetRegenerations(), regenerations) << "the previews follow";
+    Screenshot("card_screens_6b_generator_suit_colour.png");
+  }
   PressBack(gen->GetMainWin());
   EXPECT_FALSE(Screens()->AreScreensOn());
   EXPECT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
@@ -185,5 +241,55 @@ TEST_F(CardScreensWalk, DecksPageOverTheTableThenOwnDeckInTheGenerator) {
   PressBack(options->GetMainWin());
   EXPECT_EQ(Current(), MAIN_SCREEN_ID);
 }
+
+// The Decks page's sample fan on a 4:3 and on a wide window: the fan keeps
+// its shape (its width to its height on the screen) and stays inside its
+// black box.
+class DecksPageFan : public CardScreensWalk, public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  DecksPageFan() {
+    window_width_ = GetParam().first;
+    window_height_ = GetParam().second;
+  }
+};
+
+TEST_P(DecksPageFan, KeepsItsShapeInsideItsBox) {
+  ASSERT_NO_FATAL_FAILURE(NewPlayerToMainMenu("Dora"));
+  Press("Main", "Options");
+  OptionsCC* options = Screens()->GetOptionsCC();
+  Choose(options->GetType(), OPTIONS_DECKS);
+  ASSERT_TRUE(options->IsCurrentMenuTypeDecks());
+  char name[64];
+  snprintf(name, sizeof(name), "decks_page_fan_%dx%d.png", window_width_, window_height_);
+  const std::vector<unsigned char> px = Screenshot(name);
+
+  // The cards' white faces, searched across the window in the box's rows.
+  const int w = eng_main_window_width, h = eng_main_window_height;
+  int left = w, right = -1, top = h, bottom = -1;
+  const Dimension* box = Button("Options", "CardsBg")->GetActualArea();
+  const int box_top = static_cast<int>(box->y * eng_main_window_y_ratio);
+  const int box_bottom = static_cast<int>((box->y + box->height) * eng_main_window_y_ratio);
+  for (int y = box_top - 20; y < box_bottom + 20; y++) {
+    for (int x = 0; x < w; x++) {
+      const unsigned char* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+      if (p[0] > 225 && p[1] > 225 && p[2] > 215) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  ASSERT_GT(right, left) << "the fan is drawn";
+  EXPECT_GE(left, static_cast<int>(box->x * eng_main_window_x_ratio));
+  EXPECT_LE(right, static_cast<int>((box->x + box->width) * eng_main_window_x_ratio));
+  EXPECT_GE(top, box_top);
+  EXPECT_LE(bottom, box_bottom);
+  const float shape = static_cast<float>(right - left) / static_cast<float>(bottom - top);
+  EXPECT_NEAR(shape, 1.4f, 0.08f) << "the fan's width to its height";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowShapes, DecksPageFan,
+                         ::testing::Values(std::make_pair(1024, 768), std::make_pair(1280, 800)));
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "HeartsScreens.h"
 #include "MWin.h"
 #include "MWinButton.h"
+#include "MWinColour.h"
 #include "MWinWindow.h"
 #include "MWinScrollbar.h"
 #include "MainScreen.h"
@@ -116,6 +117,13 @@ class BoardScreensWindow : public HeartsProgramWindow {
     }
     return n ? static_cast<double>(changed) / static_cast<double>(n) : 0.0;
   }
+  // The mean colour difference per pixel inside a control's area.
+  static double MeanDiffIn(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
+                           MWinButton* control) {
+    float x, y, w, h;
+    control->GetActualPos(&x, &y, &w, &h);
+    return MeanDiff(a, b, (x + 6) / 640, (y + 6) / 480, (x + w - 6) / 640, (y + h - 6) / 480);
+  }
   // The mean colour difference per pixel inside a part of the window given
   // as fractions of its size.
   static double MeanDiff(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, double x0,
@@ -191,6 +199,30 @@ TEST_F(BoardScreensWindow, BoardsCamerasAndLightsReachTheTable) {
   ASSERT_NE(lights_page->Control(lights_layout::RenderBg), nullptr);
   const std::vector<unsigned char> menu_lights = Screenshot("look_lights_page_menus.png");
   EXPECT_GT(Colours(menu_lights, lights_page->Control(lights_layout::RenderBg)), 100u) << "the preview";
+  // The custom colour is a colour picker: a click on its saturation strip
+  // makes the light a colour of the player's own; the preview shows a lit
+  // table (the first set's) lit by it, and by another system and ambient level.
+  Category(OPTIONS_BOARDS);
+  boards->Control(sets_layout::Set)->PanelSetPos(0, 1, 1);
+  Category(OPTIONS_LIGHTS);
+  const std::vector<unsigned char> lit_before = Screenshot("look_lights_page_menus_lit.png");
+  MWinColour* picker = ModuleColourPicker(lights_page->Control(lights_layout::CustomColour));
+  ASSERT_NE(picker, nullptr);
+  ASSERT_NE(picker->GetScrollbar(2), nullptr);
+  ASSERT_EQ(Player()->lights.colour_set, 0);
+  ClickControl(picker->GetScrollbar(1));  // saturation: a page towards the pure hue
+  ClickControl(picker->GetScrollbar(1));
+  EXPECT_EQ(Player()->lights.colour_set, 4) << "the picker chose the custom colour";
+  EXPECT_LT(Player()->lights.red, 0.95f) << "a coloured light";
+  lights_page->Control(lights_layout::System)->ChoiceSetSel(0, 1);
+  static_cast<MWinScrollbar*>(lights_page->Control(lights_layout::AmbientLevel))->SetPosFloat(0.0f, 1);
+  Frames(2);
+  const std::vector<unsigned char> menu_lights2 = Screenshot("look_lights_page_menus_changed.png");
+  EXPECT_GT(MeanDiffIn(lit_before, menu_lights2, lights_page->Control(lights_layout::RenderBg)), 8.0)
+      << "the preview shows the new lights";
+  lights_page->Control(lights_layout::ColourSet)->ChoiceSetSel(0, 1);
+  lights_page->Control(lights_layout::System)->ChoiceSetSel(1, 1);
+  static_cast<MWinScrollbar*>(lights_page->Control(lights_layout::AmbientLevel))->SetPosFloat(0.2f, 1);
 
   // The player's own set opens in the board editor, which stands in the page
   // until Back returns to the list.
@@ -222,8 +254,10 @@ TEST_F(BoardScreensWindow, BoardsCamerasAndLightsReachTheTable) {
   const std::vector<unsigned char> after = Screenshot("look_table_set3.png");
   EXPECT_GT(Changed(before, after), 0.5) << "the table shows the chosen board set";
 
-  // Camera keys at the table: 4 chooses camera 3 of the player's record.
-  KeyWith(SDLK_4, 0);
+  // Camera keys at the table: 4 chooses camera 3 of the player's record,
+  // also from a quick tap that a slow frame sees whole.
+  Tap(SDLK_4);
+  Frame(false);
   Frames(2);
   EXPECT_EQ(Player()->current_camera, 3);
   const std::vector<unsigned char> camera4 = Screenshot("look_table_camera4.png");

@@ -1,13 +1,17 @@
 // The game's look: every texture button of the table registered as given,
-// the standard slots replaced (number 4 left unset), the layout values.
+// the standard slots replaced (number 4 left unset), the layout values; the
+// picture dark under the controls' light texts.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "EngDebug.h"
+#include "EngImageLoad.h"
 #include "HeartsLook.h"
 #include "MWin.h"
 #include "MWinTextures.h"
@@ -101,6 +105,46 @@ TEST_F(HeartsLookTest, LayoutSettings) {
   EXPECT_FLOAT_EQ(l->list_arrow_height, 15.6f);
   EXPECT_FLOAT_EQ(l->checkbox_margin, 3);
   EXPECT_FLOAT_EQ(l->title_bar_height, 30);  // untouched
+}
+
+// The screens write light texts on fields, choices, list rows, panels and
+// slider thumbs: the picture's middle of each of those, in the state a
+// control shows when it is not chosen and tinted by the state's colour, is
+// dark (relative luminance at most 0.15; cream was 0.85).
+TEST_F(HeartsLookTest, FieldsUnderLightTextsAreDark) {
+  int w = 0, h = 0, channels = 0;
+  unsigned char* px = SOIL_load_OGL_texture_to_memory("Buttons.png", 4, 0, &w, &h, &channels);
+  ASSERT_NE(px, nullptr);
+  auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  int n = 0;
+  const HeartsTexButDef* defs = HeartsGetTexButDefs(&n);
+  const char* const under_text[] = {"StdTextEdit",     "StdChoice",           "Panel",
+                                    "Back2",           "StdScrollButton",     "StdVScrollButton",
+                                    "StdListOpenMain", "StdTabPanelRowBack1", "StdTabPanelRowBack2",
+                                    "StdTabPanelRowSel"};
+  for (const char* id : under_text) {
+    const HeartsTexButDef* d =
+        std::find_if(defs, defs + n, [&](const HeartsTexButDef& e) { return !strcmp(e.id, id); });
+    ASSERT_NE(d, defs + n) << id;
+    const float* r = d->rect[0];
+    const int x0 = static_cast<int>(std::min(r[0], r[2]) * w), x1 = static_cast<int>(std::max(r[0], r[2]) * w);
+    const int y0 = static_cast<int>(std::min(r[1], r[3]) * h), y1 = static_cast<int>(std::max(r[1], r[3]) * h);
+    double sum[3] = {0, 0, 0};
+    int count = 0;
+    for (int y = y0 + (y1 - y0) / 4; y < y1 - (y1 - y0) / 4; y++) {
+      for (int x = x0 + (x1 - x0) / 4; x < x1 - (x1 - x0) / 4; x++, count++) {
+        for (int c = 0; c < 3; c++) sum[c] += px[(static_cast<size_t>(y) * w + x) * 4 + c];
+      }
+    }
+    ASSERT_GT(count, 0) << id;
+    double lum[3];
+    for (int c = 0; c < 3; c++) {
+      const double tint = d->has_colour[0] ? d->colour[0][c] : 1.0;
+      lum[c] = linear(sum[c] / count / 255.0 * tint);
+    }
+    EXPECT_LE(0.2126 * lum[0] + 0.7152 * lum[1] + 0.0722 * lum[2], 0.15) << id;
+  }
+  free(px);
 }
 
 }  // namespace

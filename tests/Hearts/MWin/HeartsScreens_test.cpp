@@ -56,6 +56,16 @@ class HeartsScreensTest : public ::testing::Test {
     if (!screens_->GetEngScreens()->GetScreenFromID(v, &index)) return -1;
     return index;
   }
+  // The options screen from the main menu, on its Keys page.
+  void OpenOptionsOnKeys(OptionsCC** options) {
+    ASSERT_EQ(screens_->SetupAllScreens(), 1);
+    game_.SetStage(GAME_STAGE_MENUS);
+    screens_->StartScreen(MAIN_SCREEN_ID, -1);
+    screens_->GotoScreen(OPTIONS_SCREEN_ID, nullptr);
+    *options = screens_->GetOptionsCC();
+    ASSERT_NE((*options)->GetType(), nullptr);
+    (*options)->GetType()->ChoiceSetSel(OPTIONS_KEYS, 1);
+  }
   MWinTestRoot root_;  // the clock and the metrics font
   Program program_;
   Game game_;
@@ -169,7 +179,9 @@ TEST(HeartsMainMenu, ChangePlayerWithoutAGameGoesToTheStartScreen) {
 
 TEST(HeartsHelpText, IsTheExactTextWithItsMarkers) {
   const std::string text = kHelpText;
-  EXPECT_EQ(text.size(), 3185u);
+  EXPECT_EQ(text.size(), 3183u);
+  // The game ends when a total reaches the game length, as the rules count it.
+  EXPECT_NE(text.find("If any player reaches a certain number of points"), std::string::npos);
   EXPECT_EQ(text.rfind("<1>TRICKS\n\nThe basic unit in Hearts is called a Trick.", 0), 0u);
   EXPECT_NE(text.find("\n\n\n<2>American Spot Hearts\n\nIn this variation"), std::string::npos);
   EXPECT_NE(text.find("other players hand.\n\n"), std::string::npos);
@@ -241,13 +253,8 @@ TEST_F(HeartsScreensTest, KeysNameTheLinuxKeysAndKClosesOnce) {
 }
 
 TEST_F(HeartsScreensTest, TheOptionsKeysCategoryShowsTheListUnderTheChoice) {
-  ASSERT_EQ(screens_->SetupAllScreens(), 1);
-  game_.SetStage(GAME_STAGE_MENUS);
-  screens_->StartScreen(MAIN_SCREEN_ID, -1);
-  screens_->GotoScreen(OPTIONS_SCREEN_ID, nullptr);
-  OptionsCC* options = screens_->GetOptionsCC();
-  ASSERT_NE(options->GetType(), nullptr);
-  options->GetType()->ChoiceSetSel(OPTIONS_KEYS, 1);
+  OptionsCC* options = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOptionsOnKeys(&options));
   MWinWindow* win = options->GetMainWin();
   ASSERT_NE(win, nullptr);
   EXPECT_STREQ(win->GetTitleText(), "Keys");
@@ -278,6 +285,29 @@ TEST_F(HeartsScreensTest, TheOptionsKeysCategoryShowsTheListUnderTheChoice) {
   screens_->Tick();
   EXPECT_EQ(screens_->GetCurrentScreen(), MAIN_SCREEN_ID);
   EXPECT_EQ(eng_key_down[static_cast<unsigned char>('K')], 0);
+  screens_->End(0);
+  screens_->RemoveAllScreens();
+}
+
+// The network page brings no controls before network play exists: switching
+// to it from another page logs nothing and says that it has no options.
+TEST_F(HeartsScreensTest, TheOptionsNetworkCategorySaysItHasNoOptions) {
+  OptionsCC* options = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenOptionsOnKeys(&options));
+  LogReset();
+  options->GetType()->ChoiceSetSel(OPTIONS_NETWORK, 1);
+  EXPECT_FALSE(LogContains("Internal error")) << LastLogLine();
+  MWinWindow* win = options->GetMainWin();
+  EXPECT_STREQ(win->GetTitleText(), "Network Options");
+  MWinButton* bg = win->GetButtonFromID("TypeBg", 0);
+  ASSERT_NE(bg, nullptr);
+  EXPECT_TRUE(bg->shown);
+  EXPECT_STREQ(bg->GetTextP(), "No Options Available");
+  const Dimension* type = options->GetType()->GetOrigArea();
+  EXPECT_GE(bg->GetOrigArea()->y, type->y + type->height);
+  // Back to a page with controls: the note goes.
+  options->GetType()->ChoiceSetSel(OPTIONS_KEYS, 1);
+  EXPECT_FALSE(bg->shown);
   screens_->End(0);
   screens_->RemoveAllScreens();
 }

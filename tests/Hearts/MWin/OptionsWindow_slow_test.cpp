@@ -38,16 +38,7 @@ class OptionsWalk : public HeartsProgramWindow {
 };
 
 TEST_F(OptionsWalk, OptionsFromTheMainMenuGeneralThenDisplayThenBack) {
-  Frames(3);
-  OpenNewPlayerScreen();
-  if (game_->GetMWin()->PopupIsOn()) Key(SDLK_ESCAPE);
-  Frames(2);
-  Press("UserNew", "Name");
-  Type("Carol");
-  Key(SDLK_RETURN);
-  Frames(8);
-  Press("UserNew", "Continue");
-  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  ASSERT_NO_FATAL_FAILURE(NewPlayerToMainMenu("Carol"));
 
   Press("Main", "Options");
   ASSERT_EQ(Current(), OPTIONS_SCREEN_ID);

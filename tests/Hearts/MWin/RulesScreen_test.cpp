@@ -105,6 +105,8 @@ TEST(RulesInfo, TextsKeepTheirWordingAndTheFirstTrickTextMatchesTheControl) {
   EXPECT_NE(std::string(RulesInfoText(9)).find("Chooes the number"), std::string::npos);
   EXPECT_NE(std::string(RulesInfoText(8)).find("Players is asked"), std::string::npos);
   EXPECT_NE(std::string(RulesInfoText(5)).find("can be played in the first trick"), std::string::npos);
+  // Alternate passing has a hand without a pass (left, right, across, none).
+  EXPECT_NE(std::string(RulesInfoText(7)).find("For the next deal cards are not passed at all."), std::string::npos);
   EXPECT_STREQ(RulesInfoText(0), "");
   EXPECT_STREQ(RulesInfoText(10), "");
 }

@@ -4,6 +4,7 @@
 #include "GetFileWin.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -149,6 +150,20 @@ TEST_F(GetFileWinTest, PictureChooserGivesTheFileOrACancel) {
   EXPECT_EQ(chooser.GotPictureOk(), 1);
   EXPECT_EQ(std::string(chooser.GetFilename()), home_ / "Pictures/beach.PNG");
   EXPECT_EQ(std::string(chooser.GetDirectory()), home_ / "Pictures");
+}
+
+// A player without a Desktop folder: the browser opens at the home folder,
+// and its places name no system mounts.
+TEST_F(GetFileWinTest, WithoutADesktopFolderTheBrowserOpensAtHome) {
+  ASSERT_EQ(rmdir((home_ / "Desktop").c_str()), 0);
+  ASSERT_EQ(win_.StartGetFile(root_.mwin, "Pick", nullptr, 1, 0, OnChosen, &result_, kPictures, 5), 1);
+  EXPECT_TRUE(win_.IsOn());
+  EXPECT_EQ(std::string(win_.GetBrowser()->GetLastDir()), home_.path());
+  EXPECT_GE(Row("Pictures"), 0) << "the home folder's own folders are listed";
+  for (int i = 0; i < win_.GetBrowser()->GetNumPlaces(); i++) {
+    EXPECT_NE(std::string(win_.GetBrowser()->GetPlaceName(i)), "sandboxing") << i;
+  }
+  win_.Stop();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // locks and create checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "EngTestFiles.h"
 #include "EngWindow.h"
 #include "GetFileWin.h"
+#include "MWinColour.h"
 #include "MWinScrollbar.h"
 #include "MWinTestRoot.h"
 #include "Modules.h"
@@ -204,11 +206,13 @@ TEST_F(BoardPagesTest, LightsPresetsCustomColourAndDirectionalLock) {
     int set;
     float r, g, b;
   } presets[] = {{0, 1, 1, 1}, {1, 0.9f, 0.8946f, 0.8109f}, {2, 0.85f, 0.89f, 1}, {3, 1, 0.92f, 0.9f}};
+  // The colour picker shows the preset and writes it back through its 256
+  // hue steps, so a preset may come back a little off.
   for (const Preset& p : presets) {
     page.Control(ColourSet)->ChoiceSetSel(p.set, 1);
-    EXPECT_FLOAT_EQ(lights.red, p.r) << p.set;
-    EXPECT_FLOAT_EQ(lights.green, p.g) << p.set;
-    EXPECT_FLOAT_EQ(lights.blue, p.b) << p.set;
+    EXPECT_NEAR(lights.red, p.r, 0.005f) << p.set;
+    EXPECT_NEAR(lights.green, p.g, 0.005f) << p.set;
+    EXPECT_NEAR(lights.blue, p.b, 0.005f) << p.set;
   }
   // The colour picker switches the choice to the custom entry and keeps its colour.
   lights.red = 0.25f;
@@ -218,6 +222,15 @@ TEST_F(BoardPagesTest, LightsPresetsCustomColourAndDirectionalLock) {
   EXPECT_EQ(lights.colour_set, 4);
   EXPECT_EQ(page.Control(ColourSet)->ChoiceGetSel(), 4);
   EXPECT_FLOAT_EQ(lights.green, 0.5f);
+  // The picker's own hue slider edits the colour: a new hue, the custom set.
+  page.Control(ColourSet)->ChoiceSetSel(0, 1);
+  MWinColour* picker = ModuleColourPicker(page.Control(CustomColour));
+  ASSERT_NE(picker, nullptr) << "the custom colour is a colour picker";
+  ASSERT_NE(picker->GetScrollbar(1), nullptr);
+  picker->GetScrollbar(1)->SetPosDouble(1.0, 0, 0, 1);  // full saturation
+  picker->GetScrollbar(0)->SetPosDouble(200.0, 0, 0, 1);
+  EXPECT_EQ(lights.colour_set, 4);
+  EXPECT_GT(lights.green, lights.blue + 0.5f) << "a hue between green and yellow";
 
   lights.position = 7;
   lights.height = 33;
@@ -402,6 +415,15 @@ TEST_F(BoardScreensTest, EditorEnablesControlsByPartAndType) {
   MWinScrollbar* extra = static_cast<MWinScrollbar*>(editor.Control(ExtraWidth));
   extra->SetPosFloat(7, 1);
   EXPECT_FLOAT_EQ(s->table_extra_size[0], 3);
+  // The table's first colour is a colour picker that edits the set's colour.
+  MWinColour* colour1 = ModuleColourPicker(editor.Control(Colour1));
+  ASSERT_NE(colour1, nullptr);
+  ASSERT_NE(colour1->GetScrollbar(2), nullptr);
+  colour1->GetScrollbar(2)->SetPosDouble(0.25, 0, 0, 1);  // darker
+  ColourRGB picked;
+  colour1->Get(&picked);
+  EXPECT_FLOAT_EQ(s->table_col1[1], picked.g);
+  EXPECT_LE(std::max(s->table_col1[0], std::max(s->table_col1[1], s->table_col1[2])), 0.251f);
   // Closing saves the set.
   editor.DoneCB(nullptr);
   EXPECT_NE(ReadFileBytes(program_ + "/Mine.brd").find("TABLE_EXTRA_SIZE: 3.000"), std::string::npos);

@@ -87,14 +87,19 @@ TEST_F(CountryDrawTest, SheetOfFlagsAsTheCountryListShowsThem) {
   EXPECT_TRUE(gdk_pixbuf_save(shot, (dir + "/country_flags.png").c_str(), "png", nullptr, nullptr));
   g_object_unref(shot);
 
+  // A flag keeps its 3:2 shape across its cell: fy runs over the flag, which
+  // fills the middle two thirds of the cell's height.
   auto centre = [](int n, float fx, float fy) {
-    return At(static_cast<int>(4 + (n % 16) * 39.5f + fx * 34), static_cast<int>(4 + (n / 16) * 34.0f + fy * 24));
+    const float cell_y = 1.0f / 6 + fy * 2 / 3;
+    return At(static_cast<int>(4 + (n % 16) * 39.5f + fx * 34), static_cast<int>(4 + (n / 16) * 34.0f + cell_y * 24));
   };
   // Italy: green, white, red from the hoist; Germany: black over gold.
   Rgb it_left = centre(95, 0.15f, 0.5f), it_right = centre(95, 0.85f, 0.5f);
   EXPECT_GT(it_left.g, it_left.r + 60);
   EXPECT_GT(it_right.r, it_right.g + 100);
   Rgb de_top = centre(71, 0.5f, 0.15f), de_bottom = centre(71, 0.5f, 0.85f);
+  Rgb de_above = centre(71, 0.5f, -0.2f);
+  EXPECT_NEAR(de_above.g, 66, 3) << "above the flag the list's back shows";
   EXPECT_LT(de_top.r + de_top.g, 60);
   EXPECT_GT(de_bottom.r, 200);
   EXPECT_GT(de_bottom.g, 150);

@@ -264,6 +264,47 @@ TEST_F(ResolutionDialogTest, StoredModeSnapsToAnOfferedOneAndWindowedDisablesThe
   EXPECT_EQ(resolution.fullscreen_frequency, 60);
 }
 
+// Without a browser to start (no xdg-open on the path) the home page
+// button leaves the window up and says so; the player can still start.
+TEST_F(ResolutionDialogTest, HomePageWithoutABrowserKeepsTheWindowAndSaysSo) {
+  ResolutionSetDefaultResolution();
+  resolution.agreement_type0 = 0;
+  ResolutionSaveSettings();
+  TempDir empty_path;
+  const std::string old_path = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", empty_path.path().c_str(), 1);
+  std::string alert_text;
+  bool window_stayed = false;
+  script_.window_step = [&](void* b, int tick) -> char {
+    if (tick == 1) {
+      gtk_button_clicked(GTK_BUTTON(W(b, "homePageButton")));
+      return 1;
+    }
+    if (tick < 4) return 1;  // let the alert draw
+    window_stayed = gtk_widget_get_visible(W(b, "ResolutionWindow"));
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* l = windows; l; l = l->next) {
+      if (!GTK_IS_MESSAGE_DIALOG(l->data)) continue;
+      gchar* text = nullptr;
+      g_object_get(l->data, "secondary-text", &text, nullptr);
+      if (text) alert_text = text;
+      g_free(text);
+      Screenshot(GTK_WIDGET(l->data), "startup_no_browser.png");
+      gtk_widget_destroy(GTK_WIDGET(l->data));
+    }
+    g_list_free(windows);
+    gtk_button_clicked(GTK_BUTTON(W(b, "startGameButton")));
+    return 0;
+  };
+  const int result = ResolutionDoDialogMac();
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(window_stayed);
+  EXPECT_NE(alert_text.find("No web browser could be opened."), std::string::npos) << alert_text;
+  EXPECT_NE(alert_text.find("https://www.fernhollow.example/hearts"), std::string::npos) << alert_text;
+  EXPECT_TRUE(LogContains("Could not start xdg-open"));
+}
+
 TEST(ResolutionDialogMaps, IndexAndValueTables) {
   struct Case {
     int index;

@@ -64,6 +64,17 @@ const char* Link(ResolutionLinkType type) {
   return res_module_info.link_cb ? res_module_info.link_cb(type) : nullptr;
 }
 
+// The window's web links: the page opens in the browser before the window
+// closes, so a browser that cannot be started is said in the window, which
+// stays, with the address to type by hand.
+const char* OpenLink(int link) {
+  const char* url = Link(link == ENG_RES_DIALOG_FORUMS ? RESOLUTION_LINK_FORUMS : RESOLUTION_LINK_HOME_PAGE);
+  if (VariousGoOnlineNow(url)) return nullptr;
+  static std::string message;
+  message = std::string(Text("Startup_NoBrowser", 0, "No web browser could be opened.")) + "\n\n" + (url ? url : "");
+  return message.c_str();
+}
+
 }  // namespace
 
 void ResolutionSetUpdaterHook(RESOLUTION_UPDATER_CB cb) { updater_cb = cb; }
@@ -138,6 +149,8 @@ int ResolutionDoDialogMac() {
         Text("Startup_AntialiasingMessage", 0, "Anti-aliasing smooths the edges of the cards and the table.");
     config.offer_home_page = Link(RESOLUTION_LINK_HOME_PAGE) != nullptr;
     config.offer_forums = Link(RESOLUTION_LINK_FORUMS) != nullptr;
+    config.open_link = OpenLink;
+    config.no_browser_title = Text("Startup_NoBrowserTitle", 0, "Web Page");
 
     EngResDialogValues values;
     ValuesFromRecord(&values);
@@ -150,10 +163,8 @@ int ResolutionDoDialogMac() {
       case ENG_RES_DIALOG_START:
         return 1;
       case ENG_RES_DIALOG_HOME_PAGE:
-        VariousGoOnlineNow(Link(RESOLUTION_LINK_HOME_PAGE));
-        return -1;
       case ENG_RES_DIALOG_FORUMS:
-        VariousGoOnlineNow(Link(RESOLUTION_LINK_FORUMS));
+        // The page is open in the browser: the program ends.
         return -1;
       case ENG_RES_DIALOG_CHECK_VERSION:
         if (updater_cb && updater_cb(res_module_info.program_name_id, res_module_info.game_version,

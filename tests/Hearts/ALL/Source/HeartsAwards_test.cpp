@@ -78,7 +78,7 @@ TEST(HeartsAwards, OneCheckClimbsSeveralLevels) {
 
 TEST(HeartsAwards, NetworkAndAllLetters) {
   Stats stats(nullptr);
-  HeartsAwards ha(kGame, &stats);
+  HeartsAwards ha(kGame, &stats, nullptr);
   AddTableTasks(ha.GetAwards());
   ha.GetAwards()->GetTask(8, 1)->level = AWARDS_LEVEL_SILVER;  // Online Master
   char text[64];
@@ -119,7 +119,7 @@ TEST_F(HeartsAwardsPlayerTest, LevelsAreSavedAndExportedAwardsImportOnlyForTheir
   const std::string downloads = home_ / "Downloads";
   {
     Stats stats(game_);
-    HeartsAwards ha(game_, &stats);
+    HeartsAwards ha(game_, &stats, nullptr);
     ASSERT_TRUE(ha.AfterUserLoaded());
     EXPECT_EQ(ha.GetAwards()->GetNumTasks(), HEARTS_AWARDS_NUM_TASKS);
     EXPECT_STREQ(ha.ExportAwards(downloads.c_str()), "You have no awards to export.");
@@ -139,7 +139,7 @@ TEST_F(HeartsAwardsPlayerTest, LevelsAreSavedAndExportedAwardsImportOnlyForTheir
   ASSERT_TRUE(user_->CreateNewUser("Ann", "GB", 0));
   {
     Stats stats(game_);
-    HeartsAwards ha(game_, &stats);
+    HeartsAwards ha(game_, &stats, nullptr);
     ASSERT_TRUE(ha.AfterUserLoaded());
     EXPECT_EQ(ha.GetAwards()->GetTask(2, 1)->level, AWARDS_LEVEL_NONE);
     EXPECT_STREQ(ha.ImportAwards(downloads.c_str()), "Your awards have been imported.");
@@ -151,13 +151,13 @@ TEST_F(HeartsAwardsPlayerTest, LevelsAreSavedAndExportedAwardsImportOnlyForTheir
   ASSERT_TRUE(user_->CreateNewUser("Bob", "US", 0));
   {
     Stats stats(game_);
-    HeartsAwards ha(game_, &stats);
+    HeartsAwards ha(game_, &stats, nullptr);
     ASSERT_TRUE(ha.AfterUserLoaded());
     EXPECT_STREQ(ha.ImportAwards(downloads.c_str()), "These awards are not for your user.");
     EXPECT_EQ(ha.GetAwards()->GetTask(2, 1)->level, AWARDS_LEVEL_NONE);
     EXPECT_FALSE(FileExistsAt(Users("Bob.sta")));
   }
-  EXPECT_STREQ(HeartsAwards(game_, nullptr).ImportAwards((home_ / "nowhere").c_str()),
+  EXPECT_STREQ(HeartsAwards(game_, nullptr, nullptr).ImportAwards((home_ / "nowhere").c_str()),
                "A file named \"HeartsAwards.dat\" in your Downloads folder was not found.\n\n"
                "Place the previously exported file there and try again.");
 }
@@ -171,7 +171,7 @@ TEST_F(HeartsAwardsPlayerTest, TransferPopupsExportThroughTheDownloadsFolder) {
   ASSERT_TRUE(user_->CreateNewUser("Ann", "GB", 0));
   ASSERT_TRUE(user_->Save(1));
   Stats stats(game_);
-  HeartsAwards ha(game_, &stats);
+  HeartsAwards ha(game_, &stats, nullptr);
   ASSERT_TRUE(ha.AfterUserLoaded());
   for (int i = 0; i < 3; i++) stats.AddStatsGame(Finished(1, STATS_GT_LOCAL, 1 + i));
   ASSERT_TRUE(stats.SaveGamesToFile(nullptr, nullptr));

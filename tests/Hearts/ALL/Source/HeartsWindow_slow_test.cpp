@@ -28,11 +28,16 @@
 #include "EngTestGL.h"
 #include "EngWindow.h"
 #include "Game.h"
+#include "Awards.h"
+#include "AwardsScreens.h"
 #include "Hearts.h"
+#include "HeartsAwards.h"
 #include "Passing.h"
 #include "Playing.h"
 #include "HeartsProgramWindow.h"
 #include "HeartsScreens.h"
+#include "MWin.h"
+#include "MWinPopup.h"
 #include "MainScreen.h"
 #include "Program.h"
 #include "UserNew.h"
@@ -86,6 +91,94 @@ class WindowGame : public HeartsProgramWindow {
     EXPECT_GT(off_cloth * 100, samples * 4) << name;
   }
 
+  // What PlayToTheEnd saw and where it stopped.
+  struct Play {
+    int hands_done = 0, tricks_seen = 0;
+    long frames = 0;
+    bool shot_deal = false, shot_pass = false, shot_trick = false, shot_hand = false;
+  };
+  // Plays the human seat with the pointer until the game is over: passes the
+  // first cards of the hand, plays the lowest legal card, clicks the scores
+  // away. at_hand_end runs at each hand's score table before the click and
+  // stops the play there when it answers true.
+  template <typename F>
+  void PlayToTheEnd(Play* play, F at_hand_end) {
+    double next_action = 0.0;
+    int last_trick = -1;
+    const long max_frames = 400000;
+    for (; play->frames < max_frames && hearts_->GetMainState() != TABLE_MS_GAME_OVER; play->frames++) {
+      Frame(play->frames % 25 == 0);
+      const GameServerVars* v = hearts_->GetVars();
+      if (!v || clock_ < next_action) continue;
+      TableState* st = hearts_->GetState();
+      HeartsPile* hand = hearts_->GetPile(0, HEARTS_HAND);
+      if (st->main_state == TABLE_MS_DEALING && !play->shot_deal && hand->Count() >= 6 &&
+          hearts_->GetMotion()->GetNumFlights() > 8) {
+        TableShot("table_deal.png");
+        play->shot_deal = true;
+      }
+      if (st->main_state == TABLE_MS_PASSING) {
+        const PassBlock& pb = st->pass;
+        const PassSeatRecord& me = pb.seats[0];
+        if (pb.phase == PASS_STATE_CHOOSING && me.count < v->cards_to_pass && me.undo_step == 0 &&
+            !hearts_->GetMotion()->IsSeatMoving(0) && hearts_->GetPile(0, HEARTS_PASS)->Count() == me.count &&
+            hand->Count() > 0) {
+          ClickCard(hand, 0);
+          next_action = clock_ + 0.3;
+        } else if (pb.phase == PASS_STATE_DELIVERING && me.delivery_step == 4) {
+          if (!play->shot_pass) {
+            TableShot("table_pass.png");
+            play->shot_pass = true;
+          }
+          Click(eng_main_window_width / 2, eng_main_window_height / 2);
+          next_action = clock_ + 0.3;
+        }
+      }
+      if (st->main_state == TABLE_MS_PLAYING) {
+        const PlayRecord& pr = st->play;
+        if (pr.trick_num != last_trick) {
+          last_trick = pr.trick_num;
+          play->tricks_seen++;
+        }
+        int on_table = 0;
+        for (int s = 0; s < v->num_players; s++) on_table += hearts_->GetPile(s, HEARTS_PLAY)->Count();
+        if (!play->shot_trick && on_table >= 3 && play->hands_done == 0) {
+          TableShot("table_trick.png");
+          play->shot_trick = true;
+        }
+        if (pr.play_state == PLAY_STATE_DOING_ROUND && pr.cur_player == 0 &&
+            pr.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED && !hearts_->GetMotion()->IsSeatMoving(0)) {
+          // The lowest legal card (aces high): the human takes few points,
+          // so the games last.
+          CardBasic cards[17];
+          hand->CopyCards(cards, 17);
+          int legal = -1;
+          for (int i = 0; i < hand->Count() && i < 17; i++) {
+            if (!hearts_->GetPlaying()->CanPlayCard(i, 0, -1)) continue;
+            auto high = [](const CardBasic& c) { return c.rank == 1 ? 14 : c.rank; };
+            if (legal < 0 || high(cards[i]) < high(cards[legal])) legal = i;
+          }
+          ASSERT_GE(legal, 0) << "the human always has a legal card";
+          ClickCard(hand, legal);
+          next_action = clock_ + 0.3;
+        }
+        if (pr.play_state == PLAY_STATE_AT_ROUND_END && pr.end_state == END_WAIT_FOR_USER_CLICK &&
+            !hearts_->IsGameOver()) {
+          if (!play->shot_hand) {
+            TableShot("table_hand_end.png");
+            play->shot_hand = true;
+          }
+          play->hands_done++;
+          if (at_hand_end(play->hands_done)) return;
+          Click(eng_main_window_width / 2, 40);
+          next_action = clock_ + 0.5;
+        }
+      }
+    }
+    ASSERT_EQ(hearts_->GetMainState(), TABLE_MS_GAME_OVER)
+        << "after " << play->frames << " frames, " << clicks_ << " clicks";
+  }
+
   Hearts* hearts_ = nullptr;
 };
 
@@ -93,89 +186,86 @@ TEST_F(WindowGame, HumanPlaysAWholeGameWithThePointer) {
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_USERS);
   ReachTable();
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
-  bool shot_deal = false, shot_pass = false, shot_trick = false, shot_hand = false;
-  int hands_done = 0, tricks_seen = 0, last_trick = -1;
-  double next_action = 0.0;
-  long frames = 0;
-  const long max_frames = 200000;
-  for (; frames < max_frames && hearts_->GetMainState() != TABLE_MS_GAME_OVER; frames++) {
-    Frame(frames % 25 == 0);
-    const GameServerVars* v = hearts_->GetVars();
-    if (!v || clock_ < next_action) continue;
-    TableState* st = hearts_->GetState();
-    HeartsPile* hand = hearts_->GetPile(0, HEARTS_HAND);
-    if (st->main_state == TABLE_MS_DEALING && !shot_deal && hand->Count() >= 6 && hearts_->GetMotion()->GetNumFlights() > 8) {
-      TableShot("table_deal.png");
-      shot_deal = true;
-    }
-    if (st->main_state == TABLE_MS_PASSING) {
-      const PassBlock& pb = st->pass;
-      const PassSeatRecord& me = pb.seats[0];
-      if (pb.phase == PASS_STATE_CHOOSING && me.count < v->cards_to_pass && me.undo_step == 0 &&
-          !hearts_->GetMotion()->IsSeatMoving(0) && hearts_->GetPile(0, HEARTS_PASS)->Count() == me.count &&
-          hand->Count() > 0) {
-        ClickCard(hand, 0);
-        next_action = clock_ + 0.3;
-      } else if (pb.phase == PASS_STATE_DELIVERING && me.delivery_step == 4) {
-        if (!shot_pass) {
-          TableShot("table_pass.png");
-          shot_pass = true;
-        }
-        Click(eng_main_window_width / 2, eng_main_window_height / 2);
-        next_action = clock_ + 0.3;
-      }
-    }
-    if (st->main_state == TABLE_MS_PLAYING) {
-      const PlayRecord& pr = st->play;
-      if (pr.trick_num != last_trick) {
-        last_trick = pr.trick_num;
-        tricks_seen++;
-      }
-      int on_table = 0;
-      for (int s = 0; s < v->num_players; s++) on_table += hearts_->GetPile(s, HEARTS_PLAY)->Count();
-      if (!shot_trick && on_table >= 3 && hands_done == 0) {
-        TableShot("table_trick.png");
-        shot_trick = true;
-      }
-      if (pr.play_state == PLAY_STATE_DOING_ROUND && pr.cur_player == 0 &&
-          pr.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED && !hearts_->GetMotion()->IsSeatMoving(0)) {
-        int legal = -1;
-        for (int i = 0; i < hand->Count() && legal < 0; i++) {
-          if (hearts_->GetPlaying()->CanPlayCard(i, 0, -1)) legal = i;
-        }
-        ASSERT_GE(legal, 0) << "the human always has a legal card";
-        ClickCard(hand, legal);
-        next_action = clock_ + 0.3;
-      }
-      if (pr.play_state == PLAY_STATE_AT_ROUND_END && pr.end_state == END_WAIT_FOR_USER_CLICK && !hearts_->IsGameOver()) {
-        if (!shot_hand) {
-          TableShot("table_hand_end.png");
-          shot_hand = true;
-        }
-        hands_done++;
-        Click(eng_main_window_width / 2, 40);
-        next_action = clock_ + 0.5;
-      }
-    }
-  }
-  ASSERT_EQ(hearts_->GetMainState(), TABLE_MS_GAME_OVER) << "after " << frames << " frames, " << clicks_ << " clicks";
+  Play play;
+  PlayToTheEnd(&play, [](int) { return false; });
+  ASSERT_EQ(hearts_->GetMainState(), TABLE_MS_GAME_OVER);
   TableShot("table_game_over.png");
   const GameServerVars* v = hearts_->GetVars();
   int highest = 0;
   for (int s = 0; s < v->num_players; s++) highest = std::max(highest, static_cast<int>(v->players[s].total_score));
   EXPECT_GE(highest, RulesGetGameLength(hearts_->Rules()));
-  EXPECT_GE(hands_done, 2);
-  EXPECT_GE(tricks_seen, 13);
-  EXPECT_TRUE(shot_deal && shot_pass && shot_trick && shot_hand);
+  EXPECT_GE(play.hands_done, 2);
+  EXPECT_GE(play.tricks_seen, 13);
+  EXPECT_TRUE(play.shot_deal && play.shot_pass && play.shot_trick && play.shot_hand);
   EXPECT_NE(std::string(hearts_->GetStatusBarText()).find("won the game"), std::string::npos)
       << hearts_->GetStatusBarText();
-  // The final score stays until the player leaves with Escape, as its prompt says.
+  // The finished game unlocks the first award: its popup comes over the
+  // final score a few seconds later, titled and with its medal.
+  Awards* awards = game_->GetAwards()->GetAwards();
+  EXPECT_FALSE(LogContains("AddAwardPopup"));
+  ASSERT_GE(awards->GetNumPopups(), 1);
+  EXPECT_EQ(awards->GetPopup(0)->title, "A.I. Experience");
+  for (int i = 0; i < 200 && awards->GetPopup(0)->alpha < 1.0f; i++) Frame(false);
+  ASSERT_EQ(awards->GetPopup(0)->alpha, 1.0f);
+  const std::vector<unsigned char> shot = Screenshot("table_award_popup.png");
+  // The popup stands in the top right corner: bright box and title.
+  size_t bright = 0;
+  for (int y = 2; y < eng_main_window_height / 5; y++) {
+    for (int x = eng_main_window_width * 4 / 5; x < eng_main_window_width - 2; x++) {
+      const size_t i = (static_cast<size_t>(y) * eng_main_window_width + x) * 4;
+      bright += shot[i] + shot[i + 1] + shot[i + 2] > 600;
+    }
+  }
+  EXPECT_GT(bright, 100u) << "the award popup's title and medal";
+  // The final score stays until the player leaves with Escape, as its prompt
+  // says, also with a quick tap that a slow frame sees only as a release.
   Click(eng_main_window_width / 2, 40);
   Frames(5);
   EXPECT_EQ(hearts_->GetMainState(), TABLE_MS_GAME_OVER);
-  Key(SDLK_ESCAPE);
+  Tap(SDLK_ESCAPE);
   Frames(5);
   EXPECT_EQ(game_->GetStage(), GAME_STAGE_MENUS);
+  // The awards screen names the next task of the award just unlocked, with
+  // its medal.
+  for (int i = 0; i < 300 && awards->GetNumPopups() > 0; i++) Frame(false);
+  Press("Main", "Awards");
+  ASSERT_EQ(Current(), AWARDS_SCREEN_ID);
+  AwardsCC* screen = Screens()->GetAwardsScreens()->GetController();
+  EXPECT_STREQ(screen->EntryText(-1, 1), "Next Task");
+  EXPECT_STREQ(screen->EntryText(0, 1), "Complete 10 games against the A.I.");
+  Screenshot("awards_after_a_game.png");
+}
+
+// Escape leaves for the main menu from the score table at the end of a hand
+// and over a popup at the table, which it closes.
+TEST_F(WindowGame, EscapeLeavesFromTheScoreTableAndFromAPopup) {
+  ReachTable();
+  Play play;
+  PlayToTheEnd(&play, [](int) { return true; });
+  ASSERT_EQ(play.hands_done, 1);
+  ASSERT_TRUE(game_->AreScoresShown());
+  Screenshot("table_escape_from_scores.png");
+  Tap(SDLK_ESCAPE);
+  Frames(5);
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_MENUS) << "from the score table";
+  Screens()->GetMainCC()->DoContinueGameCB();
+  Frames(5);
+  ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+  ASSERT_TRUE(game_->ShowShootPopup());
+  Frames(2);
+  ASSERT_TRUE(game_->GetMWin()->PopupIsOn());
+  // Popups in the game's look: light texts on the dark panel.
+  const MWinPopupState* popup = game_->GetMWin()->PopupGetState();
+  for (const ColourRGBA& c : {popup->button_text_colour, popup->title_text_colour}) {
+    EXPECT_GE(c.r + c.g + c.b, 2.7f);
+    EXPECT_FLOAT_EQ(c.a, 0.7f);
+  }
+  Screenshot("table_moon_popup.png");
+  Tap(SDLK_ESCAPE);
+  Frames(5);
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_MENUS) << "from a popup";
+  EXPECT_FALSE(game_->GetMWin()->PopupIsOn());
+  EXPECT_EQ(Current(), MAIN_SCREEN_ID);
 }
 
 // Escape at the table saves the local game before leaving it for the main

@@ -40,7 +40,7 @@ TEST(PlatformVars, ShippedFileHoldsEveryKeyWithItsCount) {
     EXPECT_TRUE(EngJsonDoesElementExistInObject(part, keys[i].name, 0)) << keys[i].name;
   }
   EXPECT_FLOAT_EQ(pv.card_scale_4.x, 1.0f);
-  EXPECT_FLOAT_EQ(pv.status_bg_box_values_2[4], 147.0f);
+  EXPECT_FLOAT_EQ(pv.status_bg_box_values_2[4], 57.0f);
 }
 
 TEST(PlatformVars, AMisSizedOrMissingArrayFailsButKeepsTheRest) {

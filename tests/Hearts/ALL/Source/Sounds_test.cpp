@@ -150,3 +150,24 @@ TEST_F(SoundsTest, MissingBrokenSoundLeavesVolumesAlone) {
   }
   SoundExit();
 }
+
+// A sound device that does not start silences the run, but the player's
+// switch in the start-up settings (saved with them) stays as it was.
+TEST_F(SoundsTest, DeviceThatFailsKeepsThePlayersSoundSwitch) {
+  // OpenAL Soft reads its driver list once per process, at its first use.
+  setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+  resolution.sounds_on = 1;
+  const char started = SoundInit();
+  unsetenv("ALSOFT_DRIVERS");
+  if (started) {
+    SoundExit();
+    GTEST_SKIP() << "OpenAL was already started in this process with its usual drivers";
+  }
+  EXPECT_TRUE(LogContains("EngSoundInit() Failed - turning off sound"));
+  EXPECT_EQ(resolution.sounds_on, 1);
+  EXPECT_FALSE(SoundIsOn());
+  EnterFolder(TestResourceDir());
+  Sounds sounds(game_);
+  EXPECT_TRUE(sounds.LoadAllSounds());
+  EXPECT_FALSE(sounds.AreSoundsLoaded());
+}

@@ -173,6 +173,15 @@ class TableDraw : public EngGLTestWindow {
     }
     ASSERT_EQ(table_->GetMainState(), TABLE_MS_PLAYING);
   }
+  // The table in play with its score table drawn in the program's font.
+  void StartTableWithScoreTable() {
+    ASSERT_TRUE(HeartsMWinCreateFontApart(0, "VeraBd.ttf", &font_));
+    host_->font = &font_;
+    scores_.reset(new ScoresClass(table_.get(), host_.get()));
+    host_->scores = scores_.get();
+    ASSERT_TRUE(scores_->CreateGraphics());
+    StartTable();
+  }
   Shot Draw(bool with_effects) {
     eng_main_device->BeginRendering();
     eng_main_device->ClearScreen();
@@ -298,12 +307,7 @@ TEST_F(TableDraw, OptionsAndRestart) {
 // the hand, the totals and the prompt, players ranked by total; the small box
 // in the corner when the scores are always shown.
 TEST_F(TableDraw, ScoreTableAfterAHand) {
-  ASSERT_TRUE(HeartsMWinCreateFontApart(0, "VeraBd.ttf", &font_));
-  host_->font = &font_;
-  scores_.reset(new ScoresClass(table_.get(), host_.get()));
-  host_->scores = scores_.get();
-  ASSERT_TRUE(scores_->CreateGraphics());
-  StartTable();
+  ASSERT_NO_FATAL_FAILURE(StartTableWithScoreTable());
   for (int i = 0; i < 20000 && table_->GetState()->play.end_state != END_WAIT_FOR_USER_CLICK; i++) {
     eng_main_current_time += 0.05;
     table_->Tick();
@@ -349,6 +353,108 @@ TEST_F(TableDraw, ScoreTableAfterAHand) {
   for (int i = 0; i < 40; i++) scores_->Tick();
   EXPECT_EQ(scores_->GetPromptAlpha(), 0.0f);
   EXPECT_EQ(scores_->GetMainFade(), 1.0f);
+}
+
+// A long game's score table: during the game the last ten hands show; at
+// the final score every hand can be scrolled to. No hand row ever stands on
+// the header or on the totals, also half way through a scroll.
+TEST_F(TableDraw, ScoreTableOfALongGameShowsEveryHand) {
+  ASSERT_NO_FATAL_FAILURE(StartTableWithScoreTable());
+  // The client's copy of the server state as after 12 hands.
+  GameServerVars* v = const_cast<GameServerVars*>(table_->GetVars());
+  const int hands = 12;
+  v->history_count = hands;
+  v->hands_played = hands;
+  for (int s = 0; s < v->num_players; s++) {
+    v->players[s].total_score = 0;
+    for (int h = 0; h < hands; h++) {
+      v->players[s].hand_scores[h] = static_cast<EngInt16>((h * h + h * 5 + s * 7) % 17);
+      v->players[s].total_score += v->players[s].hand_scores[h];
+    }
+  }
+  v->main_state = GS_MS_HAND_DONE;
+  table_->GetState()->play.end_state = END_WAIT_FOR_USER_CLICK;
+  scores_->UpdateScores();
+  scores_->MainShow();
+  for (int i = 0; i < 60; i++) scores_->Tick();
+  const Dimension band = scores_->GetRowsBand();
+  ScoresShownRow rows[16];
+  auto check_rows = [&](int n, int first_row, const char* when) {
+    EXPECT_EQ(n, 10) << when;
+    if (n > 0) {
+      EXPECT_EQ(rows[0].row, first_row) << when;
+    }
+    for (int i = 0; i < n; i++) {
+      EXPECT_GE(rows[i].y, band.y - 0.01f) << when << " row " << rows[i].row;
+      EXPECT_LE(rows[i].y + 21.0f, band.y + band.height + 0.01f) << when << " row " << rows[i].row;
+    }
+  };
+  // In play: hands 3 to 12, nothing scrolls.
+  EXPECT_FALSE(scores_->GetScroller()->on);
+  check_rows(scores_->GetShownRows(rows, 16), 2, "in play");
+  const Shot in_play = Draw(false);
+  Save(in_play, "scores_long_game_in_play");
+
+  // The final score: hands 3 to 12 first, the wheel reaches hands 1 and 2.
+  v->game_over = 1;
+  v->main_state = GS_MS_GAME_OVER;
+  scores_->UpdateScores();
+  scores_->MainShow();
+  for (int i = 0; i < 60; i++) scores_->Tick();
+  ASSERT_TRUE(scores_->GetScroller()->on);
+  check_rows(scores_->GetShownRows(rows, 16), 2, "final score");
+  const Shot last_hands = Draw(false);
+  Save(last_hands, "scores_long_game_over");
+  // Half a row up: eleven rows touch the band, cut at its edges.
+  scores_->GetScroller()->pos[1] = 1.5f;
+  const int half = scores_->GetShownRows(rows, 16);
+  EXPECT_EQ(half, 11);
+  EXPECT_EQ(rows[0].row, 1);
+  const Shot scrolling = Draw(false);
+  Save(scrolling, "scores_long_game_scrolling");
+  EXPECT_EQ(scores_->HandleInput(4, 5, 0), 1) << "the wheel scrolls the final score";
+  check_rows(scores_->GetShownRows(rows, 16), 0, "scrolled to the top");
+  const Shot first_hands = Draw(false);
+  Save(first_hands, "scores_long_game_first_hands");
+  EXPECT_GT(first_hands.Differing(last_hands, static_cast<int>(band.x), static_cast<int>(band.y),
+                                  static_cast<int>(band.x + band.width), static_cast<int>(band.y + band.height)),
+            200)
+      << "other hands in the band";
+  // The header and the totals stay as they were, whatever the scroll.
+  const Dimension& a = scores_->GetMainArea();
+  for (const Shot* shot : {&first_hands, &scrolling}) {
+    EXPECT_EQ(shot->Differing(last_hands, static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(a.x + a.width),
+                              static_cast<int>(band.y)),
+              0)
+        << "the header";
+    EXPECT_EQ(shot->Differing(last_hands, static_cast<int>(a.x), static_cast<int>(band.y + band.height + 1),
+                              static_cast<int>(a.x + a.width), static_cast<int>(a.y + a.height)),
+              0)
+        << "the totals";
+  }
+}
+
+// A score table shown again before the last one had faded out brings its
+// prompt for its own three seconds.
+TEST_F(TableDraw, ScoreTablePromptComesEachTimeTheTableShows) {
+  scores_.reset(new ScoresClass(table_.get(), host_.get()));
+  host_->scores = scores_.get();
+  StartTable();
+  scores_->UpdateScores();
+  scores_->MainShow();
+  for (int i = 0; i < 60; i++) scores_->Tick();
+  eng_main_current_time += 3.1;
+  for (int i = 0; i < 40; i++) scores_->Tick();
+  EXPECT_EQ(scores_->GetPromptAlpha(), 0.0f);
+  scores_->MainHide();
+  for (int i = 0; i < 10; i++) scores_->Tick();
+  ASSERT_GT(scores_->GetMainFade(), 0.0f) << "still fading out";
+  scores_->MainShow();
+  for (int i = 0; i < 60; i++) scores_->Tick();
+  EXPECT_EQ(scores_->GetPromptAlpha(), 1.0f);
+  eng_main_current_time += 2.0;
+  for (int i = 0; i < 10; i++) scores_->Tick();
+  EXPECT_EQ(scores_->GetPromptAlpha(), 1.0f) << "for three seconds";
 }
 
 // The four corners drawn over the table: "Menu", "Scores", the game time

@@ -1,0 +1,103 @@
+// The standard decks generated from the real elements: the corner index
+// (rank letter and suit pip), which is what shows of a card in the fanned
+// hand, is large, clear of the card's edge, and tells clubs from spades.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include <unistd.h>
+
+#include "CardsDeckChoice.h"
+#include "EngTestFiles.h"
+#include "EngTga.h"
+
+namespace {
+
+Game* CornerFakeGame() {
+  static int token;
+  return reinterpret_cast<Game*>(&token);
+}
+
+// The dark ink of a face's top-left corner (a quarter of its width and 45 %
+// of its height from the top, clear of the main pips).
+struct Corner {
+  int ink = 0;  // dark pixels
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  int pip_top = -1;  // the suit pip: the ink below the rank's last row
+  std::string mask;  // one character per pixel, '#' for ink
+};
+
+Corner ReadCorner(const EngTga& face) {
+  Corner c;
+  const int w = static_cast<int>(face.GetWidth()), h = static_cast<int>(face.GetHeight());
+  for (int y = 0; y < h * 45 / 100; y++) {
+    for (int x = 0; x < w / 4; x++) {
+      const EngUInt32 p = face.GetPixel(x, y);
+      const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+      const bool ink = r + g + b < 300;
+      c.mask += ink ? '#' : '.';
+      if (!ink) continue;
+      c.ink++;
+      c.left = std::min(c.left, x);
+      c.right = std::max(c.right, x);
+      c.top = std::min(c.top, y);
+      c.bottom = std::max(c.bottom, y);
+    }
+  }
+  // Up from the bottom of the ink to the first row without ink: the pip.
+  const int cw = w / 4;
+  for (int y = c.bottom; y >= c.top; y--) {
+    if (c.mask.compare(static_cast<size_t>(y) * cw, cw, std::string(cw, '.')) == 0) break;
+    c.pip_top = y;
+  }
+  return c;
+}
+
+char NoFourColours(void*) { return 0; }
+
+// The library reads the standard decks from the resource folder as the
+// working folder.
+class StandardDecks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(getcwd(old_dir_, sizeof(old_dir_)), nullptr);
+    ASSERT_EQ(chdir(TestResourceDir().c_str()), 0);
+  }
+  void TearDown() override { ASSERT_EQ(chdir(old_dir_), 0); }
+  char old_dir_[4096];
+};
+
+TEST_F(StandardDecks, CornerIndexIsLargeClearOfTheEdgeAndTellsTheBlackSuitsApart) {
+  for (int n = 0; n < 3; n++) {
+    TempDir gen;
+    Cards cards(CornerFakeGame());
+    LoadCards loader(CornerFakeGame(), &cards);
+    DeckOptionsNew options;
+    DecksSetDefaultOptions(&options, 1);
+    options.deck_desktop = n;
+    DecksVars vars;
+    loader.SetPlayer(&options, &vars);
+    loader.SetTextureQuality(1);
+    ASSERT_EQ(loader.Setup(NoFourColours, nullptr, gen.path().c_str()), 1);
+    ASSERT_EQ(loader.GenerateDeckIfNeeded(1, 0, 0), 1);
+    SCOPED_TRACE(cards.DecksGetDeckNameDesktop(n));
+    const std::string folder = cards.GenerateGetGeneratedCardsPath();
+    EngTga clubs, spades;
+    ASSERT_EQ(clubs.LoadFromFile((folder + "/2c.tga").c_str(), 1), 1);
+    ASSERT_EQ(spades.LoadFromFile((folder + "/2s.tga").c_str(), 1), 1);
+    const int w = static_cast<int>(clubs.GetWidth()), h = static_cast<int>(clubs.GetHeight());
+    const Corner c = ReadCorner(clubs), s = ReadCorner(spades);
+    for (const Corner* k : {&c, &s}) {
+      ASSERT_GT(k->ink, 0);
+      EXPECT_GE(k->left, w * 3 / 100) << "clear of the card's left edge";
+      EXPECT_GE(k->top, h * 3 / 100) << "clear of the card's top edge";
+      EXPECT_GE(k->bottom - k->pip_top + 1, h / 10) << "the suit pip a tenth of the card's height";
+    }
+    int differ = 0;
+    for (size_t i = 0; i < c.mask.size(); i++) differ += c.mask[i] != s.mask[i];
+    EXPECT_GE(differ, w * h / 1000) << "clubs and spades differ in their corners";
+  }
+}
+
+}  // namespace
