@@ -1,5 +1,6 @@
 #include "UserClass.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "EngFile.h"
 #include "EngFileName.h"
 #include "EngMemory.h"
+#include "EngMisc.h"
 #include "EngMiscString.h"
 #include "MWin.h"
 #include "MWinScreens.h"
@@ -335,23 +337,20 @@ char UserClass::AfterUserCreatedOrLoaded(char created, char flag) {
 }
 
 char UserClass::WriteRecord(const char* path) {
+  int result = 0;
   if (file_mode_ == USER_FILE_PLAIN) {
-    switch (EngFileReplaceContents(path, info_, sizeof(UserInfo))) {
-      case 0:
-        return 1;
-      case 1:
-        DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create user file");
-        return 0;
-      default:
-        DebugErrorAlt(__PRETTY_FUNCTION__, "Could not write to user file");
-        return 0;
-    }
+    result = EngFileReplaceContents(path, info_, sizeof(UserInfo));
+  } else {
+    result = EngEncryptionEncryptAndWriteToFile(path, info_, sizeof(UserInfo)) ? 0 : 2;
   }
-  if (!EngEncryptionEncryptAndWriteToFile(path, info_, sizeof(UserInfo))) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Error writing to user file");
-    return 0;
-  }
-  return 1;
+  if (result == 0) return 1;
+  const int error = errno;
+  DebugErrorAlt(__PRETTY_FUNCTION__, "%s (%s)", result == 1 ? "Could not create user file" : "Error writing to user file",
+                strerror(error));
+  char what[USER_NAME_MAX + 48];
+  snprintf(what, sizeof(what), "The settings of player %s", info_->name);
+  EngMiscTellPlayerNotSaved("Player Not Saved", what, error);
+  return 0;
 }
 
 char UserClass::Save(char stamp_version) {

@@ -33,6 +33,9 @@
 #include "Playing.h"
 #include "HeartsProgramWindow.h"
 #include "HeartsScreens.h"
+#include "MWin.h"
+#include "MWinButton.h"
+#include "MWinWindow.h"
 #include "MainScreen.h"
 #include "Program.h"
 #include "UserNew.h"
@@ -65,6 +68,17 @@ class WindowGame : public HeartsProgramWindow {
     *x = static_cast<int>(lroundf(out.x));
     *y = static_cast<int>(lroundf(out.y));
     return true;
+  }
+  // Plays on until the human chooses the cards to pass, nothing moving.
+  bool RunToPassChoice() {
+    for (long frames = 0; frames < 20000; frames++) {
+      if (hearts_->GetMainState() == TABLE_MS_PASSING && hearts_->GetPassing()->Block()->phase == PASS_STATE_CHOOSING &&
+          !hearts_->GetMotion()->IsAnyMoving()) {
+        return true;
+      }
+      Frame(false);
+    }
+    return false;
   }
   void ClickCard(HeartsPile* pile, int i) {
     int x, y;
@@ -183,14 +197,7 @@ TEST_F(WindowGame, HumanPlaysAWholeGameWithThePointer) {
 TEST_F(WindowGame, EscapeSavesTheGameAndItContinues) {
   ReachTable();
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
-  long frames = 0;
-  for (; frames < 20000 && !(hearts_->GetMainState() == TABLE_MS_PASSING &&
-                             hearts_->GetPassing()->Block()->phase == PASS_STATE_CHOOSING &&
-                             !hearts_->GetMotion()->IsAnyMoving());
-       frames++) {
-    Frame(false);
-  }
-  ASSERT_EQ(hearts_->GetMainState(), TABLE_MS_PASSING);
+  ASSERT_TRUE(RunToPassChoice());
   CardBasic before[17];
   HeartsPile* hand = hearts_->GetPile(0, HEARTS_HAND);
   const int count = hand->Count();
@@ -219,6 +226,71 @@ TEST_F(WindowGame, EscapeSavesTheGameAndItContinues) {
   CardBasic after[17];
   hand->CopyCards(after, 17);
   EXPECT_EQ(memcmp(before, after, sizeof(CardBasic) * count), 0) << "the same hand after the resume";
+}
+
+// The whole road of a saved game across a restart: play to the pass, Escape
+// saves it and leaves for the main menu, the program is closed from the menu;
+// started again, the player comes back, Continue Game is offered and resumes
+// the same hand.
+TEST_F(WindowGame, ASavedGameContinuesAfterTheProgramIsStartedAgain) {
+  ReachTable();
+  ASSERT_TRUE(RunToPassChoice());
+  HeartsPile* hand = hearts_->GetPile(0, HEARTS_HAND);
+  const int count = hand->Count();
+  CardBasic before[17];
+  hand->CopyCards(before, 17);
+  Key(SDLK_ESCAPE);
+  Frames(5);
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  Press("Main", "Exit");
+  ASSERT_TRUE(program_->IsExiting());
+
+  RestartProgram();
+  hearts_ = game_->GetHearts();
+  Frames(5);
+  ASSERT_EQ(Current(), EngFourCharID("uUSR"));
+  Press("Users", "Continue");
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  Frames(3);
+  ASSERT_TRUE(Button("Main", "ContinueGame")->IsEnabled()) << "the player's saved game is offered";
+  Screenshot("saved_game_after_restart.png");
+  Press("Main", "ContinueGame");
+  Frames(5);
+  ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+  EXPECT_EQ(hearts_->GetMainState(), TABLE_MS_PASSING);
+  hand = hearts_->GetPile(0, HEARTS_HAND);
+  ASSERT_EQ(hand->Count(), count);
+  CardBasic after[17];
+  hand->CopyCards(after, 17);
+  EXPECT_EQ(memcmp(before, after, sizeof(CardBasic) * count), 0) << "the same hand after the restart";
+}
+
+// Escape on a full disk: the game says in a popup over the main menu that it
+// was not saved, and the older save on disk is not offered as this game.
+TEST_F(WindowGame, AGameThatCouldNotBeSavedIsToldAndNotOffered) {
+  ReachTable();
+  ASSERT_TRUE(RunToPassChoice());
+  Key(SDLK_ESCAPE);
+  Frames(5);
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  ASSERT_TRUE(Button("Main", "ContinueGame")->IsEnabled());
+  Press("Main", "ContinueGame");
+  Frames(5);
+  ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+  {
+    FileSizeLimit full(100000);
+    Key(SDLK_ESCAPE);
+    Frames(5);
+  }
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  MWin* mwin = game_->GetMWin();
+  ASSERT_TRUE(mwin->PopupIsOn());
+  EXPECT_STREQ(mwin->PopupGetState()->window->GetTitleText(), "Game Not Saved");
+  Screenshot("game_not_saved.png");
+  mwin->PopupTurnOffAndCallOkCB();
+  Frames(3);
+  EXPECT_FALSE(mwin->PopupIsOn());
+  EXPECT_FALSE(Button("Main", "ContinueGame")->IsEnabled()) << "the older save is not this game";
 }
 
 // The Display page's pictures option moves hands and plates at once: with
