@@ -69,6 +69,15 @@ class WindowGame : public HeartsProgramWindow {
     *y = static_cast<int>(lroundf(out.y));
     return true;
   }
+  // The cards in the human's hand, in order, as "suit.rank" words.
+  std::string HumansHand() {
+    HeartsPile* hand = hearts_->GetPile(0, HEARTS_HAND);
+    std::vector<CardBasic> cards(static_cast<size_t>(hand->Count()));
+    if (!cards.empty()) hand->CopyCards(cards.data(), hand->Count());
+    std::string text;
+    for (const CardBasic& c : cards) text += std::to_string(c.suit) + "." + std::to_string(c.rank) + " ";
+    return text;
+  }
   // Plays on until the human chooses the cards to pass, nothing moving.
   bool RunToPassChoice() {
     for (long frames = 0; frames < 20000; frames++) {
@@ -198,10 +207,7 @@ TEST_F(WindowGame, EscapeSavesTheGameAndItContinues) {
   ReachTable();
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
   ASSERT_TRUE(RunToPassChoice());
-  CardBasic before[17];
-  HeartsPile* hand = hearts_->GetPile(0, HEARTS_HAND);
-  const int count = hand->Count();
-  hand->CopyCards(before, 17);
+  const std::string before = HumansHand();
   SDL_Event e = {};
   e.type = SDL_KEYDOWN;
   e.key.windowID = SDL_GetWindowID(EngSDLGetWindow(eng_main_window));
@@ -222,10 +228,7 @@ TEST_F(WindowGame, EscapeSavesTheGameAndItContinues) {
   for (int i = 0; i < 5; i++) Frame(false);
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
   EXPECT_EQ(hearts_->GetMainState(), TABLE_MS_PASSING);
-  ASSERT_EQ(hand->Count(), count);
-  CardBasic after[17];
-  hand->CopyCards(after, 17);
-  EXPECT_EQ(memcmp(before, after, sizeof(CardBasic) * count), 0) << "the same hand after the resume";
+  EXPECT_EQ(HumansHand(), before) << "the same hand after the resume";
 }
 
 // The whole road of a saved game across a restart: play to the pass, Escape
@@ -235,10 +238,7 @@ TEST_F(WindowGame, EscapeSavesTheGameAndItContinues) {
 TEST_F(WindowGame, ASavedGameContinuesAfterTheProgramIsStartedAgain) {
   ReachTable();
   ASSERT_TRUE(RunToPassChoice());
-  HeartsPile* hand = hearts_->GetPile(0, HEARTS_HAND);
-  const int count = hand->Count();
-  CardBasic before[17];
-  hand->CopyCards(before, 17);
+  const std::string before = HumansHand();
   Key(SDLK_ESCAPE);
   Frames(5);
   ASSERT_EQ(Current(), MAIN_SCREEN_ID);
@@ -258,11 +258,7 @@ TEST_F(WindowGame, ASavedGameContinuesAfterTheProgramIsStartedAgain) {
   Frames(5);
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
   EXPECT_EQ(hearts_->GetMainState(), TABLE_MS_PASSING);
-  hand = hearts_->GetPile(0, HEARTS_HAND);
-  ASSERT_EQ(hand->Count(), count);
-  CardBasic after[17];
-  hand->CopyCards(after, 17);
-  EXPECT_EQ(memcmp(before, after, sizeof(CardBasic) * count), 0) << "the same hand after the restart";
+  EXPECT_EQ(HumansHand(), before) << "the same hand after the restart";
 }
 
 // Escape on a full disk: the game says in a popup over the main menu that it
