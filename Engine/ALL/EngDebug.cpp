@@ -147,7 +147,9 @@ static void DebugAppendLastMessageToFile(const char* time_prefix) {
     const DebugMessage& m = ed_messages[ed_num_messages - 1];
     char line[DEBUG_MESSAGE_TEXT_SIZE + 64];
     int n = snprintf(line, sizeof(line), "%s%s\n", time_prefix ? time_prefix : "", m.text);
-    if (n > 0) DebugWriteLineToFile(line, n < static_cast<int>(sizeof(line)) ? static_cast<size_t>(n) : sizeof(line) - 1);
+    if (n > 0) {
+      DebugWriteLineToFile(line, n < static_cast<int>(sizeof(line)) ? static_cast<size_t>(n) : sizeof(line) - 1);
+    }
   }
   ed_writing_messages = 0;
 }
@@ -743,7 +745,8 @@ static void KeepPreviousRunsLog() {
   std::string old_name = ed_log_filename;
   const size_t slash = old_name.find_last_of('/');
   const size_t dot = old_name.find_last_of('.');
-  const size_t at = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? dot : old_name.size();
+  const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const size_t at = has_extension ? dot : old_name.size();
   old_name.insert(at, ".old");
   if (rename(ed_log_filename, old_name.c_str()) != 0) EngFileDeleteIfExists(ed_log_filename, 0);
 }

@@ -118,9 +118,9 @@ void EngMisc_ShowNativePopup_MAC(EngMiscPopupType type, const char* title, const
 
 char EngMisc_ShowNativeOkCancelPopup_MAC(EngMiscPopupType type, const char* title, const char* text,
                                          const char* first, const char* second) {
-  return ShowAlert(type, title, text, first ? first : "Ok", second ? second : "Cancel", __PRETTY_FUNCTION__) == 1
-             ? 1
-             : 0;
+  const int answer =
+      ShowAlert(type, title, text, first ? first : "Ok", second ? second : "Cancel", __PRETTY_FUNCTION__);
+  return answer == 1 ? 1 : 0;
 }
 
 // ---- desktop

@@ -337,19 +337,20 @@ char UserClass::AfterUserCreatedOrLoaded(char created, char flag) {
 }
 
 char UserClass::WriteRecord(const char* path) {
-  int result = 0;
+  const char* failure = nullptr;
   if (file_mode_ == USER_FILE_PLAIN) {
-    result = EngFileReplaceContents(path, info_, sizeof(UserInfo));
-  } else {
-    result = EngEncryptionEncryptAndWriteToFile(path, info_, sizeof(UserInfo)) ? 0 : 2;
+    const int result = EngFileReplaceContents(path, info_, sizeof(UserInfo));
+    if (result == 1) failure = "Could not create user file";
+    if (result == 2) failure = "Could not write to user file";
+  } else if (!EngEncryptionEncryptAndWriteToFile(path, info_, sizeof(UserInfo))) {
+    failure = "Error writing to user file";
   }
-  if (result == 0) return 1;
+  if (!failure) return 1;
   const int error = errno;
-  DebugErrorAlt(__PRETTY_FUNCTION__, "%s (%s)", result == 1 ? "Could not create user file" : "Error writing to user file",
-                strerror(error));
-  char what[USER_NAME_MAX + 48];
-  snprintf(what, sizeof(what), "The settings of player %s", info_->name);
-  EngMiscTellPlayerNotSaved("Player Not Saved", what, error);
+  DebugErrorAlt(__PRETTY_FUNCTION__, "%s (%s)", failure, strerror(error));
+  char whose[USER_NAME_MAX + 48];
+  snprintf(whose, sizeof(whose), "The settings of player %s", info_->name);
+  EngMiscTellPlayerNotSaved("Player Not Saved", whose, error);
   return 0;
 }
 
