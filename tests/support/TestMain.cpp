@@ -66,7 +66,9 @@ int main(int argc, char** argv) {
   setenv("ALSOFT_DRIVERS", "null", 0);
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new DropPlayerMessages);
-  Display* display = testing::GTEST_FLAG(list_tests) ? nullptr : HoldTheDisplay();
+  // Listing the tests and a death test's child need no display.
+  const bool no_display = testing::GTEST_FLAG(list_tests) || !testing::GTEST_FLAG(internal_run_death_test).empty();
+  Display* display = no_display ? nullptr : HoldTheDisplay();
   const int result = RUN_ALL_TESTS();
   if (display) XCloseDisplay(display);
   return result;

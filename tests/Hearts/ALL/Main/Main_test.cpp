@@ -27,6 +27,13 @@ extern char** environ;
 
 namespace {
 
+// Bounds, not timings: each wait ends as soon as what it waits for happens.
+// They are wide because a game built with the sanitizers starts in a few
+// seconds on a quiet machine but in more than a minute on a loaded one.
+const double kStartSeconds = 240.0;  // the game's start, to its window or the agreement
+const double kWindowSeconds = 60.0;  // a window, once its program said it is there
+const double kEndSeconds = 120.0;    // the end of the program once asked to end
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
@@ -197,7 +204,8 @@ Display* OpenDisplay() {
 
 // The window of the process with the title, waited for up to 10 s; 0 when none came.
 Window WaitForNamedWindow(Display* display, pid_t pid, const std::string& title) {
-  for (int i = 0; i < 200; i++) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWindowSeconds);
+  while (std::chrono::steady_clock::now() < end) {
     Window w = FindNamedWindow(display, DefaultRootWindow(display), pid, title);
     if (w) return w;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -220,7 +228,8 @@ void CloseWindow(Display* display, Window window) {
 }
 
 Window WaitForWindow(Display* display, pid_t pid) {
-  for (int i = 0; i < 200; i++) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWindowSeconds);
+  while (std::chrono::steady_clock::now() < end) {
     Window w = FindWindow(display, DefaultRootWindow(display), pid);
     if (w) return w;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -232,7 +241,7 @@ TEST(Game, RunsDrawsAndEndsWithStatusZeroOnSigterm) {
   GameRun run;
   run.SeedStartupSettings();
   ASSERT_TRUE(run.Start());
-  ASSERT_TRUE(run.WaitForLog("Main window", 60.0)) << run.Log();
+  ASSERT_TRUE(run.WaitForLog("Main window", kStartSeconds)) << run.Log();
 
   // The frame shows the players' start screen: the golden title at the top centre.
   Display* display = OpenDisplay();
@@ -240,7 +249,8 @@ TEST(Game, RunsDrawsAndEndsWithStatusZeroOnSigterm) {
   Window window = WaitForWindow(display, run.pid());
   ASSERT_NE(window, 0u);
   bool drawn = false;
-  for (int i = 0; i < 200 && !drawn; i++) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWindowSeconds);
+  while (!drawn && std::chrono::steady_clock::now() < end) {
     XImage* image = XGetImage(display, window, 352, 10, 320, 120, AllPlanes, ZPixmap);
     if (image) {
       int gold = 0;
@@ -260,7 +270,7 @@ TEST(Game, RunsDrawsAndEndsWithStatusZeroOnSigterm) {
   EXPECT_TRUE(drawn);
 
   kill(run.pid(), SIGTERM);
-  EXPECT_EQ(run.WaitForExit(30.0), 0);
+  EXPECT_EQ(run.WaitForExit(kEndSeconds), 0);
   std::string log = run.Log();
   EXPECT_NE(log.find("Stop requested by signal."), std::string::npos);
   EXPECT_NE(log.find("Exited program."), std::string::npos);
@@ -270,14 +280,14 @@ TEST(Game, EndsWithStatusZeroWhenItsWindowIsClosed) {
   GameRun run;
   run.SeedStartupSettings();
   ASSERT_TRUE(run.Start());
-  ASSERT_TRUE(run.WaitForLog("Main window", 60.0)) << run.Log();
+  ASSERT_TRUE(run.WaitForLog("Main window", kStartSeconds)) << run.Log();
   Display* display = OpenDisplay();
   ASSERT_NE(display, nullptr);
   Window window = WaitForWindow(display, run.pid());
   ASSERT_NE(window, 0u);
   CloseWindow(display, window);
   XCloseDisplay(display);
-  EXPECT_EQ(run.WaitForExit(30.0), 0);
+  EXPECT_EQ(run.WaitForExit(kEndSeconds), 0);
   EXPECT_NE(run.Log().find("Exited program."), std::string::npos);
 }
 
@@ -286,7 +296,7 @@ TEST(Game, EndsWithStatusZeroWhenItsWindowIsClosed) {
 TEST(Game, FirstStartShowsTheAgreementAndRefusingItEndsTheStart) {
   GameRun run;
   ASSERT_TRUE(run.Start());
-  ASSERT_TRUE(run.WaitForLog("Versions:", 60.0)) << run.Log();
+  ASSERT_TRUE(run.WaitForLog("Versions:", kStartSeconds)) << run.Log();
   Display* display = OpenDisplay();
   ASSERT_NE(display, nullptr);
   // The toolkit also owns an unmapped leader window; the agreement is the one with its title.
@@ -294,7 +304,7 @@ TEST(Game, FirstStartShowsTheAgreementAndRefusingItEndsTheStart) {
   ASSERT_NE(window, 0u) << run.Log();
   CloseWindow(display, window);
   XCloseDisplay(display);
-  EXPECT_EQ(run.WaitForExit(30.0), 0);
+  EXPECT_EQ(run.WaitForExit(kEndSeconds), 0);
   std::string log = run.Log();
   EXPECT_EQ(log.find("Main window"), std::string::npos);
   EXPECT_EQ(log.find("Init Failed"), std::string::npos);
@@ -314,14 +324,14 @@ TEST(Game, SigtermAtTheAgreementOrTheStartupWindowEndsWithStatusZero) {
     GameRun run;
     if (c.seeded) run.SeedStartupSettings(true);
     ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(run.WaitForLog("Versions:", 60.0)) << run.Log();
+    ASSERT_TRUE(run.WaitForLog("Versions:", kStartSeconds)) << run.Log();
     Display* display = OpenDisplay();
     ASSERT_NE(display, nullptr);
     const Window window = WaitForNamedWindow(display, run.pid(), c.title);
     XCloseDisplay(display);
     ASSERT_NE(window, 0u) << run.Log();
     kill(run.pid(), SIGTERM);
-    EXPECT_EQ(run.WaitForExit(30.0), 0);
+    EXPECT_EQ(run.WaitForExit(kEndSeconds), 0);
     const std::string log = run.Log();
     EXPECT_NE(log.find("Exited program."), std::string::npos) << log;
     EXPECT_EQ(log.find("Main window"), std::string::npos);
@@ -334,7 +344,7 @@ TEST(Game, ASecondCopyOnTheSameDataFolderSaysSoAndEnds) {
   GameRun run;
   run.SeedStartupSettings();
   ASSERT_TRUE(run.Start());
-  ASSERT_TRUE(run.WaitForLog("Main window", 60.0)) << run.Log();
+  ASSERT_TRUE(run.WaitForLog("Main window", kStartSeconds)) << run.Log();
   ASSERT_TRUE(run.StartCopy());
   Display* display = OpenDisplay();
   ASSERT_NE(display, nullptr);
@@ -342,12 +352,12 @@ TEST(Game, ASecondCopyOnTheSameDataFolderSaysSoAndEnds) {
   if (alert) CloseWindow(display, alert);
   XCloseDisplay(display);
   ASSERT_NE(alert, 0u) << "the second copy's alert";
-  EXPECT_EQ(run.WaitForCopyExit(30.0), 0);
+  EXPECT_EQ(run.WaitForCopyExit(kEndSeconds), 0);
   EXPECT_EQ(run.Log().find("already running"), std::string::npos) << "the first's log is its own";
   EXPECT_FALSE(FileExistsAt(run.Data("LogFile.old.txt"))) << "nor was it moved aside";
   EXPECT_NE(run.Log().find("Main window"), std::string::npos);
   kill(run.pid(), SIGTERM);
-  EXPECT_EQ(run.WaitForExit(30.0), 0);
+  EXPECT_EQ(run.WaitForExit(kEndSeconds), 0);
 }
 
 // A start after a run that was killed: that run's log is kept as
@@ -364,9 +374,9 @@ TEST(Game, AStartKeepsTheLastLogRemovesUnfinishedSavesAndLogsNoError) {
                                                "Resolution.dat.tmp4242.9"};
   for (const std::string& f : unfinished) WriteFileBytes(run.Data(f), std::string(4096, 'x'));
   ASSERT_TRUE(run.Start());
-  ASSERT_TRUE(run.WaitForLog("Main window", 60.0)) << run.Log();
+  ASSERT_TRUE(run.WaitForLog("Main window", kStartSeconds)) << run.Log();
   kill(run.pid(), SIGTERM);
-  EXPECT_EQ(run.WaitForExit(30.0), 0);
+  EXPECT_EQ(run.WaitForExit(kEndSeconds), 0);
   EXPECT_EQ(ReadFile(run.Data("LogFile.old.txt")), "the log of the run that crashed\n");
   for (const std::string& f : unfinished) EXPECT_FALSE(FileExistsAt(run.Data(f))) << f;
   const std::string log = run.Log();
