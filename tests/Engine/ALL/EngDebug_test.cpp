@@ -466,7 +466,9 @@ TEST(EngDebugDeathTest, FailedAssertionEndsTheProcessWithMinusOne) {
               "\\( Cards::Deal \\)    Deck empty");
   // An exit message ends the process at once: the exit path logs again on
   // its way out and must not wait out the log's own 5 s lock. The bound stays
-  // below that stall and leaves the rest for starting the child process.
+  // below that stall; the child is forked, not started afresh, so that the
+  // start of a sanitizer build on a loaded machine is not what is timed.
+  GTEST_FLAG_SET(death_test_style, "fast");
   auto start = std::chrono::steady_clock::now();
   EXPECT_EXIT(DebugPrintf(DEBUG_MSG_EXIT, "Fatal."), testing::ExitedWithCode(255), "Fatal.");
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 4.9);
