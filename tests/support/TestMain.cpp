@@ -35,11 +35,12 @@ static bool RecordArgumentsIfStandIn(int argc, char** argv) {
 // programs of the run let go of the display failed with "x11 not available".
 // Each test program therefore holds one connection for its whole run: while
 // any program holds one the server does not reset. The first connection is
-// itself retried for a few seconds in case it meets such a reset.
+// itself retried (up to 30 s, a loaded machine resets slowly) in case it
+// meets such a reset.
 static Display* HoldTheDisplay() {
   const char* name = getenv("DISPLAY");
   if (!name || !name[0]) return nullptr;
-  for (int attempt = 0; attempt < 100; attempt++) {
+  for (int attempt = 0; attempt < 600; attempt++) {
     Display* display = XOpenDisplay(nullptr);
     if (display) return display;
     usleep(50000);

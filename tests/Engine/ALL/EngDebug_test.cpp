@@ -452,6 +452,17 @@ TEST_F(EngDebugLog, PopupsNeedAProgramAndShowAWarning) {
   EXPECT_EQ(popup_text, "Bare");
 }
 
+namespace {
+std::chrono::steady_clock::time_point exit_started;
+std::string exit_seconds_file;
+void RecordExitSeconds() {
+  if (FILE* f = fopen(exit_seconds_file.c_str(), "w")) {
+    fprintf(f, "%f", std::chrono::duration<double>(std::chrono::steady_clock::now() - exit_started).count());
+    fclose(f);
+  }
+}
+}  // namespace
+
 TEST(EngDebugDeathTest, FailedAssertionEndsTheProcessWithMinusOne) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -465,13 +476,32 @@ TEST(EngDebugDeathTest, FailedAssertionEndsTheProcessWithMinusOne) {
   EXPECT_EXIT(DebugAssertAlt(0, "void Cards::Deal()", "Deck empty"), testing::ExitedWithCode(255),
               "\\( Cards::Deal \\)    Deck empty");
   // An exit message ends the process at once: the exit path logs again on
-  // its way out and must not wait out the log's own 5 s lock. The bound stays
-  // below that stall; the child is forked, not started afresh, so that the
-  // start of a sanitizer build on a loaded machine is not what is timed.
-  GTEST_FLAG_SET(death_test_style, "fast");
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EXIT(DebugPrintf(DEBUG_MSG_EXIT, "Fatal."), testing::ExitedWithCode(255), "Fatal.");
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 4.9);
+  // its way out and must not wait out the log's own 5 s lock. The child times
+  // its own way from the message to its exit handlers, so that the start of
+  // a sanitizer build on a loaded machine is not what is timed; the bound
+  // stays below that stall. The child runs this test again from its start:
+  // the file's name reaches it through the environment, not its own pid.
+  const char* inherited = getenv("FH_EXIT_SECONDS_FILE");
+  exit_seconds_file =
+      inherited ? inherited : testing::TempDir() + "fh_exit_seconds_" + std::to_string(getpid());
+  setenv("FH_EXIT_SECONDS_FILE", exit_seconds_file.c_str(), 1);
+  if (!inherited) unlink(exit_seconds_file.c_str());
+  EXPECT_EXIT(
+      {
+        exit_started = std::chrono::steady_clock::now();
+        atexit(RecordExitSeconds);
+        DebugPrintf(DEBUG_MSG_EXIT, "Fatal.");
+      },
+      testing::ExitedWithCode(255), "Fatal.");
+  double seconds = -1.0;
+  if (FILE* f = fopen(exit_seconds_file.c_str(), "r")) {
+    if (fscanf(f, "%lf", &seconds) != 1) seconds = -1.0;
+    fclose(f);
+  }
+  EXPECT_GE(seconds, 0.0) << "the child reached its exit handlers";
+  EXPECT_LT(seconds, 4.9);
+  unlink(exit_seconds_file.c_str());
+  unsetenv("FH_EXIT_SECONDS_FILE");
   unlink("/tmp/fh_debug_death_log.txt");
   unlink("ErrorLog.txt");
 }

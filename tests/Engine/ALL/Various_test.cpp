@@ -36,9 +36,10 @@ class GoOnlineTest : public ::testing::Test {
     unsetenv("FH_RECORD");
   }
   std::string Record() const { return bin_ / "record.txt"; }
-  // The record once it holds the given number of calls (at most 10 s).
+  // The record once it holds the given number of calls (at most 60 s: the
+  // stand-in is a test program, slow to start on a loaded machine).
   std::string WaitForCalls(int calls) {
-    for (int i = 0; i < 1000; i++) {
+    for (int i = 0; i < 6000; i++) {
       std::string r = ReadFileBytes(Record());
       int n = 0;
       for (size_t at = r.find("--\n"); at != std::string::npos; at = r.find("--\n", at + 1)) n++;

@@ -202,7 +202,7 @@ Display* OpenDisplay() {
   return XOpenDisplay(nullptr);
 }
 
-// The window of the process with the title, waited for up to 10 s; 0 when none came.
+// The window of the process with the title, waited for up to kWindowSeconds; 0 when none came.
 Window WaitForNamedWindow(Display* display, pid_t pid, const std::string& title) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWindowSeconds);
   while (std::chrono::steady_clock::now() < end) {
