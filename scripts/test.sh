@@ -18,9 +18,13 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 jobs=$(nproc)
 
+# One virtual display for the whole run. -noreset: by default the X server
+# resets whenever its last client leaves and refuses connections meanwhile,
+# and with tests starting and ending in parallel a window test could then
+# fail to open the display on a busy machine.
 run_ctest() {
   local dir=$1; shift
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@"
+  xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@"
 }
 
 FH_TARGETS="fh_programs slow_tests" ./scripts/build.sh build

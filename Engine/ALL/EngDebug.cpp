@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "EngFile.h"
 #include "EngMainClock.h"
@@ -88,7 +90,50 @@ void DebugSetLevel(int level) {
 
 int DebugGetLevel() { return ed_level; }
 
+// Lines that could not reach the file (a full disk, a file made read-only)
+// since the last one that did, and the reason of the first failure.
+static int ed_lines_lost = 0;
+static char ed_lost_reason[128];
+
+// Appends the text to the log file: 1 when all of it was written.
+static char DebugWriteToFile(const char* text, size_t length) {
+  EngFile file;
+  const char opened = ed_first_time_file_open ? file.OpenForAppending(ed_log_filename, 1)
+                                              : file.OpenForWriting(ed_log_filename, 1);
+  if (!opened) return 0;
+  ed_first_time_file_open = 1;
+  const bool written = file.FWrite(text, static_cast<EngUInt32>(length)) == length;
+  return (file.Close() && written) ? 1 : 0;
+}
+
+// A failed line is said once on standard error and, when the disk still takes
+// a few bytes, at the end of the file; once lines can be written again the
+// file first says how many are missing, so it never stops half-way unexplained.
+static void DebugWriteLineToFile(const char* line, size_t length) {
+  if (ed_lines_lost > 0) {
+    char note[256];
+    const int n = snprintf(note, sizeof(note), "\n--- %d log lines could not be written here (%s). ---\n",
+                           ed_lines_lost, ed_lost_reason);
+    if (n <= 0 || !DebugWriteToFile(note, static_cast<size_t>(n))) {
+      ed_lines_lost++;
+      return;
+    }
+    ed_lines_lost = 0;
+  }
+  errno = 0;
+  if (DebugWriteToFile(line, length)) return;
+  snprintf(ed_lost_reason, sizeof(ed_lost_reason), "%s", errno ? strerror(errno) : "write failed");
+  ed_lines_lost = 1;
+  fprintf(stderr, "The log file <%s> could not be written (%s): its lines go to standard error until it can.\n",
+          ed_log_filename, ed_lost_reason);
+  static const char kStopped[] = "\n--- The log could not be written from here on. ---\n";
+  DebugWriteToFile(kStopped, sizeof(kStopped) - 1);
+}
+
+static char ed_file_off = 0;
+
 static void DebugAppendLastMessageToFile(const char* time_prefix) {
+  if (ed_file_off) return;
   ed_writing_messages = 1;
   if (ed_num_messages > 0) {
     if (ed_num_messages > DEBUG_MAX_MESSAGES) {
@@ -99,19 +144,12 @@ static void DebugAppendLastMessageToFile(const char* time_prefix) {
     LogLock lock(ed_file_mutex);
     // The file functions' own error reports are dropped while the flag above
     // is set, so they cannot come back into the log.
-    EngFile file;
-    const char opened = ed_first_time_file_open ? file.OpenForAppending(ed_log_filename, 1)
-                                                : file.OpenForWriting(ed_log_filename, 1);
-    if (!opened) {
-      ed_writing_messages = 0;
-      return;
-    }
-    ed_first_time_file_open = 1;
     const DebugMessage& m = ed_messages[ed_num_messages - 1];
     char line[DEBUG_MESSAGE_TEXT_SIZE + 64];
     int n = snprintf(line, sizeof(line), "%s%s\n", time_prefix ? time_prefix : "", m.text);
-    if (n > 0) file.Write(line, static_cast<EngUInt32>(n < static_cast<int>(sizeof(line)) ? n : sizeof(line) - 1));
-    file.Close();
+    if (n > 0) {
+      DebugWriteLineToFile(line, n < static_cast<int>(sizeof(line)) ? static_cast<size_t>(n) : sizeof(line) - 1);
+    }
   }
   ed_writing_messages = 0;
 }
@@ -699,6 +737,20 @@ void DebugResetLogFile(char) {
   ed_first_time_file_open = 0;
 }
 
+// The previous run's file becomes "<name>.old<extension>" (replacing an
+// older one), so the log of a run that crashed is still there when the
+// player starts again to report it.
+static void KeepPreviousRunsLog() {
+  if (!EngFileExists(ed_log_filename, 0)) return;
+  std::string old_name = ed_log_filename;
+  const size_t slash = old_name.find_last_of('/');
+  const size_t dot = old_name.find_last_of('.');
+  const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const size_t at = has_extension ? dot : old_name.size();
+  old_name.insert(at, ".old");
+  if (rename(ed_log_filename, old_name.c_str()) != 0) EngFileDeleteIfExists(ed_log_filename, 0);
+}
+
 char DebugSetLogFilename(const char* name, char delete_existing) {
   char answer = 1;
   if (!name || !name[0]) {
@@ -711,11 +763,13 @@ char DebugSetLogFilename(const char* name, char delete_existing) {
     snprintf(ed_log_filename, sizeof(ed_log_filename), "%s", name);
     ed_log_filename_set = 1;
   }
-  if (delete_existing && !ed_first_time_file_open) EngFileDeleteIfExists(ed_log_filename, 0);
+  if (delete_existing && !ed_first_time_file_open) KeepPreviousRunsLog();
   return answer;
 }
 
 const char* DebugGetLogFilename() { return ed_log_filename; }
+
+void DebugSetLogFileOff(char off) { ed_file_off = off ? 1 : 0; }
 
 void DebugAppendToExistingLogFile() { ed_first_time_file_open = 1; }
 

@@ -114,7 +114,12 @@ DebugMessage* DebugGetMessage(int n);  // points into the ring; null when out of
 void DebugSetMessageText(int n, const char* fmt, ...) ENG_PRINTF(2, 3);
 void DebugClearLog(char unused);
 void DebugResetLogFile(char unused);
+// With delete_existing, while no line was written in this run, an existing
+// file of the name is kept as "<name>.old<extension>" (replacing an older one).
 char DebugSetLogFilename(const char* name, char delete_existing);
+// With off set no file is written (messages still reach the ring and
+// standard error): for a run that must leave another run's log alone.
+void DebugSetLogFileOff(char off);
 const char* DebugGetLogFilename();
 void DebugAppendToExistingLogFile();
 void DebugAddTimeToLogs(char on);

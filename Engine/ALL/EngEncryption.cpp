@@ -157,9 +157,12 @@ char EngEncryptionEncryptAndWriteToFile(const ENG_CHAR* path, const void* data, 
   if (!record) return 0;
   // Through a temporary file, so a failed write keeps the old file.
   int r = EngFileReplaceContents(path, record, n + 16);
+  // The reason stays in errno for the caller's own report.
+  const int error = errno;
   EngFree(record, 1, __PRETTY_FUNCTION__);
-  if (r == 1) DebugErrorAlt(__PRETTY_FUNCTION__, "Could not open file <%s>", path);
-  if (r == 2) DebugErrorAlt(__PRETTY_FUNCTION__, "Could not write to file <%s>", path);
+  if (r == 1) DebugErrorAlt(__PRETTY_FUNCTION__, "Could not open file <%s> (%s)", path, strerror(error));
+  if (r == 2) DebugErrorAlt(__PRETTY_FUNCTION__, "Could not write to file <%s> (%s)", path, strerror(error));
+  errno = error;
   return r == 0 ? 1 : 0;
 }
 

@@ -106,10 +106,11 @@ char EngFile::OpenForAppending(const ENG_CHAR* path, char text) {
   return 1;
 }
 
-void EngFile::Close() {
-  if (stream_) fclose(stream_);
+char EngFile::Close() {
+  const bool ok = !stream_ || fclose(stream_) == 0;
   stream_ = nullptr;
   open_ = read_ = text_ = 0;
+  return ok ? 1 : 0;
 }
 
 char EngFile::Read(void* buffer, EngUInt32 n, char report) {
@@ -493,13 +494,116 @@ int EngFileReplaceContents(const ENG_CHAR* path, const void* buffer, EngUInt32 s
   int fd = CreateTemporaryBeside(path, &temp);
   if (fd < 0) return 1;
   bool ok = WriteAll(fd, buffer, size) && fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
-  if (ok && rename(temp.c_str(), path) != 0) ok = false;
+  int error = ok ? 0 : errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && rename(temp.c_str(), path) != 0) {
+    ok = false;
+    error = errno;
+  }
   if (!ok) {
     unlink(temp.c_str());
+    // The caller's message names the write's own reason, not the clean-up's.
+    errno = error;
     return 2;
   }
   return 0;
+}
+
+namespace {
+
+// A name ending in ".tmp<digits>.<digits>", as CreateTemporaryBeside makes them.
+bool IsOwnTemporaryName(const char* name) {
+  const char* tmp = strstr(name, ".tmp");
+  if (!tmp || tmp == name) return false;
+  for (const char* next = strstr(tmp + 1, ".tmp"); next; next = strstr(next + 1, ".tmp")) tmp = next;
+  const char* p = tmp + 4;
+  if (!isdigit(static_cast<unsigned char>(*p))) return false;
+  while (isdigit(static_cast<unsigned char>(*p))) p++;
+  if (*p++ != '.' || !isdigit(static_cast<unsigned char>(*p))) return false;
+  while (isdigit(static_cast<unsigned char>(*p))) p++;
+  return *p == 0;
+}
+
+// Removes our temporary files in the folder and, down to the depth, in its
+// sub-folders; links are neither followed nor removed.
+int RemoveTemporariesIn(const std::string& folder, int depth) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (struct dirent* e = readdir(dir)) {
+    if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+    const std::string path = folder + "/" + e->d_name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (depth > 0) removed += RemoveTemporariesIn(path, depth - 1);
+    } else if (S_ISREG(st.st_mode) && IsOwnTemporaryName(e->d_name) && unlink(path.c_str()) == 0) {
+      removed++;
+    }
+  }
+  closedir(dir);
+  return removed;
+}
+
+// Moves from to the first of base, base.2, base.3, ... that does not exist,
+// never replacing a file; the name used goes to chosen.
+bool MoveToFreeName(const std::string& from, const std::string& base, std::string* chosen) {
+  for (int n = 1; n < 1000; n++) {
+    std::string name = n == 1 ? base : base + "." + std::to_string(n);
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+      *chosen = name;
+      return true;
+    }
+    if (errno == EEXIST) continue;
+    if (errno == EXDEV) {
+      // Another file system (a trash elsewhere): a copy under a name not yet taken.
+      if (PathExists(name)) continue;
+      if (!MovePath(from, name)) return false;
+      *chosen = name;
+      return true;
+    }
+    // File systems without the no-replace rename: a hard link claims the
+    // name just as exclusively.
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (link(from.c_str(), name.c_str()) == 0) {
+      unlink(from.c_str());
+      *chosen = name;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+}  // namespace
+
+int EngFileRemoveStaleTemporaryFiles(const ENG_CHAR* folder, int depth) {
+  if (Empty(folder)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "%s", kNoFilename);
+    return 0;
+  }
+  const int removed = RemoveTemporariesIn(folder, depth);
+  if (removed > 0) DebugInfoAlt(__PRETTY_FUNCTION__, "Removed %d unfinished temporary files in <%s>.", removed, folder);
+  return removed;
+}
+
+char EngFileSetAside(const ENG_CHAR* path, const ENG_CHAR* suffix, ENG_CHAR* aside, EngUInt32 size) {
+  if (aside && size > 0) aside[0] = 0;
+  if (Empty(path) || Empty(suffix)) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  std::string chosen;
+  if (!MoveToFreeName(path, std::string(path) + suffix, &chosen)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not set aside <%s> (%s).", path, strerror(errno));
+    return 0;
+  }
+  if (aside && size > 0) EngSafeStrcpy(aside, chosen.c_str(), size);
+  return 1;
 }
 
 char EngFileOpenWriteAndClose(const ENG_CHAR* path, char, const void* buffer, EngUInt32 size) {
@@ -700,12 +804,17 @@ char EngFileMoveToTrash(const ENG_CHAR* path) {
   }
   char trash[513];
   if (!EngMiscGetTrashDirectory(trash, sizeof(trash))) return 0;
-  std::string name = BaseName(path);
-  std::string target = std::string(trash) + "/" + name;
-  EngFileDeleteIfExists(target.c_str(), 1);
-  DebugInfoAlt(__PRETTY_FUNCTION__, "Moving <%s> to <%s>", path, target.c_str());
-  // The trash keeps where each file came from in Trash/info/<name>.trashinfo.
+  // The trash keeps where each file came from in Trash/info/<name>.trashinfo;
+  // a name already in the trash gets a number instead of replacing that file.
   char* absolute = realpath(path, nullptr);
+  std::string target;
+  if (!MoveToFreeName(path, std::string(trash) + "/" + BaseName(path), &target)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "File was not moved to the trash: <%s> (%s)", path, strerror(errno));
+    free(absolute);
+    return 0;
+  }
+  DebugInfoAlt(__PRETTY_FUNCTION__, "Moved <%s> to <%s>", path, target.c_str());
+  const std::string name = BaseName(target);
   if (absolute) {
     std::string info = std::string(trash) + "/../info/" + name + ".trashinfo";
     time_t now = time(nullptr);
@@ -728,7 +837,7 @@ char EngFileMoveToTrash(const ENG_CHAR* path) {
     free(absolute);
     EngFileReplaceContents(info.c_str(), text.data(), static_cast<EngUInt32>(text.size()));
   }
-  return EngFileMoveFile(path, target.c_str());
+  return 1;
 }
 
 // Files hold little-endian words, as this platform does: nothing to reverse.

@@ -29,7 +29,8 @@ class EngFile {
   char CreateForWriting(const ENG_CHAR* path, char text);
   // "at"/"ab": created when missing, writes go to the end.
   char OpenForAppending(const ENG_CHAR* path, char text);
-  void Close();
+  // 0 when the data still buffered could not be written (a full disk).
+  char Close();
 
   // Reads exactly n bytes; a short read always fails with a message, a read
   // of nothing logs only with report set. n = 0 fails.
@@ -93,14 +94,26 @@ char EngFileCopyFile(const ENG_CHAR* from, const ENG_CHAR* to, char fail_if_exis
 // Moves a file; onto an existing directory it moves into it, onto a file it fails.
 char EngFileMoveFile(const ENG_CHAR* from, const ENG_CHAR* to);
 char EngFileRenameDirectory(const ENG_CHAR* from, const ENG_CHAR* to);
+// Moves a file into the user's trash; a name already in the trash gets a
+// number (name.2, ...) rather than replacing that file.
 char EngFileMoveToTrash(const ENG_CHAR* path);
 void EngFileReverseWordBitsForPlatform(void* buffer, EngUInt32 bytes);  // nothing on this platform
 void EngFileOutputLastError(const char* caller, ...);
 
 // Writes the buffer to a new temporary file in the target's folder and renames
 // it over the target. 0 success, 1 the temporary file could not be made,
-// 2 writing failed (nothing is logged; the caller reports in its own words).
+// 2 writing failed (nothing is logged; the caller reports in its own words,
+// errno holding the reason).
 int EngFileReplaceContents(const ENG_CHAR* path, const void* buffer, EngUInt32 size);
+// Removes the temporary files EngFileReplaceContents leaves when the process
+// ends during a write, in the folder and its sub-folders down to the depth
+// (links are not followed). Only for a folder no other process writes into.
+// Answers the number removed.
+int EngFileRemoveStaleTemporaryFiles(const ENG_CHAR* folder, int depth);
+// Renames a file to path + suffix, or when that exists to path + suffix +
+// ".2", ".3", ..., never replacing a file kept earlier; the name used is
+// copied into aside (may be null). 0 after logging when it cannot be moved.
+char EngFileSetAside(const ENG_CHAR* path, const ENG_CHAR* suffix, ENG_CHAR* aside, EngUInt32 size);
 
 // Filter: (names accepted so far, entry name, directory, user data) -> nonzero accepts.
 typedef char (*DIR_LIST_NEW_NAME_MATCH_CB)(EngInt32 index, const ENG_CHAR* name,

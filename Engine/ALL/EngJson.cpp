@@ -1,5 +1,6 @@
 #include "EngJson.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -339,7 +340,9 @@ char EngJsonWriteCompressedAndEncryptedObjectToFile(const json::Object& object,
   unsigned char* data = EngJsonWriteCompressedAndEncryptedObjectToData(object, &length);
   if (!data) return 0;
   char ok = EngEncryptionEncryptAndWriteToFile(path, data, length);
+  const int error = errno;  // a failed write's reason, for the caller
   EngFree(data, 1, __PRETTY_FUNCTION__);
+  errno = error;
   return ok;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <string>
 
 #include "EngDebug.h"
 #include "EngDevice.h"
@@ -15,6 +17,11 @@
 #include "EngWindow.h"
 
 namespace {
+struct PlayerMessage {
+  std::string title, text;
+};
+const size_t kMaxPlayerMessages = 16;
+std::deque<PlayerMessage> player_messages;
 EngMiscPopupType popup_type = 0;
 char popup_title[100];
 char popup_text[400];
@@ -62,6 +69,39 @@ char EngMiscExitProgramNow(char return_after) {
     EngMiscCallPlatformSleepFunc(0.01);
   }
   exit(0);
+}
+
+void EngMiscTellPlayer(const char* title, const char* text) {
+  if (!text || !text[0]) return;
+  DebugErrorAlt(__PRETTY_FUNCTION__, "%s", text);
+  for (const PlayerMessage& m : player_messages) {
+    if (m.text == text) return;
+  }
+  if (player_messages.size() >= kMaxPlayerMessages) return;
+  player_messages.push_back({title ? title : "", text});
+}
+
+void EngMiscTellPlayerNotSaved(const char* title, const char* what, int error) {
+  char text[512];
+  snprintf(text, sizeof(text), "%s could not be saved (%s).\n\nEnsure the disk is not full and has writing permission.",
+           what ? what : "A file", error ? strerror(error) : "write failed");
+  EngMiscTellPlayer(title, text);
+}
+
+char EngMiscTakePlayerMessage(char* title, int title_size, char* text, int text_size) {
+  if (player_messages.empty() || !title || !text || title_size <= 0 || text_size <= 0) return 0;
+  EngSafeStrcpy(title, player_messages.front().title.c_str(), static_cast<size_t>(title_size));
+  EngSafeStrcpy(text, player_messages.front().text.c_str(), static_cast<size_t>(text_size));
+  player_messages.pop_front();
+  return 1;
+}
+
+void EngMiscShowKeptPlayerMessages() {
+  char title[128], text[1024];
+  while (EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text))) {
+    // The native alert itself: the stored exit popup would end the program.
+    EngMisc_ShowNativePopup_MAC(3, title, text);
+  }
 }
 
 void EngMiscCloseProgram() {

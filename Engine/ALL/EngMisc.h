@@ -25,6 +25,21 @@ char EngMiscExitProgramNow(char return_after);
 // Asks the program to end at the next frame.
 void EngMiscCloseProgram();
 
+// Messages for the player: a failure they must learn of where they are (a
+// save that did not reach the disk, a damaged file set aside). The text is
+// logged as an error at once and kept (up to 16; a text already waiting is
+// not kept twice) until the program shows it: the game takes kept messages one at a
+// time into its own popups while its window is up, and
+// EngMiscShowKeptPlayerMessages shows what is left as native alerts where no
+// game window can (before the window exists, at exit).
+void EngMiscTellPlayer(const char* title, const char* text);
+// A save that failed: "<what> could not be saved (<the error's text>)." and
+// what the player can do about it, titled by the title.
+void EngMiscTellPlayerNotSaved(const char* title, const char* what, int error);
+// The oldest kept message, removed from the list; 0 when none is kept.
+char EngMiscTakePlayerMessage(char* title, int title_size, char* text, int text_size);
+void EngMiscShowKeptPlayerMessages();
+
 // Time (EngMiscCallPlatformSleepFunc is in EngMiscSleep.h).
 char EngMiscSleep(double seconds);
 void EngMiscSleepWithHang(double seconds);

@@ -514,7 +514,10 @@ char EngPicture::LoadFromFile(const ENG_CHAR* dir, const ENG_CHAR* name, char ad
     return 0;
   }
   try {
-    EngJsonGetDimensionFromObject(root, "Draw Area", &draw_area);
+    // "Draw Area" may be left out: the whole 640 x 480 screen (set by Init).
+    if (EngJsonDoesElementExistInObject(root, "Draw Area", 0)) {
+      EngJsonGetDimensionFromObject(root, "Draw Area", &draw_area);
+    }
     if (EngJsonDoesElementExistInObject(root, "Textures", 0)) {
       const json::Array& list = root["Textures"];
       for (json::Array::const_iterator it = list.Begin(); it != list.End(); ++it) {

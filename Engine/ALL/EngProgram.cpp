@@ -143,10 +143,11 @@ void EngProgram::ExitCB() {}
 char EngProgram::Init(void*, int argc, char** argv) {
   EngMainCheckInternals();
   main_window_ = nullptr;
-  char r = InitCB(argc, argv);
-  if (r <= 0) return r;
+  // Before InitCB: the start-up windows it may show end on SIGINT or SIGTERM
+  // as the player's close would, not by the signal.
   EngMainInstallSignalHandlers();
-  return 1;
+  const char r = InitCB(argc, argv);
+  return r <= 0 ? r : 1;
 }
 
 char EngProgram::CreateMainWindow(const char* name, const char*, EngCreateWindowParms* parms) {

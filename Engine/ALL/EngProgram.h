@@ -179,8 +179,10 @@ char EngMainIsCurrentDeviceTypeGL();
 char EngMainIsCurrentDeviceTypeDX9();
 char EngMainIsCurrentDeviceTypeDX11();
 
-// SIGINT and SIGTERM only set a flag; the main loop sees it at its next event
-// pass and ends in order. Answers 1 once such a signal arrived.
+// SIGINT and SIGTERM only set a flag (from EngProgram::Init on, before
+// InitCB); the main loop sees it at its next event pass and ends in order, and
+// the start-up windows InitCB may show close as on the player's close.
+// Answers 1 once such a signal arrived.
 char EngMainStopRequestedBySignal();
 void EngMainInstallSignalHandlers();
 void EngMainClearStopRequest();  // tests

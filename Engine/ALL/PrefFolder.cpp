@@ -1,10 +1,15 @@
 #include "PrefFolder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "EngDebug.h"
@@ -19,6 +24,7 @@ char pf_buffer2[PREF_FOLDER_BUFFER_SIZE];
 char pf_buffer3[PREF_FOLDER_BUFFER_SIZE];
 
 static const char* const kLogFileName = "LogFile.txt";
+static const char* const kLockFileName = "Running.lock";
 static const char* const kCommonName = "Common";
 static const size_t kClassResultSize = 640;
 
@@ -101,15 +107,52 @@ char* CommonFolder(char* out, size_t size, const char* func) {
   return out;
 }
 
-// parent (held in parent_buffer) / sub into out; on a bad name or a failed
-// creation the parent is returned.
+// Whether path, an entry of folder, is not a link or a link that leads to a
+// place inside folder. A link that leads nowhere is refused too: what it
+// would lead to cannot be checked.
+bool LinkStaysInside(const char* folder, const char* path) {
+  struct stat st;
+  if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+  char* real_folder = realpath(folder, nullptr);
+  char* real_path = realpath(path, nullptr);
+  bool inside = false;
+  if (real_folder && real_path) {
+    const size_t n = strlen(real_folder);
+    inside = strncmp(real_path, real_folder, n) == 0 && real_path[n] == '/';
+  }
+  free(real_folder);
+  free(real_path);
+  return inside;
+}
+
+// A sub-folder of the data folder that is a link to a place outside it is
+// not used: whatever planted it would receive the player's files there. The
+// player is told once per run and folder.
+bool RefusedLink(const char* folder, const char* path, const char* func) {
+  if (LinkStaysInside(folder, path)) return false;
+  static std::set<std::string> told;
+  if (told.insert(path).second) {
+    char text[PREF_FOLDER_BUFFER_SIZE + 160];
+    snprintf(text, sizeof(text),
+             "The folder <%s> is a link to a place outside the game's data folder, so the game does not use it.",
+             path);
+    DebugErrorAlt(func, "%s", text);
+    EngMiscTellPlayer("Folder Not Used", text);
+  }
+  return true;
+}
+
+// parent (held in parent_buffer) / sub into out; on a bad name, a failed
+// creation or a refused link the parent is returned. Links are checked only
+// with check_links (the data folder's own sub-folders).
 char* SubFolder(char* parent_buffer, const char* sub, char create, char* out, size_t size,
-                const char* bad_name_message, const char* func) {
+                const char* bad_name_message, const char* func, bool check_links = false) {
   if (!NameOk(sub)) {
     DebugErrorAlt(func, "%s", bad_name_message);
     return parent_buffer;
   }
   Join(out, size, parent_buffer, sub);
+  if (check_links && RefusedLink(parent_buffer, out, func)) return parent_buffer;
   if (create && !EngFileDirectoryExists(out) && !EngFileCreateDirectory(out, 1)) {
     DebugErrorAlt(func, "Could not create directory <%s>", out);
     return parent_buffer;
@@ -215,7 +258,38 @@ ENG_CHAR* PrefFolderGetMainFolderWithFileAppended(const ENG_CHAR* file) {
 ENG_CHAR* PrefFolderGetSubFolder(const ENG_CHAR* sub, char create) {
   char* main = PrefFolderGetMainFolder();
   return SubFolder(main, sub, create, pf_buffer2, sizeof(pf_buffer2), "Invalid sub folder name",
-                   __PRETTY_FUNCTION__);
+                   __PRETTY_FUNCTION__, true);
+}
+
+char PrefFolderIsSubFolderUsable(const ENG_CHAR* sub) {
+  if (!NameOk(sub)) return 0;
+  char folder[PREF_FOLDER_BUFFER_SIZE], path[PREF_FOLDER_BUFFER_SIZE];
+  MainFolder(pf_folder_name, folder, sizeof(folder), __PRETTY_FUNCTION__);
+  Join(path, sizeof(path), folder, sub);
+  return RefusedLink(folder, path, __PRETTY_FUNCTION__) ? 0 : 1;
+}
+
+int PrefFolderLockMainFolder() {
+  static int lock_fd = -1;
+  if (lock_fd >= 0) return 1;
+  char folder[PREF_FOLDER_BUFFER_SIZE], path[PREF_FOLDER_BUFFER_SIZE];
+  MainFolder(pf_folder_name, folder, sizeof(folder), __PRETTY_FUNCTION__);
+  Join(path, sizeof(path), folder, kLockFileName);
+  // Not inherited by programs the game starts, so the lock ends with this process.
+  const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not open <%s> (%s).", path, strerror(errno));
+    return -1;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    close(fd);
+    if (error == EWOULDBLOCK) return 0;
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not lock <%s> (%s).", path, strerror(error));
+    return -1;
+  }
+  lock_fd = fd;
+  return 1;
 }
 
 ENG_CHAR* PrefFolderGetSubFolderWithFileAppended(const ENG_CHAR* sub, const ENG_CHAR* file,
@@ -230,11 +304,11 @@ ENG_CHAR* PrefFolderGetSubSubFolder(const ENG_CHAR* sub, const ENG_CHAR* sub_sub
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid sub or sub sub folder name");
     return main;
   }
-  char* folder = SubFolder(main, sub, create, pf_buffer2, sizeof(pf_buffer2), "", __PRETTY_FUNCTION__);
+  char* folder = SubFolder(main, sub, create, pf_buffer2, sizeof(pf_buffer2), "", __PRETTY_FUNCTION__, true);
   if (folder != pf_buffer2) return main;
   EngSafeStrcpy(pf_buffer, pf_buffer2, sizeof(pf_buffer));
   return SubFolder(pf_buffer, sub_sub, create, pf_buffer2, sizeof(pf_buffer2), "",
-                   __PRETTY_FUNCTION__);
+                   __PRETTY_FUNCTION__, true);
 }
 
 ENG_CHAR* PrefFolderGetSubSubFolderWithFileAppended(const ENG_CHAR* sub, const ENG_CHAR* sub_sub,
@@ -330,6 +404,7 @@ char PrefFolderMoveOldUsersIfAnyToNewFolder(const ENG_CHAR* old_name, const ENG_
   std::string new_folder = MakerSubFolder(new_name);
   if (new_folder.empty() || !EngFileDirectoryExists(new_folder.c_str())) return 0;
   std::string new_users = new_folder + "/Users";
+  if (RefusedLink(new_folder.c_str(), new_users.c_str(), __PRETTY_FUNCTION__)) return 0;
   if (!EngFileDirectoryExists(new_users.c_str()) && !EngFileCreateDirectory(new_users.c_str(), 1))
     return 0;
 
@@ -409,11 +484,12 @@ static ENG_CHAR* HeapWithFile(const char* folder, const char* file, const char* 
   return HeapCopy(Join(path, sizeof(path), folder, file), func);
 }
 
-static ENG_CHAR* HeapSubFolder(const char* parent, const char* sub, char create, const char* func) {
+static ENG_CHAR* HeapSubFolder(const char* parent, const char* sub, char create, const char* func,
+                               bool check_links = false) {
   char parent_copy[PREF_FOLDER_BUFFER_SIZE], path[PREF_FOLDER_BUFFER_SIZE];
   EngSafeStrcpy(parent_copy, parent, sizeof(parent_copy));
-  return HeapCopy(SubFolder(parent_copy, sub, create, path, sizeof(path), "Invalid sub folder name", func),
-                  func);
+  return HeapCopy(
+      SubFolder(parent_copy, sub, create, path, sizeof(path), "Invalid sub folder name", func, check_links), func);
 }
 
 ENG_CHAR* PrefFolder::GetMainFolderWithFileAppended(const ENG_CHAR* file) {
@@ -425,7 +501,7 @@ ENG_CHAR* PrefFolder::GetMainFolderWithFileAppended(const ENG_CHAR* file) {
 ENG_CHAR* PrefFolder::GetSubFolder(const ENG_CHAR* sub, char create) {
   char folder[PREF_FOLDER_BUFFER_SIZE];
   return HeapSubFolder(MainFolder(folder_name_, folder, sizeof(folder), __PRETTY_FUNCTION__), sub,
-                       create, __PRETTY_FUNCTION__);
+                       create, __PRETTY_FUNCTION__, true);
 }
 
 ENG_CHAR* PrefFolder::GetSubFolderWithFileAppended(const ENG_CHAR* sub, const ENG_CHAR* file,

@@ -29,6 +29,10 @@ char PrefFolderSetDebugLogFile(const ENG_CHAR* log_name);
 
 ENG_CHAR* PrefFolderGetMainFolder();                                        // pf_buffer
 ENG_CHAR* PrefFolderGetMainFolderWithFileAppended(const ENG_CHAR* file);    // pf_buffer2
+// The data folder's sub-folders (and their sub-folders) are used only when
+// they are real folders or links that lead inside the data folder: a link to
+// another place gives the data folder itself, after logging and telling the
+// player (EngMiscTellPlayer) once.
 ENG_CHAR* PrefFolderGetSubFolder(const ENG_CHAR* sub, char create);         // pf_buffer2
 ENG_CHAR* PrefFolderGetSubFolderWithFileAppended(const ENG_CHAR* sub, const ENG_CHAR* file,
                                                  char create);              // pf_buffer3
@@ -51,6 +55,15 @@ ENG_CHAR* PrefFolderGetDesktopSubFolder(const ENG_CHAR* sub, char create);  // p
 ENG_CHAR* PrefFolderGetDownloadsFolder();                                    // pf_buffer
 ENG_CHAR* PrefFolderGetDownloadsFolderWithFileAppended(const ENG_CHAR* file);  // pf_buffer2
 ENG_CHAR* PrefFolderGetDownloadsSubFolder(const ENG_CHAR* sub, char create);  // pf_buffer2
+
+// 0 when data folder / sub is a link to a place outside the data folder
+// (refused as above), else 1; touches no buffer.
+char PrefFolderIsSubFolderUsable(const ENG_CHAR* sub);
+// Holds the data folder for this process: an exclusive lock on its file
+// "Running.lock", kept until the process ends (a crash included). 1 when held
+// (also on later calls), 0 when another process holds it, -1 when the lock
+// could not be made (logged; the caller may go on without it).
+int PrefFolderLockMainFolder();
 
 // Once at start, before PrefFolderSetup: moves Preferences/Fernhollow/name
 // to Application Support. 0 when the name is empty or the new folder exists.

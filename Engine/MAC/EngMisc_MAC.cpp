@@ -15,6 +15,7 @@
 #include "EngMemory.h"
 #include "EngMisc.h"
 #include "EngSDL_MAC.h"
+#include "SWinGtk_MAC.h"
 #include "TextFile.h"
 #include "EngWindow.h"
 
@@ -65,23 +66,50 @@ char CopyPath(const std::string& path, char* buffer, int size, const char* func)
 
 // ---- alerts
 
-// Alert texts are engine text (Latin-1); the window system takes UTF-8.
-void EngSDLShowPopup(int type, const char* title, const char* text) {
+// Alerts are GTK message dialogs (GTK is part of the install); SDL's own
+// message box, which on this system needs programs the install does not
+// bring, is the fall-back where GTK cannot open the display. Alert texts are
+// engine text (Latin-1); the window systems take UTF-8.
+namespace {
+
+int ShowSdlAlert(int type, const char* title, const char* text, const char* first, const char* second,
+                 const char* func) {
   std::string title_utf8 = EngTextLatin1ToUtf8(title ? title : "");
   std::string text_utf8 = EngTextLatin1ToUtf8(text ? text : "");
-  SDL_MessageBoxButtonData button = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
-                                     0, "Ok"};
+  std::string first_utf8 = EngTextLatin1ToUtf8(first ? first : "Ok");
+  std::string second_utf8 = EngTextLatin1ToUtf8(second ? second : "");
+  const Uint32 first_flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT |
+                             (second ? 0u : static_cast<Uint32>(SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT));
+  SDL_MessageBoxButtonData buttons[2] = {
+      {first_flags, 1, first_utf8.c_str()},
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, second_utf8.c_str()},
+  };
   SDL_MessageBoxData data;
   SDL_zero(data);
-  data.flags = AlertFlags(type);
+  data.flags = AlertFlags(type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
   data.title = title_utf8.c_str();
   data.message = text_utf8.c_str();
-  data.numbuttons = 1;
-  data.buttons = &button;
+  data.numbuttons = second ? 2 : 1;
+  data.buttons = buttons;
   int pressed = 0;
   if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not show alert: %s", SDL_GetError());
+    DebugErrorAlt(func, "Could not show alert <%s>: %s", text ? text : "", SDL_GetError());
+    return 0;
   }
+  return pressed == 1 ? 1 : 0;
+}
+
+int ShowAlert(int type, const char* title, const char* text, const char* first, const char* second,
+              const char* func) {
+  const int answer = SWinGtkShowAlert(type, title, text, first, second);
+  if (answer >= 0) return answer;
+  return ShowSdlAlert(type, title, text, first, second, func);
+}
+
+}  // namespace
+
+void EngSDLShowPopup(int type, const char* title, const char* text) {
+  ShowAlert(type, title, text, nullptr, nullptr, __PRETTY_FUNCTION__);
 }
 
 void EngMisc_ShowNativePopup_MAC(EngMiscPopupType type, const char* title, const char* text) {
@@ -90,27 +118,9 @@ void EngMisc_ShowNativePopup_MAC(EngMiscPopupType type, const char* title, const
 
 char EngMisc_ShowNativeOkCancelPopup_MAC(EngMiscPopupType type, const char* title, const char* text,
                                          const char* first, const char* second) {
-  std::string title_utf8 = EngTextLatin1ToUtf8(title ? title : "");
-  std::string text_utf8 = EngTextLatin1ToUtf8(text ? text : "");
-  std::string first_utf8 = EngTextLatin1ToUtf8(first ? first : "Ok");
-  std::string second_utf8 = EngTextLatin1ToUtf8(second ? second : "Cancel");
-  SDL_MessageBoxButtonData buttons[2] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, first_utf8.c_str()},
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, second_utf8.c_str()},
-  };
-  SDL_MessageBoxData data;
-  SDL_zero(data);
-  data.flags = AlertFlags(type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-  data.title = title_utf8.c_str();
-  data.message = text_utf8.c_str();
-  data.numbuttons = 2;
-  data.buttons = buttons;
-  int pressed = 0;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not show alert: %s", SDL_GetError());
-    return 0;
-  }
-  return pressed == 1 ? 1 : 0;
+  const int answer =
+      ShowAlert(type, title, text, first ? first : "Ok", second ? second : "Cancel", __PRETTY_FUNCTION__);
+  return answer == 1 ? 1 : 0;
 }
 
 // ---- desktop

@@ -89,6 +89,9 @@ std::string ItemPath(const char* service, const char* account) {
 }
 
 bool EnsureFolder(const char* func) {
+  // A "Keychain" link to a place outside the data folder would send the
+  // secrets there (and have its mode changed): refused.
+  if (!PrefFolderIsSubFolderUsable(ENG_KEYCHAIN_FILE_FOLDER)) return false;
   std::string folder = FileStoreFolder();
   struct stat st;
   if (stat(folder.c_str(), &st) != 0) {
@@ -136,6 +139,7 @@ bool TextMemberIs(const nlohmann::json& item, const char* name, const char* valu
 
 signed char FileGet(const char* service, const char* account, std::string* secret) {
   const char* func = __PRETTY_FUNCTION__;
+  if (!PrefFolderIsSubFolderUsable(ENG_KEYCHAIN_FILE_FOLDER)) return -1;
   std::string path = ItemPath(service, account);
   if (!EngFileExists(path.c_str(), 0)) return 0;
   EngUInt32 length = 0;

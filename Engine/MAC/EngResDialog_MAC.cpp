@@ -9,6 +9,7 @@
 #include "EngDebug.h"
 #include "EngDisplayModes.h"
 #include "EngFile.h"
+#include "EngProgram.h"
 #include "SWinGtk_MAC.h"
 #include "TextFile.h"
 
@@ -268,6 +269,13 @@ void OnDestroy(GtkWidget*, gpointer p) {
   d->window = nullptr;
 }
 
+// SIGINT or SIGTERM while the window is open closes it as the player would.
+gboolean CloseOnStopSignal(gpointer p) {
+  if (!EngMainStopRequestedBySignal()) return G_SOURCE_CONTINUE;
+  CloseWindow(static_cast<ResDialog*>(p), ENG_RES_DIALOG_CLOSED);
+  return G_SOURCE_REMOVE;
+}
+
 void OnStart(GtkButton*, gpointer p) { CloseWindow(static_cast<ResDialog*>(p), ENG_RES_DIALOG_START); }
 // An alert over the window; it closes on its own button.
 void ShowAlert(ResDialog* d, GtkMessageType type, const char* title, const char* message) {
@@ -482,7 +490,9 @@ int EngResDialogRun_MAC(const EngResDialogConfig* config, EngResDialogValues* va
 
   DriverCall call = {b, "ResolutionWindow"};
   guint timer = driver ? g_timeout_add(50, DriverTick, &call) : 0;
+  const guint stop_watch = g_timeout_add(100, CloseOnStopSignal, &d);
   while (!d.closed) g_main_context_iteration(nullptr, TRUE);
+  SWinGtkEndWatch(stop_watch);
   if (timer) g_source_remove_by_user_data(&call);
   g_object_unref(b);
   SWinGtkProcessPendingEvents();
@@ -503,7 +513,9 @@ int EngResLicenseDialog_MAC(const char* ui_file, const char* title, const char* 
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   DriverCall call = {b, "LicenseDialog"};
   guint timer = driver ? g_timeout_add(50, DriverTick, &call) : 0;
+  const unsigned stop_watch = SWinGtkEndDialogOnStopSignal(dialog);
   gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  SWinGtkEndWatch(stop_watch);
   if (timer) g_source_remove_by_user_data(&call);
   gtk_widget_destroy(dialog);
   g_object_unref(b);

@@ -7,6 +7,7 @@
 
 #include "EngDebug.h"
 #include "EngMemory.h"
+#include "EngProgram.h"
 #include "TextFile.h"
 
 struct SWinGtkDialog {
@@ -287,12 +288,56 @@ void SWinGtkGetSize(SWinGtkDialog* dialog, int* width, int* height) {
   if (height) *height = r.height;
 }
 
-void EngMisc_ShowNativePopupAsSheet_MAC(void*, int type, const char* title, const char* text) {
-  if (!SWinGtkInit()) return;
+namespace {
+
+// An alert of the kind with the title as its main text and the text below.
+GtkWidget* NewAlert(int type, const char* title, const char* text) {
   GtkMessageType kind = type == 3 ? GTK_MESSAGE_ERROR : (type == 2 ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO);
   GtkWidget* alert = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, kind, GTK_BUTTONS_NONE, "%s",
                                             Utf8(title).c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(alert), "%s", Utf8(text).c_str());
+  gtk_window_set_title(GTK_WINDOW(alert), Utf8(title).c_str());
+  return alert;
+}
+
+gboolean EndOnStopSignal(gpointer dialog) {
+  if (!EngMainStopRequestedBySignal()) return G_SOURCE_CONTINUE;
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+unsigned SWinGtkEndDialogOnStopSignal(void* dialog) {
+  if (!dialog || !GTK_IS_DIALOG(dialog)) return 0;
+  return g_timeout_add(100, EndOnStopSignal, dialog);
+}
+
+void SWinGtkEndWatch(unsigned watch) {
+  // The watch removes itself once it has ended its dialog.
+  GSource* source = watch ? g_main_context_find_source_by_id(nullptr, watch) : nullptr;
+  if (source) g_source_destroy(source);
+}
+
+int SWinGtkShowAlert(int type, const char* title, const char* text, const char* first, const char* second) {
+  if (!SWinGtkInit()) return -1;
+  GtkWidget* alert = NewAlert(type, title, text);
+  if (second) gtk_dialog_add_button(GTK_DIALOG(alert), Utf8(second).c_str(), GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(alert), Utf8(first ? first : "Ok").c_str(), GTK_RESPONSE_OK);
+  gtk_dialog_set_default_response(GTK_DIALOG(alert), GTK_RESPONSE_OK);
+  gtk_window_set_position(GTK_WINDOW(alert), GTK_WIN_POS_CENTER);
+  gtk_window_set_keep_above(GTK_WINDOW(alert), TRUE);
+  const guint watch = SWinGtkEndDialogOnStopSignal(alert);
+  const gint response = gtk_dialog_run(GTK_DIALOG(alert));
+  SWinGtkEndWatch(watch);
+  gtk_widget_destroy(alert);
+  SWinGtkProcessPendingEvents();
+  return response == GTK_RESPONSE_OK ? 1 : 0;
+}
+
+void EngMisc_ShowNativePopupAsSheet_MAC(void*, int type, const char* title, const char* text) {
+  if (!SWinGtkInit()) return;
+  GtkWidget* alert = NewAlert(type, title, text);
   gtk_dialog_add_button(GTK_DIALOG(alert), "Ok", GTK_RESPONSE_OK);
   g_signal_connect(alert, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
   gtk_widget_show_all(alert);

@@ -44,6 +44,16 @@ void SWinGtkDestroy(SWinGtkDialog* dialog);
 // The window's size in pixels (tests).
 void SWinGtkGetSize(SWinGtkDialog* dialog, int* width, int* height);
 
+// A modal alert (3 error, 2 warning, else information) with one button, or
+// two when second is given; answers 1 when the first button was pressed, 0
+// for the second or when the alert was closed, -1 when no display could be
+// opened (nothing was shown). Ended like a close by SIGINT or SIGTERM.
+int SWinGtkShowAlert(int type, const char* title, const char* text, const char* first, const char* second);
+// Makes a modal GTK dialog answer GTK_RESPONSE_DELETE_EVENT once SIGINT or
+// SIGTERM asked the program to stop; end the watch after its run.
+unsigned SWinGtkEndDialogOnStopSignal(void* dialog);
+void SWinGtkEndWatch(unsigned watch);
+
 // A one-button alert that does not block: it stays until answered while the
 // program runs on.
 void EngMisc_ShowNativePopupAsSheet_MAC(void* window, int type, const char* title, const char* text);

@@ -1,6 +1,8 @@
 #include "EngTestFiles.h"
 
 #include <ftw.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,23 @@ static int RemoveOne(const char* path, const struct stat*, int, struct FTW*) {
 }
 
 TempDir::~TempDir() { nftw(path_.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS); }
+
+FileSizeLimit::FileSizeLimit(long long bytes) {
+  old_handler_ = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit r;
+  getrlimit(RLIMIT_FSIZE, &r);
+  old_soft_ = r.rlim_cur;
+  r.rlim_cur = static_cast<rlim_t>(bytes);
+  if (setrlimit(RLIMIT_FSIZE, &r) != 0) throw std::runtime_error("setrlimit failed");
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  struct rlimit r;
+  getrlimit(RLIMIT_FSIZE, &r);
+  r.rlim_cur = static_cast<rlim_t>(old_soft_);
+  setrlimit(RLIMIT_FSIZE, &r);
+  signal(SIGXFSZ, old_handler_);
+}
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);

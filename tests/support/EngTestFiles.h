@@ -15,6 +15,21 @@ class TempDir {
   std::string path_;
 };
 
+// While it lives no file of the process can grow past the given size: a write
+// beyond it fails with EFBIG, as writes fail on a full disk (also for root,
+// whom a read-only folder does not stop). SIGXFSZ is ignored meanwhile.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(long long bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  unsigned long long old_soft_;
+  void (*old_handler_)(int);
+};
+
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);  // "" when missing
 bool FileExistsAt(const std::string& path);

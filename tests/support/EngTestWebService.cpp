@@ -90,11 +90,11 @@ WebStandIn::WebStandIn(bool tls, const std::string& database) : tls_(tls) {
                                    "--log-level", "warning"};
   if (tls) argv.insert(argv.end(), {"--tls-cert", cert_file_, "--tls-key", key_file_});
   child_.reset(new ChildProcess(argv));
-  // "KEY port" lines, the last one the Google API's. The wait ends at the
-  // line; it is long because a loaded machine can stall the service's start.
+  // "KEY port" lines, the last one the Google API's. Up to 120 s a line: on
+  // a loaded machine the interpreter starts slowly; the wait ends on the line.
   const std::string last = tls ? "TLSPORT_GAPI" : "PORT_GAPI";
   while (!ports_.count(last)) {
-    std::string line = child_->WaitForLine("", 60);
+    std::string line = child_->WaitForLine("", 120);
     size_t blank = line.find(' ');
     if (blank == std::string::npos) break;
     ports_[line.substr(0, blank)] = atoi(line.c_str() + blank + 1);

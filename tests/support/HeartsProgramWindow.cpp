@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 
 #include "EngMainClock.h"
+#include "EngMisc.h"
 #include "EngProgram.h"
 #include "EngSDL_MAC.h"
 #include "EngTestGL.h"
@@ -49,6 +50,17 @@ void HeartsProgramWindow::SetUp() {
   EngMainSetTimeSource(TestTime, nullptr);
   ASSERT_TRUE(EngSDLInitVideo());
   srand(3);
+  StartProgram();
+}
+
+void HeartsProgramWindow::RestartProgram() {
+  EngMainExit(1);
+  program_ = nullptr;
+  game_ = nullptr;
+  StartProgram();
+}
+
+void HeartsProgramWindow::StartProgram() {
   char arg0[] = "fernhollow-hearts";
   char* argv[] = {arg0, nullptr};
   ASSERT_EQ(EngMainCreateMainProgram(nullptr, 1, argv), 1);
@@ -61,6 +73,11 @@ void HeartsProgramWindow::SetUp() {
 }
 
 void HeartsProgramWindow::TearDown() {
+  // A message for the player the test left unshown would become a native
+  // alert at exit, waiting for a click.
+  char title[128], text[1024];
+  while (EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text))) {
+  }
   EngMainExit(1);
   EngMainSetTimeSource(nullptr, nullptr);
   setenv("HOME", old_home_.c_str(), 1);

@@ -25,6 +25,9 @@ class HeartsProgramWindow : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Ends the program as its main loop's end does and starts it again on the
+  // same data folders, as a player closing and reopening the game.
+  void RestartProgram();
 
   // One frame: events, a tick and, when asked, a drawing; the clock moves 50 ms.
   void Frame(bool draw);
@@ -79,4 +82,6 @@ class HeartsProgramWindow : public ::testing::Test {
 
  private:
   std::string old_home_;
+  // The program, its window and its device, as at launch.
+  void StartProgram();
 };

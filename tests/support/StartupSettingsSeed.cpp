@@ -7,12 +7,13 @@
 
 #include "Resolution.h"
 
-void SeedStartupSettings(const std::string& xdg_data_home, int width, int height) {
+void SeedStartupSettings(const std::string& xdg_data_home, int width, int height, bool show_startup_window) {
   ResolutionSettings r;
   memset(&r, 0, sizeof(r));
   r.settings_version = 2.7f;
   r.game_version = 2.832f;
   r.windowed = 1;
+  r.show_startup_window = show_startup_window ? 1 : 0;
   r.window_x = r.window_y = -1;
   r.window_width = r.fullscreen_width = width;
   r.window_height = r.fullscreen_height = height;

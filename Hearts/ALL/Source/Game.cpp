@@ -161,9 +161,8 @@ void Game::Post3dInit() {
 
 void Game::AfterUserLoaded() {
   GameUserRepairLoadedOptions(user_);
-  GameUserCopyOptions(user_, options_.name, sizeof(options_.name), &options_.rules, &options_.players, nullptr,
-                      nullptr);
   // The table and its look screens follow this player's record from now on.
+  SetTableSetupFromPlayer();
   BindPlayerOptions(1);
   UserLoadedAroundTable();
   hearts_->UseCardDeckOfPlayer(1);
@@ -186,9 +185,10 @@ char Game::StartGame(char type, char resume) {
   return StartLocalGame(resume ? 1 : 0);
 }
 
-char Game::StartLocalGame(char resume) {
+void Game::SetTableSetupFromPlayer() {
   // The rules and seats as the screens left them in the player's options.
-  GameUserCopyOptions(user_, nullptr, 0, &options_.rules, &options_.players, nullptr, nullptr);
+  GameUserCopyOptions(user_, options_.name, sizeof(options_.name), &options_.rules, &options_.players, nullptr,
+                      nullptr);
   HeartsTableSetup setup;
   memset(&setup, 0, sizeof(setup));
   setup.rules = options_.rules;
@@ -196,6 +196,18 @@ char Game::StartLocalGame(char resume) {
   EngSafeStrcpy(setup.local_name, options_.name, sizeof(setup.local_name));
   setup.local_seat = 0;
   hearts_->SetSetup(setup);
+}
+
+char Game::IsSavedGameOk() {
+  if (!hearts_) return 0;
+  // The menus ask before any game was set up this run: without the player's
+  // name the table would look for the default name's file.
+  if (stage_ != GAME_STAGE_TABLE) SetTableSetupFromPlayer();
+  return hearts_->IsSavedGameOk(nullptr);
+}
+
+char Game::StartLocalGame(char resume) {
+  SetTableSetupFromPlayer();
   stage_ = GAME_STAGE_TABLE;
   // resume 1 continues the saved game (the main menu's Continue Game), 0
   // starts afresh (New Game), -1 continues a saved game when there is one.
@@ -333,10 +345,21 @@ void Game::SleepIfNoMovement() {
   }
 }
 
+// A failure the player was to be told of (a save that failed, a damaged
+// file set aside) shows as the game's own popup once no other popup is up.
+void Game::ShowKeptPlayerMessage() {
+  if (!mwin_ || !mwin_->IsOn() || mwin_->PopupIsOn() || stage_ == GAME_STAGE_NO_DEVICE) return;
+  char title[128], text[1024];
+  if (!EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text))) return;
+  mwin_->PopupErrorMessage(title[0] ? title : nullptr, text);
+  MovementOccurred();
+}
+
 char Game::Tick() {
   if (program_) program_->ConstantFrameRateLoopSetIdleRedrawSeconds(stage_ == GAME_STAGE_TABLE ? kTableIdleRedraw
                                                                                              : kMenusIdleRedraw);
   if (awards_->Tick()) MovementOccurred();
+  ShowKeptPlayerMessage();
   if (own_screens_->AreScreensOn() || (mwin_ && mwin_->PopupIsOn())) {
     if (menu_background_ok_) menu_bg_->Tick(1);
     own_screens_->Tick();

@@ -77,8 +77,12 @@ class Game : public HeartsTableHost {
   // The loaded player's online account, or null (logged unless may_be_absent).
   Account* GetAccount(char may_be_absent) const;
   MWin* GetMWin() const { return mwin_; }
-  // A saved game of the player that can be resumed.
-  char IsSavedGameOk() { return hearts_ && hearts_->IsSavedGameOk(nullptr); }
+  // A saved game of the loaded player that can be resumed (away from the
+  // table the table's set-up is the player's first).
+  char IsSavedGameOk();
+  // The table's set-up from the loaded player's options: the rules and seats
+  // of the next game, and the player's name, which names their saved game.
+  void SetTableSetupFromPlayer();
   // The main menu's start: a game of the type (1 local) at the table, the
   // saved one when resume is set; 0 when the table could not be set up.
   char StartGame(char type, char resume);
@@ -178,6 +182,8 @@ class Game : public HeartsTableHost {
   void PicturesOptionChanged();
 
  private:
+  void ShowKeptPlayerMessage();
+
   char name_[16];
   int number_;
   Program* program_;

@@ -312,4 +312,7 @@ class Hearts : public GameTableLink {
   int picture_persona_[5] = {-1, -1, -1, -1, -1};
   char graphics_ = 0;
   char saved_game_path_[1024] = {0};
+  // The default saved game whose file is older than the game last left (its
+  // save or removal failed): not offered again in this run.
+  char saved_game_outdated_[1024] = {0};
 };

@@ -1,5 +1,6 @@
 #include "HeartsAwards.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "EngLayouts.h"
 #include "EngMath.h"
 #include "EngMemory.h"
+#include "EngMisc.h"
 #include "EngMiscDate.h"
 #include "MWin.h"
 #include "PrefFolder.h"
@@ -267,7 +269,9 @@ char HeartsAwards::AfterUserLoaded() {
 char HeartsAwards::Save() {
   const ENG_CHAR* path = GetFilename();
   if (!path) return 0;
-  return m_awards->SaveToFile(kAwardsFileVersion, path);
+  if (m_awards->SaveToFile(kAwardsFileVersion, path)) return 1;
+  EngMiscTellPlayerNotSaved("Awards Not Saved", "Your awards", errno);
+  return 0;
 }
 
 void HeartsAwards::CheckForNewAwards() {

@@ -3,6 +3,7 @@
 // saved form.
 #include "HeartsSavedGame.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "EngFileName.h"
 #include "EngMainClock.h"
 #include "EngMemory.h"
+#include "EngMisc.h"
 #include "Hearts.h"
 #include "Passing.h"
 #include "Playing.h"
@@ -166,7 +168,12 @@ const char* Hearts::GetCurrentSavedGameFilename(char create, const char* file) {
 void Hearts::RemoveSavedGameForCurrentGame(const char* file) {
   if (!IsDefaultFile(file)) return;
   const char* path = GetCurrentSavedGameFilename(0, nullptr);
-  if (path && EngFileExists(path, 0)) EngFileDelete(path, 1);
+  if (!path) return;
+  if (EngFileExists(path, 0) && !EngFileDelete(path, 1)) {
+    EngSafeStrcpy(saved_game_outdated_, path, sizeof(saved_game_outdated_));
+    return;
+  }
+  if (strcmp(path, saved_game_outdated_) == 0) saved_game_outdated_[0] = 0;
 }
 
 char Hearts::SaveCurrentGame(char, const char* file) {
@@ -194,15 +201,30 @@ char Hearts::SaveCurrentGame(char, const char* file) {
   for (int s = 0; s < n && s < SAVED_GAME_SEATS; s++) {
     for (int g = 0; g < SAVED_GAME_GROUPS_PER_SEAT; g++) HeartsFillCompactCardGroup(&piles_[s][g], &r->seats[s][g]);
   }
-  const char ok = EngEncryptionEncryptAndWriteToFile(path, r, sizeof(*r));
+  char path_copy[sizeof(saved_game_path_)];
+  EngSafeStrcpy(path_copy, path, sizeof(path_copy));
+  const char ok = EngEncryptionEncryptAndWriteToFile(path_copy, r, sizeof(*r));
+  const int error = errno;
   EngFree(r, 1, "SaveCurrentGame");
-  if (ok) DebugInfo("H> Game saved to <%s>.", path);
-  return ok;
+  if (ok) {
+    DebugInfo("H> Game saved to <%s>.", path_copy);
+    if (strcmp(path_copy, saved_game_outdated_) == 0) saved_game_outdated_[0] = 0;
+    return 1;
+  }
+  // Whatever the file holds now is an earlier state of this game: it is not
+  // offered as if it were the game the player left.
+  if (IsDefaultFile(file)) EngSafeStrcpy(saved_game_outdated_, path_copy, sizeof(saved_game_outdated_));
+  EngMiscTellPlayerNotSaved("Game Not Saved", "Your game", error);
+  return 0;
 }
 
 unsigned char* Hearts::GetSavedGameData(const char* file) {
   const char* path = GetCurrentSavedGameFilename(0, file);
   if (!path || !EngFileExists(path, 0)) return nullptr;
+  if (IsDefaultFile(file) && strcmp(path, saved_game_outdated_) == 0) {
+    DebugInfo("Saved game <%s> is older than the game last left: not offered.", path);
+    return nullptr;
+  }
   char path_copy[1024];
   EngSafeStrcpy(path_copy, path, sizeof(path_copy));
   SavedGameRecord* r = static_cast<SavedGameRecord*>(EngMalloc(sizeof(SavedGameRecord), "GetSavedGameData", 1));

@@ -14,6 +14,7 @@
 #include "EngFile.h"
 #include "EngLanguages.h"
 #include "EngMainClock.h"
+#include "EngMisc.h"
 #include "EngSettings.h"
 #include "Country.h"
 #include "EngWindow.h"
@@ -64,12 +65,37 @@ EngCreateWindowParms* MainGetCreateWindowParms() {
   return &window_parms;
 }
 
+// One copy of the game at a time on a data folder: a second one would save
+// the profiles, statistics and games over the first's when it exits. The
+// second start says so and ends (status 0), leaving the first's log alone.
+static char HoldDataFolder() {
+  if (PrefFolderLockMainFolder() != 0) return 1;
+  DebugSetLogFileOff(1);
+  char text[PREF_FOLDER_BUFFER_SIZE + 200];
+  snprintf(text, sizeof(text),
+           "%s is already running with the data folder\n%s\n\nOnly one copy of the game can use it at a time.",
+           kGameName, PrefFolderGetMainFolder());
+  DebugErrorAlt(__PRETTY_FUNCTION__, "%s", text);
+  EngMisc_ShowNativePopup_MAC(2, kGameName, text);
+  return 0;
+}
+
 char MainCreateAndInitMainProgram(void* context, int argc, char** argv, int* exit_code) {
   if (!services_set_up) {
     services_set_up = 1;
     EngEncryptionInit(EngSettingsGetString(ENG_SETTINGS_ENCRYPTION_PASSWORD, ENG_SETTINGS_DEFAULT_ENCRYPTION_PASSWORD));
     PrefFolderMoveOldFolderIfExistsToApplicationSupportFolder_MAC(kDataFolderName);
-    PrefFolderSetup(kDataFolderName, 1, "LogFile.txt", 1);
+    PrefFolderSetup(kDataFolderName, 0, nullptr, 1);
+    if (!HoldDataFolder()) {
+      services_set_up = 0;
+      if (exit_code) *exit_code = 0;
+      return 0;
+    }
+    // The previous run's log becomes "LogFile.old.txt".
+    PrefFolderSetDebugLogFile("LogFile.txt");
+    // Holding the folder, any temporary file of ours in it is one a killed
+    // run left half-written.
+    EngFileRemoveStaleTemporaryFiles(PrefFolderGetMainFolder(), 3);
     PrefFolderMoveOldUsersIfAnyToNewFolder(PREF_FOLDER_EARLIER_EDITION_NAME, kDataFolderName);
     ResolutionSetupModule(UPDATER_PROGRAM_HEARTS, UPDATER_TYPE_FULL, kGameVersion, kSettingsVersion,
                           MainGetResolutionLinkCB, kResolutionFlags, kResolutionNames);
@@ -323,6 +349,8 @@ void Program::ExitCB() {
   if (game_) game_->Post3dExit();
   delete game_;
   game_ = nullptr;
+  // What the game could not show any more (a save at exit that failed).
+  EngMiscShowKeptPlayerMessages();
   SoundExit();
   CurlInterface_ExitCurl();
   EngLanguagesExit();

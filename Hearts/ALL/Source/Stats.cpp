@@ -12,6 +12,7 @@
 #include "EngFile.h"
 #include "EngJson.h"
 #include "EngMemory.h"
+#include "EngMisc.h"
 #include "EngMiscString.h"
 #include "UserClass.h"
 
@@ -135,14 +136,23 @@ char Stats::CheckFileOk() {
     }
   }
   if (ok) return 1;
-  // A file that cannot be read is kept beside the new one rather than lost.
-  std::string aside = std::string(path) + ".bad";
-  DebugNote(0, "Setting aside invalid stats file as <%s>.", aside.c_str());
-  EngFileDeleteIfExists(aside.c_str(), 0);
-  if (rename(path, aside.c_str()) != 0) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not set aside <%s>; deleting it.", path);
-    EngFileDelete(path, 1);
+  // A file that cannot be read is kept beside the new one rather than lost,
+  // and every earlier copy set aside stays ("<file>.bad", ".bad.2", ...).
+  char aside[STATS_PATH_SIZE + 16];
+  char text[2 * STATS_PATH_SIZE + 200];
+  if (EngFileSetAside(path, ".bad", aside, sizeof(aside))) {
+    snprintf(text, sizeof(text),
+             "Your statistics file could not be read. It was kept as\n%s\nand new statistics start with your next "
+             "game.",
+             aside);
+  } else if (m_unreadable_told != path) {
+    // Where it cannot be moved, no new file can be written beside it either.
+    snprintf(text, sizeof(text), "Your statistics file\n%s\ncould not be read.", path);
+    m_unreadable_told = path;
+  } else {
+    return 0;
   }
+  EngMiscTellPlayer("Statistics Damaged", text);
   return 0;
 }
 

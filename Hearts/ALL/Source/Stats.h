@@ -4,6 +4,7 @@
 // awards count from it; the same format, with the player's name added,
 // carries awards between installations.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "EngTypes.h"
@@ -77,7 +78,8 @@ class Stats {
   const ENG_CHAR* GetFilename();
   // True when the player's file exists, reads and has version 2.2. A file that
   // exists but is unreadable or of another version is set aside (renamed to
-  // "<file>.bad", replacing an older one) and false is returned.
+  // "<file>.bad", or ".bad.2" and on when earlier copies are there), the
+  // player is told (EngMiscTellPlayer) and false is returned.
   char CheckFileOk();
   // Records the game just finished (see the table's game-over path).
   void GameOver();
@@ -123,4 +125,6 @@ class Stats {
   ENG_CHAR* m_path;
   std::vector<StatsGame> m_games;
   EngInt8 m_filter;
+  // The unreadable file the player was told of that could not be set aside.
+  std::string m_unreadable_told;
 };

@@ -1,10 +1,12 @@
 // Recording a finished game: the record built from the server state, and
 // Stats::GameOver, which needs the table and the clock of the game.
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
 #include "EngDebug.h"
 #include "EngMemory.h"
+#include "EngMisc.h"
 #include "Game.h"
 #include "GameProtocol.h"
 #include "HeartsAwards.h"
@@ -90,6 +92,8 @@ void Stats::GameOver() {
   CheckFileOk();
   LoadGameType(-1, 0);
   AddStatsGame(record);
-  SaveGamesToFile(nullptr, nullptr);
+  if (!SaveGamesToFile(nullptr, nullptr)) {
+    EngMiscTellPlayerNotSaved("Statistics Not Saved", "This game's statistics", errno);
+  }
   if (m_game->GetAwards()) m_game->GetAwards()->CheckForNewAwards();
 }

@@ -1,12 +1,16 @@
 #include "UserLoad.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Country.h"
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngLanguages.h"
 #include "EngMemory.h"
+#include "EngMisc.h"
 #include "EngProgram.h"
 #include "MWin.h"
 #include "MWinButton.h"
@@ -129,6 +133,19 @@ void UserLoadCC::SetupUserNameList() {
   if (!sub || !sub[0] || !EngFileExists(sub, 0)) return;
   char folder[1025];
   EngSafeStrcpy(folder, sub, sizeof(folder));
+  if (!EngFileDirectoryExists(folder)) {
+    // There but unreadable: its players would seem to be gone.
+    const int error = errno;
+    static std::string told;
+    if (told != folder) {
+      told = folder;
+      char text[sizeof(folder) + 128];
+      snprintf(text, sizeof(text), "The players' folder\n%s\ncould not be read (%s), so its players cannot be loaded.",
+               folder, strerror(error));
+      EngMiscTellPlayer("Players Not Found", text);
+    }
+    return;
+  }
   DirList dir;
   if (!dir.OpenDir(folder, UserLoadFilenameMatchCB, nullptr)) return;
   if (dir.PrepareToGetFilenamesInDir()) {

@@ -1,5 +1,6 @@
 #include "UserClass.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "EngFile.h"
 #include "EngFileName.h"
 #include "EngMemory.h"
+#include "EngMisc.h"
 #include "EngMiscString.h"
 #include "MWin.h"
 #include "MWinScreens.h"
@@ -342,23 +344,21 @@ char UserClass::AfterUserCreatedOrLoaded(char created, char flag) {
 }
 
 char UserClass::WriteRecord(const char* path) {
+  const char* failure = nullptr;
   if (file_mode_ == USER_FILE_PLAIN) {
-    switch (EngFileReplaceContents(path, info_, sizeof(UserInfo))) {
-      case 0:
-        return 1;
-      case 1:
-        DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create user file");
-        return 0;
-      default:
-        DebugErrorAlt(__PRETTY_FUNCTION__, "Could not write to user file");
-        return 0;
-    }
+    const int result = EngFileReplaceContents(path, info_, sizeof(UserInfo));
+    if (result == 1) failure = "Could not create user file";
+    if (result == 2) failure = "Could not write to user file";
+  } else if (!EngEncryptionEncryptAndWriteToFile(path, info_, sizeof(UserInfo))) {
+    failure = "Error writing to user file";
   }
-  if (!EngEncryptionEncryptAndWriteToFile(path, info_, sizeof(UserInfo))) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Error writing to user file");
-    return 0;
-  }
-  return 1;
+  if (!failure) return 1;
+  const int error = errno;
+  DebugErrorAlt(__PRETTY_FUNCTION__, "%s (%s)", failure, strerror(error));
+  char whose[USER_NAME_MAX + 48];
+  snprintf(whose, sizeof(whose), "The settings of player %s", info_->name);
+  EngMiscTellPlayerNotSaved("Player Not Saved", whose, error);
+  return 0;
 }
 
 char UserClass::Save(char stamp_version) {

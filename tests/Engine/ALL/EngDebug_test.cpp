@@ -12,6 +12,7 @@
 #include "EngDebug.h"
 #include "EngMainClock.h"
 #include "EngMainExit.h"
+#include "EngTestFiles.h"
 
 TEST(EngDebug, ErrorLineUsesShortNameAndKindPrefix) {
   DebugClearLog(0);
@@ -44,8 +45,10 @@ class EngDebugLog : public ::testing::Test {
     DebugAddTimeToLogs(1);
     DebugSetLogFilename(nullptr, 0);
     unlink(path_.c_str());
+    unlink(OldPath().c_str());
     rmdir(dir_.c_str());
   }
+  std::string OldPath() const { return dir_ + "/Log.old.txt"; }
   std::vector<std::string> FileLines() const {
     std::vector<std::string> lines;
     std::ifstream in(path_);
@@ -230,10 +233,13 @@ TEST_F(EngDebugLog, StandardErrorTexts) {
 }
 
 TEST_F(EngDebugLog, LogFilenameRules) {
-  // A file left from an earlier run is deleted while nothing was written yet.
+  // While nothing was written yet, the file of the run before is kept as
+  // "<name>.old<extension>", replacing the one of the run before that.
   { std::ofstream(path_) << "old run\n"; }
+  { std::ofstream(OldPath()) << "older run\n"; }
   ASSERT_TRUE(DebugSetLogFilename(path_.c_str(), 1));
   EXPECT_NE(access(path_.c_str(), F_OK), 0);
+  EXPECT_EQ(ReadFileBytes(OldPath()), "old run\n");
   EXPECT_STREQ(DebugGetLogFilename(), path_.c_str());
 
   testing::internal::CaptureStderr();
@@ -257,6 +263,40 @@ TEST_F(EngDebugLog, LogFilenameRules) {
   EXPECT_EQ(std::string(DebugGetLogFilename()), longest);
   DebugSetLogFilename(nullptr, 0);
   unlink("ErrorLog.txt");
+}
+
+// On a full disk the failure is said once on standard error; once lines fit
+// again the file first says how many are missing, so it never just stops.
+TEST_F(EngDebugLog, LinesLostToAFullDiskAreCountedInTheFile) {
+  // Standard error goes into a pipe: the size limit would cut a file.
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  fflush(stderr);
+  const int saved_stderr = dup(2);
+  dup2(pipe_fds[1], 2);
+  DebugInfo("before");
+  {
+    FileSizeLimit full(static_cast<long long>(ReadFileBytes(path_).size()) + 4);
+    for (int i = 0; i < 4; i++) DebugInfo("lost %d", i);
+  }
+  DebugInfo("after");
+  fflush(stderr);
+  dup2(saved_stderr, 2);
+  close(saved_stderr);
+  close(pipe_fds[1]);
+  std::string err;
+  char chunk[4096];
+  for (ssize_t n; (n = read(pipe_fds[0], chunk, sizeof(chunk))) > 0;) err.append(chunk, static_cast<size_t>(n));
+  close(pipe_fds[0]);
+  const std::string notice = "could not be written (File too large)";
+  ASSERT_NE(err.find(notice), std::string::npos) << err;
+  EXPECT_EQ(err.find(notice, err.find(notice) + 1), std::string::npos) << "said once";
+  EXPECT_NE(err.find("lost 3"), std::string::npos) << "the lines still reach standard error";
+  const std::vector<std::string> lines = FileLines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.front(), " :  before");
+  EXPECT_EQ(lines[lines.size() - 2], "--- 4 log lines could not be written here (File too large). ---");
+  EXPECT_EQ(lines.back(), " :  after");
 }
 
 TEST_F(EngDebugLog, ResetStartsANewFile) {
@@ -412,6 +452,17 @@ TEST_F(EngDebugLog, PopupsNeedAProgramAndShowAWarning) {
   EXPECT_EQ(popup_text, "Bare");
 }
 
+namespace {
+std::chrono::steady_clock::time_point exit_started;
+std::string exit_seconds_file;
+void RecordExitSeconds() {
+  if (FILE* f = fopen(exit_seconds_file.c_str(), "w")) {
+    fprintf(f, "%f", std::chrono::duration<double>(std::chrono::steady_clock::now() - exit_started).count());
+    fclose(f);
+  }
+}
+}  // namespace
+
 TEST(EngDebugDeathTest, FailedAssertionEndsTheProcessWithMinusOne) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -425,11 +476,32 @@ TEST(EngDebugDeathTest, FailedAssertionEndsTheProcessWithMinusOne) {
   EXPECT_EXIT(DebugAssertAlt(0, "void Cards::Deal()", "Deck empty"), testing::ExitedWithCode(255),
               "\\( Cards::Deal \\)    Deck empty");
   // An exit message ends the process at once: the exit path logs again on
-  // its way out and must not wait out the log's own 5 s lock. The bound stays
-  // below that stall and leaves the rest for starting the child process.
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EXIT(DebugPrintf(DEBUG_MSG_EXIT, "Fatal."), testing::ExitedWithCode(255), "Fatal.");
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 4.9);
+  // its way out and must not wait out the log's own 5 s lock. The child times
+  // its own way from the message to its exit handlers, so that the start of
+  // a sanitizer build on a loaded machine is not what is timed; the bound
+  // stays below that stall. The child runs this test again from its start:
+  // the file's name reaches it through the environment, not its own pid.
+  const char* inherited = getenv("FH_EXIT_SECONDS_FILE");
+  exit_seconds_file =
+      inherited ? inherited : testing::TempDir() + "fh_exit_seconds_" + std::to_string(getpid());
+  setenv("FH_EXIT_SECONDS_FILE", exit_seconds_file.c_str(), 1);
+  if (!inherited) unlink(exit_seconds_file.c_str());
+  EXPECT_EXIT(
+      {
+        exit_started = std::chrono::steady_clock::now();
+        atexit(RecordExitSeconds);
+        DebugPrintf(DEBUG_MSG_EXIT, "Fatal.");
+      },
+      testing::ExitedWithCode(255), "Fatal.");
+  double seconds = -1.0;
+  if (FILE* f = fopen(exit_seconds_file.c_str(), "r")) {
+    if (fscanf(f, "%lf", &seconds) != 1) seconds = -1.0;
+    fclose(f);
+  }
+  EXPECT_GE(seconds, 0.0) << "the child reached its exit handlers";
+  EXPECT_LT(seconds, 4.9);
+  unlink(exit_seconds_file.c_str());
+  unsetenv("FH_EXIT_SECONDS_FILE");
   unlink("/tmp/fh_debug_death_log.txt");
   unlink("ErrorLog.txt");
 }

@@ -282,8 +282,60 @@ TEST(EngFile, MoveToTrashRecordsWhereTheFileCameFrom) {
   EXPECT_EQ(ReadFileBytes(home / "data/Trash/files/gone.txt"), "bye");
   std::string info = ReadFileBytes(home / "data/Trash/info/gone.txt.trashinfo");
   EXPECT_NE(info.find("Path=" + home / "gone.txt"), std::string::npos);
+  // A second file of the same name keeps the first in the trash.
+  MakeDirs(home / "other");
+  WriteFileBytes(home / "other/gone.txt", "again");
+  EXPECT_TRUE(EngFileMoveToTrash((home / "other/gone.txt").c_str()));
+  EXPECT_EQ(ReadFileBytes(home / "data/Trash/files/gone.txt"), "bye");
+  EXPECT_EQ(ReadFileBytes(home / "data/Trash/files/gone.txt.2"), "again");
+  info = ReadFileBytes(home / "data/Trash/info/gone.txt.2.trashinfo");
+  EXPECT_NE(info.find("Path=" + home / "other/gone.txt"), std::string::npos);
   if (old_data.empty())
     unsetenv("XDG_DATA_HOME");
   else
     setenv("XDG_DATA_HOME", old_data.c_str(), 1);
+}
+
+// Every copy set aside stays: the second damaged file of a name gets the next
+// number instead of replacing the first.
+TEST(EngFile, SetAsideKeepsEveryEarlierCopy) {
+  TempDir dir;
+  const std::string path = dir / "Ann.sta";
+  char aside[512];
+  for (const char* contents : {"first", "second", "third"}) {
+    WriteFileBytes(path, contents);
+    ASSERT_TRUE(EngFileSetAside(path.c_str(), ".bad", aside, sizeof(aside))) << contents;
+    EXPECT_FALSE(FileExistsAt(path));
+  }
+  EXPECT_EQ(std::string(aside), dir / "Ann.sta.bad.3");
+  EXPECT_EQ(ReadFileBytes(dir / "Ann.sta.bad"), "first");
+  EXPECT_EQ(ReadFileBytes(dir / "Ann.sta.bad.2"), "second");
+  EXPECT_EQ(ReadFileBytes(dir / "Ann.sta.bad.3"), "third");
+  LogReset();
+  EXPECT_FALSE(EngFileSetAside((dir / "none").c_str(), ".bad", aside, sizeof(aside)));
+  EXPECT_TRUE(LogContains("Could not set aside"));
+  EXPECT_STREQ(aside, "");
+}
+
+// The temporary files a write leaves when the process is killed during it are
+// removed at start, in sub-folders too; other files and links stay.
+TEST(EngFile, StaleTemporaryFilesAreRemoved) {
+  TempDir dir, elsewhere;
+  MakeDirs(dir / "Users");
+  MakeDirs(dir / "Boards/Set/Deep/Deeper");
+  const std::vector<std::string> stale = {"Resolution.dat.tmp123.1", "Users/Ann.usr.tmp4567.12",
+                                          "Boards/Set/Settings.dat.tmp9.3"};
+  const std::vector<std::string> kept = {"Users/Ann.usr", "notes.tmp", "a.tmp1", "a.tmp1.", "a.tmpx.1",
+                                         ".tmp1.2", "Boards/Set/Deep/Deeper/x.dat.tmp1.1"};
+  for (const std::string& f : stale) WriteFileBytes(dir / f, "x");
+  for (const std::string& f : kept) WriteFileBytes(dir / f, "x");
+  WriteFileBytes(elsewhere / "y.tmp1.1", "x");
+  ASSERT_EQ(symlink(elsewhere.path().c_str(), (dir / "Users/link").c_str()), 0);
+  ASSERT_EQ(symlink((elsewhere / "y.tmp1.1").c_str(), (dir / "z.tmp5.5").c_str()), 0);
+  EXPECT_EQ(EngFileRemoveStaleTemporaryFiles(dir.path().c_str(), 3), 3);
+  for (const std::string& f : stale) EXPECT_FALSE(FileExistsAt(dir / f)) << f;
+  for (const std::string& f : kept) EXPECT_TRUE(FileExistsAt(dir / f)) << f;
+  EXPECT_TRUE(FileExistsAt(elsewhere / "y.tmp1.1")) << "links are not followed";
+  struct stat st;
+  EXPECT_EQ(lstat((dir / "z.tmp5.5").c_str(), &st), 0) << "a link is not ours to remove";
 }

@@ -93,6 +93,25 @@ TEST_F(EngPictureTest, LoadsSetsStagesAndTextures) {
   EXPECT_FLOAT_EQ(p.GetStageVars(0, 1)->alpha.total[0], 2.0f);
 }
 
+// "Draw Area" is optional (the whole screen); the shipped pictures load
+// without a logged error, the splash among them, which leaves it out.
+TEST_F(EngPictureTest, DrawAreaIsOptionalAndShippedPicturesLoadCleanly) {
+  EngPicture p;
+  std::string text = Picture("{\"Name\":\"A\",\"Stages\":[" + Stage(0, "[0,0,1,0]") + "]}");
+  const std::string area = "\"Draw Area\":[0,0,640,480],";
+  text.replace(text.find(area), area.size(), "");
+  ASSERT_EQ(Load(&p, text), 1);
+  EXPECT_FALSE(LogContains("<ERROR>"));
+  EXPECT_FLOAT_EQ(p.GetDrawArea()->width, 640.0f);
+  EXPECT_FLOAT_EQ(p.GetDrawArea()->height, 480.0f);
+  for (const char* name : {"Splash.ttx", "MenuBg.ttx", "FhText.ttx"}) {
+    EngPicture shipped;
+    DebugClearLog(0);
+    EXPECT_EQ(shipped.LoadFromFile(TestResourceDir().c_str(), name, 0, 0), 1) << name;
+    EXPECT_FALSE(LogContains("<ERROR>")) << name << ": " << LastLogLine();
+  }
+}
+
 TEST_F(EngPictureTest, RefusedDescriptions) {
   struct Case {
     std::string text;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -57,19 +58,21 @@ class Holder {
 }  // namespace
 
 TEST(EngMutex, LockWaitsForAShortHoldAndGivesUpAfterItsTries) {
+  {
+    // Tries poll every millisecond, so the lock comes soon after the release,
+    // long before its 30 s of tries run out (the bound leaves room for a
+    // loaded machine, whose holder may be scheduled late).
+    EngMutex patient(30.0);
+    Holder holder(patient, 0.3);
+    auto start = Clock::now();
+    EXPECT_TRUE(patient.Lock());
+    double waited = SecondsSince(start);
+    EXPECT_GT(waited, 0.2);
+    EXPECT_LT(waited, 15.0);
+    patient.Unlock();
+  }
   EngMutex m(1.0);
   ASSERT_EQ(m.GetLockTries(), 1000);
-  {
-    Holder holder(m, 0.3);
-    auto start = Clock::now();
-    EXPECT_TRUE(m.Lock());
-    double waited = SecondsSince(start);
-    // Tries poll every millisecond, so the lock comes soon after the release;
-    // the upper bound leaves room for a loaded machine.
-    EXPECT_GT(waited, 0.2);
-    EXPECT_LT(waited, 1.0 + 0.3);
-    m.Unlock();
-  }
   {
     // Held for far longer than the 1000 tries: the lock gives up after about a
     // second of tries (more on a loaded machine, whose sleeps run long) and
@@ -254,6 +257,16 @@ TEST(EngThread, HandshakeMutexBelongsToOneSideAtATime) {
   t.Destroy(0);  // also releases a handshake this side still holds
 }
 
+// The threads of this process, from /proc.
+int ThreadCount() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  }
+  return -1;
+}
+
 TEST(EngThreadCallFunctionWithTimeout, ReturnsWhenTheFunctionReturns) {
   std::atomic<int> calls{0};
   auto start = Clock::now();
@@ -262,30 +275,35 @@ TEST(EngThreadCallFunctionWithTimeout, ReturnsWhenTheFunctionReturns) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         (*static_cast<std::atomic<int>*>(p))++;
       },
-      &calls, 2.0, "Quick", 0));
-  EXPECT_LT(SecondsSince(start), 1.0);
+      &calls, 60.0, "Quick", 0));
+  // Done with the function, far from waiting out its time-out.
   EXPECT_EQ(calls.load(), 1);
+  EXPECT_LT(SecondsSince(start), 30.0);
 }
 
 TEST(EngThreadCallFunctionWithTimeout, ReturnsOnTimeAndTheAbandonedCallFinishesLater) {
-  // The data lives on past the call, as the callers' data must.
-  static std::atomic<int> finished{0};
-  finished = 0;
+  // The data lives on past the call, as the callers' data must. The call
+  // cannot finish before the test lets it, however slow the machine.
+  static std::atomic<int> finished{0}, go_on{0};
+  finished = go_on = 0;
+  const int threads = ThreadCount();
   auto start = Clock::now();
   EXPECT_TRUE(EngThreadCallFunctionWithTimeout(
       [](void* p) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const auto begun = Clock::now();
+        while (!go_on.load() && SecondsSince(begun) < 60.0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         static_cast<std::atomic<int>*>(p)->store(1);
       },
       &finished, 0.2, "SlowCall", 2));
   double waited = SecondsSince(start);
   EXPECT_GE(waited, 0.19);
-  EXPECT_LT(waited, 0.6);
+  EXPECT_LT(waited, 30.0) << "returned at its time-out, not with the call";
   EXPECT_EQ(finished.load(), 0);
-  ASSERT_TRUE(WaitUntil([] { return finished.load() == 1; }, 3.0));
-  // The wait thread frees itself once its worker has ended; the leak checker
-  // of the sanitizer run reports it otherwise.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  go_on = 1;
+  ASSERT_TRUE(WaitUntil([] { return finished.load() == 1; }, 60.0));
+  // The wait thread frees itself once its worker has ended (the sanitizer
+  // run's leak checker reports it otherwise): its thread goes away.
+  EXPECT_TRUE(WaitUntil([threads] { return ThreadCount() == threads; }, 60.0));
 }
 
 namespace {

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "EngDebug.h"
 #include "EngFolders_MAC.h"
 #include "EngMemory.h"
+#include "EngMisc.h"
 #include "EngTestFiles.h"
 
 namespace {
@@ -205,4 +209,60 @@ TEST_F(PrefFolderTest, ClassGivesHeapResults) {
   EXPECT_EQ(std::string(common), Data("Common/Card Decks"));
   for (char* p : {main, refused, sub, common}) EngFree(p, 1, "t");
   EXPECT_EQ(pf_folder_name[0], 0);  // the class keeps its own name
+}
+
+// A sub-folder that is a link to a place outside the data folder is not used
+// (the player is told, once); a link that stays inside is.
+TEST_F(PrefFolderTest, SubFolderLinksMustStayInsideTheDataFolder) {
+  const std::string main = PrefFolderSetup("Fernhollow Hearts", 0, nullptr, 1);
+  TempDir outside;
+  ASSERT_EQ(symlink(outside.path().c_str(), (main + "/SavedGames").c_str()), 0);
+  ASSERT_EQ(symlink("/nonexistent/place", (main + "/Boards").c_str()), 0);
+  MakeDirs(main + "/RealUsers");
+  ASSERT_EQ(symlink((main + "/RealUsers").c_str(), (main + "/Users").c_str()), 0);
+
+  EXPECT_EQ(std::string(PrefFolderGetSubFolderWithFileAppended("SavedGames", "Ann.dat", 1)), main + "/Ann.dat");
+  EXPECT_EQ(std::string(PrefFolderGetSubFolder("SavedGames", 1)), main);
+  EXPECT_EQ(std::string(PrefFolderGetSubSubFolder("SavedGames", "x", 1)), main);
+  EXPECT_FALSE(DirExistsAt(outside / "x"));
+  EXPECT_EQ(std::string(PrefFolderGetSubFolder("Boards", 1)), main) << "a link to nowhere cannot be checked";
+  EXPECT_FALSE(PrefFolderIsSubFolderUsable("SavedGames"));
+  EXPECT_EQ(std::string(PrefFolderGetSubFolder("Users", 1)), main + "/Users");
+  EXPECT_TRUE(PrefFolderIsSubFolderUsable("Users"));
+  EXPECT_TRUE(PrefFolderIsSubFolderUsable("Avatars")) << "a folder not made yet";
+
+  char title[128], text[1024];
+  std::vector<std::string> told;
+  while (EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text))) told.push_back(text);
+  ASSERT_EQ(told.size(), 2u) << "once per folder";
+  EXPECT_NE(told[0].find(main + "/SavedGames"), std::string::npos) << told[0];
+  EXPECT_NE(told[1].find(main + "/Boards"), std::string::npos) << told[1];
+}
+
+// One process at a time holds a data folder; the lock goes with the process.
+TEST_F(PrefFolderTest, OneProcessAtATimeHoldsTheDataFolder) {
+  PrefFolderSetup("Fernhollow Hearts", 0, nullptr, 1);
+  int to_child[2], from_child[2];
+  ASSERT_EQ(pipe(to_child), 0);
+  ASSERT_EQ(pipe(from_child), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(to_child[1]);
+    char held = static_cast<char>(PrefFolderLockMainFolder());
+    if (write(from_child[1], &held, 1) != 1) _exit(1);
+    char done;
+    if (read(to_child[0], &done, 1) < 0) _exit(1);  // until the parent has tried
+    _exit(0);
+  }
+  char held = 0;
+  ASSERT_EQ(read(from_child[0], &held, 1), 1);
+  EXPECT_EQ(held, 1);
+  EXPECT_EQ(PrefFolderLockMainFolder(), 0) << "held by the other process";
+  close(to_child[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(PrefFolderLockMainFolder(), 1) << "free once that process has ended";
+  EXPECT_EQ(PrefFolderLockMainFolder(), 1);
+  for (int fd : {to_child[0], from_child[0], from_child[1]}) close(fd);
 }

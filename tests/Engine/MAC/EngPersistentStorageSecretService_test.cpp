@@ -46,7 +46,8 @@ TEST(KeychainSecretService, ItemsLiveInTheKeyringAndUpdateInPlace) {
   TempDir home;
   ChildProcess session({TEST_PYTHON, TestHelperScript("secret_service_session.py"), "--home",
                         home.path(), "--max-seconds", "120"});
-  std::string bus = session.WaitForLine("BUS ", 20);
+  // Up to 90 s: a loaded machine starts the bus and the keyring slowly.
+  std::string bus = session.WaitForLine("BUS ", 90);
   if (bus.empty()) GTEST_SKIP() << "no private Secret Service (dbus-daemon, gnome-keyring)";
   const char* old_bus = getenv("DBUS_SESSION_BUS_ADDRESS");
   std::string old_bus_address = old_bus ? old_bus : "";

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -199,6 +200,24 @@ TEST_F(KeychainFileStore, KeysOutsideAsciiRoundTrip) {
   EXPECT_EQ(Read("FHs", "Jos\xe9", 15251, 0), std::string("Jos\xe9's block") + '\0');
   auto item = nlohmann::json::parse(ReadFileBytes(ItemFile("FHs Jos\xc3\xa9 ", "Jos\xc3\xa9")));
   EXPECT_EQ(item["account"], "Jos\xc3\xa9");
+}
+
+// A "Keychain" link planted in the data folder to a place outside it is
+// refused: no secret lands there, none is read from it, its mode stays.
+TEST_F(KeychainFileStore, AKeychainLinkOutOfTheDataFolderIsRefused) {
+  ASSERT_TRUE(Write("FHs", "DataFrn", "a secret", 0));
+  TempDir outside;
+  const std::string moved = outside / "kc";
+  ASSERT_EQ(rename(Folder().c_str(), moved.c_str()), 0);
+  chmod(moved.c_str(), 0755);
+  ASSERT_EQ(symlink(moved.c_str(), Folder().c_str()), 0);
+  EXPECT_EQ(Read("FHs", "DataFrn", 15251, 0), "<null>");
+  EXPECT_FALSE(Write("FHs", "Other", "another secret", 0));
+  EXPECT_EQ(CountFiles(moved), 1);
+  struct stat st;
+  ASSERT_EQ(stat(moved.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  EXPECT_TRUE(LogContains("outside the game's data folder"));
 }
 
 TEST_F(KeychainFileStore, BadParametersAndPlainStrings) {

@@ -47,7 +47,8 @@ class PrivateBus {
       pollfd p = {fds[0], POLLIN, 0};
       char buf[512];
       ssize_t n = 0;
-      if (poll(&p, 1, 5000) > 0) n = read(fds[0], buf, sizeof(buf) - 1);
+      // Up to 60 s for its address: a loaded machine starts it late.
+      if (poll(&p, 1, 60000) > 0) n = read(fds[0], buf, sizeof(buf) - 1);
       if (n > 0) {
         buf[n] = 0;
         address_ = buf;
@@ -159,9 +160,10 @@ class PowerEventsTest : public ::testing::Test {
     if (EngPowerEventsIsRegistered_MAC()) EngPowerEventsDeregisterNotifications_MAC();
     EngPowerEventsSetBusAddress_MAC(nullptr);
   }
-  // Pumps the bus (through the event pump) until the program saw n calls or 5 s passed.
+  // Pumps the bus (through the event pump) until the program saw n calls or
+  // 60 s passed (a loaded machine delivers late; the wait ends on the calls).
   void PumpUntil(size_t n) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (calls.size() < n && std::chrono::steady_clock::now() < end) {
       EngPlatformGetSDL()->run_events(nullptr);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

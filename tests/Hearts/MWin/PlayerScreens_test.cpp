@@ -6,6 +6,7 @@
 // automatic load and its failure. The start screen's check of the last
 // player's name, the load screen's Reset and Delete. And the debug layout.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "HeartsMenusTest.h"
 #include "DebugLayout.h"
 #include "EngMemory.h"
+#include "EngMisc.h"
 #include "EngTestFiles.h"
 #include "Game.h"
 #include "HeartsScreens.h"
@@ -263,6 +265,24 @@ class SelectPlayerTest : public PlayersScreenTest {
   MWinButton* B(UserSelectCC* cc, const char* id) { return cc->GetControl(id); }
   int Listed() { return screens_->GetUserScreens()->GetUserLoadCC()->GetNumUsers(); }
 };
+
+// A players' folder that cannot be read (a file where it should be: root
+// reads any folder) does not make the players vanish without a word: the
+// player is told, once.
+TEST_F(SelectPlayerTest, AnUnreadablePlayersFolderIsToldOnce) {
+  ASSERT_EQ(rmdir(Users("").c_str()), 0);
+  WriteFileBytes(Data("Users"), "not a folder");
+  UserLoadCC* load = screens_->GetUserScreens()->GetUserLoadCC();
+  load->SetupUserNameList();
+  load->SetupUserNameList();
+  EXPECT_EQ(Listed(), 0);
+  char title[128], text[1024];
+  ASSERT_TRUE(EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text)));
+  EXPECT_STREQ(title, "Players Not Found");
+  EXPECT_NE(std::string(text).find(Data("Users") + "\ncould not be read (Not a directory)"), std::string::npos)
+      << text;
+  EXPECT_FALSE(EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text)));
+}
 
 TEST_F(SelectPlayerTest, WithoutPlayersOnlySetupAndExitWork) {
   UserSelectCC* cc = Start();

@@ -122,6 +122,22 @@ TEST_F(ResolutionTest, BadFilesGiveTheDefaultsAndTheNextSaveRewritesThem) {
     EXPECT_TRUE(ResolutionLoadSettings());
   }
   EXPECT_TRUE(LogContains("Bad resolution values"));
+  // The damaged ones are said to the player once a run; a file of an earlier
+  // version is replaced without a word.
+  char title[128], text[1024];
+  ASSERT_TRUE(EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text)));
+  EXPECT_STREQ(title, "Settings Reset");
+  EXPECT_NE(std::string(text).find(SettingsFile()), std::string::npos) << text;
+  EXPECT_FALSE(EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text)));
+}
+
+TEST_F(ResolutionTest, AnEarlierVersionIsReplacedWithoutAWord) {
+  ResolutionSetDefaultResolution();
+  resolution.settings_version = 2.6f;
+  WriteFileBytes(SettingsFile(), Bytes(resolution));
+  EXPECT_FALSE(ResolutionLoadSettings());
+  char title[128], text[1024];
+  EXPECT_FALSE(EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text)));
 }
 
 TEST_F(ResolutionTest, StartupWindowIsSkippedOnlyForThisVersionWithTheByteClear) {

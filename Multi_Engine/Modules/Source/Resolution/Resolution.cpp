@@ -1,5 +1,6 @@
 #include "Resolution.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +19,7 @@ namespace {
 
 char path_buffer[512];
 RESOLUTION_WEEKLY_CHECK_CB weekly_check_cb = nullptr;
+char damaged_file_told = 0;
 
 char IsSetup() { return res_module_info.program_name_id != 0; }
 
@@ -40,6 +42,7 @@ char ResolutionSetupModule(EngInt32 program_name_id, EngInt32 program_type, floa
 }
 
 void ResolutionResetModule() {
+  damaged_file_told = 0;
   memset(&res_module_info, 0, sizeof(res_module_info));
   memset(&resolution, 0, sizeof(resolution));
 }
@@ -88,19 +91,42 @@ void ResolutionSetDefaultResolution() {
   resolution.reserved_159 = 1;
 }
 
+// A file that is there but unusable (the wrong size, unreadable, values no
+// version wrote) is said once a run, in the log and to the player: the
+// defaults replace it and the start-up window and agreement show again. A
+// file of an earlier settings version is replaced silently.
+static void SettingsFileDamaged(const char* path) {
+  if (damaged_file_told) return;
+  damaged_file_told = 1;
+  char text[700];
+  snprintf(text, sizeof(text),
+           "The start-up settings file\n%s\nwas damaged, so the settings were reset to their defaults.", path);
+  EngMiscTellPlayer("Settings Reset", text);
+}
+
+static bool IsEarlierVersion(float version) {
+  return std::isfinite(version) && version > 0.0f && version < res_module_info.settings_version;
+}
+
 char ResolutionLoadSettings() {
   if (!IsSetup()) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Module not setup");
     return 0;
   }
   const char* path = ResolutionGetSettingsPath();
-  if (EngFileExists(path, 0) && EngFileGetFileSize(path, 0) == sizeof(ResolutionSettings)) {
+  if (EngFileExists(path, 0)) {
     ResolutionSettings temp;
-    if (EngFileOpenReadAndClose(path, 0, &temp, sizeof(temp)) &&
-        temp.settings_version == res_module_info.settings_version) {
-      memcpy(&resolution, &temp, sizeof(resolution));
-      if (ResolutionSetSettings()) return 1;
+    bool damaged = true;
+    if (EngFileGetFileSize(path, 0) == sizeof(ResolutionSettings) &&
+        EngFileOpenReadAndClose(path, 0, &temp, sizeof(temp))) {
+      if (temp.settings_version == res_module_info.settings_version) {
+        memcpy(&resolution, &temp, sizeof(resolution));
+        if (ResolutionSetSettings()) return 1;
+      } else {
+        damaged = !IsEarlierVersion(temp.settings_version);
+      }
     }
+    if (damaged) SettingsFileDamaged(path);
   }
   ResolutionSetDefaultResolution();
   return 0;

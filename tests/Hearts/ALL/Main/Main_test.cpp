@@ -27,6 +27,13 @@ extern char** environ;
 
 namespace {
 
+// Bounds, not timings: each wait ends as soon as what it waits for happens.
+// They are wide because a game built with the sanitizers starts in a few
+// seconds on a quiet machine but in more than a minute on a loaded one.
+const double kStartSeconds = 240.0;  // the game's start, to its window or the agreement
+const double kWindowSeconds = 60.0;  // a window, once its program said it is there
+const double kEndSeconds = 120.0;    // the end of the program once asked to end
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
@@ -63,14 +70,30 @@ class GameRun {
     chmod(exe_.c_str(), 0755);
   }
   ~GameRun() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
+    for (pid_t pid : {pid_, copy_pid_}) {
+      if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
     }
   }
   // Start-up settings of an earlier start: the agreement accepted, a
-  // 1024 x 768 window, and the start-up window switched off for this version.
-  void SeedStartupSettings() { ::SeedStartupSettings(root_ + "/data"); }
+  // 1024 x 768 window, and the start-up window switched off for this version
+  // (or on).
+  void SeedStartupSettings(bool show_startup_window = false) {
+    ::SeedStartupSettings(root_ + "/data", 1024, 768, show_startup_window);
+  }
+  // A path in the game's data folder.
+  std::string Data(const std::string& rest) const { return root_ + "/data/Fernhollow/Fernhollow Hearts/" + rest; }
+  // A second copy of the game on the same folders (after Start).
+  bool StartCopy() {
+    const pid_t first = pid_;
+    const bool started = Start();
+    copy_pid_ = pid_;
+    pid_ = first;
+    return started;
+  }
+  pid_t copy_pid() const { return copy_pid_; }
   bool Start() {
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; e++) {
@@ -103,25 +126,29 @@ class GameRun {
     }
     return false;
   }
-  // The exit status, or -1000 when the game did not end in time.
-  int WaitForExit(double seconds) {
+  // The exit status, or -1000 when the game (or its copy) did not end in time.
+  int WaitForExit(double seconds) { return WaitForExitOf(&pid_, seconds); }
+  int WaitForCopyExit(double seconds) { return WaitForExitOf(&copy_pid_, seconds); }
+  pid_t pid() const { return pid_; }
+
+ private:
+  static int WaitForExitOf(pid_t* pid, double seconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
       int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
+      if (waitpid(*pid, &status, WNOHANG) == *pid) {
+        *pid = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -2000 - WTERMSIG(status);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return -1000;
   }
-  pid_t pid() const { return pid_; }
 
- private:
   TempDir dir_;  // removed with everything in it after the game has been stopped
   std::string root_, exe_;
   pid_t pid_ = -1;
+  pid_t copy_pid_ = -1;
 };
 
 // The game's window: the one whose _NET_WM_PID is the game's process (other
@@ -175,8 +202,34 @@ Display* OpenDisplay() {
   return XOpenDisplay(nullptr);
 }
 
+// The window of the process with the title, waited for up to kWindowSeconds; 0 when none came.
+Window WaitForNamedWindow(Display* display, pid_t pid, const std::string& title) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWindowSeconds);
+  while (std::chrono::steady_clock::now() < end) {
+    Window w = FindNamedWindow(display, DefaultRootWindow(display), pid, title);
+    if (w) return w;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return 0;
+}
+
+// Asks the window to close, as its close button does.
+void CloseWindow(Display* display, Window window) {
+  XEvent event;
+  memset(&event, 0, sizeof(event));
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
 Window WaitForWindow(Display* display, pid_t pid) {
-  for (int i = 0; i < 200; i++) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWindowSeconds);
+  while (std::chrono::steady_clock::now() < end) {
     Window w = FindWindow(display, DefaultRootWindow(display), pid);
     if (w) return w;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -188,7 +241,7 @@ TEST(Game, RunsDrawsAndEndsWithStatusZeroOnSigterm) {
   GameRun run;
   run.SeedStartupSettings();
   ASSERT_TRUE(run.Start());
-  ASSERT_TRUE(run.WaitForLog("Main window", 60.0)) << run.Log();
+  ASSERT_TRUE(run.WaitForLog("Main window", kStartSeconds)) << run.Log();
 
   // The frame shows the players' start screen: the golden title at the top centre.
   Display* display = OpenDisplay();
@@ -196,7 +249,8 @@ TEST(Game, RunsDrawsAndEndsWithStatusZeroOnSigterm) {
   Window window = WaitForWindow(display, run.pid());
   ASSERT_NE(window, 0u);
   bool drawn = false;
-  for (int i = 0; i < 200 && !drawn; i++) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWindowSeconds);
+  while (!drawn && std::chrono::steady_clock::now() < end) {
     XImage* image = XGetImage(display, window, 352, 10, 320, 120, AllPlanes, ZPixmap);
     if (image) {
       int gold = 0;
@@ -216,7 +270,7 @@ TEST(Game, RunsDrawsAndEndsWithStatusZeroOnSigterm) {
   EXPECT_TRUE(drawn);
 
   kill(run.pid(), SIGTERM);
-  EXPECT_EQ(run.WaitForExit(30.0), 0);
+  EXPECT_EQ(run.WaitForExit(kEndSeconds), 0);
   std::string log = run.Log();
   EXPECT_NE(log.find("Stop requested by signal."), std::string::npos);
   EXPECT_NE(log.find("Exited program."), std::string::npos);
@@ -226,23 +280,14 @@ TEST(Game, EndsWithStatusZeroWhenItsWindowIsClosed) {
   GameRun run;
   run.SeedStartupSettings();
   ASSERT_TRUE(run.Start());
-  ASSERT_TRUE(run.WaitForLog("Main window", 60.0)) << run.Log();
+  ASSERT_TRUE(run.WaitForLog("Main window", kStartSeconds)) << run.Log();
   Display* display = OpenDisplay();
   ASSERT_NE(display, nullptr);
   Window window = WaitForWindow(display, run.pid());
   ASSERT_NE(window, 0u);
-  XEvent event;
-  memset(&event, 0, sizeof(event));
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XFlush(display);
+  CloseWindow(display, window);
   XCloseDisplay(display);
-  EXPECT_EQ(run.WaitForExit(30.0), 0);
+  EXPECT_EQ(run.WaitForExit(kEndSeconds), 0);
   EXPECT_NE(run.Log().find("Exited program."), std::string::npos);
 }
 
@@ -251,31 +296,92 @@ TEST(Game, EndsWithStatusZeroWhenItsWindowIsClosed) {
 TEST(Game, FirstStartShowsTheAgreementAndRefusingItEndsTheStart) {
   GameRun run;
   ASSERT_TRUE(run.Start());
-  ASSERT_TRUE(run.WaitForLog("Versions:", 60.0)) << run.Log();
+  ASSERT_TRUE(run.WaitForLog("Versions:", kStartSeconds)) << run.Log();
   Display* display = OpenDisplay();
   ASSERT_NE(display, nullptr);
   // The toolkit also owns an unmapped leader window; the agreement is the one with its title.
-  Window window = 0;
-  for (int i = 0; i < 200 && !window; i++) {
-    window = FindNamedWindow(display, DefaultRootWindow(display), run.pid(), "Fernhollow Hearts License Agreement");
-    if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const Window window = WaitForNamedWindow(display, run.pid(), "Fernhollow Hearts License Agreement");
   ASSERT_NE(window, 0u) << run.Log();
-  XEvent event;
-  memset(&event, 0, sizeof(event));
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XFlush(display);
+  CloseWindow(display, window);
   XCloseDisplay(display);
-  EXPECT_EQ(run.WaitForExit(30.0), 0);
+  EXPECT_EQ(run.WaitForExit(kEndSeconds), 0);
   std::string log = run.Log();
   EXPECT_EQ(log.find("Main window"), std::string::npos);
   EXPECT_EQ(log.find("Init Failed"), std::string::npos);
+}
+
+// SIGTERM while the first start's agreement or the start-up window is open
+// ends the program as closing them would: status 0, not the signal's.
+TEST(Game, SigtermAtTheAgreementOrTheStartupWindowEndsWithStatusZero) {
+  const struct {
+    const char* what;
+    bool seeded;
+    const char* title;
+  } cases[] = {{"the agreement", false, "Fernhollow Hearts License Agreement"},
+               {"the start-up window", true, "Fernhollow Hearts"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameRun run;
+    if (c.seeded) run.SeedStartupSettings(true);
+    ASSERT_TRUE(run.Start());
+    ASSERT_TRUE(run.WaitForLog("Versions:", kStartSeconds)) << run.Log();
+    Display* display = OpenDisplay();
+    ASSERT_NE(display, nullptr);
+    const Window window = WaitForNamedWindow(display, run.pid(), c.title);
+    XCloseDisplay(display);
+    ASSERT_NE(window, 0u) << run.Log();
+    kill(run.pid(), SIGTERM);
+    EXPECT_EQ(run.WaitForExit(kEndSeconds), 0);
+    const std::string log = run.Log();
+    EXPECT_NE(log.find("Exited program."), std::string::npos) << log;
+    EXPECT_EQ(log.find("Main window"), std::string::npos);
+  }
+}
+
+// Only one copy of the game uses a data folder: a second start says so in an
+// alert and ends with status 0, leaving the first's log and files alone.
+TEST(Game, ASecondCopyOnTheSameDataFolderSaysSoAndEnds) {
+  GameRun run;
+  run.SeedStartupSettings();
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.WaitForLog("Main window", kStartSeconds)) << run.Log();
+  ASSERT_TRUE(run.StartCopy());
+  Display* display = OpenDisplay();
+  ASSERT_NE(display, nullptr);
+  const Window alert = WaitForNamedWindow(display, run.copy_pid(), "Fernhollow Hearts");
+  if (alert) CloseWindow(display, alert);
+  XCloseDisplay(display);
+  ASSERT_NE(alert, 0u) << "the second copy's alert";
+  EXPECT_EQ(run.WaitForCopyExit(kEndSeconds), 0);
+  EXPECT_EQ(run.Log().find("already running"), std::string::npos) << "the first's log is its own";
+  EXPECT_FALSE(FileExistsAt(run.Data("LogFile.old.txt"))) << "nor was it moved aside";
+  EXPECT_NE(run.Log().find("Main window"), std::string::npos);
+  kill(run.pid(), SIGTERM);
+  EXPECT_EQ(run.WaitForExit(kEndSeconds), 0);
+}
+
+// A start after a run that was killed: that run's log is kept as
+// "LogFile.old.txt" for the player to report, the temporary files its saves
+// left half-written are removed, and the start (up to the players' splash)
+// logs no error.
+TEST(Game, AStartKeepsTheLastLogRemovesUnfinishedSavesAndLogsNoError) {
+  GameRun run;
+  run.SeedStartupSettings();
+  MakeDirs(run.Data("SavedGames"));
+  MakeDirs(run.Data("Users"));
+  WriteFileBytes(run.Data("LogFile.txt"), "the log of the run that crashed\n");
+  const std::vector<std::string> unfinished = {"SavedGames/Ann.dat.tmp4242.7", "Users/Ann.usr.tmp4242.8",
+                                               "Resolution.dat.tmp4242.9"};
+  for (const std::string& f : unfinished) WriteFileBytes(run.Data(f), std::string(4096, 'x'));
+  ASSERT_TRUE(run.Start());
+  ASSERT_TRUE(run.WaitForLog("Main window", kStartSeconds)) << run.Log();
+  kill(run.pid(), SIGTERM);
+  EXPECT_EQ(run.WaitForExit(kEndSeconds), 0);
+  EXPECT_EQ(ReadFile(run.Data("LogFile.old.txt")), "the log of the run that crashed\n");
+  for (const std::string& f : unfinished) EXPECT_FALSE(FileExistsAt(run.Data(f))) << f;
+  const std::string log = run.Log();
+  EXPECT_EQ(log.find("<ERROR>"), std::string::npos) << log;
+  EXPECT_EQ(log.find("<WARNING>"), std::string::npos) << log;
 }
 
 }  // namespace

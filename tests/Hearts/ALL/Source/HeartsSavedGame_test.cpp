@@ -19,6 +19,7 @@
 #include "EngFolders_MAC.h"
 #include "EngMainClock.h"
 #include "EngMemory.h"
+#include "EngMisc.h"
 #include "EngTestFiles.h"
 #include "Hearts.h"
 #include "HeartsSavedGame.h"
@@ -301,6 +302,44 @@ TEST_F(SavedGame, DefaultFileFollowsThePlayersAndTheGame) {
   t->GetState()->game_over = 1;
   EXPECT_TRUE(t->SaveCurrentGame(0, nullptr));
   EXPECT_FALSE(FileExistsAt(DefaultFile()));
+}
+
+// A save that does not reach the disk (full here) is told to the player, and
+// the older file left on disk is not offered as the game just left until a
+// save succeeds again.
+TEST_F(SavedGame, AFailedSaveIsToldAndTheOlderFileIsNotOffered) {
+  Hearts* t = NewTable(0, 4, -1);
+  ASSERT_TRUE(t->SetupNewGame(HEARTS_GAME_LOCAL));
+  ASSERT_TRUE(RunUntil(t, [&] { return t->GetMainState() == TABLE_MS_PASSING; }, 300.0));
+  ASSERT_TRUE(t->SaveCurrentGame(0, nullptr));
+  const std::string older = ReadFileBytes(DefaultFile());
+  ASSERT_TRUE(RunUntil(t, [&] { return t->GetMainState() == TABLE_MS_PLAYING; }, 300.0));
+  {
+    FileSizeLimit full(static_cast<long long>(kOnDisk / 2));
+    EXPECT_FALSE(t->SaveCurrentGame(0, nullptr));
+  }
+  EXPECT_EQ(ReadFileBytes(DefaultFile()), older) << "the failed write keeps the old file";
+  char title[128], text[1024];
+  ASSERT_TRUE(EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text)));
+  EXPECT_STREQ(title, "Game Not Saved");
+  EXPECT_EQ(std::string(text).rfind("Your game could not be saved (File too large).", 0), 0u) << text;
+  EXPECT_FALSE(t->IsSavedGameOk(nullptr));
+  EXPECT_TRUE(FileExistsAt(DefaultFile())) << "refused, not deleted";
+  ASSERT_TRUE(t->SaveCurrentGame(0, nullptr));
+  EXPECT_TRUE(t->IsSavedGameOk(nullptr));
+}
+
+// A "SavedGames" link planted to a place outside the data folder does not
+// receive the game.
+TEST_F(SavedGame, ASavedGamesLinkOutOfTheDataFolderIsNotFollowed) {
+  TempDir outside;
+  const std::string folder = home_.path() + "/data/Fernhollow/Fernhollow Hearts/SavedGames";
+  ASSERT_EQ(symlink(outside.path().c_str(), folder.c_str()), 0);
+  Hearts* t = NewTable(0, 4, -1);
+  ASSERT_TRUE(t->SetupNewGame(HEARTS_GAME_LOCAL));
+  ASSERT_TRUE(RunUntil(t, [&] { return t->GetMainState() == TABLE_MS_PASSING; }, 300.0));
+  t->SaveCurrentGame(0, nullptr);
+  EXPECT_FALSE(FileExistsAt(outside / "Tester.dat"));
 }
 
 // A child process saves a later moment of the game over and over and is

@@ -37,7 +37,9 @@
 #include "HeartsProgramWindow.h"
 #include "HeartsScreens.h"
 #include "MWin.h"
+#include "MWinButton.h"
 #include "MWinPopup.h"
+#include "MWinWindow.h"
 #include "MainScreen.h"
 #include "Program.h"
 #include "UserNew.h"
@@ -70,6 +72,26 @@ class WindowGame : public HeartsProgramWindow {
     *x = static_cast<int>(lroundf(out.x));
     *y = static_cast<int>(lroundf(out.y));
     return true;
+  }
+  // The cards in the human's hand, in order, as "suit.rank" words.
+  std::string HumansHand() {
+    HeartsPile* hand = hearts_->GetPile(0, HEARTS_HAND);
+    std::vector<CardBasic> cards(static_cast<size_t>(hand->Count()));
+    if (!cards.empty()) hand->CopyCards(cards.data(), hand->Count());
+    std::string text;
+    for (const CardBasic& c : cards) text += std::to_string(c.suit) + "." + std::to_string(c.rank) + " ";
+    return text;
+  }
+  // Plays on until the human chooses the cards to pass, nothing moving.
+  bool RunToPassChoice() {
+    for (long frames = 0; frames < 20000; frames++) {
+      if (hearts_->GetMainState() == TABLE_MS_PASSING && hearts_->GetPassing()->Block()->phase == PASS_STATE_CHOOSING &&
+          !hearts_->GetMotion()->IsAnyMoving()) {
+        return true;
+      }
+      Frame(false);
+    }
+    return false;
   }
   void ClickCard(HeartsPile* pile, int i) {
     int x, y;
@@ -273,18 +295,8 @@ TEST_F(WindowGame, EscapeLeavesFromTheScoreTableAndFromAPopup) {
 TEST_F(WindowGame, EscapeSavesTheGameAndItContinues) {
   ReachTable();
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
-  long frames = 0;
-  for (; frames < 20000 && !(hearts_->GetMainState() == TABLE_MS_PASSING &&
-                             hearts_->GetPassing()->Block()->phase == PASS_STATE_CHOOSING &&
-                             !hearts_->GetMotion()->IsAnyMoving());
-       frames++) {
-    Frame(false);
-  }
-  ASSERT_EQ(hearts_->GetMainState(), TABLE_MS_PASSING);
-  CardBasic before[17];
-  HeartsPile* hand = hearts_->GetPile(0, HEARTS_HAND);
-  const int count = hand->Count();
-  hand->CopyCards(before, 17);
+  ASSERT_TRUE(RunToPassChoice());
+  const std::string before = HumansHand();
   SDL_Event e = {};
   e.type = SDL_KEYDOWN;
   e.key.windowID = SDL_GetWindowID(EngSDLGetWindow(eng_main_window));
@@ -305,10 +317,65 @@ TEST_F(WindowGame, EscapeSavesTheGameAndItContinues) {
   for (int i = 0; i < 5; i++) Frame(false);
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
   EXPECT_EQ(hearts_->GetMainState(), TABLE_MS_PASSING);
-  ASSERT_EQ(hand->Count(), count);
-  CardBasic after[17];
-  hand->CopyCards(after, 17);
-  EXPECT_EQ(memcmp(before, after, sizeof(CardBasic) * count), 0) << "the same hand after the resume";
+  EXPECT_EQ(HumansHand(), before) << "the same hand after the resume";
+}
+
+// The whole road of a saved game across a restart: play to the pass, Escape
+// saves it and leaves for the main menu, the program is closed from the menu;
+// started again, the player comes back, Continue Game is offered and resumes
+// the same hand.
+TEST_F(WindowGame, ASavedGameContinuesAfterTheProgramIsStartedAgain) {
+  ReachTable();
+  ASSERT_TRUE(RunToPassChoice());
+  const std::string before = HumansHand();
+  Key(SDLK_ESCAPE);
+  Frames(5);
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  Press("Main", "Exit");
+  ASSERT_TRUE(program_->IsExiting());
+
+  RestartProgram();
+  hearts_ = game_->GetHearts();
+  Frames(5);
+  ASSERT_EQ(Current(), EngFourCharID("uUSR"));
+  Press("Users", "Continue");
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  Frames(3);
+  ASSERT_TRUE(Button("Main", "ContinueGame")->IsEnabled()) << "the player's saved game is offered";
+  Screenshot("saved_game_after_restart.png");
+  Press("Main", "ContinueGame");
+  Frames(5);
+  ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+  EXPECT_EQ(hearts_->GetMainState(), TABLE_MS_PASSING);
+  EXPECT_EQ(HumansHand(), before) << "the same hand after the restart";
+}
+
+// Escape on a full disk: the game says in a popup over the main menu that it
+// was not saved, and the older save on disk is not offered as this game.
+TEST_F(WindowGame, AGameThatCouldNotBeSavedIsToldAndNotOffered) {
+  ReachTable();
+  ASSERT_TRUE(RunToPassChoice());
+  Key(SDLK_ESCAPE);
+  Frames(5);
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  ASSERT_TRUE(Button("Main", "ContinueGame")->IsEnabled());
+  Press("Main", "ContinueGame");
+  Frames(5);
+  ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+  {
+    FileSizeLimit full(100000);
+    Key(SDLK_ESCAPE);
+    Frames(5);
+  }
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  MWin* mwin = game_->GetMWin();
+  ASSERT_TRUE(mwin->PopupIsOn());
+  EXPECT_STREQ(mwin->PopupGetState()->window->GetTitleText(), "Game Not Saved");
+  Screenshot("game_not_saved.png");
+  mwin->PopupTurnOffAndCallOkCB();
+  Frames(3);
+  EXPECT_FALSE(mwin->PopupIsOn());
+  EXPECT_FALSE(Button("Main", "ContinueGame")->IsEnabled()) << "the older save is not this game";
 }
 
 // The Display page's pictures option moves hands and plates at once: with

@@ -7,6 +7,7 @@
 #include "EngEncryption.h"
 #include "EngJson.h"
 #include "EngMemory.h"
+#include "EngMisc.h"
 #include "EngSettings.h"
 #include "EngTestFiles.h"
 #include "UserClass.h"
@@ -237,5 +238,19 @@ TEST_F(StatsPlayerFileTest, DamagedFileIsSetAsideAndANewOneStarts) {
   again.DeleteAll();
   EXPECT_FALSE(FileExistsAt(Users("Ann.sta")));
   EXPECT_TRUE(FileExistsAt(Users("Ann.sta.bad")));
+
+  // A second damaged file keeps the copy of the first; the player is told
+  // each time what happened and where the copy is.
+  WriteFileBytes(Users("Ann.sta"), "damaged again");
+  EXPECT_FALSE(stats.CheckFileOk());
+  EXPECT_EQ(ReadFileBytes(Users("Ann.sta.bad")), "damaged statistics");
+  EXPECT_EQ(ReadFileBytes(Users("Ann.sta.bad.2")), "damaged again");
+  char title[128], text[1024];
+  for (const char* copy : {"Ann.sta.bad", "Ann.sta.bad.2"}) {
+    ASSERT_TRUE(EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text))) << copy;
+    EXPECT_STREQ(title, "Statistics Damaged");
+    EXPECT_NE(std::string(text).find(Users(copy) + "\n"), std::string::npos) << text;
+  }
+  EXPECT_FALSE(EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text)));
   UserClassSetGameUser(nullptr, nullptr, nullptr);
 }

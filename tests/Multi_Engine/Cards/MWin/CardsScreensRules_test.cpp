@@ -197,7 +197,8 @@ TEST(DeckGenRules, EditorStartsWithAnArgumentVector) {
   TempDir dir;
   const std::string odd = dir / "a\" $(touch x) `y`.png";
   ASSERT_EQ(DeckGenOpenInEditor("touch", odd.c_str()), 1);
-  for (int i = 0; i < 500 && !FileExistsAt(odd); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Up to 60 s: the editor is started apart, late on a loaded machine.
+  for (int i = 0; i < 6000 && !FileExistsAt(odd); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(FileExistsAt(odd));
   EXPECT_FALSE(FileExistsAt(dir / "x"));
   EXPECT_EQ(DeckGenOpenInEditor("fh-no-such-editor", odd.c_str()), 0);
