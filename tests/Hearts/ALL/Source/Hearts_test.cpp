@@ -114,8 +114,15 @@ class HeartsTable : public ::testing::Test {
       memset(&v->piles[p], 0, sizeof(v->piles[p]));
       v->pass[p].count = 0;
     }
-    memset(&v->pv, 0, sizeof(v->pv));
-    memset(&v->prev_pv, 0, sizeof(v->prev_pv));
+    // As the server clears them: no card is suit and rank -1, which the
+    // client's check of a state requires of every trick slot not yet played.
+    for (GameServerPlayingVars* pv : {&v->pv, &v->prev_pv}) {
+      memset(pv, 0, sizeof(*pv));
+      for (GameServerTrickRecord& t : pv->tricks) {
+        t.leader = t.winner = -1;
+        memset(t.cards, 0xFF, sizeof(t.cards));
+      }
+    }
     for (int p = 0; p < GS_MAX_PLAYERS; p++) {
       v->pv.players[p].suit = v->pv.players[p].rank = -1;
       v->pv.players[p].claim = -1;
