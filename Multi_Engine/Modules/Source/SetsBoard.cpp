@@ -89,6 +89,7 @@ int Sets::BackgroundSizeForQuality(int quality) { return quality >= 2 ? 1024 : (
 
 void Sets::BoardSetTableDimensions(int, float x, float y, float width, float depth, char centre_across,
                                    char centre_down) {
+  board_version_++;
   table_rect_[0] = centre_across ? x - width / 2 : x;
   table_rect_[1] = centre_down ? y - depth / 2 : y;
   table_rect_[2] = width;
@@ -98,6 +99,7 @@ void Sets::BoardSetTableDimensions(int, float x, float y, float width, float dep
 void Sets::BoardSetDimensionsToFillViewport(int) { DebugErrorAlt(__PRETTY_FUNCTION__, "Not implemented."); }
 
 char Sets::BoardSetupTableAndBackgroundTexturesQuality(int quality) {
+  board_version_++;
   quality_ = quality < 0 ? 0 : (quality > 2 ? 2 : quality);
   return 1;
 }
@@ -210,6 +212,7 @@ char Sets::BoardBuildBackgroundPicture(EngTga* picture) {
 }
 
 char Sets::BoardLoadTable() {
+  board_version_++;
   if (current_.table_type == 0) return 1;
   EngTga picture;
   if (!BoardBuildTablePicture(&picture)) return 0;
@@ -243,6 +246,7 @@ char Sets::BoardLoadTable() {
 }
 
 void Sets::BoardUpdateTablePosition() {
+  board_version_++;
   if (!table_mesh_ || !table_mesh_->IsCreated()) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No tex.");
     return;
@@ -276,6 +280,7 @@ void Sets::BoardUpdateTablePosition() {
 }
 
 char Sets::BoardLoadBackgroundTexture() {
+  board_version_++;
   if (current_.bg_type == 0) {
     if (background_texture_) background_texture_->Destroy();
     return 1;
@@ -313,6 +318,7 @@ void Sets::BoardRender() {
 }
 
 void Sets::BoardDestroyGraphics() {
+  board_version_++;
   delete table_mesh_;
   table_mesh_ = nullptr;
   delete table_texture_;
