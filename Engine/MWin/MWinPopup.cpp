@@ -687,7 +687,10 @@ char MWin::PopupTick() {
     popup_.auto_close_time = 0;
     return 0;
   }
-  if (eng_main_current_time < popup_.auto_close_time) return 0;
+  if (eng_main_current_time < popup_.auto_close_time) {
+    MWinSeamTickNeededBy(popup_.auto_close_time);
+    return 0;
+  }
   popup_.auto_close_time = 0;
   PopupTurnOff();
   return 1;

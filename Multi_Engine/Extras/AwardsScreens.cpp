@@ -1,5 +1,6 @@
 #include "AwardsScreens.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Awards.h"
@@ -8,6 +9,7 @@
 #include "EngDebug.h"
 #include "EngLayouts.h"
 #include "EngMainClock.h"
+#include "EngProgram.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinDesktop.h"
@@ -273,6 +275,8 @@ void AwardsCC::DrawMedals() {
 }
 
 void AwardsCC::TickCB() {
+  const EngInt8 was_fading = fade_state_;
+  const char was_view = view_;
   if (change_time_ == 0.0) change_time_ = eng_main_current_time + 6.0;
   if (eng_main_current_time >= change_time_) {
     change_time_ = 0.0;
@@ -292,9 +296,27 @@ void AwardsCC::TickCB() {
       fade_state_ = 0;
     }
   }
-  // The task texts fade as they are drawn (TextColour): every step of the
-  // fade asks for its frame.
-  if (fade_state_ != 0 && mwin_) mwin_->RenderNeeded();
+  // The task texts fade as they are drawn (TextColour). The fade steps every
+  // frame; a frame is drawn for each step of its texts' alpha, the change of
+  // view and the end, and between fades the loop rests until the next change.
+  if (fade_state_ != 0) {
+    EngMainTickNeededBy(eng_main_current_time);
+  } else {
+    EngMainTickNeededBy(change_time_ ? change_time_ : eng_main_current_time + 6.0);
+  }
+  const int level = FadeLevel();
+  if (level != drawn_level_ || view_ != was_view || (was_fading && !fade_state_)) {
+    drawn_level_ = level;
+    if (mwin_) mwin_->RenderNeeded();
+  }
+}
+
+// The step of the fade the task texts show: their alpha (0.7 or 0.3 at full
+// fade, TextColour) in steps of kFadeTextAlphaStep, a step reached when the
+// alpha has fully moved into it (the top one only at the end of a fade).
+int AwardsCC::FadeLevel() const {
+  const float text_alpha = view_ == 0 ? 0.7f : 0.3f;
+  return static_cast<int>(floorf(fade_alpha_ * text_alpha / kFadeTextAlphaStep + 0.001f));
 }
 
 void AwardsCC::RenderCB(MWinRenderStage) {}

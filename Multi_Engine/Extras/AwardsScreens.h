@@ -62,6 +62,12 @@ class AwardsCC final : public AwardsCollectionController {
   EngInt8 GetFadeState() const { return fade_state_; }
   float GetFadeAlpha() const { return fade_alpha_; }
   double GetChangeTime() const { return change_time_; }
+  // While the task column fades a frame is drawn each time its text's alpha
+  // has moved by this much (seven frames a second for the next-goal texts at
+  // 0.7, three for the completed texts at 0.3): steps a player does not see
+  // as jumps, without drawing the whole screen at the full rate.
+  static constexpr float kFadeTextAlphaStep = 0.1f;
+  int FadeLevel() const;  // the step the texts show now
   Awards* GetAwards() const { return awards_; }
   char IsTransferShown() const { return transfer_shown_; }
 
@@ -75,6 +81,7 @@ class AwardsCC final : public AwardsCollectionController {
   double change_time_ = 0.0;  // 0: not set
   EngInt8 fade_state_ = 0;    // 1 fading in, 0 steady, -1 fading out
   float fade_alpha_ = 1.0f;
+  int drawn_level_ = 7;  // the fade step of the last frame asked for (FadeLevel)
   char transfer_shown_ = 0;
   ColourRGBA colour_;
   Vector2d scale_;

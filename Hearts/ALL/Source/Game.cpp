@@ -129,6 +129,7 @@ char Game::CreateGraphics() {
 
 void Game::DestroyGraphics() {
   DestroyAroundTableGraphics();
+  menu_bg_cache_.Release();
   if (menu_bg_) menu_bg_->DestroyGraphics();
   menu_background_ok_ = 0;
   if (own_screens_) own_screens_->DestroyGraphics();
@@ -337,6 +338,10 @@ char Game::Tick() {
     memcpy(&drawn_state_, hearts_->GetState(), sizeof(drawn_state_));
     if (program_) program_->RenderNeeded();
   }
+  // The table's own steps (computer players, the ends of tricks) run on
+  // timers of their own: the loop ticks every frame unless the table only
+  // waits for the local player.
+  if (program_ && !TableWaitsForLocalPlayer()) program_->TickNeededBy(eng_main_current_time);
   SleepIfNoMovement();
   return 1;
 }
@@ -360,9 +365,22 @@ void Game::Render() {
 
 void Game::RenderMenuBg() {
   if (!menu_background_ok_ || !eng_main_device) return;
+  // A picture at rest is drawn once and copied onto the following frames
+  // until it moves or changes.
+  struct {
+    const EngPicture* picture;
+    EngUInt32 changes;
+  } key;
+  memset(&key, 0, sizeof(key));
+  key.picture = menu_bg_.get();
+  key.changes = menu_bg_->GetChangeCount();
+  if (menu_bg_cache_.DrawIfCurrent(&key, sizeof(key))) return;
+  const char keep = menu_bg_cache_.BeginCapture();
+  if (keep) eng_main_device->ClearScreen();
   const char switched = eng_main_device->PrepareFor2DIfNeeded(1);
   menu_bg_->Draw();
   if (switched) eng_main_device->RestoreAfter2D();
+  if (keep) menu_bg_cache_.EndCapture();
 }
 
 void Game::RenderGame(char board_only) {
