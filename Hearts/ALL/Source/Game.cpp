@@ -101,7 +101,9 @@ void Game::InitVars() { stage_ = GAME_STAGE_NO_DEVICE; }
 
 char Game::CreateGraphics() {
   hearts_->SetFont(GetFont());
-  if (!hearts_->CreateGraphics()) return 0;
+  // The toolkit and the menus' background come before the table's pictures:
+  // making the deck's pictures on a first start shows its progress in a
+  // notice over them.
   if (!mwin_ready_) {
     // The toolkit's look once: the game's texture buttons, its font "Main"
     // (the program's) and its settings; Startup makes the graphics.
@@ -114,7 +116,6 @@ char Game::CreateGraphics() {
   } else {
     mwin_->CreateGraphicsObjects();
   }
-  own_screens_->CreateGraphics();
   // The menus' background: "MenuBg.ttx" drawn over the whole 640 x 480 screen.
   menu_background_ok_ = 0;
   if (!menu_bg_) menu_bg_.reset(new EngPicture());
@@ -124,7 +125,17 @@ char Game::CreateGraphics() {
       menu_background_ok_ = 1;
     }
   }
+  if (!hearts_->CreateGraphics()) return 0;
+  own_screens_->CreateGraphics();
   return CreateAroundTableGraphics();
+}
+
+void Game::CardPicturesProgress(int done, int total, void* game) {
+  Game* g = static_cast<Game*>(game);
+  if (!g || !g->mwin_ || !g->mwin_ready_) return;
+  g->mwin_->PopupNoticeProgress(EngLanguagesGetString("Decks_GenDeckMessage"), done, total);
+  // The last frame (100 %) stays on the screen while the pictures load.
+  if (done >= total) g->mwin_->PopupNoticeProgressEnd();
 }
 
 void Game::DestroyGraphics() {

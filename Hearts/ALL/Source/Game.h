@@ -175,6 +175,16 @@ class Game : public HeartsTableHost {
   // plates and piles placed for them.
   void PicturesOptionChanged();
 
+  // Shows how far the making of the deck's pictures has come (a notice with
+  // the percentage, drawn at once: it blocks the main loop); the table's card
+  // loader calls it.
+  static void CardPicturesProgress(int done, int total, void* game);
+
+  // Whether the table only waits for the local player (a card to play, cards
+  // to pass, a click after the hand): nothing moves and nothing runs on a
+  // timer, so the main loop may rest until input comes.
+  char TableWaitsForLocalPlayer();
+
  private:
   char name_[16];
   int number_;
@@ -202,10 +212,6 @@ class Game : public HeartsTableHost {
   void CreateAroundTable();
   void DestroyAroundTable();
   void TickAroundTable();
-  // Whether the table only waits for the local player (a card to play, cards
-  // to pass, a click after the hand): nothing moves and nothing runs on a
-  // timer, so the main loop may rest until input comes.
-  char TableWaitsForLocalPlayer();
   char CreateAroundTableGraphics();
   void DestroyAroundTableGraphics();
   void RenderAroundTable();

@@ -191,6 +191,7 @@ class Hearts : public GameTableLink {
   // drawn once and copied onto the following frames until the board set,
   // the camera, the lights or the window change.
   void RenderBoard();
+  const EngScreenCache* GetBoardCache() const { return &board_cache_; }
   // Only the table of the current board set through the current view, with
   // the scene lighting off for the call (the board screens' previews).
   void RenderBoardOnly();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "CardsDeckChoice.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngFont.h"
@@ -85,7 +86,10 @@ char Hearts::CreateGraphics() {
 HeartsDeck* Hearts::UseCardDeckOfPlayer(char reload) {
   Game* game = dynamic_cast<Game*>(host_);
   if (!game) return nullptr;
-  if (!card_deck_) card_deck_.reset(new HeartsDeck(game));
+  if (!card_deck_) {
+    card_deck_.reset(new HeartsDeck(game));
+    card_deck_->GetLoader()->SetGenerateProgress(Game::CardPicturesProgress, game);
+  }
   // The player's record lives as long as the game's player object; a player
   // who is not loaded has an empty one, so the defaults are used then.
   UserClass* user = UserFromGameIfAny(game);
