@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 
 #include "EngMainClock.h"
+#include "EngPlatform_MAC.h"
 #include "EngProgram.h"
 #include "EngSDL_MAC.h"
 #include "EngWindow.h"
@@ -18,14 +19,42 @@
 #include "HeartsScreens.h"
 #include "MWin.h"
 #include "MWinButton.h"
+#include "MainScreen.h"
 #include "Program.h"
 #include "StartupSettingsSeed.h"
+#include "UserNew.h"
+#include "UserScreens.h"
 
 double HeartsProgramWindow::clock_ = 50.0;
+int HeartsProgramWindow::swaps_ = 0;
+std::function<void()> HeartsProgramWindow::on_swap_;
 
 namespace {
 double TestTime(void*) { return HeartsProgramWindow::clock_; }
+
+EngPlatform clock_platform;
+bool clock_platform_on = false;
+void ClockSwap(EngDeviceGL* device) {
+  HeartsProgramWindow::swaps_++;
+  if (HeartsProgramWindow::on_swap_) HeartsProgramWindow::on_swap_();
+  EngPlatformGetSDL()->gl_swap_buffers(device);
+}
+void ClockSleep(int microseconds) { HeartsProgramWindow::clock_ += microseconds * 1e-6; }
+char ClockWait(double seconds) {
+  HeartsProgramWindow::clock_ += seconds > 0 ? seconds : 0.001;
+  return 0;
+}
 }  // namespace
+
+void HeartsProgramWindow::UseClockPlatform() {
+  clock_platform = *EngPlatformGetSDL();
+  clock_platform.gl_swap_buffers = ClockSwap;
+  clock_platform.sleep_microseconds = ClockSleep;
+  clock_platform.wait_for_event = ClockWait;
+  EngPlatformSet(&clock_platform);
+  clock_platform_on = true;
+  swaps_ = 0;
+}
 
 std::string HeartsProgramWindow::ScreenshotDir() {
   char exe[4096];
@@ -59,6 +88,17 @@ void HeartsProgramWindow::SetUp() {
 void HeartsProgramWindow::TearDown() {
   EngMainExit(1);
   EngMainSetTimeSource(nullptr, nullptr);
+  if (clock_platform_on) EngPlatformSet(nullptr);
+  clock_platform_on = false;
+  on_swap_ = nullptr;
+}
+
+void HeartsProgramWindow::NewPlayerAtTheTable(const char* name) {
+  UserNewCC* user_new = Screens()->GetUserScreens()->GetUserNewCC();
+  user_new->SetName(name);
+  ASSERT_EQ(user_new->ContinueCB(0), 1);
+  ASSERT_EQ(Screens()->GetCurrentScreen(), MAIN_SCREEN_ID);
+  Screens()->GetMainCC()->DoNewGameCB();
 }
 
 void HeartsProgramWindow::Frame(bool draw) {

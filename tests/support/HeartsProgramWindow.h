@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ class Program;
 class HeartsProgramWindow : public ::testing::Test {
  public:
   static double clock_;  // the engine clock of the test
+  static int swaps_;     // frames presented on the clock platform (UseClockPlatform)
+  static std::function<void()> on_swap_;
 
  protected:
   void SetUp() override;
@@ -50,6 +53,15 @@ class HeartsProgramWindow : public ::testing::Test {
   void ClickAt(float x, float y);
   // A click on the middle of a control of a screen's main window.
   void Press(const char* collection, const char* id);
+  // A new player of that name through the new player screen, then "New
+  // Game" on the main menu: the table.
+  void NewPlayerAtTheTable(const char* name);
+
+  // The platform with the main loop's waits moving the test clock instead
+  // of sleeping, and the frames counted at the buffer swap (swaps_, with
+  // on_swap_ run before each); TearDown puts the real one back. Called
+  // before SetUp, it counts the frames of the start too.
+  void UseClockPlatform();
 
   TempDir data_;
   Program* program_ = nullptr;

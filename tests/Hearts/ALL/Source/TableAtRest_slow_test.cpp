@@ -15,7 +15,6 @@
 
 #include "Cameras.h"
 #include "EngMainClock.h"
-#include "EngPlatform_MAC.h"
 #include "EngProgram.h"
 #include "EngScreenCache.h"
 #include "EngWindow.h"
@@ -34,61 +33,37 @@
 
 namespace {
 
-EngPlatform rest_platform;
-int swaps = 0;
-bool starting = false;
 std::vector<unsigned char> progress_frame;  // the first frame drawn while the program started
 
-void CountingSwap(EngDeviceGL* device) {
-  swaps++;
-  if (starting && progress_frame.empty()) {
-    const int w = eng_main_window_width, h = eng_main_window_height;
-    std::vector<unsigned char> raw(static_cast<size_t>(w) * h * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-    progress_frame.resize(raw.size());
-    for (int y = 0; y < h; y++) {
-      memcpy(&progress_frame[static_cast<size_t>(y) * w * 4], &raw[static_cast<size_t>(h - 1 - y) * w * 4],
-             static_cast<size_t>(w) * 4);
-    }
-    for (size_t i = 3; i < progress_frame.size(); i += 4) progress_frame[i] = 255;
+// Keeps the frame about to be presented, the first time.
+void KeepFirstFrame() {
+  if (!progress_frame.empty()) return;
+  const int w = eng_main_window_width, h = eng_main_window_height;
+  std::vector<unsigned char> raw(static_cast<size_t>(w) * h * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  progress_frame.resize(raw.size());
+  for (int y = 0; y < h; y++) {
+    memcpy(&progress_frame[static_cast<size_t>(y) * w * 4], &raw[static_cast<size_t>(h - 1 - y) * w * 4],
+           static_cast<size_t>(w) * 4);
   }
-  EngPlatformGetSDL()->gl_swap_buffers(device);
-}
-void ClockSleep(int microseconds) { HeartsProgramWindow::clock_ += microseconds * 1e-6; }
-char ClockWait(double seconds) {
-  HeartsProgramWindow::clock_ += seconds > 0 ? seconds : 0.001;
-  return 0;
+  for (size_t i = 3; i < progress_frame.size(); i += 4) progress_frame[i] = 255;
 }
 
 class ProgramAtRest : public HeartsProgramWindow {
  protected:
   void SetUp() override {
-    rest_platform = *EngPlatformGetSDL();
-    rest_platform.gl_swap_buffers = CountingSwap;
-    rest_platform.sleep_microseconds = ClockSleep;
-    rest_platform.wait_for_event = ClockWait;
-    EngPlatformSet(&rest_platform);
-    swaps = 0;
+    // Frames of the start counted too, the first one kept.
+    UseClockPlatform();
     progress_frame.clear();
-    starting = true;
+    on_swap_ = KeepFirstFrame;
     HeartsProgramWindow::SetUp();
-    starting = false;
-    start_swaps_ = swaps;
+    on_swap_ = nullptr;
+    start_swaps_ = swaps_;
   }
-  void TearDown() override {
-    HeartsProgramWindow::TearDown();
-    EngPlatformSet(nullptr);
-  }
-  // A new player, then "New Game" on the main menu.
   void ReachTable() {
-    HeartsScreens* screens = static_cast<HeartsScreens*>(game_->GetScreens());
-    UserNewCC* user_new = screens->GetUserScreens()->GetUserNewCC();
-    user_new->SetName("Rester");
-    ASSERT_EQ(user_new->ContinueCB(0), 1);
-    ASSERT_EQ(screens->GetCurrentScreen(), MAIN_SCREEN_ID);
-    screens->GetMainCC()->DoNewGameCB();
+    NewPlayerAtTheTable("Rester");
     Frames(3);
     ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
   }
@@ -96,13 +71,13 @@ class ProgramAtRest : public HeartsProgramWindow {
   // each) and the frames it drew.
   void RunLoop(double seconds, int* ticks, int* drawn) {
     *ticks = 0;
-    const int before = swaps;
+    const int before = swaps_;
     const double end = clock_ + seconds;
     while (clock_ < end) {
       ASSERT_EQ(program_->DoConstantFrameRateTick(), 1);
       (*ticks)++;
     }
-    *drawn = swaps - before;
+    *drawn = swaps_ - before;
   }
   int start_swaps_ = 0;
 };

@@ -59,11 +59,7 @@ class TableCardsBatch : public HeartsProgramWindow {
 };
 
 TEST_F(TableCardsBatch, BatchDrawsTheSamePictureAsCardByCard) {
-  HeartsScreens* screens = static_cast<HeartsScreens*>(game_->GetScreens());
-  UserNewCC* user_new = screens->GetUserScreens()->GetUserNewCC();
-  user_new->SetName("Tester");
-  ASSERT_EQ(user_new->ContinueCB(0), 1);
-  screens->GetMainCC()->DoNewGameCB();
+  NewPlayerAtTheTable("Tester");
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
   Hearts* hearts = game_->GetHearts();
   HeartsPile* hand = hearts->GetPile(0, HEARTS_HAND);
