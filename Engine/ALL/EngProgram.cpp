@@ -364,14 +364,15 @@ char EngProgram::WaitForFrameEnd(double frame_end, int* steps) {
     CheckStopSignal();
     if (exiting_ || (immediate_response_ && input_arrived_)) break;
     const double now = eng_main_current_time;
-    const double end = MayRest(now) ? RestEnd(frame_end) : frame_end;
+    const char resting = MayRest(now);
+    const double end = resting ? RestEnd(frame_end) : frame_end;
     if (now >= end) break;
     double wait = end - now;
     if (wait > kRestStretchSeconds) wait = kRestStretchSeconds;
     platform->wait_for_event(wait);
     EngMainUpdateCurrentTime();
     (*steps)++;
-    if (eng_main_current_time > frame_end) rested = 1;
+    if (resting && end > frame_end && eng_main_current_time > frame_end) rested = 1;
     if (immediate_response_) GetEvents();
   }
   return rested;
