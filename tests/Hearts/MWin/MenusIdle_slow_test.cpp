@@ -88,13 +88,13 @@ TEST_F(MenusIdle, RestingMenusWaitWhileTheirAnimationsAndCaretStillDraw) {
     EXPECT_LE(DrawnAtRest(), 2) << menu.name;
   }
   // The awards screen turns its task column to the other view every 6 s,
-  // fading out and in over a second each: a frame for each step of 0.1 of
-  // its texts' alpha (0.7 and 0.3), not every frame of the fade.
+  // fading out and in over a second each: a frame for each step of 0.14 of
+  // its texts' alpha (0.7 and 0.3: 5 and 2 steps), not every frame of the fade.
   Screens()->GotoScreen(AWARDS_SCREEN_ID, nullptr);
   ASSERT_EQ(Screens()->GetCurrentScreen(), AWARDS_SCREEN_ID);
   const int awards = DrawnOver(9.0);
-  EXPECT_GE(awards, 10) << "the awards' fade";
-  EXPECT_LE(awards, 16) << "the awards' fade at the steps its texts need";
+  EXPECT_GE(awards, 7) << "the awards' fade";
+  EXPECT_LE(awards, 12) << "the awards' fade at the steps its texts need";
 }
 
 }  // namespace
