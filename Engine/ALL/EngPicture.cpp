@@ -51,11 +51,13 @@ void EngPicture::FreeDescription() {
 }
 
 void EngPicture::Init() {
+  change_count_++;
   FreeDescription();
   draw_area = Dimension{0.0f, 0.0f, 640.0f, 480.0f};
 }
 
 void EngPicture::Destroy() {
+  change_count_++;
   DestroyGraphics();
   FreeDescription();
   SetPath(nullptr);
@@ -72,16 +74,26 @@ char EngPicture::SetPath(const ENG_CHAR* path) {
   return 1;
 }
 
-void EngPicture::SetDrawArea(float x, float y, float width, float height) { draw_area = Dimension{x, y, width, height}; }
+void EngPicture::SetDrawArea(float x, float y, float width, float height) {
+  const Dimension area = {x, y, width, height};
+  SetDrawArea(&area);
+}
 
 void EngPicture::SetDrawArea(const Dimension* area) {
-  if (area) draw_area = *area;
+  if (!area) return;
+  if (memcmp(area, &draw_area, sizeof(draw_area)) != 0) change_count_++;
+  draw_area = *area;
 }
 
 // ---------------------------------------------------------------------------
 // Accessors
 
 EngPictureSet* EngPicture::GetSet(eint set) {
+  change_count_++;
+  return FindSet(set);
+}
+
+EngPictureSet* EngPicture::FindSet(eint set) {
   if (set < 0 || set >= GetNumSets()) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid set num %d (%d)", set, GetNumSets());
     return nullptr;
@@ -119,11 +131,12 @@ EngPictureStageVars* EngPicture::GetStageVars(eint set, eint stage) {
 }
 
 eint EngPicture::GetNumStages(eint set) {
-  EngPictureSet* s = GetSet(set);
+  EngPictureSet* s = FindSet(set);
   return s ? static_cast<eint>(s->stages.size()) : 0;
 }
 
 EngPictureTexture* EngPicture::GetTexture(eint tex) {
+  change_count_++;
   if (!textures) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No textures");
     return nullptr;
@@ -136,6 +149,7 @@ EngPictureTexture* EngPicture::GetTexture(eint tex) {
 }
 
 EngPictureSetVars* EngPicture::GetSetVars(eint set) {
+  change_count_++;
   if (set < 0 || set >= GetNumSets()) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid set num %d (%d)", set, GetNumSets());
     return nullptr;
@@ -151,6 +165,7 @@ void EngPicture::SetCurrentStageInSet(eint set, eint stage) {
   EngPictureSetVars& v = sets[static_cast<size_t>(set)].vars;
   v.cur_stage = stage;
   v.start_time = eng_main_current_time;
+  change_count_++;
 }
 
 void EngPicture::DrawRandomPosition(EngPictureStage* st) {
@@ -161,6 +176,7 @@ void EngPicture::DrawRandomPosition(EngPictureStage* st) {
 }
 
 void EngPicture::ResetStageVars(EngPictureStage* st) {
+  change_count_++;
   if (!st) {
     DebugStandardError(__PRETTY_FUNCTION__, BAPA);
     return;
@@ -190,6 +206,7 @@ void EngPicture::ResetStageVars(EngPictureStage* st) {
 }
 
 void EngPicture::ResetTextureCoordinates(eint set, eint stage) {
+  change_count_++;
   EngPictureStage* st = GetStage(set, stage);
   if (!st) return;
   if (st->tc_default) {
@@ -200,6 +217,7 @@ void EngPicture::ResetTextureCoordinates(eint set, eint stage) {
 }
 
 void EngPicture::DebugSetSkipLongTimes(eint set, char skip) {
+  change_count_++;
   for (eint n = 0; n < GetNumSets(); ++n) {
     if (set != -1 && n != set) continue;
     EngPictureSet& s = sets[static_cast<size_t>(n)];
@@ -356,6 +374,7 @@ char EngPicture::Tick(float frames) {
   }
   // A picture at rest is not redrawn by the idle main loop; one that moves
   // asks for its frames.
+  if (moved) change_count_++;
   if (moved && eng_main_program) eng_main_program->RenderNeeded();
   return moved;
 }
@@ -571,6 +590,7 @@ static bool NameWantsAlpha(const char* name) {
 }
 
 char EngPicture::CreateGraphics() {
+  change_count_++;
   if (num_textures == 0) return 1;
   if (!textures) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No textures");
@@ -625,6 +645,7 @@ char EngPicture::CreateGraphics() {
 }
 
 void EngPicture::DestroyGraphics() {
+  change_count_++;
   if (!graphics_created) return;
   for (eint i = 0; textures && i < num_textures; ++i) {
     if (textures[i].texture) {
@@ -644,7 +665,7 @@ void EngPicture::DrawWithAlpha(float factor) {
 
 void EngPicture::DrawSet(eint set, float factor) {
   if (!eng_main_device) return;
-  EngPictureSet* s = GetSet(set);
+  EngPictureSet* s = FindSet(set);
   if (!s) return;
   if (s->vars.cur_stage < 0 || s->vars.cur_stage >= static_cast<eint>(s->stages.size())) return;
   EngPictureStage& cur = s->stages[static_cast<size_t>(s->vars.cur_stage)];

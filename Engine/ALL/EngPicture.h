@@ -153,8 +153,15 @@ class EngPicture {
   // applied): level x throb x fades. Also used by drawing.
   float GetStageAlpha(eint set, float factor);
 
+  // Counts the changes of what the picture draws: a move found by Tick, a new
+  // draw area, loading, the graphics made or freed, and every hand-out of a
+  // set, stage or texture for writing. A copy of the drawn picture is good
+  // while the count holds.
+  EngUInt32 GetChangeCount() const { return change_count_; }
+
  private:
   void FreeDescription();
+  EngPictureSet* FindSet(eint set);  // GetSet without counting a change
   char AppendTexture(const ENG_CHAR* path, const ENG_CHAR* filename);
   void InitStage(EngPictureStage* stage);
   void NewSet(EngPictureSet* set, const ENG_CHAR* name, eint index, const char* default_format);
@@ -169,4 +176,5 @@ class EngPicture {
   eint num_textures;
   std::vector<EngPictureSet> sets;
   Dimension draw_area;
+  EngUInt32 change_count_ = 0;
 };

@@ -18,6 +18,7 @@
 #include "EngWindow.h"
 #include "EngPlatform_MAC.h"
 #include "EngPower_MAC.h"
+#include "EngSound.h"
 
 EngProgram* eng_main_program = nullptr;
 EngDeviceType eng_main_device_type = 1;
@@ -69,6 +70,10 @@ float EngInputParmToFloat(EngInt32 parm) {
   float value;
   memcpy(&value, &parm, sizeof(value));
   return value;
+}
+
+void EngMainTickNeededBy(double time) {
+  if (eng_main_program) eng_main_program->TickNeededBy(time);
 }
 
 char EngMainStopRequestedBySignal() { return stop_signal ? 1 : 0; }
@@ -333,22 +338,46 @@ char EngProgram::FrameWanted(double now) {
   return now - last_render_time_ >= idle_redraw_seconds_;
 }
 
-// The frame wait of an idle frame: sleeps in the platform's event wait until
-// the frame's time is up or an event arrives (which is then pumped), instead
-// of waking every millisecond.
-void EngProgram::WaitForFrameEnd(double target, int* steps) {
+// Whether the loop may rest after this frame: nothing asked for the next
+// frame, the second of full-rate frames after the last request is over, and
+// input is looked at during the wait (it ends the rest).
+char EngProgram::MayRest(double now) const {
+  return immediate_response_ && !render_needed_ && !input_arrived_ && now - last_activity_time_ >= kStillAfterSeconds;
+}
+
+// When a resting frame ends: at the next drawn frame (the idle redraw) or
+// the earliest timer, but not before the frame's own end.
+double EngProgram::RestEnd(double frame_end) const {
+  double end = last_render_time_ + idle_redraw_seconds_;
+  if (tick_needed_by_ < end) end = tick_needed_by_;
+  return end > frame_end ? end : frame_end;
+}
+
+// The frame wait while idle frames are on: sleeps in the platform's event
+// wait, in stretches of at most kRestStretchSeconds, until the frame's end,
+// or while the loop may rest until the rest is over (RestEnd); events are
+// pumped after each stretch, and input, a request for a frame or an earlier
+// timer asked for by an event end a rest at once. Answers 1 when it rested
+// past the frame's end.
+char EngProgram::WaitForFrameEnd(double frame_end, int* steps) {
   const EngPlatform* platform = EngPlatformGet();
-  while (!exiting_ && eng_main_current_time < target) {
+  char rested = 0;
+  for (;;) {
     CheckStopSignal();
-    if (exiting_) break;
-    const char event = platform->wait_for_event(target - eng_main_current_time);
+    if (exiting_ || (immediate_response_ && input_arrived_)) break;
+    const double now = eng_main_current_time;
+    const char resting = MayRest(now);
+    const double end = resting ? RestEnd(frame_end) : frame_end;
+    if (now >= end) break;
+    double wait = end - now;
+    if (wait > kRestStretchSeconds) wait = kRestStretchSeconds;
+    platform->wait_for_event(wait);
     EngMainUpdateCurrentTime();
     (*steps)++;
-    if (event) {
-      GetEvents();
-      if (immediate_response_ && input_arrived_) break;
-    }
+    if (resting && end > frame_end && eng_main_current_time > frame_end) rested = 1;
+    if (immediate_response_) GetEvents();
   }
+  return rested;
 }
 
 void EngProgram::ComputerSleeping(char sleeping) {
@@ -397,6 +426,7 @@ void EngProgram::DoTick() {
   if (!DoMinimizedSleep(1, 0) && eng_main_device && eng_main_device->IsReady()) {
     TickCB();
     if (after_tick_func) after_tick_func();
+    EngSoundPauseWhenQuiet();
   }
   // The tick has read the key table: quick taps held for it are released.
   EngKeyTableTickDone();
@@ -413,6 +443,7 @@ void EngProgram::DoRender2() {
 char EngProgram::DoConstantFrameRateTick() {
   double t0 = EngMainUpdateCurrentTime();
   float rate = constant_frame_rate_;
+  tick_needed_by_ = 1.0e300;
   GetEvents();
   if (!exiting_ && eng_main_program) {
     DoTick();
@@ -440,7 +471,8 @@ char EngProgram::DoConstantFrameRateTick() {
   EngMainUpdateCurrentTime();
   int steps = 0;
   const EngPlatform* platform = EngPlatformGet();
-  if (idle_ && platform->wait_for_event && min_sleep_amount_ <= 0) WaitForFrameEnd(target, &steps);
+  char rested = 0;
+  if (idle_when_still_ && platform->wait_for_event && min_sleep_amount_ <= 0) rested = WaitForFrameEnd(target, &steps);
   for (;;) {
     if (immediate_response_ && input_arrived_) break;
     if (eng_main_current_time >= target && (min_sleep_amount_ <= 0 || steps >= min_sleep_amount_)) break;
@@ -472,7 +504,9 @@ char EngProgram::DoConstantFrameRateTick() {
     next_change_time_ = eng_main_current_time + 0.1;
   }
 
-  eng_main_frames_per_second = static_cast<float>(eng_main_current_time - t0);
+  // After a rest the next frame moves on from a still picture: it steps its
+  // animations by one frame's time, not by the length of the rest.
+  eng_main_frames_per_second = static_cast<float>(rested ? 1.0 / rate : eng_main_current_time - t0);
   if (eng_main_frames_per_second > 0.0f) eng_main_frame_rate = 1.0f / eng_main_frames_per_second;
   return 1;
 }

@@ -91,10 +91,24 @@ class EngProgram {
   // Idle frames: with this on, a frame is drawn only when something asked for
   // one (RenderNeeded, input, a window change) within the last second, when
   // RenderNeededOnce asked for the next one, or once per idle redraw time as a
-  // safety net; the other frames only tick, and their wait sleeps in the
-  // platform's event wait instead of 1 ms steps. Anything that moves without
-  // input calls RenderNeeded each frame it moves.
+  // safety net. Frames wait in the platform's event wait instead of 1 ms
+  // steps, and when nothing asks for the next frame the loop rests: it
+  // sleeps until the next drawn frame is due or a timer asks for a tick
+  // (TickNeededBy), whichever comes first, and wakes at once for input or a
+  // request for a frame. Anything that moves without input calls
+  // RenderNeeded each frame it moves.
   void ConstantFrameRateLoopIdleWhenNothingMoves(char on) { idle_when_still_ = on; }
+  // A timer's next moment (engine time): a resting loop ticks again by then.
+  // Asked on every tick (or event) while the timer runs; a frame's earliest
+  // request counts, and requests end with the frame that follows them. Time
+  // is given, not slept for: a timer checked against eng_main_current_time
+  // on each tick acts on the first tick at or after its moment.
+  void TickNeededBy(double time) {
+    if (time < tick_needed_by_) tick_needed_by_ = time;
+  }
+  // The longest stretch of a rest wait between two event passes (signals,
+  // the power notices and native dialogs are looked at between stretches).
+  static constexpr double kRestStretchSeconds = 0.5;
   // The longest time between drawn frames while nothing asks for one (the
   // safety net; 1 s unless set). Values of 0 or less are ignored.
   void ConstantFrameRateLoopSetIdleRedrawSeconds(double seconds);
@@ -159,8 +173,11 @@ class EngProgram {
   double last_activity_time_ = -1.0e9;  // the latest request for a frame
   double last_render_time_ = -1.0e9;
   double idle_redraw_seconds_ = 1.0;
+  double tick_needed_by_ = 1.0e300;  // the earliest TickNeededBy of this frame
   char FrameWanted(double now);
-  void WaitForFrameEnd(double target, int* steps);
+  char MayRest(double now) const;
+  double RestEnd(double frame_end) const;
+  char WaitForFrameEnd(double frame_end, int* steps);
 };
 
 extern EngProgram* eng_main_program;
@@ -178,6 +195,10 @@ char EngMainIsThisTheMainThread();
 char EngMainIsCurrentDeviceTypeGL();
 char EngMainIsCurrentDeviceTypeDX9();
 char EngMainIsCurrentDeviceTypeDX11();
+
+// A timer's next moment for the main loop (EngProgram::TickNeededBy), when a
+// program runs; for modules that reach the program only through the globals.
+void EngMainTickNeededBy(double time);
 
 // SIGINT and SIGTERM only set a flag (from EngProgram::Init on, before
 // InitCB); the main loop sees it at its next event pass and ends in order, and

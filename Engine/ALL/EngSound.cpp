@@ -56,6 +56,12 @@ void EngSoundExit() {
 }
 
 char EngSoundIsSetup() { return es_sound_system != ENG_SOUND_SYSTEM_NONE; }
+
+void EngSoundPauseWhenQuiet() {
+  if (es_sound_system == ENG_SOUND_SYSTEM_OPENAL) EngSoundPauseWhenQuiet_AL();
+}
+
+char EngSoundIsDevicePaused() { return es_sound_system == ENG_SOUND_SYSTEM_OPENAL ? EngSoundIsDevicePaused_AL() : 0; }
 void EngSoundOn() { es_sound_on = 0; }
 void EngSoundOff() { es_sound_on = 1; }
 void EngSoundEnable3dSound(char on) { es_3d_enabled = on; }

@@ -42,6 +42,13 @@ char EngSoundInit_AL(char enable_3d);  // alutInit; 0 with ALUT's reason when it
 void EngSoundExit_AL();
 char EngSoundIsSetup_AL();
 void EngSoundAlFixDeleteThenCreateProblem_AL();
+// Pauses the audio device once every sound started has ended (its mixer
+// then stops waking up); the next sound resumes it. The main loop calls it
+// after each tick; until the end it asks for a tick at the end.
+void EngSoundPauseWhenQuiet();
+char EngSoundIsDevicePaused();
+void EngSoundPauseWhenQuiet_AL();
+char EngSoundIsDevicePaused_AL();
 // Reads the OpenAL error: 1 when none; otherwise logs "AL Error : %s (%s)"
 // under the caller label when report is set and answers 0.
 char EngSoundErrorCheck_AL(const char* caller, const char* operation, char report);

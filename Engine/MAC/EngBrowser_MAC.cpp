@@ -15,6 +15,7 @@
 #include "EngMainClock.h"
 #include "EngMemory.h"
 #include "EngMisc.h"
+#include "EngProgram.h"
 #include "EngWindow.h"
 #include "SWinGtk_MAC.h"
 #include "TextFile.h"
@@ -276,6 +277,9 @@ char EngBrowser::ShowWindow_MAC() {
 
 void EngBrowser::Tick_MAC() {
   if (!vars_ || !on_) return;
+  // The page and its window are looked at every tenth of a second, also
+  // while the main loop rests.
+  EngMainTickNeededBy(eng_main_current_time + kTickSeconds);
   // Services what is pending, for at most a tenth of a second.
   const double end = Monotonic() + kTickSeconds;
   while (g_main_context_pending(nullptr) && Monotonic() < end)

@@ -224,6 +224,9 @@ void HandleWindowEvent(EngWindow* window, const SDL_WindowEvent& e) {
         if (e.data1 != eng_main_window_width || e.data2 != eng_main_window_height) {
           resize_pending = 1;
           resize_last_ticks = SDL_GetTicks();
+          // The new size is taken when the resizing settles, on a pump of a
+          // frame at the full rate.
+          if (program) program->RenderNeeded();
         }
       } else {
         // Full screen keeps the engine's size: the picture is scaled onto the

@@ -9,6 +9,7 @@
 #include "EngProgram.h"
 #include "EngSDL_MAC.h"
 #include "EngWindow.h"
+#include "SWinGtk_MAC.h"
 #include "TextFile.h"
 
 char EngSDLInitVideo() {
@@ -351,18 +352,27 @@ char EngSDLGLUseCurrentContext(EngDeviceGL* device);
 void EngSDLShowPopup(int type, const char* title, const char* text);
 
 namespace {
+// The longest event wait while a GTK window is shown.
+const int kGtkWaitMs = 10;
+
 void SDLSleepMicroseconds(int microseconds) { usleep(static_cast<useconds_t>(microseconds)); }
 
 // SDL's blocking wait on the display connection; the event stays queued for
-// the next pump.
+// the next pump. While a GTK window is shown, whose events SDL does not see,
+// the wait lasts at most a few milliseconds and answers 1 when GTK has
+// events, so that the next pump serves them.
 char SDLWaitForEvent(double seconds) {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) {
     SDLSleepMicroseconds(static_cast<int>(seconds * 1000000.0));
     return 0;
   }
+  const char gtk = SWinGtkAnyWindowShown();
+  if (gtk && SWinGtkEventsPending()) return 1;
   int ms = static_cast<int>(seconds * 1000.0 + 0.999);
   if (ms < 1) ms = 1;
-  return SDL_WaitEventTimeout(nullptr, ms) ? 1 : 0;
+  if (gtk && ms > kGtkWaitMs) ms = kGtkWaitMs;
+  if (SDL_WaitEventTimeout(nullptr, ms)) return 1;
+  return gtk && SWinGtkEventsPending() ? 1 : 0;
 }
 
 const EngPlatform sdl_platform = {SDLDoCreateWindow,      SDLDestroyWindow,         EngSDLRunEvents,

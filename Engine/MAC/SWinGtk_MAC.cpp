@@ -115,6 +115,17 @@ void SWinGtkProcessPendingEvents() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
+char SWinGtkEventsPending() { return gtk_ready && gtk_events_pending() ? 1 : 0; }
+
+char SWinGtkAnyWindowShown() {
+  if (!gtk_ready) return 0;
+  GList* windows = gtk_window_list_toplevels();
+  char shown = 0;
+  for (GList* w = windows; w && !shown; w = w->next) shown = gtk_widget_get_visible(GTK_WIDGET(w->data)) ? 1 : 0;
+  g_list_free(windows);
+  return shown;
+}
+
 SWinGtkDialog* SWinGtkCreateDialog(const char* title, int width, int height, SWinGtkButtonFunc func, void* owner) {
   if (!SWinGtkInit()) return nullptr;
   if (width <= 0 || height <= 0) {

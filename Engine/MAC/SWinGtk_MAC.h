@@ -20,6 +20,11 @@ enum { SWIN_GTK_ALIGN_LEFT = 0, SWIN_GTK_ALIGN_CENTRE = 1, SWIN_GTK_ALIGN_RIGHT 
 char SWinGtkInit();
 // Passes GTK's pending events on (the main loop's event pass calls it).
 void SWinGtkProcessPendingEvents();
+// 1 while a GTK window (a native dialog, an alert, the browser) is shown:
+// its events do not wake the SDL event wait, so the wait looks at GTK often.
+char SWinGtkAnyWindowShown();
+// 1 when GTK has events waiting.
+char SWinGtkEventsPending();
 
 // Makes the dialog (200 x 200 when a size is not positive) and begins its
 // modal session; null on failure (logged).

@@ -172,6 +172,13 @@ class MWin {
   // here; no events are pumped).
   char PopupNoticeForTime(const ENG_CHAR* title, const ENG_CHAR* msg, double seconds, char fade);
   char PopupNoticeShowItAndRemoveIt(const ENG_CHAR* title, const ENG_CHAR* msg);
+  // A notice of how far a piece of work that blocks the main loop has come:
+  // the message followed by the percentage done. Each call draws a frame at
+  // once, at most every kProgressFrameSeconds (the first and the last
+  // always); PopupNoticeProgressEnd takes the notice down.
+  char PopupNoticeProgress(const ENG_CHAR* msg, int done, int total);
+  void PopupNoticeProgressEnd();
+  static constexpr double kProgressFrameSeconds = 0.1;
   char PopupTurnOff();
   char PopupTurnOffAndCallOkCB();
   char PopupTurnOffAndCallCancelOrNoCB();

@@ -405,9 +405,16 @@ char MWinButton::ListTick() {
     return 0;
   }
   double now = eng_main_current_time;
-  if ((now - last_auto_scroll) * 1000.0 < l.auto_scroll_delay_ms) return 0;
+  const double next = last_auto_scroll + l.auto_scroll_delay_ms / 1000.0;
+  if (now < next) {
+    MWinSeamTickNeededBy(next);
+    return 0;
+  }
   last_auto_scroll = now;
-  if (now - l.open_time < 0.1) return 0;
+  if (now - l.open_time < 0.1) {
+    MWinSeamTickNeededBy(l.open_time + 0.1);
+    return 0;
+  }
   l.auto_scroll_delay_ms -= 70;
   if (l.auto_scroll_delay_ms < 5) l.auto_scroll_delay_ms = 5;
   l.scroll_offset += dir;

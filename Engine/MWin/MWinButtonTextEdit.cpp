@@ -341,6 +341,7 @@ char MWinButton::TextEditTick() {
       TextEditUpdateCursor();
       last_blink_time = eng_main_current_time;
     }
+    MWinSeamTickNeededBy(last_blink_time + 0.3);
     return 1;
   }
   if (text_edit_.blink_phase) {

@@ -80,6 +80,8 @@ void MWinPopupExtraCallback(void* mwin) { CloseAndCall(mwin, 3); }
 void MWin::PopupInit() {
   popup_collection_ = nullptr;
   popup_.on = 0;
+  popup_.progress_collection = nullptr;
+  popup_.progress_drawn = 0.0;
   popup_.saved_pointer_activation = -1;
   popup_.menu_flag = -1;
   MWinCopyID(popup_.back_texbut, MWIN_TEXBUT_DEFAULT);
@@ -656,6 +658,7 @@ char MWin::PopupTurnOff() {
   if (popup_.saved_pointer_activation == -1) popup_.saved_pointer_activation = settings_.activate_collection_under_mouse;
   PopupCloseCollection();
   popup_.callback = nullptr;
+  popup_.progress_collection = nullptr;
   return 1;
 }
 
@@ -687,7 +690,10 @@ char MWin::PopupTick() {
     popup_.auto_close_time = 0;
     return 0;
   }
-  if (eng_main_current_time < popup_.auto_close_time) return 0;
+  if (eng_main_current_time < popup_.auto_close_time) {
+    MWinSeamTickNeededBy(popup_.auto_close_time);
+    return 0;
+  }
   popup_.auto_close_time = 0;
   PopupTurnOff();
   return 1;
@@ -718,6 +724,34 @@ char MWin::PopupNoticeShowItAndRemoveIt(const ENG_CHAR* title, const ENG_CHAR* m
   EngMiscRenderAndSwapBuffers(1, 0);
   PopupTurnOff();
   return 1;
+}
+
+char MWin::PopupNoticeProgress(const ENG_CHAR* msg, int done, int total) {
+  if (total <= 0) return 0;
+  const int percent = done <= 0 ? 0 : (done >= total ? 100 : static_cast<int>(100LL * done / total));
+  const double now = EngMainGetCurrentTimeWithoutUpdatingGlobalCurrentTime();
+  char text[512];
+  const char shown = popup_.on && popup_.msg && popup_collection_ && popup_.progress_collection == popup_collection_;
+  if (!shown) {
+    // Sized for the widest figure, then given the real one.
+    snprintf(text, sizeof(text), "%s 100%%", msg ? msg : "");
+    if (popup_.on) PopupTurnOff();
+    if (!PopupNotice(nullptr, text) || !popup_.msg) return 0;
+    popup_.progress_collection = popup_collection_;
+  } else if (done < total && now - popup_.progress_drawn < kProgressFrameSeconds) {
+    return 1;
+  }
+  snprintf(text, sizeof(text), "%s %d%%", msg ? msg : "", percent);
+  popup_.msg->SetText(text);
+  popup_.progress_drawn = now;
+  // The work blocks the main loop: the frame is drawn here.
+  EngMiscRenderAndSwapBuffers(1, 0);
+  return 1;
+}
+
+void MWin::PopupNoticeProgressEnd() {
+  if (popup_.on && popup_collection_ && popup_.progress_collection == popup_collection_) PopupTurnOff();
+  popup_.progress_collection = nullptr;
 }
 
 char MWin::PopupNoticeForTime(const ENG_CHAR* title, const ENG_CHAR* msg, double seconds, char fade) {

@@ -36,6 +36,8 @@ struct MWinPopupState {
   signed char next_colours;  // 1 good, -1 error, 0 ordinary
   char next_no_dim;
   double auto_close_time;
+  MWinCollection* progress_collection;  // the popup PopupNoticeProgress shows, while it is up
+  double progress_drawn;                // the clock time of its last frame
   MWinTextAlign title_align;
   char custom_texts[4][MWIN_POPUP_CUSTOM_TEXT_SIZE];  // OK, CANCEL, NO, EXTRA
   int mobile_type;

@@ -59,6 +59,8 @@ void MWinSeamRenderNeeded() {
   if (eng_main_program) eng_main_program->RenderNeededOnce();
 }
 
+void MWinSeamTickNeededBy(double time) { EngMainTickNeededBy(time); }
+
 char MWinSeamHasMainWindow() { return eng_main_window != nullptr; }
 
 void MWinSeamCloseProgram() { EngMiscCloseProgram(); }

@@ -51,6 +51,9 @@ void MWinSeamSetCursorPosRatioed(float x, float y);
 void MWinSeamWindowPosToRatioed(float wx, float wy, float* rx, float* ry);
 // Asks the main loop for one more frame.
 void MWinSeamRenderNeeded();
+// Asks a resting main loop to tick again by the engine time (a timer of the
+// toolkit: a caret's blink, a popup closing itself, a list scrolling).
+void MWinSeamTickNeededBy(double time);
 // Counts redraw requests (tests read it to see that a change asked for one).
 int MWinSeamGetRenderRequestCount();
 // 1 while a main window exists.

@@ -107,11 +107,13 @@ char CardsAtlas::Build(Cards* cards) {
     Release();
     return 0;
   }
-  // Filtered as the engine filters each card picture (mipmapped where the
-  // device can).
+  // Mipmapped where the device can, read from the one level nearest to a
+  // card's drawn size: a table's cards are drawn at a few fixed sizes, where
+  // blending two levels shows no difference a player could see and costs a
+  // software renderer twice the texel reads.
   if ((GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object) && texture_.BindTexture_GL()) {
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     texture_.UnbindTexture_GL();
   }
   generation_ = cards->GetTexturesGeneration();

@@ -140,6 +140,14 @@ int LoadCards::GenerateDeckIfNeeded(char dont_load_faces, char for_print, char c
   if (!cards_->DecksSetDeckTextureQuality(quality_, for_print)) return dont_load_faces ? 1 : 0;
   char changed = 1;
   if (check_colours) changed = cards_->DecksSetFourColourSetting(for_print ? 0 : IsFourColorDeckNeeded());
+  // The host hears of the generation's progress while it runs here.
+  struct ProgressFor {
+    Cards* cards;
+    ~ProgressFor() {
+      if (cards) cards->GenerateSetProgressCallback(nullptr, nullptr);
+    }
+  } progress_for = {progress_cb_ ? cards_ : nullptr};
+  if (progress_cb_) cards_->GenerateSetProgressCallback(progress_cb_, progress_context_);
   int r = cards_->DecksGenerateDeckIfNeeded(options_->deck_desktop, for_print, 0);
   if (r < 0) {
     if (options_->deck_desktop < cards_->DecksGetNumStandardDecks()) {

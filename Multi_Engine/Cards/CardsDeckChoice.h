@@ -63,6 +63,13 @@ class LoadCards {
   void DestroyGraphics();
   // -1 failure, 0 up to date, 1 generated.
   int GenerateDeckIfNeeded(char dont_load_faces, char for_print, char check_colours);
+  // Told how far a generation of the deck's pictures has come (pictures
+  // done of the total; the last call has done == total), so that the host
+  // can show it: generating blocks the main loop for a second or so.
+  void SetGenerateProgress(void (*cb)(int done, int total, void* context), void* context) {
+    progress_cb_ = cb;
+    progress_context_ = context;
+  }
   char IsFourColorDeckNeeded();
   char LoadCardFaces(int n);
   char LoadCardFace(EngUInt8 option, CardsSuit suit, CardsRank rank);
@@ -88,6 +95,8 @@ class LoadCards {
   DecksVars* vars_;
   int quality_;
   EngUInt8 option_byte_;
+  void (*progress_cb_)(int done, int total, void* context) = nullptr;
+  void* progress_context_ = nullptr;
 };
 
 void LoadCardsGetDefaultCardSizes(float* width, float* height, float* thickness);

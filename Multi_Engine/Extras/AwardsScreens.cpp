@@ -1,5 +1,7 @@
 #include "AwardsScreens.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Awards.h"
@@ -8,6 +10,7 @@
 #include "EngDebug.h"
 #include "EngLayouts.h"
 #include "EngMainClock.h"
+#include "EngProgram.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinDesktop.h"
@@ -23,7 +26,6 @@ const float awcc_locked_sizes[5] = {50, 50, 80, 40, 50};
 const ColourRGBA awcc_completed_title_text_col = {0.498f, 1, 0.498f, 1};
 const ColourRGBA awcc_locked_text_col = {0.4f, 0.4f, 0.4f, 1};
 const Vector2d awcc_desc_text_scale = {0.8f, 0.8f};
-const float kFramePeriod = 1.0f / 60.0f;
 
 int Layout() {
   int layout = EngLayoutsGetLayout(ENG_LAYOUT_CURRENT);
@@ -252,28 +254,70 @@ void AwardsCC::DrawMedals() {
 }
 
 void AwardsCC::TickCB() {
-  if (change_time_ == 0.0) change_time_ = eng_main_current_time + 6.0;
-  if (eng_main_current_time >= change_time_) {
-    change_time_ = 0.0;
+  const EngInt8 was_fading = fade_state_;
+  const char was_view = view_;
+  const double now = eng_main_current_time;
+  if (change_time_ == 0.0) change_time_ = now + 6.0;
+  if (now >= change_time_ && fade_state_ == 0) {
+    change_time_ = now + 6.0;  // the next change 6 s after this one began
     fade_state_ = -1;
+    fade_start_ = now;
   }
+  // Each half of the fade takes kFadeSeconds on the clock, however often
+  // the screen ticks.
+  const float part = static_cast<float>((now - fade_start_) / kFadeSeconds);
   if (fade_state_ == -1) {
-    fade_alpha_ -= kFramePeriod;
+    fade_alpha_ = 1.0f - part;
     if (fade_alpha_ <= 0.0f) {
       view_ = view_ ? 0 : 1;
       fade_state_ = 1;
       fade_alpha_ = 0.0f;
+      fade_start_ = now;
     }
   } else if (fade_state_ == 1) {
-    fade_alpha_ += kFramePeriod;
+    fade_alpha_ = part;
     if (fade_alpha_ >= 1.0f) {
       fade_alpha_ = 1.0f;
       fade_state_ = 0;
     }
   }
-  // The task texts fade as they are drawn (TextColour): every step of the
-  // fade asks for its frame.
-  if (fade_state_ != 0 && mwin_) mwin_->RenderNeeded();
+  // The task texts fade as they are drawn (TextColour): a frame is drawn for
+  // each step of their alpha, the change of view and the end, and the screen
+  // ticks only when the next of these is due; between fades the loop rests
+  // until the next change.
+  if (fade_state_ != 0) {
+    EngMainTickNeededBy(NextFadeTick());
+  } else {
+    EngMainTickNeededBy(change_time_ ? change_time_ : now + 6.0);
+  }
+  const int level = FadeLevel();
+  if (level != drawn_level_ || view_ != was_view || (was_fading && !fade_state_)) {
+    drawn_level_ = level;
+    if (mwin_) mwin_->RenderNeeded();
+  }
+}
+
+// The step of the fade the task texts show: their alpha (0.7 or 0.3 at full
+// fade, TextColour) in steps of kFadeTextAlphaStep, a step reached when the
+// alpha has fully moved into it (the top one only at the end of a fade).
+int AwardsCC::FadeLevel() const {
+  const float text_alpha = view_ == 0 ? 0.7f : 0.3f;
+  return static_cast<int>(floorf(fade_alpha_ * text_alpha / kFadeTextAlphaStep + 0.001f));
+}
+
+// When the fade reaches its next step (FadeLevel), the change of view or
+// its end; a millisecond late, so that the step has surely been reached.
+double AwardsCC::NextFadeTick() const {
+  const double text_alpha = view_ == 0 ? 0.7 : 0.3;
+  const int level = FadeLevel();
+  double alpha;  // the fade's alpha at its next step
+  if (fade_state_ < 0) {
+    alpha = level > 0 ? (level - 0.001) * kFadeTextAlphaStep / text_alpha : 0.0;
+  } else {
+    alpha = std::min(1.0, (level + 1 - 0.001) * kFadeTextAlphaStep / text_alpha);
+  }
+  const double part = fade_state_ < 0 ? 1.0 - alpha : alpha;
+  return fade_start_ + part * kFadeSeconds + 0.001;
 }
 
 void AwardsCC::RenderCB(MWinRenderStage) {}

@@ -62,6 +62,15 @@ class AwardsCC final : public AwardsCollectionController {
   EngInt8 GetFadeState() const { return fade_state_; }
   float GetFadeAlpha() const { return fade_alpha_; }
   double GetChangeTime() const { return change_time_; }
+  // While the task column fades a frame is drawn each time its text's alpha
+  // has moved by this much (five frames a second for the next-goal texts at
+  // 0.7, two for the completed texts at 0.3): small, dim texts whose fade
+  // reads as smooth, without drawing the whole screen at the full rate (a
+  // frame of this screen costs a software renderer about 20 ms).
+  static constexpr float kFadeTextAlphaStep = 0.14f;
+  int FadeLevel() const;  // the step the texts show now
+  double NextFadeTick() const;  // when the fade next needs a tick
+  static constexpr double kFadeSeconds = 1.0;  // each half of the fade (out, then in)
   Awards* GetAwards() const { return awards_; }
   char IsTransferShown() const { return transfer_shown_; }
 
@@ -75,6 +84,8 @@ class AwardsCC final : public AwardsCollectionController {
   double change_time_ = 0.0;  // 0: not set
   EngInt8 fade_state_ = 0;    // 1 fading in, 0 steady, -1 fading out
   float fade_alpha_ = 1.0f;
+  double fade_start_ = 0.0;  // when the current half of the fade began
+  int drawn_level_ = -1;  // the fade step of the last frame asked for (FadeLevel; -1 none yet)
   char transfer_shown_ = 0;
   ColourRGBA colour_;
   Vector2d scale_;

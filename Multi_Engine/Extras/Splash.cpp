@@ -323,6 +323,10 @@ char SplashTick() {
       if (over) {
         splash_fading = SPLASH_FADING_OUT;
         splash_stage_start = eng_main_current_time;
+      } else {
+        // The hold ends after 2 s, or when the wait callback says so (asked
+        // four times a second while the splash rests).
+        EngMainTickNeededBy(splash_wait_cb ? eng_main_current_time + 0.25 : splash_stage_start + 2.0);
       }
       break;
     }

@@ -8,6 +8,8 @@
 
 #include "EngDebug.h"
 #include "EngDevice.h"
+#include "EngMainClock.h"
+#include "EngProgram.h"
 #include "EngTexture.h"
 #include "MWin.h"
 #include "MWinButton.h"
@@ -256,6 +258,8 @@ void GetFileWin::Stop() {
 char GetFileWin::Tick() {
   if (!on_ || !browser_) return 0;
   UpdatePreview();
+  // A preview counts its frames ("Loading" is drawn before the decode).
+  if (browser_->GetPreviewState() != 0) EngMainTickNeededBy(eng_main_current_time);
   return browser_->Tick();
 }
 

@@ -146,6 +146,7 @@ void RecordingProgram::PostDestroyGraphicsObjectsCB() { Target(this).push_back("
 char RecordingProgram::TickCB() {
   Target(this).push_back("TickCB");
   the_fake.clock += tick_cost;
+  if (on_tick) on_tick(this);
   return 1;
 }
 void RecordingProgram::RenderCB() { Target(this).push_back("RenderCB"); }

@@ -62,6 +62,7 @@ class RecordingProgram : public EngProgram {
 
   // Extra seconds of the fake clock that each TickCB takes.
   double tick_cost = 0.0;
+  std::function<void(RecordingProgram*)> on_tick;  // run at the end of each TickCB
   char init_result = 1;
   struct Input {
     int type;

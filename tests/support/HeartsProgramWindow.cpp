@@ -10,6 +10,7 @@
 
 #include "EngMainClock.h"
 #include "EngMisc.h"
+#include "EngPlatform_MAC.h"
 #include "EngProgram.h"
 #include "EngSDL_MAC.h"
 #include "EngTestGL.h"
@@ -19,14 +20,42 @@
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinWindow.h"
+#include "MainScreen.h"
 #include "Program.h"
 #include "StartupSettingsSeed.h"
+#include "UserNew.h"
+#include "UserScreens.h"
 
 double HeartsProgramWindow::clock_ = 50.0;
+int HeartsProgramWindow::swaps_ = 0;
+std::function<void()> HeartsProgramWindow::on_swap_;
 
 namespace {
 double TestTime(void*) { return HeartsProgramWindow::clock_; }
+
+EngPlatform clock_platform;
+bool clock_platform_on = false;
+void ClockSwap(EngDeviceGL* device) {
+  HeartsProgramWindow::swaps_++;
+  if (HeartsProgramWindow::on_swap_) HeartsProgramWindow::on_swap_();
+  EngPlatformGetSDL()->gl_swap_buffers(device);
+}
+void ClockSleep(int microseconds) { HeartsProgramWindow::clock_ += microseconds * 1e-6; }
+char ClockWait(double seconds) {
+  HeartsProgramWindow::clock_ += seconds > 0 ? seconds : 0.001;
+  return 0;
+}
 }  // namespace
+
+void HeartsProgramWindow::UseClockPlatform() {
+  clock_platform = *EngPlatformGetSDL();
+  clock_platform.gl_swap_buffers = ClockSwap;
+  clock_platform.sleep_microseconds = ClockSleep;
+  clock_platform.wait_for_event = ClockWait;
+  EngPlatformSet(&clock_platform);
+  clock_platform_on = true;
+  swaps_ = 0;
+}
 
 std::string HeartsProgramWindow::ScreenshotDir() {
   char exe[4096];
@@ -81,6 +110,9 @@ void HeartsProgramWindow::TearDown() {
   EngMainExit(1);
   EngMainSetTimeSource(nullptr, nullptr);
   setenv("HOME", old_home_.c_str(), 1);
+  if (clock_platform_on) EngPlatformSet(nullptr);
+  clock_platform_on = false;
+  on_swap_ = nullptr;
 }
 
 void HeartsProgramWindow::PressButton(MWinButton* b) {
@@ -101,6 +133,14 @@ void HeartsProgramWindow::NewPlayerToMainMenu(const char* name) {
   Frames(8);
   Press("UserNew", "Continue");
   ASSERT_EQ(Current(), EngFourCharID("MAIN"));
+}
+
+void HeartsProgramWindow::NewPlayerAtTheTable(const char* name) {
+  UserNewCC* user_new = Screens()->GetUserScreens()->GetUserNewCC();
+  user_new->SetName(name);
+  ASSERT_EQ(user_new->ContinueCB(0), 1);
+  ASSERT_EQ(Screens()->GetCurrentScreen(), MAIN_SCREEN_ID);
+  Screens()->GetMainCC()->DoNewGameCB();
 }
 
 void HeartsProgramWindow::Frame(bool draw) {

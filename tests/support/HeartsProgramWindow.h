@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class Program;
 class HeartsProgramWindow : public ::testing::Test {
  public:
   static double clock_;  // the engine clock of the test
+  static int swaps_;     // frames presented on the clock platform (UseClockPlatform)
+  static std::function<void()> on_swap_;
 
  protected:
   void SetUp() override;
@@ -72,6 +75,15 @@ class HeartsProgramWindow : public ::testing::Test {
   // From the start screen: a new player of that name (no country chosen),
   // up to the main menu.
   void NewPlayerToMainMenu(const char* name);
+  // A new player of that name through the new player screen, then "New
+  // Game" on the main menu: the table.
+  void NewPlayerAtTheTable(const char* name);
+
+  // The platform with the main loop's waits moving the test clock instead
+  // of sleeping, and the frames counted at the buffer swap (swaps_, with
+  // on_swap_ run before each); TearDown puts the real one back. Called
+  // before SetUp, it counts the frames of the start too.
+  void UseClockPlatform();
 
   // The window's size: a fixture may set another before SetUp.
   int window_width_ = 1024, window_height_ = 768;

@@ -6,10 +6,17 @@
 // table waits for the human, and prints the share of one core it used.
 //
 //   hearts-table-bench [--frames N] [--width W] [--height H] [--seats 3|4]
-//                      [--idle SECONDS] [--screenshot FILE.png] [--cards-one-by-one]
+//                      [--idle SECONDS] [--seed S] [--screenshot FILE.png]
+//                      [--screenshot-deal FILE.png] [--cards-one-by-one]
+//   hearts-table-bench --menus SECONDS [--width W] [--height H]
 //
-// --cards-one-by-one draws each card with its own texture, as the card
-// library does, instead of the table's batch from the deck's atlas.
+// The same seed deals the same cards, so screenshots of two builds compare
+// (--screenshot-deal: halfway through the first deal, --screenshot: at the
+// first trick). --cards-one-by-one draws each card with its own texture, as
+// the card library does, instead of the table's batch from the deck's atlas.
+// --menus makes a player through the players' screens instead, and prints
+// the share of one core the program's own loop used over the seconds at
+// rest at the main menu and then at the awards screen.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -28,14 +35,21 @@
 #pragma GCC diagnostic pop
 
 #include <GL/gl.h>
+#include <SDL2/SDL.h>
 
+#include "AwardsScreens.h"
 #include "EngDevice.h"
 #include "EngMainClock.h"
+#include "EngPlatform_MAC.h"
 #include "EngProgram.h"
+#include "EngRandom.h"
 #include "EngSDL_MAC.h"
 #include "EngWindow.h"
 #include "Game.h"
 #include "HeartsDeck.h"
+#include "HeartsScreens.h"
+#include "MWin.h"
+#include "MWinButton.h"
 #include "MWinScreens.h"
 #include "Playing.h"
 #include "Program.h"
@@ -68,14 +82,127 @@ void SaveScreenshot(Game* game, const std::string& path) {
 void Usage() {
   fprintf(stderr,
           "usage: hearts-table-bench [--frames N] [--width W] [--height H] [--seats 3|4] [--idle SECONDS]\n"
-          "                          [--screenshot FILE.png] [--cards-one-by-one]\n");
+          "                          [--seed S] [--screenshot FILE.png] [--screenshot-deal FILE.png]\n"
+          "                          [--cards-one-by-one]\n"
+          "       hearts-table-bench --menus SECONDS [--width W] [--height H]\n");
+}
+
+// The program's own loop on the real clock for the seconds, after the
+// settle seconds; prints the frames drawn and the share of one core used.
+int drawn_frames = 0;
+const EngPlatform* sdl_platform = nullptr;
+EngPlatform counting_platform;
+void CountingSwap(EngDeviceGL* device) {
+  drawn_frames++;
+  sdl_platform->gl_swap_buffers(device);
+}
+
+void RunAtRest(Program* program, const char* name, double settle, double seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < settle) {
+    program->DoConstantFrameRateTick();
+  }
+  drawn_frames = 0;
+  const double cpu0 = CpuSeconds();
+  const auto wall0 = std::chrono::steady_clock::now();
+  int loops = 0;
+  for (;;) {
+    program->DoConstantFrameRateTick();
+    loops++;
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count() >= seconds) break;
+  }
+  const double cpu = CpuSeconds() - cpu0;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+  printf("%s_seconds=%.1f %s_frames=%d %s_drawn=%d %s_cpu_percent=%.2f\n", name, wall, name, loops, name,
+         drawn_frames, name, 100.0 * cpu / wall);
+}
+
+// The milliseconds of process CPU a frame of what is shown, drawn n times.
+void MeasureFrame(Program* program, const char* name, int n) {
+  const double cpu0 = CpuSeconds();
+  for (int i = 0; i < n; i++) program->DoRender2();
+  glFinish();
+  const double frame = (CpuSeconds() - cpu0) * 1000.0 / n;
+  // And a tick with its event pass, without drawing.
+  const double tick0 = CpuSeconds();
+  for (int i = 0; i < n; i++) {
+    EngMainUpdateCurrentTime();
+    program->GetEvents();
+    program->DoTick();
+  }
+  printf("%s_cpu_ms_per_frame=%.3f %s_cpu_ms_per_tick=%.3f\n", name, frame, name, (CpuSeconds() - tick0) * 1000.0 / n);
+}
+
+// Input as the window would deliver it, then frames on the real clock.
+void SendClick(Game* game, const char* collection, const char* id) {
+  MWinButton* b = game->GetMWin()->GetButtonFromIDs(collection, "MainWin", id, 0);
+  if (!b) {
+    fprintf(stderr, "hearts-table-bench: no control %s/%s\n", collection, id);
+    return;
+  }
+  const Dimension* a = b->GetActualArea();
+  SDL_Event e = {};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = SDL_GetWindowID(EngSDLGetWindow(eng_main_window));
+  e.motion.x = static_cast<int>((a->x + a->width / 2) * eng_main_window_x_ratio);
+  e.motion.y = static_cast<int>((a->y + a->height / 2) * eng_main_window_y_ratio);
+  EngSDLHandleEvent(&e);
+  eng_main_program->DoConstantFrameRateTick();
+  SDL_Event p = {};
+  p.type = SDL_MOUSEBUTTONDOWN;
+  p.button.windowID = e.motion.windowID;
+  p.button.button = SDL_BUTTON_LEFT;
+  p.button.clicks = 1;
+  p.button.x = e.motion.x;
+  p.button.y = e.motion.y;
+  EngSDLHandleEvent(&p);
+  eng_main_program->DoConstantFrameRateTick();
+  p.type = SDL_MOUSEBUTTONUP;
+  EngSDLHandleEvent(&p);
+  for (int i = 0; i < 5; i++) eng_main_program->DoConstantFrameRateTick();
+}
+
+void SendEscape() {
+  SDL_Event e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = SDL_GetWindowID(EngSDLGetWindow(eng_main_window));
+  e.key.keysym.sym = SDLK_ESCAPE;
+  e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  EngSDLHandleEvent(&e);
+  eng_main_program->DoConstantFrameRateTick();
+  e.type = SDL_KEYUP;
+  EngSDLHandleEvent(&e);
+  for (int i = 0; i < 5; i++) eng_main_program->DoConstantFrameRateTick();
+}
+
+// A new player through the players' screens, to the main menu; then the
+// main menu and the awards screen at rest.
+int MeasureMenus(Game* game, double seconds) {
+  Program* program = static_cast<Program*>(eng_main_program);
+  MWinScreens* screens = game->GetScreens();
+  for (int i = 0; i < 10; i++) program->DoConstantFrameRateTick();
+  SendClick(game, "Users", "New");
+  if (game->GetMWin()->PopupIsOn()) SendEscape();  // the first-start name proposal
+  SendClick(game, "UserNew", "Continue");
+  for (int i = 0; i < 20 && screens->GetCurrentScreen() != MAIN_SCREEN_ID; i++) program->DoConstantFrameRateTick();
+  if (screens->GetCurrentScreen() != MAIN_SCREEN_ID) {
+    fprintf(stderr, "hearts-table-bench: the main menu did not open\n");
+    return 1;
+  }
+  RunAtRest(program, "menu_idle", 2.0, seconds);
+  MeasureFrame(program, "menu", 60);
+  screens->GotoScreen(AWARDS_SCREEN_ID, nullptr);
+  RunAtRest(program, "awards_idle", 0.5, seconds);
+  MeasureFrame(program, "awards", 60);
+  return 0;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   int frames = 300, width = 1280, height = 720, seats = 4;
-  double idle_seconds = 5.0;
-  std::string screenshot;
+  double idle_seconds = 5.0, menus_seconds = 0.0;
+  unsigned long seed = 1;
+  std::string screenshot, deal_screenshot;
   bool one_by_one = false;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
@@ -92,6 +219,12 @@ int main(int argc, char** argv) {
       idle_seconds = atof(argv[++i]);
     } else if (a == "--screenshot" && has) {
       screenshot = argv[++i];
+    } else if (a == "--screenshot-deal" && has) {
+      deal_screenshot = argv[++i];
+    } else if (a == "--seed" && has) {
+      seed = strtoul(argv[++i], nullptr, 10);
+    } else if (a == "--menus" && has) {
+      menus_seconds = atof(argv[++i]);
     } else if (a == "--cards-one-by-one") {
       one_by_one = true;
     } else {
@@ -103,9 +236,8 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
-  EngMainSetTimeSource(SimTime, nullptr);
+  if (menus_seconds <= 0.0) EngMainSetTimeSource(SimTime, nullptr);
   if (!EngSDLInitVideo()) return 1;
-  srand(5);
   char* args[] = {argv[0], nullptr};
   if (EngMainCreateMainProgram(nullptr, 1, args) != 1) {
     fprintf(stderr, "hearts-table-bench: could not start the program\n");
@@ -128,6 +260,19 @@ int main(int argc, char** argv) {
   Program* program = static_cast<Program*>(eng_main_program);
   Game* game = program->GetGame();
   Hearts* hearts = game->GetHearts();
+  sdl_platform = EngPlatformGet();
+  counting_platform = *sdl_platform;
+  counting_platform.gl_swap_buffers = CountingSwap;
+  EngPlatformSet(&counting_platform);
+  if (menus_seconds > 0.0) {
+    const int r = MeasureMenus(game, menus_seconds);
+    EngMainExit(1);
+    return r;
+  }
+  // The program seeded the C library's generator from the time of day.
+  srand(static_cast<unsigned>(seed));
+  EngRandomInitWithSeed(static_cast<EngUInt32>(seed));
+  hearts->SetReproducibleDeals(static_cast<EngUInt32>(seed));
   // The program opens on the players' screen: the benchmark goes straight to
   // a new game at the table with the screens closed.
   if (seats == 3) game->GetPlayerOptions()->players.num_seats = 3;
@@ -146,6 +291,14 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 20000; i++) {
     step();
     TableState* st = hearts->GetState();
+    if (!deal_screenshot.empty() && st->main_state == TABLE_MS_DEALING && hearts->GetMotion()->IsAnyMoving()) {
+      int dealt = 0;
+      for (int s = 0; s < seats; s++) dealt += hearts->GetPile(s, HEARTS_HAND)->Count();
+      if (dealt >= 26) {
+        SaveScreenshot(game, deal_screenshot);
+        deal_screenshot.clear();
+      }
+    }
     if (st->main_state == TABLE_MS_PASSING && st->pass.phase == PASS_STATE_CHOOSING &&
         st->pass.seats[0].count < 3 && !hearts->GetMotion()->IsSeatMoving(0) &&
         hearts->GetPile(0, HEARTS_PASS)->Count() == st->pass.seats[0].count) {
@@ -190,21 +343,7 @@ int main(int argc, char** argv) {
   // The clock changed source: the last movement is now, and the table goes
   // idle 1.5 s later, as after the human's last move.
   game->MovementOccurred();
-  const auto settle = std::chrono::steady_clock::now();
-  while (std::chrono::duration<double>(std::chrono::steady_clock::now() - settle).count() < 2.0) {
-    program->DoConstantFrameRateTick();
-  }
-  const double icpu0 = CpuSeconds();
-  const auto iwall0 = std::chrono::steady_clock::now();
-  int loops = 0;
-  for (;;) {
-    program->DoConstantFrameRateTick();
-    loops++;
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - iwall0).count() >= idle_seconds) break;
-  }
-  const double icpu = CpuSeconds() - icpu0;
-  const double iwall = std::chrono::duration<double>(std::chrono::steady_clock::now() - iwall0).count();
-  printf("idle_seconds=%.1f idle_frames=%d idle_cpu_percent=%.2f\n", iwall, loops, 100.0 * icpu / iwall);
+  RunAtRest(program, "idle", 2.0, idle_seconds);
   EngMainExit(1);
   return 0;
 }

@@ -1,5 +1,7 @@
 // The OpenAL half of the sound module: OpenAL Soft with ALUT.
 #include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <AL/alut.h>
 
 #include <cstdio>
@@ -7,13 +9,70 @@
 
 #include "EngDebug.h"
 #include "EngFile.h"
+#include "EngMainClock.h"
 #include "EngMemory.h"
+#include "EngProgram.h"
 #include "EngSound.h"
 
 char csal_init_ok = 0;
 
 // The game's sounds are short effects; a bigger file is not a sound of ours.
 static constexpr EngUInt32 kMaxSoundFileBytes = 64u * 1024 * 1024;
+
+namespace {
+
+// While nothing plays, the device is paused (ALC_SOFT_pause_device): its
+// mixer stops waking up many times a second to mix silence. A sound started
+// resumes it first; the end of the last sound (by the clock, from the
+// sounds' lengths) and a short margin pause it again.
+struct QuietDevice {
+  ALCdevice* device = nullptr;
+  LPALCDEVICEPAUSESOFT pause = nullptr;
+  LPALCDEVICERESUMESOFT resume = nullptr;
+  char paused = 0;
+  int looping = 0;       // sounds playing in a loop
+  double until = -1.0;   // engine time the last sound started ends
+};
+QuietDevice quiet;
+const double kQuietMargin = 0.25;
+
+void FindPauseFunctions() {
+  quiet = QuietDevice();
+  ALCcontext* context = alcGetCurrentContext();
+  ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
+  if (!device || !alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) return;
+  quiet.device = device;
+  quiet.pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+  quiet.resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+  if (!quiet.pause || !quiet.resume) quiet = QuietDevice();
+}
+
+// A sound starts to play for the seconds (negative: until stopped).
+void Playing(double seconds) {
+  if (quiet.paused && quiet.resume) {
+    quiet.resume(quiet.device);
+    quiet.paused = 0;
+  }
+  const double end = eng_main_current_time + (seconds < 0.0 ? 0.0 : seconds);
+  if (end > quiet.until) quiet.until = end;
+}
+
+// The length of a source's buffer at its pitch, in seconds.
+double SourceSeconds(EngUInt32 source, EngUInt32 buffer) {
+  ALint size = 0, frequency = 0, channels = 0, bits = 0;
+  alGetBufferi(buffer, AL_SIZE, &size);
+  alGetBufferi(buffer, AL_FREQUENCY, &frequency);
+  alGetBufferi(buffer, AL_CHANNELS, &channels);
+  alGetBufferi(buffer, AL_BITS, &bits);
+  ALfloat pitch = 1.0f;
+  alGetSourcef(source, AL_PITCH, &pitch);
+  alGetError();
+  const double bytes_per_second = static_cast<double>(frequency) * channels * (bits / 8);
+  if (bytes_per_second <= 0.0) return 0.0;
+  return size / bytes_per_second / (pitch > 0.0f ? pitch : 1.0f);
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Module functions
@@ -28,14 +87,32 @@ char EngSoundInit_AL(char enable_3d) {
   alGetError();
   alDistanceModel(enable_3d ? AL_INVERSE_DISTANCE : AL_NONE);
   EngSoundErrorCheck_AL("EngSoundInit_AL", "alDistanceModel", 1);
+  FindPauseFunctions();
   csal_init_ok = 1;
   return 1;
 }
 
 void EngSoundExit_AL() {
-  if (csal_init_ok) alutExit();
+  if (csal_init_ok) {
+    if (quiet.paused) quiet.resume(quiet.device);
+    alutExit();
+  }
+  quiet = QuietDevice();
   csal_init_ok = 0;
 }
+
+void EngSoundPauseWhenQuiet_AL() {
+  if (!csal_init_ok || !quiet.pause || quiet.paused || quiet.looping > 0) return;
+  const double at = quiet.until + kQuietMargin;
+  if (eng_main_current_time < at) {
+    EngMainTickNeededBy(at);
+    return;
+  }
+  quiet.pause(quiet.device);
+  quiet.paused = 1;
+}
+
+char EngSoundIsDevicePaused_AL() { return quiet.paused; }
 
 char EngSoundIsSetup_AL() { return csal_init_ok; }
 
@@ -217,6 +294,7 @@ void EngSound::DestroyAL() {
       EngSoundErrorCheck_AL("EngSound::ReleaseAL", "alDeleteBuffers", 1);
     }
   }
+  if (looping && quiet.looping > 0) quiet.looping--;
   owns_buffer = 0;
   buffer = 0;
   source = 0;
@@ -235,6 +313,7 @@ char EngSound::ExistsAL() { return created; }
 
 char EngSound::PlayAL() {
   ENG_SOUND_NEEDS_SOURCE(0)
+  Playing(SourceSeconds(source, buffer));
   alSourcei(source, AL_LOOPING, AL_FALSE);
   // alSourcePlay on a playing source starts it again from the beginning.
   alSourcePlay(source);
@@ -244,6 +323,7 @@ char EngSound::PlayAL() {
 
 char EngSound::ResumePlayingAL() {
   ENG_SOUND_NEEDS_SOURCE(0)
+  Playing(SourceSeconds(source, buffer));
   alSourcePlay(source);
   EngSoundErrorCheck_AL("EngSound::ResumePlayingAL", "alSourcePlay", 1);
   return 1;
@@ -252,6 +332,8 @@ char EngSound::ResumePlayingAL() {
 char EngSound::PlayLoopedAL() {
   ENG_SOUND_NEEDS_SOURCE(0)
   if (looping) return 0;
+  Playing(-1.0);
+  quiet.looping++;
   alSourcei(source, AL_LOOPING, AL_TRUE);
   alSourcePlay(source);
   EngSoundErrorCheck_AL("EngSound::PlayLoopedAL", "alSourcePlay", 1);
@@ -264,6 +346,7 @@ void EngSound::StopAL() {
   alSourcei(source, AL_LOOPING, AL_FALSE);
   alSourceStop(source);
   EngSoundErrorCheck_AL("EngSound::StopAL", "alSourceStop", 1);
+  if (looping && quiet.looping > 0) quiet.looping--;
   looping = 0;
 }
 

@@ -176,6 +176,8 @@ void MainCC::TickCB() {
     alpha = phase_ < 3.0f ? phase_ - 2.0f : 4.0f - phase_;
   }
   OtherGames->SetTextColour(1, 1, 1, alpha);
+  // The label fades in and out on its own: every frame of it is drawn.
+  if (eng_main_program) eng_main_program->RenderNeeded();
 }
 
 void MainCC::Goto(const char* id) {

@@ -115,7 +115,9 @@ void Game::InitVars() { stage_ = GAME_STAGE_NO_DEVICE; }
 
 char Game::CreateGraphics() {
   hearts_->SetFont(GetFont());
-  if (!hearts_->CreateGraphics()) return 0;
+  // The toolkit and the menus' background come before the table's pictures:
+  // making the deck's pictures on a first start shows its progress in a
+  // notice over them.
   if (!mwin_ready_) {
     // The toolkit's look once: the game's texture buttons, its font "Main"
     // (the program's) and its settings; Startup makes the graphics.
@@ -130,7 +132,6 @@ char Game::CreateGraphics() {
   } else {
     mwin_->CreateGraphicsObjects();
   }
-  own_screens_->CreateGraphics();
   // The menus' background: "MenuBg.ttx" drawn over the whole 640 x 480 screen.
   menu_background_ok_ = 0;
   if (!menu_bg_) menu_bg_.reset(new EngPicture());
@@ -140,11 +141,22 @@ char Game::CreateGraphics() {
       menu_background_ok_ = 1;
     }
   }
+  if (!hearts_->CreateGraphics()) return 0;
+  own_screens_->CreateGraphics();
   return CreateAroundTableGraphics();
+}
+
+void Game::CardPicturesProgress(int done, int total, void* game) {
+  Game* g = static_cast<Game*>(game);
+  if (!g || !g->mwin_ || !g->mwin_ready_) return;
+  g->mwin_->PopupNoticeProgress(EngLanguagesGetString("Decks_GenDeckMessage"), done, total);
+  // The last frame (100 %) stays on the screen while the pictures load.
+  if (done >= total) g->mwin_->PopupNoticeProgressEnd();
 }
 
 void Game::DestroyGraphics() {
   DestroyAroundTableGraphics();
+  menu_bg_cache_.Release();
   if (menu_bg_) menu_bg_->DestroyGraphics();
   menu_background_ok_ = 0;
   if (own_screens_) own_screens_->DestroyGraphics();
@@ -378,6 +390,10 @@ char Game::Tick() {
     memcpy(&drawn_state_, hearts_->GetState(), sizeof(drawn_state_));
     if (program_) program_->RenderNeeded();
   }
+  // The table's own steps (computer players, the ends of tricks) run on
+  // timers of their own: the loop ticks every frame unless the table only
+  // waits for the local player.
+  if (program_ && !TableWaitsForLocalPlayer()) program_->TickNeededBy(eng_main_current_time);
   SleepIfNoMovement();
   return 1;
 }
@@ -405,9 +421,22 @@ void Game::RenderMenuBg() {
   if (!menu_background_ok_ || !eng_main_device) return;
   // The other-games screen shows its pictures on the plain cleared screen.
   if (screens_ && screens_->AreScreensOn() && screens_->GetCurrentScreen() == EngFourCharID("GADS")) return;
+  // A picture at rest is drawn once and copied onto the following frames
+  // until it moves or changes.
+  struct {
+    const EngPicture* picture;
+    EngUInt32 changes;
+  } key;
+  memset(&key, 0, sizeof(key));
+  key.picture = menu_bg_.get();
+  key.changes = menu_bg_->GetChangeCount();
+  if (menu_bg_cache_.DrawIfCurrent(&key, sizeof(key))) return;
+  const char keep = menu_bg_cache_.BeginCapture();
+  if (keep) eng_main_device->ClearScreen();
   const char switched = eng_main_device->PrepareFor2DIfNeeded(1);
   menu_bg_->Draw();
   if (switched) eng_main_device->RestoreAfter2D();
+  if (keep) menu_bg_cache_.EndCapture();
 }
 
 void Game::RenderGame(char board_only) {

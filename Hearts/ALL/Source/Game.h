@@ -9,6 +9,7 @@
 
 #include "Cameras.h"
 #include "EngProgram.h"
+#include "EngScreenCache.h"
 #include "GameTime.h"
 #include "Hearts.h"
 #include "PlatformVars.h"
@@ -181,6 +182,16 @@ class Game : public HeartsTableHost {
   // plates and piles placed for them.
   void PicturesOptionChanged();
 
+  // Shows how far the making of the deck's pictures has come (a notice with
+  // the percentage, drawn at once: it blocks the main loop); the table's card
+  // loader calls it.
+  static void CardPicturesProgress(int done, int total, void* game);
+
+  // Whether the table only waits for the local player (a card to play, cards
+  // to pass, a click after the hand): nothing moves and nothing runs on a
+  // timer, so the main loop may rest until input comes.
+  char TableWaitsForLocalPlayer();
+
  private:
   void ShowKeptPlayerMessage();
 
@@ -201,6 +212,7 @@ class Game : public HeartsTableHost {
   UserClass* user_ = nullptr;
   char mwin_ready_ = 0;
   std::unique_ptr<EngPicture> menu_bg_;
+  EngScreenCache menu_bg_cache_;  // the still menu background, drawn once
   char menu_background_ok_ = 0;
   Vector2d pointer_screen_ = {0, 0};
   Vector2d pointer_ratioed_ = {0, 0};

@@ -13,6 +13,8 @@
 #include "HeartsScreens.h"
 #include "MWin.h"
 #include "MWinScreens.h"
+#include "Passing.h"
+#include "Playing.h"
 #include "ModulesScreens.h"
 #include "SetsCC.h"
 #include "ScoresClass.h"
@@ -324,6 +326,34 @@ void Game::TickAroundTable() {
     if (misc_->Tick(0)) MovementOccurred();
     CardSoundsForMoves();
   }
+}
+
+char Game::TableWaitsForLocalPlayer() {
+  const GameServerVars* v = hearts_->GetVars();
+  const int local = hearts_->GetLocalSeat();
+  if (!v || local < 0 || local >= v->num_players || v->num_players > 5 ||
+      hearts_->GetGameType() != HEARTS_GAME_LOCAL || hearts_->GetMotion()->IsAnyMoving()) {
+    return 0;
+  }
+  const TableState* st = hearts_->GetState();
+  if (st->main_state == TABLE_MS_PLAYING) {
+    const PlayRecord& p = st->play;
+    if (p.play_state == PLAY_STATE_DOING_ROUND) {
+      return p.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED && p.cur_player == local;
+    }
+    return p.play_state == PLAY_STATE_AT_ROUND_END && p.end_state == END_WAIT_FOR_USER_CLICK;
+  }
+  if (st->main_state != TABLE_MS_PASSING) return 0;
+  // Passing: every other seat is done (chosen and dimmed, or delivered).
+  const PassBlock& b = st->pass;
+  for (int s = 0; s < v->num_players; s++) {
+    if (s == local) continue;
+    if (b.phase == PASS_STATE_CHOOSING && (b.seats[s].count < v->cards_to_pass || st->seats[s].plate != 0)) return 0;
+    if (b.phase == PASS_STATE_DELIVERING && b.seats[s].delivery_step != 10) return 0;
+  }
+  const PassSeatRecord& me = b.seats[local];
+  if (b.phase == PASS_STATE_CHOOSING) return me.count < v->cards_to_pass && me.send_time == 0.0 && me.undo_step == 0;
+  return b.phase == PASS_STATE_DELIVERING && me.delivery_step == 4;
 }
 
 void Game::SaveLocalGame() {

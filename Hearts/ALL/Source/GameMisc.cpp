@@ -8,6 +8,7 @@
 #include "EngFont.h"
 #include "EngMainClock.h"
 #include "EngMiscMotion.h"
+#include "EngProgram.h"
 #include "GameTime.h"
 #include "MWinSeam.h"
 #include "PlatformVars.h"
@@ -130,6 +131,7 @@ char GameMisc::Tick(char screens_on) {
     host_->UpdateScores();
   }
   if (off_deadline_ > 0.0 && eng_main_current_time >= off_deadline_ && visible_) TurnOffMenuButton(1);
+  if (off_deadline_ > eng_main_current_time && visible_) EngMainTickNeededBy(off_deadline_);
   last_screens_on_ = screens_on;
   return fade_ != before;
 }

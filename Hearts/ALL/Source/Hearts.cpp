@@ -8,6 +8,7 @@
 #include "EngDebug.h"
 #include "EngMainClock.h"
 #include "EngMemory.h"
+#include "EngProgram.h"
 #include "EngRandom.h"
 #include "HeartsRules.h"
 #include "Passing.h"
@@ -211,6 +212,7 @@ void Hearts::MainTick() {
   if (!VarsOk()) return;
   for (int s = 0; s < 5; s++) {
     if (plate_shown_[s] && eng_main_current_time >= plate_shown_until_[s]) plate_shown_[s] = 0;
+    if (plate_shown_[s]) EngMainTickNeededBy(plate_shown_until_[s]);
   }
   const GameServerVars* v = vars_;
   switch (state_.main_state) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "EngScreenCache.h"
 #include "EngTexture.h"
 #include "GameClient.h"
 #include "GameRules.h"
@@ -191,8 +192,11 @@ class Hearts : public GameTableLink {
   // Loads the seats' pictures; keep holds on to pictures still right.
   char LoadPlayerTextures(char keep);
   void DestroyPlayerTextures();
-  // The board: the current board set's background and table surfaces.
+  // The board: the current board set's background and table surfaces,
+  // drawn once and copied onto the following frames until the board set,
+  // the camera, the lights or the window change.
   void RenderBoard();
+  const EngScreenCache* GetBoardCache() const { return &board_cache_; }
   // Only the table of the current board set through the current view, with
   // the scene lighting off for the call (the board screens' previews).
   void RenderBoardOnly();
@@ -306,6 +310,7 @@ class Hearts : public GameTableLink {
   EngTexture status_tex_;
   std::unique_ptr<HeartsDeck> card_deck_;
   std::unique_ptr<Sets> sets_;
+  EngScreenCache board_cache_;
   SetOptionsNew set_options_;              // the defaults while no player is bound
   SetOptionsNew* board_options_ = nullptr;  // the bound player's, or null
   EngTexture* picture_[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};

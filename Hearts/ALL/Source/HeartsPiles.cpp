@@ -146,6 +146,7 @@ char HeartsMotion::Fly(HeartsPile* from, int index, HeartsPile* to, int to_index
   f.seat = seat;
   f.group = 0;
   f.done = std::move(done);
+  next_due_ = std::min(next_due_, f.end);
   flights_.push_back(std::move(f));
   return 1;
 }
@@ -169,7 +170,15 @@ char HeartsMotion::FlyAll(HeartsPile* from, HeartsPile* to, char face_up, double
 }
 
 void HeartsMotion::Settle(int seat, double speed, Done done) {
-  settles_.push_back({seat, eng_main_current_time + HeartsMotionDuration(speed), std::move(done)});
+  const double end = eng_main_current_time + HeartsMotionDuration(speed);
+  next_due_ = std::min(next_due_, end);
+  settles_.push_back({seat, end, std::move(done)});
+}
+
+void HeartsMotion::FindNextDue() {
+  next_due_ = HUGE_VAL;
+  for (const Flight& f : flights_) next_due_ = std::min(next_due_, f.end);
+  for (const SettleEntry& s : settles_) next_due_ = std::min(next_due_, s.end);
 }
 
 char HeartsMotion::IsSeatMoving(int seat) const {
@@ -184,6 +193,7 @@ char HeartsMotion::IsSeatMoving(int seat) const {
 
 char HeartsMotion::Tick(double now) {
   now_ = now;
+  if (now < next_due_) return 0;
   char changed = 0;
   // Land in end-time order so a pile's cards arrive in the order they left.
   for (;;) {
@@ -219,6 +229,7 @@ char HeartsMotion::Tick(double now) {
     changed = 1;
     if (s.done) s.done();
   }
+  FindNextDue();
   return changed;
 }
 
@@ -235,6 +246,7 @@ char HeartsMotion::FinishAll(double now) {
 void HeartsMotion::Clear() {
   flights_.clear();
   settles_.clear();
+  next_due_ = HUGE_VAL;
 }
 
 HeartsCardPlace HeartsMotion::GetFlightPlace(const Flight& f, double now) const {

@@ -5,6 +5,7 @@
 // during which its seat counts as moving. Everything runs on the engine clock
 // given to Tick, so a test or a tool advances time instead of waiting.
 #pragma once
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -147,6 +148,11 @@ class HeartsMotion {
     double end;
     Done done;
   };
+  // The earliest time anything lands or settles: a tick before it has
+  // nothing to do and returns at once (a table ticks far more often than
+  // cards land).
+  void FindNextDue();
+  double next_due_ = HUGE_VAL;
   double now_ = 0.0;
   int next_group_ = 1;
   std::vector<Flight> flights_;

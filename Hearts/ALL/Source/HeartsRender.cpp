@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "CardsDeckChoice.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngFont.h"
@@ -88,7 +89,10 @@ char Hearts::CreateGraphics() {
 HeartsDeck* Hearts::UseCardDeckOfPlayer(char reload) {
   Game* game = dynamic_cast<Game*>(host_);
   if (!game) return nullptr;
-  if (!card_deck_) card_deck_.reset(new HeartsDeck(game));
+  if (!card_deck_) {
+    card_deck_.reset(new HeartsDeck(game));
+    card_deck_->GetLoader()->SetGenerateProgress(Game::CardPicturesProgress, game);
+  }
   // The player's record lives as long as the game's player object; a player
   // who is not loaded has an empty one, so the defaults are used then.
   UserClass* user = UserFromGameIfAny(game);
@@ -102,6 +106,7 @@ HeartsDeck* Hearts::UseCardDeckOfPlayer(char reload) {
 }
 
 void Hearts::DestroyGraphics() {
+  board_cache_.Release();
   status_tex_.Destroy();
   if (card_deck_) card_deck_->DestroyGraphics();
   if (sets_) sets_->BoardDestroyGraphics();
@@ -192,24 +197,44 @@ void Hearts::RenderBoard() {
     // A colour background is the clear colour.
     eng_main_device->SetClearColour(set->bg_col1[0], set->bg_col1[1], set->bg_col1[2]);
   }
-  eng_main_device->ClearScreen();
-  eng_main_device->TurnOffLighting();
-  if (set && set->bg_type != 0 && bg && bg->IsOk()) {
-    // The background picture fills the screen behind the scene.
-    eng_main_device->PrepareFor2D(1);
-    bg->Draw();
-    eng_main_device->RestoreAfter2D();
-  }
-  // Cards are flat quads seen from either side.
-  eng_main_device->ShowTwoSidedPolygons(1);
-  if (sets_) {
-    // A lit board set takes the scene lights (Game::UpdateLights); an unlit
-    // one switches them off for itself.
-    eng_main_device->SetTransformMatrixIdentity();
-    eng_main_device->TurnOnLighting();
-    sets_->BoardRender();
+  // What the board is drawn from besides the camera, lights and window,
+  // which the cache reads from the device itself.
+  struct {
+    SetDesktop set;
+    EngUInt32 version;
+    char background, table;
+  } key;
+  memset(&key, 0, sizeof(key));
+  if (set) key.set = *set;
+  key.version = sets_ ? sets_->GetBoardVersion() : 0;
+  key.background = bg && bg->IsOk();
+  key.table = sets_ != nullptr;
+  if (!board_cache_.DrawIfCurrent(&key, sizeof(key))) {
+    const char keep = board_cache_.BeginCapture();
+    eng_main_device->ClearScreen();
     eng_main_device->TurnOffLighting();
+    if (set && set->bg_type != 0 && bg && bg->IsOk()) {
+      // The background picture fills the screen behind the scene.
+      eng_main_device->PrepareFor2D(1);
+      bg->PositionRatioed(0, 0, 640, 480);
+      bg->Draw();
+      eng_main_device->RestoreAfter2D();
+    }
+    eng_main_device->ShowTwoSidedPolygons(1);
+    if (sets_) {
+      // A lit board set takes the scene lights (Game::UpdateLights); an unlit
+      // one switches them off for itself.
+      eng_main_device->SetTransformMatrixIdentity();
+      eng_main_device->TurnOnLighting();
+      sets_->BoardRender();
+    }
+    if (keep) board_cache_.EndCapture();
   }
+  // The state the board leaves, whether drawn or copied. Cards are flat
+  // quads seen from either side.
+  eng_main_device->TurnOffLighting();
+  eng_main_device->ShowTwoSidedPolygons(1);
+  eng_main_device->SetTransformMatrixIdentity();
 }
 
 void Hearts::RenderBoardOnly() {

@@ -9,6 +9,7 @@
 #include "EngFont.h"
 #include "EngMainClock.h"
 #include "EngMemory.h"
+#include "EngProgram.h"
 #include "GameRules.h"
 #include "Hearts.h"
 #include "MWinSeam.h"
@@ -231,6 +232,7 @@ void ScoresClass::Tick() {
       prompt_alpha_ = Clamp01(prompt_alpha_ - 2.0f * kFrame);
       if (host_) host_->MovementOccurred();
     }
+    if (prompt_hide_time_ > eng_main_current_time) EngMainTickNeededBy(prompt_hide_time_);
   }
   if (scroller_.on && scroller_.Tick() && host_) host_->MovementOccurred();
 }

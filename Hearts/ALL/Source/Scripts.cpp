@@ -7,6 +7,8 @@
 #include <string>
 
 #include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,10 +46,16 @@ struct CompiledScript {
 };
 std::map<std::string, CompiledScript, std::less<>> s_compiled;
 // One inotify descriptor tells of changes to the script files and their
-// folders, so that a request costs one read of it instead of a stat of the
-// file; -1 when it could not be made (every request then stats the file).
+// folders, so that a request does not stat the file; -1 when it could not be
+// made (every request then stats the file). The descriptor signals the thread
+// that set it up when it has news (SIGIO), so that a request reads it only
+// then: a request costs no system call while no script file changes. The
+// signal reaches that thread on the return of the call that made the change
+// when the thread made it itself, so a change is seen by the next request.
 int s_inotify = -1;
-unsigned long s_file_changes = 1;  // counts the batches of reported changes
+volatile sig_atomic_t s_inotify_news = 1;  // the descriptor may have something to read
+char s_inotify_signals = 0;                // it signals its news (else it is read on every request)
+unsigned long s_file_changes = 1;          // counts the batches of reported changes
 const uint32_t kFolderEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE |
                                IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
 const uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
@@ -362,9 +370,29 @@ void OpenLib(lua_State* L, lua_CFunction f, const char* name) {
   lua_call(L, 1, 0);
 }
 
+void InotifyNews(int) { s_inotify_news = 1; }
+
+// Asks the descriptor to signal this thread when it has something to read;
+// 0 when it cannot (it is then read on every request).
+char SignalInotifyNews() {
+  struct sigaction action;
+  memset(&action, 0, sizeof(action));
+  action.sa_handler = InotifyNews;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(SIGIO, &action, nullptr) != 0) return 0;
+  struct f_owner_ex owner = {F_OWNER_TID, static_cast<pid_t>(gettid())};
+  const int flags = fcntl(s_inotify, F_GETFL);
+  return flags >= 0 && fcntl(s_inotify, F_SETOWN_EX, &owner) == 0 && fcntl(s_inotify, F_SETSIG, 0) == 0 &&
+         fcntl(s_inotify, F_SETFL, flags | O_ASYNC) == 0;
+}
+
 // Takes in the changes reported since the last call.
 void TakeFileChanges() {
   if (s_inotify < 0) return;
+  if (s_inotify_signals && !s_inotify_news) return;
+  // Cleared before the reads: news during them sets it again.
+  s_inotify_news = 0;
   alignas(struct inotify_event) char buffer[4096];
   for (;;) {
     const ssize_t n = read(s_inotify, buffer, sizeof(buffer));
@@ -445,8 +473,13 @@ char ScriptsSetupLua() {
   };
   for (const luaL_Reg& f : kFunctions) lua_register(s_lua, f.name, f.func);
   s_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  s_inotify_news = 1;
+  s_inotify_signals = 0;
   if (s_inotify < 0) {
     DebugNoteAlt(0, __PRETTY_FUNCTION__, "No inotify (%s): script files are checked on every request.",
+                 strerror(errno));
+  } else if (!(s_inotify_signals = SignalInotifyNews())) {
+    DebugNoteAlt(0, __PRETTY_FUNCTION__, "No signal from inotify (%s): it is read on every request.",
                  strerror(errno));
   }
   return 1;
@@ -456,6 +489,7 @@ void ScriptsExitLua() {
   s_compiled.clear();
   if (s_inotify >= 0) close(s_inotify);
   s_inotify = -1;
+  s_inotify_signals = 0;
   if (s_lua) lua_close(s_lua);
   s_lua = nullptr;
   s_current = nullptr;

@@ -11,6 +11,7 @@
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngMiscMotion.h"
+#include "EngProgram.h"
 
 extern char** environ;
 
@@ -205,7 +206,10 @@ char DeckGenIsSettled(const MWinButtonCallbackInfo* info, char need_info) {
 void DeckGenFileWatch::Reset(const char* path) { stored_ = (path && path[0]) ? EngFileGetLastModifiedTime(path) : 0; }
 
 char DeckGenFileWatch::Tick(const char* path) {
-  if (!EngMiscHasTimeRepeated(&next_check_, 1.0)) return 0;
+  const char due = EngMiscHasTimeRepeated(&next_check_, 1.0);
+  // Looked at once a second, also while the screen rests.
+  EngMainTickNeededBy(next_check_);
+  if (!due) return 0;
   if (!path || !path[0]) return 0;
   const EngUInt32 now = EngFileGetLastModifiedTime(path);
   if (now == stored_) return 0;

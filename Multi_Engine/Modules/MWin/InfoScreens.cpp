@@ -347,8 +347,12 @@ void FeaturesCC::TickCB() {
     if (Control(Done)) Control(Done)->Enable();
     back_enabled_at_ = 0;
     if (action) action->SetTransparency(1);
-  } else if (action) {
-    action->SetTransparency(0.7f + 0.3f * EngMiscThrobEffect(&throb_phase_, 3 * eng_main_frames_per_second, nullptr));
+  } else {
+    // The action throbs every frame until the back button comes.
+    if (action) {
+      action->SetTransparency(0.7f + 0.3f * EngMiscThrobEffect(&throb_phase_, 3 * eng_main_frames_per_second, nullptr));
+    }
+    EngMainTickNeededBy(action ? eng_main_current_time : back_enabled_at_);
   }
 }
 

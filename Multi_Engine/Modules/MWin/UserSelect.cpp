@@ -187,6 +187,9 @@ void UserSelectCC::TickCB() {
     if (eng_main_current_time >= auto_load_time_) {
       auto_load_time_ = eng_main_current_time + 0.25;
       auto_load_state_ = 2;
+      EngMainTickNeededBy(eng_main_current_time);  // the load, on the next tick
+    } else {
+      EngMainTickNeededBy(auto_load_time_);
     }
     return;
   }

@@ -295,6 +295,8 @@ void UsersCC::TickCB() {
   if (auto_continue_time_ != 0.0 && eng_main_current_time >= auto_continue_time_) {
     auto_continue_time_ = 0.0;
     ContinueCB();
+  } else if (auto_continue_time_ != 0.0) {
+    EngMainTickNeededBy(auto_continue_time_);
   }
 }
 

@@ -153,6 +153,9 @@ class Sets {
   EngTexture* GetBackgroundTexture() { return background_texture_; }
   EngTriangleList* GetTableMesh() { return table_mesh_; }
   const float* GetTableRect() const { return table_rect_; }
+  // Counts the changes of the surfaces' pictures, mesh and sizes: a picture
+  // of the board drawn at one count is still good while it holds.
+  EngUInt32 GetBoardVersion() const { return board_version_; }
 
  private:
   void SetName(int n, const char* name, EngUInt8 source);
@@ -175,4 +178,5 @@ class Sets {
   SetOptionsNew* options_;
   float table_rect_[4] = {0, 0, 1, 1};
   int quality_ = 0;
+  EngUInt32 board_version_ = 0;
 };

@@ -90,6 +90,7 @@ int Sets::BackgroundSizeForQuality(int quality) { return quality >= 2 ? 1024 : (
 
 void Sets::BoardSetTableDimensions(int, float x, float y, float width, float depth, char centre_across,
                                    char centre_down) {
+  board_version_++;
   table_rect_[0] = centre_across ? x - width / 2 : x;
   table_rect_[1] = centre_down ? y - depth / 2 : y;
   table_rect_[2] = width;
@@ -99,6 +100,7 @@ void Sets::BoardSetTableDimensions(int, float x, float y, float width, float dep
 void Sets::BoardSetDimensionsToFillViewport(int) { DebugErrorAlt(__PRETTY_FUNCTION__, "Not implemented."); }
 
 char Sets::BoardSetupTableAndBackgroundTexturesQuality(int quality) {
+  board_version_++;
   quality_ = quality < 0 ? 0 : (quality > 2 ? 2 : quality);
   return 1;
 }
@@ -211,6 +213,7 @@ char Sets::BoardBuildBackgroundPicture(EngTga* picture) {
 }
 
 char Sets::BoardLoadTable() {
+  board_version_++;
   if (current_.table_type == 0) return 1;
   EngTga picture;
   if (!BoardBuildTablePicture(&picture)) return 0;
@@ -244,6 +247,7 @@ char Sets::BoardLoadTable() {
 }
 
 void Sets::BoardUpdateTablePosition() {
+  board_version_++;
   if (!table_mesh_ || !table_mesh_->IsCreated()) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No tex.");
     return;
@@ -277,6 +281,7 @@ void Sets::BoardUpdateTablePosition() {
 }
 
 char Sets::BoardLoadBackgroundTexture() {
+  board_version_++;
   if (current_.bg_type == 0) {
     if (background_texture_) background_texture_->Destroy();
     return 1;
@@ -314,6 +319,7 @@ void Sets::BoardRender() {
 }
 
 void Sets::BoardDestroyGraphics() {
+  board_version_++;
   delete table_mesh_;
   table_mesh_ = nullptr;
   delete table_texture_;

@@ -212,64 +212,147 @@ TEST_F(ProgramTest, AdaptiveRateFallsBackToSixtyAndNoLower) {
   EXPECT_EQ(program->GetConstantFrameRate(), 60.0f);
 }
 
-TEST_F(ProgramTest, IdleFramesTickWithoutDrawingAndSleepInTheEventWait) {
-  program->ConstantFrameRateLoopIdleWhenNothingMoves(1);
-  auto run = [this](double seconds, int* ticks, int* renders) {
-    guard.fake.Clear();
-    const double end = guard.fake.clock + seconds;
-    while (guard.fake.clock < end) ASSERT_EQ(program->DoConstantFrameRateTick(), 1);
-    *ticks = *renders = 0;
-    for (const std::string& call : guard.fake.log) {
-      *ticks += call == "TickCB";
-      *renders += call == "RenderCB";
-    }
-  };
+// Runs the loop for seconds of the fake clock and counts the ticks and the
+// drawn frames.
+struct LoopCount {
   int ticks = 0, renders = 0;
-  // Nothing asks for frames: every frame ticks, one a second is drawn (the
-  // first, then every second), and the waits sleep in the event wait.
-  run(2.0, &ticks, &renders);
-  EXPECT_GE(ticks, 110);
-  EXPECT_GE(renders, 2);
-  EXPECT_LE(renders, 3);
-  EXPECT_TRUE(program->IsIdle());
-  EXPECT_LE(guard.fake.sleeps, renders * 17);
-  EXPECT_GE(guard.fake.event_waits, ticks - renders);
-  // A request for a frame: full rate for the next second.
+};
+LoopCount RunFor(FakePlatformGuard& guard, EngProgram* program, double seconds) {
+  guard.fake.Clear();
+  const double end = guard.fake.clock + seconds;
+  while (guard.fake.clock < end) EXPECT_EQ(program->DoConstantFrameRateTick(), 1);
+  LoopCount n;
+  for (const std::string& call : guard.fake.log) {
+    n.ticks += call == "TickCB";
+    n.renders += call == "RenderCB";
+  }
+  return n;
+}
+
+TEST_F(ProgramTest, RestingFramesSleepUntilTheNextDrawnFrame) {
+  program->ConstantFrameRateLoopIdleWhenNothingMoves(1);
+  // Nothing asks for frames: one a second is drawn (the first, then every
+  // second), the loop ticks only for them and sleeps in the event wait
+  // between them, in stretches of at most half a second.
+  LoopCount n = RunFor(guard, program, 2.0);
+  EXPECT_GE(n.renders, 2);
+  EXPECT_LE(n.renders, 3);
+  EXPECT_LE(n.ticks, n.renders + 1);
+  EXPECT_EQ(guard.fake.sleeps, 0) << "no millisecond steps at rest";
+  EXPECT_LE(guard.fake.event_waits, 10);
+  // The frame after a rest steps animations by one frame, not by the rest.
+  EXPECT_NEAR(eng_main_frames_per_second, 1.0 / 60.0, 1e-6);
+  // A request for a frame: full rate for the next second, then rest again.
   program->RenderNeeded();
-  run(0.9, &ticks, &renders);
-  EXPECT_EQ(renders, ticks);
-  run(0.2, &ticks, &renders);
-  run(2.0, &ticks, &renders);
-  EXPECT_LE(renders, 3);
+  n = RunFor(guard, program, 0.9);
+  EXPECT_EQ(n.renders, n.ticks);
+  EXPECT_GE(n.renders, 50);
+  RunFor(guard, program, 0.2);
+  n = RunFor(guard, program, 2.0);
+  EXPECT_LE(n.renders, 3);
+  EXPECT_LE(n.ticks, n.renders + 1);
   // A single change asks for the next frame only, without the full-rate second.
   program->RenderNeededOnce();
   guard.fake.Clear();
   program->DoConstantFrameRateTick();
   EXPECT_EQ(guard.fake.log, (Calls{"TickCB", "RenderCB"}));
-  run(1.0, &ticks, &renders);
-  EXPECT_LE(renders, 1);
+  n = RunFor(guard, program, 1.0);
+  EXPECT_LE(n.renders, 1);
   // A longer safety net: one frame every 2 s.
   program->ConstantFrameRateLoopSetIdleRedrawSeconds(2.0);
-  run(6.0, &ticks, &renders);
-  EXPECT_GE(renders, 2);
-  EXPECT_LE(renders, 4);
-  program->ConstantFrameRateLoopSetIdleRedrawSeconds(1.0);
-  // Input during an idle wait ends it at once and the next frame is drawn.
-  bool delivered = false;
+  n = RunFor(guard, program, 6.0);
+  EXPECT_GE(n.renders, 2);
+  EXPECT_LE(n.renders, 4);
+  EXPECT_LE(n.ticks, n.renders + 1);
+}
+
+TEST_F(ProgramTest, ATimerWakesTheRestingLoopOnTime) {
+  program->ConstantFrameRateLoopIdleWhenNothingMoves(1);
+  program->ConstantFrameRateLoopSetIdleRedrawSeconds(5.0);
+  RunFor(guard, program, 1.5);
+  // A timer every 0.3 s, asked for on each tick until it is due.
+  double due = guard.fake.clock + 0.3;
+  std::vector<double> late;
+  program->on_tick = [&](RecordingProgram* p) {
+    if (eng_main_current_time >= due) {
+      late.push_back(eng_main_current_time - due);
+      due += 0.3;
+    }
+    p->TickNeededBy(due);
+  };
+  const LoopCount n = RunFor(guard, program, 3.0);
+  ASSERT_GE(late.size(), 9u);
+  for (double d : late) EXPECT_LT(d, 1.0 / 60.0) << "the tick comes at the timer's moment";
+  EXPECT_LE(n.ticks, static_cast<int>(late.size()) + 2) << "no ticks between the timer's moments";
+  EXPECT_LE(n.renders, 1);
+  // A timer asked for while the loop rests (by an event) shortens the rest.
+  program->on_tick = nullptr;
+  RunFor(guard, program, 0.2);
+  guard.fake.event_at = guard.fake.clock + 0.1;
+  double woken = -1.0;
   guard.fake.on_events = [&](FakePlatform& fake) {
-    if (fake.event_at < 0 && !delivered) {
-      delivered = true;
-      program->EventDrivenLoopDoTimerActionNow(0);
+    if (fake.event_at < 0 && woken < 0) {
+      woken = fake.clock;
+      program->TickNeededBy(fake.clock + 0.25);
     }
   };
-  guard.fake.event_at = guard.fake.clock + 0.1;
-  const double sent = guard.fake.event_at;
-  while (!delivered && guard.fake.clock < sent + 1.0) program->DoConstantFrameRateTick();
-  EXPECT_TRUE(delivered);
-  EXPECT_NEAR(guard.fake.clock, sent, 0.002) << "the wait ends when the event arrives";
+  program->DoConstantFrameRateTick();
+  ASSERT_GT(woken, 0.0);
+  EXPECT_NEAR(guard.fake.clock, woken + 0.25, 0.002) << "the frame rested until the timer";
   guard.fake.Clear();
   program->DoConstantFrameRateTick();
-  EXPECT_EQ(guard.fake.log, (Calls{"TickCB", "RenderCB"}));
+  EXPECT_EQ(guard.fake.log.front(), "TickCB");
+}
+
+TEST_F(ProgramTest, InputOrAFrameRequestEndsARestAtOnce) {
+  program->ConstantFrameRateLoopIdleWhenNothingMoves(1);
+  program->ConstantFrameRateLoopSetIdleRedrawSeconds(5.0);
+  RunFor(guard, program, 1.5);
+  const struct {
+    const char* what;
+    bool input;
+  } kCases[] = {{"input", true}, {"a window uncovered", false}};
+  for (const auto& c : kCases) {
+    RunFor(guard, program, 0.5);
+    guard.fake.event_at = guard.fake.clock + 1.0;
+    const double sent = guard.fake.event_at;
+    bool delivered = false;
+    guard.fake.on_events = [&](FakePlatform& fake) {
+      if (fake.event_at < 0 && !delivered) {
+        delivered = true;
+        if (c.input) {
+          program->EventDrivenLoopDoTimerActionNow(0);
+        } else {
+          program->RenderNeeded();
+        }
+      }
+    };
+    while (!delivered && guard.fake.clock < sent + 3.0) program->DoConstantFrameRateTick();
+    EXPECT_TRUE(delivered) << c.what;
+    EXPECT_NEAR(guard.fake.clock, sent, 1.0 / 60.0 + 0.002) << c.what << ": the rest ends when the event arrives";
+    guard.fake.Clear();
+    program->DoConstantFrameRateTick();
+    EXPECT_EQ(guard.fake.log, (Calls{"TickCB", "RenderCB"})) << c.what;
+    guard.fake.on_events = nullptr;
+  }
+}
+
+TEST_F(ProgramTest, AStopSignalEndsALongRestWithinAStretch) {
+  program->ConstantFrameRateLoopIdleWhenNothingMoves(1);
+  program->ConstantFrameRateLoopSetIdleRedrawSeconds(5.0);
+  RunFor(guard, program, 1.5);
+  const double start = guard.fake.clock;
+  guard.fake.event_at = start + 0.2;
+  bool raised = false;
+  guard.fake.on_events = [&](FakePlatform& fake) {
+    if (fake.event_at < 0 && !raised) {
+      raised = true;
+      raise(SIGTERM);
+    }
+  };
+  EXPECT_EQ(program->RunMainLoop(), 0);
+  EXPECT_TRUE(program->IsExiting());
+  EXPECT_LT(guard.fake.clock - start, 0.2 + EngProgram::kRestStretchSeconds + 0.02);
 }
 
 TEST_F(ProgramTest, StopSignalEndsTheLoopInOrder) {

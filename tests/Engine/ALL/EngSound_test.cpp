@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "EngDebug.h"
+#include "EngMainClock.h"
 #include "EngSound.h"
 #include "EngTestFiles.h"
 
@@ -138,6 +139,40 @@ TEST_F(EngSoundTest, LoopingStartsOnceUntilStopped) {
   EXPECT_EQ(s.IsPlaying(), 0);
   EXPECT_EQ(s.PlayLooped(), 1);
   s.Stop();
+}
+
+TEST_F(EngSoundTest, TheDevicePausesWhileNothingPlays) {
+  if (!EngSoundIsDevicePaused()) {
+    eng_main_current_time = 100.0;
+    EngSoundPauseWhenQuiet();
+  }
+  if (!EngSoundIsDevicePaused()) GTEST_SKIP() << "the OpenAL device cannot pause (no ALC_SOFT_pause_device)";
+  EngSound s;
+  ASSERT_EQ(s.LoadSoundFromFile(long_wav.c_str()), 1);
+  // A three-second sound resumes the device, which stays on until it ends.
+  eng_main_current_time = 200.0;
+  ASSERT_EQ(s.Play(), 1);
+  EXPECT_FALSE(EngSoundIsDevicePaused());
+  EXPECT_EQ(s.IsPlaying(), 1);
+  eng_main_current_time = 202.9;
+  EngSoundPauseWhenQuiet();
+  EXPECT_FALSE(EngSoundIsDevicePaused()) << "still playing";
+  eng_main_current_time = 203.5;
+  EngSoundPauseWhenQuiet();
+  EXPECT_TRUE(EngSoundIsDevicePaused()) << "every sound has ended";
+  // A looped sound keeps it on until it stops.
+  ASSERT_EQ(s.PlayLooped(), 1);
+  EXPECT_FALSE(EngSoundIsDevicePaused());
+  eng_main_current_time = 300.0;
+  EngSoundPauseWhenQuiet();
+  EXPECT_FALSE(EngSoundIsDevicePaused()) << "looping";
+  s.Stop();
+  EngSoundPauseWhenQuiet();
+  EXPECT_TRUE(EngSoundIsDevicePaused());
+  // A sound started on the paused device plays.
+  ASSERT_EQ(s.Play(), 1);
+  EXPECT_FALSE(EngSoundIsDevicePaused());
+  EXPECT_EQ(s.IsPlaying(), 1);
 }
 
 TEST_F(EngSoundTest, SoundsOffSilencesPlayButStopStillWorks) {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "EngDebug.h"
 #include "EngLanguages.h"
 #include "EngTestFiles.h"
+#include "FakePlatform.h"
 #include "MWinScriptButton.h"
 #include "MWinTestRoot.h"
 #include "Various.h"
@@ -341,6 +343,46 @@ TEST_F(MWinPopupTest, TimedNoticeReplacesAShownPopupWithoutItsCallback) {
   EXPECT_FALSE(root_.mwin->GetDesktop()->IsDimmed());
   EXPECT_EQ(root_.mwin->PopupNoticeShowItAndRemoveIt(nullptr, "Loading..."), 1);
   EXPECT_FALSE(root_.mwin->PopupIsOn());
+}
+
+TEST_F(MWinPopupTest, ProgressNoticeShowsThePercentageAtAtMostTenFramesASecond) {
+  // A program whose frames are counted; the work blocks the main loop, so
+  // the notice draws them itself.
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof(old)), nullptr);
+  std::vector<std::string> frames;
+  {
+    RecordingProgram program;
+    program.log = &frames;
+    ASSERT_EQ(root_.mwin->PopupOkCancel("Busy", "Waiting", Record, nullptr), 1);
+    ASSERT_EQ(root_.mwin->PopupNoticeProgress("Making the cards", 1, 54), 1);
+    ASSERT_TRUE(root_.mwin->PopupIsOn());
+    EXPECT_STREQ(Button("MSG")->GetTextP(), "Making the cards 1%");
+    EXPECT_EQ(Button("OK"), nullptr) << "the notice replaced the question";
+    EXPECT_EQ(frames.size(), 1u);
+    // Within a tenth of a second nothing is drawn; after it, the new figure.
+    root_.SetTime(root_.now + 0.05);
+    ASSERT_EQ(root_.mwin->PopupNoticeProgress("Making the cards", 10, 54), 1);
+    EXPECT_EQ(frames.size(), 1u);
+    root_.SetTime(root_.now + 0.06);
+    ASSERT_EQ(root_.mwin->PopupNoticeProgress("Making the cards", 27, 54), 1);
+    EXPECT_STREQ(Button("MSG")->GetTextP(), "Making the cards 50%");
+    EXPECT_EQ(frames.size(), 2u);
+    // The end is always drawn.
+    ASSERT_EQ(root_.mwin->PopupNoticeProgress("Making the cards", 54, 54), 1);
+    EXPECT_STREQ(Button("MSG")->GetTextP(), "Making the cards 100%");
+    EXPECT_EQ(frames.size(), 3u);
+    root_.mwin->PopupNoticeProgressEnd();
+    EXPECT_FALSE(root_.mwin->PopupIsOn());
+    // The end of a progress leaves another popup alone.
+    ASSERT_EQ(root_.mwin->PopupOkCancel("Busy", "Waiting", Record, nullptr), 1);
+    root_.mwin->PopupNoticeProgressEnd();
+    EXPECT_TRUE(root_.mwin->PopupIsOn());
+    root_.mwin->PopupTurnOff();
+  }
+  ASSERT_EQ(chdir(old), 0);
+  EXPECT_EQ(std::count(frames.begin(), frames.end(), "RenderCB"), 3);
+  EXPECT_TRUE(results.empty()) << "the replaced question's callback is not called";
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include "AwardsScreens.h"
 #include "EngMainClock.h"
-#include "EngPlatform_MAC.h"
 #include "EngProgram.h"
 #include "Game.h"
 #include "GameUser.h"
@@ -21,39 +20,18 @@
 
 namespace {
 
-EngPlatform idle_platform;
-int swaps = 0;
-
-void CountingSwap(EngDeviceGL* device) {
-  swaps++;
-  EngPlatformGetSDL()->gl_swap_buffers(device);
-}
-void ClockSleep(int microseconds) { HeartsProgramWindow::clock_ += microseconds * 1e-6; }
-char ClockWait(double seconds) {
-  HeartsProgramWindow::clock_ += seconds > 0 ? seconds : 0.001;
-  return 0;
-}
-
 class MenusIdle : public HeartsProgramWindow {
  protected:
   void SetUp() override {
     HeartsProgramWindow::SetUp();
-    idle_platform = *EngPlatformGetSDL();
-    idle_platform.gl_swap_buffers = CountingSwap;
-    idle_platform.sleep_microseconds = ClockSleep;
-    idle_platform.wait_for_event = ClockWait;
-    EngPlatformSet(&idle_platform);
-  }
-  void TearDown() override {
-    HeartsProgramWindow::TearDown();
-    EngPlatformSet(nullptr);
+    UseClockPlatform();
   }
   // Frames drawn by the program's own loop over the seconds, with no input.
   int DrawnOver(double seconds) {
-    swaps = 0;
+    swaps_ = 0;
     const double end = clock_ + seconds;
     while (clock_ < end) EXPECT_EQ(program_->DoConstantFrameRateTick(), 1);
-    return swaps;
+    return swaps_;
   }
   // Lets the second of full-rate frames after the last input run out, then
   // counts the frames of five seconds at rest.
@@ -109,12 +87,13 @@ TEST_F(MenusIdle, RestingMenusWaitWhileTheirAnimationsAndCaretStillDraw) {
     EXPECT_LE(DrawnAtRest(), 2) << menu.name;
   }
   // The awards screen turns its task column to the other view every 6 s,
-  // fading out and in over a second each: 120 frames of fade in 9 s at rest.
+  // fading out and in over a second each: a frame for each step of 0.14 of
+  // its texts' alpha (0.7 and 0.3: 5 and 2 steps), not every frame of the fade.
   Screens()->GotoScreen(AWARDS_SCREEN_ID, nullptr);
   ASSERT_EQ(Screens()->GetCurrentScreen(), AWARDS_SCREEN_ID);
   const int awards = DrawnOver(9.0);
-  EXPECT_GE(awards, 110) << "the awards' fade";
-  EXPECT_LE(awards, 140) << "the awards at rest";
+  EXPECT_GE(awards, 7) << "the awards' fade";
+  EXPECT_LE(awards, 12) << "the awards' fade at the steps its texts need";
 }
 
 }  // namespace

@@ -193,6 +193,33 @@ TEST_F(AwardsScreenTest, ViewsAlternateEverySixSecondsAndSurviveAVisit) {
   EXPECT_LE(change, 106.0);
 }
 
+// A resting loop ticks the screen only when the fade asks: each tick then
+// shows a new step of the texts' alpha (or the change of view, or the end),
+// and the change still takes a second each way.
+TEST_F(AwardsScreenTest, TheFadeTicksOnlyAtItsSteps) {
+  screens->GotoScreen(AWARDS_SCREEN_ID, nullptr);
+  cc->TickCB();
+  RunUntil(36.02);
+  ASSERT_EQ(cc->GetFadeState(), -1);
+  int ticks = 0;
+  std::vector<int> levels = {cc->FadeLevel()};
+  while (cc->GetFadeState() != 0 && ticks < 50) {
+    const double next = cc->NextFadeTick();
+    ASSERT_GT(next, eng_main_current_time) << "tick " << ticks;
+    eng_main_current_time = next;
+    cc->TickCB();
+    ticks++;
+    levels.push_back(cc->GetView() * 10 + cc->FadeLevel());
+  }
+  EXPECT_EQ(cc->GetView(), 1);
+  EXPECT_FLOAT_EQ(cc->GetFadeAlpha(), 1.0f);
+  EXPECT_NEAR(eng_main_current_time, 38.02, 0.05);
+  // Out from 5 steps of the next-goal texts, the change of view, in to the
+  // 2 steps of the completed texts and the end.
+  EXPECT_EQ(levels, (std::vector<int>{4, 3, 2, 1, 0, 10, 11, 12, 12}));
+  EXPECT_LE(ticks, 10);
+}
+
 TEST_F(AwardsScreenTest, TransferOnlyWithACallbackAndBackGoesBack) {
   screens->GotoScreen(AWARDS_SCREEN_ID, nullptr);
   MWinWindow* win = cc->GetMainWin();

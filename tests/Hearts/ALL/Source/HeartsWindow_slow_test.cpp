@@ -53,15 +53,7 @@ class WindowGame : public HeartsProgramWindow {
     HeartsProgramWindow::SetUp();
     hearts_ = game_->GetHearts();
   }
-  // A new player through the new player screen, then "New Game" on the main menu.
-  void ReachTable() {
-    HeartsScreens* screens = static_cast<HeartsScreens*>(game_->GetScreens());
-    UserNewCC* user_new = screens->GetUserScreens()->GetUserNewCC();
-    user_new->SetName("Tester");
-    ASSERT_EQ(user_new->ContinueCB(0), 1);
-    ASSERT_EQ(screens->GetCurrentScreen(), MAIN_SCREEN_ID);
-    screens->GetMainCC()->DoNewGameCB();
-  }
+  void ReachTable() { NewPlayerAtTheTable("Tester"); }
   // The window pixel over the visible part of card i of a pile.
   bool CardPixel(HeartsPile* pile, int i, int* x, int* y) {
     const HeartsCardPlace p = pile->GetCardPlace(i);

@@ -3,9 +3,11 @@
 // card by card with the library's own textures: at the deal, the pass and a
 // few tricks into play the two pictures agree: card borders differ by a few
 // levels (bilinear filtering reads a neighbour in the atlas where a card's
-// own texture wraps round), and a pixel or two on a card's outline may fall
-// the other way (the corners are placed by the processor, not by the
-// device's matrices).
+// own texture wraps round), the faces' details by up to about 30 levels (the
+// atlas is read from the one mipmap level nearest to a card's size, a card's
+// own texture from the two around it), and a pixel or two on a card's
+// outline may fall the other way (the corners are placed by the processor,
+// not by the device's matrices).
 // Screenshots of both go to build/screenshots.
 #include <gtest/gtest.h>
 
@@ -50,18 +52,14 @@ class TableCardsBatch : public HeartsProgramWindow {
     for (size_t i = 0; i < single.size(); i += 4) {
       int d = 0;
       for (int c = 0; c < 3; c++) d = std::max(d, std::abs(single[i + c] - batch[i + c]));
-      if (d > 24) (*differing)++;
+      if (d > 48) (*differing)++;
       *largest = std::max(*largest, d);
     }
   }
 };
 
 TEST_F(TableCardsBatch, BatchDrawsTheSamePictureAsCardByCard) {
-  HeartsScreens* screens = static_cast<HeartsScreens*>(game_->GetScreens());
-  UserNewCC* user_new = screens->GetUserScreens()->GetUserNewCC();
-  user_new->SetName("Tester");
-  ASSERT_EQ(user_new->ContinueCB(0), 1);
-  screens->GetMainCC()->DoNewGameCB();
+  NewPlayerAtTheTable("Tester");
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
   Hearts* hearts = game_->GetHearts();
   HeartsPile* hand = hearts->GetPile(0, HEARTS_HAND);

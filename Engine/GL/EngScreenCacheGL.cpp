@@ -1,0 +1,220 @@
+// The OpenGL side of EngScreenCache: a frame buffer object with a texture of
+// the frame's size, copied onto the frame with a blit.
+#include <GL/glew.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "EngDebug.h"
+#include "EngDeviceGL.h"
+#include "EngScreenCache.h"
+#include "EngWindow.h"
+
+namespace {
+
+// The device state a drawing takes from before it starts: where it lands,
+// how it is projected (the camera's view is in the projection; a drawing
+// sets its own model transform) and lit, its colour and texture mode, and
+// what the frame was cleared to.
+struct SceneState {
+  GLint size[2];
+  GLint viewport[4];
+  GLfloat projection[16];
+  GLfloat clear[4], colour[4];
+  GLint texture_env;
+  GLboolean lighting, colour_material, cull, fog, alpha_test, normalize;
+  GLint cull_mode, front_face;
+  GLfloat model_ambient[4];
+  GLint two_side;
+  struct Light {
+    GLboolean on;
+    GLfloat ambient[4], diffuse[4], specular[4], position[4], direction[3];
+    GLfloat exponent, cutoff, attenuation[3];
+  } lights[2];
+  GLfloat material[4][4];  // ambient, diffuse, specular, emission
+  GLfloat shininess;
+};
+
+void ReadSceneState(SceneState* s) {
+  memset(s, 0, sizeof(*s));
+  s->size[0] = eng_main_window_width;
+  s->size[1] = eng_main_window_height;
+  glGetIntegerv(GL_VIEWPORT, s->viewport);
+  glGetFloatv(GL_PROJECTION_MATRIX, s->projection);
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, s->clear);
+  glGetFloatv(GL_CURRENT_COLOR, s->colour);
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &s->texture_env);
+  s->lighting = glIsEnabled(GL_LIGHTING);
+  s->colour_material = glIsEnabled(GL_COLOR_MATERIAL);
+  s->cull = glIsEnabled(GL_CULL_FACE);
+  s->fog = glIsEnabled(GL_FOG);
+  s->alpha_test = glIsEnabled(GL_ALPHA_TEST);
+  s->normalize = glIsEnabled(GL_NORMALIZE);
+  glGetIntegerv(GL_CULL_FACE_MODE, &s->cull_mode);
+  glGetIntegerv(GL_FRONT_FACE, &s->front_face);
+  glGetFloatv(GL_LIGHT_MODEL_AMBIENT, s->model_ambient);
+  glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &s->two_side);
+  for (int i = 0; i < 2; i++) {
+    SceneState::Light& l = s->lights[i];
+    const GLenum light = GL_LIGHT0 + static_cast<GLenum>(i);
+    l.on = glIsEnabled(light);
+    if (!l.on) continue;
+    glGetLightfv(light, GL_AMBIENT, l.ambient);
+    glGetLightfv(light, GL_DIFFUSE, l.diffuse);
+    glGetLightfv(light, GL_SPECULAR, l.specular);
+    glGetLightfv(light, GL_POSITION, l.position);
+    glGetLightfv(light, GL_SPOT_DIRECTION, l.direction);
+    glGetLightfv(light, GL_SPOT_EXPONENT, &l.exponent);
+    glGetLightfv(light, GL_SPOT_CUTOFF, &l.cutoff);
+    glGetLightfv(light, GL_CONSTANT_ATTENUATION, &l.attenuation[0]);
+    glGetLightfv(light, GL_LINEAR_ATTENUATION, &l.attenuation[1]);
+    glGetLightfv(light, GL_QUADRATIC_ATTENUATION, &l.attenuation[2]);
+  }
+  glGetMaterialfv(GL_FRONT, GL_AMBIENT, s->material[0]);
+  glGetMaterialfv(GL_FRONT, GL_DIFFUSE, s->material[1]);
+  glGetMaterialfv(GL_FRONT, GL_SPECULAR, s->material[2]);
+  glGetMaterialfv(GL_FRONT, GL_EMISSION, s->material[3]);
+  glGetMaterialfv(GL_FRONT, GL_SHININESS, &s->shininess);
+}
+
+// Whether a picture of the frame can stand for drawing into it: frame buffer
+// objects exist, and nothing but the colour of every pixel carries over (no
+// multisampling, no depth values the next drawings test against, no scissor).
+char CanKeepPicture() {
+  if (!(GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object) || !glBlitFramebuffer) return 0;
+  if (glIsEnabled(GL_SCISSOR_TEST) || glIsEnabled(GL_DEPTH_TEST)) return 0;
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+  return samples == 0 && eng_main_window_width > 0 && eng_main_window_height > 0;
+}
+
+// The smallest rectangle holding every pixel of the picture that the clear
+// colour alone would not give (x0, y0, x1, y1, bottom-up, exclusive ends);
+// empty when there is none. Copies beyond it would only write the clear
+// colour again, which a clear writes for nothing.
+void FindDrawnArea(int w, int h, int* area) {
+  std::vector<GLubyte> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  GLfloat c[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, c);
+  GLubyte clear[4];
+  for (int i = 0; i < 4; i++) {
+    const float v = c[i] < 0 ? 0 : (c[i] > 1 ? 1 : c[i]);
+    clear[i] = static_cast<GLubyte>(lroundf(v * 255.0f));
+  }
+  GLuint clear_word;
+  memcpy(&clear_word, clear, 4);
+  int x0 = w, y0 = h, x1 = 0, y1 = 0;
+  for (int y = 0; y < h; y++) {
+    const GLubyte* row = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+    int first = -1, last = -1;
+    for (int x = 0; x < w; x++) {
+      GLuint word;
+      memcpy(&word, row + x * 4, 4);
+      if (word != clear_word) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    if (first < 0) continue;
+    if (first < x0) x0 = first;
+    if (last + 1 > x1) x1 = last + 1;
+    if (y < y0) y0 = y;
+    y1 = y + 1;
+  }
+  if (x0 >= x1 || y0 >= y1) x0 = y0 = x1 = y1 = 0;
+  area[0] = x0;
+  area[1] = y0;
+  area[2] = x1;
+  area[3] = y1;
+}
+
+}  // namespace
+
+// The frame gets the clear colour, then the drawn part of the picture.
+void EngScreenCache::CopyOntoFrame_GL() {
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (area_[2] <= area_[0] || area_[3] <= area_[1]) return;
+  GLint read = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  glBlitFramebuffer(area_[0], area_[1], area_[2], area_[3], area_[0], area_[1], area_[2], area_[3],
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+}
+
+char EngScreenCache::DrawIfCurrent_GL(const void* key, size_t size) {
+  if (!CanKeepPicture()) {
+    valid_ = 0;
+    return 0;
+  }
+  // Drawings start from white, whatever colour the last frame ended with.
+  glColor4f(1, 1, 1, 1);
+  SceneState state;
+  ReadSceneState(&state);
+  pending_key_.resize(size + sizeof(state));
+  if (size) memcpy(pending_key_.data(), key, size);
+  memcpy(pending_key_.data() + size, &state, sizeof(state));
+  usable_ = 1;
+  if (!valid_ || !framebuffer_ || width_ != eng_main_window_width || height_ != eng_main_window_height ||
+      pending_key_ != key_) {
+    valid_ = 0;
+    return 0;
+  }
+  CopyOntoFrame_GL();
+  copies_++;
+  return 1;
+}
+
+char EngScreenCache::BeginCapture_GL() {
+  const int w = eng_main_window_width, h = eng_main_window_height;
+  if (!framebuffer_ || width_ != w || height_ != h) {
+    Release_GL();
+    framebuffer_ = texture_ = 0;
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    GLint draw = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(draw));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Frame buffer not complete (0x%x) - drawing every frame", status);
+      Release_GL();
+      framebuffer_ = texture_ = 0;
+      usable_ = 0;
+      return 0;
+    }
+    width_ = w;
+    height_ = h;
+  }
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous_draw_);
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous_read_);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  capturing_ = 1;
+  return 1;
+}
+
+void EngScreenCache::EndCapture_GL() {
+  capturing_ = 0;
+  FindDrawnArea(width_, height_, area_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous_draw_));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous_read_));
+  CopyOntoFrame_GL();
+  key_ = pending_key_;
+  valid_ = 1;
+  captures_++;
+}
+
+void EngScreenCache::Release_GL() {
+  if (framebuffer_ && glDeleteFramebuffers) glDeleteFramebuffers(1, &framebuffer_);
+  if (texture_) glDeleteTextures(1, &texture_);
+}
