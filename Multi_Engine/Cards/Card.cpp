@@ -434,25 +434,19 @@ char Card::IsCursorInside(int x, int y) {
   return IsPointInside(tx, ty);
 }
 
-void Card::UpdateMatrix() {
+const EngMatrix* Card::GetMatrix() const {
+  if (matrix_dirty_) ComputeMatrix();
+  return &matrix_;
+}
+
+void Card::ComputeMatrix() const {
+  matrix_dirty_ = 0;
   matrix_.SetTranslateMatrix(&pos_);
   EngMatrix m;
   if (rot_.x != 0.0f) matrix_.PreMultiplyByMatrix(m.SetRotateXMatrix(rot_.x));
   if (rot_.z != 0.0f || random_angle_ != 0.0f) matrix_.PreMultiplyByMatrix(m.SetRotateZMatrix(rot_.z + random_angle_));
   if (rot_.y != 0.0f) matrix_.PreMultiplyByMatrix(m.SetRotateYMatrix(rot_.y));
   if (scaled_) matrix_.PreMultiplyByMatrix(m.SetScaleMatrix(&scale_));
-}
-
-void Card::SetPos(const Vector3d* pos) {
-  if (!pos) return;
-  pos_ = *pos;
-  UpdateMatrix();
-}
-
-void Card::SetRot(const Vector3d* rot) {
-  if (!rot) return;
-  rot_ = *rot;
-  UpdateMatrix();
 }
 
 void Card::SetPosAndRot(const Vector3d* pos, const Vector3d* rot) {

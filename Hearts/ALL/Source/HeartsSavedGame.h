@@ -38,11 +38,3 @@ static_assert(offsetof(SavedGameRecord, seats) == 25408, "layout");
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "saved games are written in the machine's order, which must be little-endian"
 #endif
-
-class HeartsPile;
-
-// A table pile in its saved form (the report flag logs a full pile's overflow).
-void HeartsFillCompactCardGroup(const HeartsPile* pile, CardGroupCompact* out);
-// Fills the pile from the saved form. A group that fails its check empties the
-// pile and returns 0, with a log line when report is set.
-char HeartsSetupFromCompactCardGroup(HeartsPile* pile, const CardGroupCompact* group, char report);

@@ -35,6 +35,7 @@
 #include "HeartsScreens.h"
 #include "MainScreen.h"
 #include "Program.h"
+#include "TableCardPoints.h"
 #include "UserNew.h"
 #include "UserScreens.h"
 
@@ -55,20 +56,20 @@ class WindowGame : public HeartsProgramWindow {
     ASSERT_EQ(screens->GetCurrentScreen(), MAIN_SCREEN_ID);
     screens->GetMainCC()->DoNewGameCB();
   }
-  // The window pixel over the visible part of card i of a pile.
-  bool CardPixel(HeartsPile* pile, int i, int* x, int* y) {
-    const HeartsCardPlace p = pile->GetCardPlace(i);
-    const float dx = i + 1 < pile->Count() ? -0.3f * pile->GetCardW() : 0.0f;
-    const Vector3d at = {p.pos.x + dx * cosf(p.angle), p.pos.y + dx * sinf(p.angle), 0.0f};
+  // The window pixel over the visible part of card i of a group.
+  bool CardPixel(CardGroup* group, int i, int* x, int* y) {
+    float tx = 0.0f, ty = 0.0f;
+    if (!TableCardPoint(group, i, &tx, &ty)) return false;
+    const Vector3d at = {tx, ty, 0.0f};
     Vector2d out;
     if (!eng_main_device->Convert3DPointTo2D(&at, &out, 0)) return false;
     *x = static_cast<int>(lroundf(out.x));
     *y = static_cast<int>(lroundf(out.y));
     return true;
   }
-  void ClickCard(HeartsPile* pile, int i) {
+  void ClickCard(CardGroup* group, int i) {
     int x, y;
-    ASSERT_TRUE(CardPixel(pile, i, &x, &y));
+    ASSERT_TRUE(CardPixel(group, i, &x, &y));
     Click(x, y);
   }
   void TableShot(const char* name) {
@@ -103,8 +104,9 @@ TEST_F(WindowGame, HumanPlaysAWholeGameWithThePointer) {
     const GameServerVars* v = hearts_->GetVars();
     if (!v || clock_ < next_action) continue;
     TableState* st = hearts_->GetState();
-    HeartsPile* hand = hearts_->GetPile(0, HEARTS_HAND);
-    if (st->main_state == TABLE_MS_DEALING && !shot_deal && hand->Count() >= 6 && hearts_->GetMotion()->GetNumFlights() > 8) {
+    CardGroup* hand = hearts_->GetCardGroup(0, HEARTS_HAND);
+    if (st->main_state == TABLE_MS_DEALING && !shot_deal && hand->GetNumCards() >= 6 &&
+        TableCardsInFlight(hearts_->GetCards()) > 8) {
       TableShot("table_deal.png");
       shot_deal = true;
     }
@@ -112,8 +114,8 @@ TEST_F(WindowGame, HumanPlaysAWholeGameWithThePointer) {
       const PassBlock& pb = st->pass;
       const PassSeatRecord& me = pb.seats[0];
       if (pb.phase == PASS_STATE_CHOOSING && me.count < v->cards_to_pass && me.undo_step == 0 &&
-          !hearts_->GetMotion()->IsSeatMoving(0) && hearts_->GetPile(0, HEARTS_PASS)->Count() == me.count &&
-          hand->Count() > 0) {
+          !hearts_->IsSeatMoving(0) && hearts_->GetCardGroup(0, HEARTS_PASS)->GetNumCards() == me.count &&
+          hand->GetNumCards() > 0) {
         ClickCard(hand, 0);
         next_action = clock_ + 0.3;
       } else if (pb.phase == PASS_STATE_DELIVERING && me.delivery_step == 4) {
@@ -132,15 +134,15 @@ TEST_F(WindowGame, HumanPlaysAWholeGameWithThePointer) {
         tricks_seen++;
       }
       int on_table = 0;
-      for (int s = 0; s < v->num_players; s++) on_table += hearts_->GetPile(s, HEARTS_PLAY)->Count();
+      for (int s = 0; s < v->num_players; s++) on_table += hearts_->GetCardGroup(s, HEARTS_PLAY)->GetNumCards();
       if (!shot_trick && on_table >= 3 && hands_done == 0) {
         TableShot("table_trick.png");
         shot_trick = true;
       }
       if (pr.play_state == PLAY_STATE_DOING_ROUND && pr.cur_player == 0 &&
-          pr.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED && !hearts_->GetMotion()->IsSeatMoving(0)) {
+          pr.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED && !hearts_->IsSeatMoving(0)) {
         int legal = -1;
-        for (int i = 0; i < hand->Count() && legal < 0; i++) {
+        for (int i = 0; i < hand->GetNumCards() && legal < 0; i++) {
           if (hearts_->GetPlaying()->CanPlayCard(i, 0, -1)) legal = i;
         }
         ASSERT_GE(legal, 0) << "the human always has a legal card";
@@ -186,15 +188,14 @@ TEST_F(WindowGame, EscapeSavesTheGameAndItContinues) {
   long frames = 0;
   for (; frames < 20000 && !(hearts_->GetMainState() == TABLE_MS_PASSING &&
                              hearts_->GetPassing()->Block()->phase == PASS_STATE_CHOOSING &&
-                             !hearts_->GetMotion()->IsAnyMoving());
+                             !hearts_->IsAnyMoving());
        frames++) {
     Frame(false);
   }
   ASSERT_EQ(hearts_->GetMainState(), TABLE_MS_PASSING);
-  CardBasic before[17];
-  HeartsPile* hand = hearts_->GetPile(0, HEARTS_HAND);
-  const int count = hand->Count();
-  hand->CopyCards(before, 17);
+  CardGroup* hand = hearts_->GetCardGroup(0, HEARTS_HAND);
+  const int count = hand->GetNumCards();
+  const std::vector<CardBasic> before = TableCards(hand);
   SDL_Event e = {};
   e.type = SDL_KEYDOWN;
   e.key.windowID = SDL_GetWindowID(EngSDLGetWindow(eng_main_window));
@@ -215,10 +216,9 @@ TEST_F(WindowGame, EscapeSavesTheGameAndItContinues) {
   for (int i = 0; i < 5; i++) Frame(false);
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
   EXPECT_EQ(hearts_->GetMainState(), TABLE_MS_PASSING);
-  ASSERT_EQ(hand->Count(), count);
-  CardBasic after[17];
-  hand->CopyCards(after, 17);
-  EXPECT_EQ(memcmp(before, after, sizeof(CardBasic) * count), 0) << "the same hand after the resume";
+  ASSERT_EQ(hand->GetNumCards(), count);
+  const std::vector<CardBasic> after = TableCards(hand);
+  EXPECT_EQ(memcmp(before.data(), after.data(), sizeof(CardBasic) * count), 0) << "the same hand after the resume";
 }
 
 // The Display page's pictures option moves hands and plates at once: with
@@ -226,7 +226,7 @@ TEST_F(WindowGame, EscapeSavesTheGameAndItContinues) {
 TEST_F(WindowGame, PicturesOptionMovesTheHandsWithTheirCards) {
   ReachTable();
   for (long frames = 0; frames < 20000 && !(hearts_->GetMainState() == TABLE_MS_PASSING &&
-                                            !hearts_->GetMotion()->IsAnyMoving());
+                                            !hearts_->IsAnyMoving());
        frames++) {
     Frame(false);
   }
@@ -235,21 +235,21 @@ TEST_F(WindowGame, PicturesOptionMovesTheHandsWithTheirCards) {
   ASSERT_EQ(o->player_pictures, 1);
   const PlatformVars* pv = game_->GetPlatformVars();
   for (int seat = 0; seat < 4; seat++) {
-    HeartsPile* hand = hearts_->GetPile(seat, HEARTS_HAND);
-    const int count = hand->Count();
-    const float x = hand->GetX(), y = hand->GetY();
+    CardGroup* hand = hearts_->GetCardGroup(seat, HEARTS_HAND);
+    const int count = hand->GetNumCards();
+    const float x = hand->GetPos()->x, y = hand->GetPos()->y;
     o->player_pictures = 0;
     game_->PicturesOptionChanged();
     const int place = hearts_->GetPlayerRenderNum(seat);
-    EXPECT_NEAR(hand->GetX(), pv->players_hand_pos_4[place].x + pv->players_hand_pos_add_no_pics_4[place].x, 1e-4)
+    EXPECT_NEAR(hand->GetPos()->x, pv->players_hand_pos_4[place].x + pv->players_hand_pos_add_no_pics_4[place].x, 1e-4)
         << seat;
-    EXPECT_NEAR(hand->GetY(), pv->players_hand_pos_4[place].y + pv->players_hand_pos_add_no_pics_4[place].y, 1e-4)
+    EXPECT_NEAR(hand->GetPos()->y, pv->players_hand_pos_4[place].y + pv->players_hand_pos_add_no_pics_4[place].y, 1e-4)
         << seat;
-    EXPECT_EQ(hand->Count(), count);
+    EXPECT_EQ(hand->GetNumCards(), count);
     o->player_pictures = 1;
     game_->PicturesOptionChanged();
-    EXPECT_FLOAT_EQ(hand->GetX(), x);
-    EXPECT_FLOAT_EQ(hand->GetY(), y);
+    EXPECT_FLOAT_EQ(hand->GetPos()->x, x);
+    EXPECT_FLOAT_EQ(hand->GetPos()->y, y);
   }
   o->player_pictures = 0;
   game_->PicturesOptionChanged();
