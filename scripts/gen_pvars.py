@@ -28,7 +28,7 @@ common = {
     "players_pass_pile_ang_right_4": [0.0, 270.0, 180.0, 90.0],
     "players_pass_pile_ang_right_3": [0.0, 240.0, 120.0],
     "players_pass_pile_ang_opp_4": [0.0, 270.0, 180.0, 90.0],
-    "players_win_pile_ang_4": [0.0, 270.0, 180.0, 90.0],
+    "players_win_pile_ang_4": [0.0, 270.0, 90.0, 90.0],
     "players_win_pile_ang_3": [0.0, 240.0, 120.0],
 }
 
@@ -80,8 +80,8 @@ desktop = {
     "players_play_pile_pos_add_no_upic_4": flat([(0.0, 0.1), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0)]),
     "players_play_pile_pos_add_no_upic_3": flat([(0.0, 0.1), (0.0, 0.0), (0.0, 0.0)]),
     "players_score_piles_spreads": [0.28, 0.28],
-    "players_win_pile_pos_4": flat([(-4.6, 0.0), (0.0, 1.6), (-4.6, 0.0), (0.0, -1.6)]),
-    "players_win_pile_pos_3": flat([(-4.6, 0.0), (1.1, 1.0), (-1.1, 1.0)]),
+    "players_win_pile_pos_4": flat([(-1.4, 1.4), (1.6, 1.2), (1.6, -1.0), (-1.6, -1.2)]),
+    "players_win_pile_pos_3": flat([(-2.0, 1.4), (3.6, 0.2), (-3.6, 0.2)]),
     "players_win_pile_pos_add_no_pics_4": flat([(0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0)]),
     "players_win_pile_pos_add_no_pics_3": flat([(0.0, 0.0), (0.0, 0.0), (0.0, 0.0)]),
     "players_win_pile_pos_add_no_upic_4": flat([(0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0)]),

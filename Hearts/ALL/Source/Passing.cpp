@@ -97,6 +97,7 @@ void Passing::Init() {
   hearts_->SetPlayersInactive(-1);
   SetTimes(-1);
   idle_since_ = 0.0;
+  received_prompt_ = false;
 }
 
 int Passing::GetRaised() const { return hearts_->GetState()->pass.raised; }
@@ -452,16 +453,24 @@ void Passing::TickDelivering() {
         r.delivery_step = 4;
         if (s == local) {
           hearts_->SetPlayersActive(s, 1);
-          // The received cards wait for a click: the player is told so.
-          const int giver = Giver(s);
-          hearts_->StatusBarPrintf("%s passed you these cards. Click to continue",
-                                   giver >= 0 ? v->players[giver].name : "?");
+          received_prompt_ = false;
         }
         break;
       case 4:
         if (s != local) {
           r.delivery_step = 5;
-        } else if (hearts_->GetGameType() == HEARTS_GAME_NETWORK && now >= start_[s] + kNetworkAcceptDelay) {
+          break;
+        }
+        // The received cards, once landed, wait for a click: the player is told so.
+        if (!received_prompt_) {
+          const int giver = Giver(s);
+          if (giver >= 0 && !SeatMoving(giver) &&
+              hearts_->GetCardGroup(s, HEARTS_PASS_REC)->GetNumCards() == CardsToPass()) {
+            hearts_->StatusBarPrintf("%s passed you these cards. Click to continue", v->players[giver].name);
+            received_prompt_ = true;
+          }
+        }
+        if (hearts_->GetGameType() == HEARTS_GAME_NETWORK && now >= start_[s] + kNetworkAcceptDelay) {
           hearts_->SetPlayersInactive(s);
           hearts_->SetStatusBarText(nullptr);
           r.delivery_step = 5;

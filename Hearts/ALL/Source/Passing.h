@@ -76,4 +76,6 @@ class Passing {
   double arrival_delay_[5];
   double idle_since_ = 0.0;
   int repairs_in_row_ = 0;
+  // Whether the local player has been told that the received cards wait.
+  bool received_prompt_ = false;
 };

@@ -242,6 +242,46 @@ TEST_F(HeartsTable, LocalPassIsBatchedAndCanBeUndone) {
   EXPECT_EQ(memcmp(sorted.data(), held.data(), 13 * sizeof(CardBasic)), 0) << "the local hand is sorted after the pass";
 }
 
+// The local player sees the cards chosen to pass, face up in the pass pile
+// (the others' chosen cards stay face down); the received cards wait face up
+// under a prompt naming the giver, which the click clears.
+TEST_F(HeartsTable, ChosenCardsShowAndReceivedCardsComeWithAPrompt) {
+  Start(4, 0);
+  ASSERT_TRUE(RunUntil([&] { return table->GetPassing()->Block()->phase == PASS_STATE_CHOOSING; }, 20.0));
+  CardGroup* pile = table->GetCardGroup(0, HEARTS_PASS);
+  for (int k = 0; k < 3; k++) {
+    ClickCard(Hand(0), 0);
+    ASSERT_TRUE(RunUntil([&] { return !table->IsSeatMoving(0) && pile->GetNumCards() == k + 1; }, 3.0));
+  }
+  for (int i = 0; i < 3; i++) EXPECT_TRUE(pile->GetCard(i)->IsFaceUp()) << "chosen card " << i;
+  CardGroup* left_pile = table->GetCardGroup(1, HEARTS_PASS);
+  ASSERT_TRUE(RunUntil([&] { return left_pile->GetNumCards() == 3 && !table->IsSeatMoving(1); }, 10.0));
+  for (int i = 0; i < 3; i++) EXPECT_FALSE(left_pile->GetCard(i)->IsFaceUp()) << "the left player's card " << i;
+
+  // The first hand passes to the left: the cards come from the right, seat 3.
+  ASSERT_TRUE(RunUntil([&] { return table->GetPassing()->Block()->seats[0].delivery_step == 4; }, 30.0));
+  CardGroup* received = table->GetCardGroup(0, HEARTS_PASS_REC);
+  auto prompted = [&] {
+    const char* t = table->GetStatusBarText();
+    return t && std::string(t).find("passed you") != std::string::npos;
+  };
+  ASSERT_TRUE(RunUntil(prompted, 5.0));
+  ASSERT_EQ(received->GetNumCards(), 3) << "the prompt comes with the cards";
+  EXPECT_FALSE(table->IsSeatMoving(3));
+  for (int i = 0; i < 3; i++) EXPECT_TRUE(received->GetCard(i)->IsFaceUp()) << "received card " << i;
+  ASSERT_NE(table->GetStatusBarText(), nullptr);
+  EXPECT_EQ(std::string(table->GetStatusBarText()),
+            std::string(ServerVars()->players[3].name) + " passed you these cards. Click to continue");
+  Step(1.0);
+  EXPECT_EQ(table->GetPassing()->Block()->seats[0].delivery_step, 4) << "the cards wait for the click";
+  table->MouseButtonPressed(0, 1);
+  table->MouseButtonPressed(0, 0);
+  Step();
+  EXPECT_FALSE(prompted());
+  ASSERT_TRUE(RunUntil([&] { return table->GetMainState() == TABLE_MS_PLAYING; }, 30.0));
+  EXPECT_EQ(received->GetNumCards(), 0);
+}
+
 // The two of clubs leads: other cards do not rise, a click on one says why in
 // the status line, and the two of clubs is played by a click.
 TEST_F(HeartsTable, RefusedClickSaysWhyAndTheTwoOfClubsIsPlayed) {
