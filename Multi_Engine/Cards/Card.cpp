@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 
 #include "CardGroup.h"
@@ -225,6 +226,16 @@ const Vector3d kOne = {1.0f, 1.0f, 1.0f};
 Card::Card() : owner_(nullptr) {
   matrix_.SetIdentityMatrix();
   Reset();
+}
+
+Card::Card(const Card& other) { *this = other; }
+
+Card& Card::operator=(const Card& other) {
+  if (this != &other) {
+    memcpy(static_cast<void*>(this), &other, offsetof(Card, matrix_));
+    matrix_dirty_ = 1;
+  }
+  return *this;
 }
 
 Card::Card(Cards* owner) : owner_(owner) {
@@ -641,6 +652,13 @@ char Card::CopyFromOtherCard(const Card* other) {
 
 Card::Placement Card::GetPlacement() const {
   return Placement{home_pos_, pos_, home_rot_, rot_, h_gap_factor_, v_gap_factor_};
+}
+
+static bool SameVector(const Vector3d& a, const Vector3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+char Card::HasSamePlaceAs(const Card* other) const {
+  return other && SameVector(pos_, other->pos_) && SameVector(rot_, other->rot_) &&
+         SameVector(home_pos_, other->home_pos_) && SameVector(home_rot_, other->home_rot_);
 }
 
 void Card::SetPlacement(const Placement& p) {

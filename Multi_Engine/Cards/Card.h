@@ -140,6 +140,10 @@ class CardGroup;
 class Card {
  public:
   Card();
+  // Copies carry every field but the transform, which the copy rebuilds
+  // when it is next asked for.
+  Card(const Card& other);
+  Card& operator=(const Card& other);
   explicit Card(Cards* owner);
   Card(Cards* owner, char face_up, CardsSuit suit, CardsRank rank, unsigned char deck);
   Card(CardsSuit suit, CardsRank rank, unsigned char deck);
@@ -257,6 +261,8 @@ class Card {
   // group's position and turn, and its total turn about the table normal
   // (its own, its random angle and its group's), as the hit tests see it.
   void GetTableCentreAndAngle(Vector2d* centre, float* angle) const;
+  // Whether another card has this one's place and turn, current and home.
+  char HasSamePlaceAs(const Card* other) const;
 
  private:
   friend char CardsSetCardPosToAnotherCardPos(Card* dst, Card* src);
@@ -278,6 +284,7 @@ class Card {
   unsigned char deck_;
   char face_up_;
   char two_sided_;
+  mutable char matrix_dirty_ = 1;
   Vector3d home_pos_;
   Vector3d pos_;
   Vector3d trailing_pos_;
@@ -299,9 +306,9 @@ class Card {
   unsigned char spare_byte_;
   EngInt32 spare_word1_;
   EngInt32 spare_word2_;
-  // Built on demand: a layout places every slot, most of which are never drawn.
+  // Built on demand: a layout places every slot, most of which are never
+  // drawn. Last, so that copies stop before it.
   mutable EngMatrix matrix_;
-  mutable char matrix_dirty_ = 1;
   void ComputeMatrix() const;
 };
 

@@ -258,8 +258,10 @@ char CardGroup::FillAFullDeckOrDecks(int count, char face_up, float x, float y, 
 }
 
 char CardGroup::PlaceCardInSlot(int slot, const Card* card, char keep_placement, char keep_layout_values) {
-  // A card that brings its own place or turn leaves the slot's layout.
-  if (keep_placement || (keep_layout_values && memcmp(card->GetRot(), cards_[slot].GetRot(), sizeof(Vector3d)) != 0)) {
+  // A card that brings its own place or turn leaves the slot's layout, unless
+  // it is the slot's own (a card landing where the layout put its slot).
+  if (keep_placement ? !card->HasSamePlaceAs(&cards_[slot])
+                     : keep_layout_values && memcmp(card->GetRot(), cards_[slot].GetRot(), sizeof(Vector3d)) != 0) {
     placed_ok_ = 0;
   }
   Card& dst = cards_[slot];

@@ -69,18 +69,24 @@ char CardGroup::UpdateAlignment(int cards_for_spacing, float up_mult, float up_g
     DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) No cards class", name_);
     return 0;
   }
+  const char places = owner_->ArePlacesComputed();
   // A pile's and a spread fan's places follow only the key's values, not the
   // cards: when they and the slots are as last placed, nothing moves. (With
   // no new gaps and the card size in the key, the gaps stay as they are.)
   const bool keyed = align_type_ == CARDS_ALIGN_STACK || align_type_ == CARDS_ALIGN_SPREAD_FAN;
   const bool no_new_values = up_mult <= 0 && up_gap <= 0 && down_mult <= 0 && down_gap <= 0;
   PlacedKey key;
-  if (keyed && placed_ok_ && no_new_values && (cards_for_spacing <= 0 || cards_for_spacing == cards_for_spacing_)) {
+  if (places && keyed && placed_ok_ && no_new_values &&
+      (cards_for_spacing <= 0 || cards_for_spacing == cards_for_spacing_)) {
     GetPlacedKey(&key);
     if (memcmp(&key, &placed_key_, sizeof(key)) == 0) return 1;
   }
   if (!ChooseGaps(up_mult, up_gap, down_mult, down_gap)) return 0;
   if (cards_for_spacing > 0) cards_for_spacing_ = cards_for_spacing;
+  if (!places) {
+    placed_ok_ = 0;
+    return 1;
+  }
   if (keyed) {
     GetPlacedKey(&key);
     if (placed_ok_ && memcmp(&key, &placed_key_, sizeof(key)) == 0) return 1;

@@ -37,18 +37,13 @@ void _CardsAnim::Clear() {
   kind = 0;
   num_cards = 0;
   for (int i = 0; i < touched; i++) {
+    // Every field before and after the three card records: groups, indices,
+    // places, progress, speed and sounds, all zero.
     CardsAnimCard& c = cards[i];
-    c.from_group = c.to_group = nullptr;
-    c.group_start_pos = c.group_end_pos = c.group_diff_pos = c.group_cur_pos = {0, 0, 0};
-    c.group_start_angle = c.group_end_angle = c.group_diff_angle = c.group_cur_angle = 0;
-    c.from_index = c.to_index = 0;
-    c.state = 0;
-    c.t = 0;
-    c.start_pos = c.start_rot = c.end_pos = c.end_rot = c.diff_pos = c.diff_rot = {0, 0, 0};
-    c.visible = 0;
-    c.speed = 0;
-    c.cur_pos = c.cur_rot = c.scale = {0, 0, 0};
-    c.start_sound = c.end_sound = 0;
+    char* head = reinterpret_cast<char*>(&c);
+    memset(head, 0, static_cast<size_t>(reinterpret_cast<char*>(&c.start_card) - head));
+    char* tail = reinterpret_cast<char*>(&c.state);
+    memset(tail, 0, static_cast<size_t>(head + sizeof(c) - tail));
   }
   touched = 0;
   // The scratch group only carries each drawn card's group place, which is

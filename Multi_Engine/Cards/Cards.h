@@ -256,6 +256,13 @@ class Cards {
   // Taken by each animation when it is set up.
   void AnimSetMotionDrawn(char on) { motion_drawn_ = on; }
   char AnimIsMotionDrawn() const { return motion_drawn_; }
+  // Whether the groups lay their cards' places out (on by default). Off for
+  // cards nobody sees or points at (a table of computer players without a
+  // window): the groups keep their cards and counts, but no places are
+  // computed; once it is back on, each group's next layout places every
+  // slot.
+  void SetPlacesComputed(char on) { places_computed_ = on; }
+  char ArePlacesComputed() const { return places_computed_; }
   void AnimSetMoveOneByOneTimeSpeedMult(float rate) { timed_rate_ = rate; }
   float AnimGetMoveOneByOneTimeSpeedMult() const { return timed_rate_; }
   void SetAnimExtraHeight(float h) { extra_height_ = h; }
@@ -563,6 +570,7 @@ class Cards {
   float timed_rate_;
   float anim_dt_ = 0;  // seconds the running tick advances by
   char motion_drawn_ = 1;
+  char places_computed_ = 1;
   char rotate_direction_;
   float extra_height_;
   CARDS_ANIM_PRE_FINAL_CB pre_final_cb_;

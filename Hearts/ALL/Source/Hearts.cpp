@@ -121,6 +121,7 @@ char Hearts::SetupNewGame(char type) {
   }
   local_seat_ = setup_.local_seat >= 0 ? 0 : -1;
   view_seat_ = local_seat_ >= 0 ? local_seat_ : 0;
+  UpdateCardPlacesNeeded();
   server_.reset(new GameServer(this));
   if (!server_->Setup(n, local_seat_)) {
     AbortGame();

@@ -210,6 +210,9 @@ class Hearts : public GameTableLink {
   // Re-places the groups that are set up, keeping their cards (a new size
   // of the window, another pictures option).
   void UpdateCardGroups();
+  // Card places are computed only while the table has a window or a local
+  // player (Cards::SetPlacesComputed).
+  void UpdateCardPlacesNeeded();
   // Places the deck by the dealer's place (dealer_ahead 1: the next dealer's,
   // where the cards are gathered after a hand).
   void SetDeckPosAndAngle(int dealer_ahead);

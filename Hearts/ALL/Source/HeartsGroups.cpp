@@ -200,6 +200,15 @@ void Hearts::SetupCardGroups() { LayOutCardGroups(1); }
 
 void Hearts::UpdateCardGroups() { LayOutCardGroups(0); }
 
+void Hearts::UpdateCardPlacesNeeded() {
+  // Places are seen in a window and pointed at by the local player; a table
+  // of computer players without a window needs none.
+  const char on = graphics_ || local_seat_ >= 0;
+  if (on == cards_->ArePlacesComputed()) return;
+  cards_->SetPlacesComputed(on);
+  if (on && VarsOk()) UpdateCardGroups();
+}
+
 void Hearts::LayOutCardGroups(char setup) {
   if (!VarsOk()) return;
   DebugGameInfo(GetGameName(), "H> %s card groups.", setup ? "Setting up" : "Updating");

@@ -80,6 +80,7 @@ char Hearts::CreateGraphics() {
   }
   graphics_ = 1;
   cards_->AnimSetMotionDrawn(1);
+  UpdateCardPlacesNeeded();
   LoadPlayerTextures(0);
   return 1;
 }
@@ -115,6 +116,7 @@ void Hearts::DestroyGraphics() {
   DestroyPlayerTextures();
   graphics_ = 0;
   cards_->AnimSetMotionDrawn(0);
+  UpdateCardPlacesNeeded();
 }
 
 void Hearts::DestroyPlayerTextures() {

@@ -257,6 +257,16 @@ TEST(CardGroupLayout, KeptPlacesMatchAFreshLayout) {
     ASSERT_TRUE(g->RemoveAllCards());
     for (int i = 0; i < 6; i++) g->AddCard(0, i % 4, 2 + i, 0, 1);
     same_as_fresh("emptied and refilled");
+    // Changes made while places are not computed (no window, no local
+    // player) are placed in full once they are computed again.
+    f.cards.SetPlacesComputed(0);
+    ASSERT_TRUE(g->RemoveCard(0, 1));
+    g->AddCard(1, 3, 13, 0, 1);
+    f.cards.SetCardModelDimensionsForGame(6.0f, 8.4f, 0.05f, 1, 1, 1);
+    g->UpdateVars(1);
+    f.cards.SetPlacesComputed(1);
+    g->UpdateVars(1);
+    same_as_fresh("places computed again");
     // A new card size moves every slot.
     f.cards.SetCardModelDimensionsForGame(6.4f, 9.0f, 0.05f, 1, 1, 1);
     g->UpdateVars(1);
