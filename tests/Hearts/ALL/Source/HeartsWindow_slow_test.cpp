@@ -30,6 +30,7 @@
 #include "Game.h"
 #include "Hearts.h"
 #include "Passing.h"
+#include "ScoresClass.h"
 #include "Playing.h"
 #include "HeartsProgramWindow.h"
 #include "HeartsScreens.h"
@@ -151,6 +152,8 @@ TEST_F(WindowGame, HumanPlaysAWholeGameWithThePointer) {
       }
       if (pr.play_state == PLAY_STATE_AT_ROUND_END && pr.end_state == END_WAIT_FOR_USER_CLICK && !hearts_->IsGameOver()) {
         if (!shot_hand) {
+          // Once the score table has faded in over the won cards.
+          if (game_->GetScores()->GetMainFade() < 1.0f) continue;
           TableShot("table_hand_end.png");
           shot_hand = true;
         }
