@@ -349,6 +349,15 @@ class Hearts : public GameTableLink {
   void UpdateAllCardGroupZRots();
   // A group set up anew at its place with its layout kind, or only moved.
   void PlaceGroup(int seat, int type, char setup, float x, float y, float angle_deg);
+  // A play, won-tricks or score pile's layout keys, at four seats and at
+  // three: its offset from the hand (in card sizes), the offsets added with
+  // pictures off and with the local picture not on its plate, and its angle.
+  struct PileKeys {
+    const Vector2d *pos4, *pos3, *no_pics4, *no_pics3, *no_upic4, *no_upic3;
+    const float *ang4, *ang3;
+  };
+  // Places every seat's pile of the type by its hand and the keys.
+  void PlaceSeatPiles(int type, char setup, const PileKeys& keys);
   int ClaimAnimSlot(int seat, unsigned concerns);
   Game* CardsOwnerKey();
   static void DoDealAnims_Static(int slot, void* hearts);

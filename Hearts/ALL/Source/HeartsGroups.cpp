@@ -348,27 +348,7 @@ void Hearts::SetupPassPiles(char setup) {
   }
 }
 
-namespace {
-// A pile's offset from its hand, in card sizes: its own, plus the one for
-// pictures off or for the local picture not on its plate.
-Vector2d PileOffset(bool four, int place, int pics, bool no_upic, const Vector2d* p4, const Vector2d* p3,
-                    const Vector2d* np4, const Vector2d* np3, const Vector2d* nu4, const Vector2d* nu3) {
-  Vector2d off = Pick(four, p4, p3, place);
-  if (pics == 0) {
-    const Vector2d add = Pick(four, np4, np3, place);
-    off.x += add.x;
-    off.y += add.y;
-  } else if (no_upic) {
-    const Vector2d add = Pick(four, nu4, nu3, place);
-    off.x += add.x;
-    off.y += add.y;
-  }
-  return off;
-}
-}  // namespace
-
-void Hearts::SetupPlayPiles(char setup) {
-  const PlatformVars* pv = LayoutVars();
+void Hearts::PlaceSeatPiles(int type, char setup, const PileKeys& k) {
   const int n = vars_->num_players;
   if (n != 3 && n != 4) return;
   const bool four = n == 4;
@@ -378,51 +358,43 @@ void Hearts::SetupPlayPiles(char setup) {
     const int place = GetPlayerRenderNum(s);
     float hx, hy, ha;
     GetPlayersHandPos(s, &hx, &hy, &ha);
-    const Vector2d off = PileOffset(four, place, pics, no_upic, pv->players_play_pile_pos_4, pv->players_play_pile_pos_3,
-                                    pv->players_play_pile_pos_add_no_pics_4, pv->players_play_pile_pos_add_no_pics_3,
-                                    pv->players_play_pile_pos_add_no_upic_4, pv->players_play_pile_pos_add_no_upic_3);
-    PlaceGroup(s, HEARTS_PLAY, setup, hx + off.x * GetCardWidth(), hy + off.y * GetCardHeight(),
-               PickAng(four, pv->players_play_pile_ang_4, pv->players_play_pile_ang_3, place));
+    // The pile's offset from its hand, in card sizes: its own, plus the one
+    // for pictures off or for the local picture not on its plate.
+    Vector2d off = Pick(four, k.pos4, k.pos3, place);
+    if (pics == 0 || no_upic) {
+      const Vector2d add =
+          pics == 0 ? Pick(four, k.no_pics4, k.no_pics3, place) : Pick(four, k.no_upic4, k.no_upic3, place);
+      off.x += add.x;
+      off.y += add.y;
+    }
+    PlaceGroup(s, type, setup, hx + off.x * GetCardWidth(), hy + off.y * GetCardHeight(),
+               PickAng(four, k.ang4, k.ang3, place));
   }
+}
+
+void Hearts::SetupPlayPiles(char setup) {
+  const PlatformVars* pv = LayoutVars();
+  PlaceSeatPiles(HEARTS_PLAY, setup,
+                 {pv->players_play_pile_pos_4, pv->players_play_pile_pos_3, pv->players_play_pile_pos_add_no_pics_4,
+                  pv->players_play_pile_pos_add_no_pics_3, pv->players_play_pile_pos_add_no_upic_4,
+                  pv->players_play_pile_pos_add_no_upic_3, pv->players_play_pile_ang_4, pv->players_play_pile_ang_3});
 }
 
 void Hearts::SetupWinPiles(char setup) {
   const PlatformVars* pv = LayoutVars();
-  const int n = vars_->num_players;
-  if (n != 3 && n != 4) return;
-  const bool four = n == 4;
-  const int pics = host_->GetPicturesOption();
-  const bool no_upic = pics == 2 || host_->GetOwnPictureSideOption();
-  for (int s = 0; s < n; s++) {
-    const int place = GetPlayerRenderNum(s);
-    float hx, hy, ha;
-    GetPlayersHandPos(s, &hx, &hy, &ha);
-    const Vector2d off = PileOffset(four, place, pics, no_upic, pv->players_win_pile_pos_4, pv->players_win_pile_pos_3,
-                                    pv->players_win_pile_pos_add_no_pics_4, pv->players_win_pile_pos_add_no_pics_3,
-                                    pv->players_win_pile_pos_add_no_upic_4, pv->players_win_pile_pos_add_no_upic_3);
-    PlaceGroup(s, HEARTS_WIN, setup, hx + off.x * GetCardWidth(), hy + off.y * GetCardHeight(),
-               PickAng(four, pv->players_win_pile_ang_4, pv->players_win_pile_ang_3, place));
-  }
+  PlaceSeatPiles(HEARTS_WIN, setup,
+                 {pv->players_win_pile_pos_4, pv->players_win_pile_pos_3, pv->players_win_pile_pos_add_no_pics_4,
+                  pv->players_win_pile_pos_add_no_pics_3, pv->players_win_pile_pos_add_no_upic_4,
+                  pv->players_win_pile_pos_add_no_upic_3, pv->players_win_pile_ang_4, pv->players_win_pile_ang_3});
 }
 
 void Hearts::SetupScoresPiles(char setup) {
   const PlatformVars* pv = LayoutVars();
-  const int n = vars_->num_players;
-  if (n != 3 && n != 4) return;
-  const bool four = n == 4;
-  const int pics = host_->GetPicturesOption();
-  const bool no_upic = pics == 2 || host_->GetOwnPictureSideOption();
-  for (int s = 0; s < n; s++) {
-    const int place = GetPlayerRenderNum(s);
-    float hx, hy, ha;
-    GetPlayersHandPos(s, &hx, &hy, &ha);
-    const Vector2d off = PileOffset(four, place, pics, no_upic, pv->players_score_pile_pos_4,
-                                    pv->players_score_pile_pos_3, pv->players_score_pile_pos_add_no_pics_4,
-                                    pv->players_score_pile_pos_add_no_pics_3, pv->players_score_pile_pos_add_no_upic_4,
-                                    pv->players_score_pile_pos_add_no_upic_3);
-    PlaceGroup(s, HEARTS_SCORE, setup, hx + off.x * GetCardWidth(), hy + off.y * GetCardHeight(),
-               PickAng(four, pv->players_score_pile_ang_4, pv->players_score_pile_ang_3, place));
-  }
+  PlaceSeatPiles(HEARTS_SCORE, setup,
+                 {pv->players_score_pile_pos_4, pv->players_score_pile_pos_3,
+                  pv->players_score_pile_pos_add_no_pics_4, pv->players_score_pile_pos_add_no_pics_3,
+                  pv->players_score_pile_pos_add_no_upic_4, pv->players_score_pile_pos_add_no_upic_3,
+                  pv->players_score_pile_ang_4, pv->players_score_pile_ang_3});
 }
 
 void Hearts::SetDeckPosAndAngle(int dealer_ahead) {
