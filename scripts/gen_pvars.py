@@ -28,7 +28,7 @@ common = {
     "players_pass_pile_ang_right_4": [0.0, 270.0, 180.0, 90.0],
     "players_pass_pile_ang_right_3": [0.0, 240.0, 120.0],
     "players_pass_pile_ang_opp_4": [0.0, 270.0, 180.0, 90.0],
-    "players_win_pile_ang_4": [0.0, 270.0, 180.0, 90.0],
+    "players_win_pile_ang_4": [0.0, 270.0, 90.0, 90.0],
     "players_win_pile_ang_3": [0.0, 240.0, 120.0],
 }
 
@@ -39,14 +39,17 @@ desktop = {
     "players_hand_ang_4": HAND_ANG_4,
     "players_hand_ang_3": HAND_ANG_3,
     "players_hand_pos_4": flat(HAND_4),
-    # gap in card widths, arc lift, turn per card (degrees), spare
-    "players_hand_spread_up_4": [0.5, 0.03, 1.2, 0.0],
-    "players_hand_spread_down_4": [0.24, 0.0, 0.0, 0.0],
-    "players_hand_spread_up_others_4": [0.3, 0.0, 0.0, 0.0],
+    # The card library's spread-fan values: gap between neighbours in card
+    # widths, fan radius in card heights, largest spread in degrees (0: none),
+    # spare. The local hand lies on a gentle arc (about 1.2 degrees a card);
+    # the others' hands on an arc so wide it reads as a straight row.
+    "players_hand_spread_up_4": [0.5, 16.5, 0.0, 0.0],
+    "players_hand_spread_down_4": [0.24, 100.0, 0.0, 0.0],
+    "players_hand_spread_up_others_4": [0.3, 100.0, 0.0, 0.0],
     "players_hand_pos_3": flat(HAND_3),
-    "players_hand_spread_up_3": [0.42, 0.02, 1.0, 0.0],
-    "players_hand_spread_down_3": [0.2, 0.0, 0.0, 0.0],
-    "players_hand_spread_up_others_3": [0.25, 0.0, 0.0, 0.0],
+    "players_hand_spread_up_3": [0.42, 16.6, 0.0, 0.0],
+    "players_hand_spread_down_3": [0.2, 100.0, 0.0, 0.0],
+    "players_hand_spread_up_others_3": [0.25, 100.0, 0.0, 0.0],
     "players_hand_pos_add_no_pics_4": flat([(0.0, -1.0), (-2.0, 0.0), (0.0, 1.0), (2.0, 0.0)]),
     "players_hand_pos_add_no_pics_3": flat([(0.0, -1.0), (-2.0, 1.0), (2.0, 1.0)]),
     "players_hand_pos_add_no_upic_4": flat([(0.0, -1.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0)]),
@@ -77,8 +80,8 @@ desktop = {
     "players_play_pile_pos_add_no_upic_4": flat([(0.0, 0.1), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0)]),
     "players_play_pile_pos_add_no_upic_3": flat([(0.0, 0.1), (0.0, 0.0), (0.0, 0.0)]),
     "players_score_piles_spreads": [0.28, 0.28],
-    "players_win_pile_pos_4": flat([(-4.6, 0.0), (0.0, 1.6), (-4.6, 0.0), (0.0, -1.6)]),
-    "players_win_pile_pos_3": flat([(-4.6, 0.0), (1.1, 1.0), (-1.1, 1.0)]),
+    "players_win_pile_pos_4": flat([(-1.4, 1.4), (1.6, 1.2), (1.6, -1.0), (-1.6, -1.2)]),
+    "players_win_pile_pos_3": flat([(-2.0, 1.4), (3.6, 0.2), (-3.6, 0.2)]),
     "players_win_pile_pos_add_no_pics_4": flat([(0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0)]),
     "players_win_pile_pos_add_no_pics_3": flat([(0.0, 0.0), (0.0, 0.0), (0.0, 0.0)]),
     "players_win_pile_pos_add_no_upic_4": flat([(0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0)]),

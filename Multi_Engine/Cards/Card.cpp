@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 
 #include "CardGroup.h"
@@ -227,6 +228,16 @@ Card::Card() : owner_(nullptr) {
   Reset();
 }
 
+Card::Card(const Card& other) { *this = other; }
+
+Card& Card::operator=(const Card& other) {
+  if (this != &other) {
+    memcpy(static_cast<void*>(this), &other, offsetof(Card, matrix_));
+    matrix_dirty_ = 1;
+  }
+  return *this;
+}
+
 Card::Card(Cards* owner) : owner_(owner) {
   matrix_.SetIdentityMatrix();
   Reset();
@@ -434,25 +445,19 @@ char Card::IsCursorInside(int x, int y) {
   return IsPointInside(tx, ty);
 }
 
-void Card::UpdateMatrix() {
+const EngMatrix* Card::GetMatrix() const {
+  if (matrix_dirty_) ComputeMatrix();
+  return &matrix_;
+}
+
+void Card::ComputeMatrix() const {
+  matrix_dirty_ = 0;
   matrix_.SetTranslateMatrix(&pos_);
   EngMatrix m;
   if (rot_.x != 0.0f) matrix_.PreMultiplyByMatrix(m.SetRotateXMatrix(rot_.x));
   if (rot_.z != 0.0f || random_angle_ != 0.0f) matrix_.PreMultiplyByMatrix(m.SetRotateZMatrix(rot_.z + random_angle_));
   if (rot_.y != 0.0f) matrix_.PreMultiplyByMatrix(m.SetRotateYMatrix(rot_.y));
   if (scaled_) matrix_.PreMultiplyByMatrix(m.SetScaleMatrix(&scale_));
-}
-
-void Card::SetPos(const Vector3d* pos) {
-  if (!pos) return;
-  pos_ = *pos;
-  UpdateMatrix();
-}
-
-void Card::SetRot(const Vector3d* rot) {
-  if (!rot) return;
-  rot_ = *rot;
-  UpdateMatrix();
 }
 
 void Card::SetPosAndRot(const Vector3d* pos, const Vector3d* rot) {
@@ -647,6 +652,13 @@ char Card::CopyFromOtherCard(const Card* other) {
 
 Card::Placement Card::GetPlacement() const {
   return Placement{home_pos_, pos_, home_rot_, rot_, h_gap_factor_, v_gap_factor_};
+}
+
+static bool SameVector(const Vector3d& a, const Vector3d& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+char Card::HasSamePlaceAs(const Card* other) const {
+  return other && SameVector(pos_, other->pos_) && SameVector(rot_, other->rot_) &&
+         SameVector(home_pos_, other->home_pos_) && SameVector(home_rot_, other->home_rot_);
 }
 
 void Card::SetPlacement(const Placement& p) {

@@ -140,6 +140,10 @@ class CardGroup;
 class Card {
  public:
   Card();
+  // Copies carry every field but the transform, which the copy rebuilds
+  // when it is next asked for.
+  Card(const Card& other);
+  Card& operator=(const Card& other);
   explicit Card(Cards* owner);
   Card(Cards* owner, char face_up, CardsSuit suit, CardsRank rank, unsigned char deck);
   Card(CardsSuit suit, CardsRank rank, unsigned char deck);
@@ -155,7 +159,8 @@ class Card {
   void InitTextureNumber();
   // The random layout values; without an owner (or its ranges) they are 0.
   void InitRandomAligments();
-  void UpdateMatrix();
+  // Marks the transform for rebuilding (after a change of place, turn or scale).
+  void UpdateMatrix() { matrix_dirty_ = 1; }
 
   const Vector3d* GetPos() const { return &pos_; }
   void GetPos(Vector3d* out) const { *out = pos_; }
@@ -163,8 +168,16 @@ class Card {
   void GetRot(Vector3d* out) const { *out = rot_; }
   const Vector3d* GetOrigPos() const { return &home_pos_; }
   const Vector3d* GetOrigRot() const { return &home_rot_; }
-  void SetPos(const Vector3d* pos);
-  void SetRot(const Vector3d* rot);
+  void SetPos(const Vector3d* pos) {
+    if (!pos) return;
+    pos_ = *pos;
+    UpdateMatrix();
+  }
+  void SetRot(const Vector3d* rot) {
+    if (!rot) return;
+    rot_ = *rot;
+    UpdateMatrix();
+  }
   void SetPosAndRot(const Vector3d* pos, const Vector3d* rot);
   void SetPosRotAndScale(const Vector3d* pos, const Vector3d* rot, const Vector3d* scale);
   // keep_offset moves the current position with the home one.
@@ -216,7 +229,9 @@ class Card {
   void SetOwner(Cards* owner) { owner_ = owner; }
   CardGroup* GetGroup() const { return group_; }
   void SetGroup(CardGroup* group) { group_ = group; }
-  const EngMatrix* GetMatrix() const { return &matrix_; }
+  // The card's transform (translation, then its turns and scale), rebuilt
+  // when first asked for after a change.
+  const EngMatrix* GetMatrix() const;
   char IsScaled() const { return scaled_; }
   const Vector3d* GetScale() const { return &scale_; }
   void SetOrigRot(const Vector3d* rot) { home_rot_ = rot ? *rot : Vector3d{0, 0, 0}; }
@@ -242,13 +257,17 @@ class Card {
   // null outputs are skipped.
   char GetCornerPoints(Vector2d* a, Vector2d* b, Vector2d* c, Vector2d* d);
   char GetMinMaxPoints(float* min_x, float* min_y, float* max_x, float* max_y);
+  // Where the card lies on the table plane: its centre carried through its
+  // group's position and turn, and its total turn about the table normal
+  // (its own, its random angle and its group's), as the hit tests see it.
+  void GetTableCentreAndAngle(Vector2d* centre, float* angle) const;
+  // Whether another card has this one's place and turn, current and home.
+  char HasSamePlaceAs(const Card* other) const;
 
  private:
   friend char CardsSetCardPosToAnotherCardPos(Card* dst, Card* src);
   friend char CardsCopyCard(Card* dst, const Card* src, char keep_source_placement, char take_source_rotation);
   friend char CardsSwapCards(Card* a, Card* b, char keep_placements);
-  // The table centre and total turn used by the hit tests.
-  void GetTableCentreAndAngle(Vector2d* centre, float* angle) const;
   struct Placement {
     Vector3d home_pos, pos, home_rot, rot;
     float h_gap, v_gap;
@@ -265,6 +284,7 @@ class Card {
   unsigned char deck_;
   char face_up_;
   char two_sided_;
+  mutable char matrix_dirty_ = 1;
   Vector3d home_pos_;
   Vector3d pos_;
   Vector3d trailing_pos_;
@@ -286,7 +306,10 @@ class Card {
   unsigned char spare_byte_;
   EngInt32 spare_word1_;
   EngInt32 spare_word2_;
-  EngMatrix matrix_;
+  // Built on demand: a layout places every slot, most of which are never
+  // drawn. Last, so that copies stop before it.
+  mutable EngMatrix matrix_;
+  void ComputeMatrix() const;
 };
 
 char CardsAreCardsTheSame(const Card* a, const Card* b);

@@ -123,6 +123,7 @@ void CardGroup::OnConstruction(Cards* owner, const char* name) {
 }
 
 void CardGroup::ClearHead(char keep_tags) {
+  placed_ok_ = 0;
   EngInt16 kept[3] = {static_cast<EngInt16>(tags_[0]), static_cast<EngInt16>(tags_[1]),
                       static_cast<EngInt16>(tags_[2])};
   setup_ = 0;
@@ -164,10 +165,16 @@ void CardGroup::UpdatePointers(Cards* owner) {
   owner_ = owner;
 }
 
-void CardGroup::UpdateMatrix() {
-  EngMatrix turn;
-  matrix_.SetTranslateMatrix(&pos_);
-  if (angle_ != 0.0f) matrix_.PreMultiplyByMatrix(turn.SetRotateZMatrix(angle_));
+void CardGroup::UpdateMatrix() { matrix_dirty_ = 1; }
+
+const EngMatrix* CardGroup::GetMatrix() const {
+  if (matrix_dirty_) {
+    matrix_dirty_ = 0;
+    EngMatrix turn;
+    matrix_.SetTranslateMatrix(&pos_);
+    if (angle_ != 0.0f) matrix_.PreMultiplyByMatrix(turn.SetRotateZMatrix(angle_));
+  }
+  return &matrix_;
 }
 
 void CardGroup::UpdateVars(char realign) {
@@ -195,12 +202,14 @@ char CardGroup::Setup(Cards* owner, const char* name, int max_cards, int num_car
     return 0;
   }
   if (num_cards_ > max_cards_) num_cards_ = max_cards_;
-  for (Card& c : cards_) c.SetOwner(owner);
+  placed_ok_ = 0;
   if (set_pos) pos_ = {x, y, z};
+  // Slots past the maximum can take no card: only the others are prepared
+  // (the owner of every slot is set by UpdatePointers below).
   if (fill_deck) {
     if (!FillAFullDeckOrDecks(num_cards_, face_up, x, y, z)) return 0;
   } else {
-    for (Card& c : cards_) c.Init(owner, face_up, -1, -1, 0, x, y, z);
+    for (int i = 0; i < max_cards_; i++) cards_[i].Init(owner, face_up, -1, -1, 0, x, y, z);
   }
   if (tag1 >= 0) tags_[0] = tag1;
   if (tag2 >= 0) tags_[1] = tag2;
@@ -228,6 +237,7 @@ char CardGroup::Setup(Cards* owner, const char* name, int max_cards, int num_car
 }
 
 char CardGroup::FillAFullDeckOrDecks(int count, char face_up, float x, float y, float z) {
+  placed_ok_ = 0;
   if (count != 52 && count != 104) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Invalid num cards to fill for deck", name_);
     return 0;
@@ -242,12 +252,18 @@ char CardGroup::FillAFullDeckOrDecks(int count, char face_up, float x, float y, 
       n++;
     }
   }
-  for (int i = n; i < CARDS_GROUP_MAX_CARDS; i++) cards_[i].Init(owner_, face_up, -1, -1, 0, x, y, z);
+  for (int i = n; i < max_cards_; i++) cards_[i].Init(owner_, face_up, -1, -1, 0, x, y, z);
   num_cards_ = count;
   return 1;
 }
 
 char CardGroup::PlaceCardInSlot(int slot, const Card* card, char keep_placement, char keep_layout_values) {
+  // A card that brings its own place or turn leaves the slot's layout, unless
+  // it is the slot's own (a card landing where the layout put its slot).
+  if (keep_placement ? !card->HasSamePlaceAs(&cards_[slot])
+                     : keep_layout_values && memcmp(card->GetRot(), cards_[slot].GetRot(), sizeof(Vector3d)) != 0) {
+    placed_ok_ = 0;
+  }
   Card& dst = cards_[slot];
   CardsCopyCard(&dst, card, keep_placement, 0);
   dst.SetOwner(owner_);
@@ -283,6 +299,7 @@ char CardGroup::InsertCard(const Card* card, int index, char keep_placement, cha
     return 0;
   }
   if (index < 0) index = 0;
+  placed_ok_ = 0;
   for (int i = num_cards_; i > index; i--) {
     cards_[i] = cards_[i - 1];
     cards_[i].SetGroup(this);
@@ -315,7 +332,11 @@ char CardGroup::RemoveCard(int index, char realign) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Card num invalid %d [%d]", name_, index, num_cards_);
     return 0;
   }
-  if (index == num_cards_ - 1) return RemoveCardFromEnd();
+  // The last card goes as from the end, realigning when asked (a caller
+  // removing several cards realigns once after the last).
+  if (index == num_cards_ - 1 && realign) return RemoveCardFromEnd();
+  // Later cards move down a slot, taking their places with them.
+  if (index < num_cards_ - 1) placed_ok_ = 0;
   for (int i = index; i < num_cards_ - 1; i++) {
     cards_[i] = cards_[i + 1];
     cards_[i].SetGroup(this);
@@ -346,10 +367,18 @@ char CardGroup::RemoveCard(CardsSuit suit, CardsRank rank, unsigned char deck, c
 
 char CardGroup::RemoveAllCards() {
   if (!setup_) return 0;
-  while (num_cards_ > 0) {
-    if (!RemoveCardFromEnd()) return 0;
+  // As removing the cards from the end one by one: each vacated slot loses
+  // its group and two-sided mark, and the layout the slots keep is the one
+  // for a single card (the last realignment such removals make).
+  const int had = num_cards_;
+  while (num_cards_ > 1) {
+    Card& last = cards_[num_cards_ - 1];
+    last.SetGroup(nullptr);
+    last.SetTwoSided(0);
+    num_cards_--;
   }
-  return 1;
+  if (had >= 2) UpdateVars(1);
+  return num_cards_ == 0 || RemoveCardFromEnd();
 }
 
 char CardGroup::SetMaxNumCards(int n) {
@@ -362,7 +391,10 @@ char CardGroup::SetMaxNumCards(int n) {
     DebugWarning(__PRETTY_FUNCTION__, "Warning: Have to remove cards.");
     while (num_cards_ > n) RemoveCardFromEnd();
   }
+  const char more = n > max_cards_;
   max_cards_ = n;
+  // The slots a larger maximum opens are placed by the layout.
+  if (more && setup_) UpdateAlignment(0, 0, 0, 0, 0);
   return 1;
 }
 
@@ -418,11 +450,6 @@ char CardGroup::CopyFromOtherCardGroup(const CardGroup* src, char copy_name, cha
   UpdateMatrix();
   if (copy_name) EngSafeStrcpy(name_, src->name_, sizeof(name_));
   return 1;
-}
-
-Card* CardGroup::GetCard(int index) {
-  if (index < 0 || index >= num_cards_) return nullptr;
-  return &cards_[index];
 }
 
 Card* CardGroup::GetCard(int index, char quiet) {
@@ -525,6 +552,7 @@ void CardGroup::ClearSelectedCardsOrSpace() {
 }
 
 void CardGroup::TurnAllCardsFaceUp(char face_up) {
+  placed_ok_ = 0;
   for (int i = 0; i < num_cards_; i++) {
     cards_[i].SetFaceUp(face_up);
     cards_[i].UpdateMatrix();
@@ -592,6 +620,7 @@ char CardGroup::FillCompactCardGroup(CardGroupCompact* out, char warn) const {
 
 char CardGroup::SetupFromCompactCardGroup(Cards* owner, const CardGroupCompact* in, char warn,
                                           char reset_if_not_setup) {
+  placed_ok_ = 0;
   if (!in) return 0;
   if (in->setup != 1) {
     if (warn || in->setup != 0) DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Not setup [%d]", name_, in->setup);

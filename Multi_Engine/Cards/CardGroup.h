@@ -106,7 +106,7 @@ char CardGroup_ShuffleOld(CardBasic* cards, int count, char use_seed, EngUInt32 
 // Layout kinds (CardsGroupAlignType): 1 pile, 2 column from the top, 3 row
 // from the left, 4 row from the right, 5 centred row, 6 arc, 7 mirrored arc,
 // 8 and 9 vertical kinds without a layout, 10 spread fan. Every realignment
-// places all 156 slots, occupied or not.
+// places every slot up to the group's maximum, occupied or not.
 typedef EngInt32 CardsGroupAlignType;
 enum {
   CARDS_ALIGN_STACK = 1,
@@ -151,7 +151,7 @@ class CardGroup {
   char CopyFromOtherCardGroup(const CardGroup* source, char copy_name, char keep_source_placement,
                               char take_source_rotation);
 
-  Card* GetCard(int index);              // null outside the cards
+  Card* GetCard(int index) { return (index >= 0 && index < num_cards_) ? &cards_[index] : nullptr; }
   Card* GetCard(int index, char quiet);  // any slot 0..155
   Card* GetTopCard() { return num_cards_ > 0 ? &cards_[num_cards_ - 1] : nullptr; }
   char HasCard(const Card* card) const;
@@ -239,6 +239,10 @@ class CardGroup {
   void SetLayoutFlag(unsigned char f) { layout_flag_ = f; }
   // Raw slot count change without realignment (animations move records).
   void SetNumCardsRaw(int n) { num_cards_ = n; }
+  // To be called after moving a slot's card through GetCard: the next
+  // realignment then places every slot again. (A pile or a spread fan whose
+  // layout inputs are unchanged skips placing slots it already placed.)
+  void InvalidateLayout() { placed_ok_ = 0; }
 
   const char* GetName() const { return name_; }
   char IsSetup() const { return setup_; }
@@ -254,7 +258,9 @@ class CardGroup {
   int GetTag(int i) const { return (i >= 0 && i < 3) ? tags_[i] : 0; }
   int GetSpaceModelNum() const { return space_model_num_; }
   Cards* GetOwner() const { return owner_; }
-  const EngMatrix* GetMatrix() const { return &matrix_; }
+  // Translation to the position, then the turn; rebuilt when first asked
+  // for after a change.
+  const EngMatrix* GetMatrix() const;
 
  private:
   void OnConstruction(Cards* owner, const char* name);
@@ -262,13 +268,25 @@ class CardGroup {
   char PlaceCardInSlot(int slot, const Card* card, char keep_placement, char keep_layout_values);
   char ChooseGaps(float up_mult, float up_gap, float down_mult, float down_gap);
   char PlaceSlots();
+  // What a pile's or a spread fan's slot places follow: kept from the last
+  // placing, so that an unchanged layout is not placed again.
+  struct PlacedKey {
+    int kind, max, spacing;
+    float w, h, t;
+    float fan[4];
+    float pos_x, pos_y;
+    float rel_x, rel_y, max_x, max_y, end_x, end_y;
+    char max_x_set, max_y_set, end_x_set, end_y_set;
+  };
+  void GetPlacedKey(PlacedKey* key) const;
   void SqueezeLine(int axis_kind);
   char SetupHorzSpreadFanAlignment(int n);
 
   Cards* owner_;
   char name_[16];
   char loose_motion_;
-  EngMatrix matrix_;
+  mutable EngMatrix matrix_;
+  mutable char matrix_dirty_ = 1;
   unsigned char marker1_, marker2_;
   // The head, from the set-up flag through the relative x extent.
   char setup_;
@@ -300,6 +318,8 @@ class CardGroup {
   // Not part of the head.
   int space_model_num_;
   EngTexture* space_texture_;
+  PlacedKey placed_key_;
+  char placed_ok_ = 0;
   Card cards_[CARDS_GROUP_MAX_CARDS];
 };
 

@@ -1,7 +1,11 @@
-// Card group layouts: gaps, the placing of all 156 slots by layout kind,
+// Card group layouts: gaps, the placing of the slots by layout kind,
 // squeezing against table limits, the trailing motion of a dragged group, and
-// the group's hit tests and bounds.
+// the group's hit tests and bounds. A layout places every slot up to the
+// group's maximum, occupied or not, so that a card added later lands in its
+// place; slots past the maximum can take no card and are left as they are
+// (a table realigns its groups for every card that moves).
 #include <cmath>
+#include <cstring>
 
 #include "CardGroup.h"
 #include "Cards.h"
@@ -65,11 +69,61 @@ char CardGroup::UpdateAlignment(int cards_for_spacing, float up_mult, float up_g
     DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) No cards class", name_);
     return 0;
   }
+  const char places = owner_->ArePlacesComputed();
+  // A pile's and a spread fan's places follow only the key's values, not the
+  // cards: when they and the slots are as last placed, nothing moves. (With
+  // no new gaps and the card size in the key, the gaps stay as they are.)
+  const bool keyed = align_type_ == CARDS_ALIGN_STACK || align_type_ == CARDS_ALIGN_SPREAD_FAN;
+  const bool no_new_values = up_mult <= 0 && up_gap <= 0 && down_mult <= 0 && down_gap <= 0;
+  PlacedKey key;
+  if (places && keyed && placed_ok_ && no_new_values &&
+      (cards_for_spacing <= 0 || cards_for_spacing == cards_for_spacing_)) {
+    GetPlacedKey(&key);
+    if (memcmp(&key, &placed_key_, sizeof(key)) == 0) return 1;
+  }
   if (!ChooseGaps(up_mult, up_gap, down_mult, down_gap)) return 0;
   if (cards_for_spacing > 0) cards_for_spacing_ = cards_for_spacing;
+  if (!places) {
+    placed_ok_ = 0;
+    return 1;
+  }
+  if (keyed) {
+    GetPlacedKey(&key);
+    if (placed_ok_ && memcmp(&key, &placed_key_, sizeof(key)) == 0) return 1;
+  }
+  placed_ok_ = 0;
+  // Placing a slot marks its card's matrix for rebuilding.
   if (!PlaceSlots()) return 0;
-  for (Card& c : cards_) c.UpdateMatrix();
+  if (keyed) {
+    placed_key_ = key;
+    placed_ok_ = 1;
+  }
   return 1;
+}
+
+void CardGroup::GetPlacedKey(PlacedKey* k) const {
+  memset(k, 0, sizeof(*k));
+  k->kind = align_type_;
+  k->max = max_cards_;
+  k->spacing = cards_for_spacing_;
+  k->w = owner_->GetCardWidth();
+  k->h = owner_->GetCardHeight();
+  k->t = owner_->GetCardThickness();
+  if (align_type_ != CARDS_ALIGN_SPREAD_FAN) return;
+  // The fan's limits follow the group's place.
+  for (int i = 0; i < 4; i++) k->fan[i] = fan_[i];
+  k->pos_x = pos_.x;
+  k->pos_y = pos_.y;
+  k->rel_x = relative_x_extent_;
+  k->rel_y = relative_y_extent_;
+  k->max_x = max_render_x_;
+  k->max_y = max_render_y_;
+  k->max_x_set = max_render_x_set_;
+  k->max_y_set = max_render_y_set_;
+  k->end_x_set = owner_->IsEndOfTableXSet();
+  k->end_y_set = owner_->IsEndOfTableYSet();
+  k->end_x = owner_->GetEndOfTableX();
+  k->end_y = owner_->GetEndOfTableY();
 }
 
 // Squeezes a column (axis_kind 2), a row from the left (3) or from the right
@@ -97,7 +151,8 @@ void CardGroup::SqueezeLine(int axis_kind) {
     const float last = cards_[last_i].GetPos()->y;
     if (last < 0 && p + last < L) {
       float f = fmaxf(0.1f, (L - p) / last);
-      for (Card& c : cards_) {
+      for (int i = 0; i < max_cards_; i++) {
+        Card& c = cards_[i];
         Vector3d v = *c.GetPos();
         v.y *= f;
         c.SetPos(&v);
@@ -126,7 +181,8 @@ void CardGroup::SqueezeLine(int axis_kind) {
     const float last = cards_[last_i].GetPos()->x;
     if (!(last > 0 && p + last > L)) return;
     const float f = fmaxf(0.1f, (L - p) / last);
-    for (Card& c : cards_) {
+    for (int i = 0; i < max_cards_; i++) {
+      Card& c = cards_[i];
       Vector3d v = *c.GetPos();
       v.x *= f;
       c.SetPos(&v);
@@ -148,7 +204,8 @@ void CardGroup::SqueezeLine(int axis_kind) {
   const float last = cards_[last_i].GetPos()->x;
   if (!(last < 0 && p + last < L)) return;
   const float f = fmaxf(0.1f, (L - p) / last);
-  for (Card& c : cards_) {
+  for (int i = 0; i < max_cards_; i++) {
+    Card& c = cards_[i];
     Vector3d v = *c.GetPos();
     v.x *= f;
     c.SetPos(&v);
@@ -206,16 +263,25 @@ char CardGroup::SetupHorzSpreadFanAlignment(int n) {
       v_limit_active_ = 1;
     }
   }
-  for (int i = 0; i < CARDS_GROUP_MAX_CARDS; i++) {
+  // The slots' angles step evenly: their sines and cosines follow by the
+  // angle-sum rule from the first slot's and the step's.
+  const float d = step * squeeze;
+  float sb, cb, sd, cd;
+  sincosf(-half * d, &sb, &cb);
+  sincosf(d, &sd, &cd);
+  for (int i = 0; i < max_cards_; i++) {
     Card& c = cards_[i];
-    const float b = (static_cast<float>(i) - half) * step * squeeze;
+    const float b = (static_cast<float>(i) - half) * d;
     Vector3d p = *c.GetPos();
-    p.x = R * sinf(b);
-    p.y = R * cosf(b) - R;
+    p.x = R * sb;
+    p.y = R * cb - R;
     Vector3d r = {0, 0, -b};
     c.SetPos(&p);
     c.SetRot(&r);
     c.SetTwoSided(0);
+    const float next_s = sb * cd + cb * sd;
+    cb = cb * cd - sb * sd;
+    sb = next_s;
   }
   return 1;
 }
@@ -225,14 +291,14 @@ char CardGroup::PlaceSlots() {
   const int n = cards_for_spacing_;
   switch (align_type_) {
     case CARDS_ALIGN_STACK:
-      for (int i = 0; i < CARDS_GROUP_MAX_CARDS; i++) {
+      for (int i = 0; i < max_cards_; i++) {
         Vector3d p = {0, 0, static_cast<float>(i) * t};
         cards_[i].SetPos(&p);
       }
       return 1;
     case CARDS_ALIGN_VERT: {
       float y = 0;
-      for (int i = 0; i < CARDS_GROUP_MAX_CARDS; i++) {
+      for (int i = 0; i < max_cards_; i++) {
         Card& c = cards_[i];
         Vector3d p = {0, y, 0};
         c.SetPos(&p);
@@ -246,7 +312,7 @@ char CardGroup::PlaceSlots() {
     case CARDS_ALIGN_HORZ_RIGHT: {
       const float dir = align_type_ == CARDS_ALIGN_HORZ_LEFT ? 1.0f : -1.0f;
       float x = 0;
-      for (int i = 0; i < CARDS_GROUP_MAX_CARDS; i++) {
+      for (int i = 0; i < max_cards_; i++) {
         Card& c = cards_[i];
         Vector3d p = {x, 0, 0};
         c.SetPos(&p);
@@ -265,7 +331,7 @@ char CardGroup::PlaceSlots() {
       float total = n < 2 ? w : static_cast<float>(n - 1) * face_up_gap_ + w;
       for (int i = 0; i < num_cards_; i++) total += cards_[i].GetExtraSpacingX();
       float s = w / 2 - total / 2;
-      for (int i = 0; i < CARDS_GROUP_MAX_CARDS; i++) {
+      for (int i = 0; i < max_cards_; i++) {
         s += cards_[i].GetExtraSpacingX();
         Vector3d p = {s + static_cast<float>(i) * face_up_gap_, 0, 0};
         cards_[i].SetPos(&p);
@@ -280,12 +346,12 @@ char CardGroup::PlaceSlots() {
       }
       const Vector3d zero = {0, 0, 0};
       if (n == 1) {
-        for (Card& c : cards_) c.SetPosAndRot(&zero, &zero);
+        for (int i = 0; i < max_cards_; i++) cards_[i].SetPosAndRot(&zero, &zero);
         return 1;
       }
       const float fn = static_cast<float>(n);
       const float A = 0.4f * fn * w, B = 0.3f * fn * h;
-      for (int i = 0; i < CARDS_GROUP_MAX_CARDS; i++) {
+      for (int i = 0; i < max_cards_; i++) {
         const float a = -((static_cast<float>(i) + 0.5f - fn / 2) / ((fn - 1) / 2)) * 6 * fn * kDegToRad;
         const float r = align_type_ == CARDS_ALIGN_ARC ? a : -a;
         Vector3d p, rot = {0, 0, r};
@@ -317,7 +383,7 @@ char CardGroup::RefreshAlignment(int cards_for_spacing, char use_gaps, float up_
 void CardGroup::UpdateAligmentAndSetOrigPosAndRots(int n) {
   if (n < 0) n = num_cards_;
   if (setup_ && (n > 0 || num_cards_ > 0)) UpdateAlignment(n, 0, 0, 0, 0);
-  for (int i = 0; i < CARDS_GROUP_MAX_CARDS; i++) {
+  for (int i = 0; i < max_cards_; i++) {
     Card& c = cards_[i];
     c.SetOrigPos(c.GetPos()->x, c.GetPos()->y, c.GetPos()->z, 0);
     c.SetOrigRot(c.GetRot());
@@ -375,6 +441,7 @@ float CardGroup::GetZAngleRandomAdjustment(const Card* card) const {
 }
 
 void CardGroup::SetPosLoosely(float x, float y, float z) {
+  placed_ok_ = 0;
   const float dt = eng_main_frames_per_second;
   for (Card& c : cards_) {
     Vector3d tp = {pos_.x + c.GetPos()->x, pos_.y + c.GetPos()->y, pos_.z + c.GetPos()->z};
@@ -400,6 +467,7 @@ void CardGroup::SetPosLoosely(float x, float y, float z) {
 }
 
 void CardGroup::TickAlignment() {
+  placed_ok_ = 0;
   if (!setup_ || !loose_motion_ || num_cards_ <= 0 || max_cards_ <= 0) return;
   if (align_type_ == 0 || align_type_ == CARDS_ALIGN_STACK) {
     UpdateAlignment(0, 0, 0, 0, 0);

@@ -3,36 +3,53 @@
 
 #include <cstring>
 
+#include "CardsAtlas.h"
 #include "EngDebug.h"
 
-_CardsAnim::_CardsAnim() : group(nullptr, nullptr) { Clear(); }
+_CardsAnim::_CardsAnim() : num_cards(0), group(nullptr, nullptr), touched(CARDS_GROUP_MAX_CARDS) {
+  ClearCardRecords(CARDS_GROUP_MAX_CARDS);
+  Clear();
+}
 
-_CardsAnim::~_CardsAnim() = default;
-
-void _CardsAnim::Clear() {
-  on = 0;
-  kind = 0;
-  num_cards = 0;
-  for (CardsAnimCard& c : cards) {
-    c.from_group = c.to_group = nullptr;
-    c.group_start_pos = c.group_end_pos = c.group_diff_pos = c.group_cur_pos = {0, 0, 0};
-    c.group_start_angle = c.group_end_angle = c.group_diff_angle = c.group_cur_angle = 0;
-    c.from_index = c.to_index = 0;
+void _CardsAnim::ClearCardRecords(int count) {
+  for (int i = 0; i < count && i < CARDS_GROUP_MAX_CARDS; i++) {
+    CardsAnimCard& c = cards[i];
     c.start_card.Reset();
     c.end_card.Reset();
     c.cur_card.Reset();
     c.start_card.SetOwner(nullptr);
     c.end_card.SetOwner(nullptr);
     c.cur_card.SetOwner(nullptr);
-    c.state = 0;
-    c.t = 0;
-    c.start_pos = c.start_rot = c.end_pos = c.end_rot = c.diff_pos = c.diff_rot = {0, 0, 0};
-    c.visible = 0;
-    c.speed = 0;
-    c.cur_pos = c.cur_rot = c.scale = {0, 0, 0};
-    c.start_sound = c.end_sound = 0;
   }
-  group.Reset(nullptr, 0);
+}
+
+_CardsAnim::~_CardsAnim() = default;
+
+void _CardsAnim::Prepare(int count) {
+  if (!clean) Clear();
+  clean = 0;
+  touched = count < 0 ? 0 : count > CARDS_GROUP_MAX_CARDS ? CARDS_GROUP_MAX_CARDS : count;
+}
+
+void _CardsAnim::Clear() {
+  if (num_cards > touched) touched = num_cards;
+  on = 0;
+  kind = 0;
+  num_cards = 0;
+  for (int i = 0; i < touched; i++) {
+    // Every field before and after the three card records: groups, indices,
+    // places, progress, speed and sounds, all zero.
+    CardsAnimCard& c = cards[i];
+    char* head = reinterpret_cast<char*>(&c);
+    memset(head, 0, static_cast<size_t>(reinterpret_cast<char*>(&c.start_card) - head));
+    char* tail = reinterpret_cast<char*>(&c.state);
+    memset(tail, 0, static_cast<size_t>(head + sizeof(c) - tail));
+  }
+  touched = 0;
+  // The scratch group only carries each drawn card's group place, which is
+  // set before every card is drawn.
+  group.SetPos(0, 0, 0);
+  group.SetAngle(0);
   rotate_direction = turn_direction = 0;
   progress = 0;
   timed_clock = 0;
@@ -49,9 +66,11 @@ void _CardsAnim::Clear() {
   gaps[0] = gaps[1] = gaps[2] = gaps[3] = 0;
   prepared = 0;
   insert_pos = 0;
+  undrawn = 0;
+  clean = 1;
 }
 
-Cards::Cards(Game* game) : deck_side_() {
+Cards::Cards(Game* game) : atlas_(new CardsAtlas()), deck_side_() {
   for (int i = 0; i < CARDS_NUM_ANIMS; i++) anims_[i] = new _CardsAnim();
   DebugAssertAlt(game != nullptr, __PRETTY_FUNCTION__, "No game");
   game_ = game;
@@ -65,6 +84,8 @@ Cards::~Cards() {
     anims_[i] = nullptr;
   }
   ReleaseAll();
+  delete atlas_;
+  atlas_ = nullptr;
 }
 
 void Cards::ResetVars() {

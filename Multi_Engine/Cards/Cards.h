@@ -9,6 +9,8 @@
 // answers 0 (or -1 / null where stated).
 #pragma once
 
+#include <vector>
+
 #include "Card.h"
 #include "CardGroup.h"
 #include "CardsGenSettings.h"
@@ -21,6 +23,7 @@
 
 class Game;
 class Cards;
+class CardsAtlas;
 struct _CardsAnim;
 struct CardsAnimCard;
 
@@ -80,6 +83,7 @@ struct CardsAnimCard {
 };
 
 enum { CARDS_NUM_ANIMS = 4 };
+static_assert(CARDS_NUM_ANIMS == 4, "Cards::AnimAreAnyAnimsOn asks each slot");
 
 // One animation slot.
 struct _CardsAnim {
@@ -87,8 +91,15 @@ struct _CardsAnim {
   ~_CardsAnim();
   _CardsAnim(const _CardsAnim&) = delete;
   _CardsAnim& operator=(const _CardsAnim&) = delete;
-  // Every field to zero (the cards' records cleared, the scratch group reset).
+  // Every field to zero, but the three card records of each moving card:
+  // every animation that uses a moving card writes them first (a custom one
+  // has them cleared, ClearCardRecords). Only the moving cards used since
+  // the last clear are cleared (the others are still clear).
   void Clear();
+  void ClearCardRecords(int count);
+  // Cleared for a new animation of count moving cards.
+  void Prepare(int count);
+  EngUInt8 clean;  // nothing written since the last clear
 
   EngUInt8 on;
   CardsAnimType kind;
@@ -117,6 +128,8 @@ struct _CardsAnim {
   float gaps[4];
   EngUInt8 prepared;  // between AnimMoveCardsBetweenGroupsBegin and ..End
   EngInt32 insert_pos;
+  EngInt32 touched;  // moving-card records that may hold values (from 0)
+  EngUInt8 undrawn;  // set up with the motion not drawn (AnimSetMotionDrawn)
 };
 
 // The player's own card backs (DeckOptionsNew, the player record's).
@@ -235,11 +248,28 @@ class Cards {
   int GetAnimationSetupNumber() const { return setup_slot_; }
   void AnimSetOverallSpeed(float speed);
   void AnimRegisterOverallSpeedVariable(float* speed);
+  // Whether the cards' motion is drawn (on by default). With it off (a
+  // table without a window: self-play, headless tests) moves, insertions and
+  // repositions keep their timing, sounds, callbacks and results, but cards
+  // are not carried along their flight paths: a repositioned group takes its
+  // new places when the animation starts and the animation only times out.
+  // Taken by each animation when it is set up.
+  void AnimSetMotionDrawn(char on) { motion_drawn_ = on; }
+  char AnimIsMotionDrawn() const { return motion_drawn_; }
+  // Whether the groups lay their cards' places out (on by default). Off for
+  // cards nobody sees or points at (a table of computer players without a
+  // window): the groups keep their cards and counts, but no places are
+  // computed; once it is back on, each group's next layout places every
+  // slot.
+  void SetPlacesComputed(char on) { places_computed_ = on; }
+  char ArePlacesComputed() const { return places_computed_; }
   void AnimSetMoveOneByOneTimeSpeedMult(float rate) { timed_rate_ = rate; }
   float AnimGetMoveOneByOneTimeSpeedMult() const { return timed_rate_; }
   void SetAnimExtraHeight(float h) { extra_height_ = h; }
   void SetAnimPlaySoundCallback(CARDS_ANIM_PLAY_SOUND_CB cb, void* context);
   void SetAnimPlaySoundWithArgsCallback(CARDS_ANIM_PLAY_SOUND_ARGS_CB cb, void* context);
+  // Whether any sound callback is set (cards' sounds would be played).
+  char AnimHasPlaySoundCallback() const { return sound_cb_ || sound_args_cb_; }
   char RegisterOnEndOrCancelCB(int slot, CARDS_ANIM_FINISHED_CB cb, void* context);
   char RegisterOnEndOrCancelCB(CARDS_ANIM_FINISHED_CB cb, void* context);
   void AnimSetRotateDirectionForAllAnimations(char flag);
@@ -282,6 +312,10 @@ class Cards {
                             CARDS_ANIM_CARD_CB card_start_cb, CARDS_ANIM_CARD_CB card_frame_cb,
                             CARDS_ANIM_FINISHED_CB finished_cb, void* context, char flag);
   void AnimTick();
+  // The same by a given time in seconds instead of the frame time, for a
+  // caller that runs on the engine clock (a table whose clock a tool or a
+  // test advances in steps of its own).
+  void AnimTickBy(float seconds);
   void AnimRender();
   void AnimEnd(int slot, char call_callbacks);
   void AnimEnd(char call_callbacks) { AnimEnd(0, call_callbacks); }
@@ -289,7 +323,9 @@ class Cards {
   void AnimCancel();
   char AnimIsOn(int slot);
   char AnimIsOn() { return AnimAreAnyAnimsOn(); }
-  char AnimAreAnyAnimsOn();
+  char AnimAreAnyAnimsOn() const {
+    return anims_[0]->on || anims_[1]->on || anims_[2]->on || anims_[3]->on;
+  }
   _CardsAnim* GetAnimSlot(int slot) { return (slot >= 0 && slot < CARDS_NUM_ANIMS) ? anims_[slot] : nullptr; }
 
   // ---- Rendering ----------------------------------------------------------
@@ -324,6 +360,24 @@ class Cards {
   void DrawCardBack();
   void DrawCardShadow();
   void RenderCardModelOrTex(int model, EngTexture* texture, float x, float y, float z, float angle);
+
+  // Batched drawing. Between RenderBeginBatch and RenderEndBatch the cards
+  // the operations above draw are gathered in drawing order and drawn in one
+  // call from an atlas of the loaded faces and back (made, or made again
+  // after new pictures, by the first batch that needs it); a card of a group
+  // drawn under the next card of the same call leaves out the part that card
+  // surely hides; a turning card shows the side facing up. A pile's side
+  // model is drawn between the cards gathered before and after it. Without
+  // an atlas (pictures missing or not of one size, or batching switched off)
+  // every card is drawn on its own as above. RenderBeginBatch answers
+  // whether cards are gathered; nothing is allocated after the first frames.
+  char RenderBeginBatch();
+  void RenderEndBatch();
+  char IsBatching() const { return batching_; }
+  // Off draws every card on its own (to compare pictures); on by default.
+  void RenderSetBatchAllowed(char on) { batch_allowed_ = on; }
+  // Whether the atlas is made.
+  char RenderHasBatchAtlas();
 
   // ---- Textures and models ------------------------------------------------
   void ModelsResetVars();
@@ -452,10 +506,19 @@ class Cards {
   char AnimStartMovingCard(_CardsAnim* a, CardsAnimCard* c, char first);
   char AnimLandCard(_CardsAnim* a, CardsAnimCard* c);
   char AnimComputeTimedFinalPlaces(_CardsAnim* a);
-  void AnimPlaySound(_CardsAnim* a, CardsAnimCard* c, char start);
+  void AnimPlaySound(_CardsAnim* a, CardsAnimCard* c, char start) {
+    if ((start ? c->start_sound : c->end_sound) > 0) AnimDoPlaySound(a, c, start);
+  }
+  void AnimDoPlaySound(_CardsAnim* a, CardsAnimCard* c, char start);
   void AnimDoRender(int slot);
   void AnimDoRenderCard(_CardsAnim* a, CardsAnimCard* c);
   void AnimFail(int slot, const char* func, const char* message);
+  // Draws card index of group, given the card drawn over it next in the same
+  // call (null for none): gathered in a batch, else on its own.
+  void RenderCardUnder(CardGroup* group, int index, Card* card, Card* next);
+  void BatchCard(CardGroup* group, Card* card, const Card* over);
+  void BatchQuad(const EngMatrix* m, int face, char mirrored, const float (*uv)[2]);
+  void RenderFlushBatch();
   float AnimOverallSpeed() const { return overall_speed_src_ ? *overall_speed_src_ : overall_speed_; }
 
   void SetupCardTexture(EngTexture* texture, char back, char keep_orientation);
@@ -505,6 +568,9 @@ class Cards {
   void* sound_args_context_;
   int setup_slot_;
   float timed_rate_;
+  float anim_dt_ = 0;  // seconds the running tick advances by
+  char motion_drawn_ = 1;
+  char places_computed_ = 1;
   char rotate_direction_;
   float extra_height_;
   CARDS_ANIM_PRE_FINAL_CB pre_final_cb_;
@@ -521,6 +587,12 @@ class Cards {
   EngMatrix turn_matrix_;
   CARDS_RENDER_SELECTED_CB selected_cb_;
   void* selected_context_;
+  // The batch: the atlas and the gathered quads (four corners each: x, y, z
+  // and s, t), kept from frame to frame to spare allocations.
+  CardsAtlas* atlas_;
+  std::vector<float> batch_xyz_, batch_st_;
+  char batching_ = 0;
+  char batch_allowed_ = 1;
 
   // Textures and models.
   float load_dims_[4];

@@ -216,7 +216,7 @@ char Cards::AnimMoveCardsFromGroupToGroup(int count, int at_once, char timed, in
     DebugErrorAlt(fn, "Can only move a bunch of cards together from the end of a group");
   }
   _CardsAnim* a = anims_[setup_slot_];
-  a->Clear();
+  a->Prepare(count);
   if (at_once < 1) at_once = 1;
   if (at_once > 1 && !timed) {
     if (at_once != count) {
@@ -304,7 +304,7 @@ char Cards::AnimMoveCardsBetweenGroupsBegin(int count, int at_once, float speed,
     return 0;
   }
   _CardsAnim* a = anims_[setup_slot_];
-  a->Clear();
+  a->Prepare(count);
   if (at_once > 1) {
     if (at_once != count) {
       DebugErrorAlt(fn, "Moving subset of cards not supported");
@@ -407,7 +407,34 @@ char Cards::AnimRelaignCardsInGroup(CardGroup* group, float speed, int turn, CAR
     return 1;
   }
   _CardsAnim* a = anims_[setup_slot_];
-  a->Clear();
+  if (!motion_drawn_) {
+    // Nobody sees the cards slide: they take their new places and faces now,
+    // and the first card times the animation.
+    a->Prepare(1);
+    group->RefreshAlignment(n, use_gaps, g0, g1, g2, g3);
+    for (int i = 0; i < n; i++) {
+      Card* rec = group->GetCard(i);
+      if (turn == 1) rec->SetFaceUp(!rec->IsFaceUp());
+      if (turn == 2) rec->SetFaceUp(0);
+      if (turn == 3) rec->SetFaceUp(1);
+      if (call_adjust) CallCardAdjustments(rec);
+    }
+    CardsAnimCard& c = a->cards[0];
+    c.from_group = c.to_group = group;
+    c.speed = speed;
+    a->num_cards = 1;
+    a->kind = CARDS_ANIM_REPOSITION;
+    a->realign_with_gaps = use_gaps;
+    a->gaps[0] = g0;
+    a->gaps[1] = g1;
+    a->gaps[2] = g2;
+    a->gaps[3] = g3;
+    a->finished_cb = cb;
+    a->finished_context = context;
+    AnimSetFinalSettings(setup_slot_);
+    return 1;
+  }
+  a->Prepare(n);
   for (int i = 0; i < n; i++) {
     a->cards[i].start_card.CopyFromOtherCard(group->GetCard(i));
     a->cards[i].start_card.SetOwner(this);
@@ -425,12 +452,13 @@ char Cards::AnimRelaignCardsInGroup(CardGroup* group, float speed, int turn, CAR
     c.from_group = c.to_group = group;
     c.from_index = c.to_index = i;
     c.speed = speed;
-    // Back to where the card was, so it moves from there.
-    CardGroup* keep = rec->GetGroup();
-    rec->CopyFromOtherCard(&c.start_card);
-    rec->SetGroup(keep);
-    rec->UpdateMatrix();
+    // Back to where the card was, so it moves from there (the layout changes
+    // a record's place, turn and two-sided mark only).
+    rec->SetPos(c.start_card.GetPos());
+    rec->SetRot(c.start_card.GetRot());
+    rec->SetTwoSided(c.start_card.IsTwoSided());
   }
+  group->InvalidateLayout();
   a->num_cards = n;
   a->kind = CARDS_ANIM_REPOSITION;
   a->realign_with_gaps = use_gaps;
@@ -459,7 +487,7 @@ char Cards::AnimSwapTwoCardsInAGroup(CardGroup* group, int first, int second, CA
     return 0;
   }
   _CardsAnim* a = anims_[setup_slot_];
-  a->Clear();
+  a->Prepare(2);
   const int idx[2] = {first, second};
   for (int k = 0; k < 2; k++) {
     CardsAnimCard& c = a->cards[k];
@@ -518,7 +546,7 @@ char Cards::AnimInsertCardFromGroupIntoGroup(CardGroup* from, int from_index, Ca
     return 0;
   }
   _CardsAnim* a = anims_[setup_slot_];
-  a->Clear();
+  a->Prepare(Lt + 1);
   // The new layout: the card joins the to group for a moment.
   Card moving;
   moving.CopyFromOtherCard(from->GetCard(from_index));
@@ -576,7 +604,8 @@ char Cards::SetupCustomAnimation(int count, float speed, CARDS_ANIM_CB start_cb,
   }
   const int slot = setup_slot_;
   _CardsAnim* a = anims_[slot];
-  a->Clear();
+  a->Prepare(count);
+  a->ClearCardRecords(count);
   a->num_cards = count;
   a->kind = CARDS_ANIM_CUSTOM;
   a->speed = speed;
@@ -627,7 +656,10 @@ char Cards::AnimComputeTimedFinalPlaces(_CardsAnim* a) {
     c.end_card.SetFaceUp(up);
   }
   for (int t = 0; t < num_touched; t++) {
-    for (int k = 0; k < added[t]; k++) touched[t]->RemoveCardFromEnd();
+    CardGroup* g = touched[t];
+    for (int k = 0; k < added[t]; k++) g->RemoveCard(g->GetNumCards() - 1, 0);
+    // Realigned as after the last removal from the end.
+    g->UpdateVars(1);
   }
   return 1;
 }
@@ -647,9 +679,14 @@ void Cards::AnimSetFinalSettings(int slot) {
   a->progress = 0;
   a->timed_clock = 0;
   a->rotate_direction = rotate_direction_;
+  a->undrawn = !motion_drawn_ && a->kind != CARDS_ANIM_SWAP && a->kind != CARDS_ANIM_CUSTOM;
   if (a->kind == CARDS_ANIM_MOVE && a->timed) AnimComputeTimedFinalPlaces(a);
   for (int i = 0; i < a->num_cards; i++) {
     CardsAnimCard& c = a->cards[i];
+    c.state = 0;
+    c.t = 0;
+    // The group places along the way are for drawing only.
+    if (a->undrawn) continue;
     if (c.from_group) {
       c.group_start_pos = *c.from_group->GetPos();
       c.group_start_angle = c.from_group->GetAngle();
@@ -668,11 +705,13 @@ void Cards::AnimSetFinalSettings(int slot) {
                         c.group_end_pos.z - c.group_start_pos.z};
     c.group_diff_angle = AngleDiff(c.group_start_angle, c.group_end_angle);
     c.group_end_angle = c.group_start_angle + c.group_diff_angle;
-    c.state = 0;
-    c.t = 0;
-    c.cur_card.CopyFromOtherCard(&c.start_card);
-    c.cur_card.SetOwner(this);
-    c.cur_card.SetTwoSided(1);
+    // Repositions and swaps move the groups' own records; the others draw
+    // a card of their own.
+    if (a->kind != CARDS_ANIM_REPOSITION && a->kind != CARDS_ANIM_SWAP) {
+      c.cur_card.CopyFromOtherCard(&c.start_card);
+      c.cur_card.SetOwner(this);
+      c.cur_card.SetTwoSided(1);
+    }
   }
   a->on = 1;
   if (started_ended_cb_) started_ended_cb_(slot, 1, 0, started_ended_context_);
@@ -681,14 +720,15 @@ void Cards::AnimSetFinalSettings(int slot) {
 // ---------------------------------------------------------------------------
 // Running
 
-void Cards::AnimPlaySound(_CardsAnim* a, CardsAnimCard* c, char start) {
+void Cards::AnimDoPlaySound(_CardsAnim* a, CardsAnimCard* c, char start) {
   const int n = start ? c->start_sound : c->end_sound;
-  if (n <= 0) return;
+  if (n <= 0 || (!sound_cb_ && !sound_args_cb_)) return;
   if (sound_cb_) sound_cb_(n - 1, sound_context_);
   if (sound_args_cb_) sound_args_cb_(n - 1, a->kind, c, start, sound_args_context_);
 }
 
 void Cards::AnimTickGetCardRenderPosAndRots(_CardsAnim* a, CardsAnimCard* c, int index) {
+  if (a->undrawn) return;
   const float t = c->t;
   c->group_cur_pos = {c->group_start_pos.x + t * c->group_diff_pos.x, c->group_start_pos.y + t * c->group_diff_pos.y,
                       c->group_start_pos.z + t * c->group_diff_pos.z};
@@ -725,6 +765,16 @@ void Cards::AnimTickGetCardRenderPosAndRots(_CardsAnim* a, CardsAnimCard* c, int
   c->cur_pos.z = c->start_pos.z + t * c->diff_pos.z + arc;
 }
 
+// Whether moving card i is the first of the slot's cards with its from group
+// (from set) or its to group.
+static bool FirstOfGroup(const _CardsAnim* a, int i, char from) {
+  const CardGroup* g = from ? a->cards[i].from_group : a->cards[i].to_group;
+  for (int k = 0; k < i; k++) {
+    if ((from ? a->cards[k].from_group : a->cards[k].to_group) == g) return false;
+  }
+  return g != nullptr;
+}
+
 // Places the flight's start and end for a card that starts moving.
 static void SetFlightEnds(CardsAnimCard* c, const Vector3d* end_pos, const Vector3d* end_rot) {
   c->start_pos = *c->start_card.GetPos();
@@ -758,7 +808,7 @@ char Cards::AnimStartMovingCard(_CardsAnim* a, CardsAnimCard* c, char first) {
     return 0;
   }
   if (a->timed) end_pos = *c->end_card.GetPos();
-  SetFlightEnds(c, &end_pos, &end_rot);
+  if (!a->undrawn) SetFlightEnds(c, &end_pos, &end_rot);
   AnimPlaySound(a, c, 1);
   return 1;
 }
@@ -786,6 +836,7 @@ char Cards::AnimLandCard(_CardsAnim* a, CardsAnimCard* c) {
     c->start_card.SetRot(c->end_card.GetRot());
   }
   if (a->timed && same) {
+    to->InvalidateLayout();
     Card* slot = to->GetCard(c->to_index, 1);
     CardGroup* keep = slot->GetGroup();
     slot->CopyFromOtherCard(&c->start_card);
@@ -803,7 +854,7 @@ void Cards::AnimFail(int slot, const char* func, const char* message) {
 
 void Cards::AnimTickMoveOneByOne(int slot) {
   _CardsAnim* a = anims_[slot];
-  const float dt = eng_main_frames_per_second * AnimOverallSpeed();
+  const float dt = anim_dt_ * AnimOverallSpeed();
   const int first = a->progress;
   const int last = first + a->cards_at_once - 1 < a->num_cards - 1 ? first + a->cards_at_once - 1 : a->num_cards - 1;
   for (int i = first; i <= last && a->on; i++) {
@@ -846,7 +897,7 @@ void Cards::AnimTickMoveGroup(int slot) {
     AnimFail(slot, __PRETTY_FUNCTION__, "Internal error.");
     return;
   }
-  const float dt = eng_main_frames_per_second * AnimOverallSpeed();
+  const float dt = anim_dt_ * AnimOverallSpeed();
   if (a->cards[0].state == 0) {
     // Remove from the highest index down so the other indices stay valid.
     for (int pass = 0; pass < a->num_cards; pass++) {
@@ -863,9 +914,13 @@ void Cards::AnimTickMoveGroup(int slot) {
         AnimFail(slot, __PRETTY_FUNCTION__, "Bad from card");
         return;
       }
-      from->RemoveCard(c->from_index, 1);
-      SetFlightEnds(c, c->end_card.GetPos(), c->end_card.GetRot());
+      from->RemoveCard(c->from_index, 0);
+      if (!a->undrawn) SetFlightEnds(c, c->end_card.GetPos(), c->end_card.GetRot());
       AnimPlaySound(a, c, 1);
+    }
+    // Each group the cards left realigns once, as after its last removal.
+    for (int i = 0; i < a->num_cards; i++) {
+      if (FirstOfGroup(a, i, 1)) a->cards[i].from_group->UpdateVars(1);
     }
   }
   for (int i = 0; i < a->num_cards; i++) {
@@ -878,8 +933,8 @@ void Cards::AnimTickMoveGroup(int slot) {
   for (int k = 0; k < a->num_cards; k++) {
     const int i = a->group_order == 1 ? k : a->num_cards - 1 - k;
     CardsAnimCard* c = &a->cards[i];
-    Card card;
-    card.CopyFromOtherCard(&c->start_card);
+    // The moving card's own record, placed at its end, joins the group.
+    Card& card = c->start_card;
     card.SetOwner(this);
     // The home position first: setting it moves the current one too.
     card.SetOrigPos(c->end_card.GetOrigPos()->x, c->end_card.GetOrigPos()->y, c->end_card.GetOrigPos()->z, 0);
@@ -887,12 +942,16 @@ void Cards::AnimTickMoveGroup(int slot) {
     card.SetOrigRot(c->end_card.GetOrigRot());
     card.SetFaceUp(c->end_card.IsFaceUp());
     card.SetTwoSided(0);
-    if (!c->to_group->AddCard(&card, 1, 1, 1)) {
+    if (!c->to_group->AddCard(&card, 1, 1, 0)) {
       AnimFail(slot, __PRETTY_FUNCTION__, "Too many cards in to group");
       return;
     }
     c->visible = 0;
     c->state = 3;
+  }
+  // Each group the cards joined realigns once, as after its last card.
+  for (int i = 0; i < a->num_cards; i++) {
+    if (FirstOfGroup(a, i, 0)) a->cards[i].to_group->UpdateVars(1);
   }
   a->progress = a->num_cards;
   AnimPlaySound(a, &a->cards[0], 0);
@@ -905,7 +964,7 @@ void Cards::AnimTickMoveOneByOneTimed(int slot) {
     return;
   }
   const float overall = AnimOverallSpeed();
-  a->timed_clock += timed_rate_ * overall * eng_main_frames_per_second;
+  a->timed_clock += timed_rate_ * overall * anim_dt_;
   while (a->progress < a->num_cards && static_cast<float>(a->progress) < floorf(a->timed_clock)) {
     CardsAnimCard* c = &a->cards[a->progress];
     if (!AnimStartMovingCard(a, c, 1)) {
@@ -919,7 +978,7 @@ void Cards::AnimTickMoveOneByOneTimed(int slot) {
   for (int i = 0; i < a->progress; i++) {
     CardsAnimCard* c = &a->cards[i];
     if (c->state != 1) continue;
-    c->t += eng_main_frames_per_second * overall * speed0;
+    c->t += anim_dt_ * overall * speed0;
     if (c->t < 1) {
       AnimTickGetCardRenderPosAndRots(a, c, i);
       all = 0;
@@ -941,9 +1000,22 @@ void Cards::AnimTickMoveOneByOneTimed(int slot) {
 
 void Cards::AnimTickRepositionAll(int slot) {
   _CardsAnim* a = anims_[slot];
-  const float dt = eng_main_frames_per_second * AnimOverallSpeed();
+  const float dt = anim_dt_ * AnimOverallSpeed();
   char busy = 0;
   CardGroup* group = a->cards[0].from_group;
+  if (a->undrawn) {
+    // The cards are in place: the animation only keeps its time.
+    CardsAnimCard* c = &a->cards[0];
+    c->t += dt * c->speed;
+    if (c->t < 1) return;
+    if (a->realign_with_gaps && group) {
+      group->RefreshAlignment(0, 1, a->gaps[0], a->gaps[1], a->gaps[2], a->gaps[3]);
+    }
+    AnimEnd(slot, 1);
+    return;
+  }
+  // A card goes through as many states as the tick's time allows, so the
+  // animation ends in the tick in which its last cards land.
   for (int i = 0; i < a->num_cards; i++) {
     CardsAnimCard* c = &a->cards[i];
     Card* rec = group ? group->GetCard(c->from_index, 1) : nullptr;
@@ -952,30 +1024,32 @@ void Cards::AnimTickRepositionAll(int slot) {
       return;
     }
     if (c->state == 0) {
-      busy = 1;
       SetFlightEnds(c, c->end_card.GetPos(), c->end_card.GetRot());
-      rec->SetPosAndRot(&c->start_pos, &c->start_rot);
+      rec->SetPos(&c->start_pos);
+      rec->SetRot(&c->start_rot);
       if (c->start_card.IsFaceUp() != c->end_card.IsFaceUp()) rec->SetTwoSided(1);
       AnimPlaySound(a, c, 1);
       c->state = 1;
-    } else if (c->state == 1) {
-      busy = 1;
+    }
+    if (c->state == 1) {
       c->t += dt * c->speed;
       if (c->t < 1) {
+        busy = 1;
         AnimTickGetCardRenderPosAndRots(a, c, i);
-        Vector3d p = {c->cur_pos.x, c->cur_pos.y, c->cur_pos.z};
-        rec->SetPosAndRot(&p, &c->cur_rot);
+        rec->SetPos(&c->cur_pos);
+        rec->SetRot(&c->cur_rot);
       } else {
         c->t = 1;
         c->state = 2;
       }
-    } else if (c->state == 2) {
-      CardGroup* keep = rec->GetGroup();
-      rec->CopyFromOtherCard(&c->end_card);
-      rec->SetGroup(keep);
-      rec->SetOwner(this);
+    }
+    if (c->state == 2) {
+      // The record becomes the end card: the layout changed only its place,
+      // its turn and its face.
+      rec->SetPos(c->end_card.GetPos());
+      rec->SetRot(c->end_card.GetRot());
+      rec->SetFaceUp(c->end_card.IsFaceUp());
       rec->SetTwoSided(0);
-      rec->UpdateMatrix();
       c->state = 3;
       AnimPlaySound(a, c, 0);
     }
@@ -990,12 +1064,13 @@ void Cards::AnimTickRepositionAll(int slot) {
 
 void Cards::AnimTickSwapTwoCards(int slot) {
   _CardsAnim* a = anims_[slot];
-  const float dt = eng_main_frames_per_second * AnimOverallSpeed();
+  const float dt = anim_dt_ * AnimOverallSpeed();
   if (a->cards[0].state == 3 && a->cards[1].state == 3) {
     AnimEnd(slot, 1);
     return;
   }
   CardGroup* group = a->cards[0].from_group;
+  group->InvalidateLayout();
   for (int k = 0; k < 2; k++) {
     CardsAnimCard* c = &a->cards[k];
     Card* rec = group->GetCard(c->from_index, 1);
@@ -1036,7 +1111,7 @@ void Cards::AnimTickSwapTwoCards(int slot) {
 
 void Cards::AnimTickInsertCardFromGroupIntoGroup(int slot) {
   _CardsAnim* a = anims_[slot];
-  const float dt = eng_main_frames_per_second * AnimOverallSpeed();
+  const float dt = anim_dt_ * AnimOverallSpeed();
   CardGroup* to = a->cards[0].to_group;
   if (a->cards[0].state == 0) {
     CardsAnimCard* c0 = &a->cards[0];
@@ -1049,7 +1124,7 @@ void Cards::AnimTickInsertCardFromGroupIntoGroup(int slot) {
     to->SetNumCardsRaw(0);
     for (int i = 0; i < a->num_cards; i++) {
       CardsAnimCard* c = &a->cards[i];
-      SetFlightEnds(c, c->end_card.GetPos(), c->end_card.GetRot());
+      if (!a->undrawn) SetFlightEnds(c, c->end_card.GetPos(), c->end_card.GetRot());
       c->state = 1;
       c->visible = 1;
       c->t = 0;
@@ -1091,6 +1166,7 @@ void Cards::AnimTickInsertCardFromGroupIntoGroup(int slot) {
   if (!all) return;
   // The cards landed in moving-card order (inserted card first): rotate the
   // first record to the insertion position.
+  to->InvalidateLayout();
   for (int j = 0; j < a->insert_pos; j++) CardsSwapCards(to->GetCard(j), to->GetCard(j + 1), 1);
   to->UpdateVars(1);
   AnimEnd(slot, 1);
@@ -1142,8 +1218,13 @@ void Cards::DoAnimTick(int slot) {
   }
 }
 
-void Cards::AnimTick() {
-  for (int i = 0; i < CARDS_NUM_ANIMS; i++) DoAnimTick(i);
+void Cards::AnimTick() { AnimTickBy(eng_main_frames_per_second); }
+
+void Cards::AnimTickBy(float seconds) {
+  anim_dt_ = seconds > 0 ? seconds : 0;
+  for (int i = 0; i < CARDS_NUM_ANIMS; i++) {
+    if (anims_[i]->on) DoAnimTick(i);
+  }
 }
 
 void Cards::AnimDoRenderCard(_CardsAnim* a, CardsAnimCard* c) {
@@ -1236,9 +1317,4 @@ char Cards::AnimIsOn(int slot) {
   return anims_[slot]->on;
 }
 
-char Cards::AnimAreAnyAnimsOn() {
-  for (int i = 0; i < CARDS_NUM_ANIMS; i++) {
-    if (anims_[i]->on) return 1;
-  }
-  return 0;
-}
+

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Cards.h"
+#include "CardsAtlas.h"
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngMemory.h"
@@ -366,6 +367,7 @@ void Cards::UpdateAllCardTextures() {
 
 void Cards::ReleaseCardTextures() {
   textures_generation_++;
+  if (atlas_) atlas_->Release();
   for (EngTexture& t : faces_) t.Destroy();
   sheet_.Destroy();
   for (EngTexture& t : spares_) t.Destroy();

@@ -1,9 +1,13 @@
 // Card rendering: textured card quads (two-sided while turning), piles with
 // the deck-side model, empty places and shadows, through the fixed-function
-// device.
+// device, one by one or gathered in a batch drawn from the card atlas.
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "Cards.h"
+#include "CardsAtlas.h"
 #include "EngDebug.h"
 
 void Cards::RenderResetVars() {
@@ -74,6 +78,10 @@ void Cards::DrawCardShadow() { shadow_.DrawPart(1, 1, 0, 0); }
 // side it faces, so that each shows only while it faces the viewer.
 void Cards::RenderCard(CardGroup* group, int /*index*/, Card* card) {
   if (!card || card->IsHidden() || !eng_main_device) return;
+  if (batching_) {
+    BatchCard(group, card, nullptr);
+    return;
+  }
   EngMatrix m;
   RenderGetCardMatrixForDrawing(group, card, &m);
   const GLboolean cull_was_on = glIsEnabled(GL_CULL_FACE);
@@ -121,6 +129,14 @@ void Cards::RenderCard(CardGroup* group, int /*index*/, Card* card) {
   if (card->IsSelected() && selected_cb_) selected_cb_(card, selected_context_);
 }
 
+void Cards::RenderCardUnder(CardGroup* group, int index, Card* card, Card* next) {
+  if (batching_) {
+    if (card && !card->IsHidden()) BatchCard(group, card, next && !next->IsHidden() ? next : nullptr);
+    return;
+  }
+  RenderCard(group, index, card);
+}
+
 void Cards::RenderCardGroup(CardGroup* group) {
   if (!group) return;
   if (group->GetAlignType() == CARDS_ALIGN_STACK) {
@@ -132,7 +148,7 @@ void Cards::RenderCardGroup(CardGroup* group) {
     if (group->GetDrawSpace()) RenderCardGroupSpace(group);
     return;
   }
-  for (int i = 0; i < n; i++) RenderCard(group, i, group->GetCard(i));
+  for (int i = 0; i < n; i++) RenderCardUnder(group, i, group->GetCard(i), i + 1 < n ? group->GetCard(i + 1) : nullptr);
 }
 
 void Cards::RenderCardGroupSubset(CardGroup* group, int first, int last) {
@@ -145,7 +161,9 @@ void Cards::RenderCardGroupSubset(CardGroup* group, int first, int last) {
     if (first == 0 && group->GetDrawSpace()) RenderCardGroupSpace(group);
     return;
   }
-  for (int i = first; i <= last; i++) RenderCard(group, i, group->GetCard(i));
+  for (int i = first; i <= last; i++) {
+    RenderCardUnder(group, i, group->GetCard(i), i + 1 <= last ? group->GetCard(i + 1) : nullptr);
+  }
 }
 
 void Cards::RenderStackedGroup(CardGroup* group) {
@@ -157,13 +175,13 @@ void Cards::RenderStackedGroup(CardGroup* group) {
     RenderGroupStackSide(group);
     group->SetNumCardsRaw(n);
     group->UpdateStackHeight();
-    RenderCard(group, n - 2, group->GetCard(n - 2));
-    RenderCard(group, n - 1, group->GetCard(n - 1));
+    RenderCardUnder(group, n - 2, group->GetCard(n - 2), group->GetCard(n - 1));
+    RenderCardUnder(group, n - 1, group->GetCard(n - 1), nullptr);
   } else if (n == 2) {
-    RenderCard(group, 0, group->GetCard(0));
-    RenderCard(group, 1, group->GetCard(1));
+    RenderCardUnder(group, 0, group->GetCard(0), group->GetCard(1));
+    RenderCardUnder(group, 1, group->GetCard(1), nullptr);
   } else if (n == 1) {
-    RenderCard(group, 0, group->GetCard(0));
+    RenderCardUnder(group, 0, group->GetCard(0), nullptr);
   } else if (group->GetDrawSpace()) {
     RenderCardGroupSpace(group);
   }
@@ -171,6 +189,8 @@ void Cards::RenderStackedGroup(CardGroup* group) {
 
 void Cards::RenderGroupStackSide(CardGroup* group) {
   if (!group || group->GetNumCards() < 2 || !eng_main_device) return;
+  // The side lies over the cards gathered so far and under those after it.
+  if (batching_) RenderFlushBatch();
   EngMatrix scale, m;
   scale.SetScaleMatrix(model_scale_.x, model_scale_.y, group->GetStackHeight());
   m = *group->GetMatrix();
@@ -216,4 +236,135 @@ void Cards::RenderCardShadow(CardGroup* group, int /*index*/, Card* card) {
   RenderGetCardMatrixForDrawing(group, card, &m);
   eng_main_device->SetTransformMatrix(&m);
   DrawCardShadow();
+}
+
+// ---------------------------------------------------------------------------
+// The batch
+
+namespace {
+
+// The part of a card's rectangle (u, v in card widths and heights from its
+// centre, -0.5 to 0.5) that a card of the same size lying flat on it at
+// (du, dv) in this card's units, turned by angle, surely hides: the largest
+// centred rectangle inside the covering card's opaque inner part, clipped to
+// just inside this card. 0 when it hides too little to matter.
+char HiddenPart(float du, float dv, float angle, float aspect, float* u0, float* v0, float* u1, float* v1) {
+  // Half sizes of the opaque inner part, in this card's widths (a) and heights (b).
+  const float a = 0.5f - CardsAtlas::kOpaqueInset, b = 0.5f - CardsAtlas::kOpaqueInset;
+  // In table units (width 1, height aspect) the turn is a true rotation.
+  const float c = fabsf(cosf(angle)), s = fabsf(sinf(angle));
+  const float det = c * c - s * s;
+  if (det < 0.5f) return 0;
+  const float at = a, bt = b * aspect;
+  const float ut = (at * c - bt * s) / det, vt = (bt * c - at * s) / det;
+  if (ut <= 0.05f || vt <= 0.05f * aspect) return 0;
+  // Kept a little inside the outline: the card's edges are then drawn whole,
+  // as single edges from corner to corner, and cover the pixels they did.
+  const float edge = 0.49f;
+  *u0 = std::max(du - ut, -edge);
+  *u1 = std::min(du + ut, edge);
+  *v0 = std::max(dv - vt / aspect, -edge);
+  *v1 = std::min(dv + vt / aspect, edge);
+  return *u0 < *u1 && *v0 < *v1;
+}
+
+// A card lying flat on the table: turned about the table normal only.
+bool LiesFlat(const Card* c) {
+  return !c->IsTwoSided() && !c->IsScaled() && c->GetRot()->x == 0 && c->GetRot()->y == 0;
+}
+
+}  // namespace
+
+char Cards::RenderHasBatchAtlas() { return atlas_ && atlas_->IsReady(); }
+
+char Cards::RenderBeginBatch() {
+  batching_ = 0;
+  batch_xyz_.clear();
+  batch_st_.clear();
+  if (!eng_main_device || !atlas_ || !batch_allowed_ || use_3d_models_) return 0;
+  // The atlas follows the engine's pictures (a deck or back chosen anew).
+  if (atlas_->IsStale(this)) atlas_->Build(this);
+  batching_ = atlas_->IsReady();
+  return batching_;
+}
+
+void Cards::RenderFlushBatch() {
+  if (!batch_st_.empty() && eng_main_device) {
+    eng_main_device->SetTransformMatrixIdentity();
+    atlas_->GetTexture()->DrawQuadBatch(batch_xyz_.data(), batch_st_.data(), static_cast<int>(batch_st_.size() / 8));
+  }
+  batch_xyz_.clear();
+  batch_st_.clear();
+}
+
+void Cards::RenderEndBatch() {
+  if (batching_) RenderFlushBatch();
+  batching_ = 0;
+}
+
+void Cards::BatchQuad(const EngMatrix* m, int face, char mirrored, const float (*uv)[2]) {
+  // Corners in the order of a strip: triangles 0, 1, 2 and 2, 1, 3.
+  for (int k = 0; k < 4; k++) {
+    const float u = uv[k][0], v = uv[k][1];
+    // A turned card's back lies half a turn about the card's y axis.
+    const float x = (mirrored ? -u : u) * width_, y = v * height_;
+    const EngMatrix& e = *m;
+    batch_xyz_.push_back(e(0, 0) * x + e(0, 1) * y + e(0, 3));
+    batch_xyz_.push_back(e(1, 0) * x + e(1, 1) * y + e(1, 3));
+    batch_xyz_.push_back(e(2, 0) * x + e(2, 1) * y + e(2, 3));
+    float ts = 0, tt = 0;
+    atlas_->GetTexCoords(face, u, v, &ts, &tt);
+    batch_st_.push_back(ts);
+    batch_st_.push_back(tt);
+  }
+}
+
+void Cards::BatchCard(CardGroup* group, Card* card, const Card* over) {
+  EngMatrix m;
+  RenderGetCardMatrixForDrawing(group, card, &m);
+  char show_face, mirrored = 0;
+  if (card->IsTwoSided()) {
+    // The side whose front faces up is the one seen from above the table.
+    show_face = m(2, 2) >= 0;
+    mirrored = !show_face;
+  } else {
+    show_face = card->IsFaceUp() ? all_face_ != -1 : all_face_ == 1;
+  }
+  const int face = show_face ? card->GetTextureNumber() : -1;
+  // In the engine's corner order, so the two triangles split as its quads do.
+  static const float kFace[4][2] = {{0.5f, -0.5f}, {-0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+  static const float kBack[4][2] = {{0.5f, 0.5f}, {-0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
+  if (show_face && (face < 0 || face >= CARDS_NUM_FACE_TEXTURES)) return;
+  float hu0 = 0, hv0 = 0, hu1 = 0, hv1 = 0;
+  char hidden = 0;
+  if (over && atlas_->IsOpaqueInside() && width_ > 0 && height_ > 0 && LiesFlat(card) && LiesFlat(over) &&
+      over->GetGroup() == card->GetGroup()) {
+    Vector2d a, b;
+    float aa = 0, ab = 0;
+    card->GetTableCentreAndAngle(&a, &aa);
+    over->GetTableCentreAndAngle(&b, &ab);
+    // The covering card's centre in this card's units.
+    const float c = cosf(aa), s = sinf(aa), dx = b.x - a.x, dy = b.y - a.y;
+    hidden = HiddenPart((dx * c + dy * s) / width_, (-dx * s + dy * c) / height_, ab - aa, height_ / width_, &hu0,
+                        &hv0, &hu1, &hv1);
+  }
+  if (!hidden) {
+    BatchQuad(&m, face, mirrored, show_face ? kFace : kBack);
+  } else {
+    // What may show is the ring between the card's outline and the hidden
+    // part: four quads, one a side, each from an outer edge (left whole, so
+    // the card's outline is drawn as before) to the hidden part's edge;
+    // neighbours share whole edges, which leaves no pixel out between them.
+    const float o[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    const float in[4][2] = {{hu0, hv0}, {hu1, hv0}, {hu1, hv1}, {hu0, hv1}};
+    for (int k = 0; k < 4; k++) {
+      const int n = (k + 1) % 4;
+      const float quad[4][2] = {{o[k][0], o[k][1]}, {o[n][0], o[n][1]}, {in[k][0], in[k][1]}, {in[n][0], in[n][1]}};
+      BatchQuad(&m, face, 0, quad);
+    }
+  }
+  if (card->IsSelected() && selected_cb_) {
+    eng_main_device->SetTransformMatrix(&m);
+    selected_cb_(card, selected_context_);
+  }
 }

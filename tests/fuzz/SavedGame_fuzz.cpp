@@ -84,7 +84,7 @@ const std::vector<BaseGame>& Bases() {
   AddBase(&bases, 4, [](Hearts* t) { return t->GetMainState() == TABLE_MS_PASSING; });
   AddBase(&bases, 4, [](Hearts* t) {
     return t->GetMainState() == TABLE_MS_PLAYING && t->GetVars()->pv.num_tricks == 3 &&
-           t->GetPile(t->GetVars()->pv.leader, HEARTS_PLAY)->Count() == 1;
+           t->GetCardGroup(t->GetVars()->pv.leader, HEARTS_PLAY)->GetNumCards() == 1;
   });
   AddBase(&bases, 3, [](Hearts* t) { return t->GetMainState() == TABLE_MS_PLAYING && t->GetVars()->pv.num_tricks == 2; });
   AddBase(&bases, 4, [](Hearts* t) { return t->GetVars() && t->GetVars()->hands_played == 1 &&

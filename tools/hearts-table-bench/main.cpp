@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
   if (seats == 3) game->GetPlayerOptions()->players.num_seats = 3;
   if (game->GetScreens()) game->GetScreens()->End(0);
   game->StartLocalGame(0);
-  if (one_by_one && hearts->GetCardDeck()) hearts->GetCardDeck()->SetAtlasAllowed(0);
+  if (one_by_one) hearts->GetCards()->RenderSetBatchAllowed(0);
   // Plays on the simulated clock to the first trick: the human passes its
   // first cards and the computer seats lead until two cards lie on the table.
   auto step = [&] {
@@ -287,23 +287,25 @@ int main(int argc, char** argv) {
     program->GetEvents();
     program->DoTick();
   };
-  HeartsPile* hand = hearts->GetPile(0, HEARTS_HAND);
+  CardGroup* hand = hearts->GetCardGroup(0, HEARTS_HAND);
   for (int i = 0; i < 20000; i++) {
     step();
     TableState* st = hearts->GetState();
-    if (!deal_screenshot.empty() && st->main_state == TABLE_MS_DEALING && hearts->GetMotion()->IsAnyMoving()) {
+    if (!deal_screenshot.empty() && st->main_state == TABLE_MS_DEALING && hearts->IsAnyMoving()) {
       int dealt = 0;
-      for (int s = 0; s < seats; s++) dealt += hearts->GetPile(s, HEARTS_HAND)->Count();
+      for (int s = 0; s < seats; s++) dealt += hearts->GetCardGroup(s, HEARTS_HAND)->GetNumCards();
       if (dealt >= 26) {
         SaveScreenshot(game, deal_screenshot);
         deal_screenshot.clear();
       }
     }
     if (st->main_state == TABLE_MS_PASSING && st->pass.phase == PASS_STATE_CHOOSING &&
-        st->pass.seats[0].count < 3 && !hearts->GetMotion()->IsSeatMoving(0) &&
-        hearts->GetPile(0, HEARTS_PASS)->Count() == st->pass.seats[0].count) {
-      const HeartsCardPlace p = hand->GetCardPlace(hand->Count() - 1);
-      hearts->MoveMouseOnTable(p.pos.x, p.pos.y);
+        st->pass.seats[0].count < 3 && !hearts->IsSeatMoving(0) &&
+        hearts->GetCardGroup(0, HEARTS_PASS)->GetNumCards() == st->pass.seats[0].count && hand->GetNumCards() > 0) {
+      Vector2d p;
+      float angle = 0.0f;
+      hand->GetTopCard()->GetTableCentreAndAngle(&p, &angle);
+      hearts->MoveMouseOnTable(p.x, p.y);
       hearts->MouseButtonPressed(0, 1);
     }
     if (st->main_state == TABLE_MS_PASSING && st->pass.phase == PASS_STATE_DELIVERING &&
@@ -311,8 +313,8 @@ int main(int argc, char** argv) {
       hearts->MouseButtonPressed(0, 1);
     }
     int on_table = 0;
-    for (int s = 0; s < seats; s++) on_table += hearts->GetPile(s, HEARTS_PLAY)->Count();
-    if (st->main_state == TABLE_MS_PLAYING && !hearts->GetMotion()->IsAnyMoving() &&
+    for (int s = 0; s < seats; s++) on_table += hearts->GetCardGroup(s, HEARTS_PLAY)->GetNumCards();
+    if (st->main_state == TABLE_MS_PLAYING && !hearts->IsAnyMoving() &&
         (on_table >= 2 || (st->play.cur_player == 0 && st->play.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED))) {
       break;
     }
@@ -333,7 +335,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 20000; i++) {
     const TableState* st = hearts->GetState();
     if (st->main_state == TABLE_MS_PLAYING && st->play.cur_player == 0 &&
-        st->play.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED && !hearts->GetMotion()->IsAnyMoving()) {
+        st->play.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED && !hearts->IsAnyMoving()) {
       break;
     }
     step();

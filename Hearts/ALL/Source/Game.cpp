@@ -286,7 +286,7 @@ void Game::PicturesOptionChanged() {
   // itself is unchanged.
   PlatformVarsUpdateRenderVars(&platform_vars_, GetOwnPictureSideOption() ? 1 : 0);
   hearts_->LoadPlayerTextures(0);
-  hearts_->SetupCardGroups();
+  hearts_->UpdateCardGroups();
   MovementOccurred();
 }
 
@@ -299,7 +299,7 @@ void Game::PostResolutionChangeCB() {
   cameras_->SetView(-1);
   UpdateLights();
   UpdatePlatformVars();
-  hearts_->SetupCardGroups();
+  hearts_->UpdateCardGroups();
   // The corners take their size from the layout record just loaded.
   if (misc_) misc_->UpdateButtonPositions();
   hearts_->ResolutionChanged();
@@ -383,7 +383,7 @@ char Game::Tick() {
   TickAroundTable();
   if (stage_ != GAME_STAGE_TABLE) return 1;
   hearts_->Tick();
-  if (hearts_->GetMotion()->IsAnyMoving()) MovementOccurred();
+  if (hearts_->IsAnyMoving()) MovementOccurred();
   // A table at rest is not redrawn; any change of its state (a plate lit, a
   // status line, a card landed) asks for a frame.
   if (memcmp(&drawn_state_, hearts_->GetState(), sizeof(drawn_state_)) != 0) {

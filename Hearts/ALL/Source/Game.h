@@ -164,6 +164,9 @@ class Game : public HeartsTableHost {
   void GameFinished(int sound) override;
   void GameResumed() override;
   void CardEffect(int kind, int seat) override;
+  // A card move's sound (the card engine's sound callback), when the
+  // player's card sounds are on.
+  static void PlayCardSound(int sound, void* game);
 
   // HeartsTableHost.
   void MovementOccurred() override;
@@ -227,7 +230,6 @@ class Game : public HeartsTableHost {
   void ScoresNewGame();
   // The player's statistics file, awards and sounds, once a player is loaded.
   void UserLoadedAroundTable();
-  void CardSoundsForMoves();
   // The corners: the pointer (ratioed) and clicks on "Menu" and "Scores".
   void PointerAroundTable(float x, float y);
   char ClickAroundTable(char button, char pressed);
@@ -244,8 +246,6 @@ class Game : public HeartsTableHost {
   ScoresClass* scores_ = nullptr;
   GameMiscHost* misc_host_ = nullptr;
   GameMisc* misc_ = nullptr;
-  int card_flights_ = 0;
-  int card_sound_turn_ = 0;
   char main_menu_wanted_ = 0;
   char starting_from_menu_ = 0;
 };

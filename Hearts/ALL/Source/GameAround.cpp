@@ -129,7 +129,7 @@ class MiscGameHost : public GameMiscHost {
   EngFont* GetFont() override { return game_->GetFont(); }
   const PlatformVars* GetPlatformVars() override { return game_->GetPlatformVars(); }
   const char* GetTimeStr() override {
-    return game_->GetGameTime()->GetTimeStr(game_->GetHearts()->GetMotion()->IsAnyMoving());
+    return game_->GetGameTime()->GetTimeStr(game_->GetHearts()->IsAnyMoving());
   }
   void UpdateScores() override {
     if (game_->GetScores()) game_->GetScores()->UpdateScores();
@@ -149,6 +149,8 @@ void Game::CreateAroundTable() {
   effects_host_ = new EffectsGameHost(this);
   effects_ = new Effects2(effects_host_);
   sounds_ = new Sounds(this);
+  // The card moves' pick-up, drop and deal sounds come from the card engine.
+  hearts_->GetCards()->SetAnimPlaySoundCallback(PlayCardSound, this);
   scores_host_ = new ScoresGameHost(this);
   scores_ = new ScoresClass(hearts_.get(), scores_host_);
   misc_host_ = new MiscGameHost(this);
@@ -180,26 +182,11 @@ void Game::RenderAroundTable() {
   misc_->RenderScoreAndTime();
 }
 
-// The table moves its cards itself (not through the card engine), so the
-// card engine's sounds are played here: a card leaving its pile is picked up
-// (dealt during the deal), a card landing is dropped. Five of each take turns.
-void Game::CardSoundsForMoves() {
-  const int flights = hearts_->GetMotion()->GetNumFlights();
+void Game::PlayCardSound(int sound, void* game) {
+  Game* g = static_cast<Game*>(game);
   GameTableUserOptions o;
-  GameGetTableUserOptions(this, &o);
-  if (!o.card_sounds || !sounds_->AreSoundsLoaded()) {
-    card_flights_ = flights;
-    return;
-  }
-  if (flights > card_flights_) {
-    const int first = hearts_->GetMainState() == TABLE_MS_DEALING ? SOUNDS_DEAL : SOUNDS_CARD_PICKUP;
-    sounds_->Play(first + card_sound_turn_ % 5);
-    card_sound_turn_++;
-  } else if (flights < card_flights_) {
-    sounds_->Play(SOUNDS_CARD_DROP + card_sound_turn_ % 5);
-    card_sound_turn_++;
-  }
-  card_flights_ = flights;
+  GameGetTableUserOptions(g, &o);
+  if (o.card_sounds && g->sounds_) g->sounds_->Play(sound);
 }
 
 void Game::PointerAroundTable(float x, float y) {
@@ -263,25 +250,29 @@ char Game::AreScoresShown() { return scores_->MainAreShown(); }
 // The effects of a card take its place in the seat's play pile (the queen
 // also its turn); the moon stands at the shooter's plate.
 void Game::CardEffect(int kind, int seat) {
-  HeartsPile* play = hearts_->GetPile(seat, HEARTS_PLAY);
-  if (kind == HEARTS_EFFECT_MOON || !play || play->Count() == 0) {
+  CardGroup* play = hearts_->GetCardGroup(seat, HEARTS_PLAY);
+  if (kind == HEARTS_EFFECT_MOON || !play || play->GetNumCards() == 0) {
     float x = 0.0f, y = 0.0f, angle = 0.0f;
     hearts_->GetPlatePlace(seat, &x, &y, &angle);
     const Vector3d pos = {x, y, 0.3f};
     if (kind == HEARTS_EFFECT_MOON) effects_->TurnOnMoonEffect(&pos);
     return;
   }
-  const HeartsCardPlace place = play->GetCardPlace(play->Count() - 1);
-  const Vector3d pos = {place.pos.x, place.pos.y, place.pos.z + 0.3f};
+  Vector2d at;
+  float angle = 0.0f;
+  const Card* card = play->GetTopCard();
+  card->GetTableCentreAndAngle(&at, &angle);
+  const Vector3d pos = {at.x, at.y, play->GetPos()->z + card->GetPos()->z + 0.3f};
   switch (kind) {
     case HEARTS_EFFECT_BROKEN: effects_->TurnOnBrokenEffect(&pos); break;
-    case HEARTS_EFFECT_BLACK_LADY: effects_->TurnOnBlackLadyEffect(&pos, play->GetAngleDeg()); break;
+    case HEARTS_EFFECT_BLACK_LADY: effects_->TurnOnBlackLadyEffect(&pos, play->GetAngle() / ENG_MATH_DEG_TO_RAD); break;
     case HEARTS_EFFECT_BONUS: effects_->TurnOnBonusEffect(&pos); break;
     default: break;
   }
 }
 
 void Game::DestroyAroundTable() {
+  hearts_->GetCards()->SetAnimPlaySoundCallback(nullptr, nullptr);
   delete misc_;
   misc_ = nullptr;
   delete misc_host_;
@@ -324,7 +315,6 @@ void Game::TickAroundTable() {
     scores_->UpdateScores();
     scores_->Tick();
     if (misc_->Tick(0)) MovementOccurred();
-    CardSoundsForMoves();
   }
 }
 
@@ -332,7 +322,7 @@ char Game::TableWaitsForLocalPlayer() {
   const GameServerVars* v = hearts_->GetVars();
   const int local = hearts_->GetLocalSeat();
   if (!v || local < 0 || local >= v->num_players || v->num_players > 5 ||
-      hearts_->GetGameType() != HEARTS_GAME_LOCAL || hearts_->GetMotion()->IsAnyMoving()) {
+      hearts_->GetGameType() != HEARTS_GAME_LOCAL || hearts_->IsAnyMoving()) {
     return 0;
   }
   const TableState* st = hearts_->GetState();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CardsDeckChoice.h"
 #include "EngDebug.h"
 #include "EngMainClock.h"
 #include "EngMemory.h"
@@ -15,13 +16,18 @@
 #include "Playing.h"
 
 namespace {
-// The card size in table units before the layout's scale.
-const float kBaseCardW = 5.6f;
-const float kBaseCardH = 8.0f;
 const double kFinishAnimsSeconds = 5.0;
 const double kFinishStep = 1.0 / 60.0;
+// Cards fly at twice the card engine's speed values (a flight at speed 1
+// takes half a second), and the deal starts a card every sixteenth of a
+// second: the table's pace.
+const float kCardAnimSpeed = 2.0f;
+const float kDealCardsPerSecond = 8.0f;
+const float kDealSpeed = 0.5f;
+// The timed moves' rate the engine starts with (the deal sets its own).
+const float kTimedMovesPerSecond = 2.5f;
 
-const char* const kPileNames[HEARTS_NUM_SEAT_PILES] = {"Hand", "Pass", "PRec", "Play", "Win", "Score"};
+const char* const kGroupNames[HEARTS_NUM_SEAT_GROUPS] = {"Hand", "Pass", "PRec", "Play", "Win", "Score"};
 
 enum {
   LOG_SERVER_TICK,
@@ -33,13 +39,6 @@ enum {
   LOG_WAIT_PLAY,
   LOG_ERROR,
 };
-
-// The deck's place by the dealer's place around a table of 3 or 4.
-struct DeckPlace {
-  float x, y, angle;
-};
-const DeckPlace kDeck3[3] = {{8.0f, -3.0f, 12.0f}, {-11.0f, 9.0f, 235.0f}, {12.8f, 8.7f, 140.0f}};
-const DeckPlace kDeck4[4] = {{6.7f, -1.6f, 6.0f}, {-7.5f, 1.5f, 267.0f}, {-2.9f, 11.9f, 185.0f}, {8.0f, 5.4f, 90.0f}};
 }  // namespace
 
 Hearts::Hearts(HeartsTableHost* host) : host_(host ? host : &default_host_) {
@@ -53,9 +52,23 @@ Hearts::Hearts(HeartsTableHost* host) : host_(host ? host : &default_host_) {
   passing_.reset(new Passing(this));
   playing_.reset(new Playing(this));
   scripts_.reset(new Scripts(this));
+  cards_.reset(new Cards(CardsOwnerKey()));
+  loader_.reset(new LoadCards(CardsOwnerKey(), cards_.get()));
+  cards_->AcesAreHigh();
+  cards_->UpdateSetCardAdjustmentsCallback(Hearts_SetCardAdjustment, this);
+  cards_->AnimSetOverallSpeed(kCardAnimSpeed);
+  cards_->AnimSetMoveOneByOneTimeSpeedMult(kTimedMovesPerSecond);
+  // Until the table has its pictures nobody sees the cards move.
+  cards_->AnimSetMotionDrawn(0);
   char name[32];
   snprintf(name, sizeof(name), "%s: Deck", GetGameName());
-  deck_.Setup(name, 52, HEARTS_PILE_STACK, -1);
+  deck_.reset(new CardGroup(cards_.get(), name));
+  for (int s = 0; s < 5; s++) {
+    for (int t = 0; t < HEARTS_NUM_SEAT_GROUPS; t++) {
+      snprintf(name, sizeof(name), "%s: %s%d", GetGameName(), kGroupNames[t], s);
+      groups_[s][t].reset(new CardGroup(cards_.get(), name));
+    }
+  }
   InitCardGroups();
   SetsSetDefaultOptions(&set_options_);
 }
@@ -63,6 +76,8 @@ Hearts::Hearts(HeartsTableHost* host) : host_(host ? host : &default_host_) {
 Hearts::~Hearts() {
   EndGame();
   DestroyPlayerTextures();
+  // The deck (drawn through the engine) goes before the engine.
+  card_deck_.reset();
 }
 
 void Hearts::SetScriptFolder(int seat, const char* folder) { scripts_->SetScriptFolder(seat, folder); }
@@ -107,6 +122,7 @@ char Hearts::SetupNewGame(char type) {
   }
   local_seat_ = setup_.local_seat >= 0 ? 0 : -1;
   view_seat_ = local_seat_ >= 0 ? local_seat_ : 0;
+  UpdateCardPlacesNeeded();
   server_.reset(new GameServer(this));
   if (!server_->Setup(n, local_seat_)) {
     AbortGame();
@@ -143,7 +159,7 @@ void Hearts::AbortGame() {
 
 void Hearts::EndGame() {
   if (server_ || vars_) DebugNote(0, "H> Ending game.");
-  motion_.Clear();
+  cards_->AnimCancel();
   DeleteServerAndClients();
 }
 
@@ -170,7 +186,6 @@ void Hearts::ResolutionChanged() {
   char status[256];
   EngSafeStrcpy(status, state_.status, sizeof(status));
   SetStatusBarText(status);
-  UpdateCardGroupsPlaces();
 }
 
 // --- Per frame ---------------------------------------------------------------
@@ -207,7 +222,15 @@ void Hearts::MainTick() {
     LogWaiting(&next_log_[LOG_NO_CLIENT], 1.0, "No local client.");
     return;
   }
-  if (motion_.Tick(eng_main_current_time)) host_->MovementOccurred();
+  // The card animations run on the engine clock: each tick advances them by
+  // the time since the last one, as the flights before them did.
+  const double now = eng_main_current_time;
+  const float step = anim_time_ >= 0.0 && now > anim_time_ ? static_cast<float>(now - anim_time_) : 0.0f;
+  anim_time_ = now;
+  if (cards_->AnimAreAnyAnimsOn()) {
+    cards_->AnimTickBy(step);
+    host_->MovementOccurred();
+  }
   scripts_->Tick();
   if (!VarsOk()) return;
   for (int s = 0; s < 5; s++) {
@@ -316,9 +339,9 @@ void Hearts::MouseButtonPressed(char button, char pressed) {
   }
 }
 
-int Hearts::GetCardNumberInGroupThatCursorIsOver(const HeartsPile* pile) {
-  if (!pile || !has_table_point_) return -1;
-  return pile->GetCardAt(table_x_, table_y_);
+int Hearts::GetCardNumberInGroupThatCursorIsOver(CardGroup* group) {
+  if (!group || !has_table_point_) return -1;
+  return group->GetCardNumberThatPointIsInside(table_x_, table_y_);
 }
 
 // --- State -------------------------------------------------------------------
@@ -333,7 +356,7 @@ char Hearts::ReadyToStartDealing() {
   if (ms == TABLE_MS_PLAYING) {
     for (int s = 0; s < 5; s++) {
       for (int t : {HEARTS_HAND, HEARTS_PASS, HEARTS_PLAY, HEARTS_WIN}) {
-        if (piles_[s][t].Count()) {
+        if (groups_[s][t]->GetNumCards()) {
           DebugErrorAlt(__PRETTY_FUNCTION__, "Not starting dealing as still cards on table for P%d.", s);
           return 0;
         }
@@ -357,15 +380,14 @@ char Hearts::IsClientReadyForDealing(int seat) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No client %d.", seat);
     return 0;
   }
-  HeartsPile* p = piles_[seat];
-  const bool empty = !p[HEARTS_HAND].Count() && !p[HEARTS_PASS].Count() && !p[HEARTS_PLAY].Count() &&
-                     !p[HEARTS_WIN].Count();
+  auto count = [this, seat](int type) { return groups_[seat][type]->GetNumCards(); };
+  const bool empty = !count(HEARTS_HAND) && !count(HEARTS_PASS) && !count(HEARTS_PLAY) && !count(HEARTS_WIN);
   if (c->IsReadyForDealing() && state_.main_state <= TABLE_MS_WAITING_TO_DEAL && VarsOk() &&
-      vars_->main_state <= GS_MS_PASSING && !motion_.IsAnyMoving() && empty) {
+      vars_->main_state <= GS_MS_PASSING && !IsAnyMoving() && empty) {
     return 1;
   }
-  if (VarsOk() && p[HEARTS_HAND].Count() == vars_->cards_per_hand && deck_.Count() <= 2 && !p[HEARTS_PASS].Count() &&
-      !p[HEARTS_PLAY].Count() && !p[HEARTS_WIN].Count()) {
+  if (VarsOk() && count(HEARTS_HAND) == vars_->cards_per_hand && deck_->GetNumCards() <= 2 && !count(HEARTS_PASS) &&
+      !count(HEARTS_PLAY) && !count(HEARTS_WIN)) {
     DebugNote(0, "H> Looks like dealing has already finished.");
     c->NeedToUpdateVarsFromServerSoon(vars_->main_state, 0);
   }
@@ -373,7 +395,7 @@ char Hearts::IsClientReadyForDealing(int seat) {
 }
 
 void Hearts::FillDeckFromVars() {
-  deck_.Fill(vars_->deck, vars_->deck_count, 0);
+  Hearts_FillCardGroupFromBasicCards(deck_.get(), vars_->deck, vars_->deck_count, 0);
 }
 
 void Hearts::StartDealing() {
@@ -391,8 +413,13 @@ void Hearts::StartDealing() {
   deal_start_time_ = eng_main_current_time + EngMiscRandRangeDouble(0.1, 0.3, 0);
   SetPlayersInactive(-1);
   LoadPlayerTextures(1);
-  // The deck on the table takes the order the server shuffled.
-  SetupCardGroups();
+  // The groups of a new game are set up; a later hand's are re-placed (the
+  // pass piles follow the hand's pass). The deck takes the server's order.
+  if (groups_[0][HEARTS_HAND]->IsSetup() && deck_->IsSetup()) {
+    UpdateCardGroups();
+  } else {
+    SetupCardGroups();
+  }
   FillDeckFromVars();
   DebugGameInfo(GetGameName(), "H> Starting dealing.");
 }
@@ -412,7 +439,7 @@ void Hearts::DoDealAnims() {
   }
   const int n = vars_->num_players;
   const int total = vars_->cards_per_hand * n;
-  if (deck_.Count() < total) FillDeckFromVars();
+  if (deck_->GetNumCards() < total) FillDeckFromVars();
   // The local seat's cards arrive sorted: they are collected in deal order,
   // sorted, and written back into the same deck positions.
   if (local_seat_ >= 0) {
@@ -422,20 +449,31 @@ void Hearts::DoDealAnims() {
     for (int k = 1; k <= total && m < GS_MAX_CARDS_IN_HAND; k++) {
       if ((k + vars_->dealer) % n != local_seat_) continue;
       at[m] = total - k;
-      mine[m++] = deck_.Get(total - k).card;
+      const Card* c = deck_->GetCard(total - k);
+      mine[m++] = {static_cast<EngInt8>(c->GetSuit()), static_cast<EngInt8>(c->GetRank())};
     }
     GameServer_SortCardBasicGroup(mine, m);
-    for (int i = 0; i < m; i++) deck_.GetMutable(at[i])->card = mine[i];
+    for (int i = 0; i < m; i++) deck_->GetCard(at[i])->SetSuitAndRank(mine[i].suit, mine[i].rank);
   }
-  const double step = HeartsMotionDuration(0.5 * 4.0) / 4.0;
+  // One card at a time from the top of the deck, each to its seat's next place.
+  cards_->AnimSetMoveOneByOneTimeSpeedMult(kDealCardsPerSecond);
+  if (ClaimAnimSlot(0, 0) < 0 || !cards_->AnimMoveCardsBetweenGroupsBegin(total, 1, kDealSpeed, DoDealAnims_Static, this)) {
+    DealAnimsDone();
+    return;
+  }
   for (int k = 1; k <= total; k++) {
     const int seat = (k + vars_->dealer) % n;
-    const int position = (k - 1) / n;
-    const bool last = k == total;
-    motion_.Fly(&deck_, deck_.Count() - 1, &piles_[seat][HEARTS_HAND], position, IsHandFaceUp(seat), 0.5, -1,
-                step * (k - 1), last ? HeartsMotion::Done([this] { DoDealAnims(); }) : nullptr);
+    cards_->AnimMoveCardsBetweenGroupsAddCard(deck_.get(), total - k, groups_[seat][HEARTS_HAND].get(), (k - 1) / n,
+                                              IsHandFaceUp(seat), 1);
   }
+  cards_->AnimMoveCardsBetweenGroupsEnd(1);
+  AnimSetAnimationSounds(1);
   state_.deal_step = 2;
+}
+
+void Hearts::DoDealAnims_Static(int, void* hearts) {
+  DebugAssert(hearts != nullptr, __PRETTY_FUNCTION__, "No hearts");
+  static_cast<Hearts*>(hearts)->DoDealAnims();
 }
 
 void Hearts::DealAnimsDone() {
@@ -447,7 +485,7 @@ void Hearts::DealAnimsDone() {
   SetStatusBarText(nullptr);
   state_.deal_step = 255;
   SetPlayersInactive(-1);
-  deck_.Clear();
+  deck_->RemoveAllCards();
   state_.main_state = TABLE_MS_PASSING;
   passing_->Init();
   for (int p = 0; p < 5; p++) {
@@ -460,7 +498,7 @@ void Hearts::UpdateStateFromServerVars(char reload_pictures) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Vars not ok.");
     return;
   }
-  if (motion_.IsAnyMoving()) {
+  if (IsAnyMoving()) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Animations should not be on.");
     FinishAnyAnimations();
   }
@@ -473,12 +511,14 @@ void Hearts::UpdateStateFromServerVars(char reload_pictures) {
     memcpy(hand, pile.hand, sizeof(hand));
     const int hand_count = pile.hand_count < static_cast<int>(GS_MAX_CARDS_IN_HAND) ? pile.hand_count : static_cast<int>(GS_MAX_CARDS_IN_HAND);
     if (s == local_seat_) GameServer_SortCardBasicGroup(hand, hand_count);
-    piles_[s][HEARTS_HAND].Fill(hand, hand_count, IsHandFaceUp(s));
-    piles_[s][HEARTS_PASS].Fill(pile.pass, pile.pass_count, 0);
-    piles_[s][HEARTS_PASS_REC].Clear();
-    piles_[s][HEARTS_PLAY].Fill(pile.play, pile.play_count, 1);
-    piles_[s][HEARTS_WIN].Fill(pile.win, pile.win_count, 0);
-    piles_[s][HEARTS_SCORE].Clear();
+    const std::unique_ptr<CardGroup>* g = groups_[s];
+    Hearts_FillCardGroupFromBasicCards(g[HEARTS_HAND].get(), hand, static_cast<EngInt8>(hand_count), IsHandFaceUp(s));
+    // The local human's chosen cards lie face up where they can see them.
+    Hearts_FillCardGroupFromBasicCards(g[HEARTS_PASS].get(), pile.pass, pile.pass_count, IsHandFaceUp(s));
+    g[HEARTS_PASS_REC]->RemoveAllCards();
+    Hearts_FillCardGroupFromBasicCards(g[HEARTS_PLAY].get(), pile.play, pile.play_count, 1);
+    Hearts_FillCardGroupFromBasicCards(g[HEARTS_WIN].get(), pile.win, pile.win_count, 0);
+    g[HEARTS_SCORE]->RemoveAllCards();
   }
   passing_->Init();
   playing_->Init(1);
@@ -536,7 +576,7 @@ void Hearts::UpdateStateFromServerVars(char reload_pictures) {
       state_.main_state = TABLE_MS_GAME_OVER;
       DebugInfo("H> UpdateState: Going to game over from playing");
     } else {
-      for (int s = 0; s < 5; s++) piles_[s][HEARTS_WIN].Clear();
+      for (int s = 0; s < 5; s++) groups_[s][HEARTS_WIN]->RemoveAllCards();
       if (server_) server_->ReadyToStartNextNewHand(0);
       state_.main_state = TABLE_MS_WAITING_TO_DEAL;
       DebugInfo("H> UpdateState: Going on to next hand");
@@ -613,20 +653,57 @@ void Hearts::GameHasFinishedPlaying() {
 }
 
 char Hearts::FinishAnyAnimations() {
-  if (!motion_.IsAnyMoving()) return 1;
+  if (!IsAnyMoving()) return 1;
   DebugInfo("H> Finishing anims as updating state...");
-  // Advances the clock in the loop: flights land by engine time.
+  // Advances the clock in the loop: the cards fly on engine time.
   const double stop = eng_main_current_time + kFinishAnimsSeconds;
-  while (motion_.IsAnyMoving() && eng_main_current_time < stop) {
+  while (IsAnyMoving() && eng_main_current_time < stop) {
     eng_main_current_time += kFinishStep;
-    motion_.Tick(eng_main_current_time);
+    cards_->AnimTickBy(static_cast<float>(kFinishStep));
   }
-  if (motion_.IsAnyMoving()) {
+  anim_time_ = eng_main_current_time;
+  if (IsAnyMoving()) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Animations still on.");
     return 0;
   }
   DebugInfo("H> Done finishing anims.");
   return 1;
+}
+
+void Hearts::AnimSetAnimationSounds(char deal) {
+  // Without anyone to play them the cards need no sound numbers.
+  if (!cards_->AnimHasPlaySoundCallback()) return;
+  if (deal) {
+    cards_->AnimSetSoundsForAllCardsCB(HeartsAnimGetCardDealSoundCB, HeartsAnimGetCardDealSoundCB, this);
+  } else {
+    cards_->AnimSetSoundsForAllCardsCB(HeartsAnimGetCardPickupSoundCB, HeartsAnimGetCardDropSoundCB, this);
+  }
+}
+
+int Hearts::AnimGetCardDealSound() { return 10 + static_cast<int>(NextSoundRandom() % 5); }
+int Hearts::AnimGetCardPickupSound() { return 5 + static_cast<int>(NextSoundRandom() % 5); }
+int Hearts::AnimGetCardDropSound() { return static_cast<int>(NextSoundRandom() % 5); }
+
+int Hearts::HeartsAnimGetCardDealSoundCB(CardsAnimCard*, int, void* hearts) {
+  DebugAssert(hearts != nullptr, __PRETTY_FUNCTION__, "No hearts");
+  return static_cast<Hearts*>(hearts)->AnimGetCardDealSound();
+}
+
+int Hearts::HeartsAnimGetCardPickupSoundCB(CardsAnimCard*, int, void* hearts) {
+  DebugAssert(hearts != nullptr, __PRETTY_FUNCTION__, "No hearts");
+  return static_cast<Hearts*>(hearts)->AnimGetCardPickupSound();
+}
+
+int Hearts::HeartsAnimGetCardDropSoundCB(CardsAnimCard*, int, void* hearts) {
+  DebugAssert(hearts != nullptr, __PRETTY_FUNCTION__, "No hearts");
+  return static_cast<Hearts*>(hearts)->AnimGetCardDropSound();
+}
+
+EngUInt32 Hearts::NextSoundRandom() {
+  // A generator of its own, so that the sounds leave the game's draws (and
+  // a seed's games) as they are.
+  sound_random_ = sound_random_ * 1664525u + 1013904223u;
+  return sound_random_ >> 16;
 }
 
 void Hearts::SetPlayersActive(int seat, char state) {
@@ -743,25 +820,24 @@ void Hearts::SetMessageStr(const char* text) { EngSafeStrcpy(message_, text ? te
 
 // --- Scripts' view of the table ----------------------------------------------
 
-HeartsPile* Hearts::GetPile(int seat, int type) {
-  if (seat < 0 || seat >= 5 || type < 0 || type >= HEARTS_NUM_SEAT_PILES) return nullptr;
-  return &piles_[seat][type];
-}
-
 int Hearts::GetTableCardGroup(int type, int seat, CardBasic* cards, int max) {
-  const HeartsPile* pile = nullptr;
+  CardGroup* group = nullptr;
   switch (type) {
-    case TABLE_GROUP_DECK: pile = &deck_; break;
-    case TABLE_GROUP_HAND: pile = GetPile(seat, HEARTS_HAND); break;
-    case TABLE_GROUP_PASS: pile = GetPile(seat, HEARTS_PASS); break;
-    case TABLE_GROUP_PLAY: pile = GetPile(seat, HEARTS_PLAY); break;
-    case TABLE_GROUP_WIN: pile = GetPile(seat, HEARTS_WIN); break;
-    case TABLE_GROUP_SCORE: pile = GetPile(seat, HEARTS_SCORE); break;
+    case TABLE_GROUP_DECK: group = deck_.get(); break;
+    case TABLE_GROUP_HAND: group = GetCardGroup(seat, HEARTS_HAND); break;
+    case TABLE_GROUP_PASS: group = GetCardGroup(seat, HEARTS_PASS); break;
+    case TABLE_GROUP_PLAY: group = GetCardGroup(seat, HEARTS_PLAY); break;
+    case TABLE_GROUP_WIN: group = GetCardGroup(seat, HEARTS_WIN); break;
+    case TABLE_GROUP_SCORE: group = GetCardGroup(seat, HEARTS_SCORE); break;
     default: break;
   }
-  if (!pile) return -1;
-  const int n = pile->Count() < max ? pile->Count() : max;
-  pile->CopyCards(cards, n);
+  if (!group) return -1;
+  const int n = group->GetNumCards() < max ? group->GetNumCards() : max;
+  for (int i = 0; i < n; i++) {
+    const Card* c = group->GetCard(i);
+    cards[i].suit = static_cast<EngInt8>(c->GetSuit());
+    cards[i].rank = static_cast<EngInt8>(c->GetRank());
+  }
   return n;
 }
 
@@ -790,195 +866,3 @@ void Hearts::SetMoonChoice(int seat, int choice) {
 }
 
 int Hearts::GetMoonChoice(int seat) { return (seat >= 0 && seat < 5) ? state_.play.seats[seat].moon : -1; }
-
-// --- Piles and layout ----------------------------------------------------------
-
-void Hearts::InitCardGroups() {
-  motion_.Clear();
-  deck_.Clear();
-  char name[32];
-  for (int s = 0; s < 5; s++) {
-    for (int t = 0; t < HEARTS_NUM_SEAT_PILES; t++) {
-      snprintf(name, sizeof(name), "%s: %s%d", GetGameName(), kPileNames[t], s);
-      static const int kMax[HEARTS_NUM_SEAT_PILES] = {17, 17, 17, 1, 52, 15};
-      static const int kKind[HEARTS_NUM_SEAT_PILES] = {HEARTS_PILE_FAN, HEARTS_PILE_ROW, HEARTS_PILE_ROW,
-                                                       HEARTS_PILE_ROW, HEARTS_PILE_STACK, HEARTS_PILE_CENTRED};
-      piles_[s][t].Clear();
-      piles_[s][t].Setup(name, kMax[t], kKind[t], s);
-    }
-  }
-}
-
-char Hearts::GetPlayersHandPos(int seat, float* x, float* y, float* angle) {
-  *x = *y = *angle = 0.0f;
-  if (!VarsOk()) {
-    DebugNote(0, "Not setup.");
-    return 0;
-  }
-  const int n = vars_->num_players;
-  if (n != 3 && n != 4) {
-    DebugStandardError(__PRETTY_FUNCTION__, IERR);
-    return 0;
-  }
-  if (seat < 0 || seat >= n) {
-    DebugStandardError(__PRETTY_FUNCTION__, IER2);
-    return 0;
-  }
-  const PlatformVars* pv = host_->GetPlatformVars();
-  if (!pv) return 0;
-  const int place = GetPlayerRenderNum(seat);
-  const bool four = n == 4;
-  const Vector2d pos = four ? pv->players_hand_pos_4[place] : pv->players_hand_pos_3[place];
-  *x = pos.x;
-  *y = pos.y;
-  *angle = four ? pv->players_hand_ang_4[place] : pv->players_hand_ang_3[place];
-  const int pics = host_->GetPicturesOption();
-  Vector2d add = {0, 0};
-  if (pics == 0) {
-    add = four ? pv->players_hand_pos_add_no_pics_4[place] : pv->players_hand_pos_add_no_pics_3[place];
-  } else if (pics == 2 || host_->GetOwnPictureSideOption()) {
-    add = four ? pv->players_hand_pos_add_no_upic_4[place] : pv->players_hand_pos_add_no_upic_3[place];
-  }
-  *x += add.x;
-  *y += add.y;
-  return 1;
-}
-
-void Hearts::GetPlatePlace(int seat, float* x, float* y, float* angle_rad) {
-  float hx, hy, ha;
-  *x = *y = *angle_rad = 0.0f;
-  if (!GetPlayersHandPos(seat, &hx, &hy, &ha)) return;
-  const PlatformVars* pv = host_->GetPlatformVars();
-  const int place = GetPlayerRenderNum(seat);
-  const bool four = vars_->num_players == 4;
-  Vector2d off = four ? pv->players_name_pos_4[place] : pv->players_name_pos_3[place];
-  const int pics = host_->GetPicturesOption();
-  Vector2d add = {0, 0};
-  if (pics == 0) {
-    add = four ? pv->players_name_pos_add_no_pics_4[place] : pv->players_name_pos_add_no_pics_3[place];
-  } else if (pics == 2 || host_->GetOwnPictureSideOption()) {
-    add = four ? pv->players_name_pos_add_no_upic_4[place] : pv->players_name_pos_add_no_upic_3[place];
-  }
-  *x = hx + off.x + add.x;
-  *y = hy + off.y + add.y;
-  if (pics == 0) {
-    *angle_rad = ha * ENG_MATH_DEG_TO_RAD;
-  } else if (!four && seat != local_seat_) {
-    *angle_rad = (pv->players_name_pos_ang_add_3[place] + ha + 180.0f) * ENG_MATH_DEG_TO_RAD;
-  }
-  const int side = host_->GetOwnPictureSideOption();
-  if (seat == local_seat_ && pics != 0 && (side == 1 || side == 2)) {
-    const Vector2d* pair = four ? pv->player_own_picture_side_pos_4 : pv->player_own_picture_side_pos_3;
-    *x += pair[side - 1].x;
-    *y += pair[side - 1].y;
-  }
-}
-
-void Hearts::SetDeckPosAndAngle(int dealer_ahead) {
-  if (!VarsOk()) return;
-  const int n = vars_->num_players;
-  const int place = GetPlayerRenderNum((vars_->dealer + dealer_ahead) % n);
-  if (n == 3) {
-    deck_.Place(kDeck3[place].x, kDeck3[place].y, kDeck3[place].angle);
-  } else if (n == 4) {
-    deck_.Place(kDeck4[place].x, kDeck4[place].y, kDeck4[place].angle);
-  }
-  deck_.SetCardSize(card_w_, card_h_);
-}
-
-void Hearts::SetupCardGroups() { UpdateCardGroupsPlaces(); }
-
-void Hearts::UpdateCardGroupsPlaces() {
-  if (!VarsOk()) return;
-  const PlatformVars* pv = host_->GetPlatformVars();
-  const int n = vars_->num_players;
-  if (!pv || (n != 3 && n != 4)) return;
-  const bool four = n == 4;
-  const Vector2d scale = four ? pv->card_scale_4 : pv->card_scale_3;
-  card_w_ = kBaseCardW * (scale.x > 0 ? scale.x : 1.0f);
-  card_h_ = kBaseCardH * (scale.y > 0 ? scale.y : 1.0f);
-  const int pics = host_->GetPicturesOption();
-  const bool no_upic = pics == 2 || host_->GetOwnPictureSideOption();
-  auto pick = [&](const Vector2d* a4, const Vector2d* a3, int place) { return four ? a4[place] : a3[place]; };
-  auto pick_ang = [&](const float* a4, const float* a3, int place) { return four ? a4[place] : a3[place]; };
-  const int kind = vars_->pass_kind;
-  for (int s = 0; s < n; s++) {
-    const int place = GetPlayerRenderNum(s);
-    float hx, hy, ha;
-    GetPlayersHandPos(s, &hx, &hy, &ha);
-    // Pile offsets are in card widths and heights on the table's axes.
-    auto at = [&](Vector2d off, float* x, float* y) {
-      *x = hx + off.x * card_w_;
-      *y = hy + off.y * card_h_;
-    };
-    for (int t = 0; t < HEARTS_NUM_SEAT_PILES; t++) piles_[s][t].SetCardSize(card_w_, card_h_);
-    HeartsPile& hand = piles_[s][HEARTS_HAND];
-    hand.Setup(hand.GetName(), vars_->cards_per_hand, HEARTS_PILE_FAN, s);
-    hand.Place(hx, hy, ha);
-    if (s == local_seat_) {
-      hand.SetSpread(four ? pv->players_hand_spread_up_4 : pv->players_hand_spread_up_3);
-    } else {
-      hand.SetSpread(four ? pv->players_hand_spread_down_4 : pv->players_hand_spread_down_3);
-    }
-    // Pass piles by the direction of this hand's pass.
-    Vector2d pass_off = {0, 0}, rec_off = {0, 0};
-    float pass_ang = ha, rec_ang = ha;
-    const bool none = kind == GS_PASS_ALT_NONE || (kind == GS_PASS_ALT_ACROSS && !four);
-    if (!none) {
-      if (kind == GS_PASS_LEFT || kind == GS_PASS_ALT_LEFT) {
-        pass_off = pick(pv->players_pass_pile_pos_left_4, pv->players_pass_pile_pos_left_3, place);
-        pass_ang = pick_ang(pv->players_pass_pile_ang_left_4, pv->players_pass_pile_ang_left_3, place);
-        rec_off = four ? pv->local_player_passing_left_rec_pos_4 : pv->local_player_passing_left_rec_pos_3;
-        rec_ang = four ? pv->local_player_passing_left_rec_ang_4 : pv->local_player_passing_left_rec_ang_3;
-      } else if (kind == GS_PASS_RIGHT || kind == GS_PASS_ALT_RIGHT) {
-        pass_off = pick(pv->players_pass_pile_pos_right_4, pv->players_pass_pile_pos_right_3, place);
-        pass_ang = pick_ang(pv->players_pass_pile_ang_right_4, pv->players_pass_pile_ang_right_3, place);
-        rec_off = four ? pv->local_player_passing_right_rec_pos_4 : pv->local_player_passing_right_rec_pos_3;
-        rec_ang = four ? pv->local_player_passing_right_rec_ang_4 : pv->local_player_passing_right_rec_ang_3;
-      } else {
-        pass_off = pv->players_pass_pile_pos_opp_4[place];
-        pass_ang = pv->players_pass_pile_ang_opp_4[place];
-        rec_off = pv->local_player_passing_opp_rec_pos_4;
-        rec_ang = pv->local_player_passing_opp_rec_ang_4;
-      }
-    }
-    float x, y;
-    at(pass_off, &x, &y);
-    piles_[s][HEARTS_PASS].Place(x, y, pass_ang);
-    piles_[s][HEARTS_PASS].SetGap(0.2f);
-    at(rec_off, &x, &y);
-    piles_[s][HEARTS_PASS_REC].Place(x, y, rec_ang);
-    piles_[s][HEARTS_PASS_REC].SetGap(0.2f * pv->local_player_pass_rec_spread_mult);
-    auto with_adds = [&](const Vector2d* p4, const Vector2d* p3, const Vector2d* np4, const Vector2d* np3,
-                         const Vector2d* nu4, const Vector2d* nu3) {
-      Vector2d off = pick(p4, p3, place);
-      if (pics == 0) {
-        const Vector2d add = pick(np4, np3, place);
-        off.x += add.x;
-        off.y += add.y;
-      } else if (no_upic) {
-        const Vector2d add = pick(nu4, nu3, place);
-        off.x += add.x;
-        off.y += add.y;
-      }
-      return off;
-    };
-    at(with_adds(pv->players_play_pile_pos_4, pv->players_play_pile_pos_3, pv->players_play_pile_pos_add_no_pics_4,
-                 pv->players_play_pile_pos_add_no_pics_3, pv->players_play_pile_pos_add_no_upic_4,
-                 pv->players_play_pile_pos_add_no_upic_3),
-       &x, &y);
-    piles_[s][HEARTS_PLAY].Place(x, y, pick_ang(pv->players_play_pile_ang_4, pv->players_play_pile_ang_3, place));
-    at(with_adds(pv->players_win_pile_pos_4, pv->players_win_pile_pos_3, pv->players_win_pile_pos_add_no_pics_4,
-                 pv->players_win_pile_pos_add_no_pics_3, pv->players_win_pile_pos_add_no_upic_4,
-                 pv->players_win_pile_pos_add_no_upic_3),
-       &x, &y);
-    piles_[s][HEARTS_WIN].Place(x, y, pick_ang(pv->players_win_pile_ang_4, pv->players_win_pile_ang_3, place));
-    at(with_adds(pv->players_score_pile_pos_4, pv->players_score_pile_pos_3, pv->players_score_pile_pos_add_no_pics_4,
-                 pv->players_score_pile_pos_add_no_pics_3, pv->players_score_pile_pos_add_no_upic_4,
-                 pv->players_score_pile_pos_add_no_upic_3),
-       &x, &y);
-    piles_[s][HEARTS_SCORE].Place(x, y, pick_ang(pv->players_score_pile_ang_4, pv->players_score_pile_ang_3, place));
-    piles_[s][HEARTS_SCORE].SetGap(pv->players_score_piles_spreads[four ? 0 : 1]);
-  }
-  SetDeckPosAndAngle(0);
-}

@@ -2,14 +2,17 @@
 // (the game server and one game client per seat, offline too, each client
 // with its own copy of the state), drives the table's main state machine
 // every tick (waiting to deal, the deal, the pass, the tricks, the end of the
-// game), keeps the table's card piles and the state block saved with a game,
-// and answers the server, the clients and the scripts through GameTableLink.
+// game), keeps the table's card groups (on the card library: laid out by it
+// and moved by its animations) and the state block saved with a game, and
+// answers the server, the clients and the scripts through GameTableLink.
 // What belongs to the program around it (scores display, popups, sounds,
 // pointer activity) goes through HeartsTableHost.
 #pragma once
 #include <memory>
 #include <vector>
 
+#include "CardGroup.h"
+#include "Cards.h"
 #include "EngScreenCache.h"
 #include "EngTexture.h"
 #include "GameClient.h"
@@ -17,7 +20,6 @@
 #include "GameServer.h"
 #include "GameTableLink.h"
 #include "HeartsDeck.h"
-#include "HeartsPiles.h"
 #include "PlatformVars.h"
 #include "Players.h"
 #include "Scripts.h"
@@ -25,6 +27,7 @@
 #include "TableState.h"
 
 class EngFont;
+class LoadCards;
 class Passing;
 class Playing;
 struct SavedGameRecord;
@@ -35,14 +38,15 @@ enum {
   HEARTS_GAME_NETWORK = 2,
 };
 
-enum HeartsPileType {
+// A seat's six card groups, in the order the saved game holds them.
+enum HeartsGroupType {
   HEARTS_HAND = 0,
   HEARTS_PASS = 1,
   HEARTS_PASS_REC = 2,
   HEARTS_PLAY = 3,
   HEARTS_WIN = 4,
   HEARTS_SCORE = 5,
-  HEARTS_NUM_SEAT_PILES = 6,
+  HEARTS_NUM_SEAT_GROUPS = 6,
 };
 
 // The table's timed effects (pictures and sounds).
@@ -76,13 +80,24 @@ class HeartsTableHost {
   // A saved game was put back on the table (the score views re-read it).
   virtual void GameResumed() {}
   virtual void ShowErrorPopup(const char* /*title*/, const char* /*text*/) {}
-  // The layout record (null: piles stay where they are).
+  // The layout record (null: groups stay where they are).
   virtual const PlatformVars* GetPlatformVars() { return nullptr; }
   // Whether the players' pictures are shown (player option), and the
   // own-picture-at-the-side option.
   virtual int GetPicturesOption() { return 1; }
   virtual int GetOwnPictureSideOption() { return 0; }
 };
+
+// Empties the group and adds the cards (deck 0) face up or down, then
+// realigns it once; 0 with "Bad parameters." for a null group or cards or a
+// negative count, 0 when an add fails.
+char Hearts_FillCardGroupFromBasicCards(CardGroup* group, const CardBasic* cards, EngInt8 count, char face_up);
+// Copies suit and rank of the group's cards into out (at most max, with a
+// log line when the group holds more; the result is then 0).
+char Hearts_FillBasicCardsFromCardGroup(CardBasic* out, EngInt8* count, CardGroup* group, EngInt8 max);
+// The card engine's card-adjustment callback: the table changes nothing on
+// a card that has been placed.
+void Hearts_SetCardAdjustment(Card* card, void* hearts);
 
 struct HeartsTableSetup {
   GameRules rules;
@@ -142,7 +157,8 @@ class Hearts : public GameTableLink {
   void MoveMouseOnTable(float x, float y);
   void MouseButtonPressed(char button, char pressed);
   char KeyDown(int) { return 0; }
-  int GetCardNumberInGroupThatCursorIsOver(const HeartsPile* pile);
+  // The card of the group under the table point, -1 for none (or no group).
+  int GetCardNumberInGroupThatCursorIsOver(CardGroup* group);
   char HasTablePoint() const { return has_table_point_; }
 
   // --- State ----------------------------------------------------------------
@@ -152,6 +168,17 @@ class Hearts : public GameTableLink {
   void DealAnimsDone();
   void GameHasFinishedPlaying();
   char FinishAnyAnimations();
+  // Card sounds of the moves (the card engine's sound numbers): a deal sound
+  // 10 to 14, a pick-up 5 to 9 and a drop 0 to 4, each drawn anew. The
+  // move just set up takes deal sounds or pick-up and drop sounds.
+  void AnimSetAnimationSounds(char deal);
+  int AnimGetCardDealSound();
+  int AnimGetCardPickupSound();
+  int AnimGetCardDropSound();
+  static int HeartsAnimGetCardDealSoundCB(CardsAnimCard* card, int n, void* hearts);
+  static int HeartsAnimGetCardPickupSoundCB(CardsAnimCard* card, int n, void* hearts);
+  static int HeartsAnimGetCardDropSoundCB(CardsAnimCard* card, int n, void* hearts);
+  EngUInt32 NextSoundRandom();
   void SetPlayersActive(int seat, char state);
   void SetPlayersActive(int seat) { SetPlayersActive(seat, 1); }
   void SetPlayersInactive(int seat) { SetPlayersActive(seat, 0); }
@@ -170,19 +197,69 @@ class Hearts : public GameTableLink {
   void SetMessageStr(const char* text);
   const char* GetMessageStr() const { return message_; }
 
-  // --- Piles and layout --------------------------------------------------------
-  HeartsPile* GetPile(int seat, int type);
-  HeartsPile* GetDeck() { return &deck_; }
-  HeartsMotion* GetMotion() { return &motion_; }
+  // --- Card groups and layout (HeartsGroups.cpp) --------------------------------
+  // The table's card engine: it holds the card size, lays the groups out,
+  // moves their cards and draws them.
+  Cards* GetCards() { return cards_.get(); }
+  LoadCards* GetCardLoader() { return loader_.get(); }
+  // A seat's group by type (null outside the seats and types), the deck.
+  CardGroup* GetCardGroup(int seat, int type) {
+    return (seat >= 0 && seat < 5 && type >= 0 && type < HEARTS_NUM_SEAT_GROUPS) ? groups_[seat][type].get() : nullptr;
+  }
+  CardGroup* GetDeckGroup() { return deck_.get(); }
+  // The most cards a seat's group of the type holds.
+  static int GetCardGroupMaximum(int type);
+  // Cancels the card animations and empties every group, keeping its tags.
   void InitCardGroups();
+  // Sets every group up anew at its place (a new game or new server state).
   void SetupCardGroups();
+  // Re-places the groups that are set up, keeping their cards (a new size
+  // of the window, another pictures option).
+  void UpdateCardGroups();
+  // Card places are computed only while the table has a window or a local
+  // player (Cards::SetPlacesComputed).
+  void UpdateCardPlacesNeeded();
   // Places the deck by the dealer's place (dealer_ahead 1: the next dealer's,
   // where the cards are gathered after a hand).
   void SetDeckPosAndAngle(int dealer_ahead);
   char GetPlayersHandPos(int seat, float* x, float* y, float* angle);
   void GetPlatePlace(int seat, float* x, float* y, float* angle_rad);
-  float GetCardWidth() const { return card_w_; }
-  float GetCardHeight() const { return card_h_; }
+  // The card size on the table.
+  float GetCardWidth() const;
+  float GetCardHeight() const;
+
+  // --- Card animations ---------------------------------------------------------
+  // Every move runs in one of the card engine's animation slots: the slot of
+  // the seat whose cards move when it is free, else another. concerns is the
+  // set of seats (a bit per seat, SeatBit) the move keeps busy while it runs;
+  // cb (slot, context) runs when the cards have landed, and GetAnimSeat
+  // (slot) answers the seat given for the move. Each answers the slot, or -1
+  // after a logged failure (no free slot, bad groups): nothing moves then.
+  // Card index of from (-1: its last card) flies to the end of to, turning to
+  // face_up (-1 keeps its face).
+  int AnimMoveCard(int seat, unsigned concerns, CardGroup* from, int index, CardGroup* to, int face_up, float speed,
+                   CARDS_ANIM_FINISHED_CB cb, void* context);
+  // Every card of from (at least one) flies to the end of to together, in
+  // their order.
+  int AnimMoveAllCards(int seat, unsigned concerns, CardGroup* from, CardGroup* to, int face_up, float speed,
+                       CARDS_ANIM_FINISHED_CB cb, void* context);
+  // The last card of from is inserted into to at position; the cards of to
+  // make room.
+  int AnimInsertCard(int seat, unsigned concerns, CardGroup* from, CardGroup* to, int position, int face_up,
+                     float speed, CARDS_ANIM_FINISHED_CB cb, void* context);
+  // The seat's hand slides to its layout for the cards it holds.
+  int AnimRealignHand(int seat, float speed, CARDS_ANIM_FINISHED_CB cb, void* context);
+  // Cards of several groups at once: Begin (count above 0), then Add for
+  // each card (from group, index, to group), then End; they fly together
+  // and land together.
+  int AnimMoveCardsBegin(int seat, unsigned concerns, int count, float speed, CARDS_ANIM_FINISHED_CB cb,
+                         void* context);
+  char AnimMoveCardsAdd(CardGroup* from, int index, CardGroup* to, int face_up);
+  char AnimMoveCardsEnd();
+  int GetAnimSeat(int slot) const { return (slot >= 0 && slot < 4) ? anim_seat_[slot] : -1; }
+  char IsSeatMoving(int seat);
+  char IsAnyMoving();
+  static unsigned SeatBit(int seat) { return seat >= 0 && seat < 5 ? 1u << seat : 0u; }
 
   // --- Drawing (HeartsRender.cpp) ---------------------------------------------
   // The table's pictures: status box, cards, plate pictures.
@@ -215,16 +292,14 @@ class Hearts : public GameTableLink {
   // with reload and the graphics made, another player's deck is loaded at
   // once. Null for a host that is not the program's game.
   HeartsDeck* UseCardDeckOfPlayer(char reload);
+  // The cards of every group in the table's drawing order, then the cards in
+  // flight, gathered in one batch.
   void RenderCards();
   // The players' plates with their pictures and names.
   void Render();
   void RenderStatusText();
   void DrawStatusBox(float x, float y, float w, float h, float r, float g, float b, float a, char blend);
   char IsPlateDetailsShown(int seat) const { return (seat >= 0 && seat < 5) ? plate_shown_[seat] : 0; }
-  // Draws one card lying at a place (face or back by the place's flag) with
-  // the deck's pictures; called by RenderCards in drawing order.
-  // over: the place of a card of the same size drawn over it later in the frame.
-  void DrawCard(const CardBasic& card, const HeartsCardPlace& place, const HeartsCardPlace* over = nullptr);
 
   // --- Accessors ---------------------------------------------------------------
   const GameServerVars* GetVars() const { return vars_; }
@@ -269,8 +344,32 @@ class Hearts : public GameTableLink {
 
  private:
   void DeleteServerAndClients();
-  void UpdateCardGroupsPlaces();
   void FillDeckFromVars();
+  // The layout pass of both set-up kinds (HeartsGroups.cpp).
+  void LayOutCardGroups(char setup);
+  const PlatformVars* LayoutVars();
+  void SetCardSizes();
+  void SetupHandsCardGroups(char setup);
+  void SetupPassPiles(char setup);
+  void SetupPlayPiles(char setup);
+  void SetupWinPiles(char setup);
+  void SetupScoresPiles(char setup);
+  void UpdateCardGroupsCardSizes();
+  void UpdateAllCardGroupZRots();
+  // A group set up anew at its place with its layout kind, or only moved.
+  void PlaceGroup(int seat, int type, char setup, float x, float y, float angle_deg);
+  // A play, won-tricks or score pile's layout keys, at four seats and at
+  // three: its offset from the hand (in card sizes), the offsets added with
+  // pictures off and with the local picture not on its plate, and its angle.
+  struct PileKeys {
+    const Vector2d *pos4, *pos3, *no_pics4, *no_pics3, *no_upic4, *no_upic3;
+    const float *ang4, *ang3;
+  };
+  // Places every seat's pile of the type by its hand and the keys.
+  void PlaceSeatPiles(int type, char setup, const PileKeys& keys);
+  int ClaimAnimSlot(int seat, unsigned concerns);
+  Game* CardsOwnerKey();
+  static void DoDealAnims_Static(int slot, void* hearts);
   void LogWaiting(double* next, double interval, const char* fmt, ...) __attribute__((format(printf, 4, 5)));
 
   HeartsTableHost* host_;
@@ -295,15 +394,22 @@ class Hearts : public GameTableLink {
   char message_[128] = {0};
   float table_x_ = 0.0f, table_y_ = 0.0f;
   char has_table_point_ = 0;
-  float card_w_ = 5.2f, card_h_ = 7.5f;
-  HeartsPile deck_;
-  HeartsPile piles_[5][HEARTS_NUM_SEAT_PILES];
-  HeartsMotion motion_;
+  // The card engine and its loader, then the groups on it.
+  std::unique_ptr<Cards> cards_;
+  std::unique_ptr<LoadCards> loader_;
+  std::unique_ptr<CardGroup> deck_;
+  std::unique_ptr<CardGroup> groups_[5][HEARTS_NUM_SEAT_GROUPS];
+  // Per animation slot: the seat a move was started for, and the seats it
+  // keeps busy while the slot runs.
+  int anim_seat_[4] = {-1, -1, -1, -1};
+  unsigned anim_concerns_[4] = {0, 0, 0, 0};
+  int batch_slot_ = -1;  // the slot of a move being built (AnimMoveCardsBegin)
+  float deck_x_ = 0.0f, deck_y_ = 0.0f, deck_angle_ = 0.0f;  // the deck's place (degrees)
+  float laid_out_size_[3] = {0, 0, 0};  // the card size the groups were last laid out at
+  EngUInt32 sound_random_ = 1;  // the card sounds' own generator, apart from the game's
+  double anim_time_ = -1.0;  // the engine time the card animations last advanced to
   double next_log_[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 
-  // Draws cards first to last - 1; drawn_until (past last) says that the
-  // pile's cards up to it are drawn later in the same frame.
-  void RenderPile(HeartsPile* pile, int first, int last, int drawn_until = 0);
   char CreateBoardGraphics(int quality);
   // Drawing.
   EngFont* font_ = nullptr;

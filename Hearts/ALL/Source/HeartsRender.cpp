@@ -1,4 +1,4 @@
-// The table's drawing: the board, the cards of every pile in a fixed order,
+// The table's drawing: the board, the cards of every group in a fixed order,
 // the cards in flight, the players' plates with their pictures, and the
 // status line.
 #include <cmath>
@@ -82,15 +82,25 @@ char Hearts::CreateGraphics() {
     if (!UseCardDeckOfPlayer(0)->CreateGraphics()) DebugErrorAlt(__PRETTY_FUNCTION__, "The card deck could not be made.");
   }
   graphics_ = 1;
+  cards_->AnimSetMotionDrawn(1);
+  UpdateCardPlacesNeeded();
   LoadPlayerTextures(0);
   return 1;
+}
+
+Game* Hearts::CardsOwnerKey() {
+  // The card engine keeps its game only as a key it hands back to the
+  // picture loader's callbacks. A table without the program's game (the
+  // self-play tool, tests) never loads pictures; its own address is the key.
+  Game* game = dynamic_cast<Game*>(host_);
+  return game ? game : reinterpret_cast<Game*>(this);
 }
 
 HeartsDeck* Hearts::UseCardDeckOfPlayer(char reload) {
   Game* game = dynamic_cast<Game*>(host_);
   if (!game) return nullptr;
   if (!card_deck_) {
-    card_deck_.reset(new HeartsDeck(game));
+    card_deck_.reset(new HeartsDeck(game, loader_.get()));
     card_deck_->GetLoader()->SetGenerateProgress(Game::CardPicturesProgress, game);
   }
   // The player's record lives as long as the game's player object; a player
@@ -112,6 +122,8 @@ void Hearts::DestroyGraphics() {
   if (sets_) sets_->BoardDestroyGraphics();
   DestroyPlayerTextures();
   graphics_ = 0;
+  cards_->AnimSetMotionDrawn(0);
+  UpdateCardPlacesNeeded();
 }
 
 void Hearts::DestroyPlayerTextures() {
@@ -163,30 +175,6 @@ char Hearts::LoadPlayerTextures(char keep) {
     }
   }
   return ok;
-}
-
-void Hearts::DrawCard(const CardBasic& card, const HeartsCardPlace& place, const HeartsCardPlace* over) {
-  if (!card_deck_) return;
-  HeartsDeck::Over o;
-  if (over) o = {over->pos.x, over->pos.y, over->angle};
-  card_deck_->DrawCard(card.suit, card.rank, place.face_up, place.pos.x, place.pos.y, place.pos.z, place.angle,
-                       card_w_, card_h_, over ? &o : nullptr);
-}
-
-void Hearts::RenderPile(HeartsPile* pile, int first, int last, int drawn_until) {
-  if (!pile) return;
-  if (last > pile->Count()) last = pile->Count();
-  // A card lies under the next one of its pile; when that one is drawn later
-  // in the frame (in this call, or up to drawn_until with the rest of a
-  // hand), the part it hides is left out.
-  const int count = drawn_until > last ? (drawn_until < pile->Count() ? drawn_until : pile->Count()) : last;
-  HeartsCardPlace place = pile->GetCardPlace(first < 0 ? 0 : first), next;
-  for (int i = first < 0 ? 0 : first; i < last; i++) {
-    const bool covered = i + 1 < count;
-    if (covered) next = pile->GetCardPlace(i + 1);
-    DrawCard(pile->Get(i).card, place, covered ? &next : nullptr);
-    place = next;
-  }
 }
 
 void Hearts::RenderBoard() {
@@ -260,46 +248,35 @@ void Hearts::RenderCards() {
   if (!card_deck_ || !card_deck_->IsReady()) return;
   eng_main_device->TurnOffLighting();
   card_deck_->Begin();
-  const int local = local_seat_ >= 0 ? local_seat_ : -1;
-  auto hand_part = [this](int s, int* first_pass) {
-    const int count = piles_[s][HEARTS_HAND].Count();
+  Cards* c = cards_.get();
+  // A hand's cards before its first-pass count are drawn with its seat's
+  // groups, the rest after the cards in flight.
+  auto first_pass = [this](int s) {
+    const int count = groups_[s][HEARTS_HAND]->GetNumCards();
     const int fp = state_.seats[s].first_pass;
-    *first_pass = (fp >= 0 && fp < count) ? fp : count;
+    return (fp >= 0 && fp < count) ? fp : count;
+  };
+  auto hand_part = [&](int s, int first, int last) {
+    if (first <= last) c->RenderCardGroupSubset(groups_[s][HEARTS_HAND].get(), first, last);
   };
   for (int s = 0; s < n; s++) {
-    if (s == local) continue;
-    RenderPile(&piles_[s][HEARTS_WIN], 0, 52);
-    RenderPile(&piles_[s][HEARTS_SCORE], 0, 52);
-    int first;
-    hand_part(s, &first);
-    RenderPile(&piles_[s][HEARTS_HAND], 0, first, 52);
-    RenderPile(&piles_[s][HEARTS_PASS], 0, 52);
+    if (s == local_seat_) continue;
+    c->RenderCardGroup(groups_[s][HEARTS_WIN].get());
+    c->RenderCardGroup(groups_[s][HEARTS_SCORE].get());
+    hand_part(s, 0, first_pass(s) - 1);
+    c->RenderCardGroup(groups_[s][HEARTS_PASS].get());
   }
   const int leader = state_.play.leader >= 0 && state_.play.leader < n ? state_.play.leader : 0;
-  for (int k = 0; k < n; k++) RenderPile(&piles_[(leader + k) % n][HEARTS_PLAY], 0, 1);
-  RenderPile(&deck_, 0, 52);
-  if (local >= 0) {
-    RenderPile(&piles_[local][HEARTS_PASS], 0, 52);
-    RenderPile(&piles_[local][HEARTS_PASS_REC], 0, 52);
-    RenderPile(&piles_[local][HEARTS_WIN], 0, 52);
-    RenderPile(&piles_[local][HEARTS_SCORE], 0, 52);
-    int first;
-    hand_part(local, &first);
-    RenderPile(&piles_[local][HEARTS_HAND], 0, first, 52);
+  for (int k = 0; k < n; k++) c->RenderCardGroup(groups_[(leader + k) % n][HEARTS_PLAY].get());
+  c->RenderCardGroup(deck_.get());
+  if (local_seat_ >= 0) {
+    for (int t : {HEARTS_PASS, HEARTS_PASS_REC, HEARTS_WIN, HEARTS_SCORE}) c->RenderCardGroup(groups_[local_seat_][t].get());
+    hand_part(local_seat_, 0, first_pass(local_seat_) - 1);
   }
   const bool dealing = state_.main_state == TABLE_MS_DEALING;
-  auto flights = [this] {
-    for (const HeartsMotion::Flight& f : motion_.GetFlights()) {
-      DrawCard(f.card.card, motion_.GetFlightPlace(f, eng_main_current_time));
-    }
-  };
-  if (!dealing) flights();
-  for (int s = n - 1; s >= 0; s--) {
-    int first;
-    hand_part(s, &first);
-    if (first < piles_[s][HEARTS_HAND].Count()) RenderPile(&piles_[s][HEARTS_HAND], first, 52);
-  }
-  if (dealing) flights();
+  if (!dealing) c->AnimRender();
+  for (int s = n - 1; s >= 0; s--) hand_part(s, first_pass(s), groups_[s][HEARTS_HAND]->GetNumCards() - 1);
+  if (dealing) c->AnimRender();
   card_deck_->End();
 }
 

@@ -1,5 +1,5 @@
 // Saving, checking and resuming the local game (the Hearts members declared
-// under "Saved games"), and the conversion of table piles to and from their
+// under "Saved games"); the table's card groups go in the card library's
 // saved form.
 #include "HeartsSavedGame.h"
 
@@ -91,58 +91,6 @@ char HeartsSavedGameRecordIsSound(const SavedGameRecord* r, const char* path) {
   return 1;
 }
 
-// --- Piles ---------------------------------------------------------------------
-
-void HeartsFillCompactCardGroup(const HeartsPile* pile, CardGroupCompact* out) {
-  memset(out, 0, sizeof(*out));
-  if (!pile) return;
-  EngSafeStrcpy(out->name, pile->GetName(), sizeof(out->name));
-  out->setup = pile->IsSetup() ? 1 : 0;
-  out->num_cards = static_cast<EngInt16>(pile->Count());
-  out->max_cards = static_cast<EngInt16>(pile->GetMax());
-  out->pos[0] = pile->GetX();
-  out->pos[1] = pile->GetY();
-  out->align_type = pile->GetKind();
-  out->angle = pile->GetAngleDeg();
-  out->fan[0] = pile->GetGap();
-  out->face_up_gap = pile->GetGap();
-  out->face_down_gap = pile->GetGap();
-  for (int i = 0; i < pile->Count() && i < CARDS_GROUP_MAX_CARDS; i++) {
-    const HeartsPileCard& c = pile->Get(i);
-    CardCompact& d = out->cards[i];
-    d.suit = c.card.suit;
-    d.rank = c.card.rank;
-    d.face_up = c.face_up ? 1 : 0;
-    const HeartsCardPlace place = pile->GetCardPlace(i);
-    d.home_pos[0] = d.pos[0] = d.trailing_pos[0] = place.pos.x;
-    d.home_pos[1] = d.pos[1] = d.trailing_pos[1] = place.pos.y;
-    d.home_pos[2] = d.pos[2] = d.trailing_pos[2] = place.pos.z;
-    d.home_rot[2] = d.rot[2] = place.angle;
-  }
-}
-
-char HeartsSetupFromCompactCardGroup(HeartsPile* pile, const CardGroupCompact* group, char report) {
-  if (!pile || !group) {
-    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
-    return 0;
-  }
-  pile->Clear();
-  const bool ok = group->num_cards >= 0 && group->num_cards <= pile->GetMax() &&
-                  (group->num_cards == 0 || CardGroup_IsCompactCardGroupOK(group));
-  if (!ok) {
-    if (report) {
-      DebugErrorAlt(__PRETTY_FUNCTION__, "Group <%s> not restored (%d cards, at most %d).", pile->GetName(),
-                    group->num_cards, pile->GetMax());
-    }
-    return 0;
-  }
-  for (int i = 0; i < group->num_cards; i++) {
-    const CardBasic c = {group->cards[i].suit, group->cards[i].rank};
-    pile->Add(c, group->cards[i].face_up ? 1 : 0);
-  }
-  return 1;
-}
-
 // --- Hearts members ------------------------------------------------------------
 
 const char* Hearts::GetCurrentSavedGameFilename(char create, const char* file) {
@@ -196,10 +144,10 @@ char Hearts::SaveCurrentGame(char, const char* file) {
   r->players = setup_.players;
   r->table = state_;
   r->vars = *server_->GetVars();
-  HeartsFillCompactCardGroup(&deck_, &r->deck);
+  deck_->FillCompactCardGroup(&r->deck, 1);
   const int n = setup_.players.num_seats;
   for (int s = 0; s < n && s < SAVED_GAME_SEATS; s++) {
-    for (int g = 0; g < SAVED_GAME_GROUPS_PER_SEAT; g++) HeartsFillCompactCardGroup(&piles_[s][g], &r->seats[s][g]);
+    for (int g = 0; g < SAVED_GAME_GROUPS_PER_SEAT; g++) groups_[s][g]->FillCompactCardGroup(&r->seats[s][g], 1);
   }
   char path_copy[sizeof(saved_game_path_)];
   EngSafeStrcpy(path_copy, path, sizeof(path_copy));
@@ -278,7 +226,7 @@ char Hearts::ResumeGameFromRecord(const SavedGameRecord* r, const char* file) {
     DebugStandardError(__PRETTY_FUNCTION__, BAPA);
     return 0;
   }
-  motion_.Clear();
+  cards_->AnimCancel();
   passing_->CancelHoverCardSelect();
   EndGame();
   if (!SetupNewGame(HEARTS_GAME_LOCAL)) return 0;
@@ -295,7 +243,7 @@ char Hearts::ResumeGameFromRecord(const SavedGameRecord* r, const char* file) {
     RemoveSavedGameForCurrentGame(file);
     return 0;
   }
-  motion_.Clear();
+  cards_->AnimCancel();
   state_ = r->table;
   *server_->GetVarsForChange() = r->vars;
   const int n = r->players.num_seats;
@@ -305,13 +253,23 @@ char Hearts::ResumeGameFromRecord(const SavedGameRecord* r, const char* file) {
     clients_[s]->UpdatePlayerTypesInServerVars();
     clients_[s]->ResetLastReceivedServerVarsTime();
   }
-  HeartsSetupFromCompactCardGroup(&deck_, &r->deck, 1);
+  // The groups come back as they were saved, with their places; one holding
+  // more cards than the table ever puts there is left empty.
+  auto restore = [this](CardGroup* group, const CardGroupCompact* saved, int max, char report) {
+    if (saved->num_cards > max) {
+      DebugErrorAlt("Hearts::DoResumeGame", "Group <%s> not restored (%d cards, at most %d).", group->GetName(),
+                    saved->num_cards, max);
+      group->Reset(cards_.get(), 1);
+      return;
+    }
+    group->SetupFromCompactCardGroup(cards_.get(), saved, report, 1);
+  };
+  restore(deck_.get(), &r->deck, GS_DECK_SIZE, 1);
   for (int s = 0; s < SAVED_GAME_SEATS; s++) {
     for (int g = 0; g < SAVED_GAME_GROUPS_PER_SEAT; g++) {
-      HeartsSetupFromCompactCardGroup(&piles_[s][g], &r->seats[s][g], s < 3 ? 1 : 0);
+      restore(groups_[s][g].get(), &r->seats[s][g], GetCardGroupMaximum(g), s < 3 ? 1 : 0);
     }
   }
-  UpdateCardGroupsPlaces();
   host_->GameResumed();
   GameLoaded();
   return 1;

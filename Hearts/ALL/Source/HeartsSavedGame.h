@@ -39,17 +39,9 @@ static_assert(offsetof(SavedGameRecord, seats) == 25408, "layout");
 #error "saved games are written in the machine's order, which must be little-endian"
 #endif
 
-class HeartsPile;
-
 // Whether a decrypted record can be resumed: the seat count, every index and
 // count of the server state and of the table's block against it, the status
 // line and names ending in their fields, and the card groups (none for seats
 // beyond the table's). A damaged record logs "Saved game <path> is damaged:
 // ..." and gives 0.
 char HeartsSavedGameRecordIsSound(const SavedGameRecord* r, const char* path);
-
-// A table pile in its saved form (the report flag logs a full pile's overflow).
-void HeartsFillCompactCardGroup(const HeartsPile* pile, CardGroupCompact* out);
-// Fills the pile from the saved form. A group that fails its check empties the
-// pile and returns 0, with a log line when report is set.
-char HeartsSetupFromCompactCardGroup(HeartsPile* pile, const CardGroupCompact* group, char report);

@@ -1,5 +1,6 @@
 #include "Passing.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "EngDebug.h"
@@ -12,9 +13,10 @@ const double Passing::kSendDelay = 2.0;
 const double Passing::kEchoWait = 3.0;
 
 namespace {
-const double kRearrangeSpeed = 2.0;
-const double kSortSpeed = 2.0;
+const float kRearrangeSpeed = 2.0f;
+const float kSortSpeed = 2.0f;
 const double kNetworkAcceptDelay = 10.0;
+const float kRaise = 3.0f;
 
 double Rand(double lo, double hi) { return EngMiscRandRangeDouble(lo, hi, 0); }
 
@@ -24,17 +26,21 @@ bool SortsBefore(const CardBasic& a, const CardBasic& b) {
   return a.rank > b.rank;
 }
 
-int SortedInsertIndex(const HeartsPile* hand, const CardBasic& card) {
-  for (int i = 0; i < hand->Count(); i++) {
-    if (SortsBefore(card, hand->Get(i).card)) return i;
+CardBasic Basic(const Card* c) { return {static_cast<EngInt8>(c->GetSuit()), static_cast<EngInt8>(c->GetRank())}; }
+
+int Find(CardGroup* group, const CardBasic& card) { return group->GetCardNumberOfFirstCardThatIs(&card, 0); }
+
+int SortedInsertIndex(CardGroup* hand, const CardBasic& card) {
+  for (int i = 0; i < hand->GetNumCards(); i++) {
+    if (SortsBefore(card, Basic(hand->GetCard(i)))) return i;
   }
-  return hand->Count();
+  return hand->GetNumCards();
 }
 
-bool SameSets(const HeartsPile* a, const HeartsPile* b, const CardBasic* cards, int count) {
-  if (a->Count() + b->Count() != count) return false;
+bool SameSets(CardGroup* a, CardGroup* b, const CardBasic* cards, int count) {
+  if (a->GetNumCards() + b->GetNumCards() != count) return false;
   for (int i = 0; i < count; i++) {
-    if (a->Find(cards[i]) < 0 && b->Find(cards[i]) < 0) return false;
+    if (Find(a, cards[i]) < 0 && Find(b, cards[i]) < 0) return false;
   }
   return true;
 }
@@ -57,7 +63,15 @@ int Passing::Target(int seat) const {
   return v ? v->pass[seat].target : -1;
 }
 
-char Passing::SeatMoving(int seat) const { return hearts_->GetMotion()->IsSeatMoving(seat); }
+char Passing::SeatMoving(int seat) const { return hearts_->IsSeatMoving(seat); }
+
+int Passing::Giver(int seat) const {
+  const GameServerVars* v = hearts_->GetVars();
+  for (int s = 0; v && s < v->num_players; s++) {
+    if (s != seat && v->pass[s].target == seat) return s;
+  }
+  return -1;
+}
 
 void Passing::SetTimes(int seat) {
   const double now = eng_main_current_time;
@@ -83,6 +97,7 @@ void Passing::Init() {
   hearts_->SetPlayersInactive(-1);
   SetTimes(-1);
   idle_since_ = 0.0;
+  received_prompt_ = false;
 }
 
 int Passing::GetRaised() const { return hearts_->GetState()->pass.raised; }
@@ -228,14 +243,14 @@ void Passing::TickLocal(int seat) {
       bool others_waiting = false;
       const GameServerVars* v = hearts_->GetVars();
       for (int s = 0; s < v->num_players; s++) {
-        if (s != seat && hearts_->GetPile(s, HEARTS_PASS)->Count() < ctp) others_waiting = true;
+        if (s != seat && hearts_->GetCardGroup(s, HEARTS_PASS)->GetNumCards() < ctp) others_waiting = true;
       }
       hearts_->SetStatusBarText(others_waiting ? "Waiting for other players to pass cards" : nullptr);
       hearts_->SetPlayersInactive(seat);
     }
     return;
   }
-  if (r.count < ctp && hearts_->GetPile(seat, HEARTS_PASS)->Count() != r.count) {
+  if (r.count < ctp && hearts_->GetCardGroup(seat, HEARTS_PASS)->GetNumCards() != r.count) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Problem in our number of passed cards.");
     hearts_->SendNeedSyncMessageToServer();
   }
@@ -247,7 +262,7 @@ void Passing::TickShown(int seat) {
   switch (r.showing_step) {
     case 0: {
       if (SeatMoving(seat)) return;
-      const int in_pile = hearts_->GetPile(seat, HEARTS_PASS)->Count();
+      const int in_pile = hearts_->GetCardGroup(seat, HEARTS_PASS)->GetNumCards();
       if (in_pile != r.count) {
         DebugErrorAlt(__PRETTY_FUNCTION__, "NCP:%d != PP:%d for P%d", r.count, in_pile, seat);
         hearts_->SendNeedSyncMessageToServer();
@@ -295,12 +310,12 @@ char Passing::SendCards(int seat, int count) {
 
 char Passing::PassCardToDiscardPile(int seat) {
   PassSeatRecord& r = Block()->seats[seat];
-  HeartsPile* hand = hearts_->GetPile(seat, HEARTS_HAND);
+  CardGroup* hand = hearts_->GetCardGroup(seat, HEARTS_HAND);
   const CardBasic card = r.chosen[r.count];
-  const int index = hand->Find(card);
+  const int index = Find(hand, card);
   if (index < 0) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not find card %s in hand (nc:%d) of P%d (%d)",
-                  CardsGetCardBasicAsString(&card), hand->Count(), seat, r.count);
+                  CardsGetCardBasicAsString(&card), hand->GetNumCards(), seat, r.count);
     hearts_->SendNeedSyncMessageToServer();
     return 0;
   }
@@ -308,9 +323,13 @@ char Passing::PassCardToDiscardPile(int seat) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Animation already on");
     return 0;
   }
-  r.anim_seat = static_cast<EngInt8>(seat);
-  return hearts_->GetMotion()->Fly(hand, index, hearts_->GetPile(seat, HEARTS_PASS), -1, 0, Rand(1.0, 2.0), seat, 0.0,
-                                   [this, seat] { CardLanded(seat); });
+  // The local human sees the cards chosen; the others' lie face down.
+  const int slot = hearts_->AnimMoveCard(seat, Hearts::SeatBit(seat), hand, index,
+                                         hearts_->GetCardGroup(seat, HEARTS_PASS), hearts_->IsHandFaceUp(seat),
+                                         static_cast<float>(Rand(1.0, 2.0)), RearrageHand_Static, this);
+  if (slot < 0) return 0;
+  Block()->seats[slot].anim_seat = static_cast<EngInt8>(seat);
+  return 1;
 }
 
 char Passing::MovePassedCardBackToHand(int seat) {
@@ -319,27 +338,60 @@ char Passing::MovePassedCardBackToHand(int seat) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No cards passed");
     return 0;
   }
-  HeartsPile* pile = hearts_->GetPile(seat, HEARTS_PASS);
-  HeartsPile* hand = hearts_->GetPile(seat, HEARTS_HAND);
+  CardGroup* pile = hearts_->GetCardGroup(seat, HEARTS_PASS);
+  CardGroup* hand = hearts_->GetCardGroup(seat, HEARTS_HAND);
   const CardBasic card = r.chosen[r.count - 1];
-  const int index = pile->Find(card);
-  if (index < 0) {
+  const int index = Find(pile, card);
+  if (index < 0 || index != pile->GetNumCards() - 1) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not find card %s in pass_pile (nc:%d) of P%d (%d)",
-                  CardsGetCardBasicAsString(&card), pile->Count(), seat, r.count);
+                  CardsGetCardBasicAsString(&card), pile->GetNumCards(), seat, r.count);
     hearts_->SendNeedSyncMessageToServer();
     return 0;
   }
+  const int slot = hearts_->AnimInsertCard(seat, Hearts::SeatBit(seat), pile, hand, SortedInsertIndex(hand, card), 1,
+                                           static_cast<float>(Rand(1.0, 2.0)), RearrageHand_Static, this);
+  if (slot < 0) return 0;
   r.undo_step = 2;
-  return hearts_->GetMotion()->Fly(pile, index, hand, SortedInsertIndex(hand, card), 1, Rand(1.0, 2.0), seat, 0.0,
-                                   [this, seat] { CardLanded(seat); });
+  Block()->seats[slot].anim_seat = static_cast<EngInt8>(seat);
+  return 1;
 }
 
-void Passing::CardLanded(int seat) {
-  hearts_->GetPile(seat, HEARTS_HAND)->SetRaised(-1);
-  hearts_->GetMotion()->Settle(seat, kRearrangeSpeed, [this, seat] { DoneRearragingHand(seat); });
+void Passing::RearrageHand_Static(int slot, void* passing) {
+  DebugAssert(passing != nullptr, __PRETTY_FUNCTION__, "No passing");
+  static_cast<Passing*>(passing)->RearrageHand(slot);
 }
 
-void Passing::DoneRearragingHand(int seat) {
+void Passing::DoneRearragingHand_Static(int slot, void* passing) {
+  DebugAssert(passing != nullptr, __PRETTY_FUNCTION__, "No passing");
+  static_cast<Passing*>(passing)->DoneRearragingHand(slot);
+}
+
+void Passing::RealignHand(int seat) {
+  CancelHoverCardSelect();
+  const int slot = hearts_->AnimRealignHand(seat, kRearrangeSpeed, DoneRearragingHand_Static, this);
+  if (slot >= 0) Block()->seats[slot].anim_seat = static_cast<EngInt8>(seat);
+}
+
+void Passing::RearrageHand(int slot) {
+  if (slot < 0 || slot >= CARDS_NUM_ANIMS) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid anim num %d", slot);
+    return;
+  }
+  const int seat = Block()->seats[slot].anim_seat;
+  if (seat < 0 || seat >= 5) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid hand num: %d", seat);
+    return;
+  }
+  RealignHand(seat);
+  if (hearts_->GetMainState() == TABLE_MS_PLAYING) hearts_->GetPlaying()->AfterRearrangeHand(seat);
+}
+
+void Passing::DoneRearragingHand(int slot) {
+  if (slot < 0 || slot >= CARDS_NUM_ANIMS) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid anim num %d", slot);
+    return;
+  }
+  const int seat = Block()->seats[slot].anim_seat;
   if (seat < 0 || seat >= 5) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid hand num: %d", seat);
     return;
@@ -399,13 +451,28 @@ void Passing::TickDelivering() {
         if (SeatMoving(s)) break;
         SetTimes(s);
         r.delivery_step = 4;
-        if (s == local) hearts_->SetPlayersActive(s, 1);
+        if (s == local) {
+          hearts_->SetPlayersActive(s, 1);
+          received_prompt_ = false;
+        }
         break;
       case 4:
         if (s != local) {
           r.delivery_step = 5;
-        } else if (hearts_->GetGameType() == HEARTS_GAME_NETWORK && now >= start_[s] + kNetworkAcceptDelay) {
+          break;
+        }
+        // The received cards, once landed, wait for a click: the player is told so.
+        if (!received_prompt_) {
+          const int giver = Giver(s);
+          if (giver >= 0 && !SeatMoving(giver) &&
+              hearts_->GetCardGroup(s, HEARTS_PASS_REC)->GetNumCards() == CardsToPass()) {
+            hearts_->StatusBarPrintf("%s passed you these cards. Click to continue", v->players[giver].name);
+            received_prompt_ = true;
+          }
+        }
+        if (hearts_->GetGameType() == HEARTS_GAME_NETWORK && now >= start_[s] + kNetworkAcceptDelay) {
           hearts_->SetPlayersInactive(s);
+          hearts_->SetStatusBarText(nullptr);
           r.delivery_step = 5;
         }
         break;
@@ -417,11 +484,11 @@ void Passing::TickDelivering() {
         break;
       case 7:
         if (SeatMoving(s)) break;
-        r.delivery_step = hearts_->GetPile(s, HEARTS_PASS)->Count() == 0 ? 8 : 1;
+        r.delivery_step = hearts_->GetCardGroup(s, HEARTS_PASS)->GetNumCards() == 0 ? 8 : 1;
         break;
       case 8: {
-        const bool arrived = s == local ? hearts_->GetPile(s, HEARTS_PASS_REC)->Count() >= CardsToPass()
-                                        : hearts_->GetPile(s, HEARTS_HAND)->Count() >= v->cards_per_hand;
+        const bool arrived = s == local ? hearts_->GetCardGroup(s, HEARTS_PASS_REC)->GetNumCards() >= CardsToPass()
+                                        : hearts_->GetCardGroup(s, HEARTS_HAND)->GetNumCards() >= v->cards_per_hand;
         if (arrived) r.delivery_step = 9;
         break;
       }
@@ -446,16 +513,16 @@ void Passing::DeliverPile(int seat) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid to pass player: %d", target);
     return;
   }
-  HeartsPile* from = hearts_->GetPile(seat, HEARTS_PASS);
-  if (from->Count() == 0) {
+  CardGroup* from = hearts_->GetCardGroup(seat, HEARTS_PASS);
+  if (from->GetNumCards() == 0) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No cards to move");
     return;
   }
   const bool to_local = target == hearts_->GetLocalSeat();
-  HeartsPile* to = hearts_->GetPile(target, to_local ? HEARTS_PASS_REC : HEARTS_HAND);
-  Block()->seats[seat].anim_seat = static_cast<EngInt8>(target);
-  hearts_->GetMotion()->FlyAll(from, to, hearts_->IsHandFaceUp(target), Rand(0.4, 1.2), seat,
-                               [this, target] { CardLanded(target); });
+  CardGroup* to = hearts_->GetCardGroup(target, to_local ? HEARTS_PASS_REC : HEARTS_HAND);
+  const int slot = hearts_->AnimMoveAllCards(seat, Hearts::SeatBit(seat), from, to, hearts_->IsHandFaceUp(target),
+                                             static_cast<float>(Rand(0.4, 1.2)), RearrageHand_Static, this);
+  if (slot >= 0) Block()->seats[slot].anim_seat = static_cast<EngInt8>(target);
 }
 
 void Passing::SortHands() {
@@ -469,26 +536,28 @@ void Passing::SortHands() {
     switch (r.sorting_step) {
       case 0:
         if (s == local) {
-          HeartsPile* rec = hearts_->GetPile(s, HEARTS_PASS_REC);
-          if (rec->Count() == 0) {
+          CardGroup* rec = hearts_->GetCardGroup(s, HEARTS_PASS_REC);
+          if (rec->GetNumCards() == 0) {
             r.sorting_step = 4;
             break;
           }
-          HeartsPile* hand = hearts_->GetPile(s, HEARTS_HAND);
-          const CardBasic card = rec->Get(rec->Count() - 1).card;
-          hearts_->GetMotion()->Fly(rec, rec->Count() - 1, hand, SortedInsertIndex(hand, card), 1, kSortSpeed, s, 0.0,
-                                    nullptr);
-          r.sorting_step = 2;
+          CardGroup* hand = hearts_->GetCardGroup(s, HEARTS_HAND);
+          const CardBasic card = Basic(rec->GetTopCard());
+          if (hearts_->AnimInsertCard(s, Hearts::SeatBit(s), rec, hand, SortedInsertIndex(hand, card), 1, kSortSpeed,
+                                      nullptr, nullptr) >= 0) {
+            r.sorting_step = 2;
+          }
         } else {
-          HeartsPile* hand = hearts_->GetPile(s, HEARTS_HAND);
-          memset(r.hand_list, 0xFF, sizeof(r.hand_list));
-          hand->CopyCards(r.hand_list, GS_MAX_CARDS_IN_HAND);
+          CardBasic* list = r.hand_list;
+          memset(list, 0xFF, sizeof(r.hand_list));
+          CardGroup* hand = hearts_->GetCardGroup(s, HEARTS_HAND);
+          for (int i = 0; i < hand->GetNumCards() && i < GS_MAX_CARDS_IN_HAND; i++) list[i] = Basic(hand->GetCard(i));
           r.sorting_step = 1;
         }
         break;
       case 1: r.sorting_step = 3; break;
       case 2:
-        hearts_->GetMotion()->Settle(s, kRearrangeSpeed, nullptr);
+        RealignHand(s);
         r.sorting_step = 0;
         break;
       case 3: r.sorting_step = 4; break;
@@ -501,28 +570,47 @@ void Passing::SortHands() {
   b->phase = PASS_STATE_DONE;
 }
 
+void Passing::ExtrudeCardFromHand(Card* card, float* saved) {
+  if (!card || !saved) return;
+  const Vector3d* home = card->GetOrigPos();
+  saved[0] = home->x;
+  saved[1] = home->y;
+  saved[2] = home->z;
+  const float a = card->GetRot()->z;
+  card->SetOrigPos(home->x - kRaise * sinf(a), home->y + kRaise * cosf(a), home->z, 1);
+  if (card->GetGroup()) card->GetGroup()->InvalidateLayout();
+}
+
+void Passing::RestoreExtrudedCardPos(Card* card, const float* saved) {
+  if (!card || !saved) return;
+  card->SetOrigPos(saved[0], saved[1], saved[2], 0);
+  if (card->GetGroup()) card->GetGroup()->InvalidateLayout();
+}
+
 void Passing::SelectCardUnderMouse() {
   const int local = hearts_->GetLocalSeat();
   if (local < 0) return;
-  HeartsPile* hand = hearts_->GetPile(local, HEARTS_HAND);
+  CardGroup* hand = hearts_->GetCardGroup(local, HEARTS_HAND);
   PassBlock* b = Block();
-  const int before = hand->GetRaised();
+  const int before = b->raised;
+  // The raised card stays raised while the pointer is still on it.
   const int under = hearts_->GetCardNumberInGroupThatCursorIsOver(hand);
-  hand->SetRaised(under);
-  b->raised = static_cast<EngInt8>(under);
+  if (under == before) return;
+  CancelHoverCardSelect();
   if (under >= 0) {
-    const HeartsCardPlace p = hand->GetSlotPlace(under, hand->Count());
-    b->raised_home[0] = p.pos.x;
-    b->raised_home[1] = p.pos.y;
-    b->raised_home[2] = p.pos.z;
+    ExtrudeCardFromHand(hand->GetCard(under), b->raised_home);
+    b->raised = static_cast<EngInt8>(under);
   }
-  if (under != before) hearts_->GetHost()->MovementOccurred();
+  hearts_->GetHost()->MovementOccurred();
 }
 
 void Passing::CancelHoverCardSelect() {
+  PassBlock* b = Block();
   const int local = hearts_->GetLocalSeat();
-  if (local >= 0) hearts_->GetPile(local, HEARTS_HAND)->SetRaised(-1);
-  Block()->raised = -1;
+  if (local >= 0 && b->raised >= 0) {
+    RestoreExtrudedCardPos(hearts_->GetCardGroup(local, HEARTS_HAND)->GetCard(b->raised), b->raised_home);
+  }
+  b->raised = -1;
 }
 
 void Passing::MoveMouse() {
@@ -531,7 +619,8 @@ void Passing::MoveMouse() {
   if (local < 0 || b->phase != PASS_STATE_CHOOSING) return;
   const PassSeatRecord& r = b->seats[local];
   const int ctp = CardsToPass();
-  if (hearts_->GetPile(local, HEARTS_PASS)->Count() < ctp && !SeatMoving(local) && r.undo_step == 0 && r.count < ctp) {
+  if (hearts_->GetCardGroup(local, HEARTS_PASS)->GetNumCards() < ctp && !SeatMoving(local) && r.undo_step == 0 &&
+      r.count < ctp) {
     SelectCardUnderMouse();
   }
 }
@@ -551,22 +640,22 @@ void Passing::MouseButtonPressed(char button, char pressed, char) {
   if (b->phase == PASS_STATE_DELIVERING) {
     if (r.delivery_step == 4) {
       hearts_->SetPlayersInactive(local);
+      hearts_->SetStatusBarText(nullptr);
       r.delivery_step = 5;
     }
     return;
   }
   if (b->phase != PASS_STATE_CHOOSING) return;
-  HeartsPile* hand = hearts_->GetPile(local, HEARTS_HAND);
-  HeartsPile* pile = hearts_->GetPile(local, HEARTS_PASS);
+  CardGroup* hand = hearts_->GetCardGroup(local, HEARTS_HAND);
+  CardGroup* pile = hearts_->GetCardGroup(local, HEARTS_PASS);
   const int ctp = CardsToPass();
-  const int raised = hand->GetRaised();
-  if (raised >= 0) {
-    if (r.undo_step || SeatMoving(local) || pile->Count() >= ctp || r.count >= ctp) return;
+  const int raised = b->raised;
+  if (raised >= 0 && raised < hand->GetNumCards()) {
+    if (r.undo_step || SeatMoving(local) || pile->GetNumCards() >= ctp || r.count >= ctp) return;
     const bool first = r.count == 0;
-    r.chosen[r.count] = hand->Get(raised).card;
+    CancelHoverCardSelect();
+    r.chosen[r.count] = Basic(hand->GetCard(raised));
     r.send_time = now + kSendDelay;
-    hand->SetRaised(-1);
-    b->raised = -1;
     PassCardToDiscardPile(local);
     hearts_->SetPlayersInactive(local);
     if (first) {
@@ -619,18 +708,19 @@ void Passing::IncomingNeedCardsPassedMsgFromServer(const GsMsgNeedCardsPassed* m
   int n = 0;
   for (int i = 0; i < msg->hand_count && i < GS_MAX_CARDS_IN_HAND; i++) all[n++] = msg->hand[i];
   for (int i = 0; i < msg->pass_count && i < GS_MAX_CARDS_TO_PASS; i++) all[n++] = msg->pass[i];
-  HeartsPile* hand = hearts_->GetPile(seat, HEARTS_HAND);
-  HeartsPile* pile = hearts_->GetPile(seat, HEARTS_PASS);
+  CardGroup* hand = hearts_->GetCardGroup(seat, HEARTS_HAND);
+  CardGroup* pile = hearts_->GetCardGroup(seat, HEARTS_PASS);
   if (!SameSets(hand, pile, all, n)) {
     hearts_->FinishAnyAnimations();
-    if (hand->Count() + pile->Count() != n) {
-      DebugErrorAlt(__PRETTY_FUNCTION__, "Num cards not ok (%d != %d)", hand->Count() + pile->Count(), n);
+    if (hand->GetNumCards() + pile->GetNumCards() != n) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Num cards not ok (%d != %d)", hand->GetNumCards() + pile->GetNumCards(), n);
     }
   }
   PassSeatRecord& r = Block()->seats[seat];
   if (!SameSets(hand, pile, all, n)) {
-    hand->Fill(msg->hand, msg->hand_count, hearts_->IsHandFaceUp(seat));
-    pile->Fill(msg->pass, msg->pass_count, 0);
+    if (seat == hearts_->GetLocalSeat()) CancelHoverCardSelect();
+    Hearts_FillCardGroupFromBasicCards(hand, msg->hand, msg->hand_count, hearts_->IsHandFaceUp(seat));
+    Hearts_FillCardGroupFromBasicCards(pile, msg->pass, msg->pass_count, hearts_->IsHandFaceUp(seat));
     memset(r.chosen, 0xFF, sizeof(r.chosen));
     for (int i = 0; i < msg->pass_count && i < 3; i++) r.chosen[i] = msg->pass[i];
     r.count = msg->pass_count;

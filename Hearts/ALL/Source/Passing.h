@@ -9,8 +9,8 @@
 #include "GameProtocol.h"
 #include "TableState.h"
 
+class Card;
 class Hearts;
-class HeartsPile;
 
 class Passing {
  public:
@@ -29,6 +29,17 @@ class Passing {
   // Raises the local hand's card under the pointer (shared with the tricks).
   void SelectCardUnderMouse();
   int GetRaised() const;
+  // Moves a card's home place (and the card with it) 3 units along its own
+  // up direction on the table, keeping the place it had; puts it back.
+  static void ExtrudeCardFromHand(Card* card, float* saved);
+  static void RestoreExtrudedCardPos(Card* card, const float* saved);
+  // The card engine's callbacks of the moves between a hand and its piles:
+  // a card has landed (the hand it left or joined is re-aligned), the
+  // re-alignment has ended. The seat comes from the slot's pass record.
+  static void RearrageHand_Static(int slot, void* passing);
+  static void DoneRearragingHand_Static(int slot, void* passing);
+  void RearrageHand(int slot);
+  void DoneRearragingHand(int slot);
   char LocalPlayerTimedOut(char reset);
 
   PassBlock* Block();
@@ -48,8 +59,10 @@ class Passing {
   char PassCardToDiscardPile(int seat);
   char MovePassedCardBackToHand(int seat);
   void DeliverPile(int seat);
-  void CardLanded(int seat);
-  void DoneRearragingHand(int seat);
+  // Re-aligns the seat's hand; the end calls DoneRearragingHand.
+  void RealignHand(int seat);
+  // The seat that passes to this one, -1 for none.
+  int Giver(int seat) const;
   char AllSeatsChosen();
   int CardsToPass() const;
   int Target(int seat) const;
@@ -63,4 +76,6 @@ class Passing {
   double arrival_delay_[5];
   double idle_since_ = 0.0;
   int repairs_in_row_ = 0;
+  // Whether the local player has been told that the received cards wait.
+  bool received_prompt_ = false;
 };

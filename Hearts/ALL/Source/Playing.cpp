@@ -14,12 +14,11 @@ const double Playing::kClaimTurnWait = 2.0;
 const double Playing::kClaimCollectWait = 3.0;
 
 namespace {
-const double kClaimTurnSpeed = 0.5;
-const double kClaimCollectSpeed = 0.3;
-const double kNoPointsSpeed = 0.3;
-const double kScorePileSpeed = 2.2;
-const double kDeckSpeed = 2.0;
-const double kRearrangeSpeed = 2.0;
+const float kClaimTurnSpeed = 0.5f;
+const float kClaimCollectSpeed = 0.3f;
+const float kNoPointsSpeed = 0.3f;
+const float kScorePileSpeed = 2.2f;
+const float kDeckSpeed = 2.0f;
 const double kNetworkScoresHide = 10.0;
 // With nobody to click, a headless table shows the scores this long.
 const double kHeadlessScoresShow = 1.0;
@@ -27,6 +26,10 @@ const double kHeadlessScoresShow = 1.0;
 double Rand(double lo, double hi) { return EngMiscRandRangeDouble(lo, hi, 0); }
 
 bool IsCard(const CardBasic& c, int suit, int rank) { return c.suit == suit && c.rank == rank; }
+
+CardBasic Basic(const Card* c) { return {static_cast<EngInt8>(c->GetSuit()), static_cast<EngInt8>(c->GetRank())}; }
+
+int Find(CardGroup* group, const CardBasic& card) { return group->GetCardNumberOfFirstCardThatIs(&card, 0); }
 
 const char* const kStateNames[] = {"NOT_SET", "AT_ROUND_START", "WAITING_TO_START_ROUND", "DOING_ROUND",
                                    "AT_ROUND_END", "DONE"};
@@ -132,7 +135,7 @@ void Playing::Init(char) {
   hearts_->SetPlayersInactive(-1);
 }
 
-char Playing::AnyMoving() { return hearts_->GetMotion()->IsAnyMoving(); }
+char Playing::AnyMoving() { return hearts_->IsAnyMoving(); }
 
 const GameServerPlayingVars* Playing::GetServerPlayVars() {
   const GameServerVars* v = hearts_->GetVars();
@@ -168,9 +171,10 @@ char Playing::Tick() {
 
 char Playing::AreHeartsBrokenOnTable() {
   for (int s = 0; s < hearts_->NumPlayers(); s++) {
-    const HeartsPile* win = hearts_->GetPile(s, HEARTS_WIN);
-    for (int i = 0; i < win->Count(); i++) {
-      if (HeartsDoesCardBreakHearts(hearts_->Rules(), &win->Get(i).card)) return 1;
+    CardGroup* win = hearts_->GetCardGroup(s, HEARTS_WIN);
+    for (int i = 0; i < win->GetNumCards(); i++) {
+      const CardBasic c = Basic(win->GetCard(i));
+      if (HeartsDoesCardBreakHearts(hearts_->Rules(), &c)) return 1;
     }
   }
   return 0;
@@ -179,21 +183,23 @@ char Playing::AreHeartsBrokenOnTable() {
 char Playing::CanPlayCard(int index, char show_reason, int) {
   const int local = hearts_->GetLocalSeat();
   if (local < 0) return 0;
-  HeartsPile* hand = hearts_->GetPile(local, HEARTS_HAND);
-  if (index < 0 || index >= hand->Count()) return 0;
-  CardBasic cards[HeartsPile::kMaxCards];
-  hand->CopyCards(cards, HeartsPile::kMaxCards);
+  CardGroup* hand = hearts_->GetCardGroup(local, HEARTS_HAND);
+  if (index < 0 || index >= hand->GetNumCards()) return 0;
+  CardBasic cards[GS_MAX_CARDS_IN_HAND];
+  EngInt8 count = 0;
+  Hearts_FillBasicCardsFromCardGroup(cards, &count, hand, GS_MAX_CARDS_IN_HAND);
+  if (index >= count) return 0;
   PlayRecord* r = Rec();
   HeartsPlayContext ctx;
   ctx.rules = hearts_->Rules();
   ctx.hand = cards;
-  ctx.hand_count = hand->Count();
+  ctx.hand_count = count;
   ctx.leading = r->leader == local;
   ctx.led.suit = -1;
   ctx.led.rank = -1;
   if (!ctx.leading && r->leader >= 0) {
-    const HeartsPile* led = hearts_->GetPile(r->leader, HEARTS_PLAY);
-    if (led->Count() > 0) ctx.led = led->Get(0).card;
+    CardGroup* led = hearts_->GetCardGroup(r->leader, HEARTS_PLAY);
+    if (led->GetNumCards() > 0) ctx.led = Basic(led->GetCard(0));
   }
   ctx.trick_num = r->trick_num;
   ctx.hearts_broken = AreHeartsBrokenOnTable();
@@ -240,8 +246,10 @@ char Playing::AreHeartsBrokenYet(int seat) {
   }
   for (int s = 0; s < hearts_->NumPlayers(); s++) {
     if (s == seat) continue;
-    const HeartsPile* play = hearts_->GetPile(s, HEARTS_PLAY);
-    if (play->Count() > 0 && HeartsDoesCardBreakHearts(rules, &play->Get(0).card)) return 1;
+    CardGroup* play = hearts_->GetCardGroup(s, HEARTS_PLAY);
+    if (play->GetNumCards() == 0) continue;
+    const CardBasic c = Basic(play->GetCard(0));
+    if (HeartsDoesCardBreakHearts(rules, &c)) return 1;
   }
   return 0;
 }
@@ -250,13 +258,13 @@ int Playing::HasQSOrHighAceJustBeenPlayed() {
   PlayRecord* r = Rec();
   const int n = r->num_players;
   const int before = (r->cur_player - 1 + n) % n;
-  const HeartsPile* play = hearts_->GetPile(before, HEARTS_PLAY);
+  CardGroup* play = hearts_->GetCardGroup(before, HEARTS_PLAY);
   if (r->cur_player == r->leader) return 0;
-  if (play->Count() == 0) {
+  if (play->GetNumCards() == 0) {
     DebugNoteAlt(0, __PRETTY_FUNCTION__, "Last player has not played yet.");
     return 0;
   }
-  const CardBasic c = play->Get(0).card;
+  const CardBasic c = Basic(play->GetCard(0));
   if (IsCard(c, CARDS_SUIT_SPADES, 12)) return 2;
   if (c.suit == CARDS_SUIT_SPADES && (c.rank == 13 || c.rank == 14)) {
     const GameServerPlayingVars* spv = GetServerPlayVars();
@@ -274,16 +282,16 @@ int Playing::HasQSOrHighAceJustBeenPlayed() {
 
 char Playing::WillCardWinInThisTrick(int, const CardBasic* card, const CardBasic* target) {
   PlayRecord* r = Rec();
-  const HeartsPile* lead = hearts_->GetPile(r->leader, HEARTS_PLAY);
-  if (lead->Count() == 0) return 0;
-  const int suit = lead->Get(0).card.suit;
+  CardGroup* lead = hearts_->GetCardGroup(r->leader, HEARTS_PLAY);
+  if (lead->GetNumCards() == 0) return 0;
+  const int suit = lead->GetCard(0)->GetSuit();
   if (card->suit != suit) return 0;
   bool holds = false;
   int best = 0;
   for (int s = 0; s < r->num_players; s++) {
-    const HeartsPile* play = hearts_->GetPile(s, HEARTS_PLAY);
-    if (play->Count() == 0) continue;
-    const CardBasic c = play->Get(0).card;
+    CardGroup* play = hearts_->GetCardGroup(s, HEARTS_PLAY);
+    if (play->GetNumCards() == 0) continue;
+    const CardBasic c = Basic(play->GetCard(0));
     if (IsCard(c, target->suit, target->rank)) holds = true;
     if (c.suit == suit && c.rank > best) best = c.rank;
   }
@@ -293,27 +301,29 @@ char Playing::WillCardWinInThisTrick(int, const CardBasic* card, const CardBasic
 char Playing::PassCardToPlayPile(int seat) {
   PlaySeatRecord& sr = Rec()->seats[seat];
   const CardBasic card = {sr.suit, sr.rank};
-  HeartsPile* hand = hearts_->GetPile(seat, HEARTS_HAND);
-  const int index = hand->Find(card);
+  CardGroup* hand = hearts_->GetCardGroup(seat, HEARTS_HAND);
+  const int index = Find(hand, card);
   if (index < 0) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not find card %s in P%d hand", CardsGetCardBasicAsString(&card), seat);
     hearts_->SendNeedSyncMessageToServer();
     return 0;
   }
-  if (hearts_->GetMotion()->IsSeatMoving(seat)) {
+  if (hearts_->IsSeatMoving(seat)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Animation already on");
     return 0;
   }
-  return hearts_->GetMotion()->Fly(hand, index, hearts_->GetPile(seat, HEARTS_PLAY), -1, 1, Rand(0.8, 1.8), seat, 0.0,
-                                   [this, seat] {
-                                     hearts_->GetMotion()->Settle(seat, kRearrangeSpeed, nullptr);
-                                     AfterRearrangeHand(seat);
-                                   });
+  // On landing the hand it left is re-aligned and the card's effects start.
+  Passing* passing = hearts_->GetPassing();
+  const int slot = hearts_->AnimMoveCard(seat, Hearts::SeatBit(seat), hand, index, hearts_->GetCardGroup(seat, HEARTS_PLAY),
+                                         1, static_cast<float>(Rand(0.8, 1.8)), Passing::RearrageHand_Static, passing);
+  if (slot < 0) return 0;
+  passing->Block()->seats[slot].anim_seat = static_cast<EngInt8>(seat);
+  return 1;
 }
 
 void Playing::AfterRearrangeHand(int seat) {
-  HeartsPile* play = hearts_->GetPile(seat, HEARTS_PLAY);
-  if (play->Count() != 1) {
+  CardGroup* play = hearts_->GetCardGroup(seat, HEARTS_PLAY);
+  if (play->GetNumCards() != 1) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No play pile card");
     hearts_->SendNeedSyncMessageToServer();
     return;
@@ -322,7 +332,7 @@ void Playing::AfterRearrangeHand(int seat) {
   host->MovementOccurred();
   // The table's effects for the card that has just landed.
   const GameRules* rules = hearts_->Rules();
-  const CardBasic card = play->Get(0).card;
+  const CardBasic card = Basic(play->GetCard(0));
   if (HeartsDoesCardBreakHearts(rules, &card) && RulesDoHeartsHaveToBeBroken(rules) && !AreHeartsBrokenOnTable() &&
       !AreHeartsBrokenYet(seat)) {
     host->CardEffect(HEARTS_EFFECT_BROKEN, seat);
@@ -340,13 +350,12 @@ void Playing::DoTrick() {
   const GameServerVars* v = hearts_->GetVars();
   const int local = hearts_->GetLocalSeat();
   const int n = r->num_players;
-  HeartsMotion* motion = hearts_->GetMotion();
   const double now = eng_main_current_time;
   switch (r->trick_state) {
     case TRICK_STARTING:
       if (AnyMoving()) return;
       SetTimes(cur);
-      if (cur == r->leader && r->seats[cur].claim == -1 && hearts_->GetPile(cur, HEARTS_HAND)->Count() > 2) {
+      if (cur == r->leader && r->seats[cur].claim == -1 && hearts_->GetCardGroup(cur, HEARTS_HAND)->GetNumCards() > 2) {
         const GameServerPlayingVars* spv = GetServerPlayVars();
         if (spv && spv->players[cur].claim >= 0) {
           r->seats[cur].claim = spv->players[cur].claim;
@@ -361,8 +370,7 @@ void Playing::DoTrick() {
       return;
     case TRICK_TAKE_ALL_TRICKS_SETUP:
       if (AnyMoving()) return;
-      hearts_->GetPile(cur, HEARTS_HAND)->TurnAll(1);
-      motion->Settle(cur, kClaimTurnSpeed, nullptr);
+      TurnHandFaceUp(cur);
       r->trick_state = TRICK_TURNING_OVER_HANDS;
       if (hearts_->HasGameClient(cur)) {
         hearts_->GetGameClient(cur)->SendMessageToGameServer(GS_MSG_CLIENT_TOOK_ALL_TRICKS, nullptr, 0);
@@ -381,9 +389,7 @@ void Playing::DoTrick() {
     case TRICK_TURNING_OVER_HANDS_2:
       if (now < start_[cur] + kClaimTurnWait) return;
       for (int s = 0; s < n; s++) {
-        if (s == cur) continue;
-        hearts_->GetPile(s, HEARTS_HAND)->TurnAll(1);
-        motion->Settle(s, kClaimTurnSpeed, nullptr);
+        if (s != cur) TurnHandFaceUp(s);
       }
       r->trick_state = TRICK_MOVING_ALL_REMAINING_CARDS;
       return;
@@ -395,19 +401,36 @@ void Playing::DoTrick() {
       return;
     case TRICK_MOVING_ALL_REMAINING_CARDS_2:
       if (now < start_[cur] + kClaimCollectWait) return;
-      for (int s = 0; s < n; s++) {
-        if (s == cur) continue;
-        motion->FlyAll(hearts_->GetPile(s, HEARTS_HAND), hearts_->GetPile(cur, HEARTS_WIN), 0, kClaimCollectSpeed, s,
-                       nullptr);
+      {
+        // The other hands' cards fly together into the claimer's won pile.
+        CardGroup* win = hearts_->GetCardGroup(cur, HEARTS_WIN);
+        int count = 0;
+        unsigned seats = 0;
+        for (int s = 0; s < n; s++) {
+          if (s == cur) continue;
+          count += hearts_->GetCardGroup(s, HEARTS_HAND)->GetNumCards();
+          seats |= Hearts::SeatBit(s);
+        }
+        if (count > 0 && hearts_->AnimMoveCardsBegin(cur, seats, count, kClaimCollectSpeed, nullptr, nullptr) < 0) return;
+        for (int s = 0; s < n && count > 0; s++) {
+          CardGroup* hand = hearts_->GetCardGroup(s, HEARTS_HAND);
+          for (int i = 0; s != cur && i < hand->GetNumCards(); i++) hearts_->AnimMoveCardsAdd(hand, i, win, 0);
+        }
+        if (count > 0) hearts_->AnimMoveCardsEnd();
       }
       r->trick_state = TRICK_WAITING_FOR_ALL_REMAINING_CARDS;
       return;
-    case TRICK_WAITING_FOR_ALL_REMAINING_CARDS:
+    case TRICK_WAITING_FOR_ALL_REMAINING_CARDS: {
       if (AnyMoving()) return;
-      motion->FlyAll(hearts_->GetPile(cur, HEARTS_HAND), hearts_->GetPile(cur, HEARTS_WIN), 0, kClaimCollectSpeed, cur,
-                     nullptr);
+      CardGroup* hand = hearts_->GetCardGroup(cur, HEARTS_HAND);
+      if (hand->GetNumCards() > 0 &&
+          hearts_->AnimMoveAllCards(cur, Hearts::SeatBit(cur), hand, hearts_->GetCardGroup(cur, HEARTS_WIN), 0,
+                                    kClaimCollectSpeed, nullptr, nullptr) < 0) {
+        return;
+      }
       r->trick_state = TRICK_MOVING_FINAL_REMAINING_CARDS;
       return;
+    }
     case TRICK_MOVING_FINAL_REMAINING_CARDS:
       if (AnyMoving()) return;
       SetTimes(cur);
@@ -415,7 +438,7 @@ void Playing::DoTrick() {
       return;
     case TRICK_SELECTING_CARD_TO_PLAY: {
       if (AnyMoving()) return;
-      if (hearts_->GetPile(cur, HEARTS_PLAY)->Count() > 0) {
+      if (hearts_->GetCardGroup(cur, HEARTS_PLAY)->GetNumCards() > 0) {
         DebugErrorAlt(__PRETTY_FUNCTION__, "(Play:SCTP) Player %d has already selected a card.", cur);
         r->trick_state = TRICK_WAITING_TO_FINISH;
         return;
@@ -440,7 +463,7 @@ void Playing::DoTrick() {
         hearts_->SetPlayersActive(cur, 1);
         if (!hearts_->GetScripts()->GetCardToPlay(cur, 0)) return;
         const CardBasic card = {sr.suit, sr.rank};
-        if (hearts_->GetPile(cur, HEARTS_HAND)->Find(card) < 0) return;
+        if (Find(hearts_->GetCardGroup(cur, HEARTS_HAND), card) < 0) return;
         SetTimes(cur);
         r->trick_state = TRICK_WAIT_FOR_OPP_CARD;
         GsMsgClientPlayCard msg = {r->trick_num, static_cast<EngInt8>(cur), card.suit, card.rank};
@@ -473,8 +496,7 @@ void Playing::DoTrick() {
       return;
     }
     case TRICK_MOVING_CARD_TO_RUN_PILE: {
-      HeartsPile* play = hearts_->GetPile(cur, HEARTS_PLAY);
-      if (play->Count() > 0) {
+      if (hearts_->GetCardGroup(cur, HEARTS_PLAY)->GetNumCards() > 0) {
         DebugErrorAlt(__PRETTY_FUNCTION__, "(Play:MCTRP) Player %d already has selected a card.", cur);
         r->trick_state = TRICK_WAITING_TO_FINISH;
         return;
@@ -487,7 +509,7 @@ void Playing::DoTrick() {
           r->trick_state = TRICK_SELECTING_CARD_TO_PLAY;
           return;
         }
-        if (motion->IsSeatMoving(cur)) return;
+        if (hearts_->IsSeatMoving(cur)) return;
       }
       if (PassCardToPlayPile(cur)) r->trick_state = TRICK_WAITING_FOR_CARD_TO_MOVE;
       return;
@@ -497,7 +519,7 @@ void Playing::DoTrick() {
       // fall through
     case TRICK_WAITING_FOR_CARD_TO_BE_SELECTED:
       if (r->trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED && cur == local) return;
-      if (motion->IsSeatMoving(cur) || hearts_->GetPile(cur, HEARTS_PLAY)->Count() != 1) return;
+      if (hearts_->IsSeatMoving(cur) || hearts_->GetCardGroup(cur, HEARTS_PLAY)->GetNumCards() != 1) return;
       hearts_->SetPlayersInactive(cur);
       hearts_->SetStatusBarText(nullptr);
       r->trick_state = TRICK_WAITING_TO_FINISH;
@@ -506,7 +528,8 @@ void Playing::DoTrick() {
       if (AnyMoving()) return;
       bool someone_to_play = false;
       for (int s = 0; s < n; s++) {
-        if (hearts_->GetPile(s, HEARTS_HAND)->Count() > 0 && hearts_->GetPile(s, HEARTS_PLAY)->Count() == 0) {
+        if (hearts_->GetCardGroup(s, HEARTS_HAND)->GetNumCards() > 0 &&
+            hearts_->GetCardGroup(s, HEARTS_PLAY)->GetNumCards() == 0) {
           someone_to_play = true;
         }
       }
@@ -535,17 +558,17 @@ void Playing::DoTrick() {
 int Playing::TrickWinner() {
   PlayRecord* r = Rec();
   if (r->seats[r->leader].claim == 1) return r->leader;
-  const HeartsPile* lead = hearts_->GetPile(r->leader, HEARTS_PLAY);
-  if (lead->Count() == 0) {
+  CardGroup* lead = hearts_->GetCardGroup(r->leader, HEARTS_PLAY);
+  if (lead->GetNumCards() == 0) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No lead card (P%d).", r->leader);
     return -1;
   }
-  const int suit = lead->Get(0).card.suit;
+  const int suit = lead->GetCard(0)->GetSuit();
   int winner = -1, best = -1;
   for (int s = 0; s < r->num_players; s++) {
-    const HeartsPile* play = hearts_->GetPile(s, HEARTS_PLAY);
-    if (play->Count() == 0) continue;
-    const CardBasic c = play->Get(0).card;
+    CardGroup* play = hearts_->GetCardGroup(s, HEARTS_PLAY);
+    if (play->GetNumCards() == 0) continue;
+    const CardBasic c = Basic(play->GetCard(0));
     if (c.suit == suit && c.rank > best) {
       best = c.rank;
       winner = s;
@@ -555,37 +578,51 @@ int Playing::TrickWinner() {
   return winner;
 }
 
+void Playing::TurnHandFaceUp(int seat) {
+  // The hand shows its faces at once and spreads out for the turn's time.
+  hearts_->GetCardGroup(seat, HEARTS_HAND)->TurnAllCardsFaceUp(1);
+  hearts_->AnimRealignHand(seat, kClaimTurnSpeed, nullptr, nullptr);
+}
+
+void Playing::TrickCollected_Static(int, void* playing) {
+  DebugAssert(playing != nullptr, __PRETTY_FUNCTION__, "No playing");
+  Playing* p = static_cast<Playing*>(playing);
+  p->SetTimes(-1);
+  p->Rec()->end_state = END_WAIT_BEFORE_STARTING_NEW_ROUND;
+}
+
 void Playing::CollectTrick() {
   PlayRecord* r = Rec();
   const int n = r->num_players;
   const int winner = r->winner;
-  std::shared_ptr<int> left = std::make_shared<int>(0);
-  for (int s = 0; s < n; s++) *left += hearts_->GetPile(s, HEARTS_PLAY)->Count();
-  if (*left == 0) {
+  int left = 0;
+  for (int s = 0; s < n; s++) left += hearts_->GetCardGroup(s, HEARTS_PLAY)->GetNumCards();
+  if (left == 0) {
     SetTimes(-1);
     r->end_state = END_WAIT_BEFORE_STARTING_NEW_ROUND;
     return;
   }
-  const double speed = Rand(0.6, 1.2);
-  for (int k = 1; k <= n; k++) {
-    const int s = (winner + k) % n;
-    HeartsPile* play = hearts_->GetPile(s, HEARTS_PLAY);
-    while (play->Count() > 0) {
-      hearts_->GetMotion()->Fly(play, 0, hearts_->GetPile(winner, HEARTS_WIN), -1, 0, speed, winner, 0.0, [this, left] {
-        if (--*left == 0) {
-          SetTimes(-1);
-          Rec()->end_state = END_WAIT_BEFORE_STARTING_NEW_ROUND;
-        }
-      });
-    }
+  // The trick's cards fly together to the winner's pile, the card after the
+  // winner's first.
+  CardGroup* win = hearts_->GetCardGroup(winner, HEARTS_WIN);
+  if (hearts_->AnimMoveCardsBegin(winner, Hearts::SeatBit(winner), left, static_cast<float>(Rand(0.6, 1.2)),
+                                  TrickCollected_Static, this) < 0) {
+    r->end_state = END_WAIT_BEFORE_MOVING_CARDS_TO_WINNERS_PILE;
+    return;
   }
+  for (int k = 1; k <= n; k++) {
+    CardGroup* play = hearts_->GetCardGroup((winner + k) % n, HEARTS_PLAY);
+    for (int i = 0; i < play->GetNumCards(); i++) hearts_->AnimMoveCardsAdd(play, i, win, 0);
+  }
+  hearts_->AnimMoveCardsEnd();
 }
 
 char Playing::NoPointCardsLeftInHands() {
   for (int s = 0; s < hearts_->NumPlayers(); s++) {
-    const HeartsPile* hand = hearts_->GetPile(s, HEARTS_HAND);
-    for (int i = 0; i < hand->Count(); i++) {
-      if (HeartsGetScoreValueOfCard(hearts_->Rules(), &hand->Get(i).card) != 0) return 0;
+    CardGroup* hand = hearts_->GetCardGroup(s, HEARTS_HAND);
+    for (int i = 0; i < hand->GetNumCards(); i++) {
+      const CardBasic c = Basic(hand->GetCard(i));
+      if (HeartsGetScoreValueOfCard(hearts_->Rules(), &c) != 0) return 0;
     }
   }
   return 1;
@@ -597,10 +634,11 @@ int Playing::GetBurnerIfAny() {
   const GameRules* rules = hearts_->Rules();
   int found = -1, count = 0;
   for (int s = 0; s < hearts_->NumPlayers(); s++) {
-    const HeartsPile* score = hearts_->GetPile(s, HEARTS_SCORE);
-    if (score->Count() == 0) continue;
-    if (RulesGetBonusCardType(rules) != 0 && score->Count() == 1 && RulesIsCardTheBonusCard(rules, &score->Get(0).card)) {
-      continue;
+    CardGroup* score = hearts_->GetCardGroup(s, HEARTS_SCORE);
+    if (score->GetNumCards() == 0) continue;
+    if (RulesGetBonusCardType(rules) != 0 && score->GetNumCards() == 1) {
+      const CardBasic c = Basic(score->GetCard(0));
+      if (RulesIsCardTheBonusCard(rules, &c)) continue;
     }
     found = s;
     count++;
@@ -612,12 +650,20 @@ void Playing::MoveAllCardsToScorePiles() {
   for (int s = 0; s < hearts_->NumPlayers(); s++) MoveNextCountingCard(s);
 }
 
+void Playing::MoveNextCountingCard_Static(int slot, void* playing) {
+  DebugAssert(playing != nullptr, __PRETTY_FUNCTION__, "No playing");
+  Playing* p = static_cast<Playing*>(playing);
+  p->MoveNextCountingCard(p->hearts_->GetAnimSeat(slot));
+}
+
 void Playing::MoveNextCountingCard(int seat) {
-  HeartsPile* win = hearts_->GetPile(seat, HEARTS_WIN);
-  for (int i = 0; i < win->Count(); i++) {
-    if (GetCardScoreValue(&win->Get(i).card) == 0) continue;
-    hearts_->GetMotion()->Fly(win, i, hearts_->GetPile(seat, HEARTS_SCORE), -1, 1, kScorePileSpeed, seat, 0.0,
-                              [this, seat] { MoveNextCountingCard(seat); });
+  CardGroup* win = hearts_->GetCardGroup(seat, HEARTS_WIN);
+  if (!win) return;
+  for (int i = 0; i < win->GetNumCards(); i++) {
+    const CardBasic c = Basic(win->GetCard(i));
+    if (GetCardScoreValue(&c) == 0) continue;
+    hearts_->AnimMoveCard(seat, Hearts::SeatBit(seat), win, i, hearts_->GetCardGroup(seat, HEARTS_SCORE), 1,
+                          kScorePileSpeed, MoveNextCountingCard_Static, this);
     return;
   }
 }
@@ -631,13 +677,19 @@ void Playing::GoOnToNextHand() {
   MoveNextPileToDeck();
 }
 
+void Playing::MoveNextPileToDeck_Static(int, void* playing) {
+  DebugAssert(playing != nullptr, __PRETTY_FUNCTION__, "No playing");
+  static_cast<Playing*>(playing)->MoveNextPileToDeck();
+}
+
 void Playing::MoveNextPileToDeck() {
   const int n = hearts_->NumPlayers();
   for (int type : {HEARTS_SCORE, HEARTS_WIN}) {
     for (int s = 0; s < n; s++) {
-      HeartsPile* pile = hearts_->GetPile(s, type);
-      if (pile->Count() == 0) continue;
-      hearts_->GetMotion()->FlyAll(pile, hearts_->GetDeck(), 0, kDeckSpeed, s, [this] { MoveNextPileToDeck(); });
+      CardGroup* pile = hearts_->GetCardGroup(s, type);
+      if (pile->GetNumCards() == 0) continue;
+      hearts_->AnimMoveAllCards(s, Hearts::SeatBit(s), pile, hearts_->GetDeckGroup(), 0, kDeckSpeed,
+                                MoveNextPileToDeck_Static, this);
       return;
     }
   }
@@ -666,11 +718,11 @@ void Playing::DoingEndRoundTick() {
       if (AnyMoving()) return;
       hearts_->SetPlayersInactive(-1);
       const int view = local >= 0 ? local : 0;
-      if (hearts_->GetPile(view, HEARTS_HAND)->Count() > 1 && NoPointCardsLeftInHands()) {
+      if (hearts_->GetCardGroup(view, HEARTS_HAND)->GetNumCards() > 1 && NoPointCardsLeftInHands()) {
         hearts_->SetStatusBarText("No point cards left.");
         SetTimes(-1);
         r->end_state = END_SHOWING_NO_POINT_CARDS_LEFT_MSG;
-      } else if (hearts_->GetPile(winner, HEARTS_HAND)->Count() > 0) {
+      } else if (hearts_->GetCardGroup(winner, HEARTS_HAND)->GetNumCards() > 0) {
         Init(1);
       } else {
         MoveAllCardsToScorePiles();
@@ -681,8 +733,10 @@ void Playing::DoingEndRoundTick() {
     case END_SHOWING_NO_POINT_CARDS_LEFT_MSG:
       if (now < no_points_until_ || AnyMoving()) return;
       for (int s = 0; s < r->num_players; s++) {
-        hearts_->GetMotion()->FlyAll(hearts_->GetPile(s, HEARTS_HAND), hearts_->GetPile(s, HEARTS_WIN), 0,
-                                     kNoPointsSpeed, s, nullptr);
+        CardGroup* hand = hearts_->GetCardGroup(s, HEARTS_HAND);
+        if (hand->GetNumCards() == 0) continue;
+        hearts_->AnimMoveAllCards(s, Hearts::SeatBit(s), hand, hearts_->GetCardGroup(s, HEARTS_WIN), 0, kNoPointsSpeed,
+                                  nullptr, nullptr);
       }
       r->end_state = END_MOVING_CARDS_AS_NO_POINT_CARDS_LEFT;
       return;
@@ -825,14 +879,14 @@ void Playing::DoingEndRoundTick() {
 void Playing::MoveMouse(char) {
   const int local = hearts_->GetLocalSeat();
   PlayRecord* r = Rec();
-  if (local < 0 || hearts_->GetMotion()->IsSeatMoving(local)) return;
+  if (local < 0 || hearts_->IsSeatMoving(local)) return;
   if (r->play_state != PLAY_STATE_DOING_ROUND || r->cur_player != local ||
       r->trick_state != TRICK_WAITING_FOR_CARD_TO_BE_SELECTED) {
     return;
   }
   Passing* passing = hearts_->GetPassing();
   passing->SelectCardUnderMouse();
-  const int raised = hearts_->GetPile(local, HEARTS_HAND)->GetRaised();
+  const int raised = passing->GetRaised();
   if (raised < 0) return;
   if (CanPlayCard(raised, 1, -1)) {
     hearts_->SetMessageStr(nullptr);
@@ -856,9 +910,9 @@ void Playing::MouseButtonPressed(char button, char pressed, char) {
   }
   if (local < 0 || r->play_state != PLAY_STATE_DOING_ROUND || r->cur_player != local) return;
   hearts_->GetHost()->MovementOccurred();
-  HeartsPile* hand = hearts_->GetPile(local, HEARTS_HAND);
-  const int raised = hand->GetRaised();
-  if (r->trick_state != TRICK_WAITING_FOR_CARD_TO_BE_SELECTED || hearts_->GetMotion()->IsSeatMoving(local)) return;
+  CardGroup* hand = hearts_->GetCardGroup(local, HEARTS_HAND);
+  const int raised = hearts_->GetPassing()->GetRaised();
+  if (r->trick_state != TRICK_WAITING_FOR_CARD_TO_BE_SELECTED || hearts_->IsSeatMoving(local)) return;
   if (raised >= 0 && CanPlayCard(raised, 1, -1)) {
     DoPlayLocalPlayersCard(raised);
     return;
@@ -878,11 +932,11 @@ void Playing::DoPlayLocalPlayersCard(int index) {
     return;
   }
   hearts_->SetMessageStr(nullptr);
-  const CardBasic card = hearts_->GetPile(local, HEARTS_HAND)->Get(index).card;
+  hearts_->GetPassing()->CancelHoverCardSelect();
+  const CardBasic card = Basic(hearts_->GetCardGroup(local, HEARTS_HAND)->GetCard(index));
   PlaySeatRecord& sr = r->seats[local];
   sr.suit = card.suit;
   sr.rank = card.rank;
-  hearts_->GetPassing()->CancelHoverCardSelect();
   GsMsgClientPlayCard msg = {r->trick_num, static_cast<EngInt8>(local), card.suit, card.rank};
   client->SendMessageToGameServer(GS_MSG_CLIENT_PLAY_CARD, &msg, sizeof(msg));
   PassCardToPlayPile(local);
@@ -938,10 +992,10 @@ void Playing::IncomingNeedCardPlayedMsgFromServer(const GsMsgNeedCardPlayed* msg
     DebugNoteAlt(0, __PRETTY_FUNCTION__, "Not handled as playing in round %d not %d.", msg->trick_num, r->trick_num);
     return;
   }
-  HeartsPile* hand = hearts_->GetPile(seat, HEARTS_HAND);
+  CardGroup* hand = hearts_->GetCardGroup(seat, HEARTS_HAND);
   hearts_->FinishAnyAnimations();
-  bool same = hand->Count() == msg->hand_count;
-  for (int i = 0; same && i < msg->hand_count; i++) same = hand->Find(msg->hand[i]) >= 0;
+  bool same = hand->GetNumCards() == msg->hand_count;
+  for (int i = 0; same && i < msg->hand_count; i++) same = Find(hand, msg->hand[i]) >= 0;
   PlaySeatRecord& sr = r->seats[seat];
   const CardBasic chosen = {sr.suit, sr.rank};
   if (same && sr.suit >= 0 && !hearts_->IsCardInAnyWinPile(&chosen)) {
@@ -968,9 +1022,10 @@ void Playing::IncomingNeedCardPlayedMsgFromServer(const GsMsgNeedCardPlayed* msg
     return;
   }
   DebugInfo("Play> Reverting to servers hand for P%d", seat);
-  hand->Fill(msg->hand, msg->hand_count, hearts_->IsHandFaceUp(seat));
+  if (seat == hearts_->GetLocalSeat()) hearts_->GetPassing()->CancelHoverCardSelect();
+  Hearts_FillCardGroupFromBasicCards(hand, msg->hand, msg->hand_count, hearts_->IsHandFaceUp(seat));
   sr.suit = sr.rank = -1;
-  hearts_->GetPile(seat, HEARTS_PLAY)->Clear();
+  hearts_->GetCardGroup(seat, HEARTS_PLAY)->RemoveAllCards();
   if (r->play_state == PLAY_STATE_AT_ROUND_END && seat == hearts_->GetLocalSeat()) {
     DebugInfo("Play> Going back from round end to doing round.");
     r->play_state = PLAY_STATE_DOING_ROUND;

@@ -83,6 +83,9 @@ class Playing {
   void IncomingNeedCardPlayedMsgFromServer(const GsMsgNeedCardPlayed* msg);
   char IncomingNeedShootTypeMsgFromServer(int seat);
   void AfterShowShootPopup(int button);
+  // A card has landed on the seat's play pile and its hand is re-aligning:
+  // the table's effects of the card.
+  void AfterRearrangeHand(int seat);
 
   PlayRecord* Rec();
   // The thinking delay factor of a computer seat's speed (2..7).
@@ -99,7 +102,6 @@ class Playing {
   void DoingEndRoundTick();
   void DoPlayLocalPlayersCard(int index);
   char PassCardToPlayPile(int seat);
-  void AfterRearrangeHand(int seat);
   char AreHeartsBrokenOnTable();
   char AreHeartsBrokenYet(int seat);
   int HasQSOrHighAceJustBeenPlayed();
@@ -110,6 +112,12 @@ class Playing {
   void MoveNextCountingCard(int seat);
   void GoOnToNextHand();
   void MoveNextPileToDeck();
+  void TurnHandFaceUp(int seat);
+  // The card engine's callbacks: the trick has reached the winner's pile, a
+  // counting card its score pile, a pile the deck.
+  static void TrickCollected_Static(int slot, void* playing);
+  static void MoveNextCountingCard_Static(int slot, void* playing);
+  static void MoveNextPileToDeck_Static(int slot, void* playing);
   char AnyMoving();
   char NoPointCardsLeftInHands();
 

@@ -148,7 +148,7 @@ class BoardScreensWindow : public HeartsProgramWindow {
   }
   // The table in play with nothing moving, so two shots differ only by the look.
   void SettleTable() {
-    for (int i = 0; i < 400 && game_->GetHearts()->GetMotion()->IsAnyMoving(); i++) Frame(false);
+    for (int i = 0; i < 400 && game_->GetHearts()->IsAnyMoving(); i++) Frame(false);
     Frames(2);
   }
 };

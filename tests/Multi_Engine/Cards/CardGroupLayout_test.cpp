@@ -215,3 +215,62 @@ TEST(CardGroupLayout, RandomLayoutValuesStayInTheirRanges) {
   const float x1 = row->GetCard(1)->GetPos()->x;
   EXPECT_NEAR(x1, row->GetCard(0)->GetHGapFactor(), 1e-5);
 }
+
+// A pile or a fan keeps the places it last computed while nothing they depend
+// on has changed; after any change of cards, or a card moved off its place
+// and the layout declared stale, its cards sit exactly where a freshly laid
+// out group puts them.
+TEST(CardGroupLayout, KeptPlacesMatchAFreshLayout) {
+  Fixture f;
+  for (int kind : {CARDS_ALIGN_STACK, CARDS_ALIGN_SPREAD_FAN}) {
+    auto make = [&](int n) {
+      std::unique_ptr<CardGroup> g(new CardGroup(&f.cards, "G"));
+      g->SetSpreadFanVars(0.5f, 16.5f, 0, 0);
+      EXPECT_EQ(g->Setup(&f.cards, "G", 17, 0, 1, 1, 0, 0, 0, 1, kind, 13, 0, 0, 0, 0, 0, 0, 0), 1);
+      for (int i = 0; i < n; i++) g->AddCard(1, i % 4, 1 + i, 0, 1);
+      return g;
+    };
+    auto g = make(10);
+    auto same_as_fresh = [&](const char* step) {
+      auto fresh = make(g->GetNumCards());
+      for (int i = 0; i < g->GetNumCards(); i++) {
+        const Card* a = g->GetCard(i);
+        const Card* b = fresh->GetCard(i);
+        EXPECT_NEAR(a->GetPos()->x, b->GetPos()->x, 1e-5) << kind << " " << step << " " << i;
+        EXPECT_NEAR(a->GetPos()->y, b->GetPos()->y, 1e-5) << kind << " " << step << " " << i;
+        EXPECT_NEAR(a->GetPos()->z, b->GetPos()->z, 1e-5) << kind << " " << step << " " << i;
+        EXPECT_NEAR(a->GetRot()->z, b->GetRot()->z, 1e-5) << kind << " " << step << " " << i;
+      }
+    };
+    ASSERT_TRUE(g->RemoveCard(3, 1));
+    same_as_fresh("removed");
+    Card extra;
+    extra.Init(&f.cards, 1, 2, 12, 0, 0, 0, 0);
+    ASSERT_TRUE(g->InsertCard(&extra, 2, 0, 0, 1));
+    same_as_fresh("inserted");
+    // A card raised off its place comes back once the layout is declared stale.
+    Card* raised = g->GetCard(4);
+    raised->SetOrigPos(raised->GetPos()->x, raised->GetPos()->y + 3, raised->GetPos()->z, 1);
+    g->InvalidateLayout();
+    g->UpdateVars(1);
+    same_as_fresh("raised and restored");
+    ASSERT_TRUE(g->RemoveAllCards());
+    for (int i = 0; i < 6; i++) g->AddCard(0, i % 4, 2 + i, 0, 1);
+    same_as_fresh("emptied and refilled");
+    // Changes made while places are not computed (no window, no local
+    // player) are placed in full once they are computed again.
+    f.cards.SetPlacesComputed(0);
+    ASSERT_TRUE(g->RemoveCard(0, 1));
+    g->AddCard(1, 3, 13, 0, 1);
+    f.cards.SetCardModelDimensionsForGame(6.0f, 8.4f, 0.05f, 1, 1, 1);
+    g->UpdateVars(1);
+    f.cards.SetPlacesComputed(1);
+    g->UpdateVars(1);
+    same_as_fresh("places computed again");
+    // A new card size moves every slot.
+    f.cards.SetCardModelDimensionsForGame(6.4f, 9.0f, 0.05f, 1, 1, 1);
+    g->UpdateVars(1);
+    same_as_fresh("card size");
+    f.cards.SetCardModelDimensionsForGame(5.8f, 8.12f, 0.05f, 1, 1, 1);
+  }
+}

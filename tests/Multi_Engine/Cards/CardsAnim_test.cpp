@@ -207,3 +207,59 @@ TEST(CardsAnim, RealignSwapAndInsert) {
   EXPECT_LE(t.Run(), 40);
   for (int i = 0; i < 4; i++) EXPECT_FALSE(t.to.GetCard(i)->IsFaceUp()) << i;
 }
+
+// With the motion not drawn (a table nobody watches) and the engine's clock
+// given to each tick, every kind of move takes as many ticks, calls back as
+// often and leaves the groups exactly as the drawn one does.
+TEST(CardsAnim, UndrawnMotionOnAGivenClockEndsAsTheDrawnOne) {
+  Table drawn, undrawn;
+  undrawn.cards.AnimSetMotionDrawn(0);
+  Calls drawn_calls, undrawn_calls;
+  std::vector<int> drawn_frames, undrawn_frames;
+  for (int pass = 0; pass < 2; pass++) {
+    Table& t = pass ? undrawn : drawn;
+    Calls* calls = pass ? &undrawn_calls : &drawn_calls;
+    std::vector<int>& frames = pass ? undrawn_frames : drawn_frames;
+    auto run = [&] {
+      int n = 0;
+      while (t.cards.AnimAreAnyAnimsOn() && n < 2000) {
+        if (pass) {
+          t.cards.AnimTickBy(1.0f / 60);
+        } else {
+          t.cards.AnimTick();
+        }
+        n++;
+      }
+      frames.push_back(n);
+    };
+    ASSERT_EQ(t.cards.AnimMoveSingleCardFromGroupToGroup(&t.from, &t.to, 1, 1.5f, OnFinished, calls, 0), 1);
+    run();
+    ASSERT_EQ(t.cards.AnimMoveCardsFromGroupToGroup(3, 3, 2, &t.from, &t.to, 1, 1, OnFinished, calls, 0), 1);
+    run();
+    ASSERT_EQ(t.cards.AnimMoveCardsFromGroupToGroup(4, 1, 1, 1, &t.from, &t.to, -1, 1, 2, OnFinished, calls, 0), 1);
+    run();
+    ASSERT_EQ(t.cards.AnimInsertCardFromGroupIntoGroup(&t.from, -1, &t.to, 2, 1, 1, OnFinished, calls), 1);
+    run();
+    ASSERT_EQ(t.cards.AnimSwapTwoCardsInAGroup(&t.to, 0, 3, OnFinished, calls, 2, 0), 1);
+    run();
+    ASSERT_EQ(t.cards.AnimRelaignCardsInGroup(&t.to, 2, 2, OnFinished, calls, 0, 0, 0, 0, 0, 0), 1);
+    run();
+  }
+  EXPECT_EQ(undrawn_frames, drawn_frames);
+  EXPECT_EQ(undrawn_calls.finished, drawn_calls.finished);
+  EXPECT_EQ(drawn_calls.finished, 6);
+  for (CardGroup* g : {&drawn.from, &drawn.to}) {
+    CardGroup* u = g == &drawn.from ? &undrawn.from : &undrawn.to;
+    ASSERT_EQ(u->GetNumCards(), g->GetNumCards());
+    for (int i = 0; i < g->GetNumCards(); i++) {
+      const Card* a = g->GetCard(i);
+      const Card* b = u->GetCard(i);
+      EXPECT_TRUE(b->Is(a->GetSuit(), a->GetRank())) << g->GetName() << " " << i;
+      EXPECT_EQ(b->IsFaceUp(), a->IsFaceUp()) << i;
+      EXPECT_NEAR(b->GetPos()->x, a->GetPos()->x, 1e-4) << i;
+      EXPECT_NEAR(b->GetPos()->y, a->GetPos()->y, 1e-4) << i;
+      EXPECT_NEAR(b->GetRot()->y, a->GetRot()->y, 1e-4) << i;
+    }
+  }
+  EXPECT_EQ(drawn.to.GetNumCards(), 9);
+}

@@ -105,10 +105,10 @@ TEST_F(SavedGame, ResumedGameIsByteIdenticalAndPlaysOn) {
       {"mid-pass", 4, [](Hearts* t) { return t->GetMainState() == TABLE_MS_PASSING &&
                                             t->GetPassing()->Block()->phase == PASS_STATE_CHOOSING; }},
       {"mid-trick", 4, [](Hearts* t) { return t->GetMainState() == TABLE_MS_PLAYING && t->GetVars()->pv.num_tricks == 3 &&
-                                             t->GetPile(t->GetVars()->pv.leader, HEARTS_PLAY)->Count() == 1 &&
-                                             !t->GetMotion()->IsAnyMoving(); }},
+                                             t->GetCardGroup(t->GetVars()->pv.leader, HEARTS_PLAY)->GetNumCards() == 1 &&
+                                             !t->IsAnyMoving(); }},
       {"three seats mid-trick", 3, [](Hearts* t) { return t->GetMainState() == TABLE_MS_PLAYING &&
-                                                         t->GetVars()->pv.num_tricks == 2 && !t->GetMotion()->IsAnyMoving(); }},
+                                                         t->GetVars()->pv.num_tricks == 2 && !t->IsAnyMoving(); }},
   };
   for (const Moment& m : moments) {
     SCOPED_TRACE(m.name);

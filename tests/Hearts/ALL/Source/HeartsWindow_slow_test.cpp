@@ -33,6 +33,7 @@
 #include "Hearts.h"
 #include "HeartsAwards.h"
 #include "Passing.h"
+#include "ScoresClass.h"
 #include "Playing.h"
 #include "HeartsProgramWindow.h"
 #include "HeartsScreens.h"
@@ -42,6 +43,7 @@
 #include "MWinWindow.h"
 #include "MainScreen.h"
 #include "Program.h"
+#include "TableCardPoints.h"
 #include "UserNew.h"
 #include "UserScreens.h"
 
@@ -54,11 +56,11 @@ class WindowGame : public HeartsProgramWindow {
     hearts_ = game_->GetHearts();
   }
   void ReachTable() { NewPlayerAtTheTable("Tester"); }
-  // The window pixel over the visible part of card i of a pile.
-  bool CardPixel(HeartsPile* pile, int i, int* x, int* y) {
-    const HeartsCardPlace p = pile->GetCardPlace(i);
-    const float dx = i + 1 < pile->Count() ? -0.3f * pile->GetCardW() : 0.0f;
-    const Vector3d at = {p.pos.x + dx * cosf(p.angle), p.pos.y + dx * sinf(p.angle), 0.0f};
+  // The window pixel over the visible part of card i of a group.
+  bool CardPixel(CardGroup* group, int i, int* x, int* y) {
+    float tx = 0.0f, ty = 0.0f;
+    if (!TableCardPoint(group, i, &tx, &ty)) return false;
+    const Vector3d at = {tx, ty, 0.0f};
     Vector2d out;
     if (!eng_main_device->Convert3DPointTo2D(&at, &out, 0)) return false;
     *x = static_cast<int>(lroundf(out.x));
@@ -67,9 +69,7 @@ class WindowGame : public HeartsProgramWindow {
   }
   // The cards in the human's hand, in order, as "suit.rank" words.
   std::string HumansHand() {
-    HeartsPile* hand = hearts_->GetPile(0, HEARTS_HAND);
-    std::vector<CardBasic> cards(static_cast<size_t>(hand->Count()));
-    if (!cards.empty()) hand->CopyCards(cards.data(), hand->Count());
+    const std::vector<CardBasic> cards = TableCards(hearts_->GetCardGroup(0, HEARTS_HAND));
     std::string text;
     for (const CardBasic& c : cards) text += std::to_string(c.suit) + "." + std::to_string(c.rank) + " ";
     return text;
@@ -78,16 +78,16 @@ class WindowGame : public HeartsProgramWindow {
   bool RunToPassChoice() {
     for (long frames = 0; frames < 20000; frames++) {
       if (hearts_->GetMainState() == TABLE_MS_PASSING && hearts_->GetPassing()->Block()->phase == PASS_STATE_CHOOSING &&
-          !hearts_->GetMotion()->IsAnyMoving()) {
+          !hearts_->IsAnyMoving()) {
         return true;
       }
       Frame(false);
     }
     return false;
   }
-  void ClickCard(HeartsPile* pile, int i) {
+  void ClickCard(CardGroup* group, int i) {
     int x, y;
-    ASSERT_TRUE(CardPixel(pile, i, &x, &y));
+    ASSERT_TRUE(CardPixel(group, i, &x, &y));
     Click(x, y);
   }
   void TableShot(const char* name) {
@@ -125,9 +125,9 @@ class WindowGame : public HeartsProgramWindow {
       const GameServerVars* v = hearts_->GetVars();
       if (!v || clock_ < next_action) continue;
       TableState* st = hearts_->GetState();
-      HeartsPile* hand = hearts_->GetPile(0, HEARTS_HAND);
-      if (st->main_state == TABLE_MS_DEALING && !play->shot_deal && hand->Count() >= 6 &&
-          hearts_->GetMotion()->GetNumFlights() > 8) {
+      CardGroup* hand = hearts_->GetCardGroup(0, HEARTS_HAND);
+      if (st->main_state == TABLE_MS_DEALING && !play->shot_deal && hand->GetNumCards() >= 6 &&
+          TableCardsInFlight(hearts_->GetCards()) > 8) {
         TableShot("table_deal.png");
         play->shot_deal = true;
       }
@@ -135,8 +135,8 @@ class WindowGame : public HeartsProgramWindow {
         const PassBlock& pb = st->pass;
         const PassSeatRecord& me = pb.seats[0];
         if (pb.phase == PASS_STATE_CHOOSING && me.count < v->cards_to_pass && me.undo_step == 0 &&
-            !hearts_->GetMotion()->IsSeatMoving(0) && hearts_->GetPile(0, HEARTS_PASS)->Count() == me.count &&
-            hand->Count() > 0) {
+            !hearts_->IsSeatMoving(0) && hearts_->GetCardGroup(0, HEARTS_PASS)->GetNumCards() == me.count &&
+            hand->GetNumCards() > 0) {
           ClickCard(hand, 0);
           next_action = clock_ + 0.3;
         } else if (pb.phase == PASS_STATE_DELIVERING && me.delivery_step == 4) {
@@ -155,19 +155,18 @@ class WindowGame : public HeartsProgramWindow {
           play->tricks_seen++;
         }
         int on_table = 0;
-        for (int s = 0; s < v->num_players; s++) on_table += hearts_->GetPile(s, HEARTS_PLAY)->Count();
+        for (int s = 0; s < v->num_players; s++) on_table += hearts_->GetCardGroup(s, HEARTS_PLAY)->GetNumCards();
         if (!play->shot_trick && on_table >= 3 && play->hands_done == 0) {
           TableShot("table_trick.png");
           play->shot_trick = true;
         }
         if (pr.play_state == PLAY_STATE_DOING_ROUND && pr.cur_player == 0 &&
-            pr.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED && !hearts_->GetMotion()->IsSeatMoving(0)) {
+            pr.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED && !hearts_->IsSeatMoving(0)) {
           // The lowest legal card (aces high): the human takes few points,
           // so the games last.
-          CardBasic cards[17];
-          hand->CopyCards(cards, 17);
+          const std::vector<CardBasic> cards = TableCards(hand);
           int legal = -1;
-          for (int i = 0; i < hand->Count() && i < 17; i++) {
+          for (int i = 0; i < static_cast<int>(cards.size()); i++) {
             if (!hearts_->GetPlaying()->CanPlayCard(i, 0, -1)) continue;
             auto high = [](const CardBasic& c) { return c.rank == 1 ? 14 : c.rank; };
             if (legal < 0 || high(cards[i]) < high(cards[legal])) legal = i;
@@ -179,6 +178,8 @@ class WindowGame : public HeartsProgramWindow {
         if (pr.play_state == PLAY_STATE_AT_ROUND_END && pr.end_state == END_WAIT_FOR_USER_CLICK &&
             !hearts_->IsGameOver()) {
           if (!play->shot_hand) {
+            // Once the score table has faded in over the won cards.
+            if (game_->GetScores()->GetMainFade() < 1.0f) continue;
             TableShot("table_hand_end.png");
             play->shot_hand = true;
           }
@@ -375,7 +376,7 @@ TEST_F(WindowGame, AGameThatCouldNotBeSavedIsToldAndNotOffered) {
 TEST_F(WindowGame, PicturesOptionMovesTheHandsWithTheirCards) {
   ReachTable();
   for (long frames = 0; frames < 20000 && !(hearts_->GetMainState() == TABLE_MS_PASSING &&
-                                            !hearts_->GetMotion()->IsAnyMoving());
+                                            !hearts_->IsAnyMoving());
        frames++) {
     Frame(false);
   }
@@ -384,21 +385,21 @@ TEST_F(WindowGame, PicturesOptionMovesTheHandsWithTheirCards) {
   ASSERT_EQ(o->player_pictures, 1);
   const PlatformVars* pv = game_->GetPlatformVars();
   for (int seat = 0; seat < 4; seat++) {
-    HeartsPile* hand = hearts_->GetPile(seat, HEARTS_HAND);
-    const int count = hand->Count();
-    const float x = hand->GetX(), y = hand->GetY();
+    CardGroup* hand = hearts_->GetCardGroup(seat, HEARTS_HAND);
+    const int count = hand->GetNumCards();
+    const float x = hand->GetPos()->x, y = hand->GetPos()->y;
     o->player_pictures = 0;
     game_->PicturesOptionChanged();
     const int place = hearts_->GetPlayerRenderNum(seat);
-    EXPECT_NEAR(hand->GetX(), pv->players_hand_pos_4[place].x + pv->players_hand_pos_add_no_pics_4[place].x, 1e-4)
+    EXPECT_NEAR(hand->GetPos()->x, pv->players_hand_pos_4[place].x + pv->players_hand_pos_add_no_pics_4[place].x, 1e-4)
         << seat;
-    EXPECT_NEAR(hand->GetY(), pv->players_hand_pos_4[place].y + pv->players_hand_pos_add_no_pics_4[place].y, 1e-4)
+    EXPECT_NEAR(hand->GetPos()->y, pv->players_hand_pos_4[place].y + pv->players_hand_pos_add_no_pics_4[place].y, 1e-4)
         << seat;
-    EXPECT_EQ(hand->Count(), count);
+    EXPECT_EQ(hand->GetNumCards(), count);
     o->player_pictures = 1;
     game_->PicturesOptionChanged();
-    EXPECT_FLOAT_EQ(hand->GetX(), x);
-    EXPECT_FLOAT_EQ(hand->GetY(), y);
+    EXPECT_FLOAT_EQ(hand->GetPos()->x, x);
+    EXPECT_FLOAT_EQ(hand->GetPos()->y, y);
   }
   o->player_pictures = 0;
   game_->PicturesOptionChanged();

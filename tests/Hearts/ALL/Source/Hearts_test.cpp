@@ -19,6 +19,7 @@
 #include "Playing.h"
 #include "EngTestFiles.h"
 #include "Scripts.h"
+#include "TableCardPoints.h"
 #include <algorithm>
 #include <memory>
 
@@ -88,19 +89,19 @@ class HeartsTable : public ::testing::Test {
     }
     return pred();
   }
-  // A point on the visible part of card i of a pile (fanned cards overlap).
-  void PointAtCard(HeartsPile* pile, int i) {
-    const HeartsCardPlace p = pile->GetCardPlace(i);
-    float dx = 0.0f;
-    if (i + 1 < pile->Count()) dx = -0.3f * pile->GetCardW();
-    table->MoveMouseOnTable(p.pos.x + dx * cosf(p.angle), p.pos.y + dx * sinf(p.angle));
+  // A point on the visible part of card i of a group (fanned cards overlap).
+  void PointAtCard(CardGroup* group, int i) {
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(TableCardPoint(group, i, &x, &y));
+    table->MoveMouseOnTable(x, y);
   }
-  void ClickCard(HeartsPile* pile, int i) {
-    PointAtCard(pile, i);
+  void ClickCard(CardGroup* group, int i) {
+    PointAtCard(group, i);
     table->MouseButtonPressed(0, 1);
     table->MouseButtonPressed(0, 0);
   }
-  HeartsPile* Hand(int seat) { return table->GetPile(seat, HEARTS_HAND); }
+  CardGroup* Hand(int seat) { return table->GetCardGroup(seat, HEARTS_HAND); }
+  static int Find(CardGroup* group, const CardBasic& card) { return group->GetCardNumberOfFirstCardThatIs(&card, 0); }
   const GameServerVars* ServerVars() { return table->GetGameServer()->GetVars(); }
   // Puts a playing position into the server and every client copy.
   void Inject(GameServerVars* v) {
@@ -165,9 +166,9 @@ TEST_F(HeartsTable, DealOrderFollowsTheDealerAndSortsTheLocalHand) {
                                          {{6.7f, -1.6f, 6.0f}, {-7.5f, 1.5f, 267.0f}, {-2.9f, 11.9f, 185.0f},
                                           {8.0f, 5.4f, 90.0f}}};
     const float* at = kDeck[seats - 3][table->GetPlayerRenderNum(deal.dealer)];
-    EXPECT_FLOAT_EQ(table->GetDeck()->GetX(), at[0]);
-    EXPECT_FLOAT_EQ(table->GetDeck()->GetY(), at[1]);
-    EXPECT_FLOAT_EQ(table->GetDeck()->GetAngleDeg(), at[2]);
+    EXPECT_FLOAT_EQ(table->GetDeckGroup()->GetPos()->x, at[0]);
+    EXPECT_FLOAT_EQ(table->GetDeckGroup()->GetPos()->y, at[1]);
+    EXPECT_FLOAT_EQ(table->GetDeckGroup()->GetAngle(), at[2] * 0.017453292f);
     EXPECT_EQ(deal.deck_count, seats == 3 ? 51 : 52);
     ASSERT_TRUE(RunUntil([&] { return table->GetMainState() == TABLE_MS_PASSING; }, 20.0));
     for (int s = 0; s < seats; s++) {
@@ -175,22 +176,21 @@ TEST_F(HeartsTable, DealOrderFollowsTheDealerAndSortsTheLocalHand) {
       for (int k = 1; k <= total; k++) {
         if ((k + deal.dealer) % seats == s) want.push_back(CardsGetCardBasicAsString(&deal.deck[total - k]));
       }
-      for (int i = 0; i < Hand(s)->Count(); i++) got.push_back(CardsGetCardBasicAsString(&Hand(s)->Get(i).card));
+      for (const CardBasic& c : TableCards(Hand(s))) got.push_back(CardsGetCardBasicAsString(&c));
       ASSERT_EQ(got.size(), want.size()) << "seat " << s;
       if (s == 0) {
-        CardBasic sorted[17];
-        Hand(0)->CopyCards(sorted, 17);
-        GameServer_SortCardBasicGroup(sorted, Hand(0)->Count());
-        for (int i = 0; i < Hand(0)->Count(); i++) EXPECT_STREQ(got[static_cast<size_t>(i)].c_str(), CardsGetCardBasicAsString(&sorted[i]));
+        std::vector<CardBasic> sorted = TableCards(Hand(0));
+        GameServer_SortCardBasicGroup(sorted.data(), Hand(0)->GetNumCards());
+        for (int i = 0; i < Hand(0)->GetNumCards(); i++) EXPECT_STREQ(got[static_cast<size_t>(i)].c_str(), CardsGetCardBasicAsString(&sorted[static_cast<size_t>(i)]));
         std::sort(want.begin(), want.end());
         std::sort(got.begin(), got.end());
       }
       EXPECT_EQ(got, want) << "seat " << s;
-      EXPECT_EQ(Hand(s)->Get(0).face_up, s == 0 ? 1 : 0);
+      EXPECT_EQ(Hand(s)->GetCard(0)->IsFaceUp(), s == 0 ? 1 : 0);
     }
     const CardBasic two_d = {CARDS_SUIT_DIAMONDS, 2};
     bool dealt_two_d = false;
-    for (int s = 0; s < seats; s++) dealt_two_d |= Hand(s)->Find(two_d) >= 0;
+    for (int s = 0; s < seats; s++) dealt_two_d |= Find(Hand(s), two_d) >= 0;
     EXPECT_EQ(dealt_two_d, seats == 4);
   }
 }
@@ -200,11 +200,11 @@ TEST_F(HeartsTable, DealOrderFollowsTheDealerAndSortsTheLocalHand) {
 TEST_F(HeartsTable, LocalPassIsBatchedAndCanBeUndone) {
   Start(4, 0);
   ASSERT_TRUE(RunUntil([&] { return table->GetPassing()->Block()->phase == PASS_STATE_CHOOSING; }, 20.0));
-  HeartsPile* pile = table->GetPile(0, HEARTS_PASS);
-  const CardBasic first = Hand(0)->Get(0).card;
+  CardGroup* pile = table->GetCardGroup(0, HEARTS_PASS);
+  const CardBasic first = TableCard(Hand(0), 0);
   ClickCard(Hand(0), 0);
-  ASSERT_TRUE(RunUntil([&] { return !table->GetMotion()->IsSeatMoving(0); }, 3.0));
-  const CardBasic second = Hand(0)->Get(0).card;
+  ASSERT_TRUE(RunUntil([&] { return !table->IsSeatMoving(0); }, 3.0));
+  const CardBasic second = TableCard(Hand(0), 0);
   const double second_click = eng_main_current_time;
   ClickCard(Hand(0), 0);
   ASSERT_TRUE(RunUntil([&] { return ServerVars()->pass[0].count > 0; }, 5.0));
@@ -215,15 +215,15 @@ TEST_F(HeartsTable, LocalPassIsBatchedAndCanBeUndone) {
   EXPECT_TRUE(CardsIsCardBasicInCardBasicGroup(ServerVars()->pass[0].cards, 2, &second));
 
   // Third pick, then a click on the pass pile within 2 s: the card comes back.
-  const CardBasic third = Hand(0)->Get(0).card;
+  const CardBasic third = TableCard(Hand(0), 0);
   ClickCard(Hand(0), 0);
-  ASSERT_TRUE(RunUntil([&] { return !table->GetMotion()->IsSeatMoving(0); }, 3.0));
-  EXPECT_EQ(pile->Count(), 3);
+  ASSERT_TRUE(RunUntil([&] { return !table->IsSeatMoving(0); }, 3.0));
+  EXPECT_EQ(pile->GetNumCards(), 3);
   ClickCard(pile, 2);
-  ASSERT_TRUE(RunUntil([&] { return table->GetPassing()->Block()->seats[0].undo_step == 0 && pile->Count() == 2 &&
-                                    !table->GetMotion()->IsSeatMoving(0); },
+  ASSERT_TRUE(RunUntil([&] { return table->GetPassing()->Block()->seats[0].undo_step == 0 && pile->GetNumCards() == 2 &&
+                                    !table->IsSeatMoving(0); },
                        5.0));
-  EXPECT_GE(Hand(0)->Find(third), 0);
+  EXPECT_GE(Find(Hand(0), third), 0);
   for (int i = 0; i < 40; i++) Step();
   EXPECT_EQ(ServerVars()->pass[0].count, 2) << "the undone card was never sent";
 
@@ -234,12 +234,51 @@ TEST_F(HeartsTable, LocalPassIsBatchedAndCanBeUndone) {
   ASSERT_TRUE(RunUntil([&] { return table->GetPassing()->Block()->seats[0].delivery_step == 4; }, 30.0));
   table->MouseButtonPressed(0, 1);
   ASSERT_TRUE(RunUntil([&] { return table->GetMainState() == TABLE_MS_PLAYING; }, 30.0));
-  EXPECT_EQ(Hand(0)->Count(), 13);
-  CardBasic sorted[17], held[17];
-  Hand(0)->CopyCards(held, 17);
-  memcpy(sorted, held, sizeof(held));
-  GameServer_SortCardBasicGroup(sorted, 13);
-  EXPECT_EQ(memcmp(sorted, held, 13 * sizeof(CardBasic)), 0) << "the local hand is sorted after the pass";
+  EXPECT_EQ(Hand(0)->GetNumCards(), 13);
+  const std::vector<CardBasic> held = TableCards(Hand(0));
+  std::vector<CardBasic> sorted = held;
+  GameServer_SortCardBasicGroup(sorted.data(), 13);
+  EXPECT_EQ(memcmp(sorted.data(), held.data(), 13 * sizeof(CardBasic)), 0) << "the local hand is sorted after the pass";
+}
+
+// The local player sees the cards chosen to pass, face up in the pass pile
+// (the others' chosen cards stay face down); the received cards wait face up
+// under a prompt naming the giver, which the click clears.
+TEST_F(HeartsTable, ChosenCardsShowAndReceivedCardsComeWithAPrompt) {
+  Start(4, 0);
+  ASSERT_TRUE(RunUntil([&] { return table->GetPassing()->Block()->phase == PASS_STATE_CHOOSING; }, 20.0));
+  CardGroup* pile = table->GetCardGroup(0, HEARTS_PASS);
+  for (int k = 0; k < 3; k++) {
+    ClickCard(Hand(0), 0);
+    ASSERT_TRUE(RunUntil([&] { return !table->IsSeatMoving(0) && pile->GetNumCards() == k + 1; }, 3.0));
+  }
+  for (int i = 0; i < 3; i++) EXPECT_TRUE(pile->GetCard(i)->IsFaceUp()) << "chosen card " << i;
+  CardGroup* left_pile = table->GetCardGroup(1, HEARTS_PASS);
+  ASSERT_TRUE(RunUntil([&] { return left_pile->GetNumCards() == 3 && !table->IsSeatMoving(1); }, 10.0));
+  for (int i = 0; i < 3; i++) EXPECT_FALSE(left_pile->GetCard(i)->IsFaceUp()) << "the left player's card " << i;
+
+  // The first hand passes to the left: the cards come from the right, seat 3.
+  ASSERT_TRUE(RunUntil([&] { return table->GetPassing()->Block()->seats[0].delivery_step == 4; }, 30.0));
+  CardGroup* received = table->GetCardGroup(0, HEARTS_PASS_REC);
+  auto prompted = [&] {
+    const char* t = table->GetStatusBarText();
+    return t && std::string(t).find("passed you") != std::string::npos;
+  };
+  ASSERT_TRUE(RunUntil(prompted, 5.0));
+  ASSERT_EQ(received->GetNumCards(), 3) << "the prompt comes with the cards";
+  EXPECT_FALSE(table->IsSeatMoving(3));
+  for (int i = 0; i < 3; i++) EXPECT_TRUE(received->GetCard(i)->IsFaceUp()) << "received card " << i;
+  ASSERT_NE(table->GetStatusBarText(), nullptr);
+  EXPECT_EQ(std::string(table->GetStatusBarText()),
+            std::string(ServerVars()->players[3].name) + " passed you these cards. Click to continue");
+  Step(1.0);
+  EXPECT_EQ(table->GetPassing()->Block()->seats[0].delivery_step, 4) << "the cards wait for the click";
+  table->MouseButtonPressed(0, 1);
+  table->MouseButtonPressed(0, 0);
+  Step();
+  EXPECT_FALSE(prompted());
+  ASSERT_TRUE(RunUntil([&] { return table->GetMainState() == TABLE_MS_PLAYING; }, 30.0));
+  EXPECT_EQ(received->GetNumCards(), 0);
 }
 
 // The two of clubs leads: other cards do not rise, a click on one says why in
@@ -260,14 +299,16 @@ TEST_F(HeartsTable, RefusedClickSaysWhyAndTheTwoOfClubsIsPlayed) {
   Inject(&v);
   ASSERT_TRUE(RunUntil([&] { return table->GetState()->play.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED; }, 10.0));
   EXPECT_STREQ(table->GetStatusBarText(), "Lead the 2 of Clubs");
-  const int ace = Hand(0)->Find(C("AS"));
+  const int ace = Find(Hand(0), C("AS"));
   PointAtCard(Hand(0), ace);
-  EXPECT_EQ(Hand(0)->GetRaised(), -1) << "a card that may not be played does not rise";
+  EXPECT_EQ(table->GetPassing()->GetRaised(), -1) << "a card that may not be played does not rise";
   table->MouseButtonPressed(0, 1);
   EXPECT_STREQ(table->GetStatusBarText(), "You must lead with the two of clubs");
-  EXPECT_EQ(Hand(0)->Count(), 3);
-  ClickCard(Hand(0), Hand(0)->Find(C("2C")));
-  EXPECT_EQ(Hand(0)->Count(), 2);
+  EXPECT_EQ(Hand(0)->GetNumCards(), 3);
+  ClickCard(Hand(0), Find(Hand(0), C("2C")));
+  // The card leaves the hand as its flight starts.
+  RunUntil([&] { return Hand(0)->GetNumCards() == 2; }, 1.0);
+  EXPECT_EQ(Hand(0)->GetNumCards(), 2);
   EXPECT_TRUE(ServerVars()->pv.players[0].played);
 }
 
@@ -327,17 +368,17 @@ TEST_F(HeartsTable, ClaimWaitsTwoThenThreeSeconds) {
                                     std::string::npos; },
                        10.0));
   const double shown = eng_main_current_time;
-  EXPECT_EQ(Hand(1)->Get(0).face_up, 1);
-  EXPECT_EQ(Hand(2)->Get(0).face_up, 0);
-  ASSERT_TRUE(RunUntil([&] { return Hand(2)->Get(0).face_up == 1; }, 5.0));
+  EXPECT_EQ(Hand(1)->GetCard(0)->IsFaceUp(), 1);
+  EXPECT_EQ(Hand(2)->GetCard(0)->IsFaceUp(), 0);
+  ASSERT_TRUE(RunUntil([&] { return Hand(2)->GetCard(0)->IsFaceUp() == 1; }, 5.0));
   EXPECT_NEAR(eng_main_current_time - shown, Playing::kClaimTurnWait, 0.15);
   // Once the hands have turned, the message goes and the 3 s wait begins.
   ASSERT_TRUE(RunUntil([&] { return table->GetStatusBarText()[0] == 0; }, 5.0));
   const double turned = eng_main_current_time;
-  ASSERT_TRUE(RunUntil([&] { return Hand(2)->Count() == 0; }, 10.0));
+  ASSERT_TRUE(RunUntil([&] { return Hand(2)->GetNumCards() == 0; }, 10.0));
   EXPECT_NEAR(eng_main_current_time - turned, Playing::kClaimCollectWait, 0.15);
   ASSERT_TRUE(RunUntil([&] { return host.scores; }, 20.0));
-  EXPECT_EQ(table->GetPile(1, HEARTS_WIN)->Count() + table->GetPile(1, HEARTS_SCORE)->Count(), 16);
+  EXPECT_EQ(table->GetCardGroup(1, HEARTS_WIN)->GetNumCards() + table->GetCardGroup(1, HEARTS_SCORE)->GetNumCards(), 16);
 }
 
 // Moon rule 2 with the local player as shooter: the popup opens, closing it
@@ -399,13 +440,12 @@ TEST_F(HeartsTable, HandEndsWhenNoPointCardsAreLeft) {
   }, 30.0));
   EXPECT_TRUE(saw_message);
   for (int s = 0; s < 4; s++) {
-    EXPECT_EQ(Hand(s)->Count(), 0);
-    const HeartsPile* score = table->GetPile(s, HEARTS_SCORE);
-    for (int i = 0; i < score->Count(); i++) {
-      EXPECT_NE(HeartsGetScoreValueOfCard(table->Rules(), &score->Get(i).card), 0);
+    EXPECT_EQ(Hand(s)->GetNumCards(), 0);
+    for (const CardBasic& c : TableCards(table->GetCardGroup(s, HEARTS_SCORE))) {
+      EXPECT_NE(HeartsGetScoreValueOfCard(table->Rules(), &c), 0);
     }
   }
-  EXPECT_EQ(table->GetPile(1, HEARTS_SCORE)->Count(), 14);
+  EXPECT_EQ(table->GetCardGroup(1, HEARTS_SCORE)->GetNumCards(), 14);
   EXPECT_EQ(ServerVars()->main_state, GS_MS_HAND_DONE);
 }
 

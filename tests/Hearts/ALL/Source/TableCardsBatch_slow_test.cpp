@@ -19,12 +19,13 @@
 #include "EngProgram.h"
 #include "Game.h"
 #include "Hearts.h"
-#include "HeartsDeck.h"
+#include "Cards.h"
 #include "HeartsProgramWindow.h"
 #include "HeartsScreens.h"
 #include "MainScreen.h"
 #include "Passing.h"
 #include "Playing.h"
+#include "TableCardPoints.h"
 #include "UserNew.h"
 #include "UserScreens.h"
 
@@ -39,13 +40,12 @@ class TableCardsBatch : public HeartsProgramWindow {
   // Draws the table both ways and answers how many pixels differ by more
   // than a little, and the largest difference.
   void Compare(const std::string& name, int* differing, int* largest) {
-    HeartsDeck* deck = game_->GetHearts()->GetCardDeck();
-    ASSERT_NE(deck, nullptr);
-    deck->SetAtlasAllowed(0);
+    Cards* cards = game_->GetHearts()->GetCards();
+    cards->RenderSetBatchAllowed(0);
     const std::vector<unsigned char> single = Screenshot((name + "_single.png").c_str());
-    deck->SetAtlasAllowed(1);
+    cards->RenderSetBatchAllowed(1);
     const std::vector<unsigned char> batch = Screenshot((name + "_batch.png").c_str());
-    EXPECT_TRUE(deck->HasAtlas()) << "the batch is drawn from the atlas";
+    EXPECT_TRUE(cards->RenderHasBatchAtlas()) << "the batch is drawn from the atlas";
     ASSERT_EQ(single.size(), batch.size());
     *differing = 0;
     *largest = 0;
@@ -62,13 +62,13 @@ TEST_F(TableCardsBatch, BatchDrawsTheSamePictureAsCardByCard) {
   NewPlayerAtTheTable("Tester");
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
   Hearts* hearts = game_->GetHearts();
-  HeartsPile* hand = hearts->GetPile(0, HEARTS_HAND);
+  CardGroup* hand = hearts->GetCardGroup(0, HEARTS_HAND);
   bool shot_pass = false;
   int compared = 0;
   for (int frame = 0; frame < 8000 && compared < 3; frame++) {
     Frame(false);
     TableState* st = hearts->GetState();
-    const bool still = !hearts->GetMotion()->IsAnyMoving();
+    const bool still = !hearts->IsAnyMoving();
     if (st->main_state == TABLE_MS_PASSING && st->pass.phase == PASS_STATE_CHOOSING && still) {
       if (!shot_pass) {
         // Every hand full: 52 cards in four fans.
@@ -78,9 +78,10 @@ TEST_F(TableCardsBatch, BatchDrawsTheSamePictureAsCardByCard) {
         shot_pass = true;
         compared++;
       }
-      if (st->pass.seats[0].count < 3 && hearts->GetPile(0, HEARTS_PASS)->Count() == st->pass.seats[0].count) {
-        const HeartsCardPlace p = hand->GetCardPlace(hand->Count() - 1);
-        hearts->MoveMouseOnTable(p.pos.x, p.pos.y);
+      float x = 0.0f, y = 0.0f;
+      if (st->pass.seats[0].count < 3 && hearts->GetCardGroup(0, HEARTS_PASS)->GetNumCards() == st->pass.seats[0].count &&
+          TableCardPoint(hand, hand->GetNumCards() - 1, &x, &y)) {
+        hearts->MoveMouseOnTable(x, y);
         hearts->MouseButtonPressed(0, 1);
       }
     }
@@ -98,12 +99,11 @@ TEST_F(TableCardsBatch, BatchDrawsTheSamePictureAsCardByCard) {
         EXPECT_LE(differing, kFewPixels) << "largest difference " << largest;
         compared++;
       }
-      for (int i = 0; i < hand->Count(); i++) {
-        if (hearts->GetPlaying()->CanPlayCard(i, 0, -1)) {
+      for (int i = 0; i < hand->GetNumCards(); i++) {
+        float x = 0.0f, y = 0.0f;
+        if (hearts->GetPlaying()->CanPlayCard(i, 0, -1) && TableCardPoint(hand, i, &x, &y)) {
           // On the part of the card the next one leaves uncovered.
-          const HeartsCardPlace p = hand->GetCardPlace(i);
-          const float dx = i + 1 < hand->Count() ? -0.3f * hand->GetCardW() : 0.0f;
-          hearts->MoveMouseOnTable(p.pos.x + dx * cosf(p.angle), p.pos.y + dx * sinf(p.angle));
+          hearts->MoveMouseOnTable(x, y);
           hearts->MouseButtonPressed(0, 1);
           break;
         }

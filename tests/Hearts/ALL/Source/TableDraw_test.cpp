@@ -166,7 +166,7 @@ class TableDraw : public EngGLTestWindow {
     ASSERT_TRUE(table_->SetupNewGame(HEARTS_GAME_LOCAL));
     table_->SetupCardGroups();
     for (int i = 0; i < 4000 && !(table_->GetMainState() == TABLE_MS_PLAYING && table_->GetVars()->pv.num_tricks >= 2 &&
-                                 !table_->GetMotion()->IsAnyMoving());
+                                 !table_->IsAnyMoving());
          i++) {
       eng_main_current_time += 0.05;
       table_->Tick();
