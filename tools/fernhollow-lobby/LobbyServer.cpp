@@ -655,7 +655,8 @@ void LobbyServer::HandleUpdateGame(const MpNetGuid& guid, Connection& c, const u
   if (!data || length < sizeof(h)) return Refuse(c, "LOBBY_UPDATE_GAME", "too short");
   memcpy(&h, data, sizeof(h));
   const size_t p = h.num_players.Get();
-  if (p < 1 || p > MPS_MAX_GAME_PLAYERS || length != sizeof(h) + p * sizeof(FhsLobbyGamePlayerRecord))
+  // Clients read a games-list entry of more than 10 players as broken.
+  if (p < 1 || p > 10 || length != sizeof(h) + p * sizeof(FhsLobbyGamePlayerRecord))
     return Refuse(c, "LOBBY_UPDATE_GAME", "bad size or player count");
   std::string name;
   if (!TextField(h.name, &name)) return Refuse(c, "LOBBY_UPDATE_GAME", "bad name");

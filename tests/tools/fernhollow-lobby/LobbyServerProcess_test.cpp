@@ -1,28 +1,14 @@
 // The fernhollow-lobby program itself on 127.0.0.1 and a free port, with
 // three players on real peers: logins, who sees whom join and leave, chat
 // with its echo, and the program's stop.
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 
-#include "EngTestWebService.h"
+#include "LobbyTestServer.h"
 #include "MpNetTestPeers.h"
 #include "MpSystemMessages.h"
 
 namespace {
-
-std::string ToolPath(const char* name) {
-  char self[4096];
-  const ssize_t len = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  std::string dir = ".";
-  if (len > 0) {
-    self[len] = 0;
-    dir = self;
-    dir = dir.substr(0, dir.rfind('/'));
-  }
-  return dir + "/" + name;
-}
 
 std::string Wire(std::string message) {
   message[0] = static_cast<char>(static_cast<unsigned char>(message[0]) + MPS_WIRE_OFFSET);
@@ -92,12 +78,9 @@ struct Player {
 };
 
 TEST(LobbyServerProcess, ThreePlayersSeeEachOtherChatAndLeave) {
-  ChildProcess server({ToolPath("fernhollow-lobby"), "--address", "127.0.0.1", "--port", "0", "--news", "Hello",
-                       "--exit-with-parent", "--max-seconds", "600"});
-  ASSERT_TRUE(server.running());
-  const std::string port_text = server.WaitForLine("PORT ", kMpTestDeadline);
-  ASSERT_FALSE(port_text.empty());
-  const auto port = static_cast<std::uint16_t>(atoi(port_text.c_str()));
+  LobbyTestServer server({"--news", "Hello"});
+  const std::uint16_t port = server.Port();
+  ASSERT_NE(port, 0);
 
   std::unique_ptr<Player> players[3];
   const char* names[3] = {"Rowan", "Ash", "Birch"};

@@ -1,0 +1,137 @@
+// The lobby client's login against the real lobby server on 127.0.0.1: the
+// accepted login with its news, each rejection's text, the answers to the
+// server's keep-alives, and the logout after 35 s of the server's silence on
+// the engine clock with a reconnection that backs off while it fails.
+#include <memory>
+
+#include "LobbyTestServer.h"
+#include "MpNetTestPeers.h"
+#include "MpSystem.h"
+
+namespace {
+
+class MpSystemLoginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MpBaseInit(0);
+    // A loopback-only machine: the web service's answer stands for the
+    // external address.
+    snprintf(mps_external_public_ip, sizeof(mps_external_public_ip), "127.0.0.2");
+  }
+  void TearDown() override { MpSystemSetLobbyServerPort(0); }
+  MpSystemUserInfo Details(const char* name, MpUserID id) {
+    MpSystemUserInfo u;
+    memset(&u, 0, sizeof(u));
+    u.game_type = 2;
+    snprintf(u.program_name, sizeof(u.program_name), "Fernhollow Hearts");
+    u.version = 2.82f;
+    snprintf(u.network_program_name, sizeof(u.network_program_name), "FernhollowHearts");
+    u.server_ip = &server_ip_;
+    u.user_id = id;
+    snprintf(u.user_name, sizeof(u.user_name), "%s", name);
+    snprintf(u.country_code, sizeof(u.country_code), "GB");
+    u.port = static_cast<EngUInt16>(MpTestUnusedPort());
+    return u;
+  }
+  MpSystemServerIP server_ip_ = {"127.0.0.1"};
+  MpTestClock clock_;
+};
+
+TEST_F(MpSystemLoginTest, LoginIsAcceptedOrRejectedWithTheReasonsText) {
+  LobbyTestServer server({"--news", "Good evening"});
+  ASSERT_NE(server.Port(), 0);
+  MpSystemSetLobbyServerPort(server.Port());
+
+  MpSystemUserInfo rowan = Details("Rowan", 301);
+  MpSystemUserInfoP p = &rowan;
+  MpSystem a("A");
+  ASSERT_EQ(a.ControlSetup(&p), 1);
+  ASSERT_TRUE(a.ControlLoginUser(1));
+  EXPECT_NE(a.GetTableId(), 0);
+  EXPECT_EQ(a.GetState(), MPS_STATE_IDLE);
+  EXPECT_EQ(a.GetLoginLevel(), 2);
+  EXPECT_TRUE(a.ControlIsUserLoggedIn());
+  ASSERT_NE(a.GetNews(), nullptr);
+  EXPECT_STREQ(a.GetNews(), "Good evening");
+
+  struct Case {
+    const char* what;
+    void (*change)(MpSystemUserInfo&);
+    const char* error;
+    char too_old;
+  } cases[] = {
+      {"unknown game", [](MpSystemUserInfo& u) { snprintf(u.network_program_name, 32, "OtherGame"); },
+       "Unknown game specified.", 0},
+      {"old version", [](MpSystemUserInfo& u) { u.version = 2.5f; }, "Your version of the game is too old.", 1},
+      {"a game type not played", [](MpSystemUserInfo& u) { u.game_type = 7; },
+       "This game type is not played on this server.", 0},
+      {"already logged in", [](MpSystemUserInfo& u) { snprintf(u.user_name, 64, "rowan"); },
+       "You are already logged in.", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MpSystemUserInfo u = Details("Ash", 302);
+    c.change(u);
+    MpSystemUserInfoP up = &u;
+    MpSystem b("B");
+    ASSERT_EQ(b.ControlSetup(&up), 1);
+    EXPECT_FALSE(b.ControlLoginUser(1));
+    EXPECT_STREQ(b.GetLastError(), c.error);
+    EXPECT_EQ(b.IsVersionTooOld(), c.too_old);
+    EXPECT_EQ(b.GetState(), MPS_STATE_DISCONNECTED);
+    EXPECT_FALSE(b.ControlIsUserLoggedIn());
+  }
+}
+
+TEST_F(MpSystemLoginTest, KeepAlivesAreAnsweredAndSilenceLogsOutThenReconnectsWithBackOff) {
+  // Keep-alives every 0.2 s of the server's time: the client answers each
+  // and notes the engine time it heard the server.
+  std::unique_ptr<LobbyTestServer> first(new LobbyTestServer({"--keep-alive", "0.2"}));
+  LobbyTestServer second;
+  ASSERT_NE(first->Port(), 0);
+  ASSERT_NE(second.Port(), 0);
+  MpSystemSetLobbyServerPort(first->Port());
+  MpSystemUserInfo rowan = Details("Rowan", 301);
+  MpSystemUserInfoP p = &rowan;
+  MpSystem a("A");
+  ASSERT_EQ(a.ControlSetup(&p), 1);
+  ASSERT_TRUE(a.ControlLoginUser(1));
+  EXPECT_EQ(a.GetLastServerContact(), clock_.Now());
+  clock_.Advance(30);
+  ASSERT_TRUE(MpTestEventually([&] {
+    a.Tick();
+    return a.GetLastServerContact() == clock_.Now();
+  }));
+
+  // The server goes silent: once what it sent is read, 35 s on the engine
+  // clock are not yet too long, a little more is.
+  first.reset();
+  for (int i = 0; i < 2000; i++) ASSERT_EQ(a.Tick(), 1);
+  const double heard = a.GetLastServerContact();
+  clock_.Advance(heard + MPS_SERVER_SILENCE_SECONDS - 0.01 - clock_.Now());
+  EXPECT_EQ(a.Tick(), 1);
+  clock_.Advance(0.5);
+  rowan.version = 2.5f;  // the relogins are refused for now
+  MpSystemSetLobbyServerPort(second.Port());
+  ASSERT_EQ(a.Tick(), MPS_TICK_LOGGED_OUT);
+  EXPECT_FALSE(a.ControlIsUserLoggedIn());
+
+  // The first relogin runs at once and fails; the next waits 5 s, then 10 s,
+  // not a relogin at every tick.
+  a.Tick();
+  EXPECT_STREQ(a.GetLastError(), "Reconnect failed.");
+  EXPECT_NEAR(a.GetNextReconnectTime(), clock_.Now() + 5, 1e-6);
+  clock_.Advance(4.9);
+  a.Tick();
+  EXPECT_NEAR(a.GetNextReconnectTime(), clock_.Now() + 0.1, 1e-6);
+  clock_.Advance(0.1);
+  a.Tick();
+  EXPECT_NEAR(a.GetNextReconnectTime(), clock_.Now() + 10, 1e-6);
+  rowan.version = 2.82f;
+  clock_.Advance(10);
+  a.Tick();
+  EXPECT_TRUE(a.ControlIsUserLoggedIn());
+  EXPECT_NE(a.GetTableId(), 0);
+}
+
+}  // namespace
