@@ -188,8 +188,8 @@ int main(int argc, char** argv) {
   std::vector<double> echo_ms;
   double cpu_start = 0, window_start = 0;
   bool measuring = false;
-  const double give_up = Now() + 120;
-  unsigned long long chat_sent = 0, chat_lost = 0, messages = 0;
+  const double give_up = Now() + 300;
+  unsigned long long chat_sent = 0, chat_lost = 0, messages = 0, connect_retries = 0;
   for (;;) {
     const double now = Now();
     if (!measuring && logged_in == clients) {
@@ -202,7 +202,10 @@ int main(int argc, char** argv) {
     }
     if (measuring && now - window_start >= seconds) break;
     if (!measuring && now > give_up) {
-      fprintf(stderr, "lobby-load: only %d of %d clients logged in\n", logged_in, clients);
+      int stages[4] = {0, 0, 0, 0};
+      for (const Client& c : all) stages[c.stage]++;
+      fprintf(stderr, "lobby-load: only %d of %d clients logged in (connecting %d, init %d, login %d; %llu retries)\n",
+              logged_in, clients, stages[0], stages[1], stages[2], connect_retries);
       return 1;
     }
     bool any = false;
@@ -221,6 +224,16 @@ int main(int argc, char** argv) {
           c.Send(Bytes(init));
           c.stage = Client::INIT;
           continue;
+        }
+        if (id == ID_CONNECTION_ATTEMPT_FAILED) {
+          // A busy machine can let an attempt time out: try again.
+          connect_retries++;
+          c.peer->Connect("127.0.0.1", server.port);
+          continue;
+        }
+        if (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST) {
+          fprintf(stderr, "lobby-load: client %d lost its connection\n", c.index);
+          return 1;
         }
         if (id < ID_USER_PACKET_ENUM) continue;
         m[0] = static_cast<char>(id - MPS_WIRE_OFFSET);
@@ -366,9 +379,10 @@ int main(int argc, char** argv) {
   const double cpu = server.CpuSeconds() - cpu_start;
   for (const Client& c : all) chat_lost += c.chats.size();
   printf("clients %d, rooms of %d, window %.0f s: server CPU %.1f%% of one core; chat echo p50 %.2f ms, p99 %.2f ms "
-         "(%zu lines echoed, %llu still on their way or lost); %llu messages received by the clients\n",
+         "(%zu lines echoed, %llu still on their way or lost); %llu messages received by the clients, %llu connection "
+         "retries\n",
          clients, room_size, seconds, 100.0 * cpu / seconds, Percentile(echo_ms, 0.5), Percentile(echo_ms, 0.99),
-         echo_ms.size(), chat_lost, messages);
+         echo_ms.size(), chat_lost, messages, connect_retries);
   for (Client& c : all) MpNetPeer::DestroyInstance(c.peer);
   return 0;
 }
