@@ -76,6 +76,7 @@ MpSystem::MpSystem(const char* name, char debug_level) : debug_level_(debug_leve
   MpBaseResetPeer(&peer_);
   MpBaseResetGuid(&server_guid_);
   last_error_[0] = 0;
+  ClearListOfPlayersOnline();
 }
 
 MpSystem::~MpSystem() {
@@ -458,6 +459,7 @@ void MpSystem::RemovePeersAfterLogout(char disconnect, char destroy) {
 }
 
 void MpSystem::ControlResetVars() {
+  ClearListOfPlayersOnline();
   login_level_ = 0;
   state_ = MPS_STATE_DISCONNECTED;
 }
@@ -551,6 +553,13 @@ int MpSystem::TickProcessEvent(MpBaseEvent* event, char allow_logout) {
   switch (data[0]) {
     case FHS_LOGOUT_V3_TO_V6:
       return ProcessLogoutMessage(allow_logout, data[0], data.data(), data.size());
+    case FHS_LIST_RESPONSE_V3TO6:
+    case FHS_PLAYER_JOINED:
+    case FHS_PLAYER_LEFT:
+      return PlayerListProcessIncomingMessage(data[0], data.data(), static_cast<EngUInt32>(data.size()));
+    case FHS_CHAT_TEXT:
+      ProcessIncomingChatTextMsg(data.data(), static_cast<EngUInt32>(data.size()));
+      return MPS_TICK_NOTHING;
     case FHS_INIT_RESPONSE:
       return MPS_TICK_NOTHING;
     case FHS_KEEP_ALIVE: {
@@ -614,4 +623,279 @@ int MpSystem::Tick() {
     return MPS_TICK_LOGGED_OUT;
   }
   return 1;
+}
+
+// ---- players online and chat
+
+namespace {
+char mps_formatted_name[128];
+}
+
+const char* MpSytemFormatName(const char* name) {
+  const size_t n = name ? strnlen(name, 128) : 0;
+  if (n == 0 || n >= 128) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid name");
+    return name;
+  }
+  static const char kDropped[] = "\"'(){}[]\\/<>,:;!@#$%^&*~`|";
+  size_t out = 0;
+  for (size_t i = 0; i < n; i++)
+    if (!strchr(kDropped, name[i])) mps_formatted_name[out++] = name[i];
+  mps_formatted_name[out] = 0;
+  return mps_formatted_name;
+}
+
+void MpSystem::ClearListOfPlayersOnline() {
+  num_players_ = 0;
+  for (MpSystemPlayerList& e : players_) e = MpSystemPlayerList();
+}
+
+const MpSystemPlayerList* MpSystem::GetPlayersListEntry(int n, char whose) const {
+  if (n < 0 || n >= MPS_MAX_PLAYERS_ONLINE || n >= num_players_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Invalid num %d (%d)", name_, n, num_players_);
+    return nullptr;
+  }
+  const MpSystemPlayerList* e = &players_[n];
+  if (whose == 0 && e->ourself) return nullptr;
+  if (whose == 2 && !e->ourself) return nullptr;
+  return e;
+}
+
+int MpSystem::GetPlayerNumberFromIDs(EngUInt16 table_id, MpUserID user_id, char whose, char report) const {
+  if (!user_id) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad user id");
+    return -1;
+  }
+  for (int i = 0; i < num_players_; i++) {
+    const MpSystemPlayerList& e = players_[i];
+    if (e.table_id != table_id || e.user_id != user_id) continue;
+    if ((whose == 0 && e.ourself) || (whose == 2 && !e.ourself)) continue;
+    return i;
+  }
+  if (report)
+    DebugErrorAlt(__PRETTY_FUNCTION__, num_players_ ? "Player [%u:%u] not found in players list."
+                                                    : "Player [%u:%u] not found as no player in list.",
+                  table_id, user_id);
+  return -1;
+}
+
+void MpSystem::FillEntry(MpSystemPlayerList* e, const FhsPlayerRecord& r) const {
+  e->table_id = r.table_id.Get();
+  e->user_id = r.user_id.Get();
+  MpsReadText(e->name, r.name);
+  MpsReadText(e->country, r.country_code);
+  e->platform = r.platform;
+  e->extra_info_length = static_cast<EngUInt16>(MpsReadText(e->extra_info, r.extra_info));
+  e->level = r.level.Get();
+  e->verified = r.verified;
+  MpsReadText(e->extra_text, r.extra_text);
+  MpsReadText(e->net_ip, r.net_ip);
+  e->net_port = r.net_port.Get();
+  MpsReadText(e->external_public_ip, r.external_public_ip);
+  MpsReadText(e->local_public_ip, r.local_public_ip);
+  MpsReadText(e->lan_ip, r.lan_ip);
+  e->lan_port = r.lan_port.Get();
+  MpsReadText(e->stun_ip, r.stun_ip);
+  e->stun_port = r.stun_port.Get();
+  char text[MPS_SYSTEM_ADDRESS_TEXT_SIZE];
+  MpsReadText(text, r.guid);
+  if (!text[0] || !e->guid.FromString(text)) e->guid = UNASSIGNED_RAKNET_GUID;
+  MpsReadText(text, r.system_address);
+  e->system_address = MpNetSystemAddress();
+  if (text[0] && strcmp(text, "UNASSIGNED_SYSTEM_ADDRESS") != 0 && e->system_address.FromString(text, '|'))
+    e->system_address.SetPortHostOrder(r.system_port.Get());
+  e->details_state = 0;
+}
+
+bool MpSystem::GetListOfPlayersOnline() {
+  if (!info_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) No info", name_);
+    SetError("Internal Error (NI)");
+    return false;
+  }
+  if (!PeerWorks()) {
+    SetError("Internal Error (NS)");
+    return false;
+  }
+  if (state_ != MPS_STATE_IDLE) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) State is %d", name_, state_);
+    SetError("Internal Error (BS)");
+    return false;
+  }
+  FhsListV6Msg m;
+  memset(&m, 0, sizeof(m));
+  m.number = FHS_LIST_V6;
+  MpsWriteText(m.program_name, info_->network_program_name);
+  MpsWriteText(m.room, info_->room);
+  m.game_type = static_cast<unsigned char>(info_->game_type);
+  if (!SendMessageToFhServer(&m, sizeof(m))) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Could not send LIST message", name_);
+    SetError("Error communicating with server");
+    return false;
+  }
+  state_ = MPS_STATE_GETTING_PLAYERS_LIST;
+  ClearListOfPlayersOnline();
+  last_error_[0] = 0;
+  const double end = RealSeconds() + 5.0;
+  while (RealSeconds() < end && state_ != MPS_STATE_DONE_GETTING_PLAYERS_LIST) {
+    const int r = DoMessagesTick();
+    if (r == MPS_TICK_NOT_CONNECTED || r == MPS_TICK_LOGGED_OUT) {
+      if (state_ == MPS_STATE_GETTING_PLAYERS_LIST || state_ == MPS_STATE_DONE_GETTING_PLAYERS_LIST)
+        state_ = MPS_STATE_DISCONNECTED;
+      return false;
+    }
+    if (r != 0) break;
+    EngMiscCallPlatformSleepFunc(0.001);
+  }
+  if (state_ == MPS_STATE_DONE_GETTING_PLAYERS_LIST) {
+    UpdateKeepAliveTime();
+    state_ = MPS_STATE_IDLE;
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "Got %d players.", num_players_);
+    return true;
+  }
+  if (state_ == MPS_STATE_GETTING_PLAYERS_LIST) state_ = MPS_STATE_IDLE;
+  if (!last_error_[0]) SetError("No response from server");
+  return false;
+}
+
+int MpSystem::PlayerListProcessIncomingMessage(unsigned char number, const void* message, EngUInt32 length) {
+  if (!info_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Not setup");
+    return 0;
+  }
+  const unsigned char* data = static_cast<const unsigned char*>(message);
+  auto unexpected = [&]() {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Got unexpected message [%d:%s] [%s]", number,
+                  MpSystemGetFhServerMessageNumberAsString(number), GetStateAsString(state_));
+    return 0;
+  };
+  switch (number) {
+    case FHS_LIST_RESPONSE_V3TO6: {
+      if (length < sizeof(FhsListResponseHeader)) return unexpected();
+      if (state_ != MPS_STATE_GETTING_PLAYERS_LIST) return 0;
+      FhsListResponseHeader h;
+      memcpy(&h, data, sizeof(h));
+      // The count is checked against the message's size before any record is read.
+      const EngUInt32 n = h.count.Get();
+      if (n > (length - sizeof(h)) / sizeof(FhsPlayerRecord)) return unexpected();
+      const char* own = MpSytemFormatName(info_->user_name);
+      for (EngUInt32 i = 0; i < n; i++) {
+        FhsPlayerRecord r;
+        memcpy(&r, data + sizeof(h) + i * sizeof(r), sizeof(r));
+        if (num_players_ >= MPS_MAX_PLAYERS_ONLINE) continue;
+        bool present = false;
+        for (int k = 0; k < num_players_; k++) present = present || players_[k].table_id == r.table_id.Get();
+        if (present) continue;
+        MpSystemPlayerList* e = &players_[num_players_];
+        *e = MpSystemPlayerList();
+        FillEntry(e, r);
+        e->ourself = (strcmp(e->name, own ? own : "") == 0 && e->user_id == info_->user_id) ? 1 : 0;
+        num_players_++;
+      }
+      state_ = MPS_STATE_DONE_GETTING_PLAYERS_LIST;
+      return 0;
+    }
+    case FHS_PLAYER_JOINED: {
+      FhsPlayerRecord r;
+      if (!MpsReadExact(data, length, &r)) return unexpected();
+      if (state_ != MPS_STATE_IDLE && state_ != MPS_STATE_GETTING_PLAYERS_LIST &&
+          state_ != MPS_STATE_DONE_GETTING_PLAYERS_LIST) {
+        ClearListOfPlayersOnline();
+        return MPS_TICK_RELOAD_PLAYERS;
+      }
+      if (r.table_id.Get() == table_id_) return 0;
+      MpSystemPlayerList joined = MpSystemPlayerList();
+      FillEntry(&joined, r);
+      int present = -1, again = -1;
+      for (int k = 0; k < num_players_; k++) {
+        const MpSystemPlayerList& e = players_[k];
+        if (e.table_id == joined.table_id && e.user_id == joined.user_id) present = k;
+        if (e.user_id == joined.user_id && e.table_id != joined.table_id && strcmp(e.name, joined.name) == 0 &&
+            strcmp(e.country, joined.country) == 0)
+          again = k;
+      }
+      if (again >= 0 && present < 0) {
+        // The same player logged in again: the entry takes the new login.
+        MpSystemPlayerList& e = players_[again];
+        const unsigned char ourself = e.ourself;
+        e = joined;
+        e.ourself = ourself;
+        return 0;
+      }
+      if (present >= 0) return MPS_TICK_RELOAD_PLAYERS;
+      if (num_players_ >= MPS_MAX_PLAYERS_ONLINE) return unexpected();
+      players_[num_players_++] = joined;
+      return MPS_TICK_PLAYER_JOINED;
+    }
+    case FHS_PLAYER_LEFT: {
+      FhsPlayerLeftMsg m;
+      if (!MpsReadExact(data, length, &m)) return unexpected();
+      if (state_ != MPS_STATE_IDLE) {
+        ClearListOfPlayersOnline();
+        return MPS_TICK_RELOAD_PLAYERS;
+      }
+      if (m.table_id.Get() == table_id_) return 0;
+      for (int k = 0; k < num_players_; k++) {
+        if (players_[k].table_id != m.table_id.Get()) continue;
+        for (int j = k; j + 1 < num_players_; j++) players_[j] = players_[j + 1];
+        num_players_--;
+        return MPS_TICK_PLAYER_LEFT;
+      }
+      DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Could not find player %u for PLAYER_LEFT", name_, m.table_id.Get());
+      return 0;
+    }
+    default:
+      return unexpected();
+  }
+}
+
+bool MpSystem::SendChatText(const char* text) {
+  if (!table_id_ || !info_ || !info_->user_id) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Not logged in", name_);
+    return false;
+  }
+  if (!text || !text[0]) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) No text", name_);
+    return false;
+  }
+  if (!PeerWorks()) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Server not setup", name_);
+    return false;
+  }
+  FhsChatTextMsg m;
+  memset(&m, 0, sizeof(m));
+  m.number = FHS_CHAT_TEXT;
+  m.table_id.Set(table_id_);
+  m.user_id.Set(info_->user_id);
+  MpsWriteText(m.text, text);
+  if (!SendMessageToFhServer(&m, sizeof(m))) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Could not send CHAT_TEXT message (%s)", name_, m.text);
+    return false;
+  }
+  return true;
+}
+
+void MpSystem::ProcessIncomingChatTextMsg(const void* message, EngUInt32 length) {
+  FhsChatTextMsg m;
+  if (!MpsReadExact(message, length, &m)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid chat msg received");
+    return;
+  }
+  char text[MPS_CHAT_TEXT_SIZE];
+  MpsReadText(text, m.text);
+  const EngUInt16 table_id = m.table_id.Get();
+  const MpUserID user_id = m.user_id.Get();
+  const char* name = nullptr;
+  for (int k = 0; k < num_players_; k++) {
+    const MpSystemPlayerList& e = players_[k];
+    if (e.table_id && e.user_id && e.name[0] && e.table_id == table_id && e.user_id == user_id) name = e.name;
+  }
+  if (!name && info_ && table_id == table_id_ && user_id == info_->user_id) name = info_->user_name;
+  if (!name && user_id == MPS_SERVER_USER_ID) name = "System";
+  if (!name) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Got CHAT_TEXT for Player %u>%u  (%u) (%s)", name_, table_id, user_id,
+                  user_id, text);
+    return;
+  }
+  if (chat_cb_) chat_cb_(chat_cb_context_, name, text);
 }

@@ -24,6 +24,42 @@ struct MpSystemServerIP {
 
 struct MpSystemPlayerQuittingGameVars;
 
+// One player online in our program, room and game type.
+struct MpSystemPlayerList {
+  EngUInt16 table_id;
+  MpUserID user_id;
+  char name[64];
+  char country[3];
+  char extra_info[64];
+  EngUInt16 extra_info_length;
+  EngUInt16 level;
+  unsigned char verified;
+  char extra_text[16];
+  char platform;
+  unsigned char ourself;
+  char net_ip[16];
+  EngUInt16 net_port;
+  char external_public_ip[16];
+  char local_public_ip[16];
+  char lan_ip[16];
+  EngUInt16 lan_port;
+  char stun_ip[16];
+  EngUInt16 stun_port;
+  unsigned char status;
+  unsigned char available;
+  unsigned char details_state;
+  double details_deadline;
+  MpNetGuid guid;
+  MpNetSystemAddress system_address;
+};
+
+enum { MPS_MAX_PLAYERS_ONLINE = 100 };
+
+// A copy of the name without the characters the lobby does not show in
+// names; in a global buffer. An empty name or one of 128 characters or more
+// is returned unchanged.
+const char* MpSytemFormatName(const char* name);
+
 // The login details: the caller owns the record and keeps it alive while the
 // lobby client uses it.
 struct MpSystemUserInfo {
@@ -126,6 +162,23 @@ class MpSystem {
 
   bool SendMessageToFhServer(void* data, size_t length);
 
+  // Players online and chat.
+  bool GetListOfPlayersOnline();
+  void ClearListOfPlayersOnline();
+  int GetNumPlayersInList() const { return num_players_; }
+  // whose: 0 other players only, 1 anyone, 2 ourselves only.
+  const MpSystemPlayerList* GetPlayersListEntry(int n, char whose) const;
+  int GetPlayerNumberFromIDs(EngUInt16 table_id, MpUserID user_id, char whose, char report) const;
+  int PlayerListProcessIncomingMessage(unsigned char number, const void* message, EngUInt32 length);
+  bool SendChatText(const char* text);
+  void ProcessIncomingChatTextMsg(const void* message, EngUInt32 length);
+  // The incoming chat line callback: sender name and text.
+  typedef void (*ChatTextCallback)(void* context, const char* name, const char* text);
+  void SetIncomingChatTextCB(ChatTextCallback callback, void* context) {
+    chat_cb_ = callback;
+    chat_cb_context_ = context;
+  }
+
   static const char* GetStateAsString(int state);
   int GetState() const { return state_; }
   int GetLoginLevel() const { return login_level_; }
@@ -147,7 +200,13 @@ class MpSystem {
   void RemovePeersAfterLogout(char disconnect, char destroy);
   void ControlResetVars();
 
+  void FillEntry(MpSystemPlayerList* e, const FhsPlayerRecord& r) const;
+
   char name_[32];
+  MpSystemPlayerList players_[MPS_MAX_PLAYERS_ONLINE];
+  int num_players_ = 0;
+  ChatTextCallback chat_cb_ = nullptr;
+  void* chat_cb_context_ = nullptr;
   char debug_level_;
   MpSystemUserInfo* info_ = nullptr;
   int state_ = MPS_STATE_DISCONNECTED;

@@ -2,6 +2,7 @@
 // accepted login with its news, each rejection's text, the answers to the
 // server's keep-alives, and the logout after 35 s of the server's silence on
 // the engine clock with a reconnection that backs off while it fails.
+#include <functional>
 #include <memory>
 
 #include "LobbyTestServer.h"
@@ -132,6 +133,72 @@ TEST_F(MpSystemLoginTest, KeepAlivesAreAnsweredAndSilenceLogsOutThenReconnectsWi
   a.Tick();
   EXPECT_TRUE(a.ControlIsUserLoggedIn());
   EXPECT_NE(a.GetTableId(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct ChatLines {
+  std::vector<std::pair<std::string, std::string>> lines;
+  static void Add(void* self, const char* name, const char* text) {
+    static_cast<ChatLines*>(self)->lines.push_back({name, text});
+  }
+};
+
+TEST_F(MpSystemLoginTest, ThreeClientsSeeEachOtherJoinLeaveAndChat) {
+  LobbyTestServer server({"--welcome", "Welcome to the lobby"});
+  ASSERT_NE(server.Port(), 0);
+  MpSystemSetLobbyServerPort(server.Port());
+  MpSystemUserInfo info[3] = {Details("Rowan", 301), Details("Ash", 302), Details("Birch", 303)};
+  std::unique_ptr<MpSystem> clients[3];
+  ChatLines chat[3];
+  for (int i = 0; i < 3; i++) {
+    MpSystemUserInfoP p = &info[i];
+    clients[i].reset(new MpSystem(info[i].user_name));
+    clients[i]->SetIncomingChatTextCB(ChatLines::Add, &chat[i]);
+    ASSERT_EQ(clients[i]->ControlSetup(&p), 1);
+    ASSERT_TRUE(clients[i]->ControlLoginUser(1));
+  }
+  // The last to come lists everyone, itself included and marked.
+  ASSERT_TRUE(clients[2]->GetListOfPlayersOnline());
+  ASSERT_EQ(clients[2]->GetNumPlayersInList(), 3);
+  const int own = clients[2]->GetPlayerNumberFromIDs(clients[2]->GetTableId(), 303, 2, 1);
+  ASSERT_GE(own, 0);
+  EXPECT_STREQ(clients[2]->GetPlayersListEntry(own, 2)->name, "Birch");
+  EXPECT_EQ(clients[2]->GetPlayersListEntry(own, 0), nullptr);
+  // The first hears of the two others joining.
+  auto tick_until = [](MpSystem& c, const std::function<bool()>& done) {
+    return MpTestEventually([&] {
+      c.Tick();
+      return done();
+    });
+  };
+  ASSERT_TRUE(tick_until(*clients[0], [&] { return clients[0]->GetNumPlayersInList() == 2; }));
+  const MpSystemPlayerList* ash =
+      clients[0]->GetPlayersListEntry(clients[0]->GetPlayerNumberFromIDs(clients[1]->GetTableId(), 302, 0, 1), 0);
+  ASSERT_NE(ash, nullptr);
+  EXPECT_STREQ(ash->name, "Ash");
+  EXPECT_STREQ(ash->net_ip, "127.0.0.1");
+  EXPECT_TRUE(MpNetIsGuidValid(ash->guid));
+
+  // Ash's line reaches Rowan under Ash's name, and Ash under his own; the
+  // server's welcome came as "System".
+  ASSERT_TRUE(clients[1]->SendChatText("Good evening"));
+  for (int i : {0, 1}) {
+    ASSERT_TRUE(tick_until(*clients[i], [&] {
+      for (const auto& l : chat[i].lines)
+        if (l.second == "Good evening") return true;
+      return false;
+    }));
+    EXPECT_EQ(chat[i].lines.front(), std::make_pair(std::string("System"), std::string("Welcome to the lobby")));
+    EXPECT_EQ(chat[i].lines.back(), std::make_pair(std::string("Ash"), std::string("Good evening")));
+  }
+
+  // Ash logs out: Rowan's list drops him.
+  clients[1]->ControlLogoutUser();
+  ASSERT_TRUE(tick_until(*clients[0], [&] { return clients[0]->GetNumPlayersInList() == 1; }));
+  EXPECT_STREQ(clients[0]->GetPlayersListEntry(0, 1)->name, "Birch");
 }
 
 }  // namespace
