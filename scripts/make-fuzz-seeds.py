@@ -340,3 +340,46 @@ put("UpdateArchive", "good.zip", zip_of([("Game/ReadMe.txt", b"Fernhollow\n"), (
                                          (unix_entry("Game/run", 0o100755), b"#!/bin/sh\n")]))
 put("UpdateArchive", "link.zip", zip_of([(unix_entry("link", 0o120777), b"/tmp"), ("link/x", b"x")]))
 put("UpdateArchive", "parent.zip", zip_of([("a/../../x", b"x")]))
+
+# The lobby server: operations [op][connection][argument][length][bytes].
+# Two players (user ids 1 and 2 from the login arguments 0 and 1, table ids 1
+# and 2) log in, chat, open a game, add the other, ask for details, relay a
+# join, and the clock runs past the silence limit.
+def lobby_op(op, conn=0, arg=0, data=b""):
+    return bytes([op, conn, arg, len(data)]) + data
+
+
+def be(*values):
+    return b"".join(struct.pack(">H", v) for v in values)
+
+
+LOBBY_LOGINS = lobby_op(0, 0) + lobby_op(4, 0, 0) + lobby_op(0, 1) + lobby_op(4, 1, 1)
+put("LobbyServer", "chat_and_list", LOBBY_LOGINS
+    + lobby_op(2, 0, 0, bytes([74, 0]) + be(1, 1) + b"hello".ljust(128, b"\0"))
+    + lobby_op(2, 1, 0, bytes([92]) + b"FernhollowHearts".ljust(32, b"\0") + b"".ljust(64, b"\0") + b"\x02")
+    + lobby_op(2, 1, 0, bytes([75, 0]) + be(2, 2, 1, 1))
+    + lobby_op(2, 0, 0, bytes([76, 0]) + be(1, 1, 1, 1, 2) + b"\x01\x01\x00"))
+put("LobbyServer", "games", LOBBY_LOGINS
+    + lobby_op(2, 0, 0, bytes([82, 0]) + be(1, 1) + b"Table".ljust(32, b"\0"))
+    + lobby_op(2, 0, 0, bytes([84]) + b"Table".ljust(32, b"\0") + b"W" + be(2) + be(1, 1) + b"\x01\0" + be(2, 2)
+               + b"\x03\0")
+    + lobby_op(2, 1, 0, bytes([80, 0]) + be(2, 2))
+    + lobby_op(2, 0, 0, bytes([86, 0]) + be(1, 1) + b"Table".ljust(32, b"\0")))
+put("LobbyServer", "joins_and_silence", LOBBY_LOGINS
+    + lobby_op(2, 0, 0, bytes([82, 0]) + be(1, 1) + b"Table".ljust(32, b"\0"))
+    + lobby_op(2, 0, 0, bytes([87, 1]) + be(1, 1, 2, 2))
+    + lobby_op(2, 1, 0, bytes([88, 0]) + be(1, 1, 2, 2) + b"\x01\x00")
+    + lobby_op(2, 1, 0, bytes([93, 0]) + be(2, 2, 1, 1))
+    + lobby_op(2, 1, 0, bytes([116, 0]) + be(2, 2))
+    + lobby_op(3, 0, 40) + lobby_op(3, 0, 40) + lobby_op(1, 1))
+
+# The lobby client's reading of LOGIN_ACCEPTED: news and a notice of three texts.
+def login_accepted(table_id, user_id, kind, texts):
+    lengths = [len(t) for t in texts] + [0] * (4 - len(texts))
+    head = bytes([104, 0]) + be(table_id, user_id) + bytes(64) + be(lengths[0]) + struct.pack(">bx", kind)
+    return head + be(*lengths[1:]) + b"".join(texts)
+
+
+put("LobbyLoginAccepted", "news_and_notice", login_accepted(7, 30090, 2, [b"News\0", b"Notice\0", b"Title\0",
+                                                                        b"http://x\0"]))
+put("LobbyLoginAccepted", "bare", login_accepted(7, 30090, 0, []))

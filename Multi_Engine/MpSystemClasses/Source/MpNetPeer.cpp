@@ -185,6 +185,10 @@ bool MpNetPeer::IsActive() const {
 void MpNetPeer::StopServiceThread() {
   if (!service_.joinable()) return;
   stop_ = true;
+  {
+    std::lock_guard<std::mutex> q(queue_lock_);
+  }
+  queue_ready_.notify_all();
   const std::uint64_t one = 1;
   if (write(wake_fd_, &one, sizeof(one)) < 0) {
     // The service thread also wakes within kServiceWaitMs.
@@ -528,6 +532,27 @@ MpNetPacket* MpNetPeer::Receive() {
   return p;
 }
 
+bool MpNetPeer::WaitForPacket(unsigned wait_ms) {
+  if (queued_count_ > 0) return true;
+  int wake = -1;
+  if (lock_.try_lock()) {
+    ServiceLocked(true);
+    wake = wake_fd_;
+    lock_.unlock();
+  }
+  // A caller that waits does not poll: the service thread takes the socket
+  // back at once instead of after its polling grace.
+  if (last_caller_service_.exchange(0) != 0 && wake >= 0) {
+    const std::uint64_t one = 1;
+    if (write(wake, &one, sizeof(one)) < 0) {
+      // The service thread also looks again within kServiceWaitMs.
+    }
+  }
+  std::unique_lock<std::mutex> q(queue_lock_);
+  queue_ready_.wait_for(q, std::chrono::milliseconds(wait_ms), [this] { return !queue_.empty() || stop_; });
+  return !queue_.empty();
+}
+
 void MpNetPeer::DeallocatePacket(MpNetPacket* packet) {
   if (!packet) return;
   if (packet->owner_) enet_packet_destroy(static_cast<ENetPacket*>(packet->owner_));
@@ -543,6 +568,7 @@ void MpNetPeer::Enqueue(MpNetPacket* packet, bool at_head) {
     queue_.push_back(packet);
   queued_bytes_ += packet->length;
   queued_count_++;
+  queue_ready_.notify_one();
 }
 
 void MpNetPeer::PushBackPacket(MpNetPacket* packet, bool push_at_head) {

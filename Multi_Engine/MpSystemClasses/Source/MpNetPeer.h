@@ -36,6 +36,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -125,6 +126,10 @@ class MpNetPeer : private MpNetLinkActions {
 
   // The oldest waiting packet, or null.
   MpNetPacket* Receive();
+  // Blocks until a packet waits or wait_ms have passed (a server's idle
+  // loop); true when one waits. The service thread reads the socket
+  // meanwhile, so a packet is reported as soon as it arrives.
+  bool WaitForPacket(unsigned wait_ms);
   // Frees a received packet; needs no peer (static), so it also serves after DestroyInstance.
   static void DeallocatePacket(MpNetPacket* packet);
   // Puts a received packet back, first in line or last.
@@ -187,6 +192,7 @@ class MpNetPeer : private MpNetLinkActions {
   int wake_fd_ = -1;
 
   std::mutex queue_lock_;
+  std::condition_variable queue_ready_;
   std::deque<MpNetPacket*> queue_;
   std::atomic<size_t> queued_bytes_{0};
   std::atomic<size_t> queued_count_{0};

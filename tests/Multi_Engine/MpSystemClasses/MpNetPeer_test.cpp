@@ -305,6 +305,25 @@ TEST(MpNetPeerLinks, ReceivedPacketsCanBePushedBackToTheFrontOrTheEnd) {
   b->DeallocatePacket(second);
 }
 
+TEST(MpNetPeerLinks, AWaitingReceiverWakesForAMessageSentWhileItWaits) {
+  MpTestPeer a, b;
+  Connect(a, b);
+  // Nothing to wait for: the wait ends empty-handed.
+  EXPECT_FALSE(b->WaitForPacket(20));
+  std::thread sender([&] {
+    SleepMs(100);
+    SendTo(a, b, "\xC8" "w");
+  });
+  bool got = false;
+  for (int i = 0; i < 300 && !got; i++) got = b->WaitForPacket(100);
+  sender.join();
+  ASSERT_TRUE(got);
+  MpNetPacket* p = b->Receive();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->data[1], 'w');
+  b->DeallocatePacket(p);
+}
+
 TEST(MpNetPeerLinks, StartupRefusesABusyPortNoConnectionsAndASecondStart) {
   MpTestPeer a;
   MpNetPeer* b = MpNetPeer::GetInstance();

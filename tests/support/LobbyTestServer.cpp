@@ -1,0 +1,27 @@
+#include "LobbyTestServer.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+std::string TestToolPath(const char* name) {
+  char self[4096];
+  const ssize_t len = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  std::string dir = ".";
+  if (len > 0) {
+    self[len] = 0;
+    dir = self;
+    dir = dir.substr(0, dir.rfind('/'));
+  }
+  return dir + "/" + name;
+}
+
+LobbyTestServer::LobbyTestServer(const std::vector<std::string>& extra_args) {
+  std::vector<std::string> args = {TestToolPath("fernhollow-lobby"), "--address", "127.0.0.1", "--port", "0",
+                                   "--exit-with-parent", "--max-seconds", "900"};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
+  process_.reset(new ChildProcess(args));
+  if (!process_->running()) return;
+  const std::string port = process_->WaitForLine("PORT ", 30.0);
+  port_ = static_cast<std::uint16_t>(atoi(port.c_str()));
+}

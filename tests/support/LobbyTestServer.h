@@ -1,0 +1,25 @@
+// The lobby server program (build/bin/fernhollow-lobby) for a test: started
+// on 127.0.0.1 and a port the system chose, stopped with the object. It also
+// ends by itself when the test process goes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngTestWebService.h"
+
+class LobbyTestServer {
+ public:
+  explicit LobbyTestServer(const std::vector<std::string>& extra_args = {});
+  // 0 when the server did not start.
+  std::uint16_t Port() const { return port_; }
+
+ private:
+  std::unique_ptr<ChildProcess> process_;
+  std::uint16_t port_ = 0;
+};
+
+// A program of the build's bin folder (next to the test program).
+std::string TestToolPath(const char* name);

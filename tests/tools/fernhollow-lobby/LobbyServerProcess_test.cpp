@@ -1,0 +1,128 @@
+// The fernhollow-lobby program itself on 127.0.0.1 and a free port, with
+// three players on real peers: logins, who sees whom join and leave, chat
+// with its echo, and the program's stop.
+#include <memory>
+#include <string>
+
+#include "LobbyTestServer.h"
+#include "MpNetTestPeers.h"
+#include "MpSystemMessages.h"
+
+namespace {
+
+std::string Wire(std::string message) {
+  message[0] = static_cast<char>(static_cast<unsigned char>(message[0]) + MPS_WIRE_OFFSET);
+  return message;
+}
+template <typename Record>
+std::string Bytes(const Record& r) {
+  return std::string(reinterpret_cast<const char*>(&r), sizeof(r));
+}
+
+struct Player {
+  MpTestPeer peer;
+  MpNetGuid server = UNASSIGNED_RAKNET_GUID;
+  EngUInt16 table_id = 0;
+  MpUserID user_id = 0;
+
+  bool Send(const std::string& message) {
+    const std::string w = Wire(message);
+    return peer->Send(w.data(), static_cast<int>(w.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, server) != 0;
+  }
+  // The next lobby message with this number (byte 0 back to the number).
+  bool WaitFor(unsigned char number, std::string* out) {
+    MpTestPacket p;
+    if (!MpTestWaitForId(peer.get(), static_cast<unsigned char>(number + MPS_WIRE_OFFSET), &p)) return false;
+    *out = p.data;
+    (*out)[0] = static_cast<char>(number);
+    return true;
+  }
+  bool LogIn(std::uint16_t port, const char* name, MpUserID id) {
+    if (peer->Connect("127.0.0.1", port) != CONNECTION_ATTEMPT_STARTED) return false;
+    MpTestPacket p;
+    if (!MpTestWaitForId(peer.get(), ID_CONNECTION_REQUEST_ACCEPTED, &p)) return false;
+    server = p.guid;
+    user_id = id;
+    FhsInitMsg init = {FHS_INIT_REQUEST, 0, {}};
+    init.user_id.Set(id);
+    std::string reply;
+    if (!Send(Bytes(init)) || !WaitFor(FHS_INIT_RESPONSE, &reply) || reply.size() != 4) return false;
+    char guid[32];
+    peer->GetMyGUID().ToString(guid, sizeof(guid));
+    MpsLoginV6Fields f;
+    f.game_type = 2;
+    f.program_name = "Fernhollow Hearts";
+    f.network_program_name = "FernhollowHearts";
+    f.platform = 'M';
+    f.version = 2.82f;
+    f.user_id = id;
+    f.user_name = name;
+    f.room = "";
+    f.country_code = "GB";
+    f.port = peer.Port();
+    f.lan_ip = "127.0.0.1";
+    f.guid = guid;
+    f.system_address = "127.0.0.1";
+    FhsLoginV6Msg login;
+    MpsBuildLoginV6(f, &login);
+    if (!Send(Bytes(login)) || !WaitFor(FHS_LOGIN_ACCEPTED, &reply)) return false;
+    MpsLoginAccepted accepted;
+    if (!MpsReadLoginAccepted(reinterpret_cast<const unsigned char*>(reply.data()), reply.size(), &accepted))
+      return false;
+    table_id = accepted.table_id;
+    return accepted.user_id == id && table_id != 0 && accepted.has_news && strcmp(accepted.news, "Hello") == 0;
+  }
+  static EngUInt16 BE(const std::string& m, size_t at) {
+    return static_cast<EngUInt16>((static_cast<unsigned char>(m[at]) << 8) | static_cast<unsigned char>(m[at + 1]));
+  }
+};
+
+TEST(LobbyServerProcess, ThreePlayersSeeEachOtherChatAndLeave) {
+  LobbyTestServer server({"--news", "Hello"});
+  const std::uint16_t port = server.Port();
+  ASSERT_NE(port, 0);
+
+  std::unique_ptr<Player> players[3];
+  const char* names[3] = {"Rowan", "Ash", "Birch"};
+  for (int i = 0; i < 3; i++) {
+    players[i].reset(new Player);
+    ASSERT_TRUE(players[i]->LogIn(port, names[i], static_cast<MpUserID>(200 + i))) << names[i];
+  }
+  // Rowan heard of Ash and Birch joining, in that order.
+  std::string m;
+  for (int i = 1; i < 3; i++) {
+    ASSERT_TRUE(players[0]->WaitFor(FHS_PLAYER_JOINED, &m));
+    ASSERT_EQ(m.size(), sizeof(FhsPlayerRecord));
+    EXPECT_EQ(Player::BE(m, 2), players[i]->table_id);
+    EXPECT_STREQ(m.c_str() + 6, names[i]);
+  }
+
+  // Birch's chat line reaches everyone, Birch included.
+  FhsChatTextMsg chat;
+  memset(&chat, 0, sizeof(chat));
+  chat.number = FHS_CHAT_TEXT;
+  chat.table_id.Set(players[2]->table_id);
+  chat.user_id.Set(players[2]->user_id);
+  MpsWriteText(chat.text, "Good evening");
+  ASSERT_TRUE(players[2]->Send(Bytes(chat)));
+  for (auto& p : players) {
+    ASSERT_TRUE(p->WaitFor(FHS_CHAT_TEXT, &m));
+    EXPECT_EQ(m, Bytes(chat));
+  }
+
+  // Ash logs out, Birch's connection closes: Rowan hears both leave.
+  FhsLogoutMsg out = {FHS_LOGOUT_V3_TO_V6, 0, {}, {}};
+  out.user_id.Set(players[1]->user_id);
+  ASSERT_TRUE(players[1]->Send(Bytes(out)));
+  players[2]->peer->CloseConnection(players[2]->server, true);
+  EngUInt16 left[2];
+  for (EngUInt16& id : left) {
+    ASSERT_TRUE(players[0]->WaitFor(FHS_PLAYER_LEFT, &m));
+    ASSERT_EQ(m.size(), 6u);
+    id = Player::BE(m, 2);
+  }
+  EXPECT_TRUE((left[0] == players[1]->table_id && left[1] == players[2]->table_id) ||
+              (left[1] == players[1]->table_id && left[0] == players[2]->table_id));
+}
+
+}  // namespace

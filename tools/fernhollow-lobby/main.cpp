@@ -1,0 +1,262 @@
+// fernhollow-lobby: the lobby server of Fernhollow Hearts. Players log in,
+// see who else is online in their program, room and game type, chat, open
+// lobby games and join them; the games themselves then run between the
+// players' machines.
+//
+//   fernhollow-lobby [--address A] [--port N] [--program NAME[:MINVERSION]]...
+//                    [--news TEXT] [--welcome TEXT]
+//                    [--notice KIND TEXT [TITLE [LINK]]] [--keep-alive S] [--silence S]
+//                    [--max-logins N] [--test-games] [--log FILE] [--verbose]
+//                    [--exit-with-parent] [--max-seconds S]
+//
+// It binds UDP address A (every address by default) and port N (2994 by
+// default; 0 lets the system choose) and prints "PORT <n>" once it listens.
+// --program names a network program it serves (FernhollowHearts when none
+// is given) with the oldest version it accepts (2.82 by default). User
+// names are taken as given and nobody counts as verified (the server has no
+// account service to ask): it suits play on a LAN among friends. Everything is kept in memory; every event is logged
+// (standard error, or the file of --log). SIGINT or SIGTERM stops it.
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "EngDebug.h"
+#include "LobbyServer.h"
+#include "MpNetPeer.h"
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+void OnSignal(int) { g_stop = 1; }
+
+FILE* g_log = stderr;
+std::mutex g_log_lock;
+
+void LogLine(const char* line) {
+  std::lock_guard<std::mutex> g(g_log_lock);
+  char stamp[32];
+  const time_t t = time(nullptr);
+  struct tm tm_now;
+  localtime_r(&t, &tm_now);
+  strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &tm_now);
+  fprintf(g_log, "%s lobby> %s\n", stamp, line);
+  fflush(g_log);
+}
+
+void LogF(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void LogF(const char* fmt, ...) {
+  char line[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(line, sizeof(line), fmt, ap);
+  va_end(ap);
+  LogLine(line);
+}
+
+double Seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Sends through the peer: byte 0 gets the wire offset on a copy.
+class PeerTransport : public LobbyServerTransport {
+ public:
+  explicit PeerTransport(MpNetPeer* peer) : peer_(peer) {}
+  bool Send(const MpNetGuid& to, const void* data, size_t length) override {
+    if (!length) return false;
+    buffer_.assign(static_cast<const char*>(data), static_cast<const char*>(data) + length);
+    buffer_[0] = static_cast<char>(static_cast<unsigned char>(buffer_[0]) + MPS_WIRE_OFFSET);
+    return peer_->Send(buffer_.data(), static_cast<int>(length), HIGH_PRIORITY, RELIABLE_ORDERED, 0, to) != 0;
+  }
+  void Close(const MpNetGuid& who) override { peer_->CloseConnection(who, true); }
+
+ private:
+  MpNetPeer* peer_;
+  std::vector<char> buffer_;
+};
+
+void Usage() {
+  fprintf(stderr,
+          "usage: fernhollow-lobby [--address A] [--port N] [--program NAME[:MINVERSION]]...\n"
+          "                        [--news TEXT] [--welcome TEXT]\n"
+          "                        [--notice KIND TEXT [TITLE [LINK]]] [--keep-alive S] [--silence S]\n"
+          "                        [--max-logins N] [--test-games] [--log FILE] [--verbose]\n"
+          "                        [--exit-with-parent] [--max-seconds S]\n");
+}
+
+bool ParseProgram(const char* text, LobbyProgram* out) {
+  std::string s(text);
+  const size_t colon = s.find(':');
+  out->name = s.substr(0, colon);
+  out->min_version = 2820;
+  if (colon != std::string::npos) {
+    char* end = nullptr;
+    const double v = strtod(s.c_str() + colon + 1, &end);
+    if (!end || *end || v < 0 || v > 65.535) return false;
+    out->min_version = static_cast<unsigned>(v * 1000 + 0.5);
+  }
+  return !out->name.empty() && out->name.size() < MPS_PROGRAM_NAME_SIZE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  LobbyServerConfig config;
+  std::string address, log_file;
+  long port = 2994;
+  bool exit_with_parent = false;
+  double max_seconds = 0;
+  for (int i = 1; i < argc; i++) {
+    const std::string a = argv[i];
+    auto need = [&](int n) {
+      if (i + n >= argc) {
+        Usage();
+        exit(2);
+      }
+    };
+    if (a == "--address") {
+      need(1);
+      address = argv[++i];
+    } else if (a == "--port") {
+      need(1);
+      port = strtol(argv[++i], nullptr, 10);
+    } else if (a == "--program") {
+      need(1);
+      LobbyProgram p;
+      if (!ParseProgram(argv[++i], &p)) {
+        fprintf(stderr, "fernhollow-lobby: bad --program %s\n", argv[i]);
+        return 2;
+      }
+      config.programs.push_back(p);
+    } else if (a == "--news") {
+      need(1);
+      config.news = argv[++i];
+    } else if (a == "--welcome") {
+      need(1);
+      config.welcome = argv[++i];
+    } else if (a == "--notice") {
+      need(2);
+      config.notice_kind = atoi(argv[++i]);
+      config.notice[0] = argv[++i];
+      for (int k = 1; k < 3 && i + 1 < argc && strncmp(argv[i + 1], "--", 2) != 0; k++) config.notice[k] = argv[++i];
+    } else if (a == "--keep-alive") {
+      need(1);
+      config.keep_alive_interval = atof(argv[++i]);
+    } else if (a == "--silence") {
+      need(1);
+      config.silence_limit = atof(argv[++i]);
+    } else if (a == "--max-logins") {
+      need(1);
+      config.max_logins = atoi(argv[++i]);
+    } else if (a == "--test-games") {
+      config.test_games = true;
+    } else if (a == "--log") {
+      need(1);
+      log_file = argv[++i];
+    } else if (a == "--verbose") {
+      config.verbose = true;
+    } else if (a == "--exit-with-parent") {
+      exit_with_parent = true;
+    } else if (a == "--max-seconds") {
+      need(1);
+      max_seconds = atof(argv[++i]);
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+  if (port < 0 || port > 65535 || config.keep_alive_interval <= 0 || config.silence_limit <= 0 ||
+      config.max_logins < 1 || config.notice_kind < 0 || config.notice_kind > 5) {
+    Usage();
+    return 2;
+  }
+  // The peer layer takes at most 1024 connections; a few stay for refusals.
+  if (config.max_logins > 1000) config.max_logins = 1000;
+  if (config.programs.empty()) config.programs.push_back(LobbyProgram{"FernhollowHearts", 2820});
+  if (!log_file.empty()) {
+    g_log = fopen(log_file.c_str(), "a");
+    if (!g_log) {
+      fprintf(stderr, "fernhollow-lobby: cannot open %s\n", log_file.c_str());
+      return 1;
+    }
+  }
+  // The engine's own log (the peer layer's warnings and errors) reaches
+  // standard error by itself; with --log it goes into our file too.
+  DebugSetLevel(DEBUG_LEVEL_WARNINGS);
+  if (g_log != stderr) DebugSetExtraMessageLogCallback([](const char* text) { LogF("%s", text); });
+  signal(SIGINT, OnSignal);
+  signal(SIGTERM, OnSignal);
+  signal(SIGPIPE, SIG_IGN);
+
+  MpNetPeer* peer = MpNetPeer::GetInstance();
+  MpNetSocketDescriptor socket;
+  socket.port = static_cast<std::uint16_t>(port);
+  snprintf(socket.hostAddress, sizeof(socket.hostAddress), "%s", address.c_str());
+  const MpNetStartupResult started = peer->Startup(1024, &socket, 1);
+  if (started != RAKNET_STARTED) {
+    LogF("Could not listen on %s:%ld (%s).", address.empty() ? "*" : address.c_str(), port,
+         MpNetStartupResultName(started));
+    MpNetPeer::DestroyInstance(peer);
+    return 1;
+  }
+  peer->SetMaximumIncomingConnections(1024);
+  const unsigned bound = peer->GetMyBoundAddress().GetPort();
+  printf("PORT %u\n", bound);
+  fflush(stdout);
+
+  PeerTransport transport(peer);
+  LobbyServer server(config, &transport, LogLine);
+  LogF("Listening on %s:%u for %zu program(s).", address.empty() ? "*" : address.c_str(), bound,
+       config.programs.size());
+
+  const pid_t parent = getppid();
+  const double start = Seconds();
+  double next_summary = start + 60;
+  while (!g_stop) {
+    peer->WaitForPacket(20);
+    const double now = Seconds();
+    while (MpNetPacket* p = peer->Receive()) {
+      switch (p->data[0]) {
+        case ID_NEW_INCOMING_CONNECTION:
+          server.OnConnected(p->guid, p->systemAddress, now);
+          break;
+        case ID_DISCONNECTION_NOTIFICATION:
+          server.OnDisconnected(p->guid, "disconnected", now);
+          break;
+        case ID_CONNECTION_LOST:
+          server.OnDisconnected(p->guid, "connection lost", now);
+          break;
+        default:
+          if (p->data[0] >= ID_USER_PACKET_ENUM) server.OnMessage(p->guid, p->systemAddress, p->data, p->length, now);
+          break;
+      }
+      MpNetPeer::DeallocatePacket(p);
+    }
+    server.Tick(now);
+    // The NAT punch-through facilitator (a second peer on the lobby's port
+    // 61122) is serviced here, beside the lobby, once it exists.
+    if (now >= next_summary) {
+      next_summary = now + 60;
+      const LobbyServer::Counters& k = server.GetCounters();
+      LogF("%d connections, %d logins, %d games; %llu messages in, %llu out, %llu refused.", server.NumConnections(),
+           server.NumLogins(), server.NumGames(), static_cast<unsigned long long>(k.messages),
+           static_cast<unsigned long long>(k.sent), static_cast<unsigned long long>(k.refused));
+    }
+    if (exit_with_parent && getppid() != parent) break;
+    if (max_seconds > 0 && now - start > max_seconds) break;
+  }
+  LogF("Stopping with %d logins.", server.NumLogins());
+  peer->Shutdown(300);
+  MpNetPeer::DestroyInstance(peer);
+  if (g_log != stderr) fclose(g_log);
+  return 0;
+}

@@ -1,0 +1,388 @@
+// Puts a load of players on the lobby server: starts fernhollow-lobby (from
+// the folder of this program) on 127.0.0.1 and a free port, then N headless
+// lobby clients, each on its own peer, that log in, answer the keep-alives,
+// list the players of their room, open and join lobby games (every fifth
+// client hosts one and invites the next), and chat about once every
+// --chat-every seconds each. Over the measuring window it reports the
+// server's processor time (share of one core) and the time from a chat line
+// sent to its echo back at its sender (p50, p99).
+//
+//   lobby-load [--clients N] [--seconds S] [--chat-every S] [--room-size N]
+//
+// Clients are spread over rooms of --room-size players (a room is the scope
+// of chat, player lists and games), as players spread over a lobby's rooms.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "MpNetPeer.h"
+#include "MpSystemMessages.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Now() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
+template <typename Record>
+std::string Bytes(const Record& r) {
+  return std::string(reinterpret_cast<const char*>(&r), sizeof(r));
+}
+
+struct Client {
+  MpNetPeer* peer = nullptr;
+  MpNetGuid server = UNASSIGNED_RAKNET_GUID;
+  int index = 0;
+  MpUserID user_id = 0;
+  EngUInt16 table_id = 0;
+  std::string room;
+  enum { CONNECTING, INIT, LOGIN, IN } stage = CONNECTING;
+  double next_chat = 0;
+  std::map<std::string, double> chats;  // text sent -> when
+
+  bool Send(std::string m) {
+    m[0] = static_cast<char>(static_cast<unsigned char>(m[0]) + MPS_WIRE_OFFSET);
+    return peer->Send(m.data(), static_cast<int>(m.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, server) != 0;
+  }
+};
+
+// The server child: started with a pipe on its standard output for "PORT n".
+struct Server {
+  pid_t pid = -1;
+  int out = -1;
+  std::uint16_t port = 0;
+  bool Start(const std::string& path) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const char* argv[] = {path.c_str(), "--address", "127.0.0.1", "--port", "0", "--exit-with-parent",
+                          "--log", "/dev/null", nullptr};
+    const int r = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    out = fds[0];
+    if (r != 0) return false;
+    std::string line;
+    char c;
+    while (read(out, &c, 1) == 1 && c != '\n') line += c;
+    if (line.compare(0, 5, "PORT ") != 0) return false;
+    port = static_cast<std::uint16_t>(atoi(line.c_str() + 5));
+    return port != 0;
+  }
+  // User and system processor seconds so far.
+  double CpuSeconds() const {
+    char path[64];
+    snprintf(path, sizeof(path), "/proc/%d/stat", static_cast<int>(pid));
+    FILE* f = fopen(path, "r");
+    if (!f) return 0;
+    char buf[2048];
+    const size_t n = fread(buf, 1, sizeof(buf) - 1, f);
+    fclose(f);
+    buf[n] = 0;
+    const char* p = strrchr(buf, ')');
+    if (!p) return 0;
+    // Fields after the name: state is 3rd; utime and stime are the 14th and 15th.
+    unsigned long long utime = 0, stime = 0;
+    int field = 2;
+    for (const char* q = p + 1; *q; q++) {
+      if (*q != ' ') continue;
+      field++;
+      if (field == 14) utime = strtoull(q + 1, nullptr, 10);
+      if (field == 15) {
+        stime = strtoull(q + 1, nullptr, 10);
+        break;
+      }
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  ~Server() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    if (out >= 0) close(out);
+  }
+};
+
+std::string ToolPath(const char* name) {
+  char self[4096];
+  const ssize_t len = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (len <= 0) return name;
+  self[len] = 0;
+  std::string dir(self);
+  return dir.substr(0, dir.rfind('/')) + "/" + name;
+}
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int clients = 100, room_size = 50;
+  double seconds = 30, chat_every = 10;
+  for (int i = 1; i < argc; i++) {
+    const std::string a = argv[i];
+    if (a == "--clients" && i + 1 < argc) {
+      clients = atoi(argv[++i]);
+    } else if (a == "--seconds" && i + 1 < argc) {
+      seconds = atof(argv[++i]);
+    } else if (a == "--chat-every" && i + 1 < argc) {
+      chat_every = atof(argv[++i]);
+    } else if (a == "--room-size" && i + 1 < argc) {
+      room_size = atoi(argv[++i]);
+    } else {
+      fprintf(stderr, "usage: lobby-load [--clients N] [--seconds S] [--chat-every S] [--room-size N]\n");
+      return 2;
+    }
+  }
+  if (clients < 1 || clients > 1000 || seconds <= 0 || chat_every <= 0 || room_size < 1) {
+    fprintf(stderr, "lobby-load: 1 to 1000 clients, positive times and room size\n");
+    return 2;
+  }
+  // Each client's peer needs a socket and a wake-up descriptor.
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  Server server;
+  if (!server.Start(ToolPath("fernhollow-lobby"))) {
+    fprintf(stderr, "lobby-load: could not start fernhollow-lobby\n");
+    return 1;
+  }
+  std::vector<Client> all(static_cast<size_t>(clients));
+  for (int i = 0; i < clients; i++) {
+    Client& c = all[static_cast<size_t>(i)];
+    c.index = i;
+    c.user_id = static_cast<MpUserID>(1000 + i);
+    c.room = "Room " + std::to_string(i / room_size);
+    c.peer = MpNetPeer::GetInstance();
+    MpNetSocketDescriptor socket;
+    strcpy(socket.hostAddress, "127.0.0.1");
+    if (c.peer->Startup(4, &socket, 1) != RAKNET_STARTED ||
+        c.peer->Connect("127.0.0.1", server.port) != CONNECTION_ATTEMPT_STARTED) {
+      fprintf(stderr, "lobby-load: client %d could not start\n", i);
+      return 1;
+    }
+  }
+  int logged_in = 0;
+  std::vector<double> echo_ms;
+  double cpu_start = 0, window_start = 0;
+  bool measuring = false;
+  const double give_up = Now() + 300;
+  unsigned long long chat_sent = 0, chat_lost = 0, messages = 0, connect_retries = 0;
+  for (;;) {
+    const double now = Now();
+    if (!measuring && logged_in == clients) {
+      measuring = true;
+      window_start = now;
+      cpu_start = server.CpuSeconds();
+      for (Client& c : all) c.next_chat = now + chat_every * (c.index % 100) / 100.0;
+      printf("%d clients logged in; measuring for %.0f s\n", clients, seconds);
+      fflush(stdout);
+    }
+    if (measuring && now - window_start >= seconds) break;
+    if (!measuring && now > give_up) {
+      int stages[4] = {0, 0, 0, 0};
+      for (const Client& c : all) stages[c.stage]++;
+      fprintf(stderr, "lobby-load: only %d of %d clients logged in (connecting %d, init %d, login %d; %llu retries)\n",
+              logged_in, clients, stages[0], stages[1], stages[2], connect_retries);
+      return 1;
+    }
+    bool any = false;
+    for (Client& c : all) {
+      while (MpNetPacket* p = c.peer->Receive()) {
+        any = true;
+        messages++;
+        const unsigned char id = p->data[0];
+        std::string m(reinterpret_cast<const char*>(p->data), p->length);
+        const MpNetGuid from = p->guid;
+        MpNetPeer::DeallocatePacket(p);
+        if (id == ID_CONNECTION_REQUEST_ACCEPTED) {
+          c.server = from;
+          FhsInitMsg init = {FHS_INIT_REQUEST, 0, {}};
+          init.user_id.Set(c.user_id);
+          c.Send(Bytes(init));
+          c.stage = Client::INIT;
+          continue;
+        }
+        if (id == ID_CONNECTION_ATTEMPT_FAILED) {
+          // A busy machine can let an attempt time out: try again.
+          connect_retries++;
+          c.peer->Connect("127.0.0.1", server.port);
+          continue;
+        }
+        if (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST) {
+          fprintf(stderr, "lobby-load: client %d lost its connection\n", c.index);
+          return 1;
+        }
+        if (id < ID_USER_PACKET_ENUM) continue;
+        m[0] = static_cast<char>(id - MPS_WIRE_OFFSET);
+        switch (static_cast<unsigned char>(m[0])) {
+          case FHS_INIT_RESPONSE: {
+            char guid[32];
+            c.peer->GetMyGUID().ToString(guid, sizeof(guid));
+            const std::string name = "Load" + std::to_string(c.index);
+            MpsLoginV6Fields f;
+            f.game_type = 3;
+            f.program_name = "Fernhollow Hearts";
+            f.network_program_name = "FernhollowHearts";
+            f.platform = 'M';
+            f.version = 2.82f;
+            f.user_id = c.user_id;
+            f.user_name = name.c_str();
+            f.room = c.room.c_str();
+            f.country_code = "GB";
+            f.lan_ip = "127.0.0.1";
+            f.guid = guid;
+            f.system_address = "127.0.0.1";
+            FhsLoginV6Msg login;
+            MpsBuildLoginV6(f, &login);
+            c.Send(Bytes(login));
+            c.stage = Client::LOGIN;
+            break;
+          }
+          case FHS_LOGIN_ACCEPTED: {
+            MpsLoginAccepted a;
+            if (!MpsReadLoginAccepted(reinterpret_cast<const unsigned char*>(m.data()), m.size(), &a)) break;
+            c.table_id = a.table_id;
+            c.stage = Client::IN;
+            logged_in++;
+            FhsListV6Msg list;
+            memset(&list, 0, sizeof(list));
+            list.number = FHS_LIST_V6;
+            MpsWriteText(list.program_name, "FernhollowHearts");
+            MpsWriteText(list.room, c.room.c_str());
+            list.game_type = 3;
+            c.Send(Bytes(list));
+            if (c.index % 5 == 0) {
+              FhsLobbyCreateGameMsg g;
+              memset(&g, 0, sizeof(g));
+              g.number = FHS_LOBBY_CREATE_GAME;
+              g.user_id.Set(c.user_id);
+              g.table_id.Set(c.table_id);
+              MpsWriteText(g.name, ("Table " + std::to_string(c.index)).c_str());
+              c.Send(Bytes(g));
+            }
+            break;
+          }
+          case FHS_LOGIN_REJECTED:
+            fprintf(stderr, "lobby-load: client %d was rejected\n", c.index);
+            return 1;
+          case FHS_KEEP_ALIVE: {
+            if (m.size() != sizeof(FhsKeepAliveMsg)) break;
+            m[1] = 0;
+            c.Send(m);
+            break;
+          }
+          case FHS_PLAYER_JOINED: {
+            // A host invites the client that logs in after it, when it is in the room.
+            FhsPlayerRecord r;
+            if (m.size() != sizeof(r) || c.index % 5 != 0 || c.index + 1 >= clients) break;
+            memcpy(&r, m.data(), sizeof(r));
+            if (r.user_id.Get() != c.user_id + 1) break;
+            FhsLobbyJoinRequestMsg j;
+            j.number = FHS_LOBBY_JOIN_REQUEST;
+            j.from_host = 1;
+            j.sender_user_id.Set(c.user_id);
+            j.sender_table_id.Set(c.table_id);
+            j.target_user_id.Set(r.user_id.Get());
+            j.target_table_id.Set(r.table_id.Get());
+            c.Send(Bytes(j));
+            break;
+          }
+          case FHS_LOBBY_JOIN_REQUEST: {
+            // Accepted: the answer, then the host's addresses are asked for.
+            FhsLobbyJoinRequestMsg j;
+            if (m.size() != sizeof(j)) break;
+            memcpy(&j, m.data(), sizeof(j));
+            FhsLobbyJoinResultMsg r;
+            memset(&r, 0, sizeof(r));
+            r.number = FHS_LOBBY_JOIN_RESULT;
+            r.target_user_id.Set(j.sender_user_id.Get());
+            r.target_table_id.Set(j.sender_table_id.Get());
+            r.sender_user_id.Set(c.user_id);
+            r.sender_table_id.Set(c.table_id);
+            r.result = 1;
+            c.Send(Bytes(r));
+            FhsLobbyJoinForwardMsg f;
+            memset(&f, 0, sizeof(f));
+            f.number = FHS_LOBBY_JOIN_FORWARD_V6;
+            f.sender_table_id.Set(c.table_id);
+            f.sender_user_id.Set(c.user_id);
+            f.target_table_id.Set(j.sender_table_id.Get());
+            f.target_user_id.Set(j.sender_user_id.Get());
+            c.Send(Bytes(f));
+            break;
+          }
+          case FHS_LOBBY_GAMES_UPDATED: {
+            FhsLobbyGetGamesListMsg g;
+            g.number = FHS_LOBBY_GET_GAMES_LIST;
+            g.zero = 0;
+            g.table_id.Set(c.table_id);
+            g.user_id.Set(c.user_id);
+            // Every tenth client keeps its games list fresh.
+            if (c.index % 10 == 1) c.Send(Bytes(g));
+            break;
+          }
+          case FHS_CHAT_TEXT: {
+            FhsChatTextMsg t;
+            if (m.size() != sizeof(t)) break;
+            memcpy(&t, m.data(), sizeof(t));
+            if (t.user_id.Get() != c.user_id) break;
+            char text[MPS_CHAT_TEXT_SIZE];
+            MpsReadText(text, t.text);
+            auto it = c.chats.find(text);
+            if (it == c.chats.end()) break;
+            if (measuring) echo_ms.push_back((Now() - it->second) * 1000.0);
+            c.chats.erase(it);
+            break;
+          }
+          default:
+            break;
+        }
+      }
+      if (measuring && c.stage == Client::IN && now >= c.next_chat) {
+        c.next_chat = now + chat_every;
+        FhsChatTextMsg t;
+        memset(&t, 0, sizeof(t));
+        t.number = FHS_CHAT_TEXT;
+        t.table_id.Set(c.table_id);
+        t.user_id.Set(c.user_id);
+        const std::string text = "Line " + std::to_string(chat_sent++);
+        MpsWriteText(t.text, text.c_str());
+        c.chats[text] = Now();
+        c.Send(Bytes(t));
+      }
+    }
+    if (!any) usleep(200);
+  }
+  const double cpu = server.CpuSeconds() - cpu_start;
+  for (const Client& c : all) chat_lost += c.chats.size();
+  printf("clients %d, rooms of %d, window %.0f s: server CPU %.1f%% of one core; chat echo p50 %.2f ms, p99 %.2f ms "
+         "(%zu lines echoed, %llu still on their way or lost); %llu messages received by the clients, %llu connection "
+         "retries\n",
+         clients, room_size, seconds, 100.0 * cpu / seconds, Percentile(echo_ms, 0.5), Percentile(echo_ms, 0.99),
+         echo_ms.size(), chat_lost, messages, connect_retries);
+  for (Client& c : all) MpNetPeer::DestroyInstance(c.peer);
+  return 0;
+}
