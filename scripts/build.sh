@@ -13,6 +13,10 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR=$PWD
   export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros}
+  # Preprocessor mode: a test file's hash then covers the headers of the
+  # precompiled header it includes. In direct mode a cached object made with
+  # an older precompiled header was returned after a header changed.
+  export CCACHE_NODIRECT=1
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
