@@ -174,8 +174,9 @@ class MWin {
   char PopupNoticeShowItAndRemoveIt(const ENG_CHAR* title, const ENG_CHAR* msg);
   // A notice of how far a piece of work that blocks the main loop has come:
   // the message followed by the percentage done. Each call draws a frame at
-  // once, at most every kProgressFrameSeconds (the first and the last
-  // always); PopupNoticeProgressEnd takes the notice down.
+  // once, at most every kProgressFrameSeconds, or four times a frame's own
+  // length on a slow renderer (the first and the last always);
+  // PopupNoticeProgressEnd takes the notice down.
   char PopupNoticeProgress(const ENG_CHAR* msg, int done, int total);
   void PopupNoticeProgressEnd();
   static constexpr double kProgressFrameSeconds = 0.1;

@@ -2,6 +2,7 @@
 // up to four buttons and one optional control (text edit, panel or styled
 // text). The box is measured from the font's real metrics; while a popup is
 // shown every other collection is inactive and the GUI behind it is dimmed.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -81,7 +82,7 @@ void MWin::PopupInit() {
   popup_collection_ = nullptr;
   popup_.on = 0;
   popup_.progress_collection = nullptr;
-  popup_.progress_drawn = 0.0;
+  popup_.progress_next = 0.0;
   popup_.saved_pointer_activation = -1;
   popup_.menu_flag = -1;
   MWinCopyID(popup_.back_texbut, MWIN_TEXBUT_DEFAULT);
@@ -738,14 +739,17 @@ char MWin::PopupNoticeProgress(const ENG_CHAR* msg, int done, int total) {
     if (popup_.on) PopupTurnOff();
     if (!PopupNotice(nullptr, text) || !popup_.msg) return 0;
     popup_.progress_collection = popup_collection_;
-  } else if (done < total && now - popup_.progress_drawn < kProgressFrameSeconds) {
+  } else if (done < total && now < popup_.progress_next) {
     return 1;
   }
   snprintf(text, sizeof(text), "%s %d%%", msg ? msg : "", percent);
   popup_.msg->SetText(text);
-  popup_.progress_drawn = now;
-  // The work blocks the main loop: the frame is drawn here.
+  // The work blocks the main loop: the frame is drawn here. The next one
+  // waits kProgressFrameSeconds, or four times the frame's own length on a
+  // slow renderer, so that drawing never takes more than a fifth of the work.
   EngMiscRenderAndSwapBuffers(1, 0);
+  const double after = EngMainGetCurrentTimeWithoutUpdatingGlobalCurrentTime();
+  popup_.progress_next = after + std::max(kProgressFrameSeconds, 4.0 * (after - now));
   return 1;
 }
 

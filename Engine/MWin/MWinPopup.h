@@ -37,7 +37,7 @@ struct MWinPopupState {
   char next_no_dim;
   double auto_close_time;
   MWinCollection* progress_collection;  // the popup PopupNoticeProgress shows, while it is up
-  double progress_drawn;                // the clock time of its last frame
+  double progress_next;                 // the clock time its next frame may be drawn
   MWinTextAlign title_align;
   char custom_texts[4][MWIN_POPUP_CUSTOM_TEXT_SIZE];  // OK, CANCEL, NO, EXTRA
   int mobile_type;

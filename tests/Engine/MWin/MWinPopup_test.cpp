@@ -385,4 +385,33 @@ TEST_F(MWinPopupTest, ProgressNoticeShowsThePercentageAtAtMostTenFramesASecond) 
   EXPECT_TRUE(results.empty()) << "the replaced question's callback is not called";
 }
 
+// On a slow renderer the notice's own frames would take over the work: after
+// a frame of 0.2 s the next waits four times as long.
+TEST_F(MWinPopupTest, ProgressNoticeOnASlowRendererDrawsAFifthOfTheTimeAtMost) {
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof(old)), nullptr);
+  std::vector<std::string> frames;
+  {
+    struct SlowProgram : RecordingProgram {
+      MWinTestRoot* root = nullptr;
+      void RenderCB() override {
+        RecordingProgram::RenderCB();
+        root->SetTime(root->now + 0.2);
+      }
+    } program;
+    program.log = &frames;
+    program.root = &root_;
+    ASSERT_EQ(root_.mwin->PopupNoticeProgress("Making the cards", 1, 54), 1);
+    EXPECT_EQ(frames.size(), 1u);
+    root_.SetTime(root_.now + 0.7);
+    ASSERT_EQ(root_.mwin->PopupNoticeProgress("Making the cards", 20, 54), 1);
+    EXPECT_EQ(frames.size(), 1u) << "0.7 s after a frame of 0.2 s";
+    root_.SetTime(root_.now + 0.11);
+    ASSERT_EQ(root_.mwin->PopupNoticeProgress("Making the cards", 30, 54), 1);
+    EXPECT_EQ(frames.size(), 2u);
+    root_.mwin->PopupNoticeProgressEnd();
+  }
+  ASSERT_EQ(chdir(old), 0);
+}
+
 }  // namespace
