@@ -50,6 +50,8 @@ class TourScreensTest : public WebServiceHomeTest {
   MWinTabPanel* Table(TourLayout* cc) { return static_cast<MWinTabPanel*>(cc->Control("Existing")); }
 
   MWinTestRoot root_;
+  // The account settings the game makes at its start, before any account.
+  const bool account_settings_ = (Account_SetGlobalVariables(1, 1, 0, 1, 4), true);
   Account account_{TestStandInGame(), "Hearts"};
   Tours tours_{TestStandInGame(), &account_, "Hearts"};
   MWinScreens* screens_ = nullptr;

@@ -132,6 +132,8 @@ TEST(ToursClient, ListAndCreationReplies) {
 class ToursService : public WebServiceHomeTest {
  protected:
   MWinTestRoot root_;
+  // The account settings the game makes at its start, before any account.
+  const bool account_settings_ = (Account_SetGlobalVariables(1, 1, 0, 1, 4), true);
   Account account_{TestStandInGame(), "Hearts"};
 };
 
