@@ -257,7 +257,7 @@ char Hearts::ResumeGameFromRecord(const SavedGameRecord* r, const char* file) {
   // more cards than the table ever puts there is left empty.
   auto restore = [this](CardGroup* group, const CardGroupCompact* saved, int max, char report) {
     if (saved->num_cards > max) {
-      DebugErrorAlt("Hearts::DoResumeGame", "Group <%s> not restored (%d cards, at most %d).", group->GetName(),
+      DebugErrorAlt("Hearts::ResumeGameFromRecord", "Group <%s> not restored (%d cards, at most %d).", group->GetName(),
                     saved->num_cards, max);
       group->Reset(cards_.get(), 1);
       return;
