@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds the project into build/ (or the folder given as $1,
 # with any further arguments passed to CMake). Builds every target, or only
-# the targets named in FH_TARGETS (space-separated, e.g. "fernhollow-hearts").
+# the targets named in FH_TARGETS (space-separated, e.g. "fernhollow-hearts"),
+# with FH_JOBS parallel jobs (default: one per core).
 # Uses ccache when it is installed; CCACHE_BASEDIR lets several checkouts of
 # the project share one cache, and the sloppiness lets it cache the tests'
 # precompiled header.
@@ -22,4 +23,4 @@ fi
 cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
 targets=()
 for t in ${FH_TARGETS:-}; do targets+=(--target "$t"); done
-cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
+cmake --build "$dir" -j"${FH_JOBS:-$(nproc)}" "${targets[@]}"
