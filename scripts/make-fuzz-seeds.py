@@ -383,3 +383,44 @@ def login_accepted(table_id, user_id, kind, texts):
 put("LobbyLoginAccepted", "news_and_notice", login_accepted(7, 30090, 2, [b"News\0", b"Notice\0", b"Title\0",
                                                                         b"http://x\0"]))
 put("LobbyLoginAccepted", "bare", login_accepted(7, 30090, 0, []))
+
+# The lobby client's games, joins and start: [role] then [sender][length][bytes]
+# records with byte 0 on the wire (number + 100); sender 0 is the server,
+# senders 1 to 3 the players online (table ids 7 to 9, user ids 300 to 302;
+# player 1 is the client itself).
+def to_client(sender, number, body):
+    msg = bytes([number + 100]) + body
+    return bytes([sender, len(msg)]) + msg
+
+
+def ext(sub, table_id, user_id, payload=b""):
+    return bytes([sub]) + be(table_id, user_id) + payload
+
+
+def compact(name, players):
+    out = name.ljust(32, b"\0") + b"W\0" + be(len(players))
+    for t, u, status, result in players:
+        out += be(t, u) + bytes([status, result])
+    return out.ljust(102, b"\0")
+
+
+put("LobbyClientGames", "list_and_create", bytes([0])
+    + to_client(0, 85, b"")
+    + to_client(0, 81, b"\0" + be(2) + b"\0" + b"Standard".ljust(32, b"\0") + b"W" + be(1) + be(8, 301) + b"\x01\0"
+                + b"\0" + b"Other".ljust(32, b"\0") + b"W" + be(2) + be(9, 302) + b"\x01\0" + be(8, 301) + b"\x08\0")
+    + to_client(0, 83, b"\x01"))
+put("LobbyClientGames", "host_handshake", bytes([1])
+    + to_client(3, 98, ext(1, 9, 302)) + to_client(3, 98, ext(3, 9, 302))
+    + to_client(2, 98, ext(6, 8, 301))
+    + to_client(3, 88, b"\0" + be(300, 7, 302, 9) + b"\x01\0")
+    + to_client(2, 76, b"\0" + be(8, 301, 8, 301, 2) + b"\x02\x01"))
+put("LobbyClientGames", "joined_details_and_start", bytes([2])
+    + to_client(2, 98, ext(7, 8, 301, compact(b"Standard", [(8, 301, 1, 1), (7, 300, 8, 1)])))
+    + to_client(2, 98, ext(5, 8, 301))
+    + to_client(2, 98, ext(8, 8, 301))
+    + bytes([2, 1, 21]))
+put("LobbyClientGames", "invited", bytes([4])
+    + to_client(0, 87, b"\x01" + be(302, 9, 300, 7))
+    + to_client(3, 98, ext(2, 9, 302)) + to_client(3, 98, ext(4, 9, 302))
+    + to_client(0, 94, b"\0" + be(9, 302) + bytes(4) + b"127.0.0.1".ljust(16, b"\0") + be(40002) + bytes(48)
+                + b"".ljust(16, b"\0") + be(40002) + bytes(16) + be(0)))

@@ -53,6 +53,13 @@ ChildProcess::~ChildProcess() {
   if (out_ >= 0) close(out_);
 }
 
+void ChildProcess::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
 std::string ChildProcess::WaitForLine(const std::string& prefix, double seconds) {
   for (int waited = 0; pid_ > 0 && waited < seconds * 10; ++waited) {
     size_t nl;

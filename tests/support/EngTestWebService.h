@@ -27,6 +27,8 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   bool running() const { return pid_ > 0; }
+  // Ends the program at once (SIGKILL): it says goodbye to nobody.
+  void Kill();
   // Reads output until a line starting with prefix arrives (its rest), or ""
   // after seconds.
   std::string WaitForLine(const std::string& prefix, double seconds);

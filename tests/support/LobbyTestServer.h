@@ -15,6 +15,9 @@ class LobbyTestServer {
   explicit LobbyTestServer(const std::vector<std::string>& extra_args = {});
   // 0 when the server did not start.
   std::uint16_t Port() const { return port_; }
+  // Stops the server without a word to its clients (they meet silence);
+  // the object's end stops it with goodbyes.
+  void Kill() { process_->Kill(); }
 
  private:
   std::unique_ptr<ChildProcess> process_;

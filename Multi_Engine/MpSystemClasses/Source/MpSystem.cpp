@@ -76,11 +76,14 @@ MpSystem::MpSystem(const char* name, char debug_level) : debug_level_(debug_leve
   MpBaseResetPeer(&peer_);
   MpBaseResetGuid(&server_guid_);
   last_error_[0] = 0;
+  status_text_[0] = 0;
   ClearListOfPlayersOnline();
+  LobbyInitVars();
 }
 
 MpSystem::~MpSystem() {
   if (ControlIsUserLoggedIn()) LogoutAtFernhollowServer(1, 1);
+  LobbyExit(0);
   RemovePeersAfterLogout(0, 1);
 }
 
@@ -201,6 +204,9 @@ bool MpSystem::ControlLoginUser(char) {
   table_id_ = last_login_table_id_;
   state_ = MPS_STATE_IDLE;
   login_level_ = 2;
+  players_loaded_ = false;
+  next_players_list_time_ = 0;
+  SendPlayersDetails();
   return true;
 }
 
@@ -460,11 +466,14 @@ void MpSystem::RemovePeersAfterLogout(char disconnect, char destroy) {
 
 void MpSystem::ControlResetVars() {
   ClearListOfPlayersOnline();
+  players_loaded_ = false;
+  next_players_list_time_ = 0;
   login_level_ = 0;
   state_ = MPS_STATE_DISCONNECTED;
 }
 
 void MpSystem::LogoutAtFernhollowServer(char disconnect, char destroy) {
+  LobbyExit(0);
   if (connected_ && info_ && PeerWorks()) {
     FhsLogoutMsg m;
     m.number = FHS_LOGOUT_V3_TO_V6;
@@ -480,6 +489,7 @@ void MpSystem::LogoutAtFernhollowServer(char disconnect, char destroy) {
 }
 
 void MpSystem::LogoutAtFernhollowServer() {
+  LobbyExit(0);
   connected_ = 0;
   table_id_ = 0;
   RemovePeersAfterLogout(1, 1);
@@ -545,8 +555,9 @@ int MpSystem::TickProcessEvent(MpBaseEvent* event, char allow_logout) {
     return 0;
   }
   MpNetPacket* p = event->packet;
+  if (p->length < 1) return MPS_TICK_NOTHING;
   const unsigned char id = p->data[0];
-  if (id < ID_USER_PACKET_ENUM) return MPS_TICK_NOTHING;
+  if (id < ID_USER_PACKET_ENUM) return ProcessConnectionPacket(p, allow_logout);
   // Handlers read byte 0 as the number; the packet is freed after.
   std::vector<unsigned char> data(p->data, p->data + p->length);
   data[0] = static_cast<unsigned char>(id - MPS_WIRE_OFFSET);
@@ -556,7 +567,32 @@ int MpSystem::TickProcessEvent(MpBaseEvent* event, char allow_logout) {
     case FHS_LIST_RESPONSE_V3TO6:
     case FHS_PLAYER_JOINED:
     case FHS_PLAYER_LEFT:
+    case FHS_GET_PLAYER_DETAILS:
+    case FHS_PLAYER_DETAILS:
       return PlayerListProcessIncomingMessage(data[0], data.data(), static_cast<EngUInt32>(data.size()));
+    case FHS_LOBBY_GET_GAMES_LIST:
+    case FHS_LOBBY_GAMES_LIST:
+    case FHS_LOBBY_CREATE_GAME:
+    case FHS_LOBBY_CREATE_GAME_RESULT:
+    case FHS_LOBBY_GAMES_UPDATED:
+    case FHS_LOBBY_JOIN_REQUEST:
+    case FHS_LOBBY_JOIN_RESULT:
+    case FHS_LOBBY_JOIN_FORWARD_V6:
+    case FHS_PEER_JOIN_V6:
+    case FHS_EXTERNAL_MESSAGE: {
+      // Messages from the lobby server come over its connection; the
+      // players' own messages over theirs, never through the server.
+      const bool from_server = p->guid == server_guid_;
+      const bool server_kind = data[0] != FHS_EXTERNAL_MESSAGE && data[0] != FHS_LOBBY_JOIN_RESULT;
+      if (server_kind && !from_server) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Lobby message %s not from the server dropped.", name_,
+                      MpSystemGetFhServerMessageNumberAsString(data[0]));
+        return MPS_TICK_NOTHING;
+      }
+      MpBasePeerID from;
+      MpBaseSetPeerIDFromGuid(&from, p->guid);
+      return LobbyProcessIncomingMessage(&from, data[0], data.data(), static_cast<EngUInt32>(data.size()));
+    }
     case FHS_CHAT_TEXT:
       ProcessIncomingChatTextMsg(data.data(), static_cast<EngUInt32>(data.size()));
       return MPS_TICK_NOTHING;
@@ -597,6 +633,10 @@ int MpSystem::DoMessagesTick() {
 
 int MpSystem::Tick() {
   if (!info_) return 0;
+  LobbyTick();
+  // From the start on, the lobby peer's packets are the start's (and then
+  // the pre-game room's).
+  if (starting_) return 1;
   const double now = EngMainUpdateCurrentTime();
   if (reconnecting_ && !connected_) {
     if (now < next_reconnect_) return 1;
@@ -622,6 +662,12 @@ int MpSystem::Tick() {
     last_tick_result_ = MPS_TICK_LOGGED_OUT;
     return MPS_TICK_LOGGED_OUT;
   }
+  if (last_tick_result_ == MPS_TICK_LOGGED_OUT) {
+    DoMainTick3(last_tick_result_);
+    return MPS_TICK_LOGGED_OUT;
+  }
+  DoMainTick2();
+  DoMainTick3(last_tick_result_);
   return 1;
 }
 
@@ -750,6 +796,7 @@ bool MpSystem::GetListOfPlayersOnline() {
   if (state_ == MPS_STATE_DONE_GETTING_PLAYERS_LIST) {
     UpdateKeepAliveTime();
     state_ = MPS_STATE_IDLE;
+    players_loaded_ = true;
     DebugNoteAlt(1, __PRETTY_FUNCTION__, "Got %d players.", num_players_);
     return true;
   }
@@ -844,6 +891,9 @@ int MpSystem::PlayerListProcessIncomingMessage(unsigned char number, const void*
       DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Could not find player %u for PLAYER_LEFT", name_, m.table_id.Get());
       return 0;
     }
+    case FHS_GET_PLAYER_DETAILS:
+    case FHS_PLAYER_DETAILS:
+      return ProcessPlayerDetailsMessages(number, data, length);
     default:
       return unexpected();
   }

@@ -13,8 +13,14 @@
 // to several seconds per step, waiting in real time.
 #pragma once
 
+#include <atomic>
+#include <mutex>
+#include <vector>
+
 #include "EngTypes.h"
 #include "MpBase.h"
+#include "MpSystemConnectedGame.h"
+#include "MpSystemLobby.h"
 #include "MpSystemMessages.h"
 
 // The lobby server's IPv4 address as text, inside the player's network options.
@@ -101,6 +107,7 @@ enum MpSystemTickReturnValue {
   MPS_TICK_RELOAD_PLAYERS = 3,
   MPS_TICK_UNEXPECTED = 4,
   MPS_TICK_PUSH_BACK = 5,
+  MPS_TICK_GAME_STARTED = 6,  // a lobby game was handed over: the peer is no longer ours
   MPS_TICK_NOT_CONNECTED = -1,
   MPS_TICK_LOGGED_OUT = -2,
 };
@@ -124,6 +131,16 @@ extern char mps_local_lan_ip[16];
 // (the external address is the web service's to give); true when any
 // requested address was found.
 bool MpSystemGetIpAddresses(char* external_ip, char* local_public_ip, char* lan_ip);
+
+// The address and port of a connected-game player that go with its connect
+// type, and whether the address is on the local network; false with empty
+// outputs when there is none.
+bool MpSystem_GetIpOfConnectedGamePlayer(const MpSystemConnectedGamePlayer* player, char* ip, EngUInt16* port,
+                                         char* on_lan);
+// A dotted IPv4 address of four numbers up to 255, not 0.0.0.0, with a port above 0.
+bool MpSystem_IsIpAddressValid(const char* ip, int port);
+
+class MpSystemFuzzAccess;
 
 class MpSystem {
  public:
@@ -190,7 +207,124 @@ class MpSystem {
   double GetNextReconnectTime() const { return next_reconnect_; }
   MpBasePeer* GetPeer() { return &peer_; }
 
+  // ---- Players' details (status and availability) and the slow tick.
+  void SendPlayersDetails();
+  bool SendPlayersDetailsMessageToServer(EngUInt16 table_id, MpUserID user_id, const void* data, EngUInt16 length);
+  // Main thread: the lobby goes to sleep or wakes; our details follow.
+  void PlayerIsSleeping(char asleep);
+  // The lobby screen is shown (1) or not (0); our details follow.
+  void SetInLobby(char in_lobby);
+  bool IsPlayerOurself(EngUInt16 table_id, MpUserID user_id) const;
+  const char* GetPlayerName(int n, char whose) const;
+  // The players-list reload and the details sweep, every tick.
+  void DoMainTick2();
+  // What a tick's packet result asks for (reload, request time-out).
+  void DoMainTick3(int result);
+  int GetLastTickResult() const { return last_tick_result_; }
+
+  // ---- Lobby games, joins and the start: requests posted by the main
+  // thread (the overlay). Arguments are stored before the flag, and the
+  // lobby tick clears the flag before acting on it.
+  void LobbyRequestCreateGame();
+  void LobbyRequestJoinGame(int games_list_index);
+  void LobbyRequestInvitePlayers(const signed char* players_list_indices, int count);
+  void LobbyRequestStartGame();
+  void LobbyRequestEndGame();
+  // The user's answer to the request on screen (or the time-out's).
+  void LobbyAcceptOrRejectCurrentConnectionRequest(char accept, char timed_out);
+
+  // The driver's events (MpSystemLobbyEvent), called on the lobby thread.
+  typedef void (*LobbyEventCallback)(void* context, int event, int value);
+  void SetLobbyEventCB(LobbyEventCallback callback, void* context) {
+    event_cb_ = callback;
+    event_cb_context_ = context;
+  }
+  // The start's callbacks: the connected-game record's owner (create,
+  // release or destroy; the record while it is held) and the hand-over.
+  typedef MpSystemConnectedGame* (*GetConnectedGameCallback)(void* context, char create, char release, char destroy);
+  typedef void (*ConnectionCompleteCallback)(void* context);
+  void SetStartCallbacks(GetConnectedGameCallback get_game, ConnectionCompleteCallback complete, void* context) {
+    get_game_cb_ = get_game;
+    complete_cb_ = complete;
+    start_cb_context_ = context;
+  }
+
+  // The lobby-game step of every tick.
+  void LobbyTick();
+  int LobbyProcessIncomingMessage(const MpBasePeerID* from, unsigned char number, const void* message,
+                                  EngUInt32 length);
+  bool LobbyGetGamesListFromFhServer();
+  bool LobbyCreateNewGame(const char* name);
+  bool LobbyTellFhServerOurGameHasBeenUpdated();
+  bool LobbyCheckCurrentGameStillOk();
+  bool LobbyInvitePlayersCB();
+  bool LobbyEndGameCB();
+  void LobbyRemoveCurrentGame();
+  void LobbyInitVars();
+  void LobbyExit(int result);
+  bool LobbySendExternalMessageToPeer(const MpBasePeerID* to, unsigned char sub_type, const void* payload,
+                                      EngUInt32 length);
+  void LobbySendGameDetailsToAllClients();
+  bool LobbySendGameDetailsToClient(int players_list_index);
+  bool LobbyProcessIncomingGameDetails(const void* message, EngUInt32 length);
+  bool LobbyCheckGameCompactMessageOk(const MpSystemLobbyGameCompact* game, char strict) const;
+  void LobbyClientNeedsGameDetails(char delayed);
+
+  // Joins.
+  bool LobbyJoinGame();
+  bool LobbyPlayerIsFreeToJoin(char report) const;
+  bool LobbyPlayerIsFreeToAcceptJoin() const;
+  bool LobbyJoinProcessIncomingMessage(const MpBasePeerID* from, unsigned char number, const void* message,
+                                       EngUInt32 length, int* result);
+  bool LobbyProcessIncomingJoinRequestMessage(const FhsLobbyJoinRequestMsg* msg, char internal);
+  bool LobbyProcessIncomingJoinResultMessage(const MpBasePeerID* from, const FhsLobbyJoinResultMsg* msg);
+  bool LobbyProcessIncomingExternalMessage(const MpBasePeerID* from, const void* message, EngUInt32 length);
+  bool LobbyUpdatePlayerAfterJoinResponse(char accepted, int join_client);
+  bool LobbyDoAcceptOrRejectCurrentConnectionRequest(char accept, char timed_out);
+  void LobbyClearIncomingRequest();
+  bool LobbyProcessDisconnect(const MpBasePeerID* who);
+  void LobbySetGamePlayersStatusToJoinFailed(int slot, int result);
+  void LobbyRemovePeers();
+  void LobbyRemoveJoinClient(int index);
+  // The join clients' connection search: one step a tick; true (result 1)
+  // when a join client ran out of searches.
+  bool LobbyJoinTick1(char* result);
+  // The slots' step: at most one slot acts a tick.
+  bool LobbyJoinTick2(char* result);
+  static const char* LobbyGetStringForExtMsgType(unsigned char sub_type);
+
+  // The start.
+  bool LobbyStartGameCB();
+  bool LobbyStartGame_RK_EN(MpSystemConnectedGame* game);
+  // Main thread, after the pre-game room took the game (1) or not (0).
+  void LobbyGameHasStarted(char ok);
+
+  // Lookups.
+  int GetNumGames() const { return static_cast<int>(games_.size()); }
+  const MpSystemLobbyGame* LobbyGetGame(int index) const;
+  const std::vector<MpSystemLobbyGame>& GetGamesList() const { return games_; }
+  const MpSystemLobbyGame& GetCurrentGame() const { return game_; }
+  bool LobbyHasCreatedGame() const { return created_; }
+  bool LobbyHasJoinedGame() const { return joined_; }
+  bool LobbyIsStarting() const { return starting_; }
+  bool LobbyGameStarted() const { return game_started_; }
+  bool LobbyHasUserCreatedAGame() const;
+  bool LobbyHasPlayerStartedGame() const;
+  int LobbyGetNumPlayersThatHaveJoinedGame(const MpSystemLobbyGame* game) const;
+  int LobbyGetPlayerNumberInLobbyGame(EngUInt16 table_id, MpUserID user_id, char report) const;
+  MpSystemLobbyGamePlayer* LobbyGetCurrentGamePlayerFromIDs(EngUInt16 table_id, MpUserID user_id, char report);
+  int LobbyGetPlayerNumForLobbyGamePlayerNum(int slot) const;
+  int LobbyGetCurrentGameHostsPlayerNumber() const;
+  int LobbyGetOurPlayerNumberInLobbyGame(char report) const;
+  int LobbyGetOurGamePlayerNumberInCurrentGame(char report) const;
+  MpSystemLobbyGamePlayer* LobbyGetOurPlayerInCurrentGame(char report);
+  const MpSystemIncomingRequest& GetIncomingRequest() const { return request_; }
+  const MpSystemLobbyJoinClient& GetJoinClient(int i) const { return join_clients_[i]; }
+  int GetNumJoinClients() const { return num_join_clients_; }
+  const char* GetLobbyStatusText() const { return status_text_; }
+
  private:
+  friend class MpSystemFuzzAccess;
   void SetError(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   // The lobby peer exists and works (checked quietly when there is none).
   bool PeerWorks() const { return peer_.net && MpBaseIsPeerOk(&peer_); }
@@ -201,6 +335,64 @@ class MpSystem {
   void ControlResetVars();
 
   void FillEntry(MpSystemPlayerList* e, const FhsPlayerRecord& r) const;
+  int ProcessPlayerDetailsMessages(unsigned char number, const unsigned char* data, EngUInt32 length);
+  int ProcessConnectionPacket(const MpNetPacket* p, char allow_logout);
+
+  // Lobby games.
+  void Event(int event, int value = 0);
+  void SetStatusText(const char* text);
+  bool LoggedInWithTableId() const { return info_ && table_id_ && ControlIsUserLoggedIn(); }
+  void ZeroCurrentGame();
+  void DropCurrentGame();  // peers removed, game zeroed, flags cleared, details sent
+  void SetSlotStatus(MpSystemLobbyGamePlayer* slot, int status, int result);
+  void RemoveSlot(int slot);
+  bool ProcessGamesList(const unsigned char* data, EngUInt32 length);
+  void BuildCompact(MpSystemLobbyGameCompact* out) const;
+  bool SendJoinResult(const MpBasePeerID* to, EngUInt16 target_table_id, MpUserID target_user_id, int result);
+  bool SendJoinRequestToServer(int slot);
+  void SetupJoinClient(int index, const MpSystemPlayerList* player, char creator);
+  void ShowRequest(int kind, const MpSystemPlayerList* player, int join_client, const MpBasePeerID* peer_id);
+  bool StartWaitStep();  // one pass of the host's wait for its players
+  void FailStart(const char* why, int slot);
+  void FinishStart();
+
+  // Players' details.
+  char in_lobby_ = 1;
+  std::atomic<char> sleeping_{0};
+  bool players_loaded_ = false;
+  double next_players_list_time_ = 0;
+  double next_details_sweep_ = 0;
+
+  // Lobby games (lobby thread).
+  std::vector<MpSystemLobbyGame> games_;
+  MpSystemLobbyGame game_;
+  bool created_ = false, joined_ = false, starting_ = false, game_started_ = false;
+  char requested_name_[MPS_GAME_NAME_SIZE];
+  bool details_request_ = false;
+  double details_request_time_ = 0;
+  bool games_update_ = false;
+  double games_update_time_ = 0;
+  MpSystemLobbyJoinClient join_clients_[MPS_MAX_JOIN_CLIENTS];
+  int num_join_clients_ = 0;
+  MpSystemIncomingRequest request_;
+  char status_text_[128];
+  LobbyEventCallback event_cb_ = nullptr;
+  void* event_cb_context_ = nullptr;
+  GetConnectedGameCallback get_game_cb_ = nullptr;
+  ConnectionCompleteCallback complete_cb_ = nullptr;
+  void* start_cb_context_ = nullptr;
+  // The host's wait for its players after the start.
+  MpSystemConnectedGame* start_game_ = nullptr;
+  bool start_waiting_ = false;
+  bool start_ready_[MPS_MAX_GAME_PLAYERS];
+  double start_deadline_ = 0, start_next_send_ = 0;
+  // Requests from the main thread: the arguments under the mutex, the flags atomic.
+  std::mutex request_mutex_;
+  std::atomic<char> req_create_{0}, req_join_{0}, req_invite_{0}, req_start_{0}, req_end_{0}, req_answer_{0};
+  int req_join_index_ = -1;
+  signed char req_invite_list_[MPS_MAX_PLAYERS_ONLINE];
+  int req_invite_count_ = 0;
+  char req_accept_ = 0, req_timed_out_ = 0;
 
   char name_[32];
   MpSystemPlayerList players_[MPS_MAX_PLAYERS_ONLINE];

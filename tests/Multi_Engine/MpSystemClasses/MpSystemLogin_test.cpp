@@ -106,7 +106,7 @@ TEST_F(MpSystemLoginTest, KeepAlivesAreAnsweredAndSilenceLogsOutThenReconnectsWi
 
   // The server goes silent: once what it sent is read, 35 s on the engine
   // clock are not yet too long, a little more is.
-  first.reset();
+  first->Kill();
   for (int i = 0; i < 2000; i++) ASSERT_EQ(a.Tick(), 1);
   const double heard = a.GetLastServerContact();
   clock_.Advance(heard + MPS_SERVER_SILENCE_SECONDS - 0.01 - clock_.Now());
@@ -167,14 +167,22 @@ TEST_F(MpSystemLoginTest, ThreeClientsSeeEachOtherJoinLeaveAndChat) {
   ASSERT_GE(own, 0);
   EXPECT_STREQ(clients[2]->GetPlayersListEntry(own, 2)->name, "Birch");
   EXPECT_EQ(clients[2]->GetPlayersListEntry(own, 0), nullptr);
-  // The first hears of the two others joining.
+  // The first loads its list by itself at its first tick: the two others
+  // joined after it, all three are there.
   auto tick_until = [](MpSystem& c, const std::function<bool()>& done) {
     return MpTestEventually([&] {
       c.Tick();
       return done();
     });
   };
-  ASSERT_TRUE(tick_until(*clients[0], [&] { return clients[0]->GetNumPlayersInList() == 2; }));
+  // A list request that meets another player's arrival first stops waiting
+  // and is asked again 3 s later on the engine clock.
+  ASSERT_TRUE(MpTestEventually([&] {
+    clients[0]->Tick();
+    if (clients[0]->GetNumPlayersInList() == 3) return true;
+    clock_.Advance(0.1);
+    return false;
+  }));
   const MpSystemPlayerList* ash =
       clients[0]->GetPlayersListEntry(clients[0]->GetPlayerNumberFromIDs(clients[1]->GetTableId(), 302, 0, 1), 0);
   ASSERT_NE(ash, nullptr);
@@ -196,9 +204,11 @@ TEST_F(MpSystemLoginTest, ThreeClientsSeeEachOtherJoinLeaveAndChat) {
   }
 
   // Ash logs out: Rowan's list drops him.
+  const EngUInt16 ash_table_id = clients[1]->GetTableId();
   clients[1]->ControlLogoutUser();
-  ASSERT_TRUE(tick_until(*clients[0], [&] { return clients[0]->GetNumPlayersInList() == 1; }));
-  EXPECT_STREQ(clients[0]->GetPlayersListEntry(0, 1)->name, "Birch");
+  ASSERT_TRUE(tick_until(*clients[0], [&] { return clients[0]->GetNumPlayersInList() == 2; }));
+  EXPECT_LT(clients[0]->GetPlayerNumberFromIDs(ash_table_id, 302, 1, 0), 0);
+  EXPECT_STREQ(clients[0]->GetPlayersListEntry(1, 1)->name, "Birch");
 }
 
 }  // namespace

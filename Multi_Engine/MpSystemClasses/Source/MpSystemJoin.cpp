@@ -1,0 +1,992 @@
+// The lobby client's join protocol: a player joining a listed game or a host
+// inviting players, the direct connection between the two (join clients and
+// their searches over the other player's addresses), the handshake of
+// EXTERNAL_MESSAGE sub-types, the one incoming request the user answers,
+// LOBBY_JOIN_RESULT, and the disconnects of a lobby game's players.
+//
+// NAT punch-through plugs in at two places: LobbyJoinNatStep (slots in
+// statuses 9 and 10) and the punched address of search 1. Without a
+// punch-through client a slot goes from 9 straight to 2 and search 1 uses
+// the other player's LAN address.
+#include <arpa/inet.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "EngDebug.h"
+#include "EngMainClock.h"
+#include "MpSystem.h"
+
+namespace {
+
+const double kJoinDeadline = 16.0;
+const double kRequestSeconds = 15.0;
+const double kFailedSlotSeconds = 3.0;
+
+struct SearchRow {
+  const char* name;
+  int address;  // 0 punched, 1 LAN, 2 local public, 3 external public, 4 net, 5 STUN
+  int port;     // same numbering (local and external public ports are the LAN port)
+  int connect_type;
+};
+const SearchRow kSearches[MPS_JOIN_SEARCHES + 1] = {
+    {"Unset", 0, 0, 0},      {"NatPT", 0, 0, 0},      {"LAN", 1, 1, 1},        {"LPub A", 2, 1, 2},
+    {"EPub A", 3, 1, 3},     {"Net A", 4, 4, 4},      {"Stun A", 5, 5, 5},     {"LPub B", 2, 4, 2},
+    {"EPub B", 3, 4, 3},     {"Net B", 4, 1, 4},      {"Stun B", 5, 4, 5},     {"LPub C", 2, 5, 2},
+    {"EPub C", 3, 5, 3},     {"Net C", 4, 5, 4},      {"Stun C", 5, 1, 5},
+};
+
+const char* JcAddress(const MpSystemLobbyJoinClient& j, int which) {
+  switch (which) {
+    case 0: return j.punched_ip;
+    case 1: return j.lan_ip;
+    case 2: return j.local_public_ip;
+    case 3: return j.external_public_ip;
+    case 4: return j.net_ip;
+    default: return j.stun_ip;
+  }
+}
+
+EngUInt16 JcPort(const MpSystemLobbyJoinClient& j, int which) {
+  switch (which) {
+    case 0: return j.punched_port;
+    case 1: return j.lan_port;
+    case 2: return j.local_public_port;
+    case 3: return j.external_public_port;
+    case 4: return j.net_port;
+    default: return j.stun_port;
+  }
+}
+
+// A search's address and port, and whether an earlier search gives the same.
+const char* SearchCandidate(const MpSystemLobbyJoinClient& j, int search, EngUInt16* port, bool* duplicate) {
+  if (search < 1 || search > MPS_JOIN_SEARCHES) search = 1;
+  const SearchRow& row = kSearches[search];
+  const char* ip = JcAddress(j, row.address);
+  *port = JcPort(j, row.port);
+  *duplicate = false;
+  for (int s = 1; s < search; s++) {
+    EngUInt16 p = JcPort(j, kSearches[s].port);
+    if (p == *port && strcmp(JcAddress(j, kSearches[s].address), ip) == 0) *duplicate = true;
+  }
+  return ip[0] ? ip : nullptr;
+}
+
+}  // namespace
+
+bool MpSystem_IsIpAddressValid(const char* ip, int port) {
+  if (!ip || port <= 0) return false;
+  const size_t n = strnlen(ip, 16);
+  if (n < 7 || n > 15 || ip[0] == '.' || ip[n - 1] == '.' || strcmp(ip, "0.0.0.0") == 0) return false;
+  int dots = 0;
+  for (size_t i = 0; i < n; i++) {
+    if (ip[i] == '.') {
+      dots++;
+    } else if (ip[i] < '0' || ip[i] > '9') {
+      return false;
+    }
+  }
+  if (dots != 3) return false;
+  unsigned a, b, c, d;
+  if (sscanf(ip, "%u.%u.%u.%u", &a, &b, &c, &d) != 4) return false;
+  return a <= 255 && b <= 255 && c <= 255 && d <= 255;
+}
+
+const char* MpSystem::LobbyGetStringForExtMsgType(unsigned char sub_type) {
+  static const char* const kNames[] = {"JOIN_CONNECT_1",      "JOIN_CONNECT_2",    "JOIN_CONNECT_3",
+                                       "JOIN_CONNECT_INVITE", "JOIN_CONNECT_BUSY", "WANT_GAME_DETAILS",
+                                       "GAME_DETAILS",        "START_GAME",        "MP_GAME_MSG"};
+  return sub_type >= 1 && sub_type <= 9 ? kNames[sub_type - 1] : "(unknown external message)";
+}
+
+// ---- availability
+
+bool MpSystem::LobbyPlayerIsFreeToJoin(char report) const {
+  const char* why = !ControlIsUserLoggedIn() ? "is not logged in"
+                    : created_ ? "has created a game"
+                    : joined_ ? "has joined a game"
+                    : starting_ ? "is starting a game"
+                    : request_.kind != MPS_REQUEST_NONE ? "has a request on"
+                    : login_level_ != 2 ? "is busy"
+                                        : nullptr;
+  if (why && report) DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Not free to join as %s.", name_, why);
+  return !why;
+}
+
+bool MpSystem::LobbyPlayerIsFreeToAcceptJoin() const {
+  return ControlIsUserLoggedIn() && created_ && !joined_ && !starting_ && request_.kind == MPS_REQUEST_NONE &&
+         login_level_ == 2 && game_.num_players < info_->max_players;
+}
+
+// ---- joining a listed game
+
+bool MpSystem::LobbyJoinGame() {
+  if (!LobbyPlayerIsFreeToJoin(1)) {
+    if (request_.kind == MPS_REQUEST_NONE) DebugErrorAlt(__PRETTY_FUNCTION__, "Not available to join");
+    return false;
+  }
+  int index;
+  {
+    std::lock_guard<std::mutex> lock(request_mutex_);
+    index = req_join_index_;
+  }
+  if (index < 0 || index >= static_cast<int>(games_.size())) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid game num %d (%d)", index, static_cast<int>(games_.size()));
+    return false;
+  }
+  const MpSystemLobbyGame& g = games_[static_cast<size_t>(index)];
+  if (g.num_players < 1) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Game has no players");
+    return false;
+  }
+  if (g.num_players >= info_->max_players || g.num_players >= MPS_MAX_GAME_PLAYERS) {
+    SetStatusText("No more players can join this game.");
+    return true;
+  }
+  if (GetPlayerNumberFromIDs(g.players[0].table_id, g.players[0].user_id, 1, 0) < 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Cannot find host %u>%u in player list", g.players[0].table_id,
+                  g.players[0].user_id);
+    return false;
+  }
+  joined_ = true;
+  game_ = g;
+  game_.hosting = 0;
+  MpSystemLobbyGamePlayer& s = game_.players[game_.num_players++];
+  memset(&s, 0, sizeof(s));
+  s.table_id = table_id_;
+  s.user_id = info_->user_id;
+  MpBaseSetPeerIDFromPeer(&s.peer_id, &peer_);
+  SetSlotStatus(&s, MPS_GP_PREPARING, 0);
+  SendPlayersDetails();
+  Event(MPS_EVENT_BUTTONS);
+  Event(MPS_EVENT_GAME_DETAILS);
+  return true;
+}
+
+// ---- the slots' step
+
+void MpSystem::RemoveSlot(int slot) {
+  if (slot < 0 || slot >= game_.num_players) return;
+  for (int k = slot; k + 1 < game_.num_players; k++) game_.players[k] = game_.players[k + 1];
+  game_.num_players--;
+  memset(&game_.players[game_.num_players], 0, sizeof(MpSystemLobbyGamePlayer));
+  MpBaseResetPeerID(&game_.players[game_.num_players].peer_id);
+}
+
+bool MpSystem::SendJoinRequestToServer(int slot) {
+  FhsLobbyJoinRequestMsg m;
+  m.number = FHS_LOBBY_JOIN_REQUEST;
+  m.from_host = 1;
+  m.sender_user_id.Set(info_->user_id);
+  m.sender_table_id.Set(table_id_);
+  m.target_user_id.Set(game_.players[slot].user_id);
+  m.target_table_id.Set(game_.players[slot].table_id);
+  return SendMessageToFhServer(&m, sizeof(m));
+}
+
+bool MpSystem::LobbyJoinTick2(char* result) {
+  if (result) *result = 0;
+  const double now = EngMainUpdateCurrentTime();
+  for (int i = 0; i < game_.num_players && i < MPS_MAX_GAME_PLAYERS; i++) {
+    MpSystemLobbyGamePlayer& s = game_.players[i];
+    // A joined player drives only its own slot and the host's; the other
+    // slots are the host's to drive and reach it through game details.
+    if (joined_ && i > 0 && s.status != MPS_GP_FAILED &&
+        (s.table_id != table_id_ || s.user_id != info_->user_id))
+      continue;
+    switch (s.status) {
+      case MPS_GP_PREPARING:
+        // The NAT punch-through's place: without a punch-through client the
+        // slot goes straight on to the join request.
+        DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > No NAT PT client. Skipping...", name_);
+        s.status = MPS_GP_INIT;
+        s.status_time = now;
+        return true;
+      case MPS_GP_CONTACTING:
+        if (now < s.deadline) continue;
+        DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > NAT PT to GP %d timed out.", name_, i);
+        s.status = MPS_GP_INIT;
+        return true;
+      case MPS_GP_INIT:
+        if (i > 0 && created_) {
+          if (SendJoinRequestToServer(i)) {
+            s.status = MPS_GP_CONNECTING;
+            s.deadline = now + kJoinDeadline;
+            s.status_time = now;
+            DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Player %d status from INIT to CONNECTING_1", name_, i);
+          } else {
+            DebugErrorAlt(__PRETTY_FUNCTION__, "Could not send message to server");
+            SetSlotStatus(&s, MPS_GP_FAILED, FHS_JOIN_ERROR);
+            Event(MPS_EVENT_SOUND, MPS_SOUND_CONNECT_FAIL);
+          }
+        } else if (i > 0 && joined_) {
+          if (s.table_id != table_id_ || s.user_id != info_->user_id) {
+            DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Player %d is initialising.", name_, i);
+            continue;
+          }
+          DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Sending join request to ourself.", name_);
+          FhsLobbyJoinRequestMsg m;
+          m.number = FHS_LOBBY_JOIN_REQUEST;
+          m.from_host = 0;
+          m.sender_user_id.Set(info_->user_id);
+          m.sender_table_id.Set(table_id_);
+          m.target_user_id.Set(game_.players[0].user_id);
+          m.target_table_id.Set(game_.players[0].table_id);
+          if (LobbyProcessIncomingJoinRequestMessage(&m, 1)) {
+            s.status = MPS_GP_CONNECTING;
+            s.deadline = now + kJoinDeadline;
+            s.status_time = now;
+            DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Our status from INIT to CONNECTING_1", name_);
+          } else {
+            DebugErrorAlt(__PRETTY_FUNCTION__, "Interal join request failed");
+            SetSlotStatus(&s, MPS_GP_FAILED, FHS_JOIN_ERROR);
+            Event(MPS_EVENT_SOUND, MPS_SOUND_CONNECT_FAIL);
+          }
+        } else {
+          DebugErrorAlt(__PRETTY_FUNCTION__, "Internal Error [%d]", i);
+          SetSlotStatus(&s, MPS_GP_FAILED, FHS_JOIN_ERROR);
+          Event(MPS_EVENT_SOUND, MPS_SOUND_CONNECT_FAIL);
+        }
+        Event(MPS_EVENT_GAME_DETAILS);
+        return true;
+      case MPS_GP_CONNECTING:
+      case MPS_GP_ESTABLISHING:
+        if (now < s.deadline) return false;  // holds back the slots after it
+        DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Connection timeout for player %d", name_, i);
+        SetSlotStatus(&s, MPS_GP_FAILED, FHS_JOIN_TIMED_OUT);
+        Event(MPS_EVENT_SOUND, MPS_SOUND_CONNECT_FAIL);
+        Event(MPS_EVENT_GAME_DETAILS);
+        if (created_) LobbyTellFhServerOurGameHasBeenUpdated();
+        return true;
+      case MPS_GP_FAILED: {
+        if (now < s.status_time + kFailedSlotSeconds) continue;
+        if (!created_ && !joined_) {
+          DebugErrorAlt(__PRETTY_FUNCTION__, "Not creating or joining game.");
+          return true;
+        }
+        DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Removing game player %d", name_, i);
+        if (created_ && i > 0 && MpBaseIsPeerIDOk(&s.peer_id) && PeerWorks())
+          MpBaseDisconnectPeerFromPeer(&peer_, &s.peer_id, 0);
+        RemoveSlot(i);
+        if (created_) LobbyTellFhServerOurGameHasBeenUpdated();
+        if (i == 0 || game_.num_players < 1 || (game_.num_players == 1 && !created_)) {
+          if (created_ || joined_) LobbyEndGameCB();
+          SendPlayersDetails();
+        }
+        Event(MPS_EVENT_GAME_DETAILS);
+        if (result) *result = 1;
+        return true;
+      }
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+// ---- join clients and their searches
+
+void MpSystem::SetupJoinClient(int index, const MpSystemPlayerList* p, char creator) {
+  MpSystemLobbyJoinClient& j = join_clients_[index];
+  memset(&j, 0, sizeof(j));
+  MpBaseResetPeerID(&j.peer_id);
+  j.search = 1;
+  j.state = 1;
+  j.creator = static_cast<unsigned char>(creator);
+  j.table_id = p->table_id;
+  j.user_id = p->user_id;
+  snprintf(j.lan_ip, sizeof(j.lan_ip), "%s", p->lan_ip);
+  j.lan_port = p->lan_port;
+  snprintf(j.local_public_ip, sizeof(j.local_public_ip), "%s", p->local_public_ip);
+  j.local_public_port = p->lan_port;
+  snprintf(j.external_public_ip, sizeof(j.external_public_ip), "%s", p->external_public_ip);
+  j.external_public_port = p->lan_port;
+  snprintf(j.net_ip, sizeof(j.net_ip), "%s", p->net_ip);
+  j.net_port = p->net_port;
+  snprintf(j.stun_ip, sizeof(j.stun_ip), "%s", p->stun_ip);
+  j.stun_port = p->stun_port;
+  if (index + 1 > num_join_clients_) num_join_clients_ = index + 1;
+}
+
+bool MpSystem::LobbyJoinTick1(char* result) {
+  if (result) *result = 0;
+  const double now = EngMainUpdateCurrentTime();
+  for (int k = 0; k < num_join_clients_ && k < MPS_MAX_JOIN_CLIENTS; k++) {
+    MpSystemLobbyJoinClient& j = join_clients_[k];
+    if (!j.table_id) continue;
+    const SearchRow& row = kSearches[j.search >= 1 && j.search <= MPS_JOIN_SEARCHES ? j.search : 0];
+    switch (j.state) {
+      case 0:
+        DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Unset.", name_);
+        j.state = 7;
+        break;
+      case 1:
+        DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Starting searches", name_);
+        j.state = 2;
+        break;
+      case 2: {
+        if (j.search == 1) {
+          // Without a punch-through table the LAN address stands in.
+          snprintf(j.punched_ip, sizeof(j.punched_ip), "%s", j.lan_ip);
+          j.punched_port = j.lan_port;
+        }
+        EngUInt16 port = 0;
+        bool duplicate = false;
+        const char* ip = SearchCandidate(j, j.search, &port, &duplicate);
+        if (!ip || !MpSystem_IsIpAddressValid(ip, port) || duplicate) {
+          DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Skipping %s Search.", name_, row.name);
+          j.state = 6;
+          break;
+        }
+        const MpNetConnectionAttemptResult r = PeerWorks() ? peer_.net->Connect(ip, port, MPBASE_CONNECT_ATTEMPTS,
+                                                                                MPBASE_CONNECT_INTERVAL_MS)
+                                                           : INVALID_PARAMETER;
+        if (r != CONNECTION_ATTEMPT_STARTED && r != ALREADY_CONNECTED_TO_ENDPOINT) {
+          j.state = 6;
+          break;
+        }
+        DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Starting %s Search.", name_, row.name);
+        j.search_deadline = now + (j.search == 2 ? 2.0 : 8.0);
+        j.state = 3;
+        break;
+      }
+      case 3: {
+        EngUInt16 port = 0;
+        bool duplicate = false;
+        const char* ip = SearchCandidate(j, j.search, &port, &duplicate);
+        MpNetSystemAddress address;
+        const bool have = ip && address.FromStringExplicitPort(ip, port);
+        if (have && PeerWorks() && peer_.net->GetConnectionState(address) == IS_CONNECTED) {
+          j.connect_type = row.connect_type;
+          MpBaseSetPeerIDFromGuid(&j.peer_id, peer_.net->GetGuidFromSystemAddress(address));
+          DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > %s connected.", name_, row.name);
+          if (created_) {
+            DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) Join Client %d > Not joining or inviting", name_, k);
+          } else if (!LobbySendExternalMessageToPeer(&j.peer_id, MPS_EXT_JOIN_CONNECT_1, nullptr, 0)) {
+            DebugErrorAlt(__PRETTY_FUNCTION__,
+                          joined_ ? "(%s) JoinClient %d > Could not send message to client peer (join)."
+                                  : "(%s) JoinClient %d > Could not send message to client peer (invite).",
+                          name_, k);
+            LobbyRemoveJoinClient(k);
+            return false;
+          }
+          j.state = 5;
+        } else if (now >= j.search_deadline) {
+          DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > %s timeout.", name_, row.name);
+          if (have && PeerWorks()) peer_.net->CancelConnectionAttempt(address);
+          j.state = 4;
+        }
+        break;
+      }
+      case 4:
+        DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Could not connect.", name_);
+        j.state = 6;
+        break;
+      case 5:
+        DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Connected!", name_);
+        j.state = 7;
+        break;
+      case 6:
+        j.search++;
+        if (j.search <= MPS_JOIN_SEARCHES) {
+          j.state = 2;
+          break;
+        }
+        j.search = 0;
+        j.state = 7;
+        if (joined_) {
+          const int ours = LobbyGetOurGamePlayerNumberInCurrentGame(0);
+          if (ours > 0) LobbySetGamePlayersStatusToJoinFailed(ours, FHS_JOIN_TIMED_OUT);
+          Event(MPS_EVENT_SOUND, MPS_SOUND_CONNECT_FAIL);
+        }
+        DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Search finished.", name_);
+        LobbyRemoveJoinClient(k);
+        if (result) *result = 1;
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+void MpSystem::LobbyRemoveJoinClient(int index) {
+  if (index < 0 || index >= MPS_MAX_JOIN_CLIENTS) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad join client num %d", index);
+    return;
+  }
+  MpSystemLobbyJoinClient& j = join_clients_[index];
+  if (MpBaseIsPeerIDOk(&j.peer_id) && PeerWorks()) MpBaseDisconnectPeerFromPeer(&peer_, &j.peer_id, 0);
+  memset(&j, 0, sizeof(j));
+  MpBaseResetPeerID(&j.peer_id);
+  while (num_join_clients_ > 0 && !join_clients_[num_join_clients_ - 1].table_id) num_join_clients_--;
+}
+
+void MpSystem::LobbyRemovePeers() {
+  LobbyClearIncomingRequest();
+  for (int i = 0; i < MPS_MAX_JOIN_CLIENTS; i++) LobbyRemoveJoinClient(i);
+  num_join_clients_ = 0;
+  if (!PeerWorks()) return;
+  if (created_) {
+    for (int i = 1; i < game_.num_players && i < MPS_MAX_GAME_PLAYERS; i++) {
+      if (!MpBaseIsPeerIDOk(&game_.players[i].peer_id)) continue;
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Disconnecting peer for player %d", name_, i);
+      MpBaseDisconnectPeerFromPeer(&peer_, &game_.players[i].peer_id, 0);
+      MpBaseResetPeerID(&game_.players[i].peer_id);
+    }
+  } else if (joined_ && game_.num_players > 0 && game_.players[0].status == MPS_GP_HOST &&
+             MpBaseIsPeerIDOk(&game_.players[0].peer_id)) {
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Disconnecting host peer", name_);
+    MpBaseDisconnectPeerFromPeer(&peer_, &game_.players[0].peer_id, 0);
+    MpBaseResetPeerID(&game_.players[0].peer_id);
+  }
+}
+
+// ---- incoming messages of the join
+
+bool MpSystem::LobbyJoinProcessIncomingMessage(const MpBasePeerID* from, unsigned char number, const void* message,
+                                               EngUInt32 length, int* result) {
+  if (result) *result = MPS_TICK_NOTHING;
+  switch (number) {
+    case FHS_LOBBY_JOIN_REQUEST: {
+      FhsLobbyJoinRequestMsg m;
+      if (!MpsReadExact(message, length, &m)) return false;
+      LobbyProcessIncomingJoinRequestMessage(&m, 0);
+      return true;
+    }
+    case FHS_LOBBY_JOIN_RESULT: {
+      FhsLobbyJoinResultMsg m;
+      if (!MpsReadExact(message, length, &m)) return false;
+      LobbyProcessIncomingJoinResultMessage(from, &m);
+      return true;
+    }
+    case FHS_LOBBY_JOIN_FORWARD_V6:
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby >           Ignoring JOIN_FORWARD_V6 from %s.", name_, "peer");
+      return true;
+    case FHS_PEER_JOIN_V6:
+      // Hole punching answers PEER_JOIN_V6; the direct searches used here
+      // need none.
+      if (length != sizeof(FhsPeerJoinMsg)) return false;
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Ignoring PEER_JOIN (no hole punching).", name_);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MpSystem::SendJoinResult(const MpBasePeerID* to, EngUInt16 target_table_id, MpUserID target_user_id,
+                              int result) {
+  FhsLobbyJoinResultMsg m;
+  memset(&m, 0, sizeof(m));
+  m.number = FHS_LOBBY_JOIN_RESULT;
+  m.target_user_id.Set(target_user_id);
+  m.target_table_id.Set(target_table_id);
+  m.sender_user_id.Set(info_->user_id);
+  m.sender_table_id.Set(table_id_);
+  m.result = static_cast<unsigned char>(result);
+  MpBasePeerID target = *to;
+  return PeerWorks() && MpBaseSendMessageFromPeerToPeer(&peer_, &target, &m, sizeof(m), 1, 0);
+}
+
+bool MpSystem::LobbyProcessIncomingJoinRequestMessage(const FhsLobbyJoinRequestMsg* m, char internal) {
+  if (!m) return false;
+  if ((internal && m->from_host != 0) || (!internal && m->from_host != 1)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Internal Error [%d] vs [%d]", m->from_host, internal);
+    return false;
+  }
+  int reason = 0;
+  const MpSystemPlayerList* other = nullptr;
+  int free_jc = -1;
+  if (!info_ || !ControlIsUserLoggedIn()) {
+    reason = FHS_JOIN_ERROR;
+  } else if (!internal && !LobbyPlayerIsFreeToJoin(1)) {
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "(Join1) Not free to join.");
+    reason = FHS_JOIN_BUSY;
+  } else if (internal && (created_ || !joined_ || starting_)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Created or not joining or started a game");
+    reason = FHS_JOIN_ERROR;
+  } else if (internal && game_.num_players >= info_->max_players + 1) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(Join1) Too many players in game [%d][%d]", game_.num_players,
+                  info_->max_players);
+    reason = FHS_JOIN_BUSY;
+  }
+  if (!reason) {
+    const EngUInt16 t = internal ? game_.players[0].table_id : m->sender_table_id.Get();
+    const MpUserID u = internal ? game_.players[0].user_id : m->sender_user_id.Get();
+    const int n = u ? GetPlayerNumberFromIDs(t, u, 0, 0) : -1;
+    if (n < 0) {
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "Got a join request from unknown player %u:%u", t, u);
+      reason = FHS_JOIN_ERROR;
+    } else {
+      other = &players_[n];
+    }
+  }
+  if (!reason) {
+    for (int k = 0; k < MPS_MAX_JOIN_CLIENTS && free_jc < 0; k++)
+      if (!MpBaseIsPeerIDOk(&join_clients_[k].peer_id) && !join_clients_[k].table_id) free_jc = k;
+    if (free_jc < 0) {
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "(Join1) Too many connections - refusing join");
+      reason = FHS_JOIN_BUSY;
+    } else if (created_) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "(Join1) Trying to create client but created the game");
+      reason = FHS_JOIN_ERROR;
+    }
+  }
+  if (!reason) {
+    SetupJoinClient(free_jc, other, static_cast<char>(m->from_host));
+    return true;
+  }
+  if (!internal && info_) {
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "(Join1) Sending join fail message back to player [reason:%d]", reason);
+    FhsLobbyJoinResultMsg r;
+    memset(&r, 0, sizeof(r));
+    r.number = FHS_LOBBY_JOIN_RESULT;
+    // Bytes 2 to 9 as in the request: the target is the host that asked.
+    r.target_user_id = m->sender_user_id;
+    r.target_table_id = m->sender_table_id;
+    r.sender_user_id = m->target_user_id;
+    r.sender_table_id = m->target_table_id;
+    r.result = static_cast<unsigned char>(reason);
+    SendMessageToFhServer(&r, sizeof(r));
+  }
+  return false;
+}
+
+void MpSystem::ShowRequest(int kind, const MpSystemPlayerList* p, int join_client, const MpBasePeerID* peer_id) {
+  memset(&request_, 0, sizeof(request_));
+  request_.kind = static_cast<unsigned char>(kind);
+  MpsReadText(request_.name, sizeof(request_.name), p->name, sizeof(p->name));
+  MpsReadText(request_.country, sizeof(request_.country), p->country, sizeof(p->country));
+  request_.platform = p->platform;
+  request_.join_client = join_client;
+  if (peer_id)
+    request_.peer_id = *peer_id;
+  else
+    MpBaseResetPeerID(&request_.peer_id);
+  request_.table_id = p->table_id;
+  request_.user_id = p->user_id;
+  request_.deadline = EngMainUpdateCurrentTime() + kRequestSeconds;
+  login_level_ = 3;
+  Event(MPS_EVENT_SOUND, MPS_SOUND_INCOMING_REQUEST);
+  Event(MPS_EVENT_WAKE_UP);
+}
+
+bool MpSystem::LobbyProcessIncomingExternalMessage(const MpBasePeerID* from, const void* message, EngUInt32 length) {
+  if (!info_ || !from || !MpBaseIsPeerIDOk(from) || length < sizeof(FhsExternalMsg)) return false;
+  FhsExternalMsg h;
+  memcpy(&h, message, sizeof(h));
+  const unsigned char type = h.sub_type;
+  const char* type_name = LobbyGetStringForExtMsgType(type);
+  if (type == MPS_EXT_START_GAME && joined_) {
+    if (num_players_ < 1) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Got START_GAME message but no players in list.", name_);
+      return false;
+    }
+    // Only the host of the game we joined starts it.
+    if (game_.num_players < 1 || !MpBaseArePeerIDsTheSame(from, &game_.players[0].peer_id) ||
+        h.table_id.Get() != game_.players[0].table_id || h.user_id.Get() != game_.players[0].user_id) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Got START_GAME from a player who is not the host.", name_);
+      return false;
+    }
+    if (!starting_ && !LobbyStartGameCB()) SetStatusText("Could not start game.");
+    return true;
+  }
+  const int n = GetPlayerNumberFromIDs(h.table_id.Get(), h.user_id.Get(), 0, 0);
+  // The header's ids must be the connection's own player.
+  if (n < 0 || !(players_[n].guid == from->guid)) {
+    if (starting_ || !PeerWorks())
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Ignoring external message %d for unknown player as starting.",
+                   name_, type);
+    else
+      DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Got external message %s for unknown player %u>%u", name_, type_name,
+                    h.table_id.Get(), h.user_id.Get());
+    return false;
+  }
+  const MpSystemPlayerList* p = &players_[n];
+  const int slot = (created_ || joined_) ? LobbyGetPlayerNumberInLobbyGame(p->table_id, p->user_id, 0) : -1;
+  if (type == MPS_EXT_JOIN_CONNECT_1 || type == MPS_EXT_JOIN_CONNECT_3) {
+    if (slot < 0) {
+      if (type == MPS_EXT_JOIN_CONNECT_1) return LobbySendExternalMessageToPeer(from, MPS_EXT_JOIN_CONNECT_2, nullptr, 0);
+      if (LobbyPlayerIsFreeToAcceptJoin()) {
+        ShowRequest(MPS_REQUEST_JOIN, p, -1, from);
+        DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Showing popup message for join request", name_);
+        return true;
+      }
+      if (request_.kind != MPS_REQUEST_NONE)
+        DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) Cancelling connect as a request is on.", name_);
+      else
+        DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) Host got busy during join process.", name_);
+      return LobbySendExternalMessageToPeer(from, MPS_EXT_JOIN_CONNECT_BUSY, nullptr, 0);
+    }
+    MpSystemLobbyGamePlayer& s = game_.players[slot];
+    const unsigned char answer = type == MPS_EXT_JOIN_CONNECT_1 ? MPS_EXT_JOIN_CONNECT_2 : MPS_EXT_JOIN_CONNECT_INVITE;
+    if (!LobbySendExternalMessageToPeer(from, answer, nullptr, 0)) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Could not send second message to host.", name_);
+      SetSlotStatus(&s, MPS_GP_FAILED, FHS_JOIN_ERROR);
+      Event(MPS_EVENT_SOUND, MPS_SOUND_CONNECT_FAIL);
+      return false;
+    }
+    if (slot > 0) {
+      SetSlotStatus(&s, type == MPS_EXT_JOIN_CONNECT_1 ? MPS_GP_ESTABLISHING : MPS_GP_WAITING, 0);
+      s.peer_id = *from;
+    }
+    Event(MPS_EVENT_GAME_DETAILS);
+    return true;
+  }
+  if (type == MPS_EXT_JOIN_CONNECT_2 || type == MPS_EXT_JOIN_CONNECT_INVITE) {
+    int jc = -1;
+    for (int k = 0; k < MPS_MAX_JOIN_CLIENTS; k++)
+      if (join_clients_[k].table_id == p->table_id && join_clients_[k].user_id == p->user_id) jc = k;
+    if (jc < 0) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Got external message %s for player not a join client %s", name_,
+                    type_name, p->name);
+      return false;
+    }
+    MpSystemLobbyJoinClient& j = join_clients_[jc];
+    if (type == MPS_EXT_JOIN_CONNECT_2) {
+      if (joined_) {
+        MpSystemLobbyGamePlayer* ours = LobbyGetOurPlayerInCurrentGame(0);
+        if (ours) SetSlotStatus(ours, MPS_GP_WAITING, 0);
+        Event(MPS_EVENT_GAME_DETAILS);
+      }
+      if (!LobbySendExternalMessageToPeer(from, MPS_EXT_JOIN_CONNECT_3, nullptr, 0)) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Could not send JOIN_CONNECT_3 back to peer.", name_);
+        LobbyRemoveJoinClient(jc);
+        return false;
+      }
+      return true;
+    }
+    if (!j.creator) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Internal Error [%s][%d].", name_, type_name, jc);
+      LobbyRemoveJoinClient(jc);
+      return false;
+    }
+    if (!LobbyPlayerIsFreeToJoin(1)) {
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) Player got busy during join process.", name_);
+      LobbyRemoveJoinClient(jc);
+      return false;
+    }
+    ShowRequest(MPS_REQUEST_INVITE, p, jc, nullptr);
+    Event(MPS_EVENT_PLAYERS_LIST);
+    SendPlayersDetails();
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Showing popup message for join invite", name_);
+    return true;
+  }
+  if (type == MPS_EXT_JOIN_CONNECT_BUSY) {
+    if (!joined_ || slot != 0) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Did not process join busy message [gp: %d].", name_, slot);
+      return false;
+    }
+    const int ours = LobbyGetOurGamePlayerNumberInCurrentGame(0);
+    if (ours > 0) LobbySetGamePlayersStatusToJoinFailed(ours, FHS_JOIN_HOST_REFUSED);
+    LobbySetGamePlayersStatusToJoinFailed(0, FHS_JOIN_BUSY);
+    Event(MPS_EVENT_SOUND, MPS_SOUND_CONNECT_FAIL);
+    Event(MPS_EVENT_GAME_DETAILS);
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Got join busy from host", name_);
+    return true;
+  }
+  if (type == MPS_EXT_WANT_GAME_DETAILS) {
+    if (!created_) return false;
+    return LobbySendGameDetailsToClient(n);
+  }
+  if (type == MPS_EXT_GAME_DETAILS) {
+    // Only from the host of the game we joined.
+    if (!joined_ || slot != 0) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Unexpected message type %s", name_, type_name);
+      return false;
+    }
+    return LobbyProcessIncomingGameDetails(message, length);
+  }
+  if (starting_)
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) Ignoring external message [%d,%d] as starting a game.", name_, type,
+                 static_cast<int>(length));
+  else
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Unexpected message type %s", name_, type_name);
+  return false;
+}
+
+// ---- answering a request
+
+void MpSystem::LobbyClearIncomingRequest() {
+  memset(&request_, 0, sizeof(request_));
+  MpBaseResetPeerID(&request_.peer_id);
+  request_.join_client = -1;
+  if (login_level_ == 3) {
+    login_level_ = 2;
+    SendPlayersDetails();
+  }
+}
+
+bool MpSystem::LobbyDoAcceptOrRejectCurrentConnectionRequest(char accept, char timed_out) {
+  if (!info_) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return false;
+  }
+  if (request_.kind == MPS_REQUEST_NONE) {
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "Request is not on anymore.");
+    return false;
+  }
+  const int refused = timed_out ? FHS_JOIN_NO_ANSWER : FHS_JOIN_REFUSED;
+  if (!MpBaseIsPeerIDOk(&request_.peer_id)) {
+    // An invitation: answered over the join client's connection to the host.
+    const int jc = request_.join_client;
+    if (jc < 0 || jc >= MPS_MAX_JOIN_CLIENTS) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Bad join client number [%d, %d]", jc, num_join_clients_);
+      LobbyClearIncomingRequest();
+      return false;
+    }
+    if (!MpBaseIsPeerIDOk(&join_clients_[jc].peer_id)) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Join client %d not setup", jc);
+      LobbyClearIncomingRequest();
+      return false;
+    }
+    const MpSystemLobbyJoinClient& j = join_clients_[jc];
+    SendJoinResult(&j.peer_id, j.table_id, j.user_id, accept ? FHS_JOIN_ACCEPTED : refused);
+    LobbyClearIncomingRequest();
+    return LobbyUpdatePlayerAfterJoinResponse(accept, jc);
+  }
+  // A join request to the game we host.
+  if (game_.num_players < 1) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Problem [%d][%d]", game_.num_players, request_.kind);
+    LobbyClearIncomingRequest();
+    return false;
+  }
+  const char* mismatch = request_.kind == MPS_REQUEST_INVITE
+                             ? (created_ ? "Invite request but did created game." : "Invite request but joined game.")
+                         : request_.kind != MPS_REQUEST_JOIN ? "Invalid request type [%d]"
+                         : !created_ ? "Join request but did not create a game."
+                         : joined_   ? "Join request but joined game."
+                                     : nullptr;
+  if (mismatch) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, mismatch, request_.kind);
+    LobbyClearIncomingRequest();
+    return false;
+  }
+  int result = FHS_JOIN_ACCEPTED;
+  const int slot = LobbyGetPlayerNumberInLobbyGame(request_.table_id, request_.user_id, 0);
+  const int pn = GetPlayerNumberFromIDs(request_.table_id, request_.user_id, 1, 0);
+  if (!accept) {
+    result = refused;
+  } else if ((slot < 0 && game_.num_players >= info_->max_players) ||
+             (slot >= 0 && game_.num_players > info_->max_players)) {
+    result = FHS_JOIN_BUSY;
+  } else if (request_.table_id == table_id_ && request_.user_id == info_->user_id) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Got a join accept from ourself.");
+    result = FHS_JOIN_ERROR;
+  } else if (pn < 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Got a join accept from an unknown player [%u:%u].", request_.table_id,
+                  request_.user_id);
+    result = FHS_JOIN_ERROR;
+  } else if (slot >= 0 && game_.players[slot].status != MPS_GP_INIT && game_.players[slot].status != MPS_GP_CONNECTING &&
+             game_.players[slot].status != MPS_GP_WAITING && game_.players[slot].status != MPS_GP_PREPARING) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Player [%u:%u] already in lobby game with status [%d].", request_.table_id,
+                  request_.user_id, game_.players[slot].status);
+    result = FHS_JOIN_ERROR;
+  }
+  // The answer goes first, so that the player has joined before the game
+  // details that follow an acceptance reach it.
+  const MpSystemIncomingRequest answered = request_;
+  SendJoinResult(&answered.peer_id, answered.table_id, answered.user_id, result);
+  LobbyClearIncomingRequest();
+  if (result == FHS_JOIN_ACCEPTED) {
+    const int at = slot >= 0 ? slot : game_.num_players++;
+    MpSystemLobbyGamePlayer& s = game_.players[at];
+    memset(&s, 0, sizeof(s));
+    s.table_id = answered.table_id;
+    s.user_id = answered.user_id;
+    s.peer_id = answered.peer_id;
+    SetSlotStatus(&s, MPS_GP_CONNECTED, FHS_JOIN_ACCEPTED);
+    Event(MPS_EVENT_SOUND, MPS_SOUND_CONNECT_OK);
+    Event(MPS_EVENT_GOTO_LIST_SCREEN);
+    Event(MPS_EVENT_GAME_DETAILS);
+    LobbyTellFhServerOurGameHasBeenUpdated();
+  }
+  return result == FHS_JOIN_ACCEPTED;
+}
+
+bool MpSystem::LobbyUpdatePlayerAfterJoinResponse(char accepted, int jc) {
+  if (jc < 0 || jc >= MPS_MAX_JOIN_CLIENTS) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad join client number [%d, %d]", jc, num_join_clients_);
+    return false;
+  }
+  MpSystemLobbyJoinClient& j = join_clients_[jc];
+  if (accepted && j.connect_type > 5) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad connect type [%d]", j.connect_type);
+    return false;
+  }
+  if (!MpBaseIsPeerIDOk(&j.peer_id)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Join client %d not setup", jc);
+    return false;
+  }
+  if (created_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Should not get here <%d>", jc);
+    return false;
+  }
+  if (!accepted) {
+    LobbyRemoveJoinClient(jc);
+    return true;
+  }
+  if (joined_) {
+    MpSystemLobbyGamePlayer* ours = LobbyGetOurPlayerInCurrentGame(1);
+    if (!ours) {
+      LobbyRemoveJoinClient(jc);
+      return false;
+    }
+    SetSlotStatus(ours, MPS_GP_CONNECTED, FHS_JOIN_ACCEPTED);
+    ours->connect_type = j.connect_type;
+    Event(MPS_EVENT_SOUND, MPS_SOUND_CONNECT_OK);
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Joined host's game (A) [%d].", name_, jc);
+  } else {
+    ZeroCurrentGame();
+    game_.num_players = 1;
+    joined_ = true;
+    // The name until the host's details come: its listed game's.
+    for (const MpSystemLobbyGame& g : games_)
+      if (g.num_players > 0 && g.players[0].table_id == j.table_id && g.players[0].user_id == j.user_id) {
+        snprintf(game_.name, sizeof(game_.name), "%s", g.name);
+        game_.kind = g.kind;
+      }
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Joined host's game (B).", name_);
+  }
+  MpSystemLobbyGamePlayer& host = game_.players[0];
+  host.table_id = j.table_id;
+  host.user_id = j.user_id;
+  SetSlotStatus(&host, MPS_GP_HOST, FHS_JOIN_ACCEPTED);
+  host.connect_type = j.connect_type;
+  host.peer_id = j.peer_id;
+  EngUInt16 port = 0;
+  bool duplicate = false;
+  const char* ip = j.search >= 1 ? SearchCandidate(j, j.search, &port, &duplicate) : nullptr;
+  if (ip) {
+    snprintf(game_.host_ip, sizeof(game_.host_ip), "%s", ip);
+    game_.host_port = port;
+  } else {
+    game_.host_ip[0] = 0;
+    game_.host_port = 0;
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "Np client joined to IP.");
+  }
+  // The connection now belongs to slot 0: the join client lets go of it.
+  memset(&j, 0, sizeof(j));
+  MpBaseResetPeerID(&j.peer_id);
+  while (num_join_clients_ > 0 && !join_clients_[num_join_clients_ - 1].table_id) num_join_clients_--;
+  Event(MPS_EVENT_GOTO_LIST_SCREEN);
+  Event(MPS_EVENT_GAME_DETAILS);
+  LobbyClientNeedsGameDetails(1);
+  SendPlayersDetails();
+  return true;
+}
+
+bool MpSystem::LobbyProcessIncomingJoinResultMessage(const MpBasePeerID* from, const FhsLobbyJoinResultMsg* m) {
+  if (!info_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No info.");
+    return false;
+  }
+  const int result = m->result;
+  const EngUInt16 st = m->sender_table_id.Get();
+  const MpUserID su = m->sender_user_id.Get();
+  const bool to_us = m->target_table_id.Get() == table_id_ && m->target_user_id.Get() == info_->user_id;
+  const int sender = su ? GetPlayerNumberFromIDs(st, su, 0, 0) : -1;
+  // A result over a player's own connection must come from that player.
+  if (from && MpBaseIsPeerIDOk(from) && sender >= 0 && !(from->guid == server_guid_) &&
+      !(players_[sender].guid == from->guid)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Join result from a connection that is not its sender's.", name_);
+    return false;
+  }
+  if (to_us && joined_) {
+    const int ours = LobbyGetOurGamePlayerNumberInCurrentGame(1);
+    if (ours <= 0) return false;
+    if (GetPlayerNumberFromIDs(game_.players[0].table_id, game_.players[0].user_id, 1, 0) < 0) return false;
+    if (st != game_.players[0].table_id || su != game_.players[0].user_id) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Join result from a player who is not the host.", name_);
+      return false;
+    }
+    int jc = -1;
+    for (int k = 0; k < MPS_MAX_JOIN_CLIENTS; k++)
+      if (join_clients_[k].table_id == game_.players[0].table_id && join_clients_[k].user_id == game_.players[0].user_id)
+        jc = k;
+    if (jc < 0) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Could not find join client", name_);
+      return false;
+    }
+    if (result == FHS_JOIN_ACCEPTED) {
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Our join request was accepted.", name_);
+      return LobbyUpdatePlayerAfterJoinResponse(1, jc);
+    }
+    LobbySetGamePlayersStatusToJoinFailed(ours, FHS_JOIN_HOST_REFUSED);
+    LobbySetGamePlayersStatusToJoinFailed(0, result);
+    Event(MPS_EVENT_SOUND, MPS_SOUND_CONNECT_FAIL);
+    Event(MPS_EVENT_GAME_DETAILS);
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Our join request failed.", name_);
+    return true;
+  }
+  if (to_us && !created_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "join result but not joining or hosting game.");
+    return false;
+  }
+  if (sender < 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Join result from unknown player %u:%u", name_, st, su);
+    return false;
+  }
+  const int slot = LobbyGetPlayerNumberInLobbyGame(st, su, 1);
+  if (slot <= 0) return false;
+  MpSystemLobbyGamePlayer& s = game_.players[slot];
+  if (to_us) {
+    // An invited player answered us (the host).
+    s.result = result;
+    SetSlotStatus(&s, result == FHS_JOIN_ACCEPTED ? MPS_GP_CONNECTED : MPS_GP_FAILED, result);
+    Event(MPS_EVENT_GAME_DETAILS);
+    LobbyTellFhServerOurGameHasBeenUpdated();
+    Event(MPS_EVENT_SOUND, result == FHS_JOIN_ACCEPTED ? MPS_SOUND_CONNECT_OK : MPS_SOUND_CONNECT_FAIL);
+    DebugNoteAlt(1, __PRETTY_FUNCTION__,
+                 result == FHS_JOIN_ACCEPTED ? "%s:Lobby > Our invite request was accepted by player %s (%u:%u)."
+                                             : "%s:Lobby > Our invite request was not accepted by player %s (%u:%u).",
+                 name_, players_[sender].name, st, su);
+    return true;
+  }
+  if (created_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Join result from another player but created game.");
+    return false;
+  }
+  if (!joined_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Not creating or joining");
+    return false;
+  }
+  SetSlotStatus(&s, result == FHS_JOIN_ACCEPTED ? MPS_GP_CONNECTED : MPS_GP_FAILED, result);
+  Event(MPS_EVENT_SOUND, result == FHS_JOIN_ACCEPTED ? MPS_SOUND_CONNECT_OK : MPS_SOUND_CONNECT_FAIL);
+  Event(MPS_EVENT_GAME_DETAILS);
+  DebugNoteAlt(1, __PRETTY_FUNCTION__,
+               result == FHS_JOIN_ACCEPTED ? "Join request was accepted." : "Join request was rejected [%d].", result);
+  return true;
+}
+
+// ---- disconnects
+
+bool MpSystem::LobbyProcessDisconnect(const MpBasePeerID* who) {
+  if (!who || !MpBaseIsPeerIDOk(who)) return false;
+  for (int k = 0; k < MPS_MAX_JOIN_CLIENTS; k++)
+    if (MpBaseArePeerIDsTheSame(&join_clients_[k].peer_id, who)) MpBaseResetPeerID(&join_clients_[k].peer_id);
+  for (int i = 0; i < game_.num_players && i < MPS_MAX_GAME_PLAYERS; i++) {
+    MpSystemLobbyGamePlayer& s = game_.players[i];
+    if (!MpBaseArePeerIDsTheSame(&s.peer_id, who)) continue;
+    MpBaseResetPeerID(&s.peer_id);
+    if (s.status == MPS_GP_CONNECTED) {
+      SetSlotStatus(&s, MPS_GP_FAILED, FHS_JOIN_ERROR);
+      Event(MPS_EVENT_SOUND, MPS_SOUND_CONNECT_FAIL);
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Got disconnect for joined player %d.", name_, i);
+      if (created_) LobbyTellFhServerOurGameHasBeenUpdated();
+    } else if (i == 0 && s.status == MPS_GP_HOST) {
+      SetSlotStatus(&s, MPS_GP_FAILED, FHS_JOIN_ERROR);
+      const int ours = LobbyGetOurGamePlayerNumberInCurrentGame(0);
+      if (ours > 0) LobbySetGamePlayersStatusToJoinFailed(ours, FHS_JOIN_HOST_REFUSED);
+      Event(MPS_EVENT_SOUND, MPS_SOUND_CONNECT_FAIL);
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Got disconnected by host.", name_);
+    } else {
+      SetSlotStatus(&s, MPS_GP_FAILED, FHS_JOIN_ERROR);
+      Event(MPS_EVENT_SOUND, MPS_SOUND_CONNECT_FAIL);
+      if (created_) LobbyTellFhServerOurGameHasBeenUpdated();
+    }
+    Event(MPS_EVENT_GAME_DETAILS);
+    return true;
+  }
+  return false;
+}

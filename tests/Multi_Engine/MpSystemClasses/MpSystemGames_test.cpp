@@ -1,0 +1,365 @@
+// Lobby games, joins and the start between several lobby clients and the
+// real lobby server on 127.0.0.1: games seen by their scope only, the join
+// and invite flows to "Connected." with the host's answers (refused, no
+// answer in time, full, busy), the start records of host and guests with the
+// host's 15 s wait on the engine clock, the players' details, and the
+// relogin after the server says goodbye.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LobbyTestServer.h"
+#include "MpNetTestPeers.h"
+#include "MpSystem.h"
+
+namespace {
+
+// What a client reported: sounds and the start's callbacks.
+struct Driver {
+  std::vector<int> sounds;
+  MpSystemConnectedGame record;
+  bool held = false, released = false, destroyed = false, complete = false;
+  static void OnEvent(void* self, int event, int value) {
+    if (event == MPS_EVENT_SOUND) static_cast<Driver*>(self)->sounds.push_back(value);
+  }
+  static MpSystemConnectedGame* OnGame(void* self, char create, char release, char destroy) {
+    Driver* d = static_cast<Driver*>(self);
+    if (create) d->held = true;
+    if (release) d->released = true;
+    if (destroy) d->destroyed = true;
+    return &d->record;
+  }
+  static void OnComplete(void* self) { static_cast<Driver*>(self)->complete = true; }
+  bool Heard(int sound) const {
+    for (int s : sounds)
+      if (s == sound) return true;
+    return false;
+  }
+};
+
+class MpSystemGamesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MpBaseInit(0);
+    // The address the web service gives this loopback-only machine.
+    snprintf(mps_external_public_ip, sizeof(mps_external_public_ip), "127.0.0.1");
+  }
+  void TearDown() override {
+    clients_.clear();
+    MpSystemSetLobbyServerPort(0);
+  }
+  // Starts the server and logs the players in; room names the scope.
+  void Start(std::vector<std::pair<const char*, const char*>> players, int max_players = 4,
+             const std::vector<std::string>& server_args = {}) {
+    // Keep-alives every 0.5 s keep the server's contact time up with the
+    // engine clock that the tests move on.
+    std::vector<std::string> args = {"--keep-alive", "0.5"};
+    args.insert(args.end(), server_args.begin(), server_args.end());
+    server_.reset(new LobbyTestServer(args));
+    ASSERT_NE(server_->Port(), 0);
+    MpSystemSetLobbyServerPort(server_->Port());
+    info_.resize(players.size());
+    drivers_.resize(players.size());
+    for (size_t i = 0; i < players.size(); i++) {
+      MpSystemUserInfo& u = info_[i];
+      memset(&u, 0, sizeof(u));
+      u.game_type = 2;
+      snprintf(u.program_name, sizeof(u.program_name), "Fernhollow Hearts");
+      u.version = 2.82f;
+      snprintf(u.network_program_name, sizeof(u.network_program_name), "FernhollowHearts");
+      snprintf(u.room, sizeof(u.room), "%s", players[i].second);
+      u.server_ip = &server_ip_;
+      u.user_id = static_cast<MpUserID>(301 + i);
+      snprintf(u.user_name, sizeof(u.user_name), "%s", players[i].first);
+      snprintf(u.country_code, sizeof(u.country_code), "GB");
+      u.port = static_cast<EngUInt16>(MpTestUnusedPort());
+      u.min_players = 2;
+      u.max_players = static_cast<EngInt16>(max_players);
+    }
+    for (size_t i = 0; i < players.size(); i++) {
+      clients_.emplace_back(new MpSystem(players[i].first));
+      MpSystem& c = *clients_.back();
+      c.SetLobbyEventCB(Driver::OnEvent, &drivers_[i]);
+      c.SetStartCallbacks(Driver::OnGame, Driver::OnComplete, &drivers_[i]);
+      MpSystemUserInfoP p = &info_[i];
+      ASSERT_EQ(c.ControlSetup(&p), 1);
+      ASSERT_TRUE(c.ControlLoginUser(1));
+    }
+    // Everyone's list holds everyone.
+    ASSERT_TRUE(Pump([&] {
+      for (auto& c : clients_)
+        if (c->GetNumPlayersInList() < Scope(*c)) return false;
+      return true;
+    }));
+  }
+  int Scope(const MpSystem& c) const {
+    int n = 0;
+    for (const MpSystemUserInfo& u : info_) n += strcmp(u.room, c.GetUserInfo(0)->room) == 0;
+    return n;
+  }
+  // Ticks every client until done; the engine clock moves on by at most
+  // 3 s meanwhile (the lobby's short delays), never to a time-out.
+  bool Pump(const std::function<bool()>& done) {
+    double moved = 0;
+    int rounds = 0;
+    return MpTestEventually([&] {
+      for (auto& c : clients_) c->Tick();
+      if (++rounds % 5 == 0 && moved < 3.0) {
+        clock_.Advance(0.05);
+        moved += 0.05;
+      }
+      return done();
+    });
+  }
+  MpSystem& C(int i) { return *clients_[static_cast<size_t>(i)]; }
+  int Status(int client, int slot) const {
+    const MpSystemLobbyGame& g = clients_[static_cast<size_t>(client)]->GetCurrentGame();
+    return slot < g.num_players ? g.players[slot].status : 0;
+  }
+  int Result(int client, int slot) const {
+    return clients_[static_cast<size_t>(client)]->GetCurrentGame().players[slot].result;
+  }
+  // Host creates its game and every other client of the scope sees it.
+  void Create(int host) {
+    C(host).LobbyRequestCreateGame();
+    ASSERT_TRUE(Pump([&] {
+      for (size_t i = 0; i < clients_.size(); i++)
+        if (strcmp(info_[i].room, info_[host].room) == 0 && C(static_cast<int>(i)).GetNumGames() != 1) return false;
+      return C(host).LobbyHasCreatedGame();
+    }));
+  }
+  // Player asks to join the first listed game until the host shows the request.
+  void AskToJoin(int player, int host) {
+    C(player).LobbyRequestJoinGame(0);
+    ASSERT_TRUE(Pump([&] { return C(host).GetIncomingRequest().kind == MPS_REQUEST_JOIN; }));
+    EXPECT_STREQ(C(host).GetIncomingRequest().name, info_[player].user_name);
+    EXPECT_EQ(C(host).GetLoginLevel(), 3);
+    EXPECT_EQ(Status(player, 1), MPS_GP_WAITING);
+    EXPECT_TRUE(drivers_[host].Heard(MPS_SOUND_INCOMING_REQUEST));
+  }
+  void Join(int player, int host) {
+    AskToJoin(player, host);
+    C(host).LobbyAcceptOrRejectCurrentConnectionRequest(1, 0);
+    ASSERT_TRUE(Pump([&] {
+      return C(player).GetCurrentGame().num_players == C(host).GetCurrentGame().num_players &&
+             Status(player, 0) == MPS_GP_HOST && C(player).LobbyGetOurPlayerInCurrentGame(0) &&
+             C(player).LobbyGetOurPlayerInCurrentGame(0)->status == MPS_GP_CONNECTED;
+    }));
+  }
+
+  MpTestClock clock_;
+  MpSystemServerIP server_ip_ = {"127.0.0.1"};
+  std::unique_ptr<LobbyTestServer> server_;
+  std::vector<MpSystemUserInfo> info_;
+  std::vector<Driver> drivers_;
+  std::vector<std::unique_ptr<MpSystem>> clients_;
+};
+
+TEST_F(MpSystemGamesTest, GamesAreCreatedUpdatedAndEndedForTheirScopeOnly) {
+  Start({{"Rowan", "Oak"}, {"Ash", "Oak"}, {"Birch", "Oak"}, {"Elm", "Pine"}});
+  Create(0);
+  const MpSystemLobbyGame* seen = C(1).LobbyGetGame(0);
+  ASSERT_NE(seen, nullptr);
+  EXPECT_STREQ(seen->name, "Standard");
+  EXPECT_EQ(seen->num_players, 1);
+  EXPECT_EQ(seen->players[0].table_id, C(0).GetTableId());
+  EXPECT_EQ(seen->players[0].status, MPS_GP_HOST);
+  // Another room never hears of it.
+  EXPECT_EQ(C(3).GetNumGames(), 0);
+
+  // Ash joins: the host's update shows two players to Birch.
+  Join(1, 0);
+  ASSERT_TRUE(Pump([&] { return C(2).GetNumGames() == 1 && C(2).LobbyGetGame(0)->num_players == 2; }));
+  EXPECT_EQ(C(2).LobbyGetGame(0)->players[1].table_id, C(1).GetTableId());
+  EXPECT_EQ(C(2).LobbyGetGame(0)->players[1].status, MPS_GP_CONNECTED);
+  EXPECT_EQ(C(3).GetNumGames(), 0);
+
+  // The host ends it: gone for everyone, and Ash's joined game with it.
+  C(0).LobbyRequestEndGame();
+  ASSERT_TRUE(Pump([&] { return !C(0).LobbyHasCreatedGame() && C(2).GetNumGames() == 0 && C(1).GetNumGames() == 0; }));
+  clock_.Advance(3.1);
+  ASSERT_TRUE(Pump([&] { return !C(1).LobbyHasJoinedGame(); }));
+}
+
+TEST_F(MpSystemGamesTest, JoinFromTheListAndInvitationReachConnectedWithGameDetails) {
+  Start({{"Rowan", "Oak"}, {"Ash", "Oak"}, {"Birch", "Oak"}});
+  Create(0);
+  Join(1, 0);
+  EXPECT_TRUE(C(1).LobbyHasJoinedGame());
+  EXPECT_EQ(Status(0, 1), MPS_GP_CONNECTED);
+  EXPECT_EQ(Result(0, 1), FHS_JOIN_ACCEPTED);
+  EXPECT_TRUE(drivers_[0].Heard(MPS_SOUND_CONNECT_OK));
+  EXPECT_TRUE(drivers_[1].Heard(MPS_SOUND_CONNECT_OK));
+  EXPECT_EQ(C(0).GetLoginLevel(), 2);
+
+  // The host invites Birch from its players list.
+  const signed char birch = static_cast<signed char>(C(0).GetPlayerNumberFromIDs(C(2).GetTableId(), 303, 0, 1));
+  ASSERT_GE(birch, 0);
+  C(0).LobbyRequestInvitePlayers(&birch, 1);
+  ASSERT_TRUE(Pump([&] { return C(2).GetIncomingRequest().kind == MPS_REQUEST_INVITE; }));
+  EXPECT_STREQ(C(2).GetIncomingRequest().name, "Rowan");
+  EXPECT_EQ(Status(0, 2), MPS_GP_WAITING);
+  C(2).LobbyAcceptOrRejectCurrentConnectionRequest(1, 0);
+  ASSERT_TRUE(Pump([&] { return Status(0, 2) == MPS_GP_CONNECTED; }));
+
+  // Both guests get the host's details: three players, the host first.
+  for (int guest : {1, 2}) {
+    SCOPED_TRACE(guest);
+    ASSERT_TRUE(Pump([&] { return C(guest).GetCurrentGame().num_players == 3 && Status(guest, 2) == MPS_GP_CONNECTED; }));
+    const MpSystemLobbyGame& g = C(guest).GetCurrentGame();
+    EXPECT_STREQ(g.name, "Standard");
+    EXPECT_EQ(g.players[0].table_id, C(0).GetTableId());
+    EXPECT_EQ(g.players[2].table_id, C(2).GetTableId());
+    EXPECT_FALSE(C(guest).LobbyHasCreatedGame());
+  }
+}
+
+TEST_F(MpSystemGamesTest, TheHostsAnswerFailsTheSlotsWithItsResult) {
+  struct Case {
+    const char* what;
+    char accept, timed_out;
+    bool invite_first;  // fill the game (max 2) before answering
+    int result;
+  } cases[] = {
+      {"refused", 0, 0, false, FHS_JOIN_REFUSED},
+      {"no answer in 15 s", 0, 0, false, FHS_JOIN_NO_ANSWER},
+      {"game full", 1, 0, true, FHS_JOIN_BUSY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clients_.clear();
+    Start({{"Rowan", "Oak"}, {"Ash", "Oak"}, {"Birch", "Oak"}}, 2);
+    Create(0);
+    AskToJoin(1, 0);
+    if (c.result == FHS_JOIN_NO_ANSWER) {
+      clock_.Advance(15.1);  // the request's time on screen runs out
+    } else {
+      if (c.invite_first) {
+        const signed char birch = static_cast<signed char>(C(0).GetPlayerNumberFromIDs(C(2).GetTableId(), 303, 0, 1));
+        C(0).LobbyRequestInvitePlayers(&birch, 1);
+        ASSERT_TRUE(Pump([&] { return C(0).GetCurrentGame().num_players == 2; }));
+      }
+      C(0).LobbyAcceptOrRejectCurrentConnectionRequest(c.accept, c.timed_out);
+    }
+    // The asking player's own slot fails with 8, the host's with the answer.
+    ASSERT_TRUE(Pump([&] { return Status(1, 0) == MPS_GP_FAILED; }));
+    EXPECT_EQ(Result(1, 0), c.result);
+    EXPECT_EQ(Status(1, 1), MPS_GP_FAILED);
+    EXPECT_EQ(Result(1, 1), FHS_JOIN_HOST_REFUSED);
+    EXPECT_TRUE(drivers_[1].Heard(MPS_SOUND_CONNECT_FAIL));
+    EXPECT_EQ(C(0).GetIncomingRequest().kind, MPS_REQUEST_NONE);
+    EXPECT_EQ(C(0).GetLoginLevel(), 2);
+    // Three seconds later the failed host slot ends the joined game.
+    clock_.Advance(3.1);
+    ASSERT_TRUE(Pump([&] { return !C(1).LobbyHasJoinedGame(); }));
+    EXPECT_TRUE(C(0).LobbyHasCreatedGame());
+  }
+}
+
+TEST_F(MpSystemGamesTest, AJoinRequestWhileAnotherIsShownIsBusy) {
+  Start({{"Rowan", "Oak"}, {"Ash", "Oak"}, {"Birch", "Oak"}});
+  Create(0);
+  AskToJoin(1, 0);
+  C(2).LobbyRequestJoinGame(0);
+  ASSERT_TRUE(Pump([&] { return Status(2, 0) == MPS_GP_FAILED; }));
+  EXPECT_EQ(Result(2, 0), FHS_JOIN_BUSY);
+  EXPECT_EQ(Result(2, 1), FHS_JOIN_HOST_REFUSED);
+  // The first request is still the one on the host's screen.
+  EXPECT_STREQ(C(0).GetIncomingRequest().name, "Ash");
+}
+
+TEST_F(MpSystemGamesTest, StartFillsTheRecordsAndTheHostWaitsAtMost15Seconds) {
+  Start({{"Rowan", "Oak"}, {"Ash", "Oak"}, {"Birch", "Oak"}});
+  Create(0);
+  Join(1, 0);
+  Join(2, 0);
+  C(0).LobbyRequestStartGame();
+  ASSERT_TRUE(Pump([&] { return drivers_[1].complete && drivers_[2].complete && C(0).LobbyIsStarting(); }));
+
+  // The guests completed at once with the host's connection in their records.
+  for (int guest : {1, 2}) {
+    SCOPED_TRACE(guest);
+    const MpSystemConnectedGame& r = drivers_[guest].record;
+    EXPECT_TRUE(drivers_[guest].released);
+    EXPECT_FALSE(drivers_[guest].destroyed);
+    EXPECT_STREQ(r.game_name, "Standard");
+    EXPECT_EQ(r.hosting, 0);
+    EXPECT_EQ(r.num_players, 3);
+    EXPECT_EQ(r.local_player_num, guest);
+    EXPECT_EQ(r.local_player_id, C(guest).GetTableId() + 1000);
+    EXPECT_STREQ(r.local_user_name, info_[guest].user_name);
+    EXPECT_EQ(r.host_peer_id.guid, C(0).GetPeer()->net->GetMyGUID());
+    EXPECT_EQ(r.players[0].peer_id.guid, C(0).GetPeer()->net->GetMyGUID());
+    EXPECT_STREQ(r.players[0].name, "Rowan");
+    EXPECT_STREQ(r.players[0].net_address, "127.0.0.1");
+    EXPECT_EQ(r.players[0].net_port, info_[0].port);
+    EXPECT_FALSE(MpBaseIsPeerIDOk(&r.players[guest].peer_id));  // ourselves
+    EXPECT_EQ(r.players[3 - guest].peer_id.guid, C(3 - guest).GetPeer()->net->GetMyGUID());
+    EXPECT_EQ(r.lobby_peer.net, C(guest).GetPeer()->net);
+  }
+
+  // Ash's pre-game room asks the host first; Birch's never does: the host
+  // still hands over once 15 s have passed on the engine clock.
+  unsigned char ready[2] = {98, 71};
+  MpBasePeerID host;
+  MpBaseSetPeerIDFromGuid(&host, C(0).GetPeer()->net->GetMyGUID());
+  ASSERT_TRUE(MpBaseSendMessageFromPeerToPeer(C(1).GetPeer(), &host, ready, sizeof(ready), 1, 0));
+  for (int i = 0; i < 200; i++) C(0).Tick();
+  EXPECT_FALSE(drivers_[0].complete);
+  clock_.Advance(15.0);
+  ASSERT_TRUE(MpTestEventually([&] {
+    C(0).Tick();
+    return drivers_[0].complete;
+  }));
+  const MpSystemConnectedGame& r = drivers_[0].record;
+  EXPECT_TRUE(drivers_[0].released);
+  EXPECT_EQ(r.hosting, 1);
+  EXPECT_EQ(r.local_player_num, 0);
+  EXPECT_EQ(r.num_players, 3);
+  EXPECT_EQ(r.players[0].peer_id.guid, C(0).GetPeer()->net->GetMyGUID());
+  for (int guest : {1, 2}) {
+    EXPECT_EQ(r.players[guest].peer_id.guid, C(guest).GetPeer()->net->GetMyGUID());
+    EXPECT_EQ(r.players[guest].player_id, C(guest).GetTableId() + 1000);
+    EXPECT_EQ(r.players[guest].user_id, info_[guest].user_id);
+  }
+  // The slots let go of the connections the room now owns.
+  EXPECT_FALSE(MpBaseIsPeerIDOk(&C(0).GetCurrentGame().players[1].peer_id));
+
+  // The room took over: the host logs out of the lobby and forgets its peer.
+  MpNetPeer* handed_over = C(0).GetPeer()->net;
+  C(0).LobbyGameHasStarted(1);
+  EXPECT_FALSE(C(0).ControlIsUserLoggedIn());
+  EXPECT_EQ(C(0).GetPeer()->net, nullptr);
+  MpNetPeer::DestroyInstance(handed_over);
+}
+
+TEST_F(MpSystemGamesTest, DetailsAreSweptAndFollowTheLobbyState) {
+  Start({{"Rowan", "Oak"}, {"Ash", "Oak"}});
+  auto ash_at_rowan = [&]() { return C(0).GetPlayersListEntry(C(0).GetPlayerNumberFromIDs(C(1).GetTableId(), 302, 0, 0), 0); };
+  ASSERT_TRUE(Pump([&] { return ash_at_rowan()->details_state == 2; }));
+  EXPECT_EQ(ash_at_rowan()->status, 1);
+  EXPECT_EQ(ash_at_rowan()->available, 1);
+  Create(1);
+  ASSERT_TRUE(Pump([&] { return ash_at_rowan()->status == 2; }));
+  C(1).PlayerIsSleeping(1);
+  ASSERT_TRUE(Pump([&] { return ash_at_rowan()->available == 0; }));
+}
+
+TEST_F(MpSystemGamesTest, TheServersGoodbyeLogsOutAndTheClientLogsInAgain) {
+  Start({{"Rowan", "Oak"}});
+  const std::string port = std::to_string(server_->Port());
+  server_.reset();  // says goodbye to its clients
+  int result = 0;
+  ASSERT_TRUE(MpTestEventually([&] { return (result = C(0).Tick()) == MPS_TICK_LOGGED_OUT; }));
+  EXPECT_FALSE(C(0).ControlIsUserLoggedIn());
+  server_.reset(new LobbyTestServer({"--port", port}));
+  ASSERT_NE(server_->Port(), 0);
+  ASSERT_TRUE(MpTestEventually([&] {
+    C(0).Tick();
+    return C(0).ControlIsUserLoggedIn();
+  }));
+  EXPECT_NE(C(0).GetTableId(), 0);
+}
+
+}  // namespace
