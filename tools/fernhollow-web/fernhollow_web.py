@@ -921,6 +921,15 @@ class Handler(BaseHTTPRequestHandler):
             answer = STATE.relay_reply
         return self.reply(answer)
 
+    # -- the lobby's address discovery: the caller's address as seen here. A
+    # caller on this machine's loopback has no public address; it is given
+    # 127.0.0.2, which the game counts as public, so that a loopback-only
+    # machine can log in to a lobby server on it.
+
+    def get_ip_address(self, _path):
+        seen = self.client_address[0]
+        return self.reply("127.0.0.2" if seen.startswith("127.") else seen)
+
     # -- the update check
 
     def check_version(self, _path):
@@ -1308,6 +1317,7 @@ ROUTES = {
     "/cgi-bin/network/GetRatingsIG.fcgi": Handler.rankings,
     "/cgi-bin/common/misc/ParseData.cgi": Handler.relay,
     "/cgi-bin/common/updater/CheckVersionV2.cgi": Handler.check_version,
+    "/cgi-bin/common/GetIPAddress.cgi": Handler.get_ip_address,
     "/cgi-bin/common/fb/FbListAdd.cgi": Handler.fb_list,
     "/cgi-bin/common/fb/FbListGetUsersValues.cgi": Handler.fb_list,
     "/cgi-bin/common/fb/FbListGetFriends.cgi": Handler.fb_list,

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <vector>
 
+#include "DataQuery.h"
 #include "EngDebug.h"
+#include "EngInternet.h"
 #include "EngMainClock.h"
 #include "EngMiscSleep.h"
 
@@ -46,12 +48,57 @@ char MpSystemIsIpOnLocalNetwork(const char* ip, char report_loopback) {
   if (!ip || inet_pton(AF_INET, ip, &a) != 1) return 0;
   const EngUInt32 v = ntohl(a.s_addr);
   if ((v >> 24) == 10 || (v >> 20) == ((172u << 4) | 1u) || (v >> 16) == ((192u << 8) | 168u)) return 1;
-  if ((v >> 24) == 127) return report_loopback ? 2 : 0;
+  // This machine's own names; other 127 addresses count as public, which
+  // lets a loopback-only machine stand for one with a public address.
+  if (strcmp(ip, "127.0.0.1") == 0 || strcmp(ip, "127.0.1.1") == 0) return report_loopback ? 2 : 0;
   return 0;
 }
 
+namespace {
+
+// A GET of one of the lobby's web scripts into buffer; the reply's length,
+// -1 when there was none.
+long FetchLobbyScript(const char* path, char* buffer, EngUInt32 size, int time_out) {
+  char url[512];
+  buffer[0] = 0;
+  if (!DataMakeWebServiceUrl(path, url, sizeof(url))) return -1;
+  EngUInt32 length = 0;
+  if (EngInternetConnectAndReadURL(url, buffer, size, &length, nullptr, nullptr, time_out, 0) != 1) return -1;
+  buffer[length < size ? length : size - 1] = 0;
+  return static_cast<long>(length);
+}
+
+// The address under which the maker's web script sees this machine.
+void FetchExternalAddress(char* out) {
+  char reply[64];
+  const long n = FetchLobbyScript("cgi-bin/common/GetIPAddress.cgi", reply, sizeof(reply), 10);
+  if (n < 0) {
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "IP> (Web) Could not get external public IP.");
+    return;
+  }
+  if (n >= 7 && n <= 16) {
+    size_t len = strnlen(reply, sizeof(reply));
+    while (len && (reply[len - 1] == '\n' || reply[len - 1] == '\r')) reply[--len] = 0;
+    if (len <= 15 && MpSystem_IsIpAddressValid(reply, 1)) {
+      snprintf(out, 16, "%s", reply);
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "IP> (Web) Got external public IP [%s].", out);
+      return;
+    }
+  }
+  DebugNoteAlt(1, __PRETTY_FUNCTION__, "IP> (Web) Got invalid external public IP [%s].", reply);
+}
+
+}  // namespace
+
 bool MpSystemGetIpAddresses(char* external_ip, char* local_public_ip, char* lan_ip) {
-  if (external_ip) snprintf(external_ip, 16, "%s", mps_external_public_ip);
+  if (external_ip && !mps_external_public_ip[0]) FetchExternalAddress(mps_external_public_ip);
+  // An external address on the LAN or this machine's own is no use to others.
+  if (mps_external_public_ip[0] && MpSystemIsIpOnLocalNetwork(mps_external_public_ip, 1)) {
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "IP> External public IP [%s] is on LAN - not using it.",
+                 mps_external_public_ip);
+    mps_external_public_ip[0] = 0;
+  }
+  if (external_ip && external_ip != mps_external_public_ip) snprintf(external_ip, 16, "%s", mps_external_public_ip);
   if (local_public_ip) local_public_ip[0] = 0;
   if (lan_ip) lan_ip[0] = 0;
   ifaddrs* list = nullptr;

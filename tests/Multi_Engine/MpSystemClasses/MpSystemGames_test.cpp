@@ -43,7 +43,7 @@ class MpSystemGamesTest : public ::testing::Test {
   void SetUp() override {
     MpBaseInit(0);
     // The address the web service gives this loopback-only machine.
-    snprintf(mps_external_public_ip, sizeof(mps_external_public_ip), "127.0.0.1");
+    snprintf(mps_external_public_ip, sizeof(mps_external_public_ip), "127.0.0.2");
   }
   void TearDown() override {
     clients_.clear();
@@ -99,13 +99,16 @@ class MpSystemGamesTest : public ::testing::Test {
     return n;
   }
   // Ticks every client until done; the engine clock moves on by at most
-  // 3 s meanwhile (the lobby's short delays), never to a time-out.
-  bool Pump(const std::function<bool()>& done) {
+  // limit seconds meanwhile (the lobby's short delays), never to a time-out
+  // of the lobby. A join allows one connection search's 8 s: on a
+  // loopback-only machine the first address tried (127.0.0.2, the web
+  // service's answer) is not this machine's.
+  bool Pump(const std::function<bool()>& done, double limit = 3.0) {
     double moved = 0;
     int rounds = 0;
     return MpTestEventually([&] {
       for (auto& c : clients_) c->Tick();
-      if (++rounds % 5 == 0 && moved < 3.0) {
+      if (++rounds % 5 == 0 && moved < limit) {
         clock_.Advance(0.05);
         moved += 0.05;
       }
@@ -132,7 +135,7 @@ class MpSystemGamesTest : public ::testing::Test {
   // Player asks to join the first listed game until the host shows the request.
   void AskToJoin(int player, int host) {
     C(player).LobbyRequestJoinGame(0);
-    ASSERT_TRUE(Pump([&] { return C(host).GetIncomingRequest().kind == MPS_REQUEST_JOIN; }));
+    ASSERT_TRUE(Pump([&] { return C(host).GetIncomingRequest().kind == MPS_REQUEST_JOIN; }, 9.0));
     EXPECT_STREQ(C(host).GetIncomingRequest().name, info_[player].user_name);
     EXPECT_EQ(C(host).GetLoginLevel(), 3);
     EXPECT_EQ(Status(player, 1), MPS_GP_WAITING);
@@ -197,7 +200,7 @@ TEST_F(MpSystemGamesTest, JoinFromTheListAndInvitationReachConnectedWithGameDeta
   const signed char birch = static_cast<signed char>(C(0).GetPlayerNumberFromIDs(C(2).GetTableId(), 303, 0, 1));
   ASSERT_GE(birch, 0);
   C(0).LobbyRequestInvitePlayers(&birch, 1);
-  ASSERT_TRUE(Pump([&] { return C(2).GetIncomingRequest().kind == MPS_REQUEST_INVITE; }));
+  ASSERT_TRUE(Pump([&] { return C(2).GetIncomingRequest().kind == MPS_REQUEST_INVITE; }, 9.0));
   EXPECT_STREQ(C(2).GetIncomingRequest().name, "Rowan");
   EXPECT_EQ(Status(0, 2), MPS_GP_WAITING);
   C(2).LobbyAcceptOrRejectCurrentConnectionRequest(1, 0);
@@ -262,7 +265,7 @@ TEST_F(MpSystemGamesTest, AJoinRequestWhileAnotherIsShownIsBusy) {
   Create(0);
   AskToJoin(1, 0);
   C(2).LobbyRequestJoinGame(0);
-  ASSERT_TRUE(Pump([&] { return Status(2, 0) == MPS_GP_FAILED; }));
+  ASSERT_TRUE(Pump([&] { return Status(2, 0) == MPS_GP_FAILED; }, 9.0));
   EXPECT_EQ(Result(2, 0), FHS_JOIN_BUSY);
   EXPECT_EQ(Result(2, 1), FHS_JOIN_HOST_REFUSED);
   // The first request is still the one on the host's screen.
