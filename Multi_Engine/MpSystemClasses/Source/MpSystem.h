@@ -210,9 +210,9 @@ class MpSystem {
   // ---- Players' details (status and availability) and the slow tick.
   void SendPlayersDetails();
   bool SendPlayersDetailsMessageToServer(EngUInt16 table_id, MpUserID user_id, const void* data, EngUInt16 length);
-  // Main thread: the lobby goes to sleep or wakes; our details follow.
+  // Any thread: the lobby goes to sleep or wakes, the lobby screen is shown
+  // (1) or not (0); the next lobby tick sends our details.
   void PlayerIsSleeping(char asleep);
-  // The lobby screen is shown (1) or not (0); our details follow.
   void SetInLobby(char in_lobby);
   bool IsPlayerOurself(EngUInt16 table_id, MpUserID user_id) const;
   const char* GetPlayerName(int n, char whose) const;
@@ -296,7 +296,9 @@ class MpSystem {
   // The start.
   bool LobbyStartGameCB();
   bool LobbyStartGame_RK_EN(MpSystemConnectedGame* game);
-  // Main thread, after the pre-game room took the game (1) or not (0).
+  // After the pre-game room took the game (1) or not (0); the lobby thread
+  // must not tick this object meanwhile (its tick does nothing once a start
+  // is under way, but it reads the state this changes).
   void LobbyGameHasStarted(char ok);
 
   // Lookups.
@@ -357,8 +359,9 @@ class MpSystem {
   void FinishStart();
 
   // Players' details.
-  char in_lobby_ = 1;
+  std::atomic<char> in_lobby_{1};
   std::atomic<char> sleeping_{0};
+  std::atomic<char> details_changed_{0};
   bool players_loaded_ = false;
   double next_players_list_time_ = 0;
   double next_details_sweep_ = 0;

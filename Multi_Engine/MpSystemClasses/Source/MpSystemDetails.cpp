@@ -69,20 +69,17 @@ void MpSystem::SendPlayersDetails() {
   }
   unsigned char d[MPS_PLAYER_DETAILS_DATA_SIZE];
   d[0] = request_.kind != MPS_REQUEST_NONE ? 4 : created_ ? 2 : joined_ ? 3 : 1;
-  d[1] = (in_lobby_ && !sleeping_.load()) ? 1 : 0;
+  d[1] = (in_lobby_.load() && !sleeping_.load()) ? 1 : 0;
   SendPlayersDetailsMessageToServer(table_id_, info_->user_id, d, sizeof(d));
 }
 
 void MpSystem::PlayerIsSleeping(char asleep) {
   sleeping_.store(asleep ? 1 : 0);
-  if (ControlIsUserLoggedIn()) SendPlayersDetails();
+  details_changed_.store(1, std::memory_order_release);
 }
 
 void MpSystem::SetInLobby(char in_lobby) {
-  const char v = in_lobby ? 1 : 0;
-  if (v == in_lobby_) return;
-  in_lobby_ = v;
-  if (ControlIsUserLoggedIn()) SendPlayersDetails();
+  if (in_lobby_.exchange(in_lobby ? 1 : 0) != (in_lobby ? 1 : 0)) details_changed_.store(1, std::memory_order_release);
 }
 
 int MpSystem::ProcessPlayerDetailsMessages(unsigned char number, const unsigned char* data, EngUInt32 length) {
@@ -136,6 +133,7 @@ int MpSystem::ProcessPlayerDetailsMessages(unsigned char number, const unsigned 
 
 void MpSystem::DoMainTick2() {
   if (!info_ || login_level_ == 0) return;
+  if (details_changed_.exchange(0, std::memory_order_acquire) && ControlIsUserLoggedIn()) SendPlayersDetails();
   double now = EngMainUpdateCurrentTime();
   if (!players_loaded_ && now >= next_players_list_time_ && state_ == MPS_STATE_IDLE) {
     players_loaded_ = GetListOfPlayersOnline();
