@@ -103,9 +103,11 @@ class MpSystemFuzzAccess {
     if (s.num_players_ < 0 || s.num_players_ > MPS_MAX_PLAYERS_ONLINE) abort();
   }
   static void Release(MpSystem& s) {
-    // The shared peer outlives every client.
+    // The shared peer outlives every client; what its connection attempts
+    // reported is dropped.
     MpBaseResetPeer(&s.peer_);
     s.connected_ = 0;
+    while (MpNetPacket* p = SharedPeer()->net->Receive()) MpNetPeer::DeallocatePacket(p);
   }
 };
 
