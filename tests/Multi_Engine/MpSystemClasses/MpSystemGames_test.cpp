@@ -339,7 +339,13 @@ TEST_F(MpSystemGamesTest, StartFillsTheRecordsAndTheHostWaitsAtMost15Seconds) {
 
 TEST_F(MpSystemGamesTest, DetailsAreSweptAndFollowTheLobbyState) {
   Start({{"Rowan", "Oak"}, {"Ash", "Oak"}});
-  auto ash_at_rowan = [&]() { return C(0).GetPlayersListEntry(C(0).GetPlayerNumberFromIDs(C(1).GetTableId(), 302, 0, 0), 0); };
+  // Ash's entry in Rowan's list (an empty one while the list reloads).
+  const MpSystemPlayerList none = MpSystemPlayerList();
+  auto ash_at_rowan = [&]() {
+    const int n = C(0).GetPlayerNumberFromIDs(C(1).GetTableId(), 302, 0, 0);
+    const MpSystemPlayerList* e = n >= 0 ? C(0).GetPlayersListEntry(n, 0) : nullptr;
+    return e ? e : &none;
+  };
   ASSERT_TRUE(Pump([&] { return ash_at_rowan()->details_state == 2; }));
   EXPECT_EQ(ash_at_rowan()->status, 1);
   EXPECT_EQ(ash_at_rowan()->available, 1);
