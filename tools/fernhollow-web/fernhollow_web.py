@@ -930,6 +930,10 @@ class Handler(BaseHTTPRequestHandler):
         seen = self.client_address[0]
         return self.reply("127.0.0.2" if seen.startswith("127.") else seen)
 
+    # The lobby server's address: the lobby runs beside this service.
+    def get_server_ip(self, _path):
+        return self.reply(self.server.server_address[0] + "\n")
+
     # -- the update check
 
     def check_version(self, _path):
@@ -1318,6 +1322,7 @@ ROUTES = {
     "/cgi-bin/common/misc/ParseData.cgi": Handler.relay,
     "/cgi-bin/common/updater/CheckVersionV2.cgi": Handler.check_version,
     "/cgi-bin/common/GetIPAddress.cgi": Handler.get_ip_address,
+    "/cgi-bin/mpsystem/V2/GetServerIP.cgi": Handler.get_server_ip,
     "/cgi-bin/common/fb/FbListAdd.cgi": Handler.fb_list,
     "/cgi-bin/common/fb/FbListGetUsersValues.cgi": Handler.fb_list,
     "/cgi-bin/common/fb/FbListGetFriends.cgi": Handler.fb_list,

@@ -90,6 +90,18 @@ void FetchExternalAddress(char* out) {
 
 }  // namespace
 
+int MpSystemReadServerAddressReply(const char* reply, long length, char* out) {
+  out[0] = 0;
+  if (!reply || length < 7 || length > 16) return 1;
+  char text[17];
+  snprintf(text, sizeof(text), "%.*s", static_cast<int>(length), reply);
+  size_t n = strnlen(text, sizeof(text));
+  if (n && text[n - 1] == '\n') text[--n] = 0;
+  if (!n || n > 15 || strspn(text, "0123456789.") != n) return 2;
+  snprintf(out, 16, "%s", text);
+  return 0;
+}
+
 bool MpSystemGetIpAddresses(char* external_ip, char* local_public_ip, char* lan_ip) {
   if (external_ip && !mps_external_public_ip[0]) FetchExternalAddress(mps_external_public_ip);
   // An external address on the LAN or this machine's own is no use to others.
@@ -300,6 +312,7 @@ EngUInt16 MpSystem::LoginAtFernhollowServer() {
     DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:MpS %.2f > Did not get connection on try %d.", name_,
                  EngMainUpdateCurrentTime(), login_attempts_);
     SetError("No connection to the server.");
+    ServerAddressFallback();
     RemovePeersAfterLogout(1, 1);
     return 0;
   }
@@ -509,6 +522,40 @@ void MpSystem::RemovePeersAfterLogout(char disconnect, char destroy) {
     MpBaseDisconnectPeer(&peer_, MpNetAddressOrGuid(server_guid_));
   if (destroy && peer_.net) MpBaseSafelyDestroyPeer(&peer_);
   MpBaseResetGuid(&server_guid_);
+}
+
+void MpSystem::ServerAddressFallback() {
+  MpSystemServerIP* record = info_ ? info_->server_ip : nullptr;
+  if (!record) return;
+  // The player's address, then the built-in one, then the web script's.
+  if (login_attempts_ != 2) {
+    snprintf(record->ip, sizeof(record->ip), "%s", kBuiltInServerIP);
+    return;
+  }
+  if (strcmp(record->ip, kBuiltInServerIP) != 0) return;
+  char reply[1024];
+  const long n = FetchLobbyScript("cgi-bin/mpsystem/V2/GetServerIP.cgi", reply, sizeof(reply), 5);
+  if (n < 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Could not connect to get IP script", name_);
+    SetError("Could not get server's address");
+    return;
+  }
+  char address[16];
+  switch (MpSystemReadServerAddressReply(reply, n, address)) {
+    case 0:
+      snprintf(record->ip, sizeof(record->ip), "%s", address);
+      return;
+    case 1:
+      DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Unexpected error returned from get IP script: [%lu] [%s]", name_,
+                    static_cast<unsigned long>(n), reply);
+      SetError("Unexpected error trying to get server's address.");
+      return;
+    default:
+      DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Invalid server address returned: [%lu] [%s]", name_,
+                    static_cast<unsigned long>(n), reply);
+      SetError("Invalid server address received.");
+      return;
+  }
 }
 
 void MpSystem::ControlResetVars() {

@@ -137,6 +137,11 @@ bool MpSystemGetIpAddresses(char* external_ip, char* local_public_ip, char* lan_
 // outputs when there is none.
 bool MpSystem_GetIpOfConnectedGamePlayer(const MpSystemConnectedGamePlayer* player, char* ip, EngUInt16* port,
                                          char* on_lan);
+// The lobby server's address from the web script's reply of length bytes:
+// 0 with the address in out (16 chars; one trailing newline dropped), 1 for
+// a reply not of 7 to 16 bytes, 2 for one with other characters than digits
+// and dots.
+int MpSystemReadServerAddressReply(const char* reply, long length, char* out);
 // A dotted IPv4 address of four numbers up to 255, not 0.0.0.0, with a port above 0.
 bool MpSystem_IsIpAddressValid(const char* ip, int port);
 
@@ -334,6 +339,10 @@ class MpSystem {
   bool WaitForInitResponse();
   EngUInt16 WaitForLoginAnswer();
   void RemovePeersAfterLogout(char disconnect, char destroy);
+  // After a failed connection to the lobby server: the address the next
+  // attempt uses (the built-in one, or on the second attempt the web
+  // script's "GetServerIP.cgi" answer).
+  void ServerAddressFallback();
   void ControlResetVars();
 
   void FillEntry(MpSystemPlayerList* e, const FhsPlayerRecord& r) const;

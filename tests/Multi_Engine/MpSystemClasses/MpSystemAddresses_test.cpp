@@ -32,6 +32,20 @@ TEST_F(MpSystemAddressTest, TheExternalAddressComesFromTheWebServiceAndLocalOnes
   }
 }
 
+TEST(MpSystemAddresses, TheServerAddressScriptsReplyIsCheckedBeforeUse) {
+  struct Case {
+    const char* reply;
+    int result;
+    const char* address;
+  } cases[] = {{"203.0.113.7\n", 0, "203.0.113.7"}, {"10.0.0.1", 0, "10.0.0.1"}, {"1.2.3", 1, ""},
+               {"10.0.0.x", 2, ""},                {"203.0.113.7 \n", 2, ""},   {"1234567890123.567", 1, ""}};
+  for (const Case& c : cases) {
+    char out[16] = "x";
+    EXPECT_EQ(MpSystemReadServerAddressReply(c.reply, static_cast<long>(strlen(c.reply)), out), c.result) << c.reply;
+    EXPECT_STREQ(out, c.address) << c.reply;
+  }
+}
+
 TEST(MpSystemAddresses, SearchAddressesAndConnectTypes) {
   struct Valid {
     const char* ip;

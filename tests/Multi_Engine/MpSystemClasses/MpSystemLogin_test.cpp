@@ -84,6 +84,21 @@ TEST_F(MpSystemLoginTest, LoginIsAcceptedOrRejectedWithTheReasonsText) {
   }
 }
 
+TEST_F(MpSystemLoginTest, AnUnreachableServerAddressFallsBackToTheBuiltInOne) {
+  // Nothing answers on 127.0.0.9: the second attempt uses the built-in
+  // address, where the server is, and the record keeps it.
+  LobbyTestServer server;
+  ASSERT_NE(server.Port(), 0);
+  MpSystemSetLobbyServerPort(server.Port());
+  snprintf(server_ip_.ip, sizeof(server_ip_.ip), "127.0.0.9");
+  MpSystemUserInfo rowan = Details("Rowan", 301);
+  MpSystemUserInfoP p = &rowan;
+  MpSystem a("A");
+  ASSERT_EQ(a.ControlSetup(&p), 1);
+  ASSERT_TRUE(a.ControlLoginUser(1));
+  EXPECT_STREQ(server_ip_.ip, "127.0.0.1");
+}
+
 TEST_F(MpSystemLoginTest, KeepAlivesAreAnsweredAndSilenceLogsOutThenReconnectsWithBackOff) {
   // Keep-alives every 0.2 s of the server's time: the client answers each
   // and notes the engine time it heard the server.
