@@ -26,6 +26,7 @@ class NetworkGameHost;
 struct Dimension;
 struct MpOptions;
 struct MpSystemConnectedGame;
+struct MpSystemUserInfo;
 
 typedef EngUInt16 MpUserID;
 
@@ -123,6 +124,14 @@ class Mp {
   void WindowWasResized();
   char IsChatModeOn();
   char AreWeInChatArea(char even_while_editing);
+  // Fills the lobby client's login details (not the port or the valid
+  // flag); "Bad parameters." or "Not setup." and false when they are
+  // missing (no account, an empty account program name among them).
+  char GetDetails(MpSystemUserInfo* info);
+  // The game's answer whether a login may start now (allowed, with the
+  // standard error NSTP, without a callback).
+  char CanUserLogin();
+
   // From the lobby network control when its thread is gone: the control is
   // removed on the next Tick.
   void NetworkControlThreadHasBeenDestroyed() { lobby_thread_gone_ = 1; }
@@ -146,6 +155,8 @@ class Mp {
   MpOptions* options_;
   EngInt16 min_players_, max_players_;
   char announce_online_, announce_offline_;
+  MP_CAN_USE_LOGIN_NOW_CB can_use_login_now_;
+  void* screen_context_;
   MP_NETWORK_CONTROL_DESTROYED_CB network_control_destroyed_;
   void* network_control_destroyed_context_;
   MP_SETUP_MP_PRE_GAME_CB setup_pre_game_;
