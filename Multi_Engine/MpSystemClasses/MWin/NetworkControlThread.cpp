@@ -224,6 +224,8 @@ char NetworkControlThread::TickCB() {
         logged_in_.store(0, std::memory_order_release);
         return 0;
       }
+      // The players online at the login; joins and departures follow.
+      mps_->GetListOfPlayersOnline();
     }
     SetState(NCT_STATE_LOGGED_IN);
   }
