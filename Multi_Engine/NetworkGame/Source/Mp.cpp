@@ -201,4 +201,9 @@ void Mp::DestroyConnectedGame() {
   connected_game_ = nullptr;
 }
 
-void MpShutdown(char) { MpBaseExit(); }
+void MpShutdownSavedPlayers();
+
+void MpShutdown(char) {
+  MpBaseExit();
+  MpShutdownSavedPlayers();
+}

@@ -63,6 +63,34 @@ struct MpChatLogLine {
   const char* text;
 };
 
+// The players of the last competitive or casual game, for reports of
+// players and the quit penalty: one record for the program (928 bytes).
+struct MpSavedPlayer {
+  EngUInt16 id;  // stays 0
+  char name[64];
+  signed char left_reason;  // -1 still present, else the room's reason for the departure
+  char reported;            // set once the player was reported
+};
+struct MpSavedPlayers {
+  EngUInt16 owner_user_id;
+  char owner_user_name[64];
+  char game_type;
+  char network_program_name[32];
+  char room[64];
+  signed char player_count;
+  MpSavedPlayer players[11];
+  char finished;
+  double time_stamp;  // engine seconds when made or last confirmed
+};
+static_assert(sizeof(MpSavedPlayers) == 928, "the saved players are 928 bytes");
+
+// One player of the room as the saved players see it.
+struct MpRoomPlayerState {
+  const char* name;
+  signed char left_reason;  // -1 still present
+  char left_by_agreement;
+};
+
 // The settings of the two submission keys, with their defaults.
 #define MP_SETTING_SUBMIT_GAME_KEY "SubmitGameCipherKey"
 #define MP_DEFAULT_SUBMIT_GAME_KEY "QZR_WB_318"
@@ -189,6 +217,18 @@ class Mp {
   char PunishLocalPlayerForQuittingIfNeeded();
   char PunishLocalPlayerForQuittingIfNeeded(const EngMiscDate& today);
   MpSystemPlayerQuittingGameVars* GetQuittingVars() const;
+
+  // Saved players. SaveCurrentPlayersIfNeeded makes or confirms the record
+  // from the room's players (a record of other players is replaced), marks
+  // it finished, or records the first departures of the game (not those by
+  // agreement); only competitive and casual games keep one.
+  char SaveCurrentPlayersIfNeeded(char finished, const MpRoomPlayerState* room_players, int count);
+  // The record while it belongs to the current login (owner, program, game
+  // type and room) and has a time stamp; otherwise it is deleted
+  // ("Removing old saved players.") and null returned.
+  MpSavedPlayers* GetSavedPlayers(char allow_none);
+  void ClearSavedPlayers();
+  void NewGameStarted() { ClearSavedPlayers(); }
 
   // Submits a finished game's result to the web service
   // ("cgi-bin/network/SubmitGameIG.cgi", with the account's session): the

@@ -68,6 +68,7 @@ class MpFacadeTest : public AccountServiceTest {
     mp_.reset(new Mp(&host_, s));
   }
   void TearDown() override {
+    if (mp_) mp_->ClearSavedPlayers();
     mp_.reset();
     user_.reset();
     AccountServiceTest::TearDown();
@@ -98,6 +99,57 @@ TEST_F(MpFacadeTest, RatedPlayLogsInAsTheAccountWithTheProfilesOptions) {
   EXPECT_EQ(reinterpret_cast<char*>(u.server_ip), user_->GetOptions()->mp.server_ip);
   EXPECT_EQ(reinterpret_cast<EngUInt8*>(u.quitting), user_->GetOptions()->mp.quitting_game_vars);
   EXPECT_FALSE(mp_->GetDetails(nullptr));
+}
+
+TEST_F(MpFacadeTest, SavedPlayersKeepTheFirstDeparturesAndBelongToTheirLogin) {
+  MpRoomPlayerState room[4] = {{"Ann", -1, 0}, {"Bob", -1, 0}, {"Cy", -1, 0}, {"Dee", -1, 0}};
+  ASSERT_TRUE(mp_->SaveCurrentPlayersIfNeeded(0, room, 4));
+  MpSavedPlayers* s = mp_->GetSavedPlayers(0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->owner_user_id, MP_COMPETITIVE_USER_ID);
+  EXPECT_STREQ(s->owner_user_name, "Ann");
+  EXPECT_STREQ(s->network_program_name, "Hearts");
+  EXPECT_EQ(s->player_count, 4);
+  EXPECT_GT(s->time_stamp, 0);
+
+  // Other players: the record is made again.
+  room[1].name = "Bea";
+  LogReset();
+  ASSERT_TRUE(mp_->SaveCurrentPlayersIfNeeded(0, room, 4));
+  EXPECT_TRUE(LogContains("Player name 1 [Bob] != [Bea]"));
+  s = mp_->GetSavedPlayers(0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_STREQ(s->players[1].name, "Bea");
+
+  // Cy leaves (reason 3) while Dee leaves by agreement: only Cy counts; a
+  // later departure changes nothing.
+  room[2].left_reason = 3;
+  room[3].left_reason = 5;
+  room[3].left_by_agreement = 1;
+  ASSERT_TRUE(mp_->SaveCurrentPlayersIfNeeded(0, room, 4));
+  room[0].left_reason = 2;
+  ASSERT_TRUE(mp_->SaveCurrentPlayersIfNeeded(0, room, 4));
+  s = mp_->GetSavedPlayers(0);
+  EXPECT_EQ(std::vector<int>({s->players[0].left_reason, s->players[1].left_reason, s->players[2].left_reason,
+                              s->players[3].left_reason}),
+            (std::vector<int>{-1, -1, 3, -1}));
+  ASSERT_TRUE(mp_->SaveCurrentPlayersIfNeeded(1, room, 4));
+  EXPECT_EQ(mp_->GetSavedPlayers(0)->finished, 1);
+
+  // Another login (casual play) does not get them: they are removed.
+  MpSetup other;
+  other.game_type = MP_GAME_TYPE_CASUAL;
+  other.program_id = "Fernhollow Hearts";
+  other.options = &user_->GetOptions()->mp;
+  Mp casual(&host_, other);
+  EXPECT_EQ(casual.GetSavedPlayers(1), nullptr);
+  EXPECT_EQ(mp_->GetSavedPlayers(1), nullptr);
+  // Private play keeps none.
+  other.game_type = MP_GAME_TYPE_PRIVATE;
+  other.user_id = 7;
+  other.user_name = "Annie";
+  Mp priv(&host_, other);
+  EXPECT_FALSE(priv.SaveCurrentPlayersIfNeeded(0, room, 4));
 }
 
 TEST_F(MpFacadeTest, AQuitIsReportedWithinThreeDaysByDayNumbersAndClearedAfter) {
