@@ -383,3 +383,8 @@ def login_accepted(table_id, user_id, kind, texts):
 put("LobbyLoginAccepted", "news_and_notice", login_accepted(7, 30090, 2, [b"News\0", b"Notice\0", b"Title\0",
                                                                         b"http://x\0"]))
 put("LobbyLoginAccepted", "bare", login_accepted(7, 30090, 0, []))
+
+# The web service's reply to a game result: the player count byte, then the reply.
+put("SubmitGameReply", "four", bytes([4]) + b"Y 1510 1500 1500 1490")
+put("SubmitGameReply", "short", bytes([2]) + b"Y 1510")
+put("SubmitGameReply", "refused", bytes([3]) + b"X TOKEN")

@@ -97,6 +97,11 @@ struct MpRoomPlayerState {
 #define MP_SETTING_SUBMIT_CHAT_KEY "SubmitChatCipherKey"
 #define MP_DEFAULT_SUBMIT_CHAT_KEY "QZR_PLM_52"
 
+// Reads the new levels of a result reply ("Y " then one decimal number a
+// player, blank-separated) for 2, 3 or 4 players into values; the number
+// read (0 for other player counts or a reply shorter than 5 bytes).
+int Mp_ReadSubmittedRatings(const char* reply, int count, unsigned values[4]);
+
 // Equal scores by name (byte order), else by score, ascending when the lower
 // score comes first; for qsort.
 int Mp_SortPlayersCB(const void* a, const void* b);

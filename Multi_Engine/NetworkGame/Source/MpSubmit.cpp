@@ -42,6 +42,19 @@ std::string Packed(const char* key, const std::string& text, const char* prefix)
 
 }  // namespace
 
+int Mp_ReadSubmittedRatings(const char* reply, int count, unsigned values[4]) {
+  if (!reply || !values || strnlen(reply, 5) < 5) return 0;
+  const char* numbers = reply + 2;
+  int scanned = 0;
+  if (count == 4)
+    scanned = sscanf(numbers, "%u %u %u %u", &values[0], &values[1], &values[2], &values[3]);
+  else if (count == 3)
+    scanned = sscanf(numbers, "%u %u %u", &values[0], &values[1], &values[2]);
+  else if (count == 2)
+    scanned = sscanf(numbers, "%u %u", &values[0], &values[1]);
+  return scanned < 0 ? 0 : scanned;
+}
+
 int Mp_SortPlayersCB(const void* a, const void* b) {
   const MpResultPlayer* x = static_cast<const MpResultPlayer*>(a);
   const MpResultPlayer* y = static_cast<const MpResultPlayer*>(b);
@@ -125,16 +138,9 @@ char Mp::SubmitGameResult(const char* rules, const MpResultPlayer* players, int 
     return 1;
   }
   unsigned v[4] = {0, 0, 0, 0};
-  int scanned = 0;
-  const char* numbers = r.text.c_str() + 2;
-  if (count == 4)
-    scanned = sscanf(numbers, "%u %u %u %u", &v[0], &v[1], &v[2], &v[3]);
-  else if (count == 3)
-    scanned = sscanf(numbers, "%u %u %u", &v[0], &v[1], &v[2]);
-  else if (count == 2)
-    scanned = sscanf(numbers, "%u %u", &v[0], &v[1]);
+  const int scanned = Mp_ReadSubmittedRatings(r.text.c_str(), count, v);
   if (scanned != count) {
-    DebugErrorAlt(func, "Only scanned %d ratings not %d.", scanned < 0 ? 0 : scanned, count);
+    DebugErrorAlt(func, "Only scanned %d ratings not %d.", scanned, count);
     return 1;
   }
   // Rating k belongs to sorted entry k; found back by name and user id.
