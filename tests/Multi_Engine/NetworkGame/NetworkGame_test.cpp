@@ -122,16 +122,17 @@ TEST_F(NetworkGameTest, RemovalOnTheNextTickHappensDuringTheThirdTick) {
   EXPECT_EQ(ng_->GetMp(1), nullptr);
 }
 
-TEST_F(NetworkGameTest, ASecondSetupReplacesTheFacadeAndAMinimisedLobbySkipsTheFrame) {
+TEST_F(NetworkGameTest, ASecondSetupReplacesTheFacadeAndAMinimiseWithoutALobbyThreadDoesNotSleep) {
   ASSERT_TRUE(ng_->Setup(MP_GAME_TYPE_PRIVATE, "One", 0));
   LogReset();
   ASSERT_TRUE(ng_->Setup(MP_GAME_TYPE_PRIVATE, "Two", 0));
   EXPECT_TRUE(LogContains("Already setup."));
   EXPECT_STREQ(ng_->GetMp(0)->GetRoom(), "Two");
+  // The lobby sleeps only with a lobby thread (the sleep itself is tested
+  // with the connection manager).
   ng_->WindowWasMinimized(1);
-  EXPECT_TRUE(ng_->Tick());
-  ng_->WindowWasMinimized(0);
   EXPECT_FALSE(ng_->Tick());
+  EXPECT_FALSE(ng_->GetNetworkControl(0)->IsAsleepFlag());
   ng_->RemoveNow();
   EXPECT_EQ(ng_->GetMp(1), nullptr);
 }
