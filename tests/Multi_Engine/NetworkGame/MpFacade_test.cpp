@@ -11,30 +11,12 @@
 #include "EngMiscDate.h"
 #include "Mp.h"
 #include "MpSystem.h"
-#include "NetworkGameHost.h"
+#include "NetworkGameTestHost.h"
 #include "TestStandIns.h"
 #include "UserClass.h"
 #include "UserInfo.h"
 
 namespace {
-
-class FacadeHost : public NetworkGameHost {
- public:
-  UserClass* GetUser() override { return user; }
-  Account* GetAccount() override { return user ? user->GetAccount() : nullptr; }
-  MWin* GetMWin() override { return nullptr; }
-  MWinScreens* GetScreens() override { return nullptr; }
-  EngFont* GetFont() override { return nullptr; }
-  MpSounds* GetMpSounds() override { return nullptr; }
-  NetworkGame* GetNetworkGame() override { return nullptr; }
-  euint GetMainScreenID() override { return 0; }
-  euint GetOptionsScreenID() override { return 0; }
-  char IsMultiplayerGame() override { return 1; }
-  void ReturnToMainMenu() override {}
-  void OptionsScreenDone() override {}
-  void AskForVersionCheckAtNextStart() override {}
-  UserClass* user = nullptr;
-};
 
 EngMiscDate Date(int year, int month, int day) {
   EngMiscDate d;
@@ -55,6 +37,7 @@ class MpFacadeTest : public AccountServiceTest {
     ASSERT_TRUE(user_->CreateNewUser("Annie", "FR", 0));
     ASSERT_TRUE(user_->GetAccount()->SetupFromNetworkAccount(1, "Ann", nullptr, nullptr, "ann@example.test", "GB", 0));
     host_.user = user_.get();
+    host_.multiplayer = 1;
     MpSetup s;
     s.game_type = MP_GAME_TYPE_COMPETITIVE;
     s.program_id = "Fernhollow Hearts";
@@ -82,7 +65,7 @@ class MpFacadeTest : public AccountServiceTest {
   }
 
   std::unique_ptr<UserClass> user_;
-  FacadeHost host_;
+  NetworkGameTestHost host_;
   std::unique_ptr<Mp> mp_;
 };
 

@@ -11,35 +11,12 @@
 #include "MpScreens.h"
 #include "NetworkControl.h"
 #include "NetworkGame.h"
-#include "NetworkGameHost.h"
+#include "NetworkGameTestHost.h"
 #include "TestStandIns.h"
 #include "UserClass.h"
 #include "../Modules/ModulesTestFolder.h"
 
 namespace {
-
-class TestHost : public NetworkGameHost {
- public:
-  UserClass* GetUser() override { return user; }
-  Account* GetAccount() override { return user ? user->GetAccount() : nullptr; }
-  MWin* GetMWin() override { return mwin; }
-  MWinScreens* GetScreens() override { return screens; }
-  EngFont* GetFont() override { return nullptr; }
-  MpSounds* GetMpSounds() override { return nullptr; }
-  NetworkGame* GetNetworkGame() override { return network_game; }
-  euint GetMainScreenID() override { return EngFourCharID("MAIN"); }
-  euint GetOptionsScreenID() override { return EngFourCharID("OPTN"); }
-  char IsMultiplayerGame() override { return multiplayer; }
-  void ReturnToMainMenu() override { returned_to_main_menu++; }
-  void OptionsScreenDone() override { options_done++; }
-  void AskForVersionCheckAtNextStart() override { version_check++; }
-  UserClass* user = nullptr;
-  MWin* mwin = nullptr;
-  MWinScreens* screens = nullptr;
-  NetworkGame* network_game = nullptr;
-  char multiplayer = 0;
-  int returned_to_main_menu = 0, options_done = 0, version_check = 0;
-};
 
 class NetworkGameTest : public ModulesDataFolderTest {
  protected:
@@ -74,7 +51,7 @@ class NetworkGameTest : public ModulesDataFolderTest {
   MpOptions* Options() { return &user_->GetOptions()->mp; }
 
   std::unique_ptr<UserClass> user_;
-  TestHost host_;
+  NetworkGameTestHost host_;
   std::unique_ptr<NetworkGame> ng_;
   std::string extra_seen_;
   std::vector<char> mp_var_calls_;
@@ -201,7 +178,7 @@ class MpScreensTest : public ::testing::Test {
   MWinTestRoot root_;
   MWinScreens* screens_ = nullptr;
   std::vector<std::unique_ptr<TestMainScreenCC>> ccs_;
-  TestHost host_;
+  NetworkGameTestHost host_;
 };
 
 TEST_F(MpScreensTest, TheRegistrarLogsEachScreenThisBuildLacks) {

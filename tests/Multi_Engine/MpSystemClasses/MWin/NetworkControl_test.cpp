@@ -20,33 +20,12 @@
 #include "NetworkControl.h"
 #include "NetworkControlThread.h"
 #include "NetworkGame.h"
-#include "NetworkGameHost.h"
+#include "NetworkGameTestHost.h"
 #include "TestStandIns.h"
 #include "UserClass.h"
 #include "../../Modules/ModulesTestFolder.h"
 
 namespace {
-
-class NcTestHost : public NetworkGameHost {
- public:
-  UserClass* GetUser() override { return user; }
-  Account* GetAccount() override { return user ? user->GetAccount() : nullptr; }
-  MWin* GetMWin() override { return mwin; }
-  MWinScreens* GetScreens() override { return screens; }
-  EngFont* GetFont() override { return nullptr; }
-  MpSounds* GetMpSounds() override { return nullptr; }
-  NetworkGame* GetNetworkGame() override { return network_game; }
-  euint GetMainScreenID() override { return EngFourCharID("MAIN"); }
-  euint GetOptionsScreenID() override { return EngFourCharID("OPTN"); }
-  char IsMultiplayerGame() override { return 0; }
-  void ReturnToMainMenu() override {}
-  void OptionsScreenDone() override {}
-  void AskForVersionCheckAtNextStart() override {}
-  UserClass* user = nullptr;
-  MWin* mwin = nullptr;
-  MWinScreens* screens = nullptr;
-  NetworkGame* network_game = nullptr;
-};
 
 // Records what sleep mode does to the window and the program.
 class FakeSleepHost : public NetworkControlSleepHost {
@@ -141,7 +120,7 @@ class NetworkControlTest : public ModulesDataFolderTest {
   TempDir settings_dir_;
   std::unique_ptr<TestSettings> settings_;
   std::unique_ptr<UserClass> user_;
-  NcTestHost host_;
+  NetworkGameTestHost host_;
   std::unique_ptr<NetworkGame> ng_;
   FakeSleepHost sleep_host_;
   MpSystemServerIP server_ip_ = {"127.0.0.1"};
