@@ -225,6 +225,21 @@ void NetworkControl::PlaySoundFromThread(MpSystemSoundType type) {
   UnlockMutex();
 }
 
+void NetworkControl::LoginNewsFromThread(const char* news) {
+  if (!LockMutex()) return;
+  login_news_ = news ? std::string(news, strnlen(news, 1024)) : std::string();
+  UnlockMutex();
+}
+
+std::string NetworkControl::TakeLoginNews() {
+  std::string news;
+  if (LockMutex()) {
+    news.swap(login_news_);
+    UnlockMutex();
+  }
+  return news;
+}
+
 void NetworkControl::ConnectionCompleteFromThread() {
   if (!LockMutex()) return;
   connection_state_ = CONNECTION_COMPLETE;

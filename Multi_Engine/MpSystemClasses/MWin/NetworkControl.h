@@ -131,6 +131,9 @@ class NetworkControl {
   void SetChatCallback(NC_CHAT_TEXT_CB callback, void* context);
   std::vector<NetworkControlChatLine> TakeChatLines();
 
+  // The news text of the last login ("" when none); taken once.
+  std::string TakeLoginNews();
+
   char IsChatsChatModeOn() const { return 0; }
   char InChatArea(char even_while_editing) const;
 
@@ -157,6 +160,7 @@ class NetworkControl {
   void PlaySoundFromThread(MpSystemSoundType type);
   void WakeUpIfAsleepFromThread() { WakeUpIfAsleep(0); }
   void ConnectionCompleteFromThread();
+  void LoginNewsFromThread(const char* news);
   void StateChangedCB(NetworkControlThread* thread, int state);
   // Publishes the lobby client's players when they changed since the last time.
   void PublishFromThread(const MpSystem* mps);
@@ -186,6 +190,7 @@ class NetworkControl {
   int connection_state_ = CONNECTION_NONE;
   char logged_in_or_out_event_ = 0;  // 0 none, 1 logged in, 2 logged out
   char login_failure_text_[128] = {0};
+  std::string login_news_;
   std::deque<MpSystemSoundType> sounds_;
   std::deque<NetworkControlChatLine> chat_in_;
   std::unique_ptr<NetworkControlPlayers> players_;      // the published copy

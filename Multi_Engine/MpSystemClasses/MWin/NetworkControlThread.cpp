@@ -224,6 +224,7 @@ char NetworkControlThread::TickCB() {
         logged_in_.store(0, std::memory_order_release);
         return 0;
       }
+      nc_->LoginNewsFromThread(mps_->GetNews());
       // The players online at the login; joins and departures follow.
       mps_->GetListOfPlayersOnline();
     }

@@ -127,7 +127,7 @@ class NetworkControlTest : public ModulesDataFolderTest {
 };
 
 TEST_F(NetworkControlTest, TheThreadLogsInAndTheMainThreadSeesPlayersAndChatThenLogsOut) {
-  LobbyTestServer server({"--welcome", "Welcome to the lobby"});
+  LobbyTestServer server({"--welcome", "Welcome to the lobby", "--news", "Good evening"});
   ASSERT_NE(server.Port(), 0);
   NetworkControl* nc = Start(server.Port());
   ASSERT_NE(nc, nullptr);
@@ -140,6 +140,8 @@ TEST_F(NetworkControlTest, TheThreadLogsInAndTheMainThreadSeesPlayersAndChatThen
   ASSERT_TRUE(nc->Login());
   ASSERT_TRUE(TickUntil(nc, [&] { return nc->IsUserLoggedIn() != 0; }));
   EXPECT_EQ(nc->GetThreadState(), NCT_STATE_LOGGED_IN);
+  EXPECT_EQ(nc->TakeLoginNews(), "Good evening");
+  EXPECT_EQ(nc->TakeLoginNews(), "");
   // The server's welcome reaches the chat callback on this thread.
   ASSERT_TRUE(TickUntil(nc, [&] { return !heard.empty(); }));
   EXPECT_EQ(heard[0], std::make_pair(std::string("System"), std::string("Welcome to the lobby")));
