@@ -71,7 +71,8 @@ NetworkControl::NetworkControl(Mp* mp, MP_PLAY_SOUND_CB play_sound, void* sound_
 }
 
 NetworkControl::~NetworkControl() {
-  if (!exited_) Exit();
+  // A thread made after an Exit (a new login) still ends with the object.
+  if (!exited_ || thread_) Exit();
 }
 
 // ---- the mutex
