@@ -424,3 +424,7 @@ put("LobbyClientGames", "invited", bytes([4])
     + to_client(3, 98, ext(2, 9, 302)) + to_client(3, 98, ext(4, 9, 302))
     + to_client(0, 94, b"\0" + be(9, 302) + bytes(4) + b"127.0.0.1".ljust(16, b"\0") + be(40002) + bytes(48)
                 + b"".ljust(16, b"\0") + be(40002) + bytes(16) + be(0)))
+# The web service's reply to a game result: the player count byte, then the reply.
+put("SubmitGameReply", "four", bytes([4]) + b"Y 1510 1500 1500 1490")
+put("SubmitGameReply", "short", bytes([2]) + b"Y 1510")
+put("SubmitGameReply", "refused", bytes([3]) + b"X TOKEN")

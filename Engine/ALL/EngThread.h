@@ -71,7 +71,7 @@ class EngThread {
   char debug_level_;
   char name_[16];
   [[maybe_unused]] char flag_;
-  EngInt32 tick_sleep_us_ = 1000;
+  std::atomic<EngInt32> tick_sleep_us_{1000};  // set by the owner while the worker runs
   char (*tick_func_)(void*) = nullptr;
   void* tick_data_ = nullptr;
   void (*exit_func_)(void*) = nullptr;

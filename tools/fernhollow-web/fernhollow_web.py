@@ -86,10 +86,13 @@ KEY_REPORT_PLAYER = "QZR_MN_TOP_47"
 KEY_CHECK_STATUSES = "QzWindmosDu276"
 KEY_RANKINGS = "QZRV_HUT_837"
 KEY_FRIENDS = "QzTarbellMon583"
+KEY_SUBMIT_GAME = "QZR_WB_318"
+KEY_SUBMIT_CHAT = "QZR_PLM_52"
 
 ALL_KEYS = [KEY_RELAY, KEY_UPDATE_DETAILS, KEY_CHANGE_EMAIL, KEY_AVATAR, KEY_GET_RATINGS,
             KEY_GET_GAMES, KEY_GET_GAME_DATA, KEY_SET_GAME_DATA, KEY_UPDATE_STATS,
-            KEY_REPORT_PLAYER, KEY_CHECK_STATUSES, KEY_RANKINGS, KEY_FRIENDS]
+            KEY_REPORT_PLAYER, KEY_CHECK_STATUSES, KEY_RANKINGS, KEY_FRIENDS, KEY_SUBMIT_GAME,
+            KEY_SUBMIT_CHAT]
 
 # ---------------------------------------------------------------- the codec
 
@@ -872,6 +875,48 @@ class Handler(BaseHTTPRequestHandler):
         STORE.add_report("quitter", {k: v for k, v in obj.items() if k != "tk"})
         return self.reply("Y 1")
 
+    def submit_game(self, _path):
+        """A finished network game's result (SubmitGameIG.cgi): the players in
+        the client's order, the submitting player's session; answers the
+        players' new levels in the same order."""
+        obj = unpack_json(KEY_SUBMIT_GAME, self.body.decode("latin-1"))
+        program, room, game_type = str(obj["pr"]), str(obj["rn"]), int(obj["gt"])
+        players = []
+        while "u%d" % (len(players) + 1) in obj:
+            k = len(players) + 1
+            players.append((str(obj["u%d" % k]), int(obj["s%d" % k]), int(obj["c%d" % k])))
+        if game_type not in (2, 3, 4) or not 2 <= len(players) <= 4:
+            raise BadRequest("bad game")
+        if any(not NAME_RE.match(name) or state not in (0, 1, 2) for name, _s, state in players):
+            raise BadRequest("bad players")
+        # Only a player of the game, signed in, submits it.
+        submitter = STORE.session_account(obj.get("tk"))
+        names = [name for name, _s, _c in players]
+        if submitter is None or STORE.one("SELECT un FROM accounts WHERE id = ?", (submitter,))["un"] not in names:
+            return self.reply("X TOKEN")
+        STORE.add_report("game", {k: v for k, v in obj.items() if k != "tk"})
+        levels = []
+        for place, (name, _score, state) in enumerate(players):
+            row = STORE.rating(program, room, game_type, name)
+            level, played, won, lost = ((row["level"], row["played"], row["won"], row["lost"]) if row
+                                        else (1500, 0, 0, 0))
+            level += 10 if place == 0 else (-10 if state == 0 else 0)
+            STORE.set_rating(program, room, game_type, name,
+                             (level, played + 1, won + (place == 0), lost + (place == len(players) - 1)))
+            levels.append(str(level))
+        return self.reply("Y " + " ".join(levels))
+
+    def submit_chat(self, _path):
+        """A finished network game's chat lines (SubmitChatTexts.cgi?c=...)."""
+        text = unpack(KEY_SUBMIT_CHAT, self.params["c"])
+        if not text.endswith(b"\0"):
+            raise BadRequest("no terminating zero")
+        text = text[:-1].decode("latin-1")
+        if not text.startswith("#VER:") or not text.endswith("##"):
+            raise BadRequest("bad chat text")
+        STORE.add_report("chat", {"text": text})
+        return self.reply("Y")
+
     def report_player(self, _path):
         obj = unpack_json(KEY_REPORT_PLAYER, self.body.decode("latin-1"))
         STORE.add_report("player", obj)
@@ -1317,6 +1362,8 @@ ROUTES = {
     "/cgi-bin/network/SetGameDataIG.cgi": Handler.set_game_data,
     "/cgi-bin/network/UpdateStatsIG.cgi": Handler.update_stats,
     "/cgi-bin/network/UpdateStats2IG.cgi": Handler.report_player,
+    "/cgi-bin/network/SubmitGameIG.cgi": Handler.submit_game,
+    "/cgi-bin/network/SubmitChatTexts.cgi": Handler.submit_chat,
     "/cgi-bin/friends/CheckStatuses.cgi": Handler.check_statuses,
     "/cgi-bin/network/GetRatingsIG.fcgi": Handler.rankings,
     "/cgi-bin/common/misc/ParseData.cgi": Handler.relay,

@@ -1,54 +1,138 @@
-// The lobby network control, as far as the multiplayer facade and the
-// network-game glue drive it: created by the facade for one period of online
-// play, ticked, drawn and given input every frame, told when the window is
-// minimised (the lobby sleeps, and Tick answers true) and asked to log in or
-// out on its next tick. The lobby thread with its client, the lobby overlay
-// and the chat box are the lobby screens' part of this class; without them
-// a login request waits and nobody counts as logged in.
+// The lobby connection manager: one lobby connection on the main thread's
+// side. It owns the lobby thread (NetworkControlThread, which owns the lobby
+// client MpSystem) and is the only road between the main thread and it.
 //
-// Main thread only.
+// The main thread never calls into the lobby protocol: it raises requests
+// (Login, Logout, SendChatText, sleep) that Tick carries out, and reads what
+// the lobby thread reports only through this class:
+//   - flags (atomic) and the connection state, logged-in-or-out event, login
+//     failure text, sound queue, chat lines and wake request (under the
+//     mutex), served by Tick once per frame;
+//   - snapshots: GetPlayersSnapshot copies the players online under the mutex
+//     (the lobby thread publishes a new copy whenever its table changed), so
+//     the main thread never reads the lobby client's own tables.
+// Incoming chat lines are queued under the mutex and handed to the chat
+// callback (SetChatCallback) by Tick on the main thread.
+//
+// Sleep mode: while logged in, GoToSleep (the lobby screen's Sleep button) or
+// a minimise of the window puts the program to sleep: the window is
+// minimised, the program's minimised callback ticks only this object, the
+// lobby thread ticks every 0.05 s and the lobby server sees the player as
+// not available. A wake request (the window restored, the lobby thread, a
+// lost login) ends it at the next sleeping tick. The window and program are
+// reached through NetworkControlSleepHost (the engine's main window and
+// program by default; tests give their own).
+//
+// Main thread, except the *FromThread entry points and StateChangedCB /
+// PublishFromThread (the lobby thread).
 #pragma once
 
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngMutex.h"
 #include "EngProgram.h"
 #include "EngTypes.h"
+#include "MpSystem.h"
 
 class Mp;
+class NetworkControlThread;
 
 // The lobby's sound types (MpSounds.h); played on the main thread.
 typedef int MpSystemSoundType;
 typedef void (*MP_PLAY_SOUND_CB)(MpSystemSoundType type, void* context);
+// An incoming lobby chat line (sender's name, text), on the main thread.
+typedef void (*NC_CHAT_TEXT_CB)(const char* name, const char* text, void* context);
+
+// What sleep mode needs of the window and the program.
+class NetworkControlSleepHost {
+ public:
+  virtual ~NetworkControlSleepHost() = default;
+  virtual bool HasWindow() = 0;
+  virtual bool HasProgram() = 0;
+  virtual bool IsWindowed() = 0;
+  virtual bool IsMinimized() = 0;
+  virtual void Minimize(char minimize) = 0;
+  virtual void ToggleFullscreenMode(char force_windowed) = 0;
+  // The program's minimised tick-and-render callback slot.
+  virtual EngProgramMinimizedFunc GetMinimizedFunc() = 0;
+  virtual void SetMinimizedFunc(EngProgramMinimizedFunc func, void* data) = 0;
+  // Sleeps the main thread while asleep, between sleeping ticks.
+  virtual void Pause(double seconds) = 0;
+};
+
+// The players online as the lobby thread last published them.
+struct NetworkControlPlayers {
+  EngUInt32 generation = 0;  // grows with each publication
+  int count = 0;
+  MpSystemPlayerList players[MPS_MAX_PLAYERS_ONLINE];
+};
+
+struct NetworkControlChatLine {
+  std::string name, text;
+};
 
 class NetworkControl {
  public:
-  // debug_levels: the ten lobby debug levels (option flags 3 to 12 of the glue).
+  enum { CONNECTION_NONE = 0, CONNECTION_COMPLETE = 1, CONNECTION_HANDED_OVER = 2, CONNECTION_GAME_STARTED = 3 };
+
+  // debug_levels: the ten lobby log switches (1 MpBaseInit, 2-3 the lobby
+  // client, 8 the thread's trace level, 9 the "NCT>" lines, 10 the "NC>" lines).
   NetworkControl(Mp* mp, MP_PLAY_SOUND_CB play_sound, void* sound_context, const char debug_levels[10]);
   ~NetworkControl();
   NetworkControl(const NetworkControl&) = delete;
   NetworkControl& operator=(const NetworkControl&) = delete;
 
-  // Exit clears the lobby's state and ends its thread; FinalExit the rest.
-  // Called in this order before deletion.
+  // Exit ends the lobby thread (with logout) and clears the lobby's state;
+  // FinalExit the rest. Called in this order before deletion.
   void Exit();
   void FinalExit();
 
-  // One main-thread frame of the lobby; true only while it sleeps because the
-  // window is minimised.
+  // One main-thread frame: the sleeping tick while asleep (then true), else
+  // the queued sounds and chat lines, then the login request, the logout
+  // request, a logged-in-or-out event, the thread's state change; false.
   char Tick();
   void Render();
   char ProcessInput(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2);
   char CreateGraphics();
   void DestroyGraphics();
   void ResolutionChanged();
-  void HandleWindowWasMinimized(char minimised);
 
-  char IsUserLoggedIn() const { return logged_in_; }
-  // Asks for a login on the next tick; true.
+  // Under the mutex sets the connection state to 0 and raises the login
+  // request, which the next Tick serves (a thread is made, given the
+  // facade's login details, and logs in on its next tick); true.
   char Login();
-  // Asks for a logout on the next tick.
+  // Drops the login request and raises the logout request: the next Tick
+  // logs out and ends the thread, and the facade then takes network play down.
   void Logout();
-  char IsLoginRequested() const { return login_requested_; }
-  char IsLogoutRequested() const { return logout_requested_; }
-  char IsAsleep() const { return asleep_; }
+  char IsLoginRequested() const { return login_request_.load(); }
+  char IsLogoutRequested() const { return logout_request_.load(); }
+  // The lobby client is logged in (0 without a thread).
+  char IsUserLoggedIn() const;
+  // A thread exists (logging in, logged in or failed and not yet cleared).
+  char IsUserLoggedInOrLoggingIn() const { return thread_ != nullptr; }
+  // The thread's state (NetworkControlThreadState), -1 without a thread.
+  int GetThreadState() const;
+  // The text of the last failed login ("" when none).
+  std::string GetLoginFailureText();
+  char CanUserLogin();
+  int GetConnectionState();
+
+  // Copies the players online; false when no list was published since the
+  // generation given (pass 0 to always copy).
+  bool GetPlayersSnapshot(NetworkControlPlayers* out, EngUInt32 since_generation);
+  // Sends a lobby chat line when logged in (carried by the lobby thread).
+  void SendChatText(const char* text);
+  // The chat box's callback for incoming lines; lines that arrive without
+  // one wait (the last 64) until TakeChatLines or a callback takes them.
+  void SetChatCallback(NC_CHAT_TEXT_CB callback, void* context);
+  std::vector<NetworkControlChatLine> TakeChatLines();
+
+  // The news text of the last login ("" when none); taken once.
+  std::string TakeLoginNews();
 
   char IsChatsChatModeOn() const { return 0; }
   char InChatArea(char even_while_editing) const;
@@ -56,14 +140,73 @@ class NetworkControl {
   // Plays a lobby sound through the facade's sound callback.
   void PlaySound(MpSystemSoundType type);
 
+  // Sleep mode.
+  char GoToSleep();
+  void DoSleepingTick();
+  static void MinimizedTickAndRenderCB_Static(char tick, char render, void* context);
+  char WakeUpIfAsleep(char by_window);
+  char DoWakeUp();
+  void HandleWindowWasMinimized(char minimised);
+  // 0 awake; 1 asleep and logged in; asleep and no longer logged in: "Waking
+  // up as not logged in.", a wake request and 0.
+  char IsAsleep();
+  char IsAsleepFlag() const { return asleep_; }
+  // Replaces the engine's window and program (tests). Not owned.
+  void SetSleepHost(NetworkControlSleepHost* host);
+
+  // Entry points for the lobby thread.
+  void UserLoggedInOrOutFromThread(char logged_out);
+  void IncomingChatTextFromThread(const char* name, const char* text);
+  void PlaySoundFromThread(MpSystemSoundType type);
+  void WakeUpIfAsleepFromThread() { WakeUpIfAsleep(0); }
+  void ConnectionCompleteFromThread();
+  void LoginNewsFromThread(const char* news);
+  void StateChangedCB(NetworkControlThread* thread, int state);
+  // Publishes the lobby client's players when they changed since the last time.
+  void PublishFromThread(const MpSystem* mps);
+
  private:
+  char LogOn() const { return debug_levels_[9]; }
+  char LockMutex();
+  void UnlockMutex();
+  char DoLogin(const char* reason);
+  char CreateThread(const char* reason);
+  void DestroyThread(const char* reason, char logout);
+  char UpdateThreadsDetails();
+  void ServeStateChange();
+
   Mp* mp_;
   MP_PLAY_SOUND_CB play_sound_;
   void* sound_context_;
   char debug_levels_[10];
-  char logged_in_ = 0;
-  char login_requested_ = 0;
-  char logout_requested_ = 0;
-  char asleep_ = 0;
   char exited_ = 0;
+
+  EngMutex mutex_;
+  std::atomic<char> state_changed_{0};
+  std::atomic<char> login_failed_{0};
+  std::atomic<char> login_request_{0};
+  std::atomic<char> logout_request_{0};
+  // Written under mutex_.
+  int connection_state_ = CONNECTION_NONE;
+  char logged_in_or_out_event_ = 0;  // 0 none, 1 logged in, 2 logged out
+  char login_failure_text_[128] = {0};
+  std::string login_news_;
+  std::deque<MpSystemSoundType> sounds_;
+  std::deque<NetworkControlChatLine> chat_in_;
+  std::unique_ptr<NetworkControlPlayers> players_;      // the published copy
+  std::unique_ptr<NetworkControlPlayers> thread_last_;  // the lobby thread's last copy
+  char wake_request_ = 0, woken_by_window_ = 0;
+
+  NC_CHAT_TEXT_CB chat_cb_ = nullptr;
+  void* chat_cb_context_ = nullptr;
+  NetworkControlThread* thread_ = nullptr;
+  char thread_created_ = 0;
+  MpSystemUserInfo thread_details_;
+  MpSystemServerIP thread_server_ip_;
+
+  // Sleep mode (main thread).
+  std::atomic<char> asleep_{0};
+  char was_full_screen_ = 0;
+  char sleep_transition_ = 0;
+  NetworkControlSleepHost* sleep_host_;
 };

@@ -16,6 +16,7 @@
 #include "EngInternet.h"
 #include "EngMainClock.h"
 #include "EngMiscSleep.h"
+#include "MpSystemServerSetting.h"
 
 char mps_external_public_ip[16];
 char mps_local_public_ip[16];
@@ -23,8 +24,7 @@ char mps_local_lan_ip[16];
 
 namespace {
 
-EngUInt16 mps_lobby_server_port = MPS_LOBBY_SERVER_PORT;
-const char kBuiltInServerIP[] = "127.0.0.1";
+EngUInt16 mps_lobby_server_port = 0;  // 0: the settings file's port
 const double kLoginWaitSeconds = 6.0;
 const double kConnectWaitSeconds = 8.0;
 const double kReconnectFirstDelay = 5.0;
@@ -41,7 +41,7 @@ bool TextFits(const char* text, size_t size, size_t min_length) {
 
 }  // namespace
 
-void MpSystemSetLobbyServerPort(EngUInt16 port) { mps_lobby_server_port = port ? port : static_cast<EngUInt16>(MPS_LOBBY_SERVER_PORT); }
+void MpSystemSetLobbyServerPort(EngUInt16 port) { mps_lobby_server_port = port; }
 
 char MpSystemIsIpOnLocalNetwork(const char* ip, char report_loopback) {
   in_addr a;
@@ -280,7 +280,7 @@ EngUInt16 MpSystem::LoginAtFernhollowServer() {
     return 0;
   }
   u->server_ip->ip[sizeof(u->server_ip->ip) - 1] = 0;
-  if (!u->server_ip->ip[0]) snprintf(u->server_ip->ip, sizeof(u->server_ip->ip), "%s", kBuiltInServerIP);
+  if (!u->server_ip->ip[0]) snprintf(u->server_ip->ip, sizeof(u->server_ip->ip), "%s", MpSystemSettingsLobbyServerAddress());
   if (!MpBaseHasBeenInitialised()) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) MpBase not init'd", name_);
     SetError("Internal Error (MPB)");
@@ -307,7 +307,7 @@ EngUInt16 MpSystem::LoginAtFernhollowServer() {
   MpBaseAddress server;
   MpBaseResetAddress(&server);
   MpBaseSetAddressIP(&server, u->server_ip->ip);
-  MpBaseSetAddressPort(&server, mps_lobby_server_port, 0);
+  MpBaseSetAddressPort(&server, mps_lobby_server_port ? mps_lobby_server_port : MpSystemSettingsLobbyServerPort(), 0);
   if (!MpBaseConnectPeer(&peer_, &server) || !WaitForConnection()) {
     DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:MpS %.2f > Did not get connection on try %d.", name_,
                  EngMainUpdateCurrentTime(), login_attempts_);

@@ -6,7 +6,8 @@
 // fails, and the logouts.
 //
 // The lobby server's address comes from the login details' server address
-// record; its port is 2994 unless MpSystemSetLobbyServerPort chose another
+// record, else from the settings file (MpSystemServerSetting.h); the port
+// from the settings file unless MpSystemSetLobbyServerPort chose another
 // (a LAN server started elsewhere, or tests).
 //
 // One thread (the lobby thread) uses an object; the login blocks it for up
@@ -118,7 +119,7 @@ enum {
   MPS_SERVER_SILENCE_SECONDS = 35,
 };
 
-// The lobby server's port for later logins (0 restores 2994).
+// The lobby server's port for later logins (0: the settings file's, default 2994).
 void MpSystemSetLobbyServerPort(EngUInt16 port);
 // 1 for a private LAN address, 2 for a loopback address when report_loopback
 // is set, else 0.

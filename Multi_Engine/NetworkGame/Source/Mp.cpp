@@ -8,9 +8,12 @@
 #include "EngMemory.h"
 #include "MpBase.h"
 #include "MpSounds.h"
+#include "MpSystem.h"
 #include "MpSystemConnectedGame.h"
 #include "NetworkControl.h"
 #include "NetworkGameHost.h"
+#include "UserClass.h"
+#include "UserInfo.h"
 
 Mp::Mp(NetworkGameHost* game, const MpSetup& s)
     : game_(game),
@@ -23,6 +26,8 @@ Mp::Mp(NetworkGameHost* game, const MpSetup& s)
       max_players_(s.max_players),
       announce_online_(s.announce_online),
       announce_offline_(s.announce_offline),
+      can_use_login_now_(s.can_use_login_now),
+      screen_context_(s.screen_context),
       network_control_destroyed_(s.network_control_destroyed),
       network_control_destroyed_context_(s.network_control_destroyed_context),
       setup_pre_game_(s.setup_pre_game),
@@ -128,6 +133,54 @@ char Mp::AreWeInChatArea(char even_while_editing) {
   return network_control_ && network_control_->InChatArea(even_while_editing);
 }
 
+char Mp::GetDetails(MpSystemUserInfo* u) {
+  if (!u) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad parameters.");
+    return 0;
+  }
+  Account* account = game_ ? game_->GetAccount() : nullptr;
+  if (!user_id_ || !user_name_[0] || game_type_ <= 0 || !program_id_[0] || !account ||
+      !account->GetProgramName()[0]) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Not setup.");
+    return 0;
+  }
+  const char valid = u->valid;
+  const EngUInt16 port = u->port;
+  memset(u, 0, sizeof(*u));
+  u->valid = valid;
+  u->port = port;
+  u->game_type = game_type_;
+  EngSafeStrcpy(u->program_name, program_id_, sizeof(u->program_name));
+  u->version = version_;
+  EngSafeStrcpy(u->network_program_name, account->GetProgramName(), sizeof(u->network_program_name));
+  EngSafeStrcpy(u->room, room_, sizeof(u->room));
+  if (options_) {
+    u->server_ip = reinterpret_cast<MpSystemServerIP*>(options_->server_ip);
+    u->quitting = reinterpret_cast<MpSystemPlayerQuittingGameVars*>(options_->quitting_game_vars);
+  }
+  u->user_id = user_id_;
+  EngSafeStrcpy(u->user_name, user_name_, sizeof(u->user_name));
+  EngSafeStrcpy(u->country_code, country_code_, sizeof(u->country_code));
+  EngSafeStrcpy(u->extra_user_info, extra_user_info_, sizeof(u->extra_user_info));
+  u->verified = verified_;
+  u->min_players = min_players_;
+  u->max_players = max_players_;
+  u->announce_online = announce_online_;
+  u->announce_offline = announce_offline_;
+  UserClass* user = game_ ? game_->GetUser() : nullptr;
+  UserInfo* info = user ? user->GetInfo() : nullptr;
+  u->load_count = info ? static_cast<EngUInt16>(info->load_count > 10000 ? 10000 : info->load_count) : 0;
+  return 1;
+}
+
+char Mp::CanUserLogin() {
+  if (!can_use_login_now_) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return 1;
+  }
+  return can_use_login_now_(screen_context_);
+}
+
 MpSystemConnectedGame* Mp::CreateConnectedGame() {
   if (trace_) DebugGameInfo("MP", "MP> Creating m_connected_game.");
   if (connected_game_) {
@@ -148,4 +201,9 @@ void Mp::DestroyConnectedGame() {
   connected_game_ = nullptr;
 }
 
-void MpShutdown(char) { MpBaseExit(); }
+void MpShutdownSavedPlayers();
+
+void MpShutdown(char) {
+  MpBaseExit();
+  MpShutdownSavedPlayers();
+}

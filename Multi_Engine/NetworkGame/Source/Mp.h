@@ -26,10 +26,85 @@ class NetworkGameHost;
 struct Dimension;
 struct MpOptions;
 struct MpSystemConnectedGame;
+struct MpSystemUserInfo;
 
 typedef EngUInt16 MpUserID;
+struct EngMiscDate;
+
+// The quit-penalty record: 22 bytes at the end of the player's network
+// options (saved with the profile); all zero when no quit is pending.
+struct MpSystemPlayerQuittingGameVars {
+  EngUInt8 started;    // 1 while leaving the game now would count as quitting
+  EngUInt8 game_type;  // 2 or 3
+  char room[16];       // zero-terminated
+  EngUInt8 check;      // 99
+  EngInt8 year;        // year modulo 1000 of the day it was set
+  EngUInt8 month;      // 1 to 12
+  EngUInt8 day;        // 1 to 31
+};
+static_assert(sizeof(MpSystemPlayerQuittingGameVars) == 22, "the quit-penalty record is 22 bytes");
+enum { MP_QUITTING_CHECK_VALUE = 99 };
 
 enum : MpUserID { MP_COMPETITIVE_USER_ID = 30090 };  // every account player's user id in rated play
+
+// One player of a finished game, as its result is submitted.
+struct MpResultPlayer {
+  int player_number;  // the pre-game room's number, 0 to count - 1
+  char name[64];
+  MpUserID user_id;
+  EngInt32 score;
+  char state;  // 1 present, 0 left, 2 left by agreement
+};
+
+// One line of a game's chat log: the sender's player number (below 0 for
+// the room's own lines) and the text.
+struct MpChatLogLine {
+  signed char player;
+  const char* text;
+};
+
+// The players of the last competitive or casual game, for reports of
+// players and the quit penalty: one record for the program (928 bytes).
+struct MpSavedPlayer {
+  EngUInt16 id;  // stays 0
+  char name[64];
+  signed char left_reason;  // -1 still present, else the room's reason for the departure
+  char reported;            // set once the player was reported
+};
+struct MpSavedPlayers {
+  EngUInt16 owner_user_id;
+  char owner_user_name[64];
+  char game_type;
+  char network_program_name[32];
+  char room[64];
+  signed char player_count;
+  MpSavedPlayer players[11];
+  char finished;
+  double time_stamp;  // engine seconds when made or last confirmed
+};
+static_assert(sizeof(MpSavedPlayers) == 928, "the saved players are 928 bytes");
+
+// One player of the room as the saved players see it.
+struct MpRoomPlayerState {
+  const char* name;
+  signed char left_reason;  // -1 still present
+  char left_by_agreement;
+};
+
+// The settings of the two submission keys, with their defaults.
+#define MP_SETTING_SUBMIT_GAME_KEY "SubmitGameCipherKey"
+#define MP_DEFAULT_SUBMIT_GAME_KEY "QZR_WB_318"
+#define MP_SETTING_SUBMIT_CHAT_KEY "SubmitChatCipherKey"
+#define MP_DEFAULT_SUBMIT_CHAT_KEY "QZR_PLM_52"
+
+// Reads the new levels of a result reply ("Y " then one decimal number a
+// player, blank-separated) for 2, 3 or 4 players into values; the number
+// read (0 for other player counts or a reply shorter than 5 bytes).
+int Mp_ReadSubmittedRatings(const char* reply, int count, unsigned values[4]);
+
+// Equal scores by name (byte order), else by score, ascending when the lower
+// score comes first; for qsort.
+int Mp_SortPlayersCB(const void* a, const void* b);
 
 // Game types.
 enum { MP_GAME_TYPE_OLD = 1, MP_GAME_TYPE_COMPETITIVE = 2, MP_GAME_TYPE_CASUAL = 3, MP_GAME_TYPE_PRIVATE = 10,
@@ -123,9 +198,57 @@ class Mp {
   void WindowWasResized();
   char IsChatModeOn();
   char AreWeInChatArea(char even_while_editing);
+  // Fills the lobby client's login details (not the port or the valid
+  // flag); "Bad parameters." or "Not setup." and false when they are
+  // missing (no account, an empty account program name among them).
+  char GetDetails(MpSystemUserInfo* info);
+  // The game's answer whether a login may start now (allowed, with the
+  // standard error NSTP, without a callback).
+  char CanUserLogin();
+
   // From the lobby network control when its thread is gone: the control is
   // removed on the next Tick.
   void NetworkControlThreadHasBeenDestroyed() { lobby_thread_gone_ = 1; }
+
+  // The quit-penalty record. Value 1 marks the current competitive or
+  // casual game (type 2 or 3, unless force) as one whose abandonment counts,
+  // dated today, and saves the profile at once; 0 clears the record.
+  void UpdateLocalPlayerQuittingVar(char value, char force);
+  // At a competitive or casual set-up: a quit marked 0 to 3 days ago (by
+  // day numbers, year * 366 + day of the year) is reported to the web
+  // service and cleared on success; one 4 or more days old is cleared
+  // without a report; a date later than today, an invalid one or a damaged
+  // record is logged and kept. True only when a quit was reported.
+  char PunishLocalPlayerForQuittingIfNeeded();
+  char PunishLocalPlayerForQuittingIfNeeded(const EngMiscDate& today);
+  MpSystemPlayerQuittingGameVars* GetQuittingVars() const;
+
+  // Saved players. SaveCurrentPlayersIfNeeded makes or confirms the record
+  // from the room's players (a record of other players is replaced), marks
+  // it finished, or records the first departures of the game (not those by
+  // agreement); only competitive and casual games keep one.
+  char SaveCurrentPlayersIfNeeded(char finished, const MpRoomPlayerState* room_players, int count);
+  // The record while it belongs to the current login (owner, program, game
+  // type and room) and has a time stamp; otherwise it is deleted
+  // ("Removing old saved players.") and null returned.
+  MpSavedPlayers* GetSavedPlayers(char allow_none);
+  void ClearSavedPlayers();
+  void NewGameStarted() { ClearSavedPlayers(); }
+
+  // Submits a finished game's result to the web service
+  // ("cgi-bin/network/SubmitGameIG.cgi", with the account's session): the
+  // players sorted by Mp_SortPlayersCB, the rules text. True when the service
+  // took it; *applied is set when its reply carried one new level a player,
+  // given in ratings[player number]. Casual games while casual games have no
+  // rankings and game types outside 2 to 4 are not sent (false).
+  char SubmitGameResult(const char* rules, const MpResultPlayer* players, int count, char lower_score_first,
+                        EngUInt16* ratings, char* applied);
+  // Submits a finished game's chat lines ("cgi-bin/network/SubmitChatTexts.cgi")
+  // when at least min_lines of them count (a sender of 0 or more, 1 to 99
+  // characters, no " started."); true when sent and answered 'Y', or when
+  // there was too little to send.
+  char SubmitGameChatTexts(const MpChatLogLine* lines, int num_lines, const char* const* player_names,
+                           int num_players, EngUInt32 min_lines);
 
   // The empty connected-game record, replacing an existing one ("Already setup.").
   MpSystemConnectedGame* CreateConnectedGame();
@@ -146,6 +269,8 @@ class Mp {
   MpOptions* options_;
   EngInt16 min_players_, max_players_;
   char announce_online_, announce_offline_;
+  MP_CAN_USE_LOGIN_NOW_CB can_use_login_now_;
+  void* screen_context_;
   MP_NETWORK_CONTROL_DESTROYED_CB network_control_destroyed_;
   void* network_control_destroyed_context_;
   MP_SETUP_MP_PRE_GAME_CB setup_pre_game_;

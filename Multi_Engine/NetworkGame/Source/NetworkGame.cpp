@@ -229,6 +229,9 @@ char NetworkGame::Setup(char game_type, const char* room, char go_to_lobby) {
   removal_countdown_ = 0;
   Trace(__PRETTY_FUNCTION__, "Done.");
   UpdateMpVar(0);
+  // A quit left over from earlier rated play is reported now.
+  if (game_type == MP_GAME_TYPE_COMPETITIVE || game_type == MP_GAME_TYPE_CASUAL)
+    mp_->PunishLocalPlayerForQuittingIfNeeded();
   if (go_to_lobby) {
     Trace(__PRETTY_FUNCTION__, "Going to lobby.");
     if (MWinScreens* screens = game_->GetScreens()) screens->GotoScreen(NG_LOBBY_SCREEN_ID, nullptr);

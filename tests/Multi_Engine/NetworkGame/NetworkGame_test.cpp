@@ -11,35 +11,12 @@
 #include "MpScreens.h"
 #include "NetworkControl.h"
 #include "NetworkGame.h"
-#include "NetworkGameHost.h"
+#include "NetworkGameTestHost.h"
 #include "TestStandIns.h"
 #include "UserClass.h"
 #include "../Modules/ModulesTestFolder.h"
 
 namespace {
-
-class TestHost : public NetworkGameHost {
- public:
-  UserClass* GetUser() override { return user; }
-  Account* GetAccount() override { return user ? user->GetAccount() : nullptr; }
-  MWin* GetMWin() override { return mwin; }
-  MWinScreens* GetScreens() override { return screens; }
-  EngFont* GetFont() override { return nullptr; }
-  MpSounds* GetMpSounds() override { return nullptr; }
-  NetworkGame* GetNetworkGame() override { return network_game; }
-  euint GetMainScreenID() override { return EngFourCharID("MAIN"); }
-  euint GetOptionsScreenID() override { return EngFourCharID("OPTN"); }
-  char IsMultiplayerGame() override { return multiplayer; }
-  void ReturnToMainMenu() override { returned_to_main_menu++; }
-  void OptionsScreenDone() override { options_done++; }
-  void AskForVersionCheckAtNextStart() override { version_check++; }
-  UserClass* user = nullptr;
-  MWin* mwin = nullptr;
-  MWinScreens* screens = nullptr;
-  NetworkGame* network_game = nullptr;
-  char multiplayer = 0;
-  int returned_to_main_menu = 0, options_done = 0, version_check = 0;
-};
 
 class NetworkGameTest : public ModulesDataFolderTest {
  protected:
@@ -74,7 +51,7 @@ class NetworkGameTest : public ModulesDataFolderTest {
   MpOptions* Options() { return &user_->GetOptions()->mp; }
 
   std::unique_ptr<UserClass> user_;
-  TestHost host_;
+  NetworkGameTestHost host_;
   std::unique_ptr<NetworkGame> ng_;
   std::string extra_seen_;
   std::vector<char> mp_var_calls_;
@@ -122,16 +99,17 @@ TEST_F(NetworkGameTest, RemovalOnTheNextTickHappensDuringTheThirdTick) {
   EXPECT_EQ(ng_->GetMp(1), nullptr);
 }
 
-TEST_F(NetworkGameTest, ASecondSetupReplacesTheFacadeAndAMinimisedLobbySkipsTheFrame) {
+TEST_F(NetworkGameTest, ASecondSetupReplacesTheFacadeAndAMinimiseWithoutALobbyThreadDoesNotSleep) {
   ASSERT_TRUE(ng_->Setup(MP_GAME_TYPE_PRIVATE, "One", 0));
   LogReset();
   ASSERT_TRUE(ng_->Setup(MP_GAME_TYPE_PRIVATE, "Two", 0));
   EXPECT_TRUE(LogContains("Already setup."));
   EXPECT_STREQ(ng_->GetMp(0)->GetRoom(), "Two");
+  // The lobby sleeps only with a lobby thread (the sleep itself is tested
+  // with the connection manager).
   ng_->WindowWasMinimized(1);
-  EXPECT_TRUE(ng_->Tick());
-  ng_->WindowWasMinimized(0);
   EXPECT_FALSE(ng_->Tick());
+  EXPECT_FALSE(ng_->GetNetworkControl(0)->IsAsleepFlag());
   ng_->RemoveNow();
   EXPECT_EQ(ng_->GetMp(1), nullptr);
 }
@@ -200,7 +178,7 @@ class MpScreensTest : public ::testing::Test {
   MWinTestRoot root_;
   MWinScreens* screens_ = nullptr;
   std::vector<std::unique_ptr<TestMainScreenCC>> ccs_;
-  TestHost host_;
+  NetworkGameTestHost host_;
 };
 
 TEST_F(MpScreensTest, TheRegistrarLogsEachScreenThisBuildLacks) {

@@ -1,0 +1,106 @@
+// The lobby thread: an EngThread that owns the lobby client (MpSystem), logs
+// it in (a blocking login that only ever runs here) and ticks it, one lobby
+// message a tick, every 0.01 s (0.05 s while the lobby sleeps). Created,
+// driven and destroyed by NetworkControl, which it reports to.
+//
+// Threads: the lobby client is touched only by the lobby thread while the
+// thread runs. The main thread hands it work through requests (the login
+// details, a chat line to send, the sleeping flag, a logout), which the next
+// tick carries out; it reads the thread's state and the logged-in flag, both
+// atomic. After the thread has ended (a failed login, Destroy) the main
+// thread may use the lobby client directly.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "EngThread.h"
+#include "MpSystem.h"
+
+class NetworkControl;
+
+enum NetworkControlThreadState {
+  NCT_STATE_LOGGED_OUT = 0,
+  NCT_STATE_NEED_LOGIN = 1,
+  NCT_STATE_LOGGED_IN = 2,
+  NCT_STATE_LOGIN_FAILED = 3,
+  NCT_STATE_AWAIT_EXIT = 4,
+};
+
+// "LOGGED OUT", "NEED LOGIN", "LOGGED IN", "LOGIN FAILED", "AWAIT EXIT", or
+// null for another value.
+const char* NetworkControlThreadStateName(int state);
+
+class NetworkControlThread : public EngThread {
+ public:
+  // name: the lobby client's name is "<game name>:NCT" (31 characters);
+  // the thread keeps 15 characters of name. log_switch: 1 writes the "NCT>"
+  // lines, 2 adds a tick line every 5 s.
+  NetworkControlThread(NetworkControl* nc, const char* game_name, const char* name, char mps_debug,
+                       char log_switch, char trace_level);
+  ~NetworkControlThread() override;
+
+  char InitCB() override;
+  char TickCB() override;
+  void ExitCB(char exiting) override;
+
+  // Main thread. Checks and keeps the login details for the next login
+  // (copied: the lobby thread works on its own copy, server address
+  // included); "MpSystemControlSetup() failed" and 0 when they are not usable.
+  char SetupMpSystem(const MpSystemUserInfo& details);
+  // Main thread: NEED LOGIN when the owner allows a login now; the login
+  // runs on the next tick.
+  char Login();
+  // The lobby client is logged in (kept by the lobby thread after each tick).
+  char IsUserLoggedIn() const { return logged_in_.load(std::memory_order_acquire); }
+  // Main thread: a thread in NEED LOGIN or LOGIN FAILED goes to LOGGED OUT
+  // without a report; then the lobby client logs out (on the lobby thread
+  // while it runs, waiting at most wait_seconds; else here once the thread
+  // has stopped) and the state becomes LOGGED OUT.
+  void Logout(double wait_seconds = 3.0);
+  // Later ticks no longer touch the lobby client.
+  void NotValidAnymore() { valid_.store(0, std::memory_order_release); }
+  char IsValid() const { return valid_.load(std::memory_order_acquire); }
+  int GetState() const { return state_.load(std::memory_order_acquire); }
+  void SetState(int state);
+
+  // Main thread requests, carried out by the next tick while logged in.
+  void PostChatText(const char* text);
+  void PostPlayerIsSleeping(char asleep);
+
+  // The lobby client. Only for the lobby thread, or once it has ended.
+  MpSystem* GetMpSystem() { return mps_; }
+
+ private:
+  static void IncomingChatTextCB(void* context, const char* name, const char* text);
+  void DoRequests();
+  void ReportLoggedInOrOut();
+  void SendSleepingDetails(char asleep);
+
+  NetworkControl* nc_;
+  char game_name_[32];
+  MpSystem* mps_;
+  char log_switch_;
+  double next_tick_log_ = 0;
+  std::atomic<char> valid_{0};
+  std::atomic<int> state_{NCT_STATE_LOGGED_OUT};
+  std::atomic<char> logged_in_{0};
+  char reported_logged_in_ = 0;
+  // The login details: pending_ from the main thread (under requests_mutex_),
+  // info_ and server_ip_ the lobby thread's own copy.
+  MpSystemUserInfo info_;
+  MpSystemServerIP server_ip_;
+  MpSystemUserInfo pending_info_;
+  MpSystemServerIP pending_server_ip_;
+  bool pending_setup_ = false;
+  // Requests from the main thread.
+  std::mutex requests_mutex_;
+  std::condition_variable logout_done_cv_;
+  std::deque<std::string> chat_out_;
+  int sleeping_request_ = -1;  // -1 none, else the flag to report
+  bool logout_request_ = false;
+  bool logout_done_ = false;
+};

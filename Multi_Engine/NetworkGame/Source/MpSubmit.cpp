@@ -1,0 +1,218 @@
+// The facade's submissions of a finished game to the web service: the
+// result (which answers the players' new levels) and the chat lines.
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Account.h"
+#include "AccountSession.h"
+#include "AccountWeb.h"
+#include "CurlInterface.h"
+#include "DataQuery.h"
+#include "EngDebug.h"
+#include "EngJson.h"
+#include "EngMemory.h"
+#include "EngSettings.h"
+#include "EngZlibUtils.h"
+#include "Mp.h"
+#include "MpSystemSwitches.h"
+#include "NetworkGameHost.h"
+
+namespace {
+
+const char kSubmitGamePath[] = "cgi-bin/network/SubmitGameIG.cgi";
+const char kSubmitChatPath[] = "cgi-bin/network/SubmitChatTexts.cgi";
+const EngUInt32 kReplySize = 128;
+const int kTimeOut = 15;
+char mp_sort_lower_first = 1;
+
+// The packed text of the text with its zero byte; "" on failure.
+std::string Packed(const char* key, const std::string& text, const char* prefix) {
+  const EngUInt32 prefix_length = prefix ? static_cast<EngUInt32>(strlen(prefix)) : 0;
+  char* packed = EngZlibEncryptCompressAndEncodeToBase64Data(key, text.c_str(), static_cast<EngUInt32>(text.size() + 1),
+                                                             0, prefix_length, prefix);
+  if (!packed) return std::string();
+  std::string out = packed;
+  EngFree(packed, 1, __PRETTY_FUNCTION__);
+  return out;
+}
+
+}  // namespace
+
+int Mp_ReadSubmittedRatings(const char* reply, int count, unsigned values[4]) {
+  if (!reply || !values || strnlen(reply, 5) < 5) return 0;
+  const char* numbers = reply + 2;
+  int scanned = 0;
+  if (count == 4)
+    scanned = sscanf(numbers, "%u %u %u %u", &values[0], &values[1], &values[2], &values[3]);
+  else if (count == 3)
+    scanned = sscanf(numbers, "%u %u %u", &values[0], &values[1], &values[2]);
+  else if (count == 2)
+    scanned = sscanf(numbers, "%u %u", &values[0], &values[1]);
+  return scanned < 0 ? 0 : scanned;
+}
+
+int Mp_SortPlayersCB(const void* a, const void* b) {
+  const MpResultPlayer* x = static_cast<const MpResultPlayer*>(a);
+  const MpResultPlayer* y = static_cast<const MpResultPlayer*>(b);
+  if (x->score == y->score) return strcmp(x->name, y->name);
+  const int ascending = x->score < y->score ? -1 : 1;
+  return mp_sort_lower_first ? ascending : -ascending;
+}
+
+char Mp::SubmitGameResult(const char* rules, const MpResultPlayer* players, int count, char lower_score_first,
+                          EngUInt16* ratings, char* applied) {
+  const char* func = __PRETTY_FUNCTION__;
+  if (applied) *applied = 0;
+  if (!rules || !players || !ratings) {
+    DebugErrorAlt(func, "Bad parameters.");
+    return 0;
+  }
+  Account* account = game_ ? game_->GetAccount() : nullptr;
+  if (!account || game_type_ == 0) {
+    DebugErrorAlt(func, "Not setup.");
+    return 0;
+  }
+  if (count < 1 || count > 11) {
+    DebugErrorAlt(func, "Internal error.");
+    return 0;
+  }
+  if (game_type_ < MP_GAME_TYPE_COMPETITIVE || game_type_ > 4) return 0;
+  if (game_type_ == MP_GAME_TYPE_CASUAL && !MpSystemDoCasualGamesHaveRankings()) return 0;
+
+  std::vector<MpResultPlayer> sorted(players, players + count);
+  for (MpResultPlayer& p : sorted) p.name[sizeof(p.name) - 1] = 0;
+  mp_sort_lower_first = lower_score_first;
+  qsort(sorted.data(), sorted.size(), sizeof(MpResultPlayer), Mp_SortPlayersCB);
+
+  json::Object o;
+  o["vr"] = json::Number(1.1f);
+  o["pr"] = json::String(account->GetProgramName());
+  o["rn"] = json::String(room_);
+  o["gt"] = json::Number(game_type_);
+  o["ru"] = json::String(rules);
+  char member[16];
+  for (int k = 1; k <= count; k++) {
+    const MpResultPlayer& p = sorted[static_cast<size_t>(k - 1)];
+    snprintf(member, sizeof(member), "u%d", k);
+    o[member] = json::String(p.name);
+    snprintf(member, sizeof(member), "s%d", k);
+    o[member] = json::Number(p.score);
+    snprintf(member, sizeof(member), "c%d", k);
+    o[member] = json::Number(p.state);
+  }
+  // The service takes results only from a signed-in player of the game.
+  const char* token = AccountSessionGetToken(account->GetUserName());
+  o["tk"] = json::String(token ? token : "");
+  char* text = EngJsonWriteObjectToString(o);
+  if (!text) {
+    DebugErrorAlt(func, "json::Exception <%s>", "write");
+    return 0;
+  }
+  const std::string body =
+      Packed(EngSettingsGetString(MP_SETTING_SUBMIT_GAME_KEY, MP_DEFAULT_SUBMIT_GAME_KEY), text, nullptr);
+  EngFree(text, 1, func);
+  if (body.empty()) {
+    DebugStandardError(func, IERR);
+    return 0;
+  }
+  const AccountWebReply r = AccountWebPost("PMG_SubmitGame", kSubmitGamePath, body.data(),
+                                           static_cast<EngUInt32>(body.size()), kReplySize, 1);
+  if (!r.connected) {
+    DebugErrorAlt(func, "Could not connect to server.");
+    return 0;
+  }
+  if (r.text.empty()) {
+    DebugErrorAlt(func, "No data received from server.");
+    return 0;
+  }
+  if (r.text[0] != 'Y') {
+    DebugErrorAlt(func, "Data: <%s>", r.text.c_str());
+    return 0;
+  }
+  if (r.text.size() < 5) {
+    DebugInfoAlt(func, "No ratings returned.");
+    return 1;
+  }
+  unsigned v[4] = {0, 0, 0, 0};
+  const int scanned = Mp_ReadSubmittedRatings(r.text.c_str(), count, v);
+  if (scanned != count) {
+    DebugErrorAlt(func, "Only scanned %d ratings not %d.", scanned, count);
+    return 1;
+  }
+  // Rating k belongs to sorted entry k; found back by name and user id.
+  for (int k = 0; k < count; k++) {
+    int number = -1;
+    for (int i = 0; i < count; i++)
+      if (strcmp(players[i].name, sorted[static_cast<size_t>(k)].name) == 0 &&
+          players[i].user_id == sorted[static_cast<size_t>(k)].user_id)
+        number = players[i].player_number;
+    if (number < 0 || number >= count) {
+      DebugErrorAlt(func, "Internal error.");
+      return 0;
+    }
+    ratings[number] = static_cast<EngUInt16>(v[k] > 65535 ? 65535 : v[k]);
+  }
+  if (applied) *applied = 1;
+  return 1;
+}
+
+char Mp::SubmitGameChatTexts(const MpChatLogLine* lines, int num_lines, const char* const* player_names,
+                             int num_players, EngUInt32 min_lines) {
+  const char* func = __PRETTY_FUNCTION__;
+  Account* account = game_ ? game_->GetAccount() : nullptr;
+  if (!account || game_type_ == 0 || (num_players > 0 && !player_names)) {
+    DebugErrorAlt(func, "Not setup.");
+    return 0;
+  }
+  if (!lines || num_lines <= 0) return 1;
+  auto counts = [](const MpChatLogLine& l) {
+    if (l.player < 0 || !l.text) return false;
+    const size_t n = strnlen(l.text, 100);
+    return n >= 1 && n <= 99 && !strstr(l.text, " started.");
+  };
+  EngUInt32 counting = 0;
+  for (int i = 0; i < num_lines; i++)
+    if (counts(lines[i])) counting++;
+  if (counting < min_lines) return 1;
+
+  std::string text;
+  char piece[128];
+  auto add = [&](int n) { text.append(piece, static_cast<size_t>(n < 0 ? 0 : std::min(n, 127))); };
+  add(snprintf(piece, sizeof(piece), "#VER:%.3f", 1.0));
+  add(snprintf(piece, sizeof(piece), "#PR:%s", account->GetProgramName()));
+  add(snprintf(piece, sizeof(piece), "#RO:%s", room_));
+  add(snprintf(piece, sizeof(piece), "#GT:%d", game_type_));
+  for (int i = 0; i < num_players; i++)
+    add(snprintf(piece, sizeof(piece), "#UN%d:%s", i + 1, player_names[i] ? player_names[i] : ""));
+  for (int i = 0; i < num_lines; i++)
+    if (counts(lines[i])) add(snprintf(piece, sizeof(piece), "_#P_%d_#T_%s", lines[i].player, lines[i].text));
+  text += "##";
+
+  const std::string query = Packed(EngSettingsGetString(MP_SETTING_SUBMIT_CHAT_KEY, MP_DEFAULT_SUBMIT_CHAT_KEY),
+                                   text, "c=");
+  char url[1024];
+  if (query.empty() || !DataMakeWebServiceUrl(kSubmitChatPath, url, sizeof(url))) {
+    DebugStandardError(func, IERR);
+    return 0;
+  }
+  CurlInterface request("PMG_SubmitGame");
+  if (!request.DownloadFromUrl(url, query.c_str(), kReplySize, 1, kTimeOut, nullptr)) {
+    DebugErrorAlt(func, "Could not connect to server.");
+    return 0;
+  }
+  const char* data = request.GetDownloadedData();
+  const EngUInt32 size = request.GetDownloadedDataSize();
+  if (!data || size == 0 || !data[0]) {
+    DebugErrorAlt(func, "No data received from server.");
+    return 0;
+  }
+  if (data[0] != 'Y') {
+    DebugErrorAlt(func, "Data: <%.100s>", data);
+    return 0;
+  }
+  return 1;
+}

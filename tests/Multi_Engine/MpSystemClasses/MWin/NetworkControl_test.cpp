@@ -1,0 +1,308 @@
+// The lobby connection manager and its thread against the real lobby server
+// on 127.0.0.1 (found through the settings file): the login on the lobby
+// thread, the players and chat seen by the main thread through snapshots and
+// its queue, chat sent, the logout that ends network play, a refused login
+// that keeps it, and sleep mode's transitions with a fake window.
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngTestWebService.h"
+#include "LobbyTestServer.h"
+#include "MWinScreens.h"
+#include "MWinTestRoot.h"
+#include "Mp.h"
+#include "MpNetTestPeers.h"
+#include "MpSystem.h"
+#include "MpSystemServerSetting.h"
+#include "NetworkControl.h"
+#include "NetworkControlThread.h"
+#include "NetworkGame.h"
+#include "NetworkGameTestHost.h"
+#include "TestStandIns.h"
+#include "UserClass.h"
+#include "../../Modules/ModulesTestFolder.h"
+
+namespace {
+
+// Records what sleep mode does to the window and the program.
+class FakeSleepHost : public NetworkControlSleepHost {
+ public:
+  bool HasWindow() override { return true; }
+  bool HasProgram() override { return true; }
+  bool IsWindowed() override { return windowed; }
+  bool IsMinimized() override { return minimized; }
+  void Minimize(char m) override {
+    calls.push_back(m ? "minimize" : "restore");
+    minimized = m != 0;
+  }
+  void ToggleFullscreenMode(char) override {
+    calls.push_back("toggle");
+    windowed = !windowed;
+  }
+  EngProgramMinimizedFunc GetMinimizedFunc() override { return func; }
+  void SetMinimizedFunc(EngProgramMinimizedFunc f, void* d) override {
+    func = f;
+    data = d;
+  }
+  void Pause(double) override { pauses++; }
+  bool windowed = true, minimized = false;
+  EngProgramMinimizedFunc func = nullptr;
+  void* data = nullptr;
+  int pauses = 0;
+  std::vector<std::string> calls;
+};
+
+class NetworkControlTest : public ModulesDataFolderTest {
+ protected:
+  void SetUp() override {
+    ModulesDataFolderTest::SetUp();
+    MpBaseInit(0);
+    // A loopback-only machine: the web service's answer stands for the
+    // external address.
+    snprintf(mps_external_public_ip, sizeof(mps_external_public_ip), "127.0.0.2");
+    user_.reset(new UserClass(TestStandInGame(), "FernhollowHearts", 0, USER_FILE_ENCRYPTED));
+    ASSERT_TRUE(user_->CreateNewUser("Rowan", "GB", 0));
+    host_.user = user_.get();
+    // The screens are off: a login may start at any time.
+    screens_.reset(new MWinScreens(root_.mwin, 0));
+    host_.mwin = root_.mwin;
+    host_.screens = screens_.get();
+  }
+  void TearDown() override {
+    ng_.reset();
+    user_.reset();
+    screens_.reset();
+    settings_.reset();
+    ModulesDataFolderTest::TearDown();
+  }
+  // The glue and its facade for a private room, the lobby server found
+  // through the settings file.
+  NetworkControl* Start(std::uint16_t server_port) {
+    settings_.reset(new TestSettings(settings_dir_, "{\"LobbyServerAddress\":\"127.0.0.1\",\"LobbyServerPort\":\"" +
+                                                        std::to_string(server_port) + "\"}"));
+    static const char kFlags[NG_NUM_OPTION_FLAGS] = {0};
+    ng_.reset(new NetworkGame(&host_, 0, "Fernhollow Hearts", 2.82f, 2, 4, kFlags, 1, 8, NetworkGameCallbacks()));
+    host_.network_game = ng_.get();
+    user_->GetOptions()->mp.port = MpTestUnusedPort();
+    if (!ng_->Setup(MP_GAME_TYPE_PRIVATE, "Oak", 0)) return nullptr;
+    NetworkControl* nc = ng_->GetNetworkControl(1);
+    if (nc) nc->SetSleepHost(&sleep_host_);
+    return nc;
+  }
+  // Ticks the main thread's side until the condition holds.
+  bool TickUntil(NetworkControl* nc, const std::function<bool()>& condition) {
+    return MpTestEventually([&] {
+      nc->Tick();
+      return condition();
+    });
+  }
+  MpSystemUserInfo Details(const char* name, MpUserID id) {
+    MpSystemUserInfo u;
+    memset(&u, 0, sizeof(u));
+    u.game_type = MP_GAME_TYPE_PRIVATE;
+    snprintf(u.program_name, sizeof(u.program_name), "Fernhollow Hearts");
+    u.version = 2.82f;
+    snprintf(u.network_program_name, sizeof(u.network_program_name), "FernhollowHearts");
+    snprintf(u.room, sizeof(u.room), "Oak");
+    u.server_ip = &server_ip_;
+    u.user_id = id;
+    snprintf(u.user_name, sizeof(u.user_name), "%s", name);
+    snprintf(u.country_code, sizeof(u.country_code), "FR");
+    u.port = MpTestUnusedPort();
+    return u;
+  }
+
+  MWinTestRoot root_;
+  std::unique_ptr<MWinScreens> screens_;
+  TempDir settings_dir_;
+  std::unique_ptr<TestSettings> settings_;
+  std::unique_ptr<UserClass> user_;
+  NetworkGameTestHost host_;
+  std::unique_ptr<NetworkGame> ng_;
+  FakeSleepHost sleep_host_;
+  MpSystemServerIP server_ip_ = {"127.0.0.1"};
+};
+
+TEST_F(NetworkControlTest, TheThreadLogsInAndTheMainThreadSeesPlayersAndChatThenLogsOut) {
+  LobbyTestServer server({"--welcome", "Welcome to the lobby", "--news", "Good evening"});
+  ASSERT_NE(server.Port(), 0);
+  NetworkControl* nc = Start(server.Port());
+  ASSERT_NE(nc, nullptr);
+  EXPECT_EQ(nc->GetThreadState(), -1);
+  std::vector<std::pair<std::string, std::string>> heard;
+  nc->SetChatCallback([](const char* name, const char* text, void* context) {
+    static_cast<std::vector<std::pair<std::string, std::string>>*>(context)->emplace_back(name, text);
+  }, &heard);
+
+  ASSERT_TRUE(nc->Login());
+  ASSERT_TRUE(TickUntil(nc, [&] { return nc->IsUserLoggedIn() != 0; }));
+  EXPECT_EQ(nc->GetThreadState(), NCT_STATE_LOGGED_IN);
+  EXPECT_EQ(nc->TakeLoginNews(), "Good evening");
+  EXPECT_EQ(nc->TakeLoginNews(), "");
+  // The server's welcome reaches the chat callback on this thread.
+  ASSERT_TRUE(TickUntil(nc, [&] { return !heard.empty(); }));
+  EXPECT_EQ(heard[0], std::make_pair(std::string("System"), std::string("Welcome to the lobby")));
+
+  // Another player joins the room: the snapshot shows both, ourself marked.
+  MpSystemSetLobbyServerPort(server.Port());
+  MpSystemUserInfo ash = Details("Ash", 402);
+  MpSystemUserInfoP p = &ash;
+  MpSystem other("Other");
+  std::vector<std::string> other_heard;
+  other.SetIncomingChatTextCB([](void* context, const char* name, const char* text) {
+    static_cast<std::vector<std::string>*>(context)->push_back(std::string(name) + ": " + text);
+  }, &other_heard);
+  ASSERT_EQ(other.ControlSetup(&p), 1);
+  ASSERT_TRUE(other.ControlLoginUser(1));
+  ASSERT_TRUE(other.GetListOfPlayersOnline());
+  NetworkControlPlayers snapshot;
+  EngUInt32 generation = 0;
+  ASSERT_TRUE(TickUntil(nc, [&] {
+    other.Tick();
+    if (nc->GetPlayersSnapshot(&snapshot, generation)) generation = snapshot.generation;
+    return snapshot.count == 2;
+  }));
+  std::vector<std::string> names;
+  for (int i = 0; i < snapshot.count; i++)
+    names.push_back(std::string(snapshot.players[i].name) + (snapshot.players[i].ourself ? "*" : ""));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Ash", "Rowan*"}));
+  EXPECT_FALSE(nc->GetPlayersSnapshot(&snapshot, generation));  // nothing new
+
+  // Chat both ways.
+  ASSERT_TRUE(other.SendChatText("Evening, Rowan"));
+  ASSERT_TRUE(TickUntil(nc, [&] {
+    other.Tick();
+    return heard.size() >= 2 && heard.back().second == "Evening, Rowan";
+  }));
+  EXPECT_EQ(heard.back().first, "Ash");
+  nc->SendChatText("Hello Ash");
+  ASSERT_TRUE(TickUntil(nc, [&] {
+    other.Tick();
+    return !other_heard.empty() && other_heard.back() == "Rowan: Hello Ash";
+  }));
+
+  // The logout ends the thread and asks the facade to take network play down.
+  nc->Logout();
+  nc->Tick();
+  EXPECT_EQ(nc->GetThreadState(), -1);
+  EXPECT_FALSE(nc->IsUserLoggedIn());
+  ASSERT_EQ(other.GetNumPlayersInList(), 2);
+  ASSERT_TRUE(MpTestEventually([&] {
+    other.Tick();
+    return other.GetNumPlayersInList() == 1;
+  }));
+  ng_->GetMp(0)->Tick();
+  EXPECT_EQ(ng_->GetNetworkControl(1), nullptr);
+  MpSystemSetLobbyServerPort(0);
+}
+
+TEST_F(NetworkControlTest, ARefusedLoginKeepsTheClientsTextAndEndsOnlyTheThread) {
+  LobbyTestServer server({"--program", "AnotherGame"});
+  ASSERT_NE(server.Port(), 0);
+  NetworkControl* nc = Start(server.Port());
+  ASSERT_NE(nc, nullptr);
+  ASSERT_TRUE(nc->Login());
+  ASSERT_TRUE(TickUntil(nc, [&] { return nc->GetThreadState() == -1; }));
+  EXPECT_EQ(nc->GetLoginFailureText(), "Unknown game specified.");
+  EXPECT_FALSE(nc->IsUserLoggedIn());
+  // Network play stays: the facade keeps its control, and a new login may
+  // start a new thread.
+  ng_->GetMp(0)->Tick();
+  EXPECT_EQ(ng_->GetNetworkControl(1), nc);
+  ASSERT_TRUE(nc->Login());
+  nc->Tick();
+  EXPECT_NE(nc->GetThreadState(), -1);
+  // Refused again while the server still runs.
+  EXPECT_TRUE(MpTestEventually([&] { return nc->GetThreadState() == NCT_STATE_LOGIN_FAILED; }));
+}
+
+TEST_F(NetworkControlTest, SleepStartsOnceAndWakesByTheThreadOrTheWindow) {
+  LobbyTestServer server;
+  ASSERT_NE(server.Port(), 0);
+  NetworkControl* nc = Start(server.Port());
+  ASSERT_NE(nc, nullptr);
+  // Without a thread a minimise does not sleep.
+  nc->HandleWindowWasMinimized(1);
+  EXPECT_FALSE(nc->IsAsleepFlag());
+  sleep_host_.minimized = false;
+  ASSERT_TRUE(nc->Login());
+  ASSERT_TRUE(TickUntil(nc, [&] { return nc->IsUserLoggedIn() != 0; }));
+
+  // Full screen, the window minimised by the player: sleep leaves full
+  // screen, installs the program's minimised callback and ticks only the lobby.
+  sleep_host_.windowed = false;
+  sleep_host_.minimized = true;
+  nc->HandleWindowWasMinimized(1);
+  ASSERT_TRUE(nc->IsAsleepFlag());
+  nc->HandleWindowWasMinimized(1);  // an echo changes nothing
+  EXPECT_EQ(sleep_host_.calls, (std::vector<std::string>{"toggle"}));
+  EXPECT_EQ(sleep_host_.data, nc);
+  EXPECT_TRUE(nc->IsAsleep());
+  EXPECT_EQ(nc->Tick(), 1);
+  EXPECT_EQ(sleep_host_.pauses, 1);
+  EXPECT_FALSE(nc->GoToSleep());  // "Already asleep"
+
+  // The lobby thread wakes it: the window is restored and full screen back.
+  sleep_host_.calls.clear();
+  nc->WakeUpIfAsleepFromThread();
+  sleep_host_.func(1, 0, sleep_host_.data);  // the program's minimised tick
+  EXPECT_FALSE(nc->IsAsleepFlag());
+  EXPECT_EQ(sleep_host_.calls, (std::vector<std::string>{"restore", "toggle"}));
+  EXPECT_EQ(sleep_host_.func, nullptr);
+
+  // In a window, the Sleep button minimises; restoring the window wakes it
+  // without a second restore.
+  sleep_host_.calls.clear();
+  sleep_host_.windowed = true;
+  ASSERT_TRUE(nc->GoToSleep());
+  EXPECT_EQ(sleep_host_.calls, (std::vector<std::string>{"minimize"}));
+  nc->HandleWindowWasMinimized(0);
+  EXPECT_EQ(nc->Tick(), 1);
+  EXPECT_FALSE(nc->IsAsleepFlag());
+  EXPECT_EQ(sleep_host_.calls, (std::vector<std::string>{"minimize"}));
+
+  nc->Logout();
+  nc->Tick();
+}
+
+TEST_F(NetworkControlTest, SleepWithAThreadThatIsNotLoggedInWakesAtTheNextSleepCheck) {
+  LobbyTestServer server({"--program", "AnotherGame"});
+  ASSERT_NE(server.Port(), 0);
+  NetworkControl* nc = Start(server.Port());
+  ASSERT_NE(nc, nullptr);
+  ASSERT_TRUE(nc->Login());
+  nc->Tick();
+  ASSERT_TRUE(MpTestEventually([&] { return nc->GetThreadState() == NCT_STATE_LOGIN_FAILED; }));
+  ASSERT_TRUE(nc->GoToSleep());
+  EXPECT_FALSE(nc->IsAsleep());  // "Waking up as not logged in."
+  EXPECT_TRUE(nc->IsAsleepFlag());
+  EXPECT_EQ(nc->Tick(), 1);
+  EXPECT_FALSE(nc->IsAsleepFlag());
+  EXPECT_EQ(sleep_host_.calls, (std::vector<std::string>{"minimize", "restore"}));
+}
+
+TEST(MpSystemServerSettingTest, TheLobbyAddressAndPortComeFromTheSettingsWithDefaults) {
+  TempDir dir;
+  struct Case {
+    const char* json;
+    const char* address;
+    EngUInt16 port;
+  } cases[] = {
+      {"{}", "127.0.0.1", 2994},
+      {"{\"LobbyServerAddress\":\"192.168.1.20\",\"LobbyServerPort\":\"3100\"}", "192.168.1.20", 3100},
+      {"{\"LobbyServerAddress\":\"lobby; rm -rf\",\"LobbyServerPort\":\"70000\"}", "127.0.0.1", 2994},
+      {"{\"LobbyServerAddress\":\"\",\"LobbyServerPort\":\"12x\"}", "127.0.0.1", 2994},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    TestSettings settings(dir, c.json);
+    EXPECT_STREQ(MpSystemSettingsLobbyServerAddress(), c.address);
+    EXPECT_EQ(MpSystemSettingsLobbyServerPort(), c.port);
+  }
+}
+
+}  // namespace
