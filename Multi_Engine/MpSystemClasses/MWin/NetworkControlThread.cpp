@@ -134,26 +134,6 @@ void NetworkControlThread::IncomingChatTextCB(void* context, const char* name, c
   if (t && t->nc_) t->nc_->IncomingChatTextFromThread(name, text);
 }
 
-void NetworkControlThread::SendSleepingDetails(char asleep) {
-  // Our details as the lobby shows them: in the lobby (status 1), available
-  // unless asleep.
-  const MpSystemUserInfo* u = mps_->GetUserInfo(0);
-  if (!u || !mps_->GetTableId() || !mps_->ControlIsUserLoggedIn()) return;
-  unsigned char m[MPS_PLAYER_DETAILS_SENT_SIZE] = {};
-  FhsPlayerDetailsHeader h;
-  memset(&h, 0, sizeof(h));
-  h.number = FHS_PLAYER_DETAILS;
-  h.sender_table_id.Set(mps_->GetTableId());
-  h.sender_user_id.Set(u->user_id);
-  h.subject_table_id.Set(mps_->GetTableId());
-  h.subject_user_id.Set(u->user_id);
-  h.length.Set(MPS_PLAYER_DETAILS_DATA_SIZE);
-  memcpy(m, &h, sizeof(h));
-  m[sizeof(h)] = 1;
-  m[sizeof(h) + 1] = asleep ? 0 : 1;
-  mps_->SendMessageToFhServer(m, sizeof(m));
-}
-
 void NetworkControlThread::DoRequests() {
   std::deque<std::string> chat;
   int sleeping = -1;
@@ -175,9 +155,11 @@ void NetworkControlThread::DoRequests() {
     logout_done_cv_.notify_all();
     return;
   }
+  // The lobby client sends our details (available unless asleep) on its next
+  // tick while logged in, and again at the next login.
+  if (sleeping >= 0) mps_->PlayerIsSleeping(static_cast<char>(sleeping));
   if (!mps_->ControlIsUserLoggedIn()) return;
   for (const std::string& line : chat) mps_->SendChatText(line.c_str());
-  if (sleeping >= 0) SendSleepingDetails(static_cast<char>(sleeping));
 }
 
 void NetworkControlThread::ReportLoggedInOrOut() {

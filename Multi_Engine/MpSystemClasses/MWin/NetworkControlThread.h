@@ -78,7 +78,6 @@ class NetworkControlThread : public EngThread {
   static void IncomingChatTextCB(void* context, const char* name, const char* text);
   void DoRequests();
   void ReportLoggedInOrOut();
-  void SendSleepingDetails(char asleep);
 
   NetworkControl* nc_;
   char game_name_[32];
