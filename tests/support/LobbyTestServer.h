@@ -1,5 +1,5 @@
 // The lobby server program (build/bin/fernhollow-lobby) for a test: started
-// on 127.0.0.1 and a port the system chose, stopped with the object. It also
+// on 127.0.0.1 and ports the system chose (lobby and facilitator), stopped with the object. It also
 // ends by itself when the test process goes.
 #pragma once
 
@@ -15,10 +15,13 @@ class LobbyTestServer {
   explicit LobbyTestServer(const std::vector<std::string>& extra_args = {});
   // 0 when the server did not start.
   std::uint16_t Port() const { return port_; }
+  // The punch-through facilitator's port (0 when it did not start).
+  std::uint16_t NatPort() const { return nat_port_; }
 
  private:
   std::unique_ptr<ChildProcess> process_;
   std::uint16_t port_ = 0;
+  std::uint16_t nat_port_ = 0;
 };
 
 // A program of the build's bin folder (next to the test program).

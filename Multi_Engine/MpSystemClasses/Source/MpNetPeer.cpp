@@ -664,6 +664,12 @@ void MpNetPeer::Report(unsigned char id, const MpNetGuid& guid, const MpNetSyste
 
 void MpNetPeer::Deliver(void* handle, const MpNetGuid& guid, const MpNetSystemAddress& address) {
   ENetPacket* packet = static_cast<ENetPacket*>(handle);
+  for (MpNetPlugin* plugin : plugins_) {
+    if (plugin->OnMessage(this, guid, address, packet->data, packet->dataLength)) {
+      enet_packet_destroy(packet);
+      return;
+    }
+  }
   void* block = malloc(sizeof(MpNetPacket));
   if (!block) {
     enet_packet_destroy(packet);

@@ -77,6 +77,12 @@ class MpNetPlugin {
   }
   // Every connection packet the peer reports (16 to 22).
   virtual void OnConnectionPacket(MpNetPeer*, unsigned char /*id*/, const MpNetGuid&, const MpNetSystemAddress&) {}
+  // A program message of a connected system before it is queued; true when
+  // taken (the caller never sees it). The bytes are valid during the call.
+  virtual bool OnMessage(MpNetPeer*, const MpNetGuid&, const MpNetSystemAddress&, const std::uint8_t* /*data*/,
+                         size_t /*length*/) {
+    return false;
+  }
 };
 
 class MpNetPeer : private MpNetLinkActions {
