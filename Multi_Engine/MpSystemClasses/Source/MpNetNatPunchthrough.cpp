@@ -349,13 +349,14 @@ void NatPunchthroughClient::StartSession(const MpNatMessage& m) {
   if (m.lan_port && MpNatIsPrivateAddress(m.lan_ip) && lan != s.targets[0]) s.targets.push_back(lan);
   s.start = now_ + m.delay_ms / 1000.0;
   s.deadline = s.start + kPunchSeconds;
-  s.next_send = s.start;
+  s.next_send = s.start + kOpeningSeconds;
+  s.opened_own = false;
   s.done = false;
   s.forget_at = 0;
   sessions_.push_back(s);
 }
 
-void NatPunchthroughClient::SendPunch(const Session& s, std::uint8_t type, const MpNetSystemAddress& to) {
+void NatPunchthroughClient::SendPunch(const Session& s, std::uint8_t type, const MpNetSystemAddress& to, int ttl) {
   MpNatPunch p;
   p.type = type;
   p.from = peer_->GetMyGUID();
@@ -363,7 +364,7 @@ void NatPunchthroughClient::SendPunch(const Session& s, std::uint8_t type, const
   p.session = s.id;
   std::uint8_t buffer[MPNAT_PUNCH_SIZE];
   const size_t n = MpNatWritePunch(p, buffer, sizeof(buffer));
-  peer_->SendUnconnected(to, MPNAT_PUNCH_KIND, buffer, n);
+  peer_->SendUnconnected(to, MPNAT_PUNCH_KIND, buffer, n, ttl);
 }
 
 NatPunchthroughClient::Session* NatPunchthroughClient::FindSession(const MpNetGuid& other, std::uint16_t id) {
@@ -388,6 +389,13 @@ void NatPunchthroughClient::Update(MpNetPeer* peer, double now) {
       Report(ID_NAT_PUNCHTHROUGH_FAILED, s.other, UNASSIGNED_SYSTEM_ADDRESS, s.initiator ? 1 : 0);
       sessions_.erase(sessions_.begin() + static_cast<long>(i));
       continue;
+    } else if (now >= s.start && !s.opened_own) {
+      // First a punch that only opens our own router: were the other side's
+      // first punch to reach its router before that router had sent
+      // anything our way, the router would take it for a flow of its own
+      // and give the other side's punches another port.
+      for (const MpNetSystemAddress& to : s.targets) SendPunch(s, 1, to, kOpeningTtl);
+      s.opened_own = true;
     } else if (now >= s.next_send) {
       // One punch per endpoint per interval, whatever the service rate.
       for (const MpNetSystemAddress& to : s.targets) SendPunch(s, 1, to);

@@ -10,7 +10,9 @@
 //    registered (ID_NAT_TARGET_NOT_CONNECTED) or either side already runs a
 //    punch-through (ID_NAT_ALREADY_IN_PROGRESS); otherwise both sides get
 //    each other's endpoints and a start time.
-// 3. From the start both sides send punch datagrams every 0.1 s, only to
+// 3. From the start both sides send one punch with a time-to-live of 2
+//    (it opens their own router and dies before the other's), then, half
+//    a second later, punch datagrams every 0.1 s, only to
 //    the endpoint the facilitator saw and to the other's LAN endpoint when
 //    that is a private address (never anywhere a peer merely claims). A
 //    punch from one of those endpoints is answered; the first punch or
@@ -96,6 +98,10 @@ class NatPunchthroughClient : public MpNetPlugin {
   // How long both sides punch before giving up (engine seconds).
   static constexpr double kPunchSeconds = 10.0;
   static constexpr double kPunchInterval = 0.1;
+  // The opening punches: a time-to-live that passes our router and dies
+  // before the other side's, and the time both sides wait after them.
+  static constexpr int kOpeningTtl = 2;
+  static constexpr double kOpeningSeconds = 0.5;
 
   NatPunchthroughClient() = default;
   ~NatPunchthroughClient() override;
@@ -129,6 +135,7 @@ class NatPunchthroughClient : public MpNetPlugin {
     bool initiator;
     std::vector<MpNetSystemAddress> targets;
     double start, deadline, next_send;
+    bool opened_own;
     bool done;
     double forget_at;
   };
@@ -137,7 +144,7 @@ class NatPunchthroughClient : public MpNetPlugin {
   void Report(unsigned char id, const MpNetGuid& guid, const MpNetSystemAddress& address, std::uint8_t byte1);
   void ReportWithGuid(unsigned char id, const MpNetGuid& guid);
   void StartSession(const MpNatMessage& m);
-  void SendPunch(const Session& s, std::uint8_t type, const MpNetSystemAddress& to);
+  void SendPunch(const Session& s, std::uint8_t type, const MpNetSystemAddress& to, int ttl = 0);
   Session* FindSession(const MpNetGuid& other, std::uint16_t id);
 
   // The state below is shared by the peer's service thread (the plug-in
