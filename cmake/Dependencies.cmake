@@ -5,7 +5,7 @@ find_package(OpenGL REQUIRED)
 
 pkg_check_modules(FH_PKG REQUIRED IMPORTED_TARGET
   sdl2 gtk+-3.0 glew zlib libtomcrypt libcurl freetype2 openal freealut lua5.1 libjpeg libsystemd
-  libsecret-1 webkit2gtk-4.1 libenet libarchive)
+  libsecret-1 webkit2gtk-4.1 libenet libarchive miniupnpc)
 
 # lodepng (PNG encoding of avatars) has no pkg-config file in Debian.
 find_library(FH_LODEPNG lodepng REQUIRED)

@@ -34,6 +34,9 @@ PACKAGES=(
   liblodepng-dev
   # card art: court figures rendered at build time
   gnome-cards-data librsvg2-bin
+  # NAT traversal: UPnP client library; tests run real STUN and UPnP peers and
+  # NAT routers in network namespaces
+  libminiupnpc-dev stun-server miniupnpd-nftables nftables iproute2
 )
 
 missing=()

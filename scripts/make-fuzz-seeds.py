@@ -428,3 +428,33 @@ put("LobbyClientGames", "invited", bytes([4])
 put("SubmitGameReply", "four", bytes([4]) + b"Y 1510 1500 1500 1490")
 put("SubmitGameReply", "short", bytes([2]) + b"Y 1510")
 put("SubmitGameReply", "refused", bytes([3]) + b"X TOKEN")
+# STUN answers (RFC 3489): header [type][length][transaction id 16], then
+# [type][length][value] attributes.
+def stun(msg_type, attrs, test=1):
+    body = b"".join(struct.pack(">HH", t, len(v)) + v for t, v in attrs)
+    return struct.pack(">HH", msg_type, len(body)) + bytes([test]) + b"\x5a" * 15 + body
+
+
+def stun_addr(port, ip):
+    return struct.pack(">BBH", 0, 1, port) + bytes(ip)
+
+
+put("StunMessage", "binding_answer", stun(0x0101, [(1, stun_addr(40000, [192, 0, 2, 7])),
+                                                   (4, stun_addr(3478, [127, 0, 0, 1])),
+                                                   (5, stun_addr(3479, [127, 0, 0, 2])),
+                                                   (0x20, stun_addr(40001, [126, 8, 24, 19])),
+                                                   (0x8022, b"stund 0.97\0\0")]))
+put("StunMessage", "request", stun(0x0001, [(3, struct.pack(">I", 4)), (6, b"user")], test=2))
+put("StunMessage", "error", stun(0x0111, [(9, b"\0\0\x04\x00Bad Request\0"), (10, struct.pack(">HH", 0x30, 0x31))]))
+put("StunMessage", "bare_test3", stun(0x0101, [], test=3))
+
+# Punch-through messages: [240][kind][fields] to and from the facilitator,
+# and the 19-byte punch datagram.
+NAT_GUID_A = struct.pack(">Q", 0x1122334455667788)
+NAT_GUID_B = struct.pack(">Q", 0x0102030405060708)
+put("NatPunchthrough", "register", bytes([240, 1, 10, 0, 0, 2]) + struct.pack(">H", 43410))
+put("NatPunchthrough", "open", bytes([240, 2]) + NAT_GUID_B)
+put("NatPunchthrough", "connect_at", bytes([240, 3]) + NAT_GUID_B + bytes([5, 6, 7, 8]) + struct.pack(">H", 40001)
+    + bytes([10, 0, 0, 2]) + struct.pack(">HBHH", 43410, 1, 7, 200))
+put("NatPunchthrough", "refused", bytes([240, 4]) + NAT_GUID_B + bytes([65]))
+put("NatPunchthrough", "punch", bytes([1]) + NAT_GUID_A + NAT_GUID_B + struct.pack(">H", 7))

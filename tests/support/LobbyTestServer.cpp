@@ -18,10 +18,11 @@ std::string TestToolPath(const char* name) {
 
 LobbyTestServer::LobbyTestServer(const std::vector<std::string>& extra_args) {
   std::vector<std::string> args = {TestToolPath("fernhollow-lobby"), "--address", "127.0.0.1", "--port", "0",
-                                   "--exit-with-parent", "--max-seconds", "900"};
+                                   "--nat-port", "0", "--exit-with-parent", "--max-seconds", "900"};
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   process_.reset(new ChildProcess(args));
   if (!process_->running()) return;
   const std::string port = process_->WaitForLine("PORT ", 30.0);
   port_ = static_cast<std::uint16_t>(atoi(port.c_str()));
+  nat_port_ = static_cast<std::uint16_t>(atoi(process_->WaitForLine("NATPORT ", 30.0).c_str()));
 }

@@ -1,5 +1,5 @@
 // The lobby server program (build/bin/fernhollow-lobby) for a test: started
-// on 127.0.0.1 and a port the system chose, stopped with the object. It also
+// on 127.0.0.1 and ports the system chose (lobby and facilitator), stopped with the object. It also
 // ends by itself when the test process goes.
 #pragma once
 
@@ -18,10 +18,13 @@ class LobbyTestServer {
   // Stops the server without a word to its clients (they meet silence);
   // the object's end stops it with goodbyes.
   void Kill() { process_->Kill(); }
+  // The punch-through facilitator's port (0 when it did not start).
+  std::uint16_t NatPort() const { return nat_port_; }
 
  private:
   std::unique_ptr<ChildProcess> process_;
   std::uint16_t port_ = 0;
+  std::uint16_t nat_port_ = 0;
 };
 
 // A program of the build's bin folder (next to the test program).

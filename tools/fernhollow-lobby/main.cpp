@@ -7,10 +7,14 @@
 //                    [--news TEXT] [--welcome TEXT]
 //                    [--notice KIND TEXT [TITLE [LINK]]] [--keep-alive S] [--silence S]
 //                    [--max-logins N] [--test-games] [--log FILE] [--verbose]
-//                    [--exit-with-parent] [--max-seconds S]
+//                    [--exit-with-parent] [--max-seconds S] [--nat-port N]
 //
 // It binds UDP address A (every address by default) and port N (2994 by
 // default; 0 lets the system choose) and prints "PORT <n>" once it listens.
+// The NAT punch-through facilitator listens beside it on the same address
+// and port --nat-port (61122 by default; 0 lets the system choose; -1 turns
+// it off) and prints "NATPORT <n>"; when that port is taken the lobby runs
+// without it and logs why.
 // --program names a network program it serves (FernhollowHearts when none
 // is given) with the oldest version it accepts (2.82 by default). User
 // names are taken as given and nobody counts as verified (the server has no
@@ -26,12 +30,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "EngDebug.h"
 #include "LobbyServer.h"
+#include "NatFacilitator.h"
 #include "MpNetPeer.h"
 
 namespace {
@@ -90,7 +96,7 @@ void Usage() {
           "                        [--news TEXT] [--welcome TEXT]\n"
           "                        [--notice KIND TEXT [TITLE [LINK]]] [--keep-alive S] [--silence S]\n"
           "                        [--max-logins N] [--test-games] [--log FILE] [--verbose]\n"
-          "                        [--exit-with-parent] [--max-seconds S]\n");
+          "                        [--exit-with-parent] [--max-seconds S] [--nat-port N]\n");
 }
 
 bool ParseProgram(const char* text, LobbyProgram* out) {
@@ -115,6 +121,7 @@ int main(int argc, char** argv) {
   long port = 2994;
   bool exit_with_parent = false;
   double max_seconds = 0;
+  long nat_port = MPNAT_FACILITATOR_PORT;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     auto need = [&](int n) {
@@ -166,6 +173,9 @@ int main(int argc, char** argv) {
       config.verbose = true;
     } else if (a == "--exit-with-parent") {
       exit_with_parent = true;
+    } else if (a == "--nat-port") {
+      need(1);
+      nat_port = strtol(argv[++i], nullptr, 10);
     } else if (a == "--max-seconds") {
       need(1);
       max_seconds = atof(argv[++i]);
@@ -174,7 +184,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (port < 0 || port > 65535 || config.keep_alive_interval <= 0 || config.silence_limit <= 0 ||
+  if (port < 0 || port > 65535 || nat_port < -1 || nat_port > 65535 || config.keep_alive_interval <= 0 || config.silence_limit <= 0 ||
       config.max_logins < 1 || config.notice_kind < 0 || config.notice_kind > 5) {
     Usage();
     return 2;
@@ -213,6 +223,26 @@ int main(int argc, char** argv) {
   printf("PORT %u\n", bound);
   fflush(stdout);
 
+  // The facilitator: a peer of its own on the second port.
+  MpNetPeer* nat_peer = nullptr;
+  std::unique_ptr<NatFacilitator> facilitator;
+  if (nat_port >= 0) {
+    nat_peer = MpNetPeer::GetInstance();
+    MpNetSocketDescriptor nat_socket = socket;
+    nat_socket.port = static_cast<std::uint16_t>(nat_port);
+    // The lobby works without it: players then join by direct addresses only.
+    if (nat_peer->Startup(1024, &nat_socket, 1) != RAKNET_STARTED) {
+      LogF("Could not listen for NAT punch-through on port %ld; running without it.", nat_port);
+      MpNetPeer::DestroyInstance(nat_peer);
+      nat_peer = nullptr;
+    } else {
+      nat_peer->SetMaximumIncomingConnections(1024);
+      printf("NATPORT %u\n", nat_peer->GetMyBoundAddress().GetPort());
+      fflush(stdout);
+      facilitator.reset(new NatFacilitator(nat_peer, LogLine));
+    }
+  }
+
   PeerTransport transport(peer);
   LobbyServer server(config, &transport, LogLine);
   LogF("Listening on %s:%u for %zu program(s).", address.empty() ? "*" : address.c_str(), bound,
@@ -242,8 +272,7 @@ int main(int argc, char** argv) {
       MpNetPeer::DeallocatePacket(p);
     }
     server.Tick(now);
-    // The NAT punch-through facilitator (a second peer on the lobby's port
-    // 61122) is serviced here, beside the lobby, once it exists.
+    if (facilitator) facilitator->Service(now);
     if (now >= next_summary) {
       next_summary = now + 60;
       const LobbyServer::Counters& k = server.GetCounters();
@@ -257,6 +286,11 @@ int main(int argc, char** argv) {
   LogF("Stopping with %d logins.", server.NumLogins());
   peer->Shutdown(300);
   MpNetPeer::DestroyInstance(peer);
+  if (nat_peer) {
+    facilitator.reset();
+    nat_peer->Shutdown(300);
+    MpNetPeer::DestroyInstance(nat_peer);
+  }
   if (g_log != stderr) fclose(g_log);
   return 0;
 }

@@ -1,5 +1,8 @@
 #include "MpNetPeer.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <arpa/inet.h>
 #include <enet/enet.h>
 #include <ifaddrs.h>
@@ -489,7 +492,8 @@ std::uint32_t MpNetPeer::Send(const char* data, int length, PacketPriority, Pack
   return receipt_;
 }
 
-bool MpNetPeer::SendUnconnected(const MpNetSystemAddress& to, std::uint8_t kind, const void* data, size_t length) {
+bool MpNetPeer::SendUnconnected(const MpNetSystemAddress& to, std::uint8_t kind, const void* data, size_t length,
+                                int ttl) {
   std::uint8_t datagram[MPNET_UNCONNECTED_HEADER + MPNET_UNCONNECTED_MAX_PAYLOAD];
   if (kind == 0 || (kind == MPNET_UNCONNECTED_MESSAGE && data && length > 0 &&
                     static_cast<const std::uint8_t*>(data)[0] < ID_USER_PACKET_ENUM))
@@ -502,7 +506,15 @@ bool MpNetPeer::SendUnconnected(const MpNetSystemAddress& to, std::uint8_t kind,
   ENetBuffer buffer;
   buffer.data = datagram;
   buffer.dataLength = size;
-  return enet_socket_send(host_->socket, &address, &buffer, 1) == static_cast<int>(size);
+  if (ttl <= 0) return enet_socket_send(host_->socket, &address, &buffer, 1) == static_cast<int>(size);
+  // A short-lived datagram for this send only; the socket's own TTL comes back after it.
+  int old_ttl = 64;
+  socklen_t old_size = sizeof(old_ttl);
+  getsockopt(host_->socket, IPPROTO_IP, IP_TTL, &old_ttl, &old_size);
+  setsockopt(host_->socket, IPPROTO_IP, IP_TTL, &ttl, sizeof(ttl));
+  const bool sent = enet_socket_send(host_->socket, &address, &buffer, 1) == static_cast<int>(size);
+  setsockopt(host_->socket, IPPROTO_IP, IP_TTL, &old_ttl, sizeof(old_ttl));
+  return sent;
 }
 
 MpNetPacket* MpNetPeer::Receive() {
@@ -664,6 +676,12 @@ void MpNetPeer::Report(unsigned char id, const MpNetGuid& guid, const MpNetSyste
 
 void MpNetPeer::Deliver(void* handle, const MpNetGuid& guid, const MpNetSystemAddress& address) {
   ENetPacket* packet = static_cast<ENetPacket*>(handle);
+  for (MpNetPlugin* plugin : plugins_) {
+    if (plugin->OnMessage(this, guid, address, packet->data, packet->dataLength)) {
+      enet_packet_destroy(packet);
+      return;
+    }
+  }
   void* block = malloc(sizeof(MpNetPacket));
   if (!block) {
     enet_packet_destroy(packet);

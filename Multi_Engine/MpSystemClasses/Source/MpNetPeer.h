@@ -77,6 +77,12 @@ class MpNetPlugin {
   }
   // Every connection packet the peer reports (16 to 22).
   virtual void OnConnectionPacket(MpNetPeer*, unsigned char /*id*/, const MpNetGuid&, const MpNetSystemAddress&) {}
+  // A program message of a connected system before it is queued; true when
+  // taken (the caller never sees it). The bytes are valid during the call.
+  virtual bool OnMessage(MpNetPeer*, const MpNetGuid&, const MpNetSystemAddress&, const std::uint8_t* /*data*/,
+                         size_t /*length*/) {
+    return false;
+  }
 };
 
 class MpNetPeer : private MpNetLinkActions {
@@ -122,7 +128,10 @@ class MpNetPeer : private MpNetLinkActions {
   // kind MPNET_UNCONNECTED_MESSAGE carries a program message (byte 0 of 134
   // or more), the other kinds belong to plug-ins. The receiver hands plug-in
   // kinds to its plug-ins and drops the rest. 1 to 1200 bytes.
-  bool SendUnconnected(const MpNetSystemAddress& to, std::uint8_t kind, const void* data, size_t length);
+  // ttl above 0 sends this datagram with that IP time-to-live (a punch that
+  // opens our own router without reaching the other side's).
+  bool SendUnconnected(const MpNetSystemAddress& to, std::uint8_t kind, const void* data, size_t length,
+                       int ttl = 0);
 
   // The oldest waiting packet, or null.
   MpNetPacket* Receive();

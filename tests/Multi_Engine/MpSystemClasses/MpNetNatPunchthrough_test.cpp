@@ -1,0 +1,149 @@
+// NAT punch-through between peers on 127.0.0.1 with the lobby server's real
+// facilitator: refusals for an unknown target and a target already busy,
+// success on both sides with the endpoint that worked, failure when the
+// other side never answers; and the reader of the messages.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "LobbyTestServer.h"
+#include "MpNetNatPunchthrough.h"
+#include "MpNetTestPeers.h"
+
+namespace {
+
+TEST(NatPunchthroughMessages, EveryKindReadsBackAndBadSizesOrFieldsAreRefused) {
+  MpNatMessage m;
+  m.kind = MPNAT_CONNECT_AT;
+  m.guid = MpNetGuid{0x1122334455667788ull, MPNET_UNASSIGNED_SYSTEM_INDEX};
+  m.seen_ip = 0x05060708;
+  m.seen_port = 40001;
+  m.lan_ip = 0x0A000002;
+  m.lan_port = 43410;
+  m.initiator = 1;
+  m.session = 7;
+  m.delay_ms = 200;
+  std::uint8_t bytes[64];
+  const size_t n = MpNatWrite(m, bytes, sizeof(bytes));
+  ASSERT_EQ(n, static_cast<size_t>(MPNAT_CONNECT_AT_SIZE));
+  MpNatMessage back;
+  const char* why = nullptr;
+  ASSERT_TRUE(MpNatRead(bytes, n, &back, &why));
+  EXPECT_EQ(back.guid, m.guid);
+  EXPECT_EQ(back.seen_ip, m.seen_ip);
+  EXPECT_EQ(back.lan_port, m.lan_port);
+  EXPECT_EQ(back.session, 7);
+  EXPECT_EQ(back.delay_ms, 200);
+
+  std::uint8_t refused[MPNAT_REFUSED_SIZE] = {MPNAT_MESSAGE, MPNAT_REFUSED, 0, 0, 0, 0, 0, 0, 0, 9, 65};
+  std::uint8_t zero_guid[MPNAT_OPEN_SIZE] = {MPNAT_MESSAGE, MPNAT_OPEN};
+  std::uint8_t bad_result[MPNAT_REFUSED_SIZE] = {MPNAT_MESSAGE, MPNAT_REFUSED, 0, 0, 0, 0, 0, 0, 0, 9, 67};
+  ASSERT_TRUE(MpNatRead(refused, sizeof(refused), &back, &why));
+  EXPECT_EQ(back.result, ID_NAT_ALREADY_IN_PROGRESS);
+  struct Case {
+    const char* what;
+    const std::uint8_t* data;
+    size_t length;
+  } bad[] = {
+      {"one byte short", bytes, n - 1},         {"one byte long", bytes, n + 1},
+      {"GUID 0", zero_guid, sizeof(zero_guid)}, {"result not 62..65", bad_result, sizeof(bad_result)},
+      {"empty", bytes, 0},
+  };
+  for (const Case& c : bad) EXPECT_FALSE(MpNatRead(c.data, c.length, &back, &why)) << c.what;
+  bytes[0] = 200;
+  EXPECT_FALSE(MpNatRead(bytes, n, &back, &why)) << "another program message";
+}
+
+// A peer on 127.0.0.1 with the punch-through client attached.
+struct NatPeer {
+  NatPeer() { peer->AttachPlugin(&client); }
+  ~NatPeer() { peer->DetachPlugin(&client); }
+  MpTestPeer peer;
+  NatPunchthroughClient client;
+};
+
+// Moves the engine clock on in small steps (the punch interval is 0.1 s)
+// until the peer reports id.
+bool StepUntil(MpTestClock& clock, MpNetPeer* peer, unsigned char id, MpTestPacket* out) {
+  return MpTestEventually([&] {
+    clock.Advance(0.05);
+    MpNetPacket* p;
+    while ((p = peer->Receive()) != nullptr) {
+      const bool hit = p->length > 0 && p->data[0] == id;
+      if (hit) {
+        out->id = id;
+        out->data.assign(reinterpret_cast<const char*>(p->data), p->length);
+        out->guid = p->guid;
+        out->address = p->systemAddress;
+      }
+      MpNetPeer::DeallocatePacket(p);
+      if (hit) return true;
+    }
+    return false;
+  });
+}
+
+MpNetGuid GuidAfterByte0(const MpTestPacket& p) {
+  MpNetGuid g = UNASSIGNED_RAKNET_GUID;
+  if (p.data.size() < 9) return g;
+  g.g = 0;
+  for (int i = 1; i <= 8; i++) g.g = (g.g << 8) | static_cast<unsigned char>(p.data[static_cast<size_t>(i)]);
+  return g;
+}
+
+TEST(NatPunchthroughLobby, BothSidesPunchThroughOrLearnWhyNot) {
+  LobbyTestServer server;
+  ASSERT_NE(server.NatPort(), 0);
+  const MpNetSystemAddress facilitator(0x7F000001, server.NatPort());
+  MpTestClock clock;
+  NatPeer a, b, c;
+  ASSERT_TRUE(b.client.ConnectToFacilitator(facilitator));
+  ASSERT_TRUE(c.client.ConnectToFacilitator(facilitator));
+
+  // A target nobody registered: refused with its GUID after byte 0.
+  const MpNetGuid stranger = {123456789, MPNET_UNASSIGNED_SYSTEM_INDEX};
+  ASSERT_TRUE(a.client.OpenNAT(stranger, facilitator));
+  MpTestPacket p;
+  ASSERT_TRUE(StepUntil(clock, a.peer.get(), ID_NAT_TARGET_NOT_CONNECTED, &p));
+  EXPECT_EQ(GuidAfterByte0(p), stranger);
+
+  ASSERT_TRUE(MpTestEventually([&] { return b.client.IsConnectedToFacilitator() && c.client.IsConnectedToFacilitator(); }));
+  ASSERT_TRUE(a.client.OpenNAT(b.peer.Guid(), facilitator));
+  ASSERT_TRUE(StepUntil(clock, a.peer.get(), ID_NAT_PUNCHTHROUGH_SUCCEEDED, &p));
+  ASSERT_EQ(p.data.size(), 2u);
+  EXPECT_EQ(p.data[1], 1) << "we asked";
+  EXPECT_EQ(p.guid, b.peer.Guid());
+  EXPECT_EQ(p.address, b.peer.Address());
+  ASSERT_TRUE(StepUntil(clock, b.peer.get(), ID_NAT_PUNCHTHROUGH_SUCCEEDED, &p));
+  EXPECT_EQ(p.data[1], 0) << "the other side asked";
+  EXPECT_EQ(p.guid, a.peer.Guid());
+  EXPECT_EQ(p.address, a.peer.Address());
+
+  // While that punch-through counts as running, another with B is refused.
+  ASSERT_TRUE(c.client.OpenNAT(b.peer.Guid(), facilitator));
+  ASSERT_TRUE(StepUntil(clock, c.peer.get(), ID_NAT_ALREADY_IN_PROGRESS, &p));
+  EXPECT_EQ(GuidAfterByte0(p), b.peer.Guid());
+}
+
+TEST(NatPunchthroughLobby, ASilentTargetEndsInFailureAfterThePunchTime) {
+  LobbyTestServer server;
+  ASSERT_NE(server.NatPort(), 0);
+  const MpNetSystemAddress facilitator(0x7F000001, server.NatPort());
+  MpTestClock clock;
+  NatPeer asker;
+  auto silent = std::make_unique<NatPeer>();
+  ASSERT_TRUE(silent->client.ConnectToFacilitator(facilitator));
+  ASSERT_TRUE(MpTestEventually([&] { return silent->client.IsConnectedToFacilitator(); }));
+  // Registered, but its punch-through client goes: punches reach nobody who answers.
+  silent->peer->DetachPlugin(&silent->client);
+  ASSERT_TRUE(asker.client.OpenNAT(silent->peer.Guid(), facilitator));
+  MpTestPacket p;
+  ASSERT_TRUE(MpTestEventually([&] { return asker.client.NumSessions() == 1; }));
+  clock.Advance(NatPunchthroughClient::kPunchSeconds + 1);
+  ASSERT_TRUE(StepUntil(clock, asker.peer.get(), ID_NAT_PUNCHTHROUGH_FAILED, &p));
+  EXPECT_EQ(p.data[1], 1);
+  EXPECT_EQ(p.guid, silent->peer.Guid());
+  silent->peer->AttachPlugin(&silent->client);  // detached again by its holder
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// The STUN client: its reader of answers (every length checked), its
+// requests, the server-name rules, and its classification against Debian's
+// real STUN server (stund) on loopback addresses.
+#include <string>
+#include <vector>
+
+#include "EngTestFiles.h"
+#include "EngTestWebService.h"
+#include "MpNetTestPeers.h"
+#include "Stun.h"
+#include "TestNetLab.h"
+
+namespace {
+
+std::string Be16(unsigned v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v & 0xFF)}; }
+
+std::string Attr(unsigned type, const std::string& value) { return Be16(type) + Be16(value.size()) + value; }
+
+std::string Address(unsigned family, unsigned port, const std::string& ip4) {
+  return std::string(1, '\0') + static_cast<char>(family) + Be16(port) + ip4;
+}
+
+std::string Message(unsigned type, const std::string& attributes, unsigned first_id_byte = 1) {
+  std::string id(16, '\x5A');
+  id[0] = static_cast<char>(first_id_byte);
+  return Be16(type) + Be16(attributes.size()) + id + attributes;
+}
+
+const std::string kMapped = Attr(MappedAddress, Address(1, 40000, std::string("\xC0\x00\x02\x07", 4)));
+
+TEST(StunParse, ReadsAnswersAndRefusesEveryBadLength) {
+  // A binding answer with an optional attribute of our own kind that is skipped.
+  StunMessage m;
+  const std::string good = Message(BindResponseMsg, kMapped + Attr(0x8123, "abcd") +
+                                                        Attr(XorMappedAddressRfc5389, Address(1, 1, "\1\2\3\4")) +
+                                                        Attr(ChangedAddress, Address(1, 3479, std::string("\x7F\0\0\x02", 4))));
+  ASSERT_TRUE(stunParseMessage(good.data(), good.size(), &m, 0));
+  ASSERT_TRUE(m.hasMappedAddress);
+  EXPECT_EQ(m.mappedAddress.ipv4.port, 40000);
+  EXPECT_EQ(m.mappedAddress.ipv4.addr, 0xC0000207u);
+  ASSERT_TRUE(m.hasChangedAddress);
+  EXPECT_EQ(m.changedAddress.ipv4.addr, 0x7F000002u);
+  EXPECT_EQ(m.changedAddress.ipv4.port, 3479);
+
+  std::string overrun = Message(BindResponseMsg, kMapped);
+  overrun[23] = 9;  // the attribute claims one byte more than there is
+  std::string short_length = Message(BindResponseMsg, kMapped);
+  short_length[3] = 4;  // the header's length disagrees with the datagram
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } bad[] = {
+      {"shorter than a header", std::string(19, '\0')},
+      {"header length disagrees", short_length},
+      {"attribute longer than the message", overrun},
+      {"attribute header cut", Message(BindResponseMsg, std::string("\x00\x01\x00", 3))},
+      {"address of 7 bytes", Message(BindResponseMsg, Attr(MappedAddress, Address(1, 1, "\1\2\3")))},
+      {"IPv6 family", Message(BindResponseMsg, Attr(MappedAddress, Address(2, 1, "\1\2\3\4")))},
+      {"unknown family", Message(BindResponseMsg, Attr(SourceAddress, Address(7, 1, "\1\2\3\4")))},
+      {"CHANGE-REQUEST of 2 bytes", Message(BindRequestMsg, Attr(ChangeRequest, std::string("\0\4", 2)))},
+      {"text of 256 bytes", Message(BindResponseMsg, Attr(ServerName, std::string(256, 'x')))},
+      {"text not a multiple of 4", Message(BindResponseMsg, Attr(Username, "abc"))},
+      {"integrity of 16 bytes", Message(BindResponseMsg, Attr(MessageIntegrity, std::string(16, 'i')))},
+      {"error code over 261 bytes", Message(BindErrorResponseMsg, Attr(ErrorCode, std::string(264, 'e')))},
+      {"unknown attributes over 17 bytes", Message(BindErrorResponseMsg, Attr(UnknownAttribute, std::string(20, 'u')))},
+      {"unknown mandatory attribute", Message(BindResponseMsg, Attr(0x0030, "abcd"))},
+  };
+  for (const Case& c : bad) EXPECT_FALSE(stunParseMessage(c.bytes.data(), c.bytes.size(), &m, 0)) << c.what;
+}
+
+TEST(StunParse, RequestsAreTwentyEightBytesWithTheTestInTheTransactionId) {
+  struct Case {
+    int test;
+    std::uint32_t change;
+  } cases[] = {{1, 0}, {2, ChangeIpFlag}, {3, ChangePortFlag}, {10, 0}, {11, 0}};
+  for (const Case& c : cases) {
+    StunMessage req;
+    stunBuildReqSimple(&req, nullptr, c.change == ChangePortFlag, c.change == ChangeIpFlag,
+                       static_cast<unsigned>(c.test));
+    char buffer[STUN_MAX_MESSAGE_SIZE];
+    const unsigned length = stunEncodeMessage(req, buffer, sizeof(buffer), nullptr, 0);
+    ASSERT_EQ(length, 28u) << c.test;
+    EXPECT_EQ(std::string(buffer, 4), std::string("\x00\x01\x00\x08", 4));
+    EXPECT_EQ(static_cast<unsigned char>(buffer[4]), c.test);
+    StunMessage back;
+    ASSERT_TRUE(stunParseMessage(buffer, length, &back, 0));
+    ASSERT_TRUE(back.hasChangeRequest);
+    EXPECT_EQ(back.changeRequest.value, c.change) << c.test;
+  }
+  char small[27];
+  StunMessage req;
+  stunBuildReqSimple(&req, nullptr, false, false, 1);
+  EXPECT_EQ(stunEncodeMessage(req, small, sizeof(small), nullptr, 0), 0u);
+}
+
+TEST(StunParse, ServerNamesTakeADecimalPortInTheAllowedRange) {
+  struct Case {
+    const char* text;
+    bool ok;
+    std::uint16_t port;
+  } cases[] = {
+      {"127.0.0.1", true, 3478},      {"127.0.0.1:abc", true, 3478}, {"127.0.0.1:80", false, 0},
+      {"127.0.0.1:65535", false, 0},  {"127.0.0.1:65534", true, 65534}, {"127.0.0.1:1024", true, 1024},
+      {"127.0.0.1:5000x", true, 3478}, {"no-such-host.invalid", false, 0},
+  };
+  for (const Case& c : cases) {
+    StunAddress4 a = {0, 0};
+    EXPECT_EQ(stunParseServerName(c.text, &a, 0), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(a.port, c.port) << c.text;
+    EXPECT_EQ(a.addr, 0x7F000001u) << c.text;
+  }
+}
+
+// stund on loopback addresses of its own (two, or one for a server that
+// cannot answer from another address) and ports the system had free.
+class StundOnLoopback {
+ public:
+  StundOnLoopback(const char* primary, const char* secondary) {
+    port_ = MpTestUnusedPort();
+    std::uint16_t other = MpTestUnusedPort();
+    std::vector<std::string> argv = {"stund", "-h", primary, "-p", std::to_string(port_), "-o", std::to_string(other)};
+    if (secondary) {
+      argv.push_back("-a");
+      argv.push_back(secondary);
+    }
+    process_.reset(new ChildProcess(argv));
+  }
+  bool running() const { return process_ && process_->running(); }
+  std::uint16_t port() const { return port_; }
+
+ private:
+  std::unique_ptr<ChildProcess> process_;
+  std::uint16_t port_ = 0;
+};
+
+bool StundInstalled() { return access("/usr/sbin/stund", X_OK) == 0; }
+
+// Runs the tests until the server answers test 1 (it needs a moment to bind).
+NatType Classify(std::uint32_t server, std::uint16_t port, StunAddress4* source, bool* preserve) {
+  NatType type = StunTypeBlocked;
+  MpTestEventually([&] {
+    bool hairpin = false;
+    *source = {0, 0};
+    type = stunNatType(StunAddress4{port, server}, 0, preserve, &hairpin, MpTestUnusedPort(), source);
+    return type != StunTypeBlocked;
+  }, 10.0);
+  return type;
+}
+
+TEST(StunServer, LoopbackIsOpenWithTwoAddressesAndFirewallWithOne) {
+  if (!StundInstalled()) GTEST_SKIP() << "stund (Debian's stun-server) is not installed";
+  struct Case {
+    const char* primary;
+    const char* secondary;
+    NatType want;
+  } cases[] = {{"127.0.0.1", "127.0.0.2", StunTypeOpen}, {"127.0.0.1", nullptr, StunTypeFirewall}};
+  for (const Case& c : cases) {
+    StundOnLoopback server(c.primary, c.secondary);
+    ASSERT_TRUE(server.running());
+    StunAddress4 source;
+    bool preserve = false;
+    EXPECT_EQ(Classify(0x7F000001, server.port(), &source, &preserve), c.want) << (c.secondary ? "two" : "one");
+    EXPECT_EQ(source.addr, 0x7F000001u);
+    EXPECT_TRUE(preserve);
+  }
+}
+
+TEST(StunServer, TheQueryReportsThePublicAddressOrZeroWithoutAnAnswer) {
+  if (!StundInstalled()) GTEST_SKIP() << "stund (Debian's stun-server) is not installed";
+  StundOnLoopback server("127.0.0.1", "127.0.0.2");
+  ASSERT_TRUE(server.running());
+  const std::uint16_t silent = MpTestUnusedPort();
+  TempDir dir;
+  TestSettings settings(dir, "{\"StunServer1\": \"127.0.0.1:" + std::to_string(server.port()) +
+                                 "\", \"StunServer2\": \"127.0.0.1:" + std::to_string(silent) + "\"}");
+  StunAddress4 source;
+  bool preserve;
+  ASSERT_EQ(Classify(0x7F000001, server.port(), &source, &preserve), StunTypeOpen);
+
+  const std::uint16_t local = MpTestUnusedPort();
+  char address[16] = "x";
+  std::uint16_t port = 0;
+  EXPECT_TRUE(MpSystemGetNetAddressFromStunServer(local, address, &port, 0));
+  EXPECT_STREQ(address, "127.0.0.1");
+  EXPECT_EQ(port, local);
+
+  // Nobody answers on the second server: blocked, the address 0 and our port.
+  EXPECT_FALSE(MpSystemGetNetAddressFromStunServer(local, address, &port, 1));
+  EXPECT_STREQ(address, "0.0.0.0");
+  EXPECT_EQ(port, local);
+}
+
+// A player (10.78.0.2) behind a router namespace that masquerades onto
+// its WAN address 5.6.8.2, and stund on 5.6.8.1 and 5.6.8.3 "on the
+// internet". Linux's connection tracking lets in only answers from the
+// endpoint a datagram went to: a port-dependent filter. Keeping ports, both
+// servers see one mapping; random ports give each destination its own.
+TEST(StunNat, MasqueradingRoutersAreClassifiedByTheirMappingAndFilter) {
+  if (!StundInstalled()) GTEST_SKIP() << "stund (Debian's stun-server) is not installed";
+  struct Case {
+    const char* masquerade;
+    NatType want;
+    bool preserves;
+  } cases[] = {{"masquerade", StunTypePortDependedFilter, true}, {"masquerade random", StunTypeDependentMapping, false}};
+  for (const Case& c : cases) {
+    TestNetLab lab;
+    if (!lab.ok()) GTEST_SKIP() << lab.why();
+    const std::string cli = lab.Add("cli"), rtr = lab.Add("rtr"), srv = lab.Add("srv");
+    ASSERT_TRUE(lab.Link(rtr, "lan0", "10.78.0.1/24", cli, "eth0", "10.78.0.2/24"));
+    ASSERT_TRUE(lab.Link(rtr, "wan0", "5.6.8.2/24", srv, "eth0", "5.6.8.1/24"));
+    ASSERT_TRUE(lab.Run(srv, {"ip", "addr", "add", "5.6.8.3/24", "dev", "eth0"}));
+    ASSERT_TRUE(lab.Route(cli, {"default", "via", "10.78.0.1"}));
+    ASSERT_TRUE(lab.Run(rtr, {"sysctl", "-q", "-w", "net.ipv4.ip_forward=1"}));
+    ASSERT_TRUE(lab.Nft(rtr, std::string("table ip nat {\n  chain postrouting {\n"
+                                         "    type nat hook postrouting priority 100; policy accept;\n"
+                                         "    oifname \"wan0\" ") + c.masquerade + "\n  }\n}\n"));
+    ASSERT_TRUE(lab.Start(srv, {"stund", "-h", "5.6.8.1", "-a", "5.6.8.3"}));
+    lab.RunInside(cli, [&] {
+      StunAddress4 source;
+      bool preserve = false;
+      const NatType type = Classify(0x05060801, STUN_PORT, &source, &preserve);
+      EXPECT_EQ(type, c.want) << c.masquerade;
+      EXPECT_EQ(source.addr, 0x05060802u) << c.masquerade;
+      if (c.preserves) {
+        EXPECT_TRUE(preserve) << c.masquerade;
+      }
+    });
+  }
+}
+
+}  // namespace

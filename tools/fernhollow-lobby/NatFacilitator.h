@@ -1,0 +1,54 @@
+// The NAT punch-through facilitator: a second peer of the lobby server, on
+// its own port (61122 by default). Players' lobby peers connect to it at
+// login and register their LAN endpoint; it notes the public endpoint it
+// sees. When one player asks to punch through to another, it tells both the
+// other's endpoints and when to start (MpNetNatPunchthrough.h has the
+// protocol), or refuses: target not registered (62), a punch-through of
+// either already running (65). A target that leaves while its punch-through
+// runs is reported to the asker (64).
+//
+// The facilitator trusts nothing a player says about others: the endpoints
+// it hands out are the ones it saw, and the LAN endpoint passed on is a
+// private address only. A player runs one punch-through at a time, so a
+// flood of requests gets refusals, never punches.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "MpNetNatPunchthrough.h"
+#include "MpNetPeer.h"
+
+class NatFacilitator {
+ public:
+  static constexpr double kSessionSeconds = 12.0;  // a punch-through counts as running this long
+
+  NatFacilitator(MpNetPeer* peer, std::function<void(const char*)> log);
+  // Takes every packet waiting at the peer; now in seconds of any steady clock.
+  void Service(double now);
+
+  void OnConnected(const MpNetGuid& guid, const MpNetSystemAddress& seen);
+  void OnDisconnected(const MpNetGuid& guid, double now);
+  void OnMessage(const MpNetGuid& guid, const std::uint8_t* data, size_t length, double now);
+  int NumPlayers() const { return static_cast<int>(players_.size()); }
+
+ private:
+  struct Player {
+    MpNetSystemAddress seen;
+    std::uint32_t lan_ip = 0;
+    std::uint16_t lan_port = 0;
+    bool registered = false;
+    double busy_until = 0;  // a punch-through runs until then
+    MpNetGuid partner = UNASSIGNED_RAKNET_GUID;
+  };
+  void Send(const MpNetGuid& to, const MpNatMessage& m);
+  void Refuse(const MpNetGuid& to, const MpNetGuid& target, unsigned char result);
+  void Open(const MpNetGuid& asker, const MpNetGuid& target, double now);
+  void Logf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+  MpNetPeer* peer_;
+  std::function<void(const char*)> log_;
+  std::map<std::uint64_t, Player> players_;
+  std::uint16_t next_session_ = 1;
+};
