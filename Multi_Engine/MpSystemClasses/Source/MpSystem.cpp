@@ -527,12 +527,12 @@ void MpSystem::RemovePeersAfterLogout(char disconnect, char destroy) {
 void MpSystem::ServerAddressFallback() {
   MpSystemServerIP* record = info_ ? info_->server_ip : nullptr;
   if (!record) return;
-  // The player's address, then the built-in one, then the web script's.
+  // The player's address, then the settings' one, then the web script's.
   if (login_attempts_ != 2) {
-    snprintf(record->ip, sizeof(record->ip), "%s", kBuiltInServerIP);
+    snprintf(record->ip, sizeof(record->ip), "%s", MpSystemSettingsLobbyServerAddress());
     return;
   }
-  if (strcmp(record->ip, kBuiltInServerIP) != 0) return;
+  if (strcmp(record->ip, MpSystemSettingsLobbyServerAddress()) != 0) return;
   char reply[1024];
   const long n = FetchLobbyScript("cgi-bin/mpsystem/V2/GetServerIP.cgi", reply, sizeof(reply), 5);
   if (n < 0) {
