@@ -20,14 +20,14 @@ class MpTestJoinLobby : public MpSystemJoinSearchHost {
     return nullptr;
   }
   void JoinSearchSendForward(EngUInt16, MpUserID) override { forwards++; }
-  bool JoinSearchConnected(MpSystemLobbyJoinClient* c) override {
+  bool JoinSearchConnected(MpSystemJoinSearchClient* c) override {
     connected.push_back(*c);
     return true;
   }
-  void JoinSearchFinished(MpSystemLobbyJoinClient*) override { finished++; }
+  void JoinSearchFinished(MpSystemJoinSearchClient*) override { finished++; }
 
   std::vector<MpSystemPlayerList> players;
-  std::vector<MpSystemLobbyJoinClient> connected;
+  std::vector<MpSystemJoinSearchClient> connected;
   int forwards = 0;
   int finished = 0;
 };

@@ -5,7 +5,7 @@
 
 #include "EngDebug.h"
 
-const char* const jcs_w_strs[MPS_NUM_SEARCHES + 1] = {"Unset",  "NatPT",  "LAN",    "LPub A", "EPub A",
+const char* const jcs_w_strs[MPS_JOIN_SEARCHES + 1] = {"Unset",  "NatPT",  "LAN",    "LPub A", "EPub A",
                                                       "Net A",  "Stun A", "LPub B", "EPub B", "Net B",
                                                       "Stun B", "LPub C", "EPub C", "Net C",  "Stun C"};
 
@@ -20,7 +20,7 @@ struct SearchRow {
 };
 
 // Search n is row n - 1.
-const SearchRow kSearches[MPS_NUM_SEARCHES] = {
+const SearchRow kSearches[MPS_JOIN_SEARCHES] = {
     {F_PUNCHED, F_PUNCHED, 0}, {F_LAN, F_LAN, 1},  {F_LPUB, F_LAN, 2},  {F_EPUB, F_LAN, 3},  {F_NET, F_NET, 4},
     {F_STUN, F_STUN, 5},       {F_LPUB, F_NET, 2}, {F_EPUB, F_NET, 3},  {F_NET, F_LAN, 4},   {F_STUN, F_NET, 5},
     {F_LPUB, F_STUN, 2},       {F_EPUB, F_STUN, 3}, {F_NET, F_STUN, 4}, {F_STUN, F_LAN, 5},
@@ -34,25 +34,6 @@ const double kSearchSeconds = 8.0;
 
 }  // namespace
 
-bool MpSystem_IsIpAddressValid(const char* text, int port) {
-  if (!text || port <= 0) return false;
-  const size_t n = strnlen(text, 16);
-  if (n < 7 || n > 15 || text[0] == '.' || text[n - 1] == '.') return false;
-  int dots = 0;
-  for (size_t i = 0; i < n; i++) {
-    if (text[i] == '.') {
-      if (text[i + 1] == '.') return false;
-      dots++;
-    } else if (text[i] < '0' || text[i] > '9') {
-      return false;
-    }
-  }
-  if (dots != 3 || strcmp(text, "0.0.0.0") == 0) return false;
-  unsigned a, b, c, d;
-  if (sscanf(text, "%u.%u.%u.%u", &a, &b, &c, &d) != 4) return false;
-  return a <= 255 && b <= 255 && c <= 255 && d <= 255;
-}
-
 MpSystemJoinSearch::MpSystemJoinSearch(const char* name, MpNetPeer* peer, MpSystemJoinSearchHost* host)
     : peer_(peer), host_(host) {
   snprintf(name_, sizeof(name_), "%s", name && name[0] ? name : "MpS");
@@ -60,7 +41,7 @@ MpSystemJoinSearch::MpSystemJoinSearch(const char* name, MpNetPeer* peer, MpSyst
 }
 
 void MpSystemJoinSearch::Reset() {
-  for (MpSystemLobbyJoinClient& c : clients_) {
+  for (MpSystemJoinSearchClient& c : clients_) {
     memset(&c, 0, sizeof(c));
     c.peer_id = UNASSIGNED_RAKNET_GUID;
   }
@@ -68,9 +49,9 @@ void MpSystemJoinSearch::Reset() {
   num_natpt_ = 0;
 }
 
-MpSystemLobbyJoinClient* MpSystemJoinSearch::Begin(const MpSystemPlayerList& other, unsigned char creator) {
+MpSystemJoinSearchClient* MpSystemJoinSearch::Begin(const MpSystemPlayerList& other, unsigned char creator) {
   for (int i = 0; i < MPS_MAX_JOIN_CLIENTS; i++) {
-    MpSystemLobbyJoinClient& c = clients_[i];
+    MpSystemJoinSearchClient& c = clients_[i];
     if (c.used) continue;
     memset(&c, 0, sizeof(c));
     c.peer_id = UNASSIGNED_RAKNET_GUID;
@@ -97,14 +78,14 @@ MpSystemLobbyJoinClient* MpSystemJoinSearch::Begin(const MpSystemPlayerList& oth
   return nullptr;
 }
 
-void MpSystemJoinSearch::Remove(MpSystemLobbyJoinClient* c) {
+void MpSystemJoinSearch::Remove(MpSystemJoinSearchClient* c) {
   if (!c) return;
   memset(c, 0, sizeof(*c));
   c->peer_id = UNASSIGNED_RAKNET_GUID;
   while (num_clients_ > 0 && !clients_[num_clients_ - 1].used) num_clients_--;
 }
 
-bool MpSystemJoinSearch::CandidateOfClient(int which, const MpSystemLobbyJoinClient* c, char* ip,
+bool MpSystemJoinSearch::CandidateOfClient(int which, const MpSystemJoinSearchClient* c, char* ip,
                                            EngUInt16* port) const {
   const SearchRow& row = kSearches[which - 1];
   const char* addresses[] = {c->punched_ip, c->lan_ip, c->local_public_ip, c->external_public_ip, c->net_ip, c->stun_ip};
@@ -141,14 +122,14 @@ bool MpSystemJoinSearch::CandidateOfEntry(int which, const MpSystemPlayerList* e
   return ip[0] != 0;
 }
 
-bool MpSystemJoinSearch::GetIpAndPortFromCsWhich(int which, const MpSystemLobbyJoinClient* client,
+bool MpSystemJoinSearch::GetIpAndPortFromCsWhich(int which, const MpSystemJoinSearchClient* client,
                                                  const MpSystemPlayerList* entry, char* ip, EngUInt16* port,
                                                  char* duplicate) {
   if ((!client && !entry) || !ip || !port) {
     DebugStandardError(__PRETTY_FUNCTION__, BAPA);
     return false;
   }
-  if (which < 1 || which > MPS_NUM_SEARCHES) {
+  if (which < 1 || which > MPS_JOIN_SEARCHES) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Internal Error (w:%d).", which);
     which = 1;
   }
@@ -169,7 +150,7 @@ bool MpSystemJoinSearch::GetIpAndPortFromCsWhich(int which, const MpSystemLobbyJ
   return true;
 }
 
-void MpSystemJoinSearch::StartSearch(MpSystemLobbyJoinClient* c, double now) {
+void MpSystemJoinSearch::StartSearch(MpSystemJoinSearchClient* c, double now) {
   char ip[16] = {0};
   EngUInt16 port = 0;
   char duplicate = 0;
@@ -200,7 +181,7 @@ void MpSystemJoinSearch::StartSearch(MpSystemLobbyJoinClient* c, double now) {
   c->state = 3;
 }
 
-void MpSystemJoinSearch::Searching(MpSystemLobbyJoinClient* c, double now, bool forward_due) {
+void MpSystemJoinSearch::Searching(MpSystemJoinSearchClient* c, double now, bool forward_due) {
   char ip[16];
   EngUInt16 port = 0;
   CandidateOfClient(c->search, c, ip, &port);
@@ -239,7 +220,7 @@ bool MpSystemJoinSearch::Tick(double now, char* result) {
   if (forward_due) next_forward_ = now + kForwardInterval;
   bool finished = false;
   for (int i = 0; i < num_clients_; i++) {
-    MpSystemLobbyJoinClient* c = &clients_[i];
+    MpSystemJoinSearchClient* c = &clients_[i];
     if (!c->used) continue;
     switch (c->state) {
       case 0:
@@ -265,7 +246,7 @@ bool MpSystemJoinSearch::Tick(double now, char* result) {
         c->state = 7;
         break;
       case 6:
-        if (++c->search <= MPS_NUM_SEARCHES) {
+        if (++c->search <= MPS_JOIN_SEARCHES) {
           c->state = 2;
         } else {
           c->search = 0;

@@ -21,12 +21,7 @@
 #include "MpNetPeer.h"
 #include "MpSystem.h"
 
-enum {
-  MPS_MAX_JOIN_CLIENTS = 16,
-  MPS_NUM_SEARCHES = 14,
-};
-
-struct MpSystemLobbyJoinClient {
+struct MpSystemJoinSearchClient {
   MpNetGuid peer_id;        // the connection's GUID once a search succeeded; unset = free
   signed char search;       // 1 to 14, 0 after the last
   signed char state;        // 0 unset ... 7 finished
@@ -56,11 +51,7 @@ struct MpsNatPTEntry {
 };
 
 // The search names, "Unset" for 0.
-extern const char* const jcs_w_strs[MPS_NUM_SEARCHES + 1];
-
-// A dotted IPv4 text of four numbers up to 255 (not "0.0.0.0") and a
-// positive port.
-bool MpSystem_IsIpAddressValid(const char* text, int port);
+extern const char* const jcs_w_strs[MPS_JOIN_SEARCHES + 1];
 
 // What the search asks of the lobby client.
 class MpSystemJoinSearchHost {
@@ -72,9 +63,9 @@ class MpSystemJoinSearchHost {
   virtual void JoinSearchSendForward(EngUInt16 table_id, MpUserID user_id) = 0;
   // A search connected (peer_id set): send JOIN_CONNECT_1; false when that
   // failed, which removes the join client.
-  virtual bool JoinSearchConnected(MpSystemLobbyJoinClient* client) = 0;
+  virtual bool JoinSearchConnected(MpSystemJoinSearchClient* client) = 0;
   // Every search failed; the join client is removed after this.
-  virtual void JoinSearchFinished(MpSystemLobbyJoinClient* client) = 0;
+  virtual void JoinSearchFinished(MpSystemJoinSearchClient* client) = 0;
 };
 
 // A punch-through result as ProcessNatPTMessage read it, for the join
@@ -99,19 +90,19 @@ class MpSystemJoinSearch {
 
   // The entry point: a join client for the other player of the accepted
   // join request, starting at search 1; null when all 16 are in use.
-  MpSystemLobbyJoinClient* Begin(const MpSystemPlayerList& other, unsigned char creator);
+  MpSystemJoinSearchClient* Begin(const MpSystemPlayerList& other, unsigned char creator);
   // One step of every join client (LobbyJoinTick1): true with *result 1
   // when a join client ran out of searches.
   bool Tick(double now, char* result);
-  void Remove(MpSystemLobbyJoinClient* client);
+  void Remove(MpSystemJoinSearchClient* client);
   void Reset();  // every join client and the punch-through table
   int NumClients() const { return num_clients_; }
-  MpSystemLobbyJoinClient* GetClient(int n) { return n >= 0 && n < MPS_MAX_JOIN_CLIENTS ? &clients_[n] : nullptr; }
+  MpSystemJoinSearchClient* GetClient(int n) { return n >= 0 && n < MPS_MAX_JOIN_CLIENTS ? &clients_[n] : nullptr; }
 
   // The candidate of a search from a join client or else a players-online
   // entry into ip (16 chars) and *port; false when there is none. duplicate
   // (may be null) is set when a lower search gives the same address and port.
-  bool GetIpAndPortFromCsWhich(int which, const MpSystemLobbyJoinClient* client, const MpSystemPlayerList* entry,
+  bool GetIpAndPortFromCsWhich(int which, const MpSystemJoinSearchClient* client, const MpSystemPlayerList* entry,
                                char* ip, EngUInt16* port, char* duplicate);
 
   // The punch-through table.
@@ -123,16 +114,16 @@ class MpSystemJoinSearch {
   MpSystemNatPTResult ProcessNatPTMessage(const MpNetPacket* packet);
 
  private:
-  void StartSearch(MpSystemLobbyJoinClient* c, double now);
-  void Searching(MpSystemLobbyJoinClient* c, double now, bool forward_due);
+  void StartSearch(MpSystemJoinSearchClient* c, double now);
+  void Searching(MpSystemJoinSearchClient* c, double now, bool forward_due);
   // The candidate from the client's own fields (which checked by the caller).
-  bool CandidateOfClient(int which, const MpSystemLobbyJoinClient* c, char* ip, EngUInt16* port) const;
+  bool CandidateOfClient(int which, const MpSystemJoinSearchClient* c, char* ip, EngUInt16* port) const;
   bool CandidateOfEntry(int which, const MpSystemPlayerList* e, char* ip, EngUInt16* port) const;
 
   char name_[32];
   MpNetPeer* peer_;
   MpSystemJoinSearchHost* host_;
-  MpSystemLobbyJoinClient clients_[MPS_MAX_JOIN_CLIENTS];
+  MpSystemJoinSearchClient clients_[MPS_MAX_JOIN_CLIENTS];
   int num_clients_ = 0;
   EngUInt16 own_table_id_ = 0;
   bool has_npc_ = true;

@@ -9,6 +9,7 @@
 
 #include "EngTypes.h"
 #include "MpBase.h"
+#include "MpSounds.h"  // the lobby's sound types
 #include "MpSystemMessages.h"
 
 // A lobby-game slot's join status.
@@ -123,4 +124,3 @@ enum MpSystemLobbyEvent {
   MPS_EVENT_WAKE_UP = 7,            // a request came: leave sleep mode
   MPS_EVENT_GOTO_LIST_SCREEN = 8,   // a join was accepted: show the lobby list
 };
-enum { MPS_SOUND_INCOMING_REQUEST = 4, MPS_SOUND_CONNECT_OK = 5, MPS_SOUND_CONNECT_FAIL = 6 };

@@ -44,7 +44,7 @@ TEST(MpSystemJoinSearchTest, CandidatesFollowTheSearchTableAndRepeatsAreDuplicat
   // LAN, local public and external public are one text with one port.
   const MpSystemPlayerList host = MpTestPlayerEntry(7, "10.0.0.2", 43410, "10.0.0.2", "10.0.0.2", "5.6.7.8", 40001, "5.6.7.8",
                                          40001);
-  MpSystemLobbyJoinClient* c = search.Begin(host, 1);
+  MpSystemJoinSearchClient* c = search.Begin(host, 1);
   ASSERT_NE(c, nullptr);
   struct Want {
     int search;
@@ -131,7 +131,7 @@ TEST(MpSystemJoinSearchTest, APlayerWithoutAValidAddressFailsAfterTheLastSearch)
   EXPECT_EQ(search.NumClients(), 0);
   // One tick to start, then two for each skipped search (2 -> 6, 6 -> next):
   // consecutive ticks, no waiting.
-  EXPECT_EQ(ticks + 1, 1 + 2 * MPS_NUM_SEARCHES);
+  EXPECT_EQ(ticks + 1, 1 + 2 * MPS_JOIN_SEARCHES);
 }
 
 }  // namespace
