@@ -383,3 +383,7 @@ def login_accepted(table_id, user_id, kind, texts):
 put("LobbyLoginAccepted", "news_and_notice", login_accepted(7, 30090, 2, [b"News\0", b"Notice\0", b"Title\0",
                                                                         b"http://x\0"]))
 put("LobbyLoginAccepted", "bare", login_accepted(7, 30090, 0, []))
+
+# The direct client's address-list file.
+put("DirectClientIpList", "list", b"192.168.0.7\n43410\n_10.0.0.5_ _Home_ 50000\n_10.0.0.6_ __ 2000\n")
+put("DirectClientIpList", "bad_lines", b"1.2.3.4\r\n80\r\nno markers here\n_1.1.1.1_ _x\n_2.2.2.2_ _Work_ 99999999999\n")
