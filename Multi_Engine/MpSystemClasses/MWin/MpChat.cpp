@@ -312,10 +312,12 @@ void MpChat::EntryButtonCB(MWinButtonCallbackInfo* info) {
     TurnOn();
     return;
   }
-  const char* text = entry_button_->TextEditGetTextP();
-  if (!text) text = "";
-  while (*text == ' ') text++;
-  if (!*text) {
+  // Copied first: opening a fresh entry line rewrites the button's text.
+  char typed[MP_CHAT_ENTRY_BUTTON_CHARS + 1];
+  const char* text = entry_button_->TextEditGetText();
+  while (text && *text == ' ') text++;
+  CopyBounded(typed, text ? text : "", MP_CHAT_ENTRY_BUTTON_CHARS);
+  if (!typed[0]) {
     if (typing_) {
       NewLine(0);
       TurnOff();
@@ -324,12 +326,13 @@ void MpChat::EntryButtonCB(MWinButtonCallbackInfo* info) {
   }
   if (!typing_) TurnOn();
   MpChatLine& entry = lines_[count_];
-  CopyBounded(entry.text, text, MP_CHAT_TEXT_CHARS);
+  CopyBounded(entry.text, typed, MP_CHAT_TEXT_CHARS);
   entry_length_ = static_cast<int>(std::strlen(entry.text));
   entry.text_width = TextWidth(entry.text);
   entry.y = top_ + count_ * line_gap_;
   entry.time = eng_main_current_time;
   entry.alpha = 1;
+  UpdateEntryButton();
   line_changed_ = 1;
 }
 
@@ -367,6 +370,13 @@ void MpChat::IncomingChatText(const char* name, const char* text, char own) {
   }
   line.text_width = TextWidth(line.text);
   if (line.text_width > widest_text_) widest_text_ = line.text_width;
+  // A name wider than the column widens it, so that no name runs off the
+  // left of the screen.
+  const float name_width = TextWidth(line.name);
+  if (name_width > name_end_) {
+    name_width_ += name_width - name_end_;
+    name_end_ = name_width;
+  }
   count_++;
   if ((old_count + 3) * line_gap_ >= kHistoryBottom) MoveTextsDown();
   lines_[count_] = entry;
@@ -535,11 +545,11 @@ void MpChat::Render() {
     font_->SetColour(0, 0, 0, 0.8f * a);
     if (show_name) font_->DrawStringAlign(left_ + dx + name_end_, line.y + dy, 2, 0, line.name, 0);
     font_->SetColour(0, 0, 0, 0.9f * a);
-    font_->DrawString(left_ + dx + name_width_, line.y + dy, line.text);
+    font_->DrawStringAlign(left_ + dx + name_width_, line.y + dy, 0, 0, line.text, 0);
     font_->SetColour(c[0], c[1], c[2], 0.3f * a);
     if (show_name) font_->DrawStringAlign(left_ + name_end_, line.y, 2, 0, line.name, 0);
     font_->SetColour(c[0], c[1], c[2], 0.7f * a);
-    font_->DrawString(left_ + name_width_, line.y, line.text);
+    font_->DrawStringAlign(left_ + name_width_, line.y, 0, 0, line.text, 0);
   }
   const MpChatLine& entry = lines_[count_];
   if (typing_ || entry.text[0]) {
@@ -547,17 +557,17 @@ void MpChat::Render() {
     const float x = left_ + name_width_ - name_end_;
     const float* c = mp_chat_own_colour;
     font_->SetColour(0, 0, 0, 0.8f * a);
-    font_->DrawString(left_ + dx, entry_y_ + dy, ">");
+    font_->DrawStringAlign(left_ + dx, entry_y_ + dy, 0, 0, ">", 0);
     font_->SetColour(0, 0, 0, 0.9f * a);
-    font_->DrawString(x + dx, entry_y_ + dy, entry.text);
+    font_->DrawStringAlign(x + dx, entry_y_ + dy, 0, 0, entry.text, 0);
     font_->SetColour(c[0], c[1], c[2], 0.3f);
-    font_->DrawString(left_, entry_y_, ">");
+    font_->DrawStringAlign(left_, entry_y_, 0, 0, ">", 0);
     font_->SetColour(c[0], c[1], c[2], 0.7f);
-    font_->DrawString(x, entry_y_, entry.text);
+    font_->DrawStringAlign(x, entry_y_, 0, 0, entry.text, 0);
     if (typing_) {
       const float level = EngMiscThrobEffect(&throb_phase_, 4 * eng_main_frames_per_second, nullptr);
       font_->SetColour(c[0], c[1], c[2], 0.2f + 0.5f * level);
-      font_->DrawString(cursor_x_, entry_y_, "_");
+      font_->DrawStringAlign(cursor_x_, entry_y_, 0, 0, "_", 0);
     }
   }
   font_->SetColour(1, 1, 1, 1);

@@ -2,6 +2,12 @@
 
 #include <cstdio>
 
+#include "EngDevice.h"
+#include "EngDim.h"
+#include "EngFont.h"
+#include "MWin.h"
+#include "MWinTextures.h"
+
 namespace {
 
 // Desktop column widths of the players table, columns 0 to 4.
@@ -84,6 +90,34 @@ char MpPreGameOverlayText(const MpPreGameOverlayInputs& in, const char** first, 
     return 1;
   }
   return 0;
+}
+
+void MpPreGameRenderStatusText(MWin* mwin, EngFont* font, const char* first, const char* second, char light) {
+  if (!font || !mwin || !first || !eng_main_device) return;
+  const float sy = 1;  // the desktop row of the status font scales
+  const char switched = eng_main_device->PrepareFor2DIfNeeded(1);
+  EngDimDarkenScreen(light ? 0.1f : 0.3f);
+  eng_main_device->EnableBlendingType(0);
+  const float h = (second ? 60 : 40) * sy;
+  if (MWinTextures* textures = mwin->GetTextures()) {
+    const ColourRGBA white = {1, 1, 1, 1};
+    textures->DrawTextureButton(textures->GetStandardTexButNum(3), MWIN_TEX_STATE_NORMAL, 20, 240 - h / 2, 600, h,
+                                &white);
+  }
+  eng_main_device->DisableBlending();
+  if (switched) eng_main_device->RestoreAfter2D();
+  Vector2d old_scale;
+  font->GetScale(&old_scale);
+  font->SetScaleIncWidescreen(1, sy);
+  font->SetColour(1, 1, 1, 0.8f);
+  if (second) {
+    font->DrawStringAlign(320, 240 - 12 * sy, 1, 1, first, 1);
+    font->DrawStringAlign(320, 240 + 12 * sy, 1, 1, second, 1);
+  } else {
+    font->DrawStringAlign(320, 240, 1, 1, first, 1);
+  }
+  font->SetColour(1, 1, 1, 1);
+  font->SetScale(&old_scale);
 }
 
 void MpPreGamePlayersColumnWidths(char rated, int widths[5]) {

@@ -9,6 +9,9 @@
 
 #include "EngTypes.h"
 
+class EngFont;
+class MWin;
+
 // What the room knows when it rebuilds its status line, in the order the
 // line checks it.
 struct MpPreGameStatusInputs {
@@ -49,6 +52,12 @@ struct MpPreGameOverlayInputs {
 // line, the second (null for one line) and the light flag (the screen is
 // darkened by 0.1 instead of 0.3).
 char MpPreGameOverlayText(const MpPreGameOverlayInputs& in, const char** first, const char** second, char* light);
+
+// Draws the status box over the table: the screen darkened by 0.3 (0.1 when
+// light), the toolkit's standard box 3 (600 wide, 60 high for two lines, 40
+// for one) centred on y 240, the lines in white at 0.8 centred on x 320.
+// Nothing without a font or a GUI root.
+void MpPreGameRenderStatusText(MWin* mwin, EngFont* font, const char* first, const char* second, char light);
 
 // The players table's widths of columns 0 to 4 in percent; without ratings
 // column 2 is hidden (0) and its width goes to columns 0 and 1.

@@ -10,6 +10,7 @@
 #include "DirectServerCC.h"
 #include "EngFile.h"
 #include "EngMainClock.h"
+#include "GameUser.h"
 #include "HeartsMenusTest.h"
 #include "MWinWindow.h"
 #include "MpBase.h"

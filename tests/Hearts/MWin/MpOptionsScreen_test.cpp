@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GameUser.h"
 #include "HeartsMenusTest.h"
 #include "MWinWindow.h"
 #include "MpOptionsCC.h"

@@ -51,8 +51,8 @@ TEST_F(MpChatTest, SenderNamesAreShortenedFromTheirEnd) {
       {"", ""},
       {"Bob", "Bob"},
       {"ElevenChars", "ElevenChars"},
-      {"TwelveCharsX", "...eCharsX"},
-      {"AVeryLongPlayerName_2", "...rName_2"},
+      {"TwelveCharsX", "...veCharsX"},
+      {"AVeryLongPlayerName_2", "...erName_2"},
   };
   for (const auto& c : cases) {
     chat_.IncomingChatText(c.name, "hi", 0);
@@ -136,8 +136,10 @@ TEST_F(MpChatTest, TypingPastThirtyNineWrapsAtTheLastSpaceOrRefuses) {
   KeyDown(' ');
   Type("the quick brown fox jumps over the lazy dog");
   ASSERT_EQ(sent_.size(), 1u);
-  EXPECT_EQ(sent_[0].text, "the quick brown fox jumps over the lazy");
-  EXPECT_STREQ(chat_.GetEntryText(), "dog");
+  // The 40th character finds 39 typed: the line is sent up to its last
+  // space and the word after it starts the next line.
+  EXPECT_EQ(sent_[0].text, "the quick brown fox jumps over the");
+  EXPECT_STREQ(chat_.GetEntryText(), "lazy dog");
 
   KeyDown(MP_CHAT_KEY_ESCAPE);
   KeyDown(' ');
@@ -184,7 +186,7 @@ TEST_F(MpChatTest, SizeAndAlphaTakeOnlyTheirRange) {
 
 TEST(MpChatAttached, TheTableListsNamesOncePerSenderAndFollowsTheNewest) {
   MWinTestRoot root;
-  MWinButton* table = root.win->AddButton("Chat", MWIN_BT_TAB_PANEL, "MWIN_TEXBUT_DEFAULT", "", 10, 10, 300, 100);
+  MWinButton* table = root.win->AddTabPanel("Chat", "MWIN_TEXBUT_DEFAULT", 10, 10, 300, 100);
   MWinButton* entry = root.win->AddButton("Entry", MWIN_BT_TEXT_EDIT, "MWIN_TEXBUT_DEFAULT", "", 10, 120, 300, 20);
   MWinButton* send = root.win->AddButton("Send", MWIN_BT_PUSH, "MWIN_TEXBUT_DEFAULT", "Send", 320, 120, 60, 20);
   ASSERT_TRUE(table && entry && send);

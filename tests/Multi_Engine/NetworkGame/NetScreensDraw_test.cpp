@@ -20,8 +20,10 @@
 #include "MWinButton.h"
 #include "MpChat.h"
 #include "MpOptionsCC.h"
+#include "MpPlayersTable.h"
 #include "MpScreens.h"
 #include "MpSelectCC.h"
+#include "MpSystemInterface.h"
 #include "MpSystemSwitches.h"
 #include "OptionsCC.h"
 #include "UserInfo.h"
@@ -118,6 +120,95 @@ TEST_F(NetScreensDraw, TheChatBoxKeepsLongLinesInsideItsColumn) {
   EXPECT_GT(Marked(shot, 0, 455, 100, 480), 20);
   // 39 wide letters of the long line end well before the right edge.
   EXPECT_EQ(Marked(shot, 560, 0, 640, 90), 0);
+}
+
+TEST_F(NetScreensDraw, TheStatusBoxOverTheTable) {
+  MpPreGameOverlayInputs in;
+  in.suspended = 1;
+  in.suspended_name = "Carol";
+  const char *first, *second;
+  char light;
+  ASSERT_TRUE(MpPreGameOverlayText(in, &first, &second, &light));
+  eng_main_device->SetViewportFullScreen();
+  glClearColor(0.07f, 0.26f, 0.15f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  mwin_->RenderMain();
+  MpPreGameRenderStatusText(mwin_, &font_, first, second, light);
+  const std::string dir = TestResourceDir() + "/../../screenshots";
+  const std::vector<unsigned char> shot = TestSaveFramebufferPng(640, 480, dir + "/net_status_box.png");
+  // The darkened table around the box, the box and its text in the middle.
+  const unsigned char* corner = At(shot, 5, 5);
+  EXPECT_LT(corner[1], 60) << "darkened by 0.3";
+  EXPECT_GT(Marked(shot, 200, 220, 440, 260), 200);
+}
+
+// A lobby with a request pending, for the overlay.
+struct DrawLobby {
+  char request = 0;
+};
+
+TEST_F(NetScreensDraw, TheLobbyOverlayWithNoticesMenuAndRequest) {
+  DrawLobby lobby;
+  MpsiLobbyLink link;
+  link.context = &lobby;
+  link.state = [](void*) { return 2; };
+  link.logged_in = [](void*) -> char { return 1; };
+  link.players_online = [](void*) { return 123; };
+  link.request = [](void* c, const char** name, const char** country, char* platform, char* joins) -> char {
+    *name = "AVeryLongRequesterName";
+    *country = "GB";
+    *platform = 'L';
+    *joins = 1;
+    return static_cast<DrawLobby*>(c)->request;
+  };
+  EngUInt8 show_number = 1;
+  MpSystemInterface overlay(link, "Hearts:MPSI", 0);
+  overlay.SetFont(&font_);
+  overlay.SetMWin(mwin_);
+  overlay.SetShowNumberOption(&show_number);
+  ASSERT_TRUE(overlay.CreateGraphics(1, "Online.png"));
+  overlay.Setup();
+  overlay.ShowButton(1, 1);
+  overlay.AddListText("Bob", "GB", 'L', 1);
+  overlay.AddListText("ANameOfTwentyLetters", "FR", 'W', 0);
+  for (int i = 0; i < 80; i++) {
+    eng_main_current_time += 1.0 / 60;
+    overlay.Tick();
+  }
+  auto frame = [&](const char* name) {
+    eng_main_device->SetViewportFullScreen();
+    glClearColor(0.07f, 0.26f, 0.15f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    mwin_->RenderMain();
+    overlay.Render();
+    return TestSaveFramebufferPng(640, 480, TestResourceDir() + "/../../screenshots/" + name);
+  };
+  const std::vector<unsigned char> notices = frame("net_overlay_notices.png");
+  EXPECT_STREQ(overlay.GetNumberText(), "99");
+  EXPECT_GT(Marked(notices, 580, 456, 640, 480), 200) << "the status box";
+  EXPECT_GT(Marked(notices, 560, 406, 640, 456), 200) << "two notice rows";
+  EXPECT_EQ(Marked(notices, 0, 0, 400, 400), 0) << "nothing outside the corner";
+
+  // The menu hides the notices.
+  const Dimension box = overlay.GetStatusBox();
+  overlay.MoveMouse(box.x + box.width / 2, box.y + box.height / 2);
+  overlay.MouseButtonPressed(1);
+  overlay.MouseButtonPressed(0);
+  ASSERT_TRUE(overlay.IsMenuOpen());
+  const std::vector<unsigned char> menu = frame("net_overlay_menu.png");
+  const Dimension top = overlay.GetMenuButton(2);
+  EXPECT_GT(Marked(menu, static_cast<int>(top.x), static_cast<int>(top.y), 640, static_cast<int>(top.y + top.height)),
+            100);
+
+  overlay.MouseButtonPressed(1);
+  overlay.MouseButtonPressed(0);
+  lobby.request = 1;
+  const std::vector<unsigned char> request = frame("net_overlay_request.png");
+  const Dimension accept = overlay.GetRequestButton(0);
+  EXPECT_GT(Marked(request, static_cast<int>(accept.x), static_cast<int>(accept.y),
+                   static_cast<int>(accept.x + accept.width), static_cast<int>(accept.y + accept.height)),
+            100);
+  overlay.Exit();
 }
 
 }  // namespace
