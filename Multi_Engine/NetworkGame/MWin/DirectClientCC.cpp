@@ -241,7 +241,7 @@ void DirectClientCC::SaveIpList() {
   const char* path = GetIpListFilename();
   if (!path) return;
   const std::string text = DirectClientFormatIpList(list_);
-  if (!EngFileReplaceContents(path, text.data(), static_cast<EngUInt32>(text.size())))
+  if (EngFileReplaceContents(path, text.data(), static_cast<EngUInt32>(text.size())) != 0)
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not write to file <%s>", path);
 }
 
@@ -276,9 +276,10 @@ void DirectClientCC::StartingCB(void*) {
 
 void DirectClientCC::PortCB() {
   if (list_.port < 1024) list_.port = 1024;
+  if (list_.port > 65535) list_.port = 65535;
   if (MWinButton* port = Control(Port)) {
-    port->TextEditSetLength(6);
-    port->TextEditRegisterIntVariable(&list_.port, 6);
+    // Six digits and the terminator.
+    port->TextEditRegisterIntVariable(&list_.port, 7);
   }
 }
 
@@ -484,7 +485,7 @@ void DirectClientCC::TickCB() {
   }
   if (!client_) return;
   MpClientServerMessageInfo message{};
-  message.slot = -1;
+  message.slot = -2;
   if (searching_) {
     client_->GetAnyMessages(&message, 0);
     if (message.new_connection > 0 && info_) DebugInfo("Client> Movement (A)");
@@ -499,9 +500,11 @@ void DirectClientCC::TickCB() {
     }
   }
   if (connected_ && client_->IsClientCreated()) {
+    // The layer marks a disconnection with slot -1.
     std::memset(&message, 0, sizeof(message));
+    message.slot = -2;
     client_->GetAnyMessages(&message, 0);
-    if (message.new_connection < 0) {
+    if (message.slot == -1) {
       DebugInfo("Client> Lost connection");
       connected_ = searching_ = 0;
       client_->ClientStopSearchForHost();

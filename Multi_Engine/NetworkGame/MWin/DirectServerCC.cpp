@@ -160,9 +160,15 @@ void DirectServerCC::SetupButtons() {
 void DirectServerCC::PortCB() {
   MpOptions* o = Options();
   if (!o || !Control(Port)) return;
+  // The field edits a number of its own: a typed port is clamped into
+  // 1024..65535 before it reaches the record, never cut to its low 16 bits.
+  if (port_typed_) {
+    o->port = static_cast<EngUInt16>(port_edit_ < 1024 ? 1024 : port_edit_ > 65535 ? 65535 : port_edit_);
+    port_typed_ = 0;
+  }
   if (o->port < 1024) o->port = 1024;
-  Control(Port)->TextEditSetLength(6);
-  Control(Port)->TextEditRegisterUInt16Variable(&o->port, 6);
+  port_edit_ = o->port;
+  Control(Port)->TextEditRegisterIntVariable(&port_edit_, 7);
 }
 
 void DirectServerCC::HostCB() {
@@ -217,7 +223,10 @@ void DirectServerCC::QuitCB() {
 char DirectServerCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) {
   if (!button) return 0;
   if (button == Control(Port)) {
-    if (info && info->text_edit_key >= 0) PortCB();
+    if (info && info->text_edit_key >= 0) {
+      port_typed_ = 1;
+      PortCB();
+    }
   } else if (button == Control(Host)) {
     HostCB();
   } else if (button == Control(CopyLIP1)) {
@@ -239,7 +248,7 @@ char DirectServerCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo*
 void DirectServerCC::TickCB() {
   if (!hosting_ || !host_) return;
   MpClientServerMessageInfo message{};
-  message.slot = -1;
+  message.slot = -2;
   host_->GetAnyMessages(&message, 0);
   if (message.new_connection && info_) DebugInfo("Server> Movement");
   const int n = host_->ServerGetNumOpponentsConnected();

@@ -72,5 +72,7 @@ class DirectServerCC final : public DirectServerCollectionController {
   double next_status_time_ = 0;
   unsigned char step_ = 0;
   MpClientServer* host_ = nullptr;
+  int port_edit_ = 0;     // the port field's number
+  char port_typed_ = 0;   // the field's editing ended: take its number
   char status_[96] = {0};
 };

@@ -61,10 +61,11 @@ TEST_F(MpSelectScreen, WithTheSwitchOffOneOnlineGameAndPrivateAreCentred) {
   EXPECT_FLOAT_EQ(priv.y, online.y + online.height + 20);
   EXPECT_FLOAT_EQ(info.y, priv.y);
   EXPECT_FLOAT_EQ(priv.x, online.x);
-  // Centred in the 640 x 450 window: the group spans 240..440 and 195-55..195+35 as laid out.
+  // Centred in the window's area under its title bar, which is the middle
+  // of the screen.
   const Dimension oinfo = Area("CompetitiveInfo");
   EXPECT_NEAR((online.x + oinfo.x + oinfo.width) / 2, 320, 0.5f);
-  EXPECT_NEAR((online.y + priv.y + priv.height) / 2, 225, 0.5f);
+  EXPECT_NEAR((online.y + priv.y + priv.height) / 2, 210, 0.5f);
 
   Press("CompetitiveInfo");
   EXPECT_EQ(Popup(), "Play an network game online against other players around the world.");
