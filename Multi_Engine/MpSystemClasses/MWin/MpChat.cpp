@@ -30,13 +30,6 @@ const float kHistoryBottom = 430;
 const double kFadeStandAlone = 25, kFadeAttached = 300;
 const double kIsOnGrace = 0.5;
 
-// Copies at most max characters of a network or typed text; never reads past
-// max characters of the source.
-void CopyBounded(char* to, const char* from, size_t max) {
-  const size_t n = strnlen(from, max);
-  std::memcpy(to, from, n);
-  to[n] = 0;
-}
 
 }  // namespace
 
@@ -86,7 +79,7 @@ void MpChat::InitVars() {
 
 void MpChat::Setup(const char* name, char keep_name, char new_line) {
   if (!(keep_name && player_name_[0])) {
-    CopyBounded(player_name_, name ? name : "", MP_CHAT_NAME_CHARS);
+    EngSafeStrcpy(player_name_, name ? name : "", MP_CHAT_NAME_CHARS + 1);
     if (new_line) {
       count_ = 0;
       NewLine(0);
@@ -213,8 +206,8 @@ void MpChat::NewLine(char send) {
   MpChatLine& entry = lines_[count_];
   if (send && entry.text[0]) {
     char name[MP_CHAT_NAME_CHARS + 1], text[MP_CHAT_TEXT_CHARS + 1];
-    CopyBounded(name, player_name_, MP_CHAT_NAME_CHARS);
-    CopyBounded(text, entry.text, MP_CHAT_TEXT_CHARS);
+    EngSafeStrcpy(name, player_name_, MP_CHAT_NAME_CHARS + 1);
+    EngSafeStrcpy(text, entry.text, MP_CHAT_TEXT_CHARS + 1);
     if (send_cb_) send_cb_(name, text, send_context_);
     if (echo_) IncomingChatText(name, text, 1);
   }
@@ -286,7 +279,7 @@ char MpChat::CheckIfLineTooLong() {
   const char* space = std::strrchr(entry.text, ' ');
   if (!space || space == entry.text) return 1;
   char rest[MP_CHAT_TEXT_CHARS + 1];
-  CopyBounded(rest, space + 1, MP_CHAT_TEXT_CHARS);
+  EngSafeStrcpy(rest, space + 1, MP_CHAT_TEXT_CHARS + 1);
   entry.text[space - entry.text] = 0;
   entry_length_ = static_cast<int>(std::strlen(entry.text));
   NewLine(1);
@@ -297,7 +290,7 @@ char MpChat::CheckIfLineTooLong() {
 void MpChat::SetEntryText(const char* text) {
   MpChatLine& entry = lines_[count_];
   while (*text == ' ') text++;
-  CopyBounded(entry.text, text, MP_CHAT_TEXT_CHARS);
+  EngSafeStrcpy(entry.text, text, MP_CHAT_TEXT_CHARS + 1);
   entry_length_ = static_cast<int>(std::strlen(entry.text));
   entry.text_width = TextWidth(entry.text);
   UpdateCursor();
@@ -316,7 +309,7 @@ void MpChat::EntryButtonCB(MWinButtonCallbackInfo* info) {
   char typed[MP_CHAT_ENTRY_BUTTON_CHARS + 1];
   const char* text = entry_button_->TextEditGetText();
   while (text && *text == ' ') text++;
-  CopyBounded(typed, text ? text : "", MP_CHAT_ENTRY_BUTTON_CHARS);
+  EngSafeStrcpy(typed, text ? text : "", MP_CHAT_ENTRY_BUTTON_CHARS + 1);
   if (!typed[0]) {
     if (typing_) {
       NewLine(0);
@@ -326,7 +319,7 @@ void MpChat::EntryButtonCB(MWinButtonCallbackInfo* info) {
   }
   if (!typing_) TurnOn();
   MpChatLine& entry = lines_[count_];
-  CopyBounded(entry.text, typed, MP_CHAT_TEXT_CHARS);
+  EngSafeStrcpy(entry.text, typed, MP_CHAT_TEXT_CHARS + 1);
   entry_length_ = static_cast<int>(std::strlen(entry.text));
   entry.text_width = TextWidth(entry.text);
   entry.y = top_ + count_ * line_gap_;
@@ -352,13 +345,13 @@ void MpChat::IncomingChatText(const char* name, const char* text, char own) {
   std::memset(&line, 0, sizeof(line));
   const size_t name_length = strnlen(name, 64);
   if (name_length <= MP_CHAT_NAME_CHARS) {
-    CopyBounded(line.name, name, MP_CHAT_NAME_CHARS);
+    EngSafeStrcpy(line.name, name, MP_CHAT_NAME_CHARS + 1);
   } else {
     // A long name keeps its end, which tells numbered names apart.
     std::memcpy(line.name, "...", 3);
-    CopyBounded(line.name + 3, name + name_length - 8, 8);
+    EngSafeStrcpy(line.name + 3, name + name_length - 8, 9);
   }
-  CopyBounded(line.text, text, MP_CHAT_TEXT_CHARS);
+  EngSafeStrcpy(line.text, text, MP_CHAT_TEXT_CHARS + 1);
   line.y = entry.y;
   line.alpha = 1;
   line.time = eng_main_current_time;

@@ -3,14 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "EngMemory.h"
 
-// Copies at most max characters; never reads further into the source.
-void CopyBounded(char* to, const char* from, size_t max) {
-  const size_t n = from ? strnlen(from, max) : 0;
-  if (n) std::memcpy(to, from, n);
-  to[n] = 0;
-}
+namespace {
 
 const char* HostingInfo(const MpOverlayLobbyView& v) {
   if (v.players_online <= 1) return "Nobody else online yet to join your game.";
@@ -130,10 +125,10 @@ const char* MpOverlayShortGameName(const char* name) {
   static char out[16];
   if (!name) return "";
   if (strnlen(name, 11) <= 10) {
-    CopyBounded(out, name, 10);
+    EngSafeStrcpy(out, name, 10 + 1);
     return out;
   }
-  CopyBounded(out, name, 8);
+  EngSafeStrcpy(out, name, 8 + 1);
   std::strcat(out, "..");
   return out;
 }
@@ -143,16 +138,16 @@ void MpOverlaySplitMessage(const char* text, char first[30], char second[30]) {
   if (!text) return;
   const size_t length = strnlen(text, 512);
   if (length <= 30) {
-    CopyBounded(first, text, 29);
+    EngSafeStrcpy(first, text, 29 + 1);
     return;
   }
   for (size_t i = 15; i < 30; i++) {
     if (text[i] != ' ') continue;
-    CopyBounded(first, text, i < 29 ? i : 29);
-    CopyBounded(second, text + i + 1, 29);
+    EngSafeStrcpy(first, text, (i < 29 ? i : 29) + 1);
+    EngSafeStrcpy(second, text + i + 1, 29 + 1);
     return;
   }
-  CopyBounded(first, text, 29);
+  EngSafeStrcpy(first, text, 29 + 1);
 }
 
 void MpOverlayNumberText(char show_number, int players_online, char out[32]) {
@@ -166,9 +161,9 @@ void MpOverlayNumberText(char show_number, int players_online, char out[32]) {
 void MpOverlayListName(const char* name, char out[20]) {
   if (!name) name = "";
   if (strnlen(name, 20) < 20) {
-    CopyBounded(out, name, 19);
+    EngSafeStrcpy(out, name, 19 + 1);
     return;
   }
-  CopyBounded(out, name, 16);
+  EngSafeStrcpy(out, name, 16 + 1);
   std::strcat(out, "...");
 }

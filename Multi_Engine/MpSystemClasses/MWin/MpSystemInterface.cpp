@@ -29,12 +29,6 @@ const ColourRGBA kOnlineColour = {0.1f, 0.9f, 0.2f, 1.0f};
 const ColourRGBA kOfflineColour = {0.7f, 0.1f, 0.1f, 1.0f};
 const char* const kMenuTexts[3] = {"Show Players", "Options", "Logout"};
 
-// Copies at most max characters; never reads further into the source.
-void CopyBounded(char* to, const char* from, size_t max) {
-  const size_t n = from ? strnlen(from, max) : 0;
-  if (n) std::memcpy(to, from, n);
-  to[n] = 0;
-}
 
 float Ratio() { return eng_main_window_x_widescreen_ratio > 0 ? eng_main_window_x_widescreen_ratio : 1; }
 
@@ -81,7 +75,7 @@ void MpsiMailbox::PostUpdateButtons(char update_tables) {
 
 void MpsiMailbox::PostStatusText(const char* text) {
   std::lock_guard<std::mutex> lock(mutex_);
-  CopyBounded(requests_.status_text, text, MPSI_STATUS_TEXT_SIZE - 1);
+  EngSafeStrcpy(requests_.status_text, text, MPSI_STATUS_TEXT_SIZE);
   requests_.status = requests_.changed = 1;
 }
 
@@ -111,8 +105,8 @@ void MpsiMailbox::PostListText(const char* name, const char* country, char platf
   std::lock_guard<std::mutex> lock(mutex_);
   if (requests_.num_list_texts >= MPSI_MAX_LIST_TEXTS) return;
   MpsiRequests::ListText& t = requests_.list_texts[requests_.num_list_texts++];
-  CopyBounded(t.name, name, sizeof(t.name) - 1);
-  CopyBounded(t.country, country, sizeof(t.country) - 1);
+  EngSafeStrcpy(t.name, name, sizeof(t.name));
+  EngSafeStrcpy(t.country, country, sizeof(t.country));
   t.platform = platform;
   t.online = online;
   requests_.changed = 1;
@@ -121,13 +115,13 @@ void MpsiMailbox::PostListText(const char* name, const char* country, char platf
 void MpsiMailbox::PostMessage(const char* first, const char* second) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (second) {
-    CopyBounded(requests_.message_lines[0], first, MPSI_MESSAGE_LINE_SIZE - 1);
-    CopyBounded(requests_.message_lines[1], second, MPSI_MESSAGE_LINE_SIZE - 1);
+    EngSafeStrcpy(requests_.message_lines[0], first, MPSI_MESSAGE_LINE_SIZE);
+    EngSafeStrcpy(requests_.message_lines[1], second, MPSI_MESSAGE_LINE_SIZE);
     requests_.message_two_lines = 1;
   } else {
     // A one-line message keeps its whole text (up to 59 characters) for the split.
     char whole[2 * MPSI_MESSAGE_LINE_SIZE];
-    CopyBounded(whole, first, sizeof(whole) - 1);
+    EngSafeStrcpy(whole, first, sizeof(whole));
     MpOverlaySplitMessage(whole, requests_.message_lines[0], requests_.message_lines[1]);
     requests_.message_two_lines = 0;
   }
@@ -155,7 +149,7 @@ MpsiRequests MpsiMailbox::Take() {
 
 MpSystemInterface::MpSystemInterface(const MpsiLobbyLink& link, const char* name, char debug_level)
     : link_(link), debug_level_(debug_level) {
-  CopyBounded(name_, name && name[0] ? name : "MPSI", sizeof(name_) - 1);
+  EngSafeStrcpy(name_, name && name[0] ? name : "MPSI", sizeof(name_));
   InitVars();
 }
 
@@ -174,7 +168,7 @@ void MpSystemInterface::InitVars() {
   number_made_from_ = -2;
 }
 
-void MpSystemInterface::SetTextureFile(const char* file) { CopyBounded(texture_file_, file, sizeof(texture_file_) - 1); }
+void MpSystemInterface::SetTextureFile(const char* file) { EngSafeStrcpy(texture_file_, file, sizeof(texture_file_)); }
 
 void MpSystemInterface::SetFading(char enabled, float minimum, float maximum) {
   fading_ = enabled;
@@ -294,7 +288,7 @@ void MpSystemInterface::AddListText(const char* name, const char* country, char 
   ListRow& row = list_[num_list_texts_++];
   std::memset(&row, 0, sizeof(row));
   MpOverlayListName(name, row.name);
-  CopyBounded(row.country, country, 2);
+  EngSafeStrcpy(row.country, country, 2 + 1);
   row.platform = platform;
   row.online = online ? 1 : 0;
   row.width = 100;
@@ -403,8 +397,8 @@ void MpSystemInterface::SetTransparency(float alpha) {
 
 void MpSystemInterface::SetMessage(const char* first, const char* second) {
   if (second) {
-    CopyBounded(message_[0], first, MPSI_MESSAGE_LINE_SIZE - 1);
-    CopyBounded(message_[1], second, MPSI_MESSAGE_LINE_SIZE - 1);
+    EngSafeStrcpy(message_[0], first, MPSI_MESSAGE_LINE_SIZE);
+    EngSafeStrcpy(message_[1], second, MPSI_MESSAGE_LINE_SIZE);
   } else {
     MpOverlaySplitMessage(first, message_[0], message_[1]);
   }

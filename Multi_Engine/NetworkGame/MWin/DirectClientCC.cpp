@@ -17,6 +17,7 @@
 #include "MWinWindow.h"
 #include "MpBase.h"
 #include "MpClientServer.h"
+#include "MpOptionsCC.h"
 #include "OptionsCC.h"
 #include "PrefFolder.h"
 #include "ScreenLayout.h"
@@ -222,10 +223,7 @@ void DirectClientCC::SetDebugLevels(char info, char connection, char transport) 
   transport_debug_ = transport;
 }
 
-MpOptions* DirectClientCC::Options() const {
-  UserOptions* o = hooks_ && hooks_->user_options ? hooks_->user_options(hooks_->context) : nullptr;
-  return o ? &o->mp : nullptr;
-}
+MpOptions* DirectClientCC::Options() const { return MpOptionsOfPlayer(hooks_); }
 
 const char* DirectClientCC::GetIpListFilename() {
   const char* player = player_name_cb_ ? player_name_cb_(player_name_context_) : nullptr;

@@ -14,6 +14,7 @@
 #include "MWinWindow.h"
 #include "MpBase.h"
 #include "MpClientServer.h"
+#include "MpOptionsCC.h"
 #include "MpSystem.h"
 #include "OptionsCC.h"
 #include "ScreenLayout.h"
@@ -117,10 +118,7 @@ void DirectServerCC::SetDebugLevels(char info, char connection, char transport) 
   transport_debug_ = transport;
 }
 
-MpOptions* DirectServerCC::Options() const {
-  UserOptions* o = hooks_ && hooks_->user_options ? hooks_->user_options(hooks_->context) : nullptr;
-  return o ? &o->mp : nullptr;
-}
+MpOptions* DirectServerCC::Options() const { return MpOptionsOfPlayer(hooks_); }
 
 void DirectServerCC::StartingCB(void*) {
   if (!MpBaseHasBeenInitialised()) {

@@ -68,6 +68,11 @@ void Bind(MWinButton* b, EngUInt8* value, const char** strings, int n, const cha
 
 }  // namespace
 
+MpOptions* MpOptionsOfPlayer(const OptionsGameHooks* hooks) {
+  UserOptions* o = hooks && hooks->user_options ? hooks->user_options(hooks->context) : nullptr;
+  return o ? &o->mp : nullptr;
+}
+
 EngUInt16 MpOptionsMendPort(long port) {
   if (port < 1024) port = 1024;
   if (port > 65535) port = 65535;
@@ -119,10 +124,7 @@ MpOptionsCC::MpOptionsCC(MWinScreens* screens, const OptionsGameHooks* hooks, co
   RemoveVars();
 }
 
-MpOptions* MpOptionsCC::Options() const {
-  UserOptions* o = hooks_ && hooks_->user_options ? hooks_->user_options(hooks_->context) : nullptr;
-  return o ? &o->mp : nullptr;
-}
+MpOptions* MpOptionsCC::Options() const { return MpOptionsOfPlayer(hooks_); }
 
 char MpOptionsCC::IsOnShow() const {
   if (!screens_ || !screens_->AreOn()) return 0;

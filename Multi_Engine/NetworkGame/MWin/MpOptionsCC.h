@@ -18,6 +18,9 @@
 struct MpOptions;
 struct OptionsGameHooks;
 
+// The loaded player's network options through the options hooks, or null.
+MpOptions* MpOptionsOfPlayer(const OptionsGameHooks* hooks);
+
 // The port rule: below 1024 becomes 1024, above 65535 becomes 65535, and the
 // lobby server's 2994 and 2995 become 2996.
 EngUInt16 MpOptionsMendPort(long port);
