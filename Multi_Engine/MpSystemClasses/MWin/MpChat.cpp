@@ -33,8 +33,8 @@ const double kIsOnGrace = 0.5;
 
 }  // namespace
 
-MpChat::MpChat(MpSounds* sounds, EngFont* font, MWin* mwin, char debug_level)
-    : sounds_(sounds), font_(font), mwin_(mwin), debug_level_(debug_level) {
+MpChat::MpChat(MpSounds* sounds, EngFont* font, MWin*, char debug_level)
+    : sounds_(sounds), font_(font), debug_level_(debug_level) {
   popup_buffer_ = static_cast<char*>(EngMalloc(256, "MpChat text", 1));
   if (popup_buffer_) popup_buffer_[0] = 0;
   InitVars();

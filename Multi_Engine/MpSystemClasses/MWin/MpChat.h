@@ -64,7 +64,8 @@ extern const float mp_chat_other_colour[3];
 
 class MpChat {
  public:
-  // sounds: plays the chat sound for a new line (null: silent).
+  // sounds: plays the chat sound for a new line (null: silent). The GUI
+  // root is only for the handheld text popup, which the desktop never opens.
   MpChat(MpSounds* sounds, EngFont* font, MWin* mwin, char debug_level);
   ~MpChat();
   MpChat(const MpChat&) = delete;
@@ -137,7 +138,6 @@ class MpChat {
 
   MpSounds* sounds_;
   EngFont* font_;
-  MWin* mwin_;
   char debug_level_;
   char* popup_buffer_ = nullptr;  // the handheld popup entry's text (unused on the desktop)
   MP_CHAT_SEND_TEXT_CB send_cb_;
