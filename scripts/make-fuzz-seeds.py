@@ -458,3 +458,6 @@ put("NatPunchthrough", "connect_at", bytes([240, 3]) + NAT_GUID_B + bytes([5, 6,
     + bytes([10, 0, 0, 2]) + struct.pack(">HBHH", 43410, 1, 7, 200))
 put("NatPunchthrough", "refused", bytes([240, 4]) + NAT_GUID_B + bytes([65]))
 put("NatPunchthrough", "punch", bytes([1]) + NAT_GUID_A + NAT_GUID_B + struct.pack(">H", 7))
+# The direct client's address-list file.
+put("DirectClientIpList", "list", b"192.168.0.7\n43410\n_10.0.0.5_ _Home_ 50000\n_10.0.0.6_ __ 2000\n")
+put("DirectClientIpList", "bad_lines", b"1.2.3.4\r\n80\r\nno markers here\n_1.1.1.1_ _x\n_2.2.2.2_ _Work_ 99999999999\n")

@@ -15,6 +15,7 @@
 #include "GameAdsCC.h"
 #include "GameMisc.h"
 #include "GameTime.h"
+#include "GameUser.h"
 #include "GeneralCC.h"
 #include "Hearts.h"
 #include "HeartsAwards.h"
@@ -24,6 +25,7 @@
 #include "MainScreen.h"
 #include "MWin.h"
 #include "ModulesScreens.h"
+#include "MpOptionsCC.h"
 #include "MpScreens.h"
 #include "KeysScreen.h"
 #include "PauseScreen.h"
@@ -72,6 +74,11 @@ char GameStage(void* context) { return static_cast<char>(G(context)->GetStage())
 UserOptions* PlayerOptions(void* context) {
   UserClass* user = UserFromGameIfAny(G(context));
   return user && user->IsLoaded() ? user->GetOptions() : nullptr;
+}
+
+const char* MpPlayerName(void* context) {
+  UserClass* user = UserFromGameIfAny(G(context));
+  return user && user->IsLoaded() ? GameUserGetName(user) : nullptr;
 }
 
 void ApplySounds(void* context) {
@@ -207,6 +214,13 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   options_->SetPage(OPTIONS_DECKS, cards_->GetDecksPage());
   users_ = new UserScreens(this);
   mp_ = new MpScreens(this);
+  // The network options page, also the options screen's Network category.
+  mp_->SetOptionsHooks(&options_hooks_);
+  if (game_) mp_->SetPlayerNameCB(MpPlayerName, game_);
+  page = OptionsPage();
+  page.controller = mp_->GetOptionsCC();
+  page.add_controls = MpOptionsCollectionController::AddPageControls;
+  options_->SetPage(OPTIONS_NETWORK, page);
   accounts_ = new AccountScreens(this);
   tour_screens_ = new TourScreens(this, GameToursCB, this);
   awards_ = new AwardsScreens(this, GameAwardsCB, game_);

@@ -71,6 +71,7 @@ class HeartsScreens : public MWinScreens {
   ModulesScreens* GetModulesScreens() const;
   AwardsScreens* GetAwardsScreens() const { return awards_; }
   AccountScreens* GetAccountScreens() const { return accounts_; }
+  MpScreens* GetMpScreens() const { return mp_; }
   HeartsCardScreens* GetCardScreens() const { return cards_; }
   GameAdsCC* GetGameAdsCC() const { return game_ads_; }
   TourScreens* GetTourScreens() const { return tour_screens_; }

@@ -315,8 +315,11 @@ void MainCC::MpGameCB() {
                            MpGameConnectAccountCB_Static, this);
     return;
   }
-  // The network screens are not part of this build.
-  ShowNotAvailable("Screen 'mpSL' (MpSelectCC)");
+  if (!ScreenExists(EngFourCharID("mpSL"))) {
+    ShowNotAvailable("Screen 'mpSL' (MpSelectCC)");
+    return;
+  }
+  Goto("mpSL");
 }
 
 void MainCC::AfterMpGameConnectAccountPopupCB(char result) {

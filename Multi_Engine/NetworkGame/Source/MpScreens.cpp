@@ -3,6 +3,10 @@
 #include "EngDebug.h"
 #include "MWin.h"
 #include "MWinScreens.h"
+#include "DirectClientCC.h"
+#include "DirectServerCC.h"
+#include "MpOptionsCC.h"
+#include "MpSelectCC.h"
 #include "NetworkControl.h"
 #include "NetworkGame.h"
 #include "NetworkGameHost.h"
@@ -17,13 +21,35 @@ MpScreenSelectType mp_screen_select_type = 0;
 
 MpScreens::MpScreens(MWinScreens* screens) : screens_(screens) {
   DebugAssert(screens != nullptr, __PRETTY_FUNCTION__, "No screens");
-  // The controllers come with the multiplayer screens; until then each slot
-  // is logged as not available when the screens are registered.
+  // A slot without a controller is logged as not available when the
+  // screens are registered.
   slots_ = {{MP_OPTIONS_SCREEN_ID, "MpOptionsCC", nullptr, nullptr},
             {MP_SELECT_SCREEN_ID, "MpSelectCC", nullptr, nullptr},
             {MP_NETWORK_SCREEN_ID, "NetworkCC", nullptr, nullptr},
             {MP_DIRECT_SERVER_SCREEN_ID, "DirectServerCC", nullptr, nullptr},
             {MP_DIRECT_CLIENT_SCREEN_ID, "DirectClientCC", nullptr, nullptr}};
+  select_ = new MpSelectCC(screens, nullptr);
+  ScreenSlotOwn(ScreenSlotsFind(&slots_, MP_SELECT_SCREEN_ID), select_);
+  options_ = new MpOptionsCC(screens, nullptr, &lobby_);
+  ScreenSlotOwn(ScreenSlotsFind(&slots_, MP_OPTIONS_SCREEN_ID), options_);
+  direct_server_ = new DirectServerCC(screens, nullptr);
+  ScreenSlotOwn(ScreenSlotsFind(&slots_, MP_DIRECT_SERVER_SCREEN_ID), direct_server_);
+  direct_client_ = new DirectClientCC(screens, nullptr);
+  ScreenSlotOwn(ScreenSlotsFind(&slots_, MP_DIRECT_CLIENT_SCREEN_ID), direct_client_);
+}
+
+void MpScreens::SetPlayerNameCB(const char* (*cb)(void* context), void* context) {
+  if (direct_client_) direct_client_->SetPlayerNameCB(cb, context);
+}
+
+void MpScreens::SetHost(NetworkGameHost* host) {
+  if (select_) select_->SetHost(host);
+}
+
+void MpScreens::SetOptionsHooks(const OptionsGameHooks* hooks) {
+  if (options_) options_->SetHooks(hooks);
+  if (direct_server_) direct_server_->SetHooks(hooks);
+  if (direct_client_) direct_client_->SetHooks(hooks);
 }
 
 MpScreens::~MpScreens() { ScreenSlotsDestroy(&slots_); }
@@ -34,6 +60,8 @@ void MpScreens::SetDirectServerAndClientSetDebugLevels(char a, char b, char c) {
   direct_debug_levels_[0] = a;
   direct_debug_levels_[1] = b;
   direct_debug_levels_[2] = c;
+  if (direct_server_) direct_server_->SetDebugLevels(a, b, c);
+  if (direct_client_) direct_client_->SetDebugLevels(a, b, c);
 }
 
 namespace {

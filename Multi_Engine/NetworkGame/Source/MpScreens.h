@@ -10,10 +10,16 @@
 
 #include <vector>
 
+#include "MpScreensLobbyLink.h"
 #include "ScreenSlots.h"
 
 class MWin;
 class MWinScreens;
+class DirectClientCC;
+class DirectServerCC;
+class MpOptionsCC;
+class MpSelectCC;
+struct OptionsGameHooks;
 class NetworkGameHost;
 
 extern const euint MP_OPTIONS_SCREEN_ID;        // 'mpOL'
@@ -38,6 +44,18 @@ class MpScreens {
   // Registers every screen in the table's order; true when every
   // registration that was tried succeeded.
   char AddScreens();
+  // The game's network glue, which the screens start network play through.
+  void SetHost(NetworkGameHost* host);
+  // The player's options the network options page and the direct screens edit.
+  void SetOptionsHooks(const OptionsGameHooks* hooks);
+  // The lobby connection the screens ask; the game fills in its hooks.
+  MpScreensLobbyLink* GetLobbyLink() { return &lobby_; }
+  MpOptionsCC* GetOptionsCC() const { return options_; }
+  DirectServerCC* GetDirectServerCC() const { return direct_server_; }
+  DirectClientCC* GetDirectClientCC() const { return direct_client_; }
+  // The loaded player's name, which names the direct client's address list.
+  void SetPlayerNameCB(const char* (*cb)(void* context), void* context);
+  MpSelectCC* GetSelectCC() const { return select_; }
   char CreateGraphics() { return 1; }
   void DestroyGraphics() {}
   void SetDirectServerAndClientSetDebugLevels(char a, char b, char c);
@@ -47,6 +65,11 @@ class MpScreens {
   MWinScreens* screens_;
   std::vector<ScreenSlot> slots_;
   char direct_debug_levels_[3] = {0, 0, 0};
+  MpSelectCC* select_ = nullptr;    // owned by its slot
+  MpOptionsCC* options_ = nullptr;  // owned by its slot
+  DirectServerCC* direct_server_ = nullptr;  // owned by its slot
+  DirectClientCC* direct_client_ = nullptr;  // owned by its slot
+  MpScreensLobbyLink lobby_;
 };
 
 // Whether the lobby may start a login now: always outside the screens and on

@@ -289,9 +289,9 @@ TEST_F(HeartsScreensTest, TheOptionsKeysCategoryShowsTheListUnderTheChoice) {
   screens_->RemoveAllScreens();
 }
 
-// The network page brings no controls before network play exists: switching
-// to it from another page logs nothing and says that it has no options.
-TEST_F(HeartsScreensTest, TheOptionsNetworkCategorySaysItHasNoOptions) {
+// The network category brings the network options page's controls into the
+// options window; switching to it logs nothing and shows no "no options" note.
+TEST_F(HeartsScreensTest, TheOptionsNetworkCategoryShowsTheNetworkPage) {
   OptionsCC* options = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenOptionsOnKeys(&options));
   LogReset();
@@ -299,15 +299,14 @@ TEST_F(HeartsScreensTest, TheOptionsNetworkCategorySaysItHasNoOptions) {
   EXPECT_FALSE(LogContains("Internal error")) << LastLogLine();
   MWinWindow* win = options->GetMainWin();
   EXPECT_STREQ(win->GetTitleText(), "Network Options");
+  MWinButton* port = win->GetButtonFromID("Port", 0);
+  ASSERT_NE(port, nullptr);
+  EXPECT_TRUE(port->shown);
   MWinButton* bg = win->GetButtonFromID("TypeBg", 0);
   ASSERT_NE(bg, nullptr);
-  EXPECT_TRUE(bg->shown);
-  EXPECT_STREQ(bg->GetTextP(), "No Options Available");
-  const Dimension* type = options->GetType()->GetOrigArea();
-  EXPECT_GE(bg->GetOrigArea()->y, type->y + type->height);
-  // Back to a page with controls: the note goes.
-  options->GetType()->ChoiceSetSel(OPTIONS_KEYS, 1);
   EXPECT_FALSE(bg->shown);
+  const Dimension* type = options->GetType()->GetOrigArea();
+  EXPECT_GE(port->GetOrigArea()->y, type->y + type->height);
   screens_->End(0);
   screens_->RemoveAllScreens();
 }

@@ -47,14 +47,15 @@ TEST_F(MainMenuAccount, WithASignedInAccountConnectOpensTheProfile) {
   PressMain("Connect");
   EXPECT_EQ(screens_->GetCurrentScreen(), ACC_PROFILE_SCREEN_ID);
   screens_->GotoScreen(MAIN_SCREEN_ID, nullptr);
-  // Rankings and network games are not part of this build.
-  for (const char* entry : {"Rankings", "MpGame"}) {
-    PressMain(entry);
-    ASSERT_TRUE(mwin_->PopupIsOn()) << entry;
-    EXPECT_STREQ(mwin_->PopupGetState()->msg->GetTextP(), "Not available.");
-    mwin_->PopupTurnOffAndCallOkCB();
-    EXPECT_EQ(screens_->GetCurrentScreen(), MAIN_SCREEN_ID);
-  }
+  // Rankings are not part of this build; network games open the game type.
+  PressMain("Rankings");
+  ASSERT_TRUE(mwin_->PopupIsOn());
+  EXPECT_STREQ(mwin_->PopupGetState()->msg->GetTextP(), "Not available.");
+  mwin_->PopupTurnOffAndCallOkCB();
+  EXPECT_EQ(screens_->GetCurrentScreen(), MAIN_SCREEN_ID);
+  PressMain("MpGame");
+  EXPECT_FALSE(mwin_->PopupIsOn());
+  EXPECT_EQ(screens_->GetCurrentScreen(), EngFourCharID("mpSL"));
 }
 
 }  // namespace
