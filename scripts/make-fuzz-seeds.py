@@ -383,3 +383,16 @@ def login_accepted(table_id, user_id, kind, texts):
 put("LobbyLoginAccepted", "news_and_notice", login_accepted(7, 30090, 2, [b"News\0", b"Notice\0", b"Title\0",
                                                                         b"http://x\0"]))
 put("LobbyLoginAccepted", "bare", login_accepted(7, 30090, 0, []))
+
+# The friends list: the keychain store's text (0), the status check's results
+# (1, packed by the target) and its whole reply (2)
+put("FriendsReplies", "store", b"\x00" + b'{"Version":1,"Friends":[{"nm":"Ann","em":"ann@example.test","st":1},'
+    b'{"nm":"","em":"old@example.test","st":-1}]}')
+put("FriendsReplies", "results", b"\x01" + b'{"results":[{"un":"Ann","em":"ann@example.test","co":1},'
+    b'{"un":"","em":"bob@example.test","nv":1},{"un":"X","em":"none@example.test"}]}')
+put("FriendsReplies", "refusal", b"\x02X NODB")
+
+# The rankings reply's JSON: the top rows and the stretch around the player
+put("RankingsReply", "stretch", '{"range":[60,62,61],"top":[["Ann",1900,40,20,5],["Bob",1850,30,10,10]],'
+    '"values":[["Cy",1500,9,3,3],["Di",1499,12,4,4],["Ed",1400,2,0,2]]}')
+put("RankingsReply", "empty", '{"range":[10,9,12]}')

@@ -47,14 +47,15 @@ TEST_F(MainMenuAccount, WithASignedInAccountConnectOpensTheProfile) {
   PressMain("Connect");
   EXPECT_EQ(screens_->GetCurrentScreen(), ACC_PROFILE_SCREEN_ID);
   screens_->GotoScreen(MAIN_SCREEN_ID, nullptr);
-  // Rankings and network games are not part of this build.
-  for (const char* entry : {"Rankings", "MpGame"}) {
-    PressMain(entry);
-    ASSERT_TRUE(mwin_->PopupIsOn()) << entry;
-    EXPECT_STREQ(mwin_->PopupGetState()->msg->GetTextP(), "Not available.");
-    mwin_->PopupTurnOffAndCallOkCB();
-    EXPECT_EQ(screens_->GetCurrentScreen(), MAIN_SCREEN_ID);
-  }
+  PressMain("Rankings");
+  EXPECT_EQ(screens_->GetCurrentScreen(), ACC_RANKINGS_SCREEN_ID);
+  screens_->GotoScreen(MAIN_SCREEN_ID, nullptr);
+  // Network games are not part of this build.
+  PressMain("MpGame");
+  ASSERT_TRUE(mwin_->PopupIsOn());
+  EXPECT_STREQ(mwin_->PopupGetState()->msg->GetTextP(), "Not available.");
+  mwin_->PopupTurnOffAndCallOkCB();
+  EXPECT_EQ(screens_->GetCurrentScreen(), MAIN_SCREEN_ID);
 }
 
 }  // namespace
