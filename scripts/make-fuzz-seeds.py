@@ -461,3 +461,15 @@ put("NatPunchthrough", "punch", bytes([1]) + NAT_GUID_A + NAT_GUID_B + struct.pa
 # The direct client's address-list file.
 put("DirectClientIpList", "list", b"192.168.0.7\n43410\n_10.0.0.5_ _Home_ 50000\n_10.0.0.6_ __ 2000\n")
 put("DirectClientIpList", "bad_lines", b"1.2.3.4\r\n80\r\nno markers here\n_1.1.1.1_ _x\n_2.2.2.2_ _Work_ 99999999999\n")
+# The friends list: the keychain store's text (0), the status check's results
+# (1, packed by the target) and its whole reply (2)
+put("FriendsReplies", "store", b"\x00" + b'{"Version":1,"Friends":[{"nm":"Ann","em":"ann@example.test","st":1},'
+    b'{"nm":"","em":"old@example.test","st":-1}]}')
+put("FriendsReplies", "results", b"\x01" + b'{"results":[{"un":"Ann","em":"ann@example.test","co":1},'
+    b'{"un":"","em":"bob@example.test","nv":1},{"un":"X","em":"none@example.test"}]}')
+put("FriendsReplies", "refusal", b"\x02X NODB")
+
+# The rankings reply's JSON: the top rows and the stretch around the player
+put("RankingsReply", "stretch", '{"range":[60,62,61],"top":[["Ann",1900,40,20,5],["Bob",1850,30,10,10]],'
+    '"values":[["Cy",1500,9,3,3],["Di",1499,12,4,4],["Ed",1400,2,0,2]]}')
+put("RankingsReply", "empty", '{"range":[10,9,12]}')

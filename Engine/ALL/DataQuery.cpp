@@ -1,6 +1,7 @@
 #include "DataQuery.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -259,7 +260,7 @@ DataQueryResult* DataQuerySQL(const char* query, EngUInt32) {
 
 char SendEmail(const char* sender_name, const char* second, const char* recipient_name,
                const char* recipient_address, const char* subject, const char* message,
-               const char* greeting) {
+               const char* greeting, const char* account_name, const char* session_token) {
   const char* func = __PRETTY_FUNCTION__;
   if (!recipient_address || !EngMiscIsEmailAddressValid(recipient_address, 0)) {
     DebugErrorAlt(func, "Email is not valid.");
@@ -291,8 +292,18 @@ char SendEmail(const char* sender_name, const char* second, const char* recipien
     DebugErrorAlt(func, "Address too long (%u characters).", static_cast<unsigned>(url.size()));
     return 0;
   }
+  // The account's credentials travel in the body of a POST.
+  std::string credentials;
+  if (account_name && session_token) {
+    char* name = EngMiscUrlEncodeString(account_name);
+    char* token = EngMiscUrlEncodeString(session_token);
+    if (name && token) credentials = std::string("un=") + name + "&tk=" + token;
+    free(name);
+    free(token);
+  }
   CurlInterface request("Rec", 0);
-  if (!request.DownloadFromUrl(url.c_str(), nullptr, kRelayReplyCapacity, 0, kTimeOut, nullptr) ||
+  if (!request.DownloadFromUrlUsingPost(url.c_str(), nullptr, kRelayReplyCapacity, credentials.c_str(),
+                                        static_cast<EngUInt32>(credentials.size()), 0, kTimeOut, nullptr) ||
       request.GetDownloadedDataSize() == 0) {
     DebugErrorAlt(func, "Could not connect to URL.");
     return 0;

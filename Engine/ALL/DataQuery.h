@@ -53,7 +53,10 @@ DataQueryResult* DataQuerySQL(const char* query, EngUInt32 capacity);
 // Sends an e-mail through the relay; 1 when it answered "Y". Null texts are
 // empty lines; with a greeting the message becomes greeting, ",", two
 // newlines and the message. A text or address too long for the relay's
-// 1,023 characters is refused, never cut.
+// 1,023 characters is refused, never cut. The relay mails only for a
+// signed-in account: its user name and session token go in the POST body
+// (never in the address or the log); without them the relay refuses.
 char SendEmail(const char* sender_name, const char* second, const char* recipient_name,
                const char* recipient_address, const char* subject, const char* message,
-               const char* greeting);
+               const char* greeting, const char* account_name = nullptr,
+               const char* session_token = nullptr);

@@ -32,8 +32,10 @@ port of its own ("PORT_FBGRAPH", "PORT_FBWWW", "PORT_GACC", "PORT_GAPI"):
   GET  /_test/state            accounts (no secrets), avatars (sizes), mails,
                                reports, game data and every request seen, as JSON
   POST /_test/seed             JSON: "ratings", "games", "nodb", "relay_reply",
-                               "latest_version", "fb_variant", "google_variant",
-                               "google_refresh"
+                               "relay_limit", "rankings_reply", "latest_version",
+                               "fb_variant", "google_variant", "google_refresh"
+  POST /_test/session          JSON {"un", "em"}: a verified account (made when
+                               missing) and a new session token of it
   POST /_test/pack?key=K       hex bytes in, packed text out (this codec)
   POST /_test/unpack?key=K     packed text in, hex bytes out
   /test/...                    pages for the HTTP client's own tests (echo,
@@ -500,6 +502,7 @@ class State:
         self.fb_variant = "a"      # a token at once, b a login page, c refused, d never loads
         self.google_variant = "a"  # a approval, b refused, c never loads
         self.google_refresh = True
+        self.rankings_reply = None  # a test's reply to the rankings script
 
 
 STATE = State()
@@ -939,6 +942,12 @@ class Handler(BaseHTTPRequestHandler):
 
     def rankings(self, _path):
         q = unpack_json(KEY_RANKINGS, self.body.decode("latin-1"))
+        with STATE.lock:
+            canned = STATE.rankings_reply
+        if canned is not None:
+            # A test's own reply: a text as it stands, or an object to pack.
+            return self.reply(canned if isinstance(canned, str) else
+                              "Y " + pack_json(KEY_RANKINGS, canned))
         table = STORE.all("SELECT COALESCE(accounts.un, ratings.user) AS name, level, played, won,"
                           " lost FROM ratings LEFT JOIN accounts ON accounts.un = ratings.user"
                           " WHERE program = ? AND room = ? AND game_type = ? ORDER BY level DESC",
@@ -960,8 +969,20 @@ class Handler(BaseHTTPRequestHandler):
         fields = raw[:-1].decode("latin-1").split("\n", 5)
         if len(fields) != 6 or not EMAIL_RE.match(fields[3]) or not fields[4] or not fields[5]:
             return self.reply("X BADDATA")
+        # The relay mails for signed-in accounts only (their session in the
+        # POST body), and at most RELAY["limit"] mails an hour each.
+        form = self.form()
+        acc = STORE.find(un=form.get("un", ""))
+        if self.command != "POST" or not self.signed_in(acc, form.get("tk")):
+            return self.reply("X TOKEN")
+        since = time.time() - 3600.0
+        sent = STORE.one("SELECT COUNT(*) AS n FROM mails WHERE kind = 'relay' AND created > ?"
+                         " AND json_extract(fields, '$.account') = ?", (since, acc["un"]))
+        if sent["n"] >= RELAY["limit"]:
+            LOG.warning("relay limit reached for account %d", acc["id"])
+            return self.reply("X LIMIT")
         STORE.add_mail("relay", fields[3], sender=fields[0], second=fields[1], name=fields[2],
-                       subject=fields[4], message=fields[5])
+                       subject=fields[4], message=fields[5], account=acc["un"])
         with STATE.lock:
             answer = STATE.relay_reply
         return self.reply(answer)
@@ -1266,11 +1287,22 @@ class Handler(BaseHTTPRequestHandler):
                 for k in ("fb_variant", "google_variant", "google_refresh"):
                     if k in seed:
                         setattr(STATE, k, seed[k])
+                if "rankings_reply" in seed:
+                    STATE.rankings_reply = seed["rankings_reply"]
+                if "relay_limit" in seed:
+                    RELAY["limit"] = int(seed["relay_limit"])
                 if "relay_reply" in seed:
                     STATE.relay_reply = seed["relay_reply"]
                 if "latest_version" in seed:
                     STATE.latest_version = seed["latest_version"]
             return self.reply("Y")
+        if path == "/_test/session":
+            # A signed-in account for tests of scripts that need one: JSON
+            # {"un", "em"} (created when missing, verified); answers its token.
+            who = json.loads(self.body.decode("utf-8"))
+            acc = STORE.find(un=who["un"]) or STORE.add_account(who["un"], who["em"], "", None, "")
+            STORE.update(acc["id"], status=1)
+            return self.reply(STORE.new_session(acc["id"]))
         if path == "/_test/unpack":
             # Unpacks a body packed under ?key= and answers its bytes in hex.
             return self.reply(unpack(p_key(self), self.body.decode("latin-1").rstrip("\0")).hex())
@@ -1288,6 +1320,9 @@ TEST_JPEG = base64.b64decode(
     "KCgoKCgoKCgoKCgoKCgoKCgoKCgoKCgoKCj/wAARCAAQABADASIAAhEBAxEB/8QAFQABAQAAAAAAAAAAAAAAAAAA"
     "AAb/xAAUEAEAAAAAAAAAAAAAAAAAAAAA/8QAFQEBAQAAAAAAAAAAAAAAAAAABQf/xAAUEQEAAAAAAAAAAAAAAAAA"
     "AAAA/9oADAMBAAIRAxEAPwCCACLA/9k=")
+
+# The mail relay's limit of mails per account and hour (option --relay-limit).
+RELAY = {"limit": 20}
 
 # The tournament script's coding: a 12-letter Blowfish key and a Base32 alphabet
 # (options --tours-key and --tours-alphabet).
@@ -1736,10 +1771,13 @@ def main():
                     help="end when the process that started it ends")
     ap.add_argument("--max-seconds", type=float, default=0.0, help="end after this long (0: never)")
     ap.add_argument("--self-test", action="store_true")
+    ap.add_argument("--relay-limit", type=int, default=RELAY["limit"],
+                    help="mails the relay sends per account and hour")
     ap.add_argument("--tours-key", default=TOURS["key"])
     ap.add_argument("--tours-alphabet", default=TOURS["alphabet"])
     args = ap.parse_args()
     TOURS["key"], TOURS["alphabet"] = args.tours_key, args.tours_alphabet
+    RELAY["limit"] = args.relay_limit
     if args.self_test:
         self_test()
         return

@@ -4,6 +4,7 @@
 
 #include "AboutLayout.h"
 #include "AccountScreens.h"
+#include "FConnsCC.h"
 #include "Account.h"
 #include "AwardsScreens.h"
 #include "DisplayCC.h"
@@ -222,6 +223,7 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   page.add_controls = MpOptionsCollectionController::AddPageControls;
   options_->SetPage(OPTIONS_NETWORK, page);
   accounts_ = new AccountScreens(this);
+  friends_ = new FriendsScreens(this);
   tour_screens_ = new TourScreens(this, GameToursCB, this);
   awards_ = new AwardsScreens(this, GameAwardsCB, game_);
 }
@@ -240,6 +242,8 @@ HeartsScreens::~HeartsScreens() {
   awards_ = nullptr;
   delete accounts_;
   accounts_ = nullptr;
+  delete friends_;
+  friends_ = nullptr;
   delete cards_;
   cards_ = nullptr;
   delete tour_screens_;
@@ -281,7 +285,7 @@ char HeartsScreens::SetupProgramScreens() {
   if (!accounts_->AddScreens()) ok = 0;
   if (!tour_screens_->AddScreens()) ok = 0;
   if (!awards_->AddScreens()) ok = 0;
-  DebugInfoAlt(__PRETTY_FUNCTION__, "Screen 'fCON' (FConnsCC) is not available.");
+  if (!friends_->AddScreens()) ok = 0;
   users_->SetStartingScreenToUsersScreen();
   return ok;
 }
@@ -294,6 +298,7 @@ void HeartsScreens::ResetExtraVars() {
   }
   if (modules_) modules_->ResetAllVars();
   if (awards_) awards_->ResetAllVars();
+  if (friends_) friends_->ResetAllVars();
   if (cards_) cards_->ResetVars();
 }
 
@@ -324,6 +329,7 @@ char HeartsScreens::CreateGraphics() {
   if (modules_ && !modules_->CreateGraphics()) ok = 0;
   if (cards_) cards_->CreateGraphics();
   if (accounts_) accounts_->CreateGraphics();
+  if (friends_ && !friends_->CreateGraphics()) ok = 0;
   if (tour_screens_) tour_screens_->CreateGraphics();
   if (main_ && GetCurrentScreen() == MAIN_SCREEN_ID) main_->CreateGraphics();
   if (game_ads_ && GetCurrentScreen() == GAME_ADS_SCREEN_ID) game_ads_->CreateGraphics();
@@ -337,6 +343,7 @@ void HeartsScreens::DestroyGraphics() {
   if (modules_) modules_->DestroyGraphics();
   if (cards_) cards_->DestroyGraphics();
   if (accounts_) accounts_->DestroyGraphics();
+  if (friends_) friends_->DestroyGraphics();
   if (tour_screens_) tour_screens_->DestroyGraphics();
   if (main_) main_->DestroyGraphics();
   if (game_ads_) game_ads_->DestroyGraphics();

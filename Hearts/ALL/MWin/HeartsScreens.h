@@ -17,6 +17,7 @@
 #include "ScreenSlots.h"
 
 class AccountScreens;
+class FriendsScreens;
 class AwardsScreens;
 class GameAdsCC;
 class HeartsCardScreens;
@@ -72,6 +73,7 @@ class HeartsScreens : public MWinScreens {
   AwardsScreens* GetAwardsScreens() const { return awards_; }
   AccountScreens* GetAccountScreens() const { return accounts_; }
   MpScreens* GetMpScreens() const { return mp_; }
+  FriendsScreens* GetFriendsScreens() const { return friends_; }
   HeartsCardScreens* GetCardScreens() const { return cards_; }
   GameAdsCC* GetGameAdsCC() const { return game_ads_; }
   TourScreens* GetTourScreens() const { return tour_screens_; }
@@ -101,6 +103,7 @@ class HeartsScreens : public MWinScreens {
   AwardsScreens* awards_ = nullptr;
   HeartsCardScreens* cards_ = nullptr;
   AccountScreens* accounts_ = nullptr;
+  FriendsScreens* friends_ = nullptr;
   GameAdsCC* game_ads_ = nullptr;
   TourScreens* tour_screens_ = nullptr;
   Tours* tours_ = nullptr;

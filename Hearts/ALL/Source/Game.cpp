@@ -105,6 +105,8 @@ Account* Game::GetAccount(char may_be_absent) const {
   return account;
 }
 
+Friends* Game::GetFriends() const { return program_ ? program_->GetFriends() : nullptr; }
+
 void GameAfterUserLoadedCB(Game* game) {
   if (game) game->AfterUserLoaded();
 }

@@ -19,6 +19,7 @@ class EngPicture;
 class MWin;
 class Effects2;
 class Effects2Host;
+class Friends;
 class GameMenu;
 class GameMisc;
 class GameMiscHost;
@@ -77,6 +78,8 @@ class Game : public HeartsTableHost {
   UserClass* GetUser() const { return user_; }
   // The loaded player's online account, or null (logged unless may_be_absent).
   Account* GetAccount(char may_be_absent) const;
+  // The program's friends list, or null.
+  Friends* GetFriends() const;
   MWin* GetMWin() const { return mwin_; }
   // A saved game of the loaded player that can be resumed (away from the
   // table the table's set-up is the player's first).

@@ -128,6 +128,16 @@ void MainExitAndDeleteMainProgram(char) {
   DebugPlainText("%s", kDashes);
 }
 
+const char* Program_GetFriendsDetailsCB(FriendsDetailsType type) {
+  switch (type) {
+    case FRIENDS_DETAILS_GAME_NAME: return kGameName;
+    case FRIENDS_DETAILS_WEB_PAGE: return MainGetResolutionLinkCB(RESOLUTION_LINK_HOME_PAGE);
+    default:
+      DebugStandardError(__PRETTY_FUNCTION__, IERR);
+      return "";
+  }
+}
+
 const char* MainGetResolutionLinkCB(ResolutionLinkType type) {
   // Pages of the maker's web site (the setting "WebSiteAddress").
   static std::string link;
@@ -175,6 +185,9 @@ Program::~Program() = default;
 
 char Program::InitCB(int, char**) {
   game_ = nullptr;
+  // The one friends list, read before anything else (a first start has none).
+  friends_ = new Friends(FRIENDS_STORE_NAME, Program_GetFriendsDetailsCB);
+  friends_->Setup();
   CurlInterface_InitCurl();
   if (!SetupModules()) return 0;
   SetMainDeviceType(1);
@@ -188,6 +201,7 @@ char Program::InitCB(int, char**) {
   game_ = new Game(this, nullptr, -1);
   DebugAssertAlt(game_ != nullptr, __PRETTY_FUNCTION__, "No game");
   game_->InitVars();
+  FriendsInstall(game_, friends_);
   return 1;
 }
 
@@ -349,6 +363,10 @@ void Program::ExitCB() {
   if (game_) game_->Post3dExit();
   delete game_;
   game_ = nullptr;
+  // The list is saved with the player, never at exit.
+  FriendsInstall(nullptr, nullptr);
+  delete friends_;
+  friends_ = nullptr;
   // What the game could not show any more (a save at exit that failed).
   EngMiscShowKeptPlayerMessages();
   SoundExit();

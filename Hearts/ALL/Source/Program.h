@@ -2,11 +2,13 @@
 // creates, names and ends it.
 #pragma once
 
+#include "AccountFriends.h"
 #include "EngFont.h"
 #include "EngProgram.h"
 #include "Modules.h"
 #include "Resolution.h"
 
+class Friends;
 class Game;
 
 class Program : public EngProgram {
@@ -32,6 +34,7 @@ class Program : public EngProgram {
   void ExitCB() override;
 
   Game* GetGame() { return game_; }
+  Friends* GetFriends() { return friends_; }
   EngFont* GetFont() { return &font_; }
 
  private:
@@ -43,6 +46,7 @@ class Program : public EngProgram {
 
   EngFont font_;
   Game* game_ = nullptr;
+  Friends* friends_ = nullptr;
 };
 
 const char* MainGetCompactGameName();
@@ -52,5 +56,8 @@ float MainGetUserFileVersion();
 const char* MainGetResolutionLinkCB(ResolutionLinkType type);
 // The shared modules' picture names.
 const char* Program_GetModulesItemFilenameCB(ModulesItem item);
+// The friends list's details: 1 the game's name, 2 its page on the maker's web
+// site; "" (logged) for any other type.
+const char* Program_GetFriendsDetailsCB(FriendsDetailsType type);
 // Deletes a player's account, awards, statistics and old avatar files (not on a reset).
 void Program_DeleteExtraUserFilesCB(const char* name, char reset_only, void* context);

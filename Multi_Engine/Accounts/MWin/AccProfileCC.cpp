@@ -10,6 +10,7 @@
 #include "EngMemory.h"
 #include "EngMiscDate.h"
 #include "EngTexture.h"
+#include "FConnsCC.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinGroup.h"
@@ -38,6 +39,8 @@ const ScreenLayoutRow kRows[] = {
     {"Rankings", MWIN_BT_TAB_PANEL, DEF, nullptr, 395, 50, 225, 115, C, 0, 0, nullptr, 0},
     {"RankingsInfo", MWIN_BT_PUSH, DEF, "?", 605, 15, 20, 20, C, 0, 0, nullptr, 0},
     {"RankingsUpdate", MWIN_BT_PUSH, DEF, "Update", 540, 15, 55, 20, C, 0, 0, nullptr, 0},
+    // The way to the friend connections screen.
+    {"Friends", MWIN_BT_PUSH, DEF, "Friends...", 175, 140, 80, 25, C, 0.9f, 0.95f, nullptr, 0},
 };
 const int kCount = sizeof(kRows) / sizeof(kRows[0]);
 
@@ -79,7 +82,8 @@ void RankingsInfoAnswerCB(MWin* mwin, signed char answer, void*) {
 char AccProfileCollectionController::CreateCollection(MWin* mwin) {
   MWinButton *info = nullptr, *games = nullptr, *rankings = nullptr;
   MWinButton** slots[] = {&ProfileBg, &info,      &Avatar,   &Change,       &Verify,        &Disconnect,
-                          &GamesBg,   &games,     &RankingBg, &rankings,    &RankingsInfo,  &RankingsUpdate};
+                          &GamesBg,   &games,     &RankingBg, &rankings,    &RankingsInfo,  &RankingsUpdate,
+                          &Friends};
   static_assert(sizeof(slots) / sizeof(slots[0]) == kCount, "one slot per control");
   const char ok = AccountScreensBuild(mwin, this, "AccProfile", "Fernhollow Network Account Profile", 480, kRows,
                                       kCount, slots, &collection_, &MainWin);
@@ -93,6 +97,7 @@ void AccProfileCollectionController::RemoveVars() {
   collection_ = nullptr;
   MainWin = nullptr;
   ProfileBg = Avatar = Change = Verify = Disconnect = GamesBg = RankingBg = RankingsInfo = RankingsUpdate = nullptr;
+  Friends = nullptr;
   Info = Games = Rankings = nullptr;
 }
 
@@ -404,6 +409,8 @@ char AccProfileCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo*) 
     AccProfileCC_RankingsInfoCB(mwin_);
   } else if (button == RankingsUpdate) {
     UpdateRankingsCB();
+  } else if (button == Friends) {
+    if (screens_) screens_->GotoScreen(FRIENDS_CONNECTIONS_SCREEN_ID, nullptr);
   } else if (MainWin && button == MainWin->GetHideButton()) {
     BackCB();
   } else if (MainWin && button == MainWin->GetExtraButton()) {

@@ -3,7 +3,8 @@
 // game counts, and the recent network games, each in a table whose cells the
 // screen fills. From it the player changes details (the registration
 // screen's details mode), asks whether the account is verified and has the
-// activation mail sent again, signs out, and updates the level.
+// activation mail sent again, signs out, updates the level and opens the
+// friend connections screen.
 #pragma once
 
 #include "EngTypes.h"
@@ -22,7 +23,8 @@ class AccProfileCollectionController : public MWinCollectionController {
  protected:
   ~AccProfileCollectionController() = default;
   MWinButton *ProfileBg = nullptr, *Avatar = nullptr, *Change = nullptr, *Verify = nullptr, *Disconnect = nullptr,
-             *GamesBg = nullptr, *RankingBg = nullptr, *RankingsInfo = nullptr, *RankingsUpdate = nullptr;
+             *GamesBg = nullptr, *RankingBg = nullptr, *RankingsInfo = nullptr, *RankingsUpdate = nullptr,
+             *Friends = nullptr;
   MWinTabPanel *Info = nullptr, *Games = nullptr, *Rankings = nullptr;
 };
 

@@ -4,6 +4,7 @@
 
 #include "AccLoginCC.h"
 #include "AccProfileCC.h"
+#include "AccRankingsCC.h"
 #include "AccRegCC.h"
 #include "EngDebug.h"
 #include "EngMemory.h"
@@ -39,10 +40,11 @@ const ScreenLayoutStyle kStyle = {"Main", 1, 1, 1, 0.7f, 1, 1.1f};
 
 char AccountScreensBuild(MWin* mwin, MWinCollectionController* controller, const char* collection_id,
                          const char* title, float height, const ScreenLayoutRow* rows, int count,
-                         MWinButton** const* slots, MWinCollection** collection, MWinWindow** window) {
+                         MWinButton** const* slots, MWinCollection** collection, MWinWindow** window,
+                         const char* extra_text) {
   *collection = ScreenLayoutAddCollection(mwin, nullptr, collection_id);
-  *window = title ? ScreenLayoutAddTitledWindow(*collection, controller, title, nullptr, 1.1f, "Back", nullptr, nullptr,
-                                                height)
+  *window = title ? ScreenLayoutAddTitledWindow(*collection, controller, title, nullptr, 1.1f, "Back", nullptr,
+                                                extra_text, height)
                   : ScreenLayoutAddPlainWindow(*collection, controller);
   if (title && *window) (*window)->SetExtraSize(0, 0);
   if (!*window) {
@@ -155,11 +157,13 @@ AccountScreens::AccountScreens(MWinScreens* screens)
       choice_(new AccNewSelCC(screens)),
       registration_(new AccRegCC(screens)),
       login_(new AccLoginCC(screens)),
-      profile_(new AccProfileCC(screens)) {
+      profile_(new AccProfileCC(screens)),
+      rankings_(new AccRankingsCC(screens)) {
   DebugAssert(screens != nullptr, __PRETTY_FUNCTION__, "No screens");
 }
 
 AccountScreens::~AccountScreens() {
+  delete rankings_;
   delete profile_;
   delete login_;
   delete registration_;
@@ -174,7 +178,7 @@ char AccountScreens::AddScreens() {
       {ACC_FACEBOOK_SCREEN_ID, "AccFacebookCC", nullptr, nullptr},
       {ACC_GOOGLE_SCREEN_ID, "AccGoogleCC", nullptr, nullptr},
       {ACC_PROFILE_SCREEN_ID, "AccProfileCC", profile_, nullptr},
-      {ACC_RANKINGS_SCREEN_ID, "AccRankingsCC", nullptr, nullptr},
+      {ACC_RANKINGS_SCREEN_ID, "AccRankingsCC", rankings_, nullptr},
   };
   return ScreenSlotsRegister(__PRETTY_FUNCTION__, screens_, slots);
 }

@@ -5,8 +5,8 @@
 //
 // AccountScreens owns the controllers of the account screens and registers
 // them with the screen manager: the choice 'aNSL', registration and details
-// 'aARG', sign-in 'aLGN' and the profile 'aPRO'. The Facebook 'aFBK', Google
-// 'aGOG' and rankings 'aRNK' screens are not part of this build: their
+// 'aARG', sign-in 'aLGN', the profile 'aPRO' and the rankings 'aRNK'. The
+// Facebook 'aFBK' and Google 'aGOG' screens are not part of this build: their
 // registration is logged as not available. Main thread only.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include "ScreenLayout.h"
 
 class AccLoginCC;
+class AccRankingsCC;
 class EngTexture;
 class AccProfileCC;
 class AccRegCC;
@@ -79,6 +80,7 @@ class AccountScreens {
   AccRegCC* GetRegistration() const { return registration_; }
   AccLoginCC* GetLogin() const { return login_; }
   AccProfileCC* GetProfile() const { return profile_; }
+  AccRankingsCC* GetRankings() const { return rankings_; }
 
  private:
   MWinScreens* screens_;
@@ -86,6 +88,7 @@ class AccountScreens {
   AccRegCC* registration_;
   AccLoginCC* login_;
   AccProfileCC* profile_;
+  AccRankingsCC* rankings_;
 };
 
 // Shows the texture as the button's picture at its own proportions, centred
@@ -94,8 +97,9 @@ void AccountScreensAttachPicture(MWinButton* button, EngTexture* texture);
 
 // Builds a screen's collection and its window "MainWin" with the controls of
 // the rows, each into its slot: a titled window (0, 30, 640 x height) with a
-// "Back" hide button when title is given, else the plain full-screen window.
-// 0 when a part is missing (logged).
+// "Back" hide button (and an extra button with extra_text) when title is
+// given, else the plain full-screen window. 0 when a part is missing (logged).
 char AccountScreensBuild(MWin* mwin, MWinCollectionController* controller, const char* collection_id,
                          const char* title, float height, const ScreenLayoutRow* rows, int count,
-                         MWinButton** const* slots, MWinCollection** collection, MWinWindow** window);
+                         MWinButton** const* slots, MWinCollection** collection, MWinWindow** window,
+                         const char* extra_text = nullptr);

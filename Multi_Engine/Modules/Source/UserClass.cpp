@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Account.h"
+#include "AccountFriends.h"
 #include "AccountAvatar.h"
 #include "EngDebug.h"
 #include "EngEncryption.h"
@@ -389,6 +390,8 @@ char UserClass::Save(char stamp_version) {
   if (stamp_version) UserInfoStampGameVersion(info_, GameVersion());
   if (!WriteRecord(path)) return 0;
   SaveAccountOptions();
+  // The friends list is kept with every save of the player.
+  FriendsSaveForGame(game_);
   return 1;
 }
 

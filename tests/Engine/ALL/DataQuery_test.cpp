@@ -251,8 +251,15 @@ std::string Noise(size_t n) {
 
 TEST_F(DataQueryScripts, TheRelayCarriesSixLinesAndAcceptsOnlyY) {
   size_t before = State()["mails"].size();
+  const std::string token = service->Post("/_test/session", R"({"un":"Ann","em":"ann@example.test"})");
+  LogReset();
+  EXPECT_FALSE(SendEmail("Ann", nullptr, "Bob", "bob@example.test", "Join me", "m", nullptr))
+      << "no mail without a signed-in account";
+  EXPECT_FALSE(SendEmail("Ann", nullptr, "Bob", "bob@example.test", "Join me", "m", nullptr, "Ann",
+                         "not-the-token"));
+  EXPECT_FALSE(LogContains(token.c_str()));
   ASSERT_TRUE(SendEmail("Ann", nullptr, "Bob", "bob@example.test", "Join me",
-                        "A game of Hearts?\nTonight.", "Hi Bob"));
+                        "A game of Hearts?\nTonight.", "Hi Bob", "Ann", token.c_str()));
   auto mails = State()["mails"];
   ASSERT_EQ(mails.size(), before + 1);
   auto mail = mails.back();
@@ -283,8 +290,14 @@ TEST_F(DataQueryScripts, TheRelayCarriesSixLinesAndAcceptsOnlyY) {
 
   service->Post("/_test/seed", R"({"relay_reply":"Y 1"})");
   LogReset();
-  EXPECT_FALSE(SendEmail("Ann", "", "Bob", "bob@example.test", "s", "m", nullptr));
+  EXPECT_FALSE(SendEmail("Ann", "", "Bob", "bob@example.test", "s", "m", nullptr, "Ann", token.c_str()));
   EXPECT_TRUE(LogContains("Got unexpected result from web."));
+
+  // The relay limits each account's mails an hour.
+  service->Post("/_test/seed", R"({"relay_reply":"Y","relay_limit":3})");
+  EXPECT_TRUE(SendEmail("Ann", "", "Bob", "bob@example.test", "s", "m", nullptr, "Ann", token.c_str()));
+  EXPECT_FALSE(SendEmail("Ann", "", "Bob", "bob@example.test", "s", "m", nullptr, "Ann", token.c_str()));
+  EXPECT_EQ(State()["mails"].size(), before + 3);
 }
 
 // Every key of the service's scripts, and payloads from the shortest the

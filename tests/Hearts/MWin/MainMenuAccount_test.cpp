@@ -47,12 +47,10 @@ TEST_F(MainMenuAccount, WithASignedInAccountConnectOpensTheProfile) {
   PressMain("Connect");
   EXPECT_EQ(screens_->GetCurrentScreen(), ACC_PROFILE_SCREEN_ID);
   screens_->GotoScreen(MAIN_SCREEN_ID, nullptr);
-  // Rankings are not part of this build; network games open the game type.
   PressMain("Rankings");
-  ASSERT_TRUE(mwin_->PopupIsOn());
-  EXPECT_STREQ(mwin_->PopupGetState()->msg->GetTextP(), "Not available.");
-  mwin_->PopupTurnOffAndCallOkCB();
-  EXPECT_EQ(screens_->GetCurrentScreen(), MAIN_SCREEN_ID);
+  EXPECT_EQ(screens_->GetCurrentScreen(), ACC_RANKINGS_SCREEN_ID);
+  screens_->GotoScreen(MAIN_SCREEN_ID, nullptr);
+  // Network games open the game type.
   PressMain("MpGame");
   EXPECT_FALSE(mwin_->PopupIsOn());
   EXPECT_EQ(screens_->GetCurrentScreen(), EngFourCharID("mpSL"));
