@@ -5,14 +5,16 @@
 //
 // AccountScreens owns the controllers of the account screens and registers
 // them with the screen manager: the choice 'aNSL', registration and details
-// 'aARG', sign-in 'aLGN' and the profile 'aPRO'. The Facebook 'aFBK', Google
-// 'aGOG' and rankings 'aRNK' screens are not part of this build: their
-// registration is logged as not available. Main thread only.
+// 'aARG', sign-in 'aLGN', the profile 'aPRO' and the Facebook 'aFBK' and
+// Google 'aGOG' sign-ins. The rankings screen 'aRNK' is not part of this
+// build: its registration is logged as not available. Main thread only.
 #pragma once
 
 #include "MWinScreens.h"
 #include "ScreenLayout.h"
 
+class AccFacebookCC;
+class AccGoogleCC;
 class AccLoginCC;
 class EngTexture;
 class AccProfileCC;
@@ -79,6 +81,8 @@ class AccountScreens {
   AccRegCC* GetRegistration() const { return registration_; }
   AccLoginCC* GetLogin() const { return login_; }
   AccProfileCC* GetProfile() const { return profile_; }
+  AccFacebookCC* GetFacebook() const { return facebook_; }
+  AccGoogleCC* GetGoogle() const { return google_; }
 
  private:
   MWinScreens* screens_;
@@ -86,6 +90,8 @@ class AccountScreens {
   AccRegCC* registration_;
   AccLoginCC* login_;
   AccProfileCC* profile_;
+  AccFacebookCC* facebook_;
+  AccGoogleCC* google_;
 };
 
 // Shows the texture as the button's picture at its own proportions, centred
