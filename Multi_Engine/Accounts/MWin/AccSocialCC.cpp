@@ -256,6 +256,12 @@ AccFacebookCC::AccFacebookCC(MWinScreens* screens, Facebook* facebook)
 
 AccFacebookCC::~AccFacebookCC() { delete facebook_; }
 
+void AccFacebookCC::SetFacebook(Facebook* facebook) {
+  if (!facebook || facebook == facebook_) return;
+  delete facebook_;
+  facebook_ = facebook;
+}
+
 int AccFacebookCC::AccountType() const { return ACCOUNT_TYPE_FACEBOOK; }
 
 void AccFacebookCC::FriendsListUpdatedCB_Static(void* screen) {
@@ -279,6 +285,12 @@ AccGoogleCC::AccGoogleCC(MWinScreens* screens, GPlus* google)
     : AccSocialCC(screens, "AccGoogle"), google_(google ? google : new GPlus("Accounts", nullptr, 0)) {}
 
 AccGoogleCC::~AccGoogleCC() { delete google_; }
+
+void AccGoogleCC::SetGoogle(GPlus* google) {
+  if (!google || google == google_) return;
+  delete google_;
+  google_ = google;
+}
 
 int AccGoogleCC::AccountType() const { return ACCOUNT_TYPE_GOOGLE; }
 

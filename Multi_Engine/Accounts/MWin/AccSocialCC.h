@@ -89,6 +89,8 @@ class AccFacebookCC final : public AccSocialCC {
   char CreateCollection(MWin* mwin) override { return BuildCollection(mwin); }
   static void FriendsListUpdatedCB_Static(void* screen);
   Facebook* GetFacebook() const { return facebook_; }
+  // Replaces the sign-in object (owned from now on).
+  void SetFacebook(Facebook* facebook);
 
  private:
   const char* ProviderName() const override { return "Facebook"; }
@@ -117,6 +119,8 @@ class AccGoogleCC final : public AccSocialCC {
   char CreateCollection(MWin* mwin) override { return BuildCollection(mwin); }
   static void ConnectionCompleteCB_Static(void* screen);
   GPlus* GetGoogle() const { return google_; }
+  // Replaces the sign-in object (owned from now on).
+  void SetGoogle(GPlus* google);
 
  private:
   const char* ProviderName() const override { return "Google"; }

@@ -15,11 +15,15 @@
 #include "AccLoginCC.h"
 #include "AccProfileCC.h"
 #include "AccRegCC.h"
+#include "AccSocialCC.h"
+#include "AccountFacebook.h"
+#include "AccountGoogle.h"
 #include "Account.h"
 #include "AccountRequests.h"
 #include "AccountScreens.h"
 #include "Country.h"
 #include "EngMainClock.h"
+#include "EngFile.h"
 #include "EngPictureChooser.h"
 #include "GetFile.h"
 #include "GetFileWin.h"
@@ -27,6 +31,8 @@
 #include "MWinTabPanel.h"
 #include "MWinTestRoot.h"
 #include "ModuleLayouts.h"
+#include "PrefFolder.h"
+#include "../ScriptedBrowser.h"
 #include "TestStandIns.h"
 #include "UserClass.h"
 
@@ -152,6 +158,30 @@ class AccountScreensTest : public AccountServiceTest {
     ASSERT_EQ(reg->GetChooser(), nullptr);
   }
 
+  // Points the sign-ins at the providers' stand-ins.
+  void ProviderSettings() {
+    settings_.reset();
+    settings_.reset(new TestSettings(
+        settings_dir_, "{\"WebSiteAddress\":\"" + service_->base() + "\",\"KeychainStore\":\"file\"," +
+                           "\"FacebookGraphAddress\":\"" + service_->role_base("fbgraph") + "\"," +
+                           "\"FacebookWebAddress\":\"" + service_->role_base("fbwww") + "\"," +
+                           "\"GoogleAccountsAddress\":\"" + service_->role_base("gacc") + "\"," +
+                           "\"GoogleApiAddress\":\"" + service_->role_base("gapi") + "\"}"));
+  }
+  // Ticks the screen with the browser on page (title for Google's approval)
+  // until the main screen shows, at most n frames of a second each.
+  void RunSignIn(ScriptedBrowser* b, const std::string& page, const std::string& title, int n = 200) {
+    for (int i = 0; i < n && Current() != kMain; i++) {
+      if (b->on) {
+        b->url = page;
+        b->title = title;
+      }
+      clock_ += 1;
+      EngMainUpdateCurrentTime();
+      Tick(1);
+    }
+  }
+
   double clock_ = 100;
   std::vector<std::string> notices_;
   std::unique_ptr<MWinTestRoot> root_;
@@ -170,13 +200,23 @@ TEST_F(AccountScreensTest, ChoiceScreenButtonsAndBack) {
   Press("AccNewSel", "CreateLocal");
   EXPECT_EQ(Current(), kNewPlayer);
 
-  // Facebook and Google sign-in screens are not in this build: the player is told.
-  screens_->GotoScreen(ACC_NEW_SEL_SCREEN_ID, ann);
-  EXPECT_FALSE(Control("AccNewSel", "CreateLocal")->shown);
-  Press("AccNewSel", "LoginFacebook");
-  EXPECT_EQ(Current(), ACC_NEW_SEL_SCREEN_ID);
-  EXPECT_EQ(PopupText(), "Not available.");
-  Answer("OK");
+  // The Facebook and Google screens take the player's name along; their
+  // Back leads a named player to the players screen.
+  for (const char* id : {"LoginFacebook", "LoginGoogle"}) {
+    screens_->GotoScreen(ACC_NEW_SEL_SCREEN_ID, ann);
+    EXPECT_FALSE(Control("AccNewSel", "CreateLocal")->shown);
+    root_->MoveTo(Control("AccNewSel", id));
+    root_->Click();
+    screens_->Tick();
+    const bool facebook = std::string(id) == "LoginFacebook";
+    EXPECT_EQ(Current(), facebook ? ACC_FACEBOOK_SCREEN_ID : ACC_GOOGLE_SCREEN_ID);
+    AccSocialCC* screen = facebook ? static_cast<AccSocialCC*>(accounts_->GetFacebook())
+                                   : static_cast<AccSocialCC*>(accounts_->GetGoogle());
+    EXPECT_STREQ(screen->GetPlayerName(), "Ann");
+    EXPECT_EQ(screen->GetButton("Status")->GetTextP(), std::string("Please wait..."));
+    screen->BackCB();
+    EXPECT_EQ(Current(), kUsers);
+  }
 
   // Back: a named player goes to the players screen; a new one goes back
   // while a player is loaded, else to the players screen.
@@ -417,6 +457,68 @@ TEST_F(AccountScreensTest, ProfileCellsDatesShareAndColours) {
   EXPECT_EQ(Current(), kMain);
   EXPECT_FALSE(user_.GetAccount()->IsSetup());
   EXPECT_FALSE(FileExistsAt(Users("Ann.acc")));
+}
+
+}  // namespace
+
+namespace {
+
+// An e-mail address that already has an account: the service links the
+// Facebook identity to it and the player signs in as that account.
+TEST_F(AccountScreensTest, FacebookLinksTheAccountOfItsAddress) {
+  ProviderSettings();
+  ASSERT_TRUE(Registered("Tess", "t@example.test"));
+  AccountSessionForgetAllInMemory();
+  ScriptedBrowser* b = new ScriptedBrowser;
+  accounts_->GetFacebook()->SetFacebook(new Facebook("Accounts", nullptr, 0, b));
+  static char empty[1] = {0};
+  screens_->GotoScreen(ACC_FACEBOOK_SCREEN_ID, empty);
+  RunSignIn(b, service_->role_base("fbwww") + "/connect/login_success.html#access_token=TOK&expires_in=3600", "");
+  ASSERT_EQ(Current(), kMain) << PopupText();
+  const auto accounts = State()["accounts"];
+  ASSERT_EQ(accounts.size(), 1u) << "no second account";
+  EXPECT_EQ(accounts[0]["service_id"], "F_1000001");
+  ASSERT_TRUE(user_.IsLoaded());
+  EXPECT_STREQ(user_.GetInfo()->name, "Tess");
+  EXPECT_EQ(user_.GetAccount()->GetOptions()->type, ACCOUNT_TYPE_FACEBOOK);
+  EXPECT_EQ(accounts_->GetFacebook()->GetState(), 0);
+  EXPECT_EQ(accounts_->GetFacebook()->GetFacebook()->GetAccessToken(), nullptr) << "nothing kept after the visit";
+}
+
+// A new address registers an account under the Google identity; a taken
+// display name gets the first free number.
+TEST_F(AccountScreensTest, GoogleRegistersANewAccountWithANumberedName) {
+  ProviderSettings();
+  ASSERT_TRUE(Registered("Test User", "x@example.test"));
+  ASSERT_TRUE(Registered("Test User 2", "y@example.test"));
+  ScriptedBrowser* b = new ScriptedBrowser;
+  accounts_->GetGoogle()->SetGoogle(new GPlus("Accounts", nullptr, 0, b));
+  static char empty[1] = {0};
+  screens_->GotoScreen(ACC_GOOGLE_SCREEN_ID, empty);
+  RunSignIn(b, service_->role_base("gacc") + "/o/oauth2/approval?x=1", "Success state=%2Fprofile&code=CODE");
+  ASSERT_EQ(Current(), kMain) << PopupText();
+  const auto accounts = State()["accounts"];
+  ASSERT_EQ(accounts.size(), 3u);
+  EXPECT_EQ(accounts[2]["un"], "Test User 3");
+  EXPECT_EQ(accounts[2]["em"], "g@example.test");
+  EXPECT_EQ(accounts[2]["service_id"], "G_1234567890123456789");
+  EXPECT_EQ(accounts[2]["has_password"], false);
+  ASSERT_TRUE(user_.IsLoaded());
+  EXPECT_STREQ(user_.GetInfo()->name, "Test User 3");
+  EXPECT_EQ(user_.GetAccount()->GetOptions()->type, ACCOUNT_TYPE_GOOGLE);
+  EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("GpTemp.jpg"), 0)) << "the picture is removed";
+}
+
+// A sign-in that fails takes the screen back without an account.
+TEST_F(AccountScreensTest, FacebookRefusalGoesBack) {
+  ProviderSettings();
+  ScriptedBrowser* b = new ScriptedBrowser;
+  accounts_->GetFacebook()->SetFacebook(new Facebook("Accounts", nullptr, 0, b));
+  static char empty[1] = {0};
+  screens_->GotoScreen(ACC_FACEBOOK_SCREEN_ID, empty);
+  RunSignIn(b, service_->role_base("fbwww") + "/connect/login_success.html?error=access_denied", "", 20);
+  EXPECT_EQ(Current(), kUsers) << "no player is loaded";
+  EXPECT_TRUE(State()["accounts"].empty());
 }
 
 }  // namespace
