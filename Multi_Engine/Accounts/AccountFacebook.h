@@ -19,6 +19,7 @@
 #include "SignInBrowser.h"
 
 class MWin;
+class MWinButton;
 
 #define FACEBOOK_SETTING_GRAPH "FacebookGraphAddress"
 #define FACEBOOK_SETTING_WEB "FacebookWebAddress"
@@ -55,6 +56,12 @@ struct FbUser {
   char last_name[FB_FIRST_NAME_SIZE] = {0};
   char email[FB_EMAIL_SIZE] = {0};
 };
+
+// The Facebook logo sheet for buttons (its left half the normal logo, its
+// top-right quarter the small one).
+bool FacebookCreateGraphics(const char* path);
+void FacebookDestroyGraphics();
+bool FacebookAttachLogoToButton(MWinButton* button, char small);
 
 class Facebook {
  public:
@@ -109,9 +116,25 @@ class Facebook {
   // "\u00e9" escapes decoded to Latin-1 ('?' above 255) into dest of size bytes.
   static void CopyUnicodeString(char* dest, const char* source, size_t size);
 
+  // The online list on the maker's web host (scripts "cgi-bin/common/fb/"):
+  // adds or updates the user with two values, reads them back, and marks
+  // which friends are in it (status 1, or 2 when their first number is 1 or
+  // more; 1 done, 0 failed, -1 the user is not in the list).
+  bool AddUserToOnlineList(EngUInt16 value1, EngUInt16 value2);
+  bool GetUsersOnlineValues(EngUInt16* value1, EngUInt16* value2);
+  int GetFriendsInOnlineList(char value);
+  // True when a list reply is an error (its message into message, 160
+  // bytes, when given; shown with a GUI).
+  bool CheckForWebResultError(int code, int length, const char* reply, char* message);
+  // The user and friends as "KEY: value" lines.
+  bool SaveUserAndFriendsToFile(const char* path, char warn);
+  bool LoadUserAndFriendsFromFile(const char* path, char warn);
+  bool ShowPrivacyMessage();
+
   int GetState() const { return state_; }
   double GetTimeout() const { return timeout_; }
   const FbUser& GetUser() const { return user_; }
+  FbFriend* GetFriendForUpdate(int n) { return n >= 0 && n < GetNumFriends() ? &friends_[n] : nullptr; }
   SignInBrowser* GetBrowser() const { return browser_.get(); }
 
  private:
@@ -121,6 +144,8 @@ class Facebook {
   void Notice(const char* message);
   void EndBrowser();
   bool GuiReady(const char* func) const;
+  bool ListRequestAllowed(const char* func);
+  std::string ListAddress(const char* script) const;
 
   char program_[8] = {0};
   MWin* mwin_;

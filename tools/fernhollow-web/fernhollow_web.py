@@ -24,7 +24,10 @@ and never returns it. Registration and sign-in answer with a session token
 (48 characters); every request that changes or reveals an account carries it
 in its POST body ("tk") and is refused with "X TOKEN" otherwise. Secrets in a
 URL are refused. An e-mail change waits for a confirmation sent to the old
-address.
+address. A Facebook or Google sign-in (ac=9, or ac=1 with a service id)
+carries the provider's access token ("at", body only); the service asks the
+provider for the identity behind it and requires an e-mail address the
+provider has verified before it binds or registers an account.
 
 Tests start it with --test-pages (and --exit-with-parent, --max-seconds), which
 adds the test-only pages and the sign-in providers' stand-ins, each role on a

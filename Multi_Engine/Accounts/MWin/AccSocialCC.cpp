@@ -216,7 +216,6 @@ bool AccSocialCC::Register() {
   const char* path = PrefFolderGetMainFolderWithFileAppended(PictureFile());
   if (path) {
     const std::string target = path;
-    EngFileDeleteIfExists(target.c_str(), 0);
     if (DownloadPicture(target.c_str())) picture_path_ = target;
   }
   UsersControlDestroyGraphics();

@@ -358,3 +358,84 @@ TEST_F(SignInTest, ServiceChecksTheProviderToken) {
 }
 
 }  // namespace
+
+namespace {
+
+// The online list's reply check: the reply (and request result) to error or not.
+TEST_F(SignInTest, OnlineListReplyCheck) {
+  Facebook fb("Accounts", nullptr, 0, new ScriptedBrowser);
+  const struct {
+    int code;
+    const char* reply;
+    bool error;
+    const char* message;
+  } cases[] = {
+      {1, " Y A", false, ""},
+      {0, "", true, "Could not connect to the internet."},
+      {-1, " Y A", true, "Problem encountered communicating with Fernhollow"},
+      {1, " Y", true, "Problem encountered communicating with Fernhollow"},
+      {1, " X no such user", true, "An error occurred."},
+      {1, " V 100 99", true, "Problem in communication [GV100 != CGV99]"},
+      {1, " V 100 100", true, "Problem in communication [V SAME 100]"},
+      {1, " V 99 100", true, "Problem in communication  [V100 > V99]"},
+      {1, " V 101 100", true, "This game is out of date - you need to download the latest version."},
+      {1, "garbage", true, "Unknown problem occurred."},
+  };
+  for (const auto& c : cases) {
+    char message[160] = "";
+    EXPECT_EQ(fb.CheckForWebResultError(c.code, static_cast<int>(strlen(c.reply)), c.reply, message), c.error)
+        << c.reply;
+    EXPECT_STREQ(message, c.message) << c.reply;
+  }
+}
+
+// The list on the stand-in: the user added, its values read back, and the
+// friends in the list marked; then the user file written and read again.
+TEST_F(SignInTest, OnlineListAndUserFile) {
+  Facebook fb("Accounts", nullptr, 0, new ScriptedBrowser);
+  EngUInt16 v1 = 9, v2 = 9;
+  EXPECT_FALSE(fb.AddUserToOnlineList(1, 2)) << "no user yet";
+  // The friend 1000002 runs the game with the same program.
+  Facebook other("Accounts", nullptr, 0, new ScriptedBrowser);
+  ASSERT_EQ(other.ProcessUpdatingHtml("{\"id\":\"1000002\",\"name\":\"A\"}"), FB_TICK_GOT_DETAILS);
+  ASSERT_TRUE(other.AddUserToOnlineList(7, 8));
+
+  ASSERT_EQ(fb.ProcessUpdatingHtml("{\"id\":\"1000001\",\"name\":\"Test User\",\"first_name\":\"Test\","
+                                   "\"last_name\":\"User\",\"email\":\"t@example.test\",\"friends\":{\"data\":["
+                                   "{\"name\":\"A\",\"id\":\"1000002\"},{\"name\":\"B #x\",\"id\":\"1000003\"}]}}"),
+            FB_TICK_GOT_DETAILS);
+  EXPECT_EQ(fb.GetFriendsInOnlineList(0), -1) << "the user is not in the list yet";
+  ASSERT_TRUE(fb.GetUsersOnlineValues(&v1, &v2));
+  EXPECT_EQ(v1 + v2, 0);
+  ASSERT_TRUE(fb.AddUserToOnlineList(3, 4));
+  ASSERT_TRUE(fb.GetUsersOnlineValues(&v1, &v2));
+  EXPECT_EQ(v1, 3);
+  EXPECT_EQ(v2, 4);
+  ASSERT_EQ(fb.GetFriendsInOnlineList(1), 1);
+  EXPECT_EQ(fb.GetFriend(0)->status, 2);
+  EXPECT_EQ(fb.GetFriend(0)->value1, 7);
+  EXPECT_EQ(fb.GetFriend(1)->status, 0);
+  EXPECT_EQ(fb.GetNumConnectedFriends(), 1);
+  EXPECT_EQ(fb.GetConnectedFriendAfterUser(0)->id, "1000002");
+
+  const std::string path = settings_dir_ / "fb_user.txt";
+  ASSERT_TRUE(fb.SaveUserAndFriendsToFile(path.c_str(), 1));
+  Facebook loaded("Accounts", nullptr, 0, new ScriptedBrowser);
+  ASSERT_TRUE(loaded.LoadUserAndFriendsFromFile(path.c_str(), 1));
+  EXPECT_STREQ(loaded.GetUser().email, "t@example.test");
+  ASSERT_EQ(loaded.GetNumFriends(), 2);
+  EXPECT_EQ(loaded.GetFriend(0)->status, 2);
+  EXPECT_EQ(loaded.GetFriend(1)->name, "B #x");
+
+  // Three announced, two full lines and a name-only one: two are kept.
+  WriteFileBytes(path, "USER_ID: 5\nUSER_NAME: N\nNUM_FRIENDS: 3\nFRIEND: 1 2 3 #11 #Al\nFRIEND: -4 0 0 #12 #Bo\n"
+                       "FRIEND: 0 0 0 #Cy\n");
+  LogReset();
+  ASSERT_TRUE(loaded.LoadUserAndFriendsFromFile(path.c_str(), 1));
+  ASSERT_EQ(loaded.GetNumFriends(), 2);
+  EXPECT_EQ(loaded.GetFriend(1)->status, 0) << "a negative status reads as 0";
+  EXPECT_TRUE(LogContains("Friends problem (2 vs 3)"));
+  EXPECT_FALSE(loaded.LoadUserAndFriendsFromFile((settings_dir_ / "none.txt").c_str(), 1));
+}
+
+}  // namespace

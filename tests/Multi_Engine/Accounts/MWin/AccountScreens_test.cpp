@@ -169,9 +169,12 @@ class AccountScreensTest : public AccountServiceTest {
                            "\"GoogleApiAddress\":\"" + service_->role_base("gapi") + "\"}"));
   }
   // Ticks the screen with the browser on page (title for Google's approval)
-  // until the main screen shows, at most n frames of a second each.
-  void RunSignIn(ScriptedBrowser* b, const std::string& page, const std::string& title, int n = 200) {
-    for (int i = 0; i < n && Current() != kMain; i++) {
+  // until a player with an account is set up (the game would then show its
+  // main screen) or the screen has gone, at most n frames of a second each.
+  bool RunSignIn(ScriptedBrowser* b, const std::string& page, const std::string& title, int n = 200) {
+    const euint screen = Current();
+    for (int i = 0; i < n && Current() == screen; i++) {
+      if (user_.IsLoaded() && user_.GetAccount()->IsSetup()) return true;
       if (b->on) {
         b->url = page;
         b->title = title;
@@ -180,6 +183,7 @@ class AccountScreensTest : public AccountServiceTest {
       EngMainUpdateCurrentTime();
       Tick(1);
     }
+    return false;
   }
 
   double clock_ = 100;
@@ -202,6 +206,10 @@ TEST_F(AccountScreensTest, ChoiceScreenButtonsAndBack) {
 
   // The Facebook and Google screens take the player's name along; their
   // Back leads a named player to the players screen.
+  ScriptedBrowser* fb_browser = new ScriptedBrowser;
+  ScriptedBrowser* google_browser = new ScriptedBrowser;
+  accounts_->GetFacebook()->SetFacebook(new Facebook("Accounts", nullptr, 0, fb_browser));
+  accounts_->GetGoogle()->SetGoogle(new GPlus("Accounts", nullptr, 0, google_browser));
   for (const char* id : {"LoginFacebook", "LoginGoogle"}) {
     screens_->GotoScreen(ACC_NEW_SEL_SCREEN_ID, ann);
     EXPECT_FALSE(Control("AccNewSel", "CreateLocal")->shown);
@@ -213,7 +221,11 @@ TEST_F(AccountScreensTest, ChoiceScreenButtonsAndBack) {
     AccSocialCC* screen = facebook ? static_cast<AccSocialCC*>(accounts_->GetFacebook())
                                    : static_cast<AccSocialCC*>(accounts_->GetGoogle());
     EXPECT_STREQ(screen->GetPlayerName(), "Ann");
-    EXPECT_EQ(screen->GetButton("Status")->GetTextP(), std::string("Please wait..."));
+    // The first frame starts the sign-in, hidden.
+    EXPECT_EQ(screen->GetButton("Status")->GetTextP(), std::string(facebook ? "Connecting to Facebook..."
+                                                                              : "Connecting to Google..."));
+    EXPECT_TRUE((facebook ? fb_browser : google_browser)->on);
+    EXPECT_FALSE((facebook ? fb_browser : google_browser)->shown);
     screen->BackCB();
     EXPECT_EQ(Current(), kUsers);
   }
@@ -473,8 +485,9 @@ TEST_F(AccountScreensTest, FacebookLinksTheAccountOfItsAddress) {
   accounts_->GetFacebook()->SetFacebook(new Facebook("Accounts", nullptr, 0, b));
   static char empty[1] = {0};
   screens_->GotoScreen(ACC_FACEBOOK_SCREEN_ID, empty);
-  RunSignIn(b, service_->role_base("fbwww") + "/connect/login_success.html#access_token=TOK&expires_in=3600", "");
-  ASSERT_EQ(Current(), kMain) << PopupText();
+  ASSERT_TRUE(RunSignIn(b, service_->role_base("fbwww") + "/connect/login_success.html#access_token=TOK&expires_in=3600",
+                        ""))
+      << PopupText();
   const auto accounts = State()["accounts"];
   ASSERT_EQ(accounts.size(), 1u) << "no second account";
   EXPECT_EQ(accounts[0]["service_id"], "F_1000001");
@@ -495,8 +508,8 @@ TEST_F(AccountScreensTest, GoogleRegistersANewAccountWithANumberedName) {
   accounts_->GetGoogle()->SetGoogle(new GPlus("Accounts", nullptr, 0, b));
   static char empty[1] = {0};
   screens_->GotoScreen(ACC_GOOGLE_SCREEN_ID, empty);
-  RunSignIn(b, service_->role_base("gacc") + "/o/oauth2/approval?x=1", "Success state=%2Fprofile&code=CODE");
-  ASSERT_EQ(Current(), kMain) << PopupText();
+  ASSERT_TRUE(RunSignIn(b, service_->role_base("gacc") + "/o/oauth2/approval?x=1", "Success state=%2Fprofile&code=CODE"))
+      << PopupText();
   const auto accounts = State()["accounts"];
   ASSERT_EQ(accounts.size(), 3u);
   EXPECT_EQ(accounts[2]["un"], "Test User 3");
@@ -516,7 +529,7 @@ TEST_F(AccountScreensTest, FacebookRefusalGoesBack) {
   accounts_->GetFacebook()->SetFacebook(new Facebook("Accounts", nullptr, 0, b));
   static char empty[1] = {0};
   screens_->GotoScreen(ACC_FACEBOOK_SCREEN_ID, empty);
-  RunSignIn(b, service_->role_base("fbwww") + "/connect/login_success.html?error=access_denied", "", 20);
+  EXPECT_FALSE(RunSignIn(b, service_->role_base("fbwww") + "/connect/login_success.html?error=access_denied", "", 20));
   EXPECT_EQ(Current(), kUsers) << "no player is loaded";
   EXPECT_TRUE(State()["accounts"].empty());
 }
