@@ -105,8 +105,11 @@ bool Facebook::AddUserToOnlineList(EngUInt16 value1, EngUInt16 value2) {
   char reply[128] = "";
   EngUInt32 length = 0;
   const int code = EngInternetConnectAndReadURL(url.c_str(), reply, sizeof(reply), &length, nullptr, nullptr, 15, 0);
-  if (CheckForWebResultError(code, static_cast<int>(length), reply, nullptr)) return false;
-  return reply[3] == 'A' || reply[3] == 'S' || reply[3] == 'U';
+  if (code > 0 && strncmp(reply, " Y ", 3) == 0 && (reply[3] == 'A' || reply[3] == 'S' || reply[3] == 'U'))
+    return true;
+  if (!CheckForWebResultError(code, static_cast<int>(length), reply, nullptr))
+    DebugErrorAlt(func, "Got unexpected result: <%.60s>", reply);
+  return false;
 }
 
 bool Facebook::GetUsersOnlineValues(EngUInt16* value1, EngUInt16* value2) {
@@ -116,18 +119,18 @@ bool Facebook::GetUsersOnlineValues(EngUInt16* value1, EngUInt16* value2) {
   char reply[128] = "";
   EngUInt32 length = 0;
   const int code = EngInternetConnectAndReadURL(url.c_str(), reply, sizeof(reply), &length, nullptr, nullptr, 15, 0);
-  if (CheckForWebResultError(code, static_cast<int>(length), reply, nullptr)) return false;
   unsigned a = 0, b = 0;
-  if (strncmp(reply, " Y V", 4) == 0 && sscanf(reply + 4, "%u %u", &a, &b) == 2) {
+  if (code > 0 && strncmp(reply, " Y V", 4) == 0 && sscanf(reply + 4, "%u %u", &a, &b) == 2) {
     if (value1) *value1 = static_cast<EngUInt16>(a);
     if (value2) *value2 = static_cast<EngUInt16>(b);
     return true;
   }
-  if (strncmp(reply, " Y X", 4) == 0) {
+  if (code > 0 && strncmp(reply, " Y X", 4) == 0) {
     if (value1) *value1 = 0;
     if (value2) *value2 = 0;
     return true;
   }
+  if (CheckForWebResultError(code, static_cast<int>(length), reply, nullptr)) return false;
   DebugErrorAlt(func, "Got unexpected result: <%.60s>", reply);
   if (mwin_) mwin_->PopupMessage(Text("Common_Error", "Error"), "Unexpected data returned from Fernhollow.");
   return false;

@@ -38,6 +38,8 @@ class SocialSignInWalk : public HeartsProgramWindow {
   void SetUp() override {
     // The sandbox needs namespaces a test container may not give.
     setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
+    // New accounts take the system's country.
+    setenv("LC_ALL", "en_GB.UTF-8", 1);
     service_.reset(new WebStandIn());
     ASSERT_TRUE(service_->ok());
     settings_.reset(new TestSettings(
@@ -70,7 +72,8 @@ class SocialSignInWalk : public HeartsProgramWindow {
       if (Current() == MAIN_SCREEN_ID) return true;
       Facebook* fb = Accounts()->GetFacebook()->GetFacebook();
       if (!saved && fb->GetState() == FB_LOGIN_NEEDS_USER_INPUT) {
-        for (int i = 0; i < 10; i++) Frame(false);
+        // The page is drawn by the browser's own process: a moment of real time.
+        for (double drawn = Monotonic() + 1.5; Monotonic() < drawn;) Frame(false);
         Display(shown_shot);
         saved = true;
       }

@@ -370,7 +370,7 @@ TEST_F(SignInTest, OnlineListReplyCheck) {
     bool error;
     const char* message;
   } cases[] = {
-      {1, " Y A", false, ""},
+      {1, " Y A list", false, ""},
       {0, "", true, "Could not connect to the internet."},
       {-1, " Y A", true, "Problem encountered communicating with Fernhollow"},
       {1, " Y", true, "Problem encountered communicating with Fernhollow"},

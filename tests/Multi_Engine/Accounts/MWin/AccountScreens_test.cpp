@@ -7,6 +7,7 @@
 
 #include <stb_image_write.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -502,6 +503,15 @@ TEST_F(AccountScreensTest, FacebookLinksTheAccountOfItsAddress) {
 // display name gets the first free number.
 TEST_F(AccountScreensTest, GoogleRegistersANewAccountWithANumberedName) {
   ProviderSettings();
+  // The new account takes the system's country.
+  const char* lc_all = getenv("LC_ALL");
+  const std::string saved = lc_all ? lc_all : "";
+  setenv("LC_ALL", "en_GB.UTF-8", 1);
+  struct Restore {
+    std::string value;
+    bool had;
+    ~Restore() { had ? setenv("LC_ALL", value.c_str(), 1) : unsetenv("LC_ALL"); }
+  } restore{saved, lc_all != nullptr};
   ASSERT_TRUE(Registered("Test User", "x@example.test"));
   ASSERT_TRUE(Registered("Test User 2", "y@example.test"));
   ScriptedBrowser* b = new ScriptedBrowser;
@@ -516,6 +526,7 @@ TEST_F(AccountScreensTest, GoogleRegistersANewAccountWithANumberedName) {
   EXPECT_EQ(accounts[2]["em"], "g@example.test");
   EXPECT_EQ(accounts[2]["service_id"], "G_1234567890123456789");
   EXPECT_EQ(accounts[2]["has_password"], false);
+  EXPECT_EQ(accounts[2]["cc"], "GB");
   ASSERT_TRUE(user_.IsLoaded());
   EXPECT_STREQ(user_.GetInfo()->name, "Test User 3");
   EXPECT_EQ(user_.GetAccount()->GetOptions()->type, ACCOUNT_TYPE_GOOGLE);
