@@ -212,7 +212,11 @@ bool Facebook::SaveUserAndFriendsToFile(const char* path, char warn) {
                f.name.c_str());
     text += line;
   }
-  return EngFileReplaceContents(path, text.data(), static_cast<EngUInt32>(text.size())) != 0;
+  if (EngFileReplaceContents(path, text.data(), static_cast<EngUInt32>(text.size())) != 0) {
+    DebugErrorAlt(func, "Could not write <%s>.", path);
+    return false;
+  }
+  return true;
 }
 
 bool Facebook::LoadUserAndFriendsFromFile(const char* path, char warn) {
