@@ -354,7 +354,8 @@ TEST_F(SignInTest, ServiceChecksTheProviderToken) {
   Seed("{\"fb_profile\":{\"id\":\"1000001\",\"name\":\"T\",\"email\":\"t@example.test\",\"verified\":false}}");
   EXPECT_FALSE(Account_SignInWithProvider("TOK", "F_1000001", "t@example.test", &status));
   // The token never travels in an address.
-  for (const auto& r : State()["requests"]) EXPECT_EQ(r["query"].get<std::string>().find("at="), std::string::npos);
+  const auto state = State();
+  for (const auto& r : state["requests"]) EXPECT_EQ(r["query"].get<std::string>().find("at="), std::string::npos);
 }
 
 }  // namespace
