@@ -38,6 +38,8 @@ class SocialSignInWalk : public HeartsProgramWindow {
   void SetUp() override {
     // The sandbox needs namespaces a test container may not give.
     setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
+    // Xvfb has no compositing: without this the page shows blank in a capture.
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
     // New accounts take the system's country.
     setenv("LC_ALL", "en_GB.UTF-8", 1);
     service_.reset(new WebStandIn());
