@@ -298,6 +298,19 @@ entry[90:93] = b"Ann"
 put("AccountReplies", "ratings_file", b"\x04" + struct.pack("<ii", 1000, 1) + bytes(entry))
 
 
+# The sign-ins' provider replies: one leading byte picks the reader
+put("SignInReplies", "fb_me", b"\x00" + b'{"id":"1000001","name":"Ren\\u00e9e","first_name":"Ren\\u00e9e",'
+    b'"last_name":"User","email":"t@example.test","friends":{"data":[{"name":"A","id":"1000002"},'
+    b'{"id":"7"}]}}')
+put("SignInReplies", "fb_error", b"\x00" + b'{"error":{"type":"OAuthException"}}')
+put("SignInReplies", "escapes", b"\x01\x10" + b"a\\u00e9\\u0142\\u001f\\u00")
+put("SignInReplies", "token", b"\x02" + b'{"access_token":"AT","expires_in":3600,"refresh_token":"RT"}')
+put("SignInReplies", "profile", b"\x03" + b'{"id":"1234567890123456789","displayName":"Test User","emails":'
+    b'[{"value":"bad"},{"value":"g@example.test","type":"account"}],"name":{"familyName":"User",'
+    b'"givenName":"Test"},"image":{"url":"https://127.0.0.1:1/photo.jpg?sz=50"}}')
+put("SignInReplies", "success_url", b"\x04" + b"http://127.0.0.1:1/connect/login_success.html#access_token=TOK"
+    b"&expires_in=3600")
+
 # The version check's replies
 put("UpdateReply", "newer", "Version 2.900 is out of date.\nIt plays faster.#DL:<https://www.fernhollow.example/downloads/Game.zip>")
 put("UpdateReply", "latest", "Your version is the latest.")

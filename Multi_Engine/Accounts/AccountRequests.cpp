@@ -238,10 +238,13 @@ int Account_IsUserNameAvaliable(const char* name) {
   return Availability(Login("Accounts", "ac=0&un=" + AccountWebBase64(name)), func);
 }
 
-char Account_RegisterNewUser(int type, const char* user_name, const char* password, const char* service_id,
-                             const char*, const char* email, const char* country_code, char* email_in_use,
-                             MWin* mwin, char show_popups) {
-  const char* func = __PRETTY_FUNCTION__;
+namespace {
+
+// Registration; an account of a provider carries the provider's access
+// token, which the service checks with the provider.
+char RegisterNewUser(const char* func, int type, const char* user_name, const char* password,
+                     const char* service_id, const char* provider_token, const char* email,
+                     const char* country_code, char* email_in_use, MWin* mwin, char show_popups) {
   if (email_in_use) *email_in_use = 0;
   const bool has_password = password && password[0];
   const bool has_service_id = service_id && service_id[0];
@@ -277,6 +280,8 @@ char Account_RegisterNewUser(int type, const char* user_name, const char* passwo
     EngFree(hash, 1, func);
   } else {
     form += "&fb=" + AccountWebBase64(service_id);
+    if (provider_token && provider_token[0])
+      form += std::string("&pv=") + service_id[0] + "&at=" + AccountWebUrlEncode(provider_token);
   }
   if (!UserNewIsNameOk(user_name, ACCOUNT_USER_NAME_SIZE, nullptr)) {
     DebugErrorAlt(func, "Invalid username.");
@@ -320,7 +325,55 @@ char Account_RegisterNewUser(int type, const char* user_name, const char* passwo
     if (r.text == row.reply) popup = row.popup;
   }
   if (r.text == "X email" && email_in_use) *email_in_use = 1;
+  if (r.text == "X PROVIDER") popup = "The sign-in could not be confirmed.";
   Refuse(popups, func, popup);
+  return 0;
+}
+
+}  // namespace
+
+char Account_RegisterNewUser(int type, const char* user_name, const char* password, const char* service_id,
+                             const char*, const char* email, const char* country_code, char* email_in_use,
+                             MWin* mwin, char show_popups) {
+  return RegisterNewUser(__PRETTY_FUNCTION__, type, user_name, password, service_id, nullptr, email, country_code,
+                         email_in_use, mwin, show_popups);
+}
+
+char Account_RegisterWithProvider(const char* provider_token, int type, const char* user_name,
+                                  const char* service_id, const char* email, const char* country_code, MWin* mwin,
+                                  char show_popups) {
+  if (!provider_token || !provider_token[0]) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  return RegisterNewUser(__PRETTY_FUNCTION__, type, user_name, nullptr, service_id, provider_token, email,
+                         country_code, nullptr, mwin, show_popups);
+}
+
+char Account_SignInWithProvider(const char* provider_token, const char* service_id, const char* email,
+                                char* status) {
+  const char* func = __PRETTY_FUNCTION__;
+  if (!provider_token || !provider_token[0] || !service_id || (service_id[0] != 'F' && service_id[0] != 'G') ||
+      service_id[1] != '_' || !email || !email[0]) {
+    DebugStandardError(func, BAPA);
+    return 0;
+  }
+  const std::string form = std::string("ac=9&pv=") + service_id[0] + "&at=" + AccountWebUrlEncode(provider_token) +
+                           "&em=" + AccountWebBase64(email) + "&fb=" + AccountWebBase64(service_id);
+  const AccountWebReply r = Login("AccSWP", form);
+  char token[ACCOUNT_SESSION_TOKEN_LENGTH + 1];
+  char verified = 0;
+  if (r.connected && Account_ReadPasswordCheckReply(r.text.c_str(), &verified, token) == 1) {
+    AccountSessionRemember(email, token);
+    if (status) *status = verified;
+    return 1;
+  }
+  if (!r.connected)
+    DebugErrorAlt(func, "Problem connecting to server.");
+  else if (r.text == "X PROVIDER" || r.text == "X UNUN" || r.text == "X NODB")
+    DebugErrorAlt(func, "%s", r.text.c_str());
+  else
+    DebugErrorAlt(func, "Unknown data returned from the server.");
   return 0;
 }
 

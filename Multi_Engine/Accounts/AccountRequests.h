@@ -54,6 +54,21 @@ char Account_RegisterNewUser(int type, const char* user_name, const char* passwo
                              const char* picture_source, const char* email, const char* country_code,
                              char* email_in_use, MWin* mwin, char show_popups);
 
+// Registration of an account bound to a Facebook or Google identity (type
+// 2 or 3, service id "F_<id>" or "G_<id>"): the service checks the
+// provider's access token with the provider, which must vouch for the id and
+// the e-mail address. On success the session is remembered as above.
+char Account_RegisterWithProvider(const char* provider_token, int type, const char* user_name,
+                                  const char* service_id, const char* email, const char* country_code, MWin* mwin,
+                                  char show_popups);
+// A sign-in through Facebook or Google: the service checks the provider's
+// access token with the provider and signs in the account whose e-mail
+// address the provider has verified, binding the service id to it. The
+// session is remembered under the e-mail address; status gets the account's
+// verification status. 1 when signed in.
+char Account_SignInWithProvider(const char* provider_token, const char* service_id, const char* email,
+                                char* status);
+
 // The password check of a sign-in: the service compares the hash and, when
 // it matches, answers the verification status and a session token, which is
 // remembered under the name or e-mail. 1 when the password was accepted.

@@ -1,5 +1,6 @@
 #include "AccountWeb.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "CurlInterface.h"
@@ -7,6 +8,7 @@
 #include "EngDebug.h"
 #include "EngJson.h"
 #include "EngMemory.h"
+#include "EngMiscString.h"
 #include "EngZlibUtils.h"
 #include "MWin.h"
 
@@ -56,6 +58,15 @@ std::string AccountWebBase64(const char* text) {
   if (!encoded) return std::string();
   std::string out = encoded;
   EngFree(encoded, 1, __PRETTY_FUNCTION__);
+  return out;
+}
+
+std::string AccountWebUrlEncode(const char* text) {
+  if (!text || !text[0]) return std::string();
+  char* encoded = EngMiscUrlEncodeString(text);
+  if (!encoded) return std::string();
+  std::string out = encoded;
+  free(encoded);
   return out;
 }
 

@@ -26,6 +26,8 @@ AccountWebReply AccountWebPostPackedJson(const char* tag, const char* path, cons
                                          const json::Object& object, EngUInt32 capacity, const char* func);
 // URL-safe Base64 of the text's characters ("" for null).
 std::string AccountWebBase64(const char* text);
+// The text URL-encoded for a form field ("" for null).
+std::string AccountWebUrlEncode(const char* text);
 // The MWin when popups are asked for and may be shown (it exists, is on and
 // shows no popup); otherwise null, with "Cannot show popups" when asked for.
 MWin* AccountWebPopups(MWin* mwin, char show_popups, const char* func);

@@ -24,7 +24,10 @@ and never returns it. Registration and sign-in answer with a session token
 (48 characters); every request that changes or reveals an account carries it
 in its POST body ("tk") and is refused with "X TOKEN" otherwise. Secrets in a
 URL are refused. An e-mail change waits for a confirmation sent to the old
-address.
+address. A Facebook or Google sign-in (ac=9, or ac=1 with a service id)
+carries the provider's access token ("at", body only); the service asks the
+provider for the identity behind it and requires an e-mail address the
+provider has verified before it binds or registers an account.
 
 Tests start it with --test-pages (and --exit-with-parent, --max-seconds), which
 adds the test-only pages and the sign-in providers' stand-ins, each role on a
@@ -65,6 +68,7 @@ import sys
 import threading
 import time
 import urllib.parse
+import urllib.request
 import zipfile
 import zlib
 from email.message import EmailMessage
@@ -152,7 +156,7 @@ EMAIL_RE = re.compile(r"^[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+$")
 EXT_RE = re.compile(r"^[A-Za-z0-9]{1,4}$")
 CC_RE = re.compile(r"^[A-Za-z]{2}$")
 TOKEN_RE = re.compile(r"^[A-Za-z0-9._-]{48}$")
-SECRET_PARAMS = ("ph", "tk")
+SECRET_PARAMS = ("ph", "tk", "at")
 GAME_ROWS_LIMIT = 100  # recent games answered per query (the game keeps 50)
 
 
@@ -503,6 +507,13 @@ class State:
         self.google_variant = "a"  # a approval, b refused, c never loads
         self.google_refresh = True
         self.rankings_reply = None  # a test's reply to the rankings script
+        # The identities the providers' stand-ins answer for their tokens.
+        self.fb_profile = {"id": "1000001", "name": "Test User", "first_name": "Test",
+                           "last_name": "User", "email": "t@example.test", "verified": True}
+        self.google_profile = {"id": "1234567890123456789", "displayName": "Test User",
+                               "emails": [{"value": "bad"},
+                                          {"value": "g@example.test", "type": "account"}],
+                               "name": {"familyName": "User", "givenName": "Test"}}
 
 
 STATE = State()
@@ -640,6 +651,8 @@ class Handler(BaseHTTPRequestHandler):
             if k in p:
                 values[k] = decoded(p, k)
         ac = p.get("ac")
+        if ac == "9":
+            return self.reply(self.provider_sign_in(values, p))
         acc = STORE.find(em=values.get("em")) if "em" in values else STORE.find(un=values.get("un"))
         if ac == "0":
             return self.reply("N" if acc else "Y")
@@ -709,6 +722,12 @@ class Handler(BaseHTTPRequestHandler):
                 return "X PWBD"
         elif not v.get("fb"):
             return "X PWBD"
+        else:
+            # An account bound to a provider's identity: the provider must
+            # vouch for both the id and the e-mail address.
+            who = provider_identity(p.get("pv", ""), p.get("at", ""))
+            if who is None or who["service_id"] != v["fb"] or who["em"].lower() != em.lower():
+                return "X PROVIDER"
         try:
             acc = STORE.add_account(un, em, cc.upper(), digest, v.get("fb", ""))
         except sqlite3.IntegrityError:
@@ -716,6 +735,22 @@ class Handler(BaseHTTPRequestHandler):
         if digest is not None:
             MAILER.activation(acc)
         return "Y " + STORE.new_session(acc["id"])
+
+    def provider_sign_in(self, v, p):
+        """ac=9: a sign-in through Facebook or Google. The provider's access
+        token is checked with the provider; the account whose address the
+        provider has verified is bound to the identity and signed in."""
+        who = provider_identity(p.get("pv", ""), p.get("at", ""))
+        if who is None:
+            return "X PROVIDER"
+        if v.get("fb") not in (None, who["service_id"]) or v.get("em", who["em"]).lower() != who["em"].lower():
+            return "X PROVIDER"
+        acc = STORE.find(em=who["em"])
+        if acc is None:
+            return "X UNUN"
+        STORE.update(acc["id"], service_id=who["service_id"], status=max(acc["status"], 1))
+        LOG.info("account %d signed in through %s", acc["id"], who["service_id"][0])
+        return "Y %d %s" % (max(acc["status"], 1), STORE.new_session(acc["id"]))
 
     # -- account details, e-mail change, avatars
 
@@ -1122,14 +1157,20 @@ class Handler(BaseHTTPRequestHandler):
         return self.reply(HTML_PAGE.format(title="Success", body="Success"),
                           ctype="text/html; charset=utf-8")
 
+    def bearer(self):
+        auth = self.headers.get("Authorization") or ""
+        return auth[7:] if auth.startswith("Bearer ") else self.params.get("access_token")
+
     def fb_me(self, _path):
-        if self.params.get("access_token") != FB_TOKEN:
+        if self.bearer() != FB_TOKEN:
             return self.reply(json.dumps({"error": {"type": "OAuthException"}}), status=400,
                               ctype="application/json")
-        return self.reply('{"id":"1000001","name":"Test User","first_name":"Test",'
-                          '"last_name":"User","email":"t@example.test",'
-                          '"friends":{"data":[{"name":"A","id":"1000002"}]}}',
-                          ctype="application/json")
+        with STATE.lock:
+            me = dict(STATE.fb_profile)
+        if "friends" in self.params.get("fields", ""):
+            # "id" before "friends": the game reads the reply by its texts.
+            me["friends"] = {"data": [{"name": "A", "id": "1000002"}]}
+        return self.reply(json.dumps(me, separators=(",", ":")), ctype="application/json")
 
     def fb_picture(self, path):
         if not path.endswith("/picture"):
@@ -1179,15 +1220,13 @@ class Handler(BaseHTTPRequestHandler):
         return self.reply(json.dumps(reply), ctype="application/json")
 
     def google_me(self, _path):
-        if self.params.get("access_token") != GOOGLE_TOKEN:
+        if self.bearer() != GOOGLE_TOKEN:
             return self.reply(json.dumps({"error": {"code": 401}}), status=401,
                               ctype="application/json")
-        return self.reply(json.dumps({
-            "id": "1234567890123456789", "displayName": "Test User",
-            "emails": [{"value": "bad"}, {"value": "g@example.test"}],
-            "name": {"familyName": "User", "givenName": "Test"},
-            "image": {"url": base_of(self, "gapi") + "/photo.jpg?sz=50"}}),
-            ctype="application/json")
+        with STATE.lock:
+            me = dict(STATE.google_profile)
+        me.setdefault("image", {"url": base_of(self, "gapi") + "/photo.jpg?sz=50"})
+        return self.reply(json.dumps(me), ctype="application/json")
 
     # -- test-only pages for the HTTP client and the browser
 
@@ -1284,7 +1323,8 @@ class Handler(BaseHTTPRequestHandler):
             with STATE.lock:
                 if "nodb" in seed:
                     STATE.nodb = bool(seed["nodb"])
-                for k in ("fb_variant", "google_variant", "google_refresh"):
+                for k in ("fb_variant", "google_variant", "google_refresh", "fb_profile",
+                          "google_profile"):
                     if k in seed:
                         setattr(STATE, k, seed[k])
                 if "rankings_reply" in seed:
@@ -1323,6 +1363,51 @@ TEST_JPEG = base64.b64decode(
 
 # The mail relay's limit of mails per account and hour (option --relay-limit).
 RELAY = {"limit": 20}
+# Where the service checks a provider's access token: Facebook's Graph API
+# and Google's API (--facebook-graph, --google-api; with --test-pages the
+# stand-ins of this process unless given).
+PROVIDERS = {"F": "https://graph.facebook.com", "G": "https://www.googleapis.com"}
+PROVIDER_ID_RE = re.compile(r"^[0-9]{1,19}$")
+
+
+def provider_identity(kind, token):
+    """The identity behind a provider's access token, asked of the provider
+    itself: {"service_id", "em", "name"}, or None when the provider does not
+    vouch for it (unknown token, an id the account record cannot hold whole,
+    or no e-mail address the provider has verified)."""
+    if kind not in PROVIDERS or not token or len(token) > 2048:
+        return None
+    path = "/me?fields=id,name,email,verified" if kind == "F" else "/plus/v1/people/me"
+    request = urllib.request.Request(PROVIDERS[kind] + path,
+                                     headers={"Authorization": "Bearer " + token})
+    try:
+        with urllib.request.urlopen(request, timeout=15) as r:
+            me = json.loads(r.read(65536).decode("utf-8"))
+    except (OSError, ValueError) as e:
+        LOG.warning("provider %s: token not accepted (%s)", kind, type(e).__name__)
+        return None
+    if not isinstance(me, dict):
+        return None
+    uid = me.get("id")
+    if not isinstance(uid, str) or not PROVIDER_ID_RE.match(uid):
+        LOG.warning("provider %s: unusable id", kind)
+        return None
+    email = None
+    if kind == "F":
+        if me.get("verified") is True and isinstance(me.get("email"), str):
+            email = me["email"]
+        name = me.get("name")
+    else:
+        for e in me.get("emails") or []:
+            if isinstance(e, dict) and e.get("type") == "account" and isinstance(e.get("value"), str):
+                email = e["value"]
+                break
+        name = me.get("displayName")
+    if email is None or not EMAIL_RE.match(email) or len(email) > 99:
+        LOG.warning("provider %s: no verified e-mail address", kind)
+        return None
+    return {"service_id": kind + "_" + uid, "em": email, "name": name if isinstance(name, str) else ""}
+
 
 # The tournament script's coding: a 12-letter Blowfish key and a Base32 alphabet
 # (options --tours-key and --tours-alphabet).
@@ -1773,6 +1858,8 @@ def main():
     ap.add_argument("--self-test", action="store_true")
     ap.add_argument("--relay-limit", type=int, default=RELAY["limit"],
                     help="mails the relay sends per account and hour")
+    ap.add_argument("--facebook-graph", help="Facebook's Graph API address (tokens are checked there)")
+    ap.add_argument("--google-api", help="Google's API address (tokens are checked there)")
     ap.add_argument("--tours-key", default=TOURS["key"])
     ap.add_argument("--tours-alphabet", default=TOURS["alphabet"])
     args = ap.parse_args()
@@ -1823,6 +1910,8 @@ def main():
             port = tls.server_address[1]
             BASES["https"][role] = "https://%s:%d" % (shown_host, port)
             lines.append(("TLSPORT %d" if maker else "TLSPORT_%s %%d" % role.upper()) % port)
+    for kind, option, role in (("F", args.facebook_graph, "fbgraph"), ("G", args.google_api, "gapi")):
+        PROVIDERS[kind] = (option or (BASES["http"][role] if args.test_pages else PROVIDERS[kind])).rstrip("/")
     MAILER = Mailer(STORE, args.smtp, args.mail_from,
                     (args.public_url or BASES["https"].get("maker") or BASES["http"]["maker"]).rstrip("/"))
     print("\n".join(lines))

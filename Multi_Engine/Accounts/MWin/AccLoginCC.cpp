@@ -5,6 +5,7 @@
 
 #include "Account.h"
 #include "AccountAvatar.h"
+#include "AccountProviderPictures.h"
 #include "AccountRequests.h"
 #include "AccountScreens.h"
 #include "EngDebug.h"
@@ -191,7 +192,7 @@ char AccLoginCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo*) {
 }
 
 bool AccLoginCC_Login(Game* game, MWin* mwin, const char* player_name, int type, const char* name_or_email,
-                      const char* password, const char* service_id, const char*, char verified,
+                      const char* password, const char* service_id, const char* picture_url, char verified,
                       char notice_choice) {
   const char* func = __PRETTY_FUNCTION__;
   if (!game || !mwin || !name_or_email || !name_or_email[0]) {
@@ -206,8 +207,7 @@ bool AccLoginCC_Login(Game* game, MWin* mwin, const char* player_name, int type,
   }
   mwin->PopupNoticeShowItAndRemoveIt(nullptr, notice_choice ? "Connecting..." : "Connecting (3/3) ...");
   // The account's picture, fetched into the data folder for the player to
-  // take as its own. Facebook and Google pictures of accounts without one
-  // come with their sign-in screens, which this build does not have.
+  // take as its own: the service's avatar, else the Google or Facebook one.
   std::string picture;
   if (extension[0]) {
     const std::string file = std::string(user_name) + "." + extension;
@@ -217,6 +217,14 @@ bool AccLoginCC_Login(Game* game, MWin* mwin, const char* player_name, int type,
     } else {
       DebugErrorAlt(func, "Problem downloading avatar.");
     }
+  } else if ((type == ACCOUNT_TYPE_GOOGLE && picture_url && picture_url[0]) ||
+             (type == ACCOUNT_TYPE_FACEBOOK && service_id && service_id[0])) {
+    const char* found = PrefFolderGetMainFolderWithFileAppended((std::string(user_name) + ".jpg").c_str());
+    const std::string path = found ? found : "";
+    if (!path.empty() && (type == ACCOUNT_TYPE_GOOGLE ? GPlus_DownloadUsersPictureToFile(picture_url, path.c_str(), 256)
+                                                      : FacebookDownloadUsersPictureToFile(service_id, 256, 256,
+                                                                                           path.c_str())))
+      picture = path;
   }
   char* hash = password && password[0] ? Account_GetPasswordHashFromPassword(password) : nullptr;
   const char ok = UserCreateOrUpdateUserFromNetworkAccount(game, user_name, player_name, type, hash, service_id,

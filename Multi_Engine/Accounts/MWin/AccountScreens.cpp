@@ -6,6 +6,7 @@
 #include "AccProfileCC.h"
 #include "AccRankingsCC.h"
 #include "AccRegCC.h"
+#include "AccSocialCC.h"
 #include "EngDebug.h"
 #include "EngMemory.h"
 #include "EngMisc.h"
@@ -109,7 +110,7 @@ void AccNewSelCC::Goto(euint id, void* data) {
   if (!screens_) return;
   int index = -1;
   if (!screens_->GetEngScreens()->GetScreenFromID(id, &index)) {
-    // The Facebook and Google sign-in screens are not part of this build.
+    // The rankings screen is not part of this build.
     DebugInfoAlt(__PRETTY_FUNCTION__, "Screen '%s' is not available.", EngGetFourCharIDAsString(id));
     if (mwin_) mwin_->PopupMessage(DebugGetStringFromErrorNumber(NAVL));
     return;
@@ -158,12 +159,16 @@ AccountScreens::AccountScreens(MWinScreens* screens)
       registration_(new AccRegCC(screens)),
       login_(new AccLoginCC(screens)),
       profile_(new AccProfileCC(screens)),
-      rankings_(new AccRankingsCC(screens)) {
+      rankings_(new AccRankingsCC(screens)),
+      facebook_(new AccFacebookCC(screens)),
+      google_(new AccGoogleCC(screens)) {
   DebugAssert(screens != nullptr, __PRETTY_FUNCTION__, "No screens");
 }
 
 AccountScreens::~AccountScreens() {
   delete rankings_;
+  delete google_;
+  delete facebook_;
   delete profile_;
   delete login_;
   delete registration_;
@@ -175,8 +180,8 @@ char AccountScreens::AddScreens() {
       {ACC_NEW_SEL_SCREEN_ID, "AccNewSelCC", choice_, nullptr},
       {ACC_REG_SCREEN_ID, "AccRegCC", registration_, nullptr},
       {ACC_LOGIN_SCREEN_ID, "AccLoginCC", login_, nullptr},
-      {ACC_FACEBOOK_SCREEN_ID, "AccFacebookCC", nullptr, nullptr},
-      {ACC_GOOGLE_SCREEN_ID, "AccGoogleCC", nullptr, nullptr},
+      {ACC_FACEBOOK_SCREEN_ID, "AccFacebookCC", facebook_, nullptr},
+      {ACC_GOOGLE_SCREEN_ID, "AccGoogleCC", google_, nullptr},
       {ACC_PROFILE_SCREEN_ID, "AccProfileCC", profile_, nullptr},
       {ACC_RANKINGS_SCREEN_ID, "AccRankingsCC", rankings_, nullptr},
   };

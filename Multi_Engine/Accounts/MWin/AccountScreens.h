@@ -5,14 +5,15 @@
 //
 // AccountScreens owns the controllers of the account screens and registers
 // them with the screen manager: the choice 'aNSL', registration and details
-// 'aARG', sign-in 'aLGN', the profile 'aPRO' and the rankings 'aRNK'. The
-// Facebook 'aFBK' and Google 'aGOG' screens are not part of this build: their
-// registration is logged as not available. Main thread only.
+// 'aARG', sign-in 'aLGN', the profile 'aPRO', the rankings 'aRNK' and the
+// Facebook 'aFBK' and Google 'aGOG' sign-ins. Main thread only.
 #pragma once
 
 #include "MWinScreens.h"
 #include "ScreenLayout.h"
 
+class AccFacebookCC;
+class AccGoogleCC;
 class AccLoginCC;
 class AccRankingsCC;
 class EngTexture;
@@ -81,6 +82,8 @@ class AccountScreens {
   AccLoginCC* GetLogin() const { return login_; }
   AccProfileCC* GetProfile() const { return profile_; }
   AccRankingsCC* GetRankings() const { return rankings_; }
+  AccFacebookCC* GetFacebook() const { return facebook_; }
+  AccGoogleCC* GetGoogle() const { return google_; }
 
  private:
   MWinScreens* screens_;
@@ -89,6 +92,8 @@ class AccountScreens {
   AccLoginCC* login_;
   AccProfileCC* profile_;
   AccRankingsCC* rankings_;
+  AccFacebookCC* facebook_;
+  AccGoogleCC* google_;
 };
 
 // Shows the texture as the button's picture at its own proportions, centred

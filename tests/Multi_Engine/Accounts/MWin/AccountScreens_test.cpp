@@ -7,6 +7,7 @@
 
 #include <stb_image_write.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,11 +16,15 @@
 #include "AccLoginCC.h"
 #include "AccProfileCC.h"
 #include "AccRegCC.h"
+#include "AccSocialCC.h"
+#include "AccountFacebook.h"
+#include "AccountGoogle.h"
 #include "Account.h"
 #include "AccountRequests.h"
 #include "AccountScreens.h"
 #include "Country.h"
 #include "EngMainClock.h"
+#include "EngFile.h"
 #include "EngPictureChooser.h"
 #include "GetFile.h"
 #include "GetFileWin.h"
@@ -27,6 +32,8 @@
 #include "MWinTabPanel.h"
 #include "MWinTestRoot.h"
 #include "ModuleLayouts.h"
+#include "PrefFolder.h"
+#include "../ScriptedBrowser.h"
 #include "TestStandIns.h"
 #include "UserClass.h"
 
@@ -152,6 +159,34 @@ class AccountScreensTest : public AccountServiceTest {
     ASSERT_EQ(reg->GetChooser(), nullptr);
   }
 
+  // Points the sign-ins at the providers' stand-ins.
+  void ProviderSettings() {
+    settings_.reset();
+    settings_.reset(new TestSettings(
+        settings_dir_, "{\"WebSiteAddress\":\"" + service_->base() + "\",\"KeychainStore\":\"file\"," +
+                           "\"FacebookGraphAddress\":\"" + service_->role_base("fbgraph") + "\"," +
+                           "\"FacebookWebAddress\":\"" + service_->role_base("fbwww") + "\"," +
+                           "\"GoogleAccountsAddress\":\"" + service_->role_base("gacc") + "\"," +
+                           "\"GoogleApiAddress\":\"" + service_->role_base("gapi") + "\"}"));
+  }
+  // Ticks the screen with the browser on page (title for Google's approval)
+  // until a player with an account is set up (the game would then show its
+  // main screen) or the screen has gone, at most n frames of a second each.
+  bool RunSignIn(ScriptedBrowser* b, const std::string& page, const std::string& title, int n = 200) {
+    const euint screen = Current();
+    for (int i = 0; i < n && Current() == screen; i++) {
+      if (user_.IsLoaded() && user_.GetAccount()->IsSetup()) return true;
+      if (b->on) {
+        b->url = page;
+        b->title = title;
+      }
+      clock_ += 1;
+      EngMainUpdateCurrentTime();
+      Tick(1);
+    }
+    return false;
+  }
+
   double clock_ = 100;
   std::vector<std::string> notices_;
   std::unique_ptr<MWinTestRoot> root_;
@@ -170,13 +205,31 @@ TEST_F(AccountScreensTest, ChoiceScreenButtonsAndBack) {
   Press("AccNewSel", "CreateLocal");
   EXPECT_EQ(Current(), kNewPlayer);
 
-  // Facebook and Google sign-in screens are not in this build: the player is told.
-  screens_->GotoScreen(ACC_NEW_SEL_SCREEN_ID, ann);
-  EXPECT_FALSE(Control("AccNewSel", "CreateLocal")->shown);
-  Press("AccNewSel", "LoginFacebook");
-  EXPECT_EQ(Current(), ACC_NEW_SEL_SCREEN_ID);
-  EXPECT_EQ(PopupText(), "Not available.");
-  Answer("OK");
+  // The Facebook and Google screens take the player's name along; their
+  // Back leads a named player to the players screen.
+  ScriptedBrowser* fb_browser = new ScriptedBrowser;
+  ScriptedBrowser* google_browser = new ScriptedBrowser;
+  accounts_->GetFacebook()->SetFacebook(new Facebook("Accounts", nullptr, 0, fb_browser));
+  accounts_->GetGoogle()->SetGoogle(new GPlus("Accounts", nullptr, 0, google_browser));
+  for (const char* id : {"LoginFacebook", "LoginGoogle"}) {
+    screens_->GotoScreen(ACC_NEW_SEL_SCREEN_ID, ann);
+    EXPECT_FALSE(Control("AccNewSel", "CreateLocal")->shown);
+    root_->MoveTo(Control("AccNewSel", id));
+    root_->Click();
+    screens_->Tick();
+    const bool facebook = std::string(id) == "LoginFacebook";
+    EXPECT_EQ(Current(), facebook ? ACC_FACEBOOK_SCREEN_ID : ACC_GOOGLE_SCREEN_ID);
+    AccSocialCC* screen = facebook ? static_cast<AccSocialCC*>(accounts_->GetFacebook())
+                                   : static_cast<AccSocialCC*>(accounts_->GetGoogle());
+    EXPECT_STREQ(screen->GetPlayerName(), "Ann");
+    // The first frame starts the sign-in, hidden.
+    EXPECT_EQ(screen->GetButton("Status")->GetTextP(), std::string(facebook ? "Connecting to Facebook..."
+                                                                              : "Connecting to Google..."));
+    EXPECT_TRUE((facebook ? fb_browser : google_browser)->on);
+    EXPECT_FALSE((facebook ? fb_browser : google_browser)->shown);
+    screen->BackCB();
+    EXPECT_EQ(Current(), kUsers);
+  }
 
   // Back: a named player goes to the players screen; a new one goes back
   // while a player is loaded, else to the players screen.
@@ -417,6 +470,79 @@ TEST_F(AccountScreensTest, ProfileCellsDatesShareAndColours) {
   EXPECT_EQ(Current(), kMain);
   EXPECT_FALSE(user_.GetAccount()->IsSetup());
   EXPECT_FALSE(FileExistsAt(Users("Ann.acc")));
+}
+
+}  // namespace
+
+namespace {
+
+// An e-mail address that already has an account: the service links the
+// Facebook identity to it and the player signs in as that account.
+TEST_F(AccountScreensTest, FacebookLinksTheAccountOfItsAddress) {
+  ProviderSettings();
+  ASSERT_TRUE(Registered("Tess", "t@example.test"));
+  AccountSessionForgetAllInMemory();
+  ScriptedBrowser* b = new ScriptedBrowser;
+  accounts_->GetFacebook()->SetFacebook(new Facebook("Accounts", nullptr, 0, b));
+  static char empty[1] = {0};
+  screens_->GotoScreen(ACC_FACEBOOK_SCREEN_ID, empty);
+  ASSERT_TRUE(RunSignIn(b, service_->role_base("fbwww") + "/connect/login_success.html#access_token=TOK&expires_in=3600",
+                        ""))
+      << PopupText();
+  const auto accounts = State()["accounts"];
+  ASSERT_EQ(accounts.size(), 1u) << "no second account";
+  EXPECT_EQ(accounts[0]["service_id"], "F_1000001");
+  ASSERT_TRUE(user_.IsLoaded());
+  EXPECT_STREQ(user_.GetInfo()->name, "Tess");
+  EXPECT_EQ(user_.GetAccount()->GetOptions()->type, ACCOUNT_TYPE_FACEBOOK);
+  EXPECT_EQ(accounts_->GetFacebook()->GetState(), 0);
+  EXPECT_EQ(accounts_->GetFacebook()->GetFacebook()->GetAccessToken(), nullptr) << "nothing kept after the visit";
+}
+
+// A new address registers an account under the Google identity; a taken
+// display name gets the first free number.
+TEST_F(AccountScreensTest, GoogleRegistersANewAccountWithANumberedName) {
+  ProviderSettings();
+  // The new account takes the system's country.
+  const char* lc_all = getenv("LC_ALL");
+  const std::string saved = lc_all ? lc_all : "";
+  setenv("LC_ALL", "en_GB.UTF-8", 1);
+  struct Restore {
+    std::string value;
+    bool had;
+    ~Restore() { had ? setenv("LC_ALL", value.c_str(), 1) : unsetenv("LC_ALL"); }
+  } restore{saved, lc_all != nullptr};
+  ASSERT_TRUE(Registered("Test User", "x@example.test"));
+  ASSERT_TRUE(Registered("Test User 2", "y@example.test"));
+  ScriptedBrowser* b = new ScriptedBrowser;
+  accounts_->GetGoogle()->SetGoogle(new GPlus("Accounts", nullptr, 0, b));
+  static char empty[1] = {0};
+  screens_->GotoScreen(ACC_GOOGLE_SCREEN_ID, empty);
+  ASSERT_TRUE(RunSignIn(b, service_->role_base("gacc") + "/o/oauth2/approval?x=1", "Success state=%2Fprofile&code=CODE"))
+      << PopupText();
+  const auto accounts = State()["accounts"];
+  ASSERT_EQ(accounts.size(), 3u);
+  EXPECT_EQ(accounts[2]["un"], "Test User 3");
+  EXPECT_EQ(accounts[2]["em"], "g@example.test");
+  EXPECT_EQ(accounts[2]["service_id"], "G_1234567890123456789");
+  EXPECT_EQ(accounts[2]["has_password"], false);
+  EXPECT_EQ(accounts[2]["cc"], "GB");
+  ASSERT_TRUE(user_.IsLoaded());
+  EXPECT_STREQ(user_.GetInfo()->name, "Test User 3");
+  EXPECT_EQ(user_.GetAccount()->GetOptions()->type, ACCOUNT_TYPE_GOOGLE);
+  EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("GpTemp.jpg"), 0)) << "the picture is removed";
+}
+
+// A sign-in that fails takes the screen back without an account.
+TEST_F(AccountScreensTest, FacebookRefusalGoesBack) {
+  ProviderSettings();
+  ScriptedBrowser* b = new ScriptedBrowser;
+  accounts_->GetFacebook()->SetFacebook(new Facebook("Accounts", nullptr, 0, b));
+  static char empty[1] = {0};
+  screens_->GotoScreen(ACC_FACEBOOK_SCREEN_ID, empty);
+  EXPECT_FALSE(RunSignIn(b, service_->role_base("fbwww") + "/connect/login_success.html?error=access_denied", "", 20));
+  EXPECT_EQ(Current(), kUsers) << "no player is loaded";
+  EXPECT_TRUE(State()["accounts"].empty());
 }
 
 }  // namespace
