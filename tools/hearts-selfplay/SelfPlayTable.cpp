@@ -71,8 +71,14 @@ void SelfPlayTable::SetScriptFolder(int seat, const std::string& folder) {
 
 // The tool's own check, apart from the table's: a card a seat has just
 // played must have been legal in the state before it was played.
+const GameServerVars* SelfPlayTable::StateVars() {
+  if (network_) return table_->VarsOk() ? table_->GetVars() : nullptr;
+  return table_->GetGameServer() ? table_->GetGameServer()->GetVars() : nullptr;
+}
+
 void SelfPlayTable::CheckPlayedCard(const GameServerVars& before) {
-  const GameServerVars* now = table_->GetGameServer()->GetVars();
+  const GameServerVars* now = StateVars();
+  if (!now) return;
   if (before.main_state != GS_MS_PLAYING) return;
   const int leader0 = before.pv.leader;
   if (leader0 >= 0 && before.pv.players[leader0].claim == 1 && before.piles[leader0].play_count == 0 &&
@@ -98,7 +104,8 @@ void SelfPlayTable::CheckPlayedCard(const GameServerVars& before) {
 }
 
 void SelfPlayTable::LogProgress() {
-  const GameServerVars* v = table_->GetGameServer()->GetVars();
+  const GameServerVars* v = StateVars();
+  if (!v) return;
   const int n = v->num_players;
   char card[3];
   if (v->main_state == GS_MS_PASSING && logged_hand_ != v->hands_played) {
@@ -177,13 +184,9 @@ char SelfPlayTable::PlayGame(int game_number, SelfPlayStats* stats) {
   logged_hand_ = -1;
   hand_closed_ = 1;
   claim_seat_ = -1;
+  network_ = false;
   double now = eng_main_current_time;
-  if (log_) {
-    fprintf(log_, "game %d seats %d rules", game_number, seats_);
-    const EngUInt8* r = &rules_.game_length;
-    for (int i = 0; i < RULES_NUM_CHOICES; i++) fprintf(log_, " %d", r[i]);
-    fprintf(log_, "\n");
-  }
+  WriteGameHeader(game_number);
   const EngUInt32 seed = EngRandomUnsigned();
   table_->SetReproducibleDeals(seed);
   char ok = table_->SetupNewGame(HEARTS_GAME_LOCAL);
@@ -243,4 +246,47 @@ char SelfPlayTable::PlayGame(int game_number, SelfPlayStats* stats) {
   eng_main_current_time = now;
   table_->EndGame();
   return ok;
+}
+
+void SelfPlayTable::WriteGameHeader(int game_number) {
+  if (!log_) return;
+  fprintf(log_, "game %d seats %d rules", game_number, seats_);
+  const EngUInt8* r = &rules_.game_length;
+  for (int i = 0; i < RULES_NUM_CHOICES; i++) fprintf(log_, " %d", r[i]);
+  fprintf(log_, "\n");
+}
+
+void SelfPlayTable::BeginNetworkGameLog(int game_number, SelfPlayStats* stats) {
+  network_ = true;
+  stats_ = stats;
+  logged_hand_ = -1;
+  hand_closed_ = 1;
+  claim_seat_ = -1;
+  memset(&before_, 0, sizeof(before_));
+  before_sig_.clear();
+  WriteGameHeader(game_number);
+}
+
+void SelfPlayTable::Observe() {
+  const GameServerVars* v = StateVars();
+  if (!v) return;
+  const Signature sig = SignatureOf(*v);
+  const std::string bytes(reinterpret_cast<const char*>(&sig), sizeof(sig));
+  if (bytes == before_sig_) return;
+  if (!before_sig_.empty()) CheckPlayedCard(before_);
+  LogProgress();
+  before_ = *v;
+  before_sig_ = bytes;
+}
+
+void SelfPlayTable::EndNetworkGameLog(int game_number) {
+  Observe();
+  const GameServerVars* v = StateVars();
+  if (log_ && v) {
+    fprintf(log_, "end %d", game_number);
+    for (int p = 0; p < seats_; p++) fprintf(log_, " %d", v->players[p].total_score);
+    fprintf(log_, "\n");
+    fflush(log_);
+  }
+  if (stats_) stats_->games++;
 }

@@ -379,10 +379,13 @@ void GameClient::NeedToUpdateVarsFromServerSoon(int reason, char only_if_stale) 
 
 void GameClient::UpdatePlayerTypesInServerVars() {
   const int local = table_->GetLocalSeat();
+  const int scripted = table_->GetScriptedSeat();
   EngMutexLock lock(lock_);
   for (int p = 0; p < GS_MAX_PLAYERS; p++) {
     if (p == local) {
       vars_.players[p].type = 0;
+    } else if (p == scripted) {
+      vars_.players[p].type = 1;
     } else if (vars_.players[p].type == 0) {
       vars_.players[p].type = 2;
     }
