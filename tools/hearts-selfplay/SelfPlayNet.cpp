@@ -33,9 +33,11 @@ class EngineClock {
   std::chrono::steady_clock::time_point start_;
 };
 
-void LogChatLine(MpPreGameControl*, const char* name, const char* text, void* context) {
-  FILE* log = static_cast<FILE*>(context);
-  if (log) fprintf(log, "chat %s: %s\n", name ? name : "*", text);
+// Chat lines go to standard output, apart from the game log that every
+// machine must write alike.
+void LogChatLine(MpPreGameControl*, const char* name, const char* text, void*) {
+  printf("chat %s: %s\n", name ? name : "*", text);
+  fflush(stdout);
   DebugInfo("Chat> %s: %s", name ? name : "*", text);
 }
 }  // namespace
@@ -82,8 +84,7 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
   MpPreGameControl room(hearts);
   room.SetDebugLevels(1, 1, 0, 1);
   HeartsMpRoom mp_room(hearts, &room);
-  FILE* log = table->GetLogFile();
-  room.SetChatLineCallback(LogChatLine, log);
+  room.SetChatLineCallback(LogChatLine, nullptr);
   if (!room.SetupFromConnectedGame(10, &record, nullptr, nullptr, 1, 0)) {
     if (record.lobby_peer.net) MpBaseSafelyDestroyPeer(&record.lobby_peer);
     return 1;

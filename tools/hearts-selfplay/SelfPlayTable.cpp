@@ -273,8 +273,12 @@ void SelfPlayTable::Observe() {
   const Signature sig = SignatureOf(*v);
   const std::string bytes(reinterpret_cast<const char*>(&sig), sizeof(sig));
   if (bytes == before_sig_) return;
-  if (!before_sig_.empty()) CheckPlayedCard(before_);
+  // A machine's copy of the state learns other seats' cards only as they
+  // are played, so the tool's own legality check needs the server's state;
+  // a network game's log is judged by the referee instead.
   LogProgress();
+  // Another process may read the log while the game runs (and kill this one).
+  if (log_) fflush(log_);
   before_ = *v;
   before_sig_ = bytes;
 }

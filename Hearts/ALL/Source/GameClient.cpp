@@ -161,7 +161,9 @@ char GameClient::TakeServerVars(EngUInt8 id, const void* payload) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Ignoring as our client not setup yet.");
     return AddMessageToQueue(id, payload, sizeof(in));
   }
-  const bool local = seat_ == table_->GetLocalSeat();
+  // The table follows the copy of the seat it shows: the local human's, or
+  // on a guest without one the seat its script plays.
+  const bool local = seat_ == table_->GetLocalSeat() || (seat_ == table_->GetScriptedSeat() && !table_->GetGameServer());
   if (local) table_->ServerVarsAboutToBeUpdated();
   {
     EngMutexLock lock(lock_);
