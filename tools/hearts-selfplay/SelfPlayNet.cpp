@@ -35,7 +35,8 @@ class EngineClock {
 
 // Chat lines go to standard output, apart from the game log that every
 // machine must write alike.
-void LogChatLine(MpPreGameControl*, const char* name, const char* text, void*) {
+void LogChatLine(MpPreGameControl*, const char* name, const char* text, void* context) {
+  if (!name && strstr(text, " won the game.")) ++*static_cast<long*>(context);
   printf("chat %s: %s\n", name ? name : "*", text);
   fflush(stdout);
   DebugInfo("Chat> %s: %s", name ? name : "*", text);
@@ -84,7 +85,8 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
   MpPreGameControl room(hearts);
   room.SetDebugLevels(1, 1, 0, 1);
   HeartsMpRoom mp_room(hearts, &room);
-  room.SetChatLineCallback(LogChatLine, nullptr);
+  long games_announced = 0;  // the host's winners' lines seen
+  room.SetChatLineCallback(LogChatLine, &games_announced);
   if (!room.SetupFromConnectedGame(10, &record, nullptr, nullptr, 1, 0)) {
     if (record.lobby_peer.net) MpBaseSafelyDestroyPeer(&record.lobby_peer);
     return 1;
@@ -136,8 +138,14 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
       room.OnTickCB();
       if (room.CanStart()) room.OnStartCB();
     } else if (!o.host && !leaving) {
-      leaving = true;
-      room.LocalPlayerLeft(MP_PG_LEFT_NO_PENALTY, 0, nullptr, nullptr);
+      // A guest leaves once the host has finished the last game too (its
+      // winners' line), so that the host's game is not cut short.
+      room.OnTickCB();
+      if (done_at < 0) done_at = clock.Real();
+      if (games_announced >= o.games || clock.Real() - done_at > kHostGraceSeconds) {
+        leaving = true;
+        room.LocalPlayerLeft(MP_PG_LEFT_NO_PENALTY, 0, nullptr, nullptr);
+      }
     } else if (o.host) {
       room.OnTickCB();
       if (done_at < 0) done_at = clock.Real();

@@ -1,5 +1,6 @@
 #include "SelfPlayTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "EngDebug.h"
@@ -108,7 +109,29 @@ void SelfPlayTable::LogProgress() {
   if (!v) return;
   const int n = v->num_players;
   char card[3];
-  if (v->main_state == GS_MS_PASSING && logged_hand_ != v->hands_played) {
+  // A machine's copy of the state does not hold the dealt hands (the server
+  // sends the deck, and every machine deals it on its table): a network
+  // game's deal is read from the table's hands once the deal has landed.
+  bool dealt = v->main_state == GS_MS_PASSING;
+  CardBasic hands[GS_MAX_PLAYERS][GS_MAX_CARDS_IN_HAND];
+  if (network_) {
+    const int ts = table_->GetMainState();
+    dealt = (ts == TABLE_MS_PASSING || ts == TABLE_MS_READY_TO_PLAY) && v->cards_per_hand > 0 &&
+            v->main_state >= GS_MS_PASSING && v->main_state <= GS_MS_PLAYING;
+    for (int p = 0; p < n && dealt; p++) {
+      EngInt8 count = 0;
+      CardGroup* g = table_->GetCardGroup(p, HEARTS_HAND);
+      dealt = g && g->GetNumCards() == v->cards_per_hand &&
+              Hearts_FillBasicCardsFromCardGroup(hands[p], &count, g, GS_MAX_CARDS_IN_HAND) &&
+              count == v->cards_per_hand;
+      if (dealt) {
+        std::sort(hands[p], hands[p] + count, [](const CardBasic& a, const CardBasic& b) {
+          return a.suit != b.suit ? a.suit < b.suit : a.rank < b.rank;
+        });
+      }
+    }
+  }
+  if (dealt && logged_hand_ != v->hands_played) {
     logged_hand_ = v->hands_played;
     logged_pass_ = 0;
     logged_tricks_ = 0;
@@ -118,8 +141,9 @@ void SelfPlayTable::LogProgress() {
       fprintf(log_, "hand %d dealer %d pass %d\n", logged_hand_, v->dealer, v->pass_kind);
       for (int p = 0; p < n; p++) {
         fprintf(log_, "deal %d", p);
-        for (int i = 0; i < v->piles[p].hand_count; i++) {
-          SelfPlayWriteCard(card, v->piles[p].hand[i]);
+        const int count = network_ ? v->cards_per_hand : v->piles[p].hand_count;
+        for (int i = 0; i < count; i++) {
+          SelfPlayWriteCard(card, network_ ? hands[p][i] : v->piles[p].hand[i]);
           fprintf(log_, " %s", card);
         }
         fprintf(log_, "\n");
@@ -272,7 +296,8 @@ void SelfPlayTable::Observe() {
   if (!v) return;
   const Signature sig = SignatureOf(*v);
   const std::string bytes(reinterpret_cast<const char*>(&sig), sizeof(sig));
-  if (bytes == before_sig_) return;
+  // The deal is read from the table, which moves without the state changing.
+  if (bytes == before_sig_ && logged_hand_ == v->hands_played) return;
   // A machine's copy of the state learns other seats' cards only as they
   // are played, so the tool's own legality check needs the server's state;
   // a network game's log is judged by the referee instead.
