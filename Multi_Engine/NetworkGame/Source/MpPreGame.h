@@ -374,6 +374,10 @@ class MpPreGameControl {
   void MessagesLocalPlayerWasDisconnected();
   void MessasgesPlayerHasBeenReconnected(char player);
   char IncomingPing(char to_host, char sender, const unsigned char* payload);
+  // Opens the request when none is open and records the votes: -1 for bad
+  // numbers, 1 when the local player is to agree at once, else 0.
+  int TakeRequestVote(char* open, signed char* subject, double* deadline, char* votes, char subject_in, char voter,
+                       char agree, const char* not_in_game);
   void CloseEndRequest();
   void CloseLeaveRequest();
   void Pump(int units, MP_PG_DELAY_TICK_CB cb, void* context);

@@ -763,56 +763,44 @@ char MpPreGameControl::LocalPlayerRequestingToLeaveGame(char from_chat, char agr
   return MessagesSendMessageToServer(MP_PG_PLAYER_LEAVE_REQUEST_S, msg, 3, 0);
 }
 
-char MpPreGameControl::GameEndRequest(char requester, char voter, char agree) {
-  DebugInfo("MPPG> Game end request [%d,%d,%d].", requester, voter, agree);
-  if (requester < 0 || requester >= num_players_ || voter < -1 || voter >= num_players_) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad player num %d,%d.", requester, voter);
-    return 0;
+int MpPreGameControl::TakeRequestVote(char* open, signed char* subject, double* deadline, char* votes,
+                                      char subject_in, char voter, char agree, const char* not_in_game) {
+  if (subject_in < 0 || subject_in >= num_players_ || voter < -1 || voter >= num_players_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad player num %d,%d.", subject_in, voter);
+    return -1;
   }
   char agree_now = 0;
-  {
-    EngMutexLock lock(mutex_);
-    if (!end_request_open_) {
-      end_request_open_ = 1;
-      end_requester_ = requester;
-      end_deadline_ = eng_main_current_time + kRequestSeconds;
-      memset(end_votes_, 0, sizeof(end_votes_));
-      if (!messages_cb_ && requester != local_player_) {
-        DebugNote(0, "Got game end request when not in game.");
-        agree_now = 1;
-      }
+  EngMutexLock lock(mutex_);
+  if (!*open) {
+    *open = 1;
+    *subject = subject_in;
+    *deadline = eng_main_current_time + kRequestSeconds;
+    memset(votes, 0, MP_PG_MAX_PLAYERS);
+    // Outside a game the request is agreed to at once.
+    if (!messages_cb_ && subject_in != local_player_) {
+      DebugNote(0, "%s", not_in_game);
+      agree_now = 1;
     }
-    if (end_votes_[static_cast<int>(end_requester_)] == 0) end_votes_[static_cast<int>(end_requester_)] = 2;
-    if (voter >= 0 && end_votes_[static_cast<int>(voter)] == 0) end_votes_[static_cast<int>(voter)] = agree ? 2 : 1;
   }
-  if (agree_now) LocalPlayerRequestingGameEnd(0, 0);
-  return 1;
+  if (votes[static_cast<int>(*subject)] == 0) votes[static_cast<int>(*subject)] = 2;
+  if (voter >= 0 && votes[static_cast<int>(voter)] == 0) votes[static_cast<int>(voter)] = agree ? 2 : 1;
+  return agree_now;
+}
+
+char MpPreGameControl::GameEndRequest(char requester, char voter, char agree) {
+  DebugInfo("MPPG> Game end request [%d,%d,%d].", requester, voter, agree);
+  const int r = TakeRequestVote(&end_request_open_, &end_requester_, &end_deadline_, end_votes_, requester, voter,
+                                 agree, "Got game end request when not in game.");
+  if (r == 1) LocalPlayerRequestingGameEnd(0, 0);
+  return r >= 0;
 }
 
 char MpPreGameControl::PlayerLeaveRequest(char leaver, char voter, char agree) {
   DebugInfo("MPPG> Player leave request [%d,%d,%d].", leaver, voter, agree);
-  if (leaver < 0 || leaver >= num_players_ || voter < -1 || voter >= num_players_) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad player num %d,%d.", leaver, voter);
-    return 0;
-  }
-  char agree_now = 0;
-  {
-    EngMutexLock lock(mutex_);
-    if (!leave_request_open_) {
-      leave_request_open_ = 1;
-      leaving_player_ = leaver;
-      leave_deadline_ = eng_main_current_time + kRequestSeconds;
-      memset(leave_votes_, 0, sizeof(leave_votes_));
-      if (!messages_cb_ && leaver != local_player_) {
-        DebugNote(0, "Got player leave request when not in game.");
-        agree_now = 1;
-      }
-    }
-    if (leave_votes_[static_cast<int>(leaving_player_)] == 0) leave_votes_[static_cast<int>(leaving_player_)] = 2;
-    if (voter >= 0 && leave_votes_[static_cast<int>(voter)] == 0) leave_votes_[static_cast<int>(voter)] = agree ? 2 : 1;
-  }
-  if (agree_now) LocalPlayerRequestingToLeaveGame(0, 0);
-  return 1;
+  const int r = TakeRequestVote(&leave_request_open_, &leaving_player_, &leave_deadline_, leave_votes_, leaver, voter,
+                                 agree, "Got player leave request when not in game.");
+  if (r == 1) LocalPlayerRequestingToLeaveGame(0, 0);
+  return r >= 0;
 }
 
 char MpPreGameControl::GameEnded(char requester, char) {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngTestFiles.h"
 #include "HeartsLogReferee.h"
 
 extern char** environ;
@@ -23,17 +24,6 @@ namespace {
 // Short games: 50 points, no pip values.
 const char kRules[] = "0,0,0,1,0,0,0,0,0";
 const double kDeadlineSeconds = 420.0;
-
-std::string ReadAll(const std::string& path) {
-  std::string text;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return text;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
-  fclose(f);
-  return text;
-}
 
 std::string ToolPath() {
   char self[4096];
@@ -53,8 +43,8 @@ struct Machine {
   std::string base;
   pid_t pid = -1;
   int status = -1;
-  std::string Log() const { return ReadAll(base + ".log"); }
-  std::string Out() const { return ReadAll(base + ".out"); }
+  std::string Log() const { return ReadFileBytes(base + ".log"); }
+  std::string Out() const { return ReadFileBytes(base + ".out"); }
 
   bool Start(std::vector<std::string> args) {
     std::vector<std::string> all = {ToolPath()};
@@ -114,7 +104,7 @@ class HeartsNetworkPlaySlow : public ::testing::Test {
       return false;
     }
     std::string port;
-    if (!Eventually([&] { return !(port = ReadAll(port_file)).empty(); }, 30)) return false;
+    if (!Eventually([&] { return !(port = ReadFileBytes(port_file)).empty(); }, 30)) return false;
     port.erase(port.find_last_not_of("\n") + 1);
     for (int i = 1; i <= guests; i++) {
       if (!machines[i].Start({"--net-join", "127.0.0.1:" + port, "--games", games, "--net-timeout", timeout})) {
@@ -160,7 +150,7 @@ TEST_F(HeartsNetworkPlaySlow, AKilledGuestsSeatPlaysOnAsAComputerSeat) {
   const std::string host_log = machines[0].Log();
   ExpectRefereed(host_log, 1);
   EXPECT_EQ(machines[1].Log(), host_log);
-  EXPECT_NE(ReadAll(machines[0].base + ".debug").find("is now a computer player"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(machines[0].base + ".debug").find("is now a computer player"), std::string::npos);
 }
 
 }  // namespace
