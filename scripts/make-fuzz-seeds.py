@@ -486,3 +486,32 @@ put("FriendsReplies", "refusal", b"\x02X NODB")
 put("RankingsReply", "stretch", '{"range":[60,62,61],"top":[["Ann",1900,40,20,5],["Bob",1850,30,10,10]],'
     '"values":[["Cy",1500,9,3,3],["Di",1499,12,4,4],["Ed",1400,2,0,2]]}')
 put("RankingsReply", "empty", '{"range":[10,9,12]}')
+# The pre-game room's frames: 198, message number, direction (10 to the host,
+# 11 from it), compressed flag (its 0x80 bit: the guest first takes its
+# initial message), payload.
+def room_frame(number, direction, payload=b"", flag=0):
+    return bytes([198, number, direction, flag]) + payload
+
+
+def room_chat(sender, text):
+    return bytes([sender & 0xFF, 0xFF, 0xFF, 0]) + struct.pack(">H", len(text)) + text + b"\0"
+
+
+ROOM_DETAILS = bytes([1, 0, 0, 0]) + struct.pack(">bxxxIH64s3sc", 0, 1002, 2, b"Guest", b"GB", b"L").ljust(188, b"\0")
+put("PreGameFrame", "details", room_frame(74, 10, ROOM_DETAILS))
+put("PreGameFrame", "settings", room_frame(82, 10, bytes([1, 0, 0, 0]) + struct.pack(">I", 1) + b"\x01"))
+put("PreGameFrame", "chat", room_frame(87, 10, room_chat(1, b"hello")))
+put("PreGameFrame", "votes", room_frame(91, 10, bytes([1, 0xFF, 1])))
+put("PreGameFrame", "compressed", room_frame(87, 10, zlib.compress(room_chat(1, b"hi")), 1))
+put("PreGameFrame", "server_vars", room_frame(108, 11, struct.pack(">I", 3) + b"abc", 0x80))
+put("PreGameFrame", "player_left", room_frame(125, 11, bytes([1, 6]), 0x80))
+put("PreGameFrame", "ping", room_frame(119, 11, bytes([2]), 0x80))
+put("PreGameFrame", "system_chat", room_frame(116, 11, room_chat(-99, b"Ending the game."), 0x80))
+put("PreGameFrame", "hand_over", bytes([161, 2, 4]))
+
+# The Hearts room's settings: the player count, then rules (9), seats, seed
+# (32 bits), dealer, games won (11 x 16 bits), big-endian.
+put("RoomVars", "defaults", bytes([3, 1, 1, 0, 1, 1, 0, 0, 1, 0, 4]) + struct.pack(">I", 7) + bytes([0])
+    + struct.pack(">11h", 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0))
+put("RoomVars", "bad_dealer", bytes([4, 1, 1, 0, 1, 1, 0, 0, 1, 0, 3]) + struct.pack(">I", 7) + bytes([5])
+    + bytes(22))

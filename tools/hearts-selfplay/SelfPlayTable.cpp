@@ -1,5 +1,6 @@
 #include "SelfPlayTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "EngDebug.h"
@@ -71,8 +72,14 @@ void SelfPlayTable::SetScriptFolder(int seat, const std::string& folder) {
 
 // The tool's own check, apart from the table's: a card a seat has just
 // played must have been legal in the state before it was played.
+const GameServerVars* SelfPlayTable::StateVars() {
+  if (network_) return table_->VarsOk() ? table_->GetVars() : nullptr;
+  return table_->GetGameServer() ? table_->GetGameServer()->GetVars() : nullptr;
+}
+
 void SelfPlayTable::CheckPlayedCard(const GameServerVars& before) {
-  const GameServerVars* now = table_->GetGameServer()->GetVars();
+  const GameServerVars* now = StateVars();
+  if (!now) return;
   if (before.main_state != GS_MS_PLAYING) return;
   const int leader0 = before.pv.leader;
   if (leader0 >= 0 && before.pv.players[leader0].claim == 1 && before.piles[leader0].play_count == 0 &&
@@ -98,10 +105,33 @@ void SelfPlayTable::CheckPlayedCard(const GameServerVars& before) {
 }
 
 void SelfPlayTable::LogProgress() {
-  const GameServerVars* v = table_->GetGameServer()->GetVars();
+  const GameServerVars* v = StateVars();
+  if (!v) return;
   const int n = v->num_players;
   char card[3];
-  if (v->main_state == GS_MS_PASSING && logged_hand_ != v->hands_played) {
+  // A machine's copy of the state does not hold the dealt hands (the server
+  // sends the deck, and every machine deals it on its table): a network
+  // game's deal is read from the table's hands once the deal has landed.
+  bool dealt = v->main_state == GS_MS_PASSING;
+  CardBasic hands[GS_MAX_PLAYERS][GS_MAX_CARDS_IN_HAND];
+  if (network_) {
+    const int ts = table_->GetMainState();
+    dealt = (ts == TABLE_MS_PASSING || ts == TABLE_MS_READY_TO_PLAY) && v->cards_per_hand > 0 &&
+            v->main_state >= GS_MS_PASSING && v->main_state <= GS_MS_PLAYING;
+    for (int p = 0; p < n && dealt; p++) {
+      EngInt8 count = 0;
+      CardGroup* g = table_->GetCardGroup(p, HEARTS_HAND);
+      dealt = g && g->GetNumCards() == v->cards_per_hand &&
+              Hearts_FillBasicCardsFromCardGroup(hands[p], &count, g, GS_MAX_CARDS_IN_HAND) &&
+              count == v->cards_per_hand;
+      if (dealt) {
+        std::sort(hands[p], hands[p] + count, [](const CardBasic& a, const CardBasic& b) {
+          return a.suit != b.suit ? a.suit < b.suit : a.rank < b.rank;
+        });
+      }
+    }
+  }
+  if (dealt && logged_hand_ != v->hands_played) {
     logged_hand_ = v->hands_played;
     logged_pass_ = 0;
     logged_tricks_ = 0;
@@ -111,8 +141,9 @@ void SelfPlayTable::LogProgress() {
       fprintf(log_, "hand %d dealer %d pass %d\n", logged_hand_, v->dealer, v->pass_kind);
       for (int p = 0; p < n; p++) {
         fprintf(log_, "deal %d", p);
-        for (int i = 0; i < v->piles[p].hand_count; i++) {
-          SelfPlayWriteCard(card, v->piles[p].hand[i]);
+        const int count = network_ ? v->cards_per_hand : v->piles[p].hand_count;
+        for (int i = 0; i < count; i++) {
+          SelfPlayWriteCard(card, network_ ? hands[p][i] : v->piles[p].hand[i]);
           fprintf(log_, " %s", card);
         }
         fprintf(log_, "\n");
@@ -177,13 +208,9 @@ char SelfPlayTable::PlayGame(int game_number, SelfPlayStats* stats) {
   logged_hand_ = -1;
   hand_closed_ = 1;
   claim_seat_ = -1;
+  network_ = false;
   double now = eng_main_current_time;
-  if (log_) {
-    fprintf(log_, "game %d seats %d rules", game_number, seats_);
-    const EngUInt8* r = &rules_.game_length;
-    for (int i = 0; i < RULES_NUM_CHOICES; i++) fprintf(log_, " %d", r[i]);
-    fprintf(log_, "\n");
-  }
+  WriteGameHeader(game_number);
   const EngUInt32 seed = EngRandomUnsigned();
   table_->SetReproducibleDeals(seed);
   char ok = table_->SetupNewGame(HEARTS_GAME_LOCAL);
@@ -243,4 +270,52 @@ char SelfPlayTable::PlayGame(int game_number, SelfPlayStats* stats) {
   eng_main_current_time = now;
   table_->EndGame();
   return ok;
+}
+
+void SelfPlayTable::WriteGameHeader(int game_number) {
+  if (!log_) return;
+  fprintf(log_, "game %d seats %d rules", game_number, seats_);
+  const EngUInt8* r = &rules_.game_length;
+  for (int i = 0; i < RULES_NUM_CHOICES; i++) fprintf(log_, " %d", r[i]);
+  fprintf(log_, "\n");
+}
+
+void SelfPlayTable::BeginNetworkGameLog(int game_number, SelfPlayStats* stats) {
+  network_ = true;
+  stats_ = stats;
+  logged_hand_ = -1;
+  hand_closed_ = 1;
+  claim_seat_ = -1;
+  memset(&before_, 0, sizeof(before_));
+  before_sig_.clear();
+  WriteGameHeader(game_number);
+}
+
+void SelfPlayTable::Observe() {
+  const GameServerVars* v = StateVars();
+  if (!v) return;
+  const Signature sig = SignatureOf(*v);
+  const std::string bytes(reinterpret_cast<const char*>(&sig), sizeof(sig));
+  // The deal is read from the table, which moves without the state changing.
+  if (bytes == before_sig_ && logged_hand_ == v->hands_played) return;
+  // A machine's copy of the state learns other seats' cards only as they
+  // are played, so the tool's own legality check needs the server's state;
+  // a network game's log is judged by the referee instead.
+  LogProgress();
+  // Another process may read the log while the game runs (and kill this one).
+  if (log_) fflush(log_);
+  before_ = *v;
+  before_sig_ = bytes;
+}
+
+void SelfPlayTable::EndNetworkGameLog(int game_number) {
+  Observe();
+  const GameServerVars* v = StateVars();
+  if (log_ && v) {
+    fprintf(log_, "end %d", game_number);
+    for (int p = 0; p < seats_; p++) fprintf(log_, " %d", v->players[p].total_score);
+    fprintf(log_, "\n");
+    fflush(log_);
+  }
+  if (stats_) stats_->games++;
 }

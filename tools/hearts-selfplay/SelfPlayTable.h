@@ -26,10 +26,23 @@ class SelfPlayTable {
   void SetScriptFolder(int seat, const std::string& folder);
   // Plays one whole game; 0 when it stalled.
   char PlayGame(int game_number, SelfPlayStats* stats);
+  Hearts* GetTable() { return table_.get(); }
+  FILE* GetLogFile() { return log_; }
+  void SetRules(const GameRules& rules) { rules_ = rules; }
+  void SetSeats(int seats) { seats_ = seats; }
+
+  // The log of a game played elsewhere (a network game): the state is read
+  // from the table's own copy (its client's), so that every machine writes
+  // the same lines. Begin, then Observe after each tick, then End.
+  void BeginNetworkGameLog(int game_number, SelfPlayStats* stats);
+  void Observe();
+  void EndNetworkGameLog(int game_number);
 
  private:
+  const GameServerVars* StateVars();
   void CheckPlayedCard(const GameServerVars& before);
   void LogProgress();
+  void WriteGameHeader(int game_number);
 
   int seats_;
   GameRules rules_;
@@ -44,6 +57,9 @@ class SelfPlayTable {
   int claim_seat_ = -1;
   int claim_record_ = 0;
   SelfPlayStats* stats_ = nullptr;
+  bool network_ = false;
+  GameServerVars before_;
+  std::string before_sig_;
 };
 
 void SelfPlayWriteCard(char* out, const CardBasic& c);

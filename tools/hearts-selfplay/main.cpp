@@ -16,13 +16,16 @@
 
 #include "EngDebug.h"
 #include "EngRandom.h"
+#include "SelfPlayNet.h"
 #include "SelfPlayTable.h"
 
 namespace {
 const char kUsage[] =
     "usage: hearts-selfplay [--games N] [--seats 3|4] [--seed S] [--rules r0,r1,...,r8]\n"
     "                       [--log FILE] [--scripts SEAT=FOLDER]... [--resources DIR]\n"
-    "                       [--debug-log FILE] [--verbose] [--bench] [--help]\n";
+    "                       [--debug-log FILE] [--verbose] [--bench] [--help]\n"
+    "       hearts-selfplay --net-host PORT --net-players N [options]\n"
+    "       hearts-selfplay --net-join ADDRESS:PORT [options]\n";
 
 void Usage() { fputs(kUsage, stderr); }
 
@@ -43,6 +46,15 @@ void Help() {
         "  --verbose              the debug log keeps every line, not only warnings and errors\n"
         "  --bench                print the hands played per second\n"
         "  --help                 print this text\n"
+        "\n"
+        "A network game over real sockets, one process per machine, every seat a computer\n"
+        "seat (each machine's own seat is played by its script), the same log per process:\n"
+        "  --net-host PORT        host on PORT (0: any; printed as \"port N\")\n"
+        "  --net-players N        machines in the game, the host included (2)\n"
+        "  --net-port-file FILE   the host writes its port to FILE\n"
+        "  --net-join ADDR:PORT   join the host at ADDR:PORT\n"
+        "  --net-speed X          the engine clock runs X times real time (10)\n"
+        "  --net-timeout S        give up after S real seconds (600)\n"
         "\n"
         "Prints a summary line; exits 1 when a card was illegal or a game stalled.\n",
         stdout);
@@ -92,6 +104,8 @@ int main(int argc, char** argv) {
   std::string resources = DefaultResources(argv[0]);
   std::string folders[5];
   bool verbose = false;
+  bool network = false;
+  SelfPlayNetOptions net;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     const bool has_value = i + 1 < argc;
@@ -126,6 +140,28 @@ int main(int argc, char** argv) {
         return 2;
       }
       folders[seat] = v.substr(eq + 1);
+    } else if (a == "--net-host" && has_value) {
+      network = true;
+      net.host = true;
+      net.port = atoi(argv[++i]);
+    } else if (a == "--net-players" && has_value) {
+      net.players = atoi(argv[++i]);
+    } else if (a == "--net-port-file" && has_value) {
+      net.port_file = argv[++i];
+    } else if (a == "--net-join" && has_value) {
+      network = true;
+      const std::string v = argv[++i];
+      const size_t colon = v.rfind(':');
+      if (colon == std::string::npos) {
+        Usage();
+        return 2;
+      }
+      net.address = v.substr(0, colon);
+      net.port = atoi(v.substr(colon + 1).c_str());
+    } else if (a == "--net-speed" && has_value) {
+      net.speed = atof(argv[++i]);
+    } else if (a == "--net-timeout" && has_value) {
+      net.timeout = atof(argv[++i]);
     } else if (a == "--bench") {
       bench = true;
     } else {
@@ -154,6 +190,19 @@ int main(int argc, char** argv) {
   for (int p = 0; p < seats; p++) table.SetScriptFolder(p, folders[p].empty() ? resources : folders[p]);
   SelfPlayStats stats;
   const auto start = std::chrono::steady_clock::now();
+  int net_result = 0;
+  if (network) {
+    if (net.players < 2 || net.players > seats || net.speed <= 0) {
+      Usage();
+      return 2;
+    }
+    net.seats = seats;
+    net.games = games;
+    net.seed = seed;
+    EngRandomInitWithSeed(static_cast<EngUInt32>(seed * 1000003UL));
+    net_result = SelfPlayNetRun(net, rules, &table, &stats);
+    games = 0;
+  }
   for (long g = 0; g < games; g++) {
     EngRandomInitWithSeed(static_cast<EngUInt32>(seed * 1000003UL + static_cast<unsigned long>(g)));
     table.PlayGame(static_cast<int>(g), &stats);
@@ -174,5 +223,5 @@ int main(int argc, char** argv) {
     printf("bench: %.1f hands per second over %ld hands (%.1f per second of processor time)\n", hps, stats.hands,
            cpu > 0 ? static_cast<double>(stats.hands) / cpu : 0.0);
   }
-  return (stats.stalls || stats.illegal) ? 1 : 0;
+  return (stats.stalls || stats.illegal || net_result) ? 1 : 0;
 }

@@ -161,7 +161,9 @@ char GameClient::TakeServerVars(EngUInt8 id, const void* payload) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Ignoring as our client not setup yet.");
     return AddMessageToQueue(id, payload, sizeof(in));
   }
-  const bool local = seat_ == table_->GetLocalSeat();
+  // The table follows the copy of the seat it shows: the local human's, or
+  // on a guest without one the seat its script plays.
+  const bool local = seat_ == table_->GetLocalSeat() || (seat_ == table_->GetScriptedSeat() && !table_->GetGameServer());
   if (local) table_->ServerVarsAboutToBeUpdated();
   {
     EngMutexLock lock(lock_);
@@ -379,10 +381,13 @@ void GameClient::NeedToUpdateVarsFromServerSoon(int reason, char only_if_stale) 
 
 void GameClient::UpdatePlayerTypesInServerVars() {
   const int local = table_->GetLocalSeat();
+  const int scripted = table_->GetScriptedSeat();
   EngMutexLock lock(lock_);
   for (int p = 0; p < GS_MAX_PLAYERS; p++) {
     if (p == local) {
       vars_.players[p].type = 0;
+    } else if (p == scripted) {
+      vars_.players[p].type = 1;
     } else if (vars_.players[p].type == 0) {
       vars_.players[p].type = 2;
     }

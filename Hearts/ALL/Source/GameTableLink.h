@@ -41,6 +41,9 @@ class GameTableLink {
   virtual const GameRules* GetRules() = 0;
   // The seat of the human playing on this machine, -1 for none.
   virtual int GetLocalSeat() = 0;
+  // The seat of this machine that a script plays in a network game without
+  // a human here, -1 for none.
+  virtual int GetScriptedSeat() { return -1; }
   // The table's main state (5 while tricks are played).
   virtual int GetTableMainState() { return 0; }
 

@@ -11,6 +11,7 @@
 #include "EngMemory.h"
 #include "EngProgram.h"
 #include "EngRandom.h"
+#include "HeartsMp.h"
 #include "HeartsRules.h"
 #include "Passing.h"
 #include "Playing.h"
@@ -52,6 +53,7 @@ Hearts::Hearts(HeartsTableHost* host) : host_(host ? host : &default_host_) {
   passing_.reset(new Passing(this));
   playing_.reset(new Playing(this));
   scripts_.reset(new Scripts(this));
+  mp_.reset(new HeartsMp(this));
   cards_.reset(new Cards(CardsOwnerKey()));
   loader_.reset(new LoadCards(CardsOwnerKey(), cards_.get()));
   cards_->AcesAreHigh();
@@ -75,6 +77,7 @@ Hearts::Hearts(HeartsTableHost* host) : host_(host ? host : &default_host_) {
 
 Hearts::~Hearts() {
   EndGame();
+  mp_.reset();
   DestroyPlayerTextures();
   // The deck (drawn through the engine) goes before the engine.
   card_deck_.reset();
@@ -109,6 +112,12 @@ char Hearts::SetupNewGame(char type) {
   InitCardGroups();
   state_.game_type = static_cast<EngUInt8>(type);
   state_.main_state = TABLE_MS_UNSET;
+  net_seat_ = -1;
+  if (type == HEARTS_GAME_NETWORK) {
+    if (SetupNetworkGame()) return 1;
+    AbortGame();
+    return 0;
+  }
   if (type != HEARTS_GAME_LOCAL) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Bad game type %d.", type);
     AbortGame();
@@ -147,6 +156,139 @@ char Hearts::SetupNewGame(char type) {
     plate_shown_[s] = 0;
     plate_shown_until_[s] = 0.0;
   }
+  return 1;
+}
+
+char Hearts::SetupNetworkGame() {
+  HeartsMpGame* g = mp_->GetGame();
+  if (!g) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No mp game.");
+    return 0;
+  }
+  const int n = g->GetNumSeats();
+  const int humans = g->GetNumPlayers();
+  net_seat_ = g->GetLocalPlayerNumber();
+  if (n < 3 || n > 5 || humans < 1 || humans > n || net_seat_ < 0 || net_seat_ >= humans) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad seats %d, players %d, local %d.", n, humans, net_seat_);
+    return 0;
+  }
+  setup_.players.num_seats = static_cast<EngUInt8>(n);
+  local_seat_ = setup_.local_seat >= 0 ? net_seat_ : -1;
+  view_seat_ = net_seat_;
+  UpdateCardPlacesNeeded();
+  if (!g->IsServer()) {
+    // A guest: one client, fed by the host's server through the transport.
+    clients_[net_seat_].reset(new GameClient(this, net_seat_));
+    vars_ = clients_[net_seat_]->GetVars();
+    clients_[net_seat_]->Setup();
+    return 1;
+  }
+  server_.reset(new GameServer(this));
+  if (!server_->Setup(n, local_seat_)) return 0;
+  if (reproducible_deals_) server_->SetReproducibleDeals(deal_seed_);
+  for (int p = 0; p < n; p++) {
+    if (p == net_seat_ || p >= humans) clients_[p].reset(new GameClient(this, p));
+  }
+  vars_ = clients_[view_seat_]->GetVars();
+  for (int p = 0; p < n; p++) {
+    const MpPgPlayerInfo* info = p < humans ? g->GetPlayerDetails(p) : nullptr;
+    if (p == local_seat_) {
+      server_->SetupPlayer(p, 0, info ? info->name : setup_.local_name, info ? info->user_id : 0, 0);
+    } else if (p < humans && p != net_seat_) {
+      server_->SetupPlayer(p, 1, info ? info->name : nullptr, info ? info->user_id : 0, 0);
+    } else {
+      server_->SetupPlayer(p, 0, nullptr, 0, 0);
+    }
+  }
+  if (!server_->NewGame()) return 0;
+  for (int p = 0; p < n; p++) {
+    if (clients_[p]) clients_[p]->Setup();
+  }
+  return 1;
+}
+
+char Hearts::SendMessageToMpOpp(int seat, EngUInt8 id, const void* payload, EngUInt32 size) {
+  return mp_->SendMessageToClient(seat, id, payload, size);
+}
+
+char Hearts::SendMessageFromGameClientToGameServer(int, EngUInt8 id, const void* payload, EngUInt32 size) {
+  return mp_->SendMessageToServer(id, payload, size);
+}
+
+char Hearts::SetupGameClientForComputerPlayerReplacingMpOpp(int seat) {
+  if (seat < 0 || seat >= 5) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad player num %d.", seat);
+    return 0;
+  }
+  clients_[seat].reset(new GameClient(this, seat));
+  clients_[seat]->JustTakenOverMpPlayer();
+  return 1;
+}
+
+char Hearts::IncomingMessageFromGameClientForGameServer(int seat, EngUInt8 id, const void* data, EngUInt32 size) {
+  if (!server_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No game server.");
+    return 0;
+  }
+  const GameServerVars* v = server_->GetVars();
+  if (seat < 0 || seat >= v->num_players || v->players[seat].type != 2) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Message %d from seat %d that is not a remote seat.", id, seat);
+    return 0;
+  }
+  return server_->IncomingMessageFromGameClient(seat, id, data, size);
+}
+
+char Hearts::IncomingMessageFromGameServerForLocalGameClient(EngUInt8 id, const void* data, EngUInt32 size) {
+  GameClient* c = net_seat_ >= 0 ? clients_[net_seat_].get() : nullptr;
+  if (!c) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No local client.");
+    return 0;
+  }
+  return c->IncomingMessageFromGameServer(id, data, size, 0);
+}
+
+char Hearts::CanPlayerBeTakenOverAtThisTime() {
+  // Not while cards fly or the deal is shown: the seat's client would start
+  // from a state the table is still moving to.
+  return !IsAnyMoving() && state_.main_state != TABLE_MS_DEALING;
+}
+
+char Hearts::TakeOverGameServerRole(int old_host_seat) {
+  HeartsMpGame* g = mp_->GetGame();
+  GameClient* own = net_seat_ >= 0 ? clients_[net_seat_].get() : nullptr;
+  if (!g || !own || server_) {
+    DebugStandardError(__PRETTY_FUNCTION__, IERR);
+    return 0;
+  }
+  const GameServerVars copy = *own->GetVars();
+  if (copy.valid != 1) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No state to take over.");
+    return 0;
+  }
+  const int n = copy.num_players;
+  const int humans = g->GetNumPlayers();
+  server_.reset(new GameServer(this));
+  if (!server_->Setup(n, local_seat_)) return 0;
+  if (!server_->UpdateFromVars(&copy)) return 0;
+  GameServerVars* v = server_->GetVarsForChange();
+  for (int p = 0; p < n; p++) {
+    GameServerPlayerVars& pl = v->players[p];
+    const bool remote_human = p < humans && p != net_seat_ && p != old_host_seat &&
+                              !g->GetRoom()->HasPlayerLeft(static_cast<signed char>(p));
+    if (p == local_seat_) {
+      pl.type = 0;
+    } else if (remote_human) {
+      pl.type = 2;
+    } else {
+      pl.type = 1;
+      if (!clients_[p]) {
+        clients_[p].reset(new GameClient(this, p));
+        clients_[p]->JustTakenOverMpPlayer();
+      }
+    }
+  }
+  DebugGameInfo(GetGameName(), "H> Took over the game server from seat %d.", old_host_seat);
+  server_->TellAllClientsToUpdateTheirServerVars();
   return 1;
 }
 

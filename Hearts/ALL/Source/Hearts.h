@@ -27,6 +27,7 @@
 #include "TableState.h"
 
 class EngFont;
+class HeartsMp;
 class LoadCards;
 class Passing;
 class Playing;
@@ -316,8 +317,30 @@ class Hearts : public GameTableLink {
   const GameRules* Rules() const { return &setup_.rules; }
   int NumPlayers() const { return vars_ ? vars_->num_players : 0; }
 
+  // --- Network play -----------------------------------------------------------
+  // The Hearts side of network play (HeartsMp.h); made with the table.
+  HeartsMp* GetMp() { return mp_.get(); }
+  // This machine's seat in a network game, -1 otherwise.
+  int GetNetSeat() const { return net_seat_; }
+  // A message from a remote seat's client for the game server on this
+  // machine; taken only while the seat is a remote one.
+  char IncomingMessageFromGameClientForGameServer(int seat, EngUInt8 id, const void* data, EngUInt32 size);
+  // A message from the host's game server for this machine's client.
+  char IncomingMessageFromGameServerForLocalGameClient(EngUInt8 id, const void* data, EngUInt32 size);
+  // The host left and this machine takes the game server's role over from
+  // its client's copy of the state; the old host's seat becomes a computer
+  // seat played here.
+  char TakeOverGameServerRole(int old_host_seat);
+  char CanPlayerBeTakenOverAtThisTime();
+
   // --- GameTableLink -------------------------------------------------------
   const GameRules* GetRules() override { return &setup_.rules; }
+  char SendMessageToMpOpp(int seat, EngUInt8 id, const void* payload, EngUInt32 size) override;
+  char SendMessageFromGameClientToGameServer(int seat, EngUInt8 id, const void* payload, EngUInt32 size) override;
+  char SetupGameClientForComputerPlayerReplacingMpOpp(int seat) override;
+  int GetScriptedSeat() override {
+    return state_.game_type == HEARTS_GAME_NETWORK && local_seat_ < 0 ? net_seat_ : -1;
+  }
   int GetLocalSeat() override { return local_seat_; }
   int GetTableMainState() override { return state_.main_state; }
   GameServer* GetGameServer() override { return server_.get(); }
@@ -344,6 +367,7 @@ class Hearts : public GameTableLink {
 
  private:
   void DeleteServerAndClients();
+  char SetupNetworkGame();
   void FillDeckFromVars();
   // The layout pass of both set-up kinds (HeartsGroups.cpp).
   void LayOutCardGroups(char setup);
@@ -383,6 +407,8 @@ class Hearts : public GameTableLink {
   std::unique_ptr<Scripts> scripts_;
   const GameServerVars* vars_ = nullptr;
   int local_seat_ = -1;
+  int net_seat_ = -1;
+  std::unique_ptr<HeartsMp> mp_;
   EngUInt32 deal_seed_ = 0;
   char reproducible_deals_ = 0;
   int view_seat_ = 0;  // whose client copy the table follows

@@ -1,0 +1,98 @@
+// The Hearts side of network play. A network game of Hearts is the ordinary
+// table (one GameServer on the host, a GameClient for each seat played on
+// this machine) whose messages to and from the other machines travel through
+// the pre-game room's transport (MpPreGameControl):
+// - HeartsMp, owned by the table, is the permanent entry: it starts a network
+//   game from the room, forwards the game's messages and answers questions
+//   about the players;
+// - HeartsMpGame exists for one network game: the players' details, the
+//   host's seat, sending through the transport and sorting what arrives.
+// The room's human players take seats 0 to humans - 1 (the room's player
+// numbers); the computer seats follow. Main thread only.
+#pragma once
+
+#include <memory>
+
+#include "EngTypes.h"
+#include "MpPreGame.h"
+
+class Hearts;
+
+enum { HEARTS_MP_MAX_SEATS = 5 };
+
+// What the Hearts side keeps of a seat's details.
+struct MpPgPlayerInfo {
+  EngUInt16 user_id;
+  char name[64];
+  char country_code[3];
+  char platform;
+};
+
+class HeartsMpGame {
+ public:
+  // seats: every seat of the table (the room's players and the computer seats).
+  HeartsMpGame(Hearts* hearts, MpPreGameControl* room, int seats);
+  ~HeartsMpGame();
+  HeartsMpGame(const HeartsMpGame&) = delete;
+  HeartsMpGame& operator=(const HeartsMpGame&) = delete;
+
+  char IsServer() const { return local_seat_ >= 0 && local_seat_ == server_seat_; }
+  int GetNumPlayers() const { return num_humans_; }
+  int GetNumSeats() const { return num_seats_; }
+  int GetNumCompPlayers() const { return num_seats_ - num_humans_; }
+  int GetLocalPlayerNumber() const { return local_seat_; }
+  int GetServerPlayerNumber() const { return server_seat_; }
+  char SetServerPlayerNumber(int seat);
+  char HasHumanPlayerLeft(int seat);
+  const MpPgPlayerInfo* GetPlayerDetails(int seat);
+  MpPreGameControl* GetRoom() { return room_; }
+
+  char SendMessageToServer(EngUInt8 id, const void* data, EngUInt32 size);
+  char SendMessageToOtherPlayer(int seat, EngUInt8 id, const void* data, EngUInt32 size);
+  char MessagesCB(char for_server, MpPgMessageType type, const MpPgMessageInfo* info);
+  static char MessagesCB_Static(char for_server, MpPgMessageType type, const MpPgMessageInfo* info, void* context);
+
+ private:
+  Hearts* hearts_;
+  MpPreGameControl* room_;
+  int local_seat_ = -1;
+  int server_seat_ = -1;
+  int num_humans_ = -1;
+  int num_seats_ = -1;
+  MpPgPlayerInfo players_[MP_PG_MAX_PLAYERS];
+};
+
+class HeartsMp {
+ public:
+  explicit HeartsMp(Hearts* hearts) : hearts_(hearts) {}
+  ~HeartsMp();
+
+  // Creates the network game for the room and sets the table up for it
+  // (Hearts::SetupNewGame with HEARTS_GAME_NETWORK); seats is every seat of
+  // the table. 0 on failure, with the table left without a game.
+  char SetupAndStartGame(MpPreGameControl* room, int seats);
+  void StopGame();
+  char IsGameSetup() const { return game_ != nullptr; }
+  HeartsMpGame* GetGame() { return game_.get(); }
+  char IsServer();
+  int GetLocalPlayerNumber();
+  int GetNumPlayers();
+  char HasHumanPlayerLeft(int seat);
+  const MpPgPlayerInfo* GetPlayersDetails(int seat);
+
+  char SendMessageToServer(EngUInt8 id, const void* data, EngUInt32 size);
+  char SendMessageToClient(int seat, EngUInt8 id, const void* data, EngUInt32 size);
+  char SendChatTextToAllPlayers(char kind, const char* text);
+
+  // The return to the room after a finished game: the first room message
+  // after the end arms a 10 s deadline, one after it returns.
+  void ReturnToMenusSoon();
+  char ShouldReturnToMenus() const { return return_state_ == 2; }
+  void Tick();
+
+ private:
+  Hearts* hearts_;
+  std::unique_ptr<HeartsMpGame> game_;
+  char return_state_ = 0;
+  double return_deadline_ = 0;
+};

@@ -1,0 +1,248 @@
+#include "HeartsMpRoom.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "EngDebug.h"
+#include "EngMemory.h"
+#include "Hearts.h"
+#include "HeartsMp.h"
+
+void HeartsMpRoomVarsSetDefaults(HeartsMpRoomVars* vars) {
+  memset(vars, 0, sizeof(*vars));
+  RulesSetDefaultRules(&vars->rules);
+  vars->seats = 4;
+  vars->seed = 1;
+  vars->dealer = 0;
+}
+
+void HeartsMpRoomVarsWrite(const HeartsMpRoomVars& vars, unsigned char out[HEARTS_MP_ROOM_VARS_SIZE]) {
+  memcpy(out, &vars.rules.game_length, RULES_NUM_CHOICES);
+  out[9] = vars.seats;
+  out[10] = static_cast<unsigned char>(vars.seed >> 24);
+  out[11] = static_cast<unsigned char>(vars.seed >> 16);
+  out[12] = static_cast<unsigned char>(vars.seed >> 8);
+  out[13] = static_cast<unsigned char>(vars.seed);
+  out[14] = static_cast<unsigned char>(vars.dealer);
+  for (int p = 0; p < MP_PG_MAX_PLAYERS; p++) {
+    const EngUInt16 w = static_cast<EngUInt16>(vars.games_won[p]);
+    out[15 + 2 * p] = static_cast<unsigned char>(w >> 8);
+    out[16 + 2 * p] = static_cast<unsigned char>(w);
+  }
+}
+
+char HeartsMpRoomVarsRead(const unsigned char* data, size_t length, int players, HeartsMpRoomVars* out) {
+  if (!data || !out || length != HEARTS_MP_ROOM_VARS_SIZE) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad incoming vars (size %zu).", length);
+    return 0;
+  }
+  HeartsMpRoomVars v;
+  memset(&v, 0, sizeof(v));
+  RulesSetDefaultRules(&v.rules);
+  memcpy(&v.rules.game_length, data, RULES_NUM_CHOICES);
+  v.seats = data[9];
+  v.seed = (static_cast<EngUInt32>(data[10]) << 24) | (static_cast<EngUInt32>(data[11]) << 16) |
+           (static_cast<EngUInt32>(data[12]) << 8) | data[13];
+  v.dealer = static_cast<EngInt8>(data[14]);
+  for (int p = 0; p < MP_PG_MAX_PLAYERS; p++) {
+    v.games_won[p] = static_cast<EngInt16>((data[15 + 2 * p] << 8) | data[16 + 2 * p]);
+  }
+  if (!RulesAreRulesOk(&v.rules)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad incoming vars (rules).");
+    return 0;
+  }
+  if (v.seats < 3 || v.seats > 4 || players > v.seats || v.dealer < -1 || v.dealer >= v.seats) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad incoming vars (seats %d, players %d, dealer %d).", v.seats, players,
+                  v.dealer);
+    return 0;
+  }
+  for (EngInt16 w : v.games_won) {
+    if (w < 0) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Bad incoming vars (games won).");
+      return 0;
+    }
+  }
+  *out = v;
+  return 1;
+}
+
+HeartsMpRoom::HeartsMpRoom(Hearts* table, MpPreGameControl* room) : table_(table), room_(room) {
+  HeartsMpRoomVarsSetDefaults(&vars_);
+  MpPgScreenCallbacks cb;
+  cb.init_and_start_screen = [](MpPreGameControl*, void*) {};
+  cb.server_vars = [](MpPreGameControl*, char get, const void* data, EngUInt32* size, void* ctx) -> void* {
+    return static_cast<HeartsMpRoom*>(ctx)->ServerVarsCB(get, data, size);
+  };
+  cb.fill_player_settings = [](MpPreGameControl*, void* buffer, EngUInt32* size, void*) {
+    // One byte, the same for everyone: the room's settings are the host's.
+    *size = 1;
+    if (buffer) *static_cast<unsigned char*>(buffer) = 0;
+  };
+  cb.start_game = [](MpPreGameControl*, void* ctx) -> char { return static_cast<HeartsMpRoom*>(ctx)->StartGame(); };
+  cb.return_to_screen = [](MpPreGameControl*, void* ctx) { static_cast<HeartsMpRoom*>(ctx)->ReturnToScreenCB(); };
+  cb.take_over_player = [](MpPreGameControl*, char player, MpPgPlayerLeftReason reason, char check_only,
+                           void* ctx) -> char {
+    return static_cast<HeartsMpRoom*>(ctx)->TakeOverPlayerCB(player, reason, check_only);
+  };
+  cb.disconnected = [](MpPreGameControl*, MpPgPlayerLeftReason reason, const char* text, void* ctx) {
+    static_cast<HeartsMpRoom*>(ctx)->DisconnectedFromGameCB(reason, text);
+  };
+  room_->SetupCallbacks(cb, this);
+}
+
+HeartsMpRoom::~HeartsMpRoom() {
+  if (in_game_) table_->GetMp()->StopGame();
+}
+
+void HeartsMpRoom::SetVars(const HeartsMpRoomVars& vars) {
+  vars_ = vars;
+  vars_set_ = 1;
+  if (room_->IsHosting()) room_->ServerVarsUpdated();
+}
+
+void* HeartsMpRoom::ServerVarsCB(char get, const void* data, EngUInt32* size) {
+  if (get) {
+    void* block = EngMalloc(HEARTS_MP_ROOM_VARS_SIZE, __PRETTY_FUNCTION__, 0);
+    if (!block) return nullptr;
+    HeartsMpRoomVarsWrite(vars_, static_cast<unsigned char*>(block));
+    *size = HEARTS_MP_ROOM_VARS_SIZE;
+    return block;
+  }
+  HeartsMpRoomVars in;
+  if (HeartsMpRoomVarsRead(static_cast<const unsigned char*>(data), *size, room_->GetNumPlayers(), &in)) {
+    vars_ = in;
+    vars_set_ = 1;
+  }
+  return nullptr;
+}
+
+char HeartsMpRoom::StartGame() {
+  if (!vars_set_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Vars are not setup.");
+    return 0;
+  }
+  HeartsTableSetup setup = table_->GetSetup();
+  setup.rules = vars_.rules;
+  setup.players.num_seats = vars_.seats;
+  table_->SetSetup(setup);
+  if (room_->IsHosting()) table_->SetReproducibleDeals(vars_.seed + static_cast<EngUInt32>(games_started_));
+  if (!table_->GetMp()->SetupAndStartGame(room_, vars_.seats)) return 0;
+  in_game_ = 1;
+  games_started_++;
+  return 1;
+}
+
+void HeartsMpRoom::ReturnToScreenCB() {
+  DebugInfo("Returning to mp pmg screen...");
+  room_->SetupUserMessageCallbacks(nullptr, nullptr, nullptr);
+  room_->ResetForRestartingAfterGameEnd();
+  table_->GetMp()->StopGame();
+  table_->EndGame();
+  in_game_ = 0;
+  room_->OnStartingCB();
+}
+
+char HeartsMpRoom::TakeOverPlayerCB(char player, MpPgPlayerLeftReason reason, char check_only) {
+  if (player == room_->GetLocalPlayerNum()) {
+    DebugInfo("We have left.");
+    return 0;
+  }
+  if (!room_->HasPlayerLeft(player)) DebugErrorAlt(__PRETTY_FUNCTION__, "Warning: Player %d has not left.", player);
+  HeartsMp* mp = table_->GetMp();
+  HeartsMpGame* game = mp->GetGame();
+  if (!game) {
+    DebugInfo("Ignoring take over player %d as game not started.", player);
+    return 1;
+  }
+  if (table_->GetMainState() == TABLE_MS_GAME_OVER) {
+    DebugInfo("Ignoring take over player %d as game is over.", player);
+    return 1;
+  }
+  if (!table_->CanPlayerBeTakenOverAtThisTime()) {
+    if (check_only) {
+      DebugInfo("Not allowing player %d to be taken over yet.", player);
+    } else {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Player cannot be taken over at this time.");
+    }
+    return 0;
+  }
+  if (check_only) return 1;
+  DebugInfo("Take over: p:%d  Reason:%d", player, reason);
+  DebugInfo("Take over: ccSP:%d  ccLP:%d  mpgSP:%d", room_->GetHostPlayerNum(), room_->GetLocalPlayerNum(),
+            game->GetServerPlayerNumber());
+  if (player == game->GetServerPlayerNumber()) {
+    if (room_->GetHostPlayerNum() == room_->GetLocalPlayerNum()) {
+      DebugInfo("We are taking over game server from %d.", player);
+      if (!game->SetServerPlayerNumber(room_->GetHostPlayerNum())) return 0;
+      if (!table_->TakeOverGameServerRole(player)) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "Could not take over game server.");
+        return 0;
+      }
+    } else {
+      DebugInfo("Game server (%d) is being taken over by %d.", player, room_->GetHostPlayerNum());
+      if (!game->SetServerPlayerNumber(room_->GetHostPlayerNum())) return 0;
+    }
+  }
+  const MpPgPlayerDetails* d = room_->GetPlayerDetails(player);
+  if (!d) return 0;
+  GameServer* server = table_->GetGameServer();
+  if (server && game->IsServer() && server->GetVars()->players[static_cast<int>(player)].type == 2) {
+    // Seats are the room's player numbers: the departed player's seat is its number.
+    if (!server->TakeOverFromDisconnectedPlayer(player)) return 0;
+    if (server->IsPlayerWinning(player)) {
+      DebugInfo("Player %d is winning so not punishing for quitting.", player);
+      room_->SetPlayerLeftFromAgreement(player);
+    }
+  }
+  DebugInfo("The computer will play for %s.", d->name);
+  return 1;
+}
+
+void HeartsMpRoom::DisconnectedFromGameCB(MpPgPlayerLeftReason reason, const char* text) {
+  if (text) {
+    DebugInfo("Disconnected [r:%d] [%s]", reason, text);
+  } else {
+    DebugInfo("Disconnected [r:%d]", reason);
+  }
+  disconnect_reason_ = reason;
+  if (in_game_) {
+    table_->GetMp()->StopGame();
+    in_game_ = 0;
+  }
+}
+
+void HeartsMpRoom::GameFinished() {
+  const GameServerVars* v = table_->GetVars();
+  if (room_->GetLocalPlayerNum() < 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Local player not set.");
+    return;
+  }
+  if (!v) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
+    return;
+  }
+  if (!room_->IsHosting()) {
+    vars_set_ = 0;  // the host's settings are awaited again
+    return;
+  }
+  std::string text;
+  for (int i = 0; i < v->num_winners && i < GS_MAX_PLAYERS; i++) {
+    const int seat = v->winners[i];
+    if (seat < 0 || seat >= v->num_players) continue;
+    char name[GS_NAME_SIZE + 1];
+    snprintf(name, sizeof(name), "%s", v->players[seat].name);
+    DebugInfo("Player %d (%s) won the game.", seat, name);
+    text += text.empty() ? name : std::string(" and ") + name;
+    if (seat < MP_PG_MAX_PLAYERS) vars_.games_won[seat]++;
+  }
+  vars_.dealer = static_cast<EngInt8>(vars_.dealer + 1 >= vars_.seats ? 0 : vars_.dealer + 1);
+  DebugInfo("Games won: %d %d %d %d]", vars_.games_won[0], vars_.games_won[1], vars_.games_won[2],
+            vars_.games_won[3]);
+  room_->ServerVarsUpdated();
+  if (!text.empty()) {
+    text += v->num_winners == 1 ? " has won the game." : " have won the game.";
+    if (text.size() > MP_PG_CHAT_MAX_TEXT) text.resize(MP_PG_CHAT_MAX_TEXT);
+    table_->GetMp()->SendChatTextToAllPlayers(1, text.c_str());
+  }
+}

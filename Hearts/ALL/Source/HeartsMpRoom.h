@@ -1,0 +1,74 @@
+// A network game of Hearts from the room's side: the room's settings that the
+// host shares as the game's server variables (rules, seats, the deals' seed,
+// the dealer and the games each player won), and the room's game life cycle:
+// starting the Hearts side, a departed player's seat taken over by a computer
+// player (or the game server's role by the next host), the end of a game (the
+// winners' chat line, games won, the dealer moved on), the return to the room
+// and the local player's disconnection. It registers the room's screen
+// callbacks, so a screen, a test or a headless tool drives a network game
+// through it. Main thread only.
+#pragma once
+
+#include "EngTypes.h"
+#include "GameRules.h"
+#include "MpPreGame.h"
+
+class Hearts;
+
+enum { HEARTS_MP_ROOM_VARS_SIZE = 37 };
+
+// The room's settings as the host shares them. On the wire: the nine rule
+// bytes, the seats, the seed (32 bits), the dealer (signed) and the games
+// won per player (11 x 16 bits), big-endian.
+struct HeartsMpRoomVars {
+  GameRules rules;
+  EngUInt8 seats;
+  EngUInt32 seed;
+  EngInt8 dealer;
+  EngInt16 games_won[MP_PG_MAX_PLAYERS];
+};
+
+void HeartsMpRoomVarsSetDefaults(HeartsMpRoomVars* vars);
+void HeartsMpRoomVarsWrite(const HeartsMpRoomVars& vars, unsigned char out[HEARTS_MP_ROOM_VARS_SIZE]);
+// Reads the host's block for a room of players: the whole record is refused
+// (0, with the reason logged) unless its size, rules, seats (3 or 4, at
+// least the players), dealer (-1 to seats - 1) and counts are sound.
+char HeartsMpRoomVarsRead(const unsigned char* data, size_t length, int players, HeartsMpRoomVars* out);
+
+class HeartsMpRoom {
+ public:
+  HeartsMpRoom(Hearts* table, MpPreGameControl* room);
+  ~HeartsMpRoom();
+  HeartsMpRoom(const HeartsMpRoom&) = delete;
+  HeartsMpRoom& operator=(const HeartsMpRoom&) = delete;
+
+  // The host's settings (shared with every player at once).
+  void SetVars(const HeartsMpRoomVars& vars);
+  const HeartsMpRoomVars& GetVars() const { return vars_; }
+  char VarsSet() const { return vars_set_; }
+  char IsInGame() const { return in_game_; }
+  int GetGamesStarted() const { return games_started_; }
+  // The reason the local player left the game, -1 while it has not.
+  int GetDisconnectReason() const { return disconnect_reason_; }
+
+  // On every machine when the table's game is over: the host counts the
+  // winners' games, moves the dealer on and sends the winners' line.
+  void GameFinished();
+  // Back in the room after a game (also the room's return callback).
+  void ReturnToScreenCB();
+
+  char StartGame();
+  char TakeOverPlayerCB(char player, MpPgPlayerLeftReason reason, char check_only);
+  void DisconnectedFromGameCB(MpPgPlayerLeftReason reason, const char* text);
+
+ private:
+  void* ServerVarsCB(char get, const void* data, EngUInt32* size);
+
+  Hearts* table_;
+  MpPreGameControl* room_;
+  HeartsMpRoomVars vars_;
+  char vars_set_ = 0;
+  char in_game_ = 0;
+  int games_started_ = 0;
+  int disconnect_reason_ = -1;
+};

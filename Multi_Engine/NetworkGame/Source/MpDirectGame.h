@@ -1,0 +1,57 @@
+// A network game's players brought together by the host's address and port,
+// without the lobby: the host's peer takes the guests' connections until the
+// room is full, then tells each guest its player number (the hand-over
+// message) and both sides fill the connected-game record that the pre-game
+// room is set up from (MpPreGameControl::SetupFromConnectedGame), exactly as
+// the lobby's hand-over fills it.
+//
+// The hand-over message: byte 0 the number MP_DIRECT_HAND_OVER (on the wire
+// plus 100), byte 1 the guest's player number, byte 2 the player count. A
+// guest takes it only from the host it connected to, and only with a number
+// of 1 to count - 1 and a count of 2 to 11.
+//
+// Main thread. Poll with Tick until IsReady; then MakeRecord hands the peer
+// over (the record owns it until the room adopts it).
+#pragma once
+
+#include "EngTypes.h"
+#include "MpBase.h"
+#include "MpSystemConnectedGame.h"
+
+enum { MP_DIRECT_HAND_OVER = 61, MP_DIRECT_HAND_OVER_SIZE = 3 };
+
+// Reads a hand-over message (byte 0 as received, number + 100); 1 with the
+// number and count when it is well formed.
+char MpDirectGameReadHandOver(const unsigned char* data, size_t length, int* player, int* count);
+
+class MpDirectGame {
+ public:
+  MpDirectGame();
+  ~MpDirectGame();
+  MpDirectGame(const MpDirectGame&) = delete;
+  MpDirectGame& operator=(const MpDirectGame&) = delete;
+
+  // The host: a peer on the port (0: any) for num_players players, itself included.
+  char Host(EngUInt16 port, int num_players, const char* name, EngUInt16 user_id);
+  // A guest: connects to the host's dotted address and port.
+  char Join(const char* ip, EngUInt16 port, const char* name, EngUInt16 user_id);
+  // Handles what arrived; 1 while waiting or ready, 0 after a failure.
+  char Tick();
+  char IsReady() const { return ready_; }
+  EngUInt16 GetPort() const;
+  // Fills the record and gives it the peer; 0 when not ready.
+  char MakeRecord(MpSystemConnectedGame* record);
+
+ private:
+  MpBasePeer peer_;
+  char hosting_ = 0;
+  char ready_ = 0;
+  char failed_ = 0;
+  int num_players_ = 0;
+  int local_player_ = -1;
+  char name_[MPSCG_USER_NAME_SIZE] = {0};
+  EngUInt16 user_id_ = 0;
+  MpBasePeerID host_id_;
+  MpBasePeerID guests_[MPSCG_MAX_PLAYERS];
+  int num_guests_ = 0;
+};

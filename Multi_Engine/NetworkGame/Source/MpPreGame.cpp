@@ -1,0 +1,745 @@
+// The room: set-up from the connected-game record, the room's tick (details,
+// server variables, settings, the start), the Start button's rule and the
+// resets between games.
+#include "MpPreGame.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "EngDebug.h"
+#include "EngMainClock.h"
+#include "EngMemory.h"
+#include "EngProgram.h"
+#include "MpSystemConnectedGame.h"
+
+namespace {
+const double kRoomCheckSeconds = 0.5;
+const double kDetailsRetrySeconds = 5.0;
+const double kSettingsRetrySeconds = 5.0;
+const double kSettingsMissSeconds = 8.0;
+const double kServerVarsRetrySeconds = 3.0;
+const double kStartDelaySeconds = 0.5;
+const double kStartAbandonSeconds = 20.0;
+const double kNoteSeconds = 3.0;
+const double kLeaveWaitSeconds = 2.0;
+}  // namespace
+
+MpPreGameControl::MpPreGameControl(void* game) : game_(game) {
+  if (!game_) DebugErrorAlt(__PRETTY_FUNCTION__, "No game.");
+  mutex_.Setup(2.0);
+  InitVars(0);
+}
+
+MpPreGameControl::~MpPreGameControl() {
+  FreeSettings();
+  MessagesExit();
+}
+
+void MpPreGameControl::InitVars(char) {
+  cb_ = MpPgScreenCallbacks();
+  cb_context_ = nullptr;
+  started_cb_ = nullptr;
+  started_context_ = nullptr;
+  memset(next_details_request_, 0, sizeof(next_details_request_));
+  memset(next_settings_request_, 0, sizeof(next_settings_request_));
+  memset(started_, 0, sizeof(started_));
+  start_time_ = 0;
+  start_state_ = 0;
+  next_room_check_ = 0;
+  setup_time_ = 0;
+  all_details_ = 0;
+  server_vars_received_ = 0;
+  update_buttons_later_ = 0;
+  all_started_ = 0;
+  buttons_ = 0;
+  pending_host_change_ = -1;
+  pending_take_over_ = -1;
+  memset(extra_rating_, 0, sizeof(extra_rating_));
+  memset(extra_previous_rating_, 0, sizeof(extra_previous_rating_));
+  for (auto& a : extra_address_) MpBaseResetAddress(&a);
+  memset(details_, 0, sizeof(details_));
+  memset(settings_, 0, sizeof(settings_));
+  MessagesInitVars();
+}
+
+void MpPreGameControl::MessagesInitVars() {
+  messages_cb_ = nullptr;
+  message_name_cb_ = nullptr;
+  messages_context_ = nullptr;
+  hosting_ = 0;
+  host_player_ = -1;
+  local_player_ = -1;
+  local_player_id_ = 0;
+  num_players_ = -1;
+  game_type_ = 0;
+  rated_ = 0;
+  set_up_ = 0;
+  network_ = 0;
+  MpBaseResetPeer(&peer_);
+  own_guid_ = UNASSIGNED_RAKNET_GUID;
+  MpBaseResetAddress(&host_address_);
+  MpBaseResetPeerID(&host_peer_id_);
+  for (int i = 0; i < MP_PG_MAX_PLAYERS; i++) {
+    MpBaseResetPeerID(&peer_ids_[i]);
+    MpBaseResetAddress(&addresses_[i]);
+  }
+  MessagesInitVarsForSetup();
+}
+
+void MpPreGameControl::MessagesInitVarsForSetup() {
+  waiting_initial_ = 0;
+  next_initial_request_ = 0;
+  end_request_open_ = 0;
+  end_requester_ = -1;
+  end_deadline_ = 0;
+  memset(end_votes_, 0, sizeof(end_votes_));
+  leave_request_open_ = 0;
+  leaving_player_ = -1;
+  leave_deadline_ = 0;
+  memset(leave_votes_, 0, sizeof(leave_votes_));
+  game_ended_ = 0;
+  game_ended_by_ = -1;
+  any_suspended_ = 0;
+  memset(suspended_, 0, sizeof(suspended_));
+  local_departure_state_ = 0;
+  local_departure_reason_ = MP_PG_LEFT_NONE;
+  leave_time_ = 0;
+  memset(left_, 0, sizeof(left_));
+  for (auto& r : left_reason_) r = MP_PG_LEFT_NONE;
+  last_departed_ = -1;
+  last_departure_time_ = 0;
+  local_reconnecting_ = 0;
+  local_disconnect_time_ = next_local_reconnect_ = 0;
+  host_ping_deadline_ = 0;
+  missed_host_pings_ = 0;
+  host_reconnecting_ = 0;
+  const double now = eng_main_current_time;
+  for (int i = 0; i < MP_PG_MAX_PLAYERS; i++) {
+    disconnect_time_[i] = next_reconnect_time_[i] = reconnected_time_[i] = 0;
+    next_ping_[i] = now + 1.0;
+    last_sign_of_life_[i] = 0;
+    missed_pings_[i] = 0;
+  }
+  next_ping_check_ = 0;
+  last_tick_ = next_inactivity_check_ = 0;
+  recent_loss_time_ = 0;
+  play_watch_state_ = 0;
+  play_wait_start_ = next_play_check_ = 0;
+}
+
+void MpPreGameControl::SetupCallbacks(const MpPgScreenCallbacks& callbacks, void* context) {
+  cb_ = callbacks;
+  cb_context_ = context;
+}
+
+void MpPreGameControl::SetChatLineCallback(MP_PG_CHAT_LINE_CB cb, void* context) {
+  chat_line_cb_ = cb;
+  chat_line_context_ = context;
+}
+
+void MpPreGameControl::SetDebugLevels(char room, char messages, char, char) {
+  debug_room_ = room;
+  debug_messages_ = messages;
+}
+
+char MpPreGameControl::SetupFromConnectedGame(char game_type, MpSystemConnectedGame* game,
+                                              MPS_GAME_HAS_STARTED_CB started_cb, void* started_context,
+                                              char log_details, char) {
+  if (!game) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  if (game_type == 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad game type %d.", game_type);
+    return 0;
+  }
+  started_cb_ = started_cb;
+  started_context_ = started_context;
+  if (!MpBaseIsPeerOk(&game->lobby_peer)) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return 0;
+  }
+  std::vector<MpNetSystemAddress> addresses;
+  std::vector<MpNetGuid> guids;
+  game->lobby_peer.net->GetSystemList(&addresses, &guids);
+  if (log_details && game->hosting) {
+    DebugInfo("************");
+    char g[MPNET_GUID_TEXT_SIZE], a[MPNET_ADDRESS_TEXT_SIZE];
+    for (size_t i = 0; i < guids.size(); i++) {
+      DebugInfo("MPPG> Host list %d:  %s at %s.", static_cast<int>(i), guids[i].ToString(g, sizeof(g)),
+                addresses[i].ToString(true, a, sizeof(a)));
+    }
+    DebugInfo("************");
+  }
+  if (!MpSystemConnectedGameCheckForRoom(game, guids.data(), static_cast<int>(guids.size()))) return 0;
+  if (!cb_.init_and_start_screen) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No init CB setup.");
+    return 0;
+  }
+  {
+    EngMutexLock lock(mutex_);
+    MessagesInitVarsForSetup();
+    messages_cb_ = nullptr;
+    message_name_cb_ = nullptr;
+    messages_context_ = nullptr;
+    peer_ = game->lobby_peer;
+    game->lobby_peer.net = nullptr;  // the room owns the peer from now on
+    own_guid_ = peer_.net->GetMyGUID();
+    network_ = 1;
+    local_player_ = game->local_player_num;
+    local_player_id_ = game->local_player_id;
+    local_user_id_ = game->local_user_id;
+    memcpy(local_user_name_, game->local_user_name, sizeof(local_user_name_));
+    local_user_name_[sizeof(local_user_name_) - 1] = 0;
+    memcpy(local_country_, game->local_country_code, sizeof(local_country_));
+    local_platform_ = game->local_platform;
+    for (int i = 0; i < MP_PG_MAX_PLAYERS; i++) {
+      MpBaseResetPeerID(&peer_ids_[i]);
+      MpBaseResetAddress(&addresses_[i]);
+    }
+    if (game->hosting) {
+      hosting_ = 1;
+      host_player_ = local_player_;
+      num_players_ = game->num_players;
+      for (int p = 0; p < num_players_; p++) {
+        const MpSystemConnectedGamePlayer& e = game->players[p];
+        extra_rating_[p] = extra_previous_rating_[p] = e.level;
+        if (p == local_player_) {
+          MpBaseSetPeerIDFromGuid(&peer_ids_[p], own_guid_);
+          MpBaseResetAddress(&extra_address_[p]);
+          continue;
+        }
+        MpBaseCopyPeerIDs(&peer_ids_[p], &e.peer_id);
+        MpBaseFillAddressFromPeerAndOtherPeerID(&addresses_[p], &peer_, &peer_ids_[p]);
+        extra_address_[p] = addresses_[p];
+      }
+    } else {
+      hosting_ = 0;
+      host_player_ = 0;
+      num_players_ = -1;
+      MpBaseCopyPeerIDs(&host_peer_id_, &game->host_peer_id);
+      MpBaseCopyPeerIDs(&peer_ids_[0], &game->host_peer_id);
+      MpBaseFillAddressFromPeerAndOtherPeerID(&addresses_[0], &peer_, &peer_ids_[0]);
+      host_address_ = addresses_[0];
+      host_ping_deadline_ = eng_main_current_time + 25.0;
+    }
+    game_type_ = game_type;
+    rated_ = (game_type >= 2 && game_type <= 4 && game_type != 3) ? 1 : 0;
+    set_up_ = 1;
+  }
+  ControlResetVarsForNewGame();
+  {
+    EngMutexLock lock(mutex_);
+    waiting_initial_ = 1;
+    next_initial_request_ = eng_main_current_time + 1.0;
+  }
+  if (!MessagesSendMessageToServer(MP_PG_WANT_INITIAL_MSG_S, nullptr, 0, 0)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not send initial message to server.");
+    LocalPlayerLeft(MP_PG_LEFT_SETUP_ERROR, 0, nullptr, nullptr);
+    return 0;
+  }
+  cb_.init_and_start_screen(this, cb_context_);
+  if (log_details) {
+    DebugInfo("MPPG> Player: %d,   PID: %d,  Hosting: %d.", local_player_, local_player_id_, hosting_);
+    DebugInfo("MPPG> Waiting for initial messages from server...");
+  }
+  setup_time_ = eng_main_current_time;
+  return 1;
+}
+
+char MpPreGameControl::SetupWithoutNetwork(char hosting, int local_player, int num_players) {
+  if (local_player < 0 || local_player >= MP_PG_MAX_PLAYERS || num_players < 1 || num_players > MP_PG_MAX_PLAYERS ||
+      (hosting && local_player != 0) || (!hosting && local_player == 0)) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  EngMutexLock lock(mutex_);
+  MessagesInitVarsForSetup();
+  local_player_ = local_player;
+  local_player_id_ = 1001 + local_player;
+  local_user_id_ = static_cast<EngUInt16>(local_player + 1);
+  snprintf(local_user_name_, sizeof(local_user_name_), "Player %d", local_player + 1);
+  hosting_ = hosting;
+  host_player_ = 0;
+  num_players_ = hosting ? num_players : -1;
+  waiting_initial_ = hosting ? 0 : 1;
+  if (!hosting) host_ping_deadline_ = eng_main_current_time + 25.0;
+  game_type_ = 10;
+  set_up_ = 1;
+  return 1;
+}
+
+void MpPreGameControl::Exit() {
+  if (started_cb_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Game did not start correctly.");
+    MPS_GAME_HAS_STARTED_CB cb = started_cb_;
+    started_cb_ = nullptr;
+    cb(0, started_context_);
+  }
+  if (cb_.graphics) cb_.graphics(this, 0, cb_context_);
+  FreeSettings();
+  RemoveGameChatTexts();
+  MessagesExit();
+  InitVars(1);
+}
+
+void MpPreGameControl::MessagesExit() {
+  if (MpBaseIsPeerOk(&peer_)) {
+    if (!hosting_ && MpBaseIsPeerIDOk(&host_peer_id_)) MpBaseDisconnectPeerFromPeer(&peer_, &host_peer_id_, 0);
+    MpBaseSafelyDestroyPeer(&peer_);
+  }
+  MpBaseResetPeer(&peer_);
+  own_guid_ = UNASSIGNED_RAKNET_GUID;
+}
+
+void MpPreGameControl::FreeSettings() {
+  for (auto& s : settings_) {
+    if (s.data) EngFree(s.data, 0, __PRETTY_FUNCTION__);
+    s.data = nullptr;
+    s.size = 0;
+    s.state = 0;
+  }
+}
+
+void MpPreGameControl::RemoveGameChatTexts() {
+  chat_log_.clear();
+  chat_log_count_ = 0;
+}
+
+void MpPreGameControl::ControlResetVarsForNewGame() {
+  {
+    EngMutexLock lock(mutex_);
+    for (auto& s : settings_) s.state = 0;
+  }
+  ResetForRestartingAfterGameEnd();
+}
+
+void MpPreGameControl::ResetForRestartingAfterGameEnd() {
+  EngMutexLock lock(mutex_);
+  next_room_check_ = 0;
+  start_time_ = 0;
+  start_state_ = 0;
+  for (auto& s : settings_) {
+    if (s.data) EngFree(s.data, 0, __PRETTY_FUNCTION__);
+    s.data = nullptr;
+    s.size = 0;
+    s.state = 0;
+  }
+  memset(next_details_request_, 0, sizeof(next_details_request_));
+  memset(next_settings_request_, 0, sizeof(next_settings_request_));
+  memset(started_, 0, sizeof(started_));
+  for (auto& d : details_) d.state = 0;
+  all_details_ = 0;
+  server_vars_received_ = 0;
+  all_started_ = 0;
+  next_server_vars_request_ = 0;
+}
+
+// --- The screen ---------------------------------------------------------------
+
+void MpPreGameControl::OnStartingCB() {
+  buttons_ = 0;
+  if (cb_.setup_buttons) {
+    cb_.setup_buttons(this, cb_context_);
+    buttons_ = 1;
+  }
+  memset(started_, 0, sizeof(started_));
+  start_time_ = 0;
+  start_state_ = 0;
+  if (set_up_ && local_player_ >= 0) {
+    if (debug_room_) DebugInfo("MPPG> Sending PLAYER_IN_MENUS_S (%d) to server.", local_player_);
+    const unsigned char p = static_cast<unsigned char>(local_player_);
+    MessagesSendMessageToServer(MP_PG_PLAYER_IN_MENUS_S, &p, 1, 0);
+  }
+  DoUpdateButtons();
+}
+
+void MpPreGameControl::ClearButtons() {
+  buttons_ = 0;
+  memset(started_, 0, sizeof(started_));
+  memset(next_details_request_, 0, sizeof(next_details_request_));
+  memset(next_settings_request_, 0, sizeof(next_settings_request_));
+  if (cb_.clear_buttons) cb_.clear_buttons(this, cb_context_);
+}
+
+void MpPreGameControl::UpdateButtons(char now) {
+  if (now) {
+    DoUpdateButtons();
+  } else {
+    update_buttons_later_ = 1;
+  }
+}
+
+char MpPreGameControl::CanStart() {
+  if (!server_vars_received_ || !all_details_ || HasAPlayerLeft() || local_player_ < 0) return 0;
+  if (started_[local_player_]) return 0;
+  // Every player's settings block must be the same as the host's.
+  if (num_players_ <= 0) return 0;
+  const MpPgPlayerSettings& first = settings_[0];
+  for (int p = 0; p < num_players_; p++) {
+    const MpPgPlayerSettings& s = settings_[p];
+    if (s.state != MP_PG_STATE_COMPLETE) return 0;
+    if (s.size != first.size || (s.size && memcmp(s.data, first.data, s.size) != 0)) return 0;
+  }
+  return 1;
+}
+
+void MpPreGameControl::DoUpdateButtons() {
+  if (!buttons_) {
+    if (debug_room_ > 1) DebugInfo("MPPG> No buttons to update.");
+  } else if (cb_.update_buttons) {
+    cb_.update_buttons(this, cb_context_);
+  }
+  if (all_started_ && start_time_ == 0 && start_state_ == 0) start_time_ = eng_main_current_time + kStartDelaySeconds;
+}
+
+void MpPreGameControl::OnStartCB() {
+  if (local_player_ < 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No local player.");
+    return;
+  }
+  if (HasAPlayerLeft()) {
+    DoUpdateButtons();
+    return;
+  }
+  if (debug_room_) DebugInfo("MPPG> Sending start button message [p:%d] to server.", local_player_);
+  const unsigned char p = static_cast<unsigned char>(local_player_);
+  if (!MessagesSendMessageToServer(MP_PG_START_BUTTON_S, &p, 1, 0)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not send start button message to server.");
+  }
+}
+
+void MpPreGameControl::ServerVarsUpdated() {
+  if (!hosting_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Not server.");
+    return;
+  }
+  server_vars_received_ = 0;
+  SendServerVarsToPlayer(-1);
+}
+
+void MpPreGameControl::LocalPlayerSettingsUpdated(char send) {
+  if (local_player_ < 0 || local_player_ >= MP_PG_MAX_PLAYERS) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No local player.");
+    return;
+  }
+  if (!cb_.fill_player_settings) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No callback.");
+    return;
+  }
+  EngUInt32 size = 0;
+  cb_.fill_player_settings(this, nullptr, &size, cb_context_);
+  if (size > MP_PG_MAX_SETTINGS) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Settings too big (%u).", size);
+    return;
+  }
+  unsigned char* data = size ? static_cast<unsigned char*>(EngMalloc(size, __PRETTY_FUNCTION__, 1)) : nullptr;
+  if (size && !data) return;
+  if (size) cb_.fill_player_settings(this, data, &size, cb_context_);
+  {
+    EngMutexLock lock(mutex_);
+    MpPgPlayerSettings& s = settings_[local_player_];
+    if (s.data) EngFree(s.data, 0, __PRETTY_FUNCTION__);
+    s.data = data;
+    s.size = size;
+  }
+  if (send) SendLocalPlayerSettingsToServer();
+  update_buttons_later_ = 1;
+}
+
+char MpPreGameControl::UpdatePlayersRatings(EngInt16 count, const EngUInt16* ratings) {
+  if (!ratings || count != num_players_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad num players (%d != %d)", count, num_players_);
+    return 0;
+  }
+  EngMutexLock lock(mutex_);
+  for (int p = 0; p < count && p < MP_PG_MAX_PLAYERS; p++) {
+    extra_previous_rating_[p] = extra_rating_[p];
+    extra_rating_[p] = ratings[p];
+    details_[p].rating = extra_rating_[p];
+    details_[p].previous_rating = extra_previous_rating_[p];
+    DebugInfo("MPPG> Ratings for %s: %u (%u)", details_[p].name, extra_rating_[p], extra_previous_rating_[p]);
+  }
+  DebugInfo("MPPG> Updated all players ratings.");
+  return 1;
+}
+
+// --- The tick -------------------------------------------------------------------
+
+void MpPreGameControl::OnTickCB() {
+  const double now = eng_main_current_time;
+  MessagesTick();
+  if (update_buttons_later_) {
+    update_buttons_later_ = 0;
+    DoUpdateButtons();
+  }
+  if (local_player_ < 0) {
+    DebugNotePeriodically(0, &next_no_local_note_, kNoteSeconds, "Room: OnTickCB() > No local player yet.");
+    return;
+  }
+  if (local_departure_state_) {
+    TickLocalDeparture();
+    return;
+  }
+  if (game_ended_) {
+    DebugInfo("MPPG> Ending the game.");
+    if (hosting_) SendChatTextToAllPlayers(1, -1, -1, "Ending the game.");
+    EngMutexLock lock(mutex_);
+    game_ended_ = 0;
+    game_ended_by_ = -1;
+    return;
+  }
+  if (any_suspended_) {
+    DebugNotePeriodically(0, &next_suspend_note_, kNoteSeconds, "Room: OnTickCB() > A player has suspended.");
+    return;
+  }
+  if (!hosting_ && left_[0]) {
+    DebugNotePeriodically(0, &next_host_left_note_, kNoteSeconds, "Room: OnTickCB() > Host has left.");
+    return;
+  }
+  if (now < next_room_check_) return;
+  next_room_check_ = now + kRoomCheckSeconds;
+  if (waiting_initial_ || num_players_ <= 0 || start_state_ == 10) return;
+
+  // a. Every player's details.
+  if (!all_details_) {
+    char all = 1;
+    for (int p = 0; p < num_players_; p++) {
+      MpPgPlayerDetails& d = details_[p];
+      if (d.state >= MP_PG_STATE_COMPLETE && d.name[0]) continue;
+      all = 0;
+      if (d.state == MP_PG_STATE_RECEIVED) {
+        d.state = MP_PG_STATE_COMPLETE;
+        update_buttons_later_ = 1;
+      } else if (d.state == MP_PG_STATE_ASKED && now >= next_details_request_[p]) {
+        DebugNote(0, "MPPG> Did not get details for player %d yet.", p);
+        d.state = 0;
+      } else if (d.state == 0 && left_[p]) {
+        DebugInfo("MPPG> Not getting player details for player that has left (%d).", p);
+        d.state = MP_PG_STATE_COMPLETE;
+        update_buttons_later_ = 1;
+      } else if (d.state == 0) {
+        if (debug_room_) DebugInfo("MPPG> Sending WANT_PLAYER_DETAILS_S for player %d to server", p);
+        const unsigned char n = static_cast<unsigned char>(p);
+        d.state = MP_PG_STATE_ASKED;
+        next_details_request_[p] = now + kDetailsRetrySeconds;
+        if (!MessagesSendMessageToServer(MP_PG_WANT_PLAYER_DETAILS_S, &n, 1, 0)) d.state = 0;
+      }
+    }
+    if (!all) return;
+    all_details_ = 1;
+    DebugInfo("MPPG> Got all players details.");
+    update_buttons_later_ = 1;
+  }
+  // b. The game's server variables.
+  if (!server_vars_received_) {
+    if (now >= next_server_vars_request_) {
+      next_server_vars_request_ = now + kServerVarsRetrySeconds;
+      MessagesSendMessageToServer(MP_PG_WANT_SERVER_VARS_S, nullptr, 0, 0);
+    }
+    return;
+  }
+  // c. Every player's settings.
+  for (int p = 0; p < num_players_; p++) {
+    MpPgPlayerSettings& s = settings_[p];
+    if (s.state == MP_PG_STATE_RECEIVED) {
+      s.state = MP_PG_STATE_COMPLETE;
+      update_buttons_later_ = 1;
+    } else if (s.state == MP_PG_STATE_ASKED && now >= next_settings_request_[p]) {
+      DebugNote(0, "MPPG> No player settings received for player %d.", p);
+      s.state = 0;
+      next_settings_request_[p] = now + kSettingsMissSeconds;
+    } else if (s.state == 0 && left_[p]) {
+      DebugInfo("MPPG> Not getting settings for player that has left (%d).", p);
+      s.state = MP_PG_STATE_COMPLETE;
+      update_buttons_later_ = 1;
+    } else if (s.state == 0 && now >= next_settings_request_[p]) {
+      const unsigned char msg[2] = {static_cast<unsigned char>(p), 0};
+      s.state = MP_PG_STATE_ASKED;
+      next_settings_request_[p] = now + kSettingsRetrySeconds;
+      if (!MessagesSendMessageToServer(MP_PG_WANT_PLAYER_SETTINGS_S, msg, 2, 0)) s.state = 0;
+    }
+  }
+  // e. Everyone present pressed Start.
+  if (!all_started_) {
+    char all = 1;
+    for (int p = 0; p < num_players_; p++) {
+      if (!left_[p] && !started_[p]) all = 0;
+    }
+    if (all) {
+      all_started_ = 1;
+      DoUpdateButtons();
+    }
+  }
+  // f. The start.
+  if (start_state_ == 2) {
+    StartGame();
+  } else if (start_state_ == 1) {
+    if (now > start_time_ + kStartAbandonSeconds) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Did not start game.");
+      start_state_ = 0;
+      start_time_ = 0;
+      started_[local_player_] = 0;
+      all_started_ = 0;
+      DoUpdateButtons();
+    }
+  } else if (start_state_ == 0 && start_time_ != 0 && now >= start_time_) {
+    start_state_ = 1;
+    DoUpdateButtons();
+    if (hosting_) {
+      DebugInfo("MPPG> Sending start game message to all players.");
+      if (!MessagesSendMessageFromServerToPlayer(-1, MP_PG_START_GAME_C, nullptr, 0)) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "Could not send start game message all players.");
+      }
+    } else {
+      DebugNote(0, "May need updating.");
+    }
+  }
+}
+
+char MpPreGameControl::StartGame() {
+  if (!cb_.start_game) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No callback.");
+    return 0;
+  }
+  DebugInfo("MPPG> Starting game.");
+  buttons_ = 0;
+  if (cb_.start_game(this, cb_context_)) {
+    DebugInfo("MPPG> Started game.");
+    start_state_ = 10;
+    if (cb_.play_timed_out) cb_.play_timed_out(this, 1, cb_context_);
+    if (network_ && !messages_cb_) DebugErrorAlt(__PRETTY_FUNCTION__, "MpPreGameControl is still processing user messages.");
+    return 1;
+  }
+  DebugErrorAlt(__PRETTY_FUNCTION__, "Did not start the game  properly.");
+  started_[local_player_] = 0;
+  all_started_ = 0;
+  start_time_ = 0;
+  start_state_ = 0;
+  if (cb_.setup_buttons) {
+    cb_.setup_buttons(this, cb_context_);
+    buttons_ = 1;
+  }
+  DoUpdateButtons();
+  return 0;
+}
+
+void MpPreGameControl::TickLocalDeparture() {
+  switch (local_departure_state_) {
+    case 1:
+      DebugInfo("MPPG> Local player left [reason:%d].", local_departure_reason_);
+      local_departure_state_ = 2;
+      break;
+    case 2:
+      DebugInfo("MPPG> Waiting a bit before leaving.");
+      leave_time_ = eng_main_current_time + kLeaveWaitSeconds;
+      local_departure_state_ = 3;
+      break;
+    case 3: {
+      if (eng_main_current_time < leave_time_) {
+        EngMainTickNeededBy(leave_time_);
+        break;
+      }
+      char text[64];
+      const char* t = LeftReasonText(local_departure_reason_, text, sizeof(text));
+      local_departure_state_ = 4;
+      DebugInfo("MPPG> Calling disconnected from game cb [r:%d].", local_departure_reason_);
+      if (cb_.disconnected) {
+        cb_.disconnected(this, local_departure_reason_, t, cb_context_);
+      } else {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "Disconnected from game CB not setup.");
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+// --- Queries -------------------------------------------------------------------------
+
+char MpPreGameControl::IsSetup() {
+  if (!set_up_ || local_player_ == -1) return 0;
+  if (num_players_ > MP_PG_MAX_PLAYERS || local_player_ > 10 || (hosting_ != 0 && hosting_ != 1)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Not setup [np:%d lpn:%d h:%d]", num_players_, local_player_, hosting_);
+    return 0;
+  }
+  return 1;
+}
+
+char MpPreGameControl::IsOk() {
+  if (num_players_ < -1 || num_players_ > MP_PG_MAX_PLAYERS || local_player_ < -1 || local_player_ > 10 ||
+      (hosting_ != 0 && hosting_ != 1)) {
+    DebugStandardError(__PRETTY_FUNCTION__, IERR);
+    return 0;
+  }
+  return 1;
+}
+
+MpPgPlayerDetails* MpPreGameControl::GetPlayerDetails(char n) {
+  if (n < 0 || n >= num_players_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad player num %d.", n);
+    return nullptr;
+  }
+  return &details_[static_cast<int>(n)];
+}
+
+const char* MpPreGameControl::GetPlayerName(char n) {
+  MpPgPlayerDetails* d = GetPlayerDetails(n);
+  return d ? d->name : nullptr;
+}
+
+const char* MpPreGameControl::GetLocalPlayerName() {
+  if (!local_user_name_[0]) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return nullptr;
+  }
+  return local_user_name_;
+}
+
+MpPgPlayerSettings* MpPreGameControl::GetPlayerSettings(char n) {
+  if (n < 0 || n >= MP_PG_MAX_PLAYERS) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad player num %d.", n);
+    return nullptr;
+  }
+  return &settings_[static_cast<int>(n)];
+}
+
+char MpPreGameControl::GetPlayerNumForUserIdAndName(EngUInt16 user_id, const char* name, char report) {
+  if (user_id == 0 || !name || !name[0]) {
+    if (report) DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return -1;
+  }
+  if (!set_up_) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return -1;
+  }
+  if (num_players_ <= 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No players.");
+    return -1;
+  }
+  for (int p = 0; p < num_players_; p++) {
+    if (details_[p].user_id == user_id && strncmp(details_[p].name, name, sizeof(details_[p].name)) == 0) {
+      return static_cast<char>(p);
+    }
+  }
+  return -1;
+}
+
+char MpPreGameControl::IsAnotherPlayerPresent() {
+  if (local_player_ < 0 || num_players_ < 0) return 1;
+  for (int p = 0; p < num_players_; p++) {
+    if (p != local_player_ && !left_[p]) return 1;
+  }
+  return 0;
+}
+
+char MpPreGameControl::HasAPlayerLeft() {
+  for (int p = 0; p < MP_PG_MAX_PLAYERS; p++) {
+    if (left_[p]) return 1;
+  }
+  return 0;
+}
+
+char MpPreGameControl::CanGameProcessInput() {
+  return (host_reconnecting_ || local_reconnecting_ || any_suspended_) ? 0 : 1;
+}

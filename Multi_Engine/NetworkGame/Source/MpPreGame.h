@@ -1,0 +1,488 @@
+// The pre-game room of a network game: the one object that carries a started
+// lobby (or direct-address) game from the hand-over until the players part.
+// It owns the adopted peer and is at once
+// - the room: every player's details, settings and the game's server
+//   variables are collected, the players press Start and the game starts;
+// - the message transport of a star: guests talk only to the host, the host
+//   handles and relays (MpPreGameMessages.cpp); the host's own player sends
+//   to the host like everyone else, but the host delivers such messages (and
+//   its sends to all players) to itself at once, inside the send;
+// - the connection watch: pings, silences, reconnects, departures, the move
+//   of the host role to the next present player, and the votes to end the
+//   game or to let a player leave (MpPreGameWatch.cpp).
+//
+// The room knows nothing of the card game. The game reaches it through the
+// thirteen screen callbacks (MpPgScreenCallbacks) and the game's message
+// callbacks (SetupUserMessageCallbacks); settings and server variables pass
+// as opaque blocks of bytes.
+//
+// Trust: a guest accepts frames from the host's GUID only; the host takes
+// every player's number from the GUID the packet came from, never from the
+// message, and refuses a message about another player's seat, and system chat
+// lines and game-ended messages that do not come from its own player. Every
+// message's size is checked before it is read, and a compressed payload may
+// not inflate beyond MP_PG_MAX_INFLATED bytes.
+//
+// Concurrency: main thread only. The room's mutex guards the per-player
+// records and is never held across a send or a call out, because a message
+// the host sends to itself is handled inside the send; a handler that cannot
+// take the mutex drops its message rather than run unlocked.
+//
+// Every operation logs its failure under its own name and returns 0 (false)
+// or null; the room stays usable.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "EngMutex.h"
+#include "EngTypes.h"
+#include "MpBase.h"
+
+struct MpSystemConnectedGame;
+class MpPreGameControl;
+
+enum {
+  MP_PG_MAX_PLAYERS = 11,
+  MP_PG_FRAME_BYTE = 98,  // byte 0 of a room frame; 198 on the wire
+  MP_PG_FRAME_HEADER = 4,
+  MP_PG_DIRECTION_TO_HOST = 10,
+  MP_PG_DIRECTION_FROM_HOST = 11,
+  MP_PG_PLAYER_DETAILS_MESSAGE_SIZE = 192,
+  MP_PG_SYSTEM_SENDER = -99,
+  MP_PG_CHAT_MAX_TEXT = 1024,
+  MP_PG_MAX_INFLATED = 1024 * 1024,  // the most a compressed payload may inflate to
+  MP_PG_MAX_SETTINGS = 64 * 1024,
+  MP_PG_STATE_NOT_ASKED = 0,
+  MP_PG_STATE_ASKED = 1,
+  MP_PG_STATE_RECEIVED = 2,
+  MP_PG_STATE_COMPLETE = 10,
+};
+
+// Why a player left.
+enum MpPgPlayerLeftReason : EngInt32 {
+  MP_PG_LEFT_NONE = 0,
+  MP_PG_LEFT_QUIT = 1,
+  MP_PG_LEFT_AGREEMENT = 2,
+  MP_PG_LEFT_QUIT_COUNTS = 3,
+  MP_PG_LEFT_DID_NOT_PLAY = 4,
+  MP_PG_LEFT_NO_PENALTY = 5,
+  MP_PG_LEFT_DISCONNECTED_GAME = 6,
+  MP_PG_LEFT_DISCONNECTED_HOST = 7,
+  MP_PG_LEFT_SETUP_ERROR = 8,
+};
+
+// The room's own messages (71 to 127); game messages are below 70.
+enum MpPgMessageId : unsigned char {
+  MP_PG_WANT_INITIAL_MSG_S = 71,
+  MP_PG_PLAYER_IN_MENUS_S = 72,
+  MP_PG_WANT_PLAYER_DETAILS_S = 73,
+  MP_PG_PLAYER_DETAILS_S = 74,
+  MP_PG_DID_SERVER_GET_AVATARS_S = 75,
+  MP_PG_WANT_AVATAR_S = 76,
+  MP_PG_AVATAR_DETAILS_S = 77,
+  MP_PG_AVATAR_PART_S = 78,
+  MP_PG_CLIENT_GOT_AVATARS_S = 79,
+  MP_PG_WANT_SERVER_VARS_S = 80,
+  MP_PG_WANT_PLAYER_SETTINGS_S = 81,
+  MP_PG_PLAYER_SETTINGS_S = 82,
+  MP_PG_RESUME_GAME_TURN_RESPONSE_S = 83,
+  MP_PG_WANT_RESUME_GAME_DATA_S = 84,
+  MP_PG_RESUME_GAME_DATA_S = 85,
+  MP_PG_CANCEL_RESUME_GAME_S = 86,
+  MP_PG_CHAT_S = 87,
+  MP_PG_START_BUTTON_S = 88,
+  MP_PG_PING_S = 89,
+  MP_PG_GAME_SUSPENDED_S = 90,
+  MP_PG_GAME_END_REQUEST_S = 91,
+  MP_PG_GAME_ENDED_S = 92,
+  MP_PG_PLAYER_LEAVE_REQUEST_S = 93,
+  MP_PG_PLAYER_LEFT_S = 94,
+  MP_PG_INITIAL_MSG_C = 100,
+  MP_PG_WANT_PLAYER_DETAILS_C = 101,
+  MP_PG_PLAYER_DETAILS_C = 102,
+  MP_PG_WANT_AVATAR_C = 103,
+  MP_PG_AVATAR_DETAILS_C = 104,
+  MP_PG_AVATAR_PART_C = 105,
+  MP_PG_SERVER_GOT_AVATARS_C = 106,
+  MP_PG_DID_CLIENT_GET_AVATARS_C = 107,
+  MP_PG_SERVER_VARS_C = 108,
+  MP_PG_WANT_PLAYER_SETTINGS_C = 109,
+  MP_PG_PLAYER_SETTINGS_C = 110,
+  MP_PG_RESUME_GAME_TURN_C = 111,
+  MP_PG_WANT_RESUME_GAME_DATA_C = 112,
+  MP_PG_RESUME_GAME_DATA_C = 113,
+  MP_PG_RESUME_GAME_READY_C = 114,
+  MP_PG_CANCEL_RESUME_GAME_C = 115,
+  MP_PG_CHAT_C = 116,
+  MP_PG_START_BUTTON_C = 117,
+  MP_PG_START_GAME_C = 118,
+  MP_PG_PING_C = 119,
+  MP_PG_GAME_SUSPENDED_C = 120,
+  MP_PG_GAME_END_REQUEST_C = 121,
+  MP_PG_GAME_ENDED_C = 122,
+  MP_PG_PLAYER_LEAVE_REQUEST_C = 123,
+  MP_PG_PLAYER_LEFT_C = 125,
+  MP_PG_IN_GAME = 126,
+  MP_PG_NOT_IN_GAME = 127,
+  MP_PG_FIRST_ROOM_MESSAGE = 70,
+};
+
+// A player's details, 188 bytes; in messages the multi-byte fields are in
+// network byte order, in the room in host order.
+#pragma pack(push, 1)
+struct MpPgPlayerDetails {
+  signed char state;  // 0 not asked, 1 asked, 2 received, 10 complete
+  char zero1[3];
+  EngUInt32 player_id;  // lobby table id + 1000
+  EngUInt16 user_id;
+  char name[64];
+  char country_code[3];
+  char platform;
+  EngUInt16 rating;
+  EngUInt16 previous_rating;
+  char zero2[2];
+  char address[64];
+  EngUInt16 port;
+  char guid[32];
+  char zero3[2];
+  char avatar;
+  char zero4[3];
+};
+#pragma pack(pop)
+static_assert(sizeof(MpPgPlayerDetails) == 188, "player details are 188 bytes");
+static_assert(offsetof(MpPgPlayerDetails, player_id) == 4 && offsetof(MpPgPlayerDetails, user_id) == 8 &&
+                  offsetof(MpPgPlayerDetails, name) == 10 && offsetof(MpPgPlayerDetails, country_code) == 74 &&
+                  offsetof(MpPgPlayerDetails, platform) == 77 && offsetof(MpPgPlayerDetails, rating) == 78 &&
+                  offsetof(MpPgPlayerDetails, previous_rating) == 80 && offsetof(MpPgPlayerDetails, address) == 84 &&
+                  offsetof(MpPgPlayerDetails, port) == 148 && offsetof(MpPgPlayerDetails, guid) == 150 &&
+                  offsetof(MpPgPlayerDetails, avatar) == 184,
+              "player details layout");
+
+// A player's game settings: an opaque block owned by the room.
+struct MpPgPlayerSettings {
+  char state;
+  EngUInt32 size;
+  unsigned char* data;
+};
+
+// A game message handed to the game (kind 1).
+enum MpPgMessageType { MP_PG_MESSAGE_TYPE_USER = 1 };
+struct MpPgMessageInfo {
+  signed char player;
+  unsigned char number;
+  const void* data;  // valid during the call only
+  EngUInt32 length;
+};
+
+typedef void (*MP_PG_VOID_CB)(MpPreGameControl* room, void* context);
+typedef void* (*MP_PG_SERVER_VARS_CB)(MpPreGameControl* room, char get, const void* data, EngUInt32* size,
+                                      void* context);
+typedef void (*MP_PG_FILL_SETTINGS_CB)(MpPreGameControl* room, void* buffer, EngUInt32* size, void* context);
+typedef char (*MP_PG_START_GAME_CB)(MpPreGameControl* room, void* context);
+typedef void (*MP_PG_GRAPHICS_CB)(MpPreGameControl* room, char created, void* context);
+typedef char (*MP_PG_PLAY_TIMED_OUT_CB)(MpPreGameControl* room, char reset, void* context);
+typedef void (*MP_PG_PLAYER_LEFT_CB)(MpPreGameControl* room, char player, MpPgPlayerLeftReason reason,
+                                     void* context);
+typedef char (*MP_PG_TAKE_OVER_CB)(MpPreGameControl* room, char player, MpPgPlayerLeftReason reason, char ask_only,
+                                   void* context);
+typedef void (*MP_PG_DISCONNECTED_CB)(MpPreGameControl* room, MpPgPlayerLeftReason reason, const char* text,
+                                      void* context);
+typedef char (*MP_PG_MESSAGES_CB)(char to_host, MpPgMessageType type, const MpPgMessageInfo* info, void* context);
+typedef const char* (*MP_PG_GET_MESSAGE_NAME_CB)(unsigned char number, void* context);
+typedef void (*MPS_GAME_HAS_STARTED_CB)(char started, void* context);
+typedef void (*MP_PG_DELAY_TICK_CB)(MpPreGameControl* room, void* context);
+// A chat line shown to the local player: the sender's name (null for a
+// system line) and the text. Stands in for the chat box while none is made.
+typedef void (*MP_PG_CHAT_LINE_CB)(MpPreGameControl* room, const char* name, const char* text, void* context);
+
+// The thirteen screen callbacks, in their slot order.
+struct MpPgScreenCallbacks {
+  MP_PG_VOID_CB init_and_start_screen = nullptr;      // 1
+  MP_PG_VOID_CB setup_buttons = nullptr;              // 2
+  MP_PG_VOID_CB update_buttons = nullptr;             // 3
+  MP_PG_VOID_CB clear_buttons = nullptr;              // 4
+  MP_PG_SERVER_VARS_CB server_vars = nullptr;         // 5
+  MP_PG_FILL_SETTINGS_CB fill_player_settings = nullptr;  // 6
+  MP_PG_START_GAME_CB start_game = nullptr;           // 7
+  MP_PG_VOID_CB return_to_screen = nullptr;           // 8
+  MP_PG_GRAPHICS_CB graphics = nullptr;               // 9
+  MP_PG_PLAY_TIMED_OUT_CB play_timed_out = nullptr;   // 10
+  MP_PG_PLAYER_LEFT_CB player_left = nullptr;         // 11
+  MP_PG_TAKE_OVER_CB take_over_player = nullptr;      // 12
+  MP_PG_DISCONNECTED_CB disconnected = nullptr;       // 13
+};
+
+// The size a room message must have, checked before anything reads it:
+// 1 when length suits the number, else 0 with *why set to the reason's text.
+// Numbers below 70 (game messages) and those without a fixed size pass.
+char MpPgCheckMessageLength(unsigned char number, EngUInt32 length, const char** why);
+// A received packet read as a room frame: 1 with its fields when byte 0 is
+// 198 and it holds at least the 4-byte header and a direction of 10 or 11;
+// 0 otherwise.
+char MpPgReadFrame(const unsigned char* data, size_t length, unsigned char* number, unsigned char* direction,
+                   unsigned char* compressed, const unsigned char** payload, EngUInt32* payload_length);
+
+class MpPreGameControl {
+ public:
+  explicit MpPreGameControl(void* game);
+  ~MpPreGameControl();
+  MpPreGameControl(const MpPreGameControl&) = delete;
+  MpPreGameControl& operator=(const MpPreGameControl&) = delete;
+
+  // --- Set-up -----------------------------------------------------------------
+  void SetupCallbacks(const MpPgScreenCallbacks& callbacks, void* context);
+  void SetChatLineCallback(MP_PG_CHAT_LINE_CB cb, void* context);
+  void SetDebugLevels(char room, char messages, char resume, char avatars);
+  // Takes the record's peer (the room owns it from now on) and players;
+  // see the header comment. False leaves the room unusable.
+  char SetupFromConnectedGame(char game_type, MpSystemConnectedGame* game, MPS_GAME_HAS_STARTED_CB started_cb,
+                              void* started_context, char log_details, char chat_option);
+  // A room without a network, for tests and fuzzing: hosting with the local
+  // player 0, or a guest with the local number given, and the player count
+  // (a guest's stays unknown until its initial message). Nothing is sent to
+  // other players: sends to them fail.
+  char SetupWithoutNetwork(char hosting, int local_player, int num_players);
+  void Exit();
+
+  // --- The room (the pre-game screen's callbacks) -----------------------------
+  void OnStartingCB();
+  void OnTickCB();
+  void OnStartCB();
+  void ClearButtons();
+  void UpdateButtons(char now);
+  void ServerVarsUpdated();
+  void LocalPlayerSettingsUpdated(char send);
+  void ResetForRestartingAfterGameEnd();
+  char UpdatePlayersRatings(EngInt16 count, const EngUInt16* ratings);
+  // Whether the Start button can be pressed now (the enable rule).
+  char CanStart();
+
+  // --- While the game runs -----------------------------------------------------
+  char TickExternal();
+  char CanGameProcessInput();
+  char SetupUserMessageCallbacks(MP_PG_MESSAGES_CB cb, MP_PG_GET_MESSAGE_NAME_CB name_cb, void* context);
+  char ProcessIncomingMessageWhilePlaying(char to_host, char player, unsigned char number, const void* data,
+                                          EngUInt32 length);
+  char ProcessServerChatMessage(char player, const void* data, EngUInt32 length);
+  char ProcessClientIncomingChatMessage(const void* data, EngUInt32 length);
+
+  // --- Queries -------------------------------------------------------------------
+  char IsSetup();
+  char IsOk();
+  char IsHosting() const { return hosting_; }
+  int GetLocalPlayerNum() const { return local_player_; }
+  int GetNumPlayers() const { return num_players_; }
+  int GetHostPlayerNum() const { return host_player_; }
+  char GetGameType() const { return game_type_; }
+  char IsRated() const { return rated_; }
+  char GetStartState() const { return start_state_; }
+  char HaveAllDetails() const { return all_details_; }
+  char HaveServerVars() const { return server_vars_received_; }
+  char IsWaitingForInitialMessage() const { return waiting_initial_; }
+  MpPgPlayerDetails* GetPlayerDetails(char n);
+  const char* GetPlayerName(char n);
+  const char* GetLocalPlayerName();
+  MpPgPlayerSettings* GetPlayerSettings(char n);
+  MpPgPlayerSettings* GetLocalPlayerSettings() { return GetPlayerSettings(static_cast<char>(local_player_)); }
+  char GetPlayerNumForUserIdAndName(EngUInt16 user_id, const char* name, char report);
+  char IsAnotherPlayerPresent();
+  char HasAPlayerLeft();
+  char HasPlayerStarted(int n) const { return n >= 0 && n < MP_PG_MAX_PLAYERS ? started_[n] : 0; }
+  MpBasePeer* GetPeer() { return &peer_; }
+  const std::vector<unsigned char>& GetGameChatLog() const { return chat_log_; }
+  int GetGameChatLogCount() const { return chat_log_count_; }
+  void RemoveGameChatTexts();
+
+  // --- Transport (MpPreGameMessages.cpp) ---------------------------------------
+  char MessagesSendMessageToServer(unsigned char number, const void* payload, EngUInt32 length, char compress);
+  char MessagesDoSendMessageFromServerToPlayers(char to, char except, unsigned char number, const void* payload,
+                                                EngUInt32 length);
+  char MessagesSendMessageFromServerToPlayer(char to, unsigned char number, const void* payload, EngUInt32 length) {
+    return MessagesDoSendMessageFromServerToPlayers(to, -1, number, payload, length);
+  }
+  char MessagesSendMessageFromServerToOtherPlayers(char except, unsigned char number, const void* payload,
+                                                   EngUInt32 length) {
+    return MessagesDoSendMessageFromServerToPlayers(-1, except, number, payload, length);
+  }
+  char SendChatTextToAllPlayers(char system, char to, char except, const char* text);
+  char SendChatTextCB(const char* text);
+  char SendServerVarsToPlayer(char player);
+  char SendLocalPlayerSettingsToServer();
+  signed char MessagesGetMessages();
+  // Handles one packet from the peer (a connection packet or a frame).
+  signed char HandlePacket(const MpNetPacket* packet);
+  char IncomingMessage(const MpNetGuid* sender, char to_host, char player, unsigned char number, const void* payload,
+                       EngUInt32 length, char compressed);
+  int GetPlayerNumberFromGUID(const MpNetGuid& guid, char allow_own);
+  const char* MessageNameCB(unsigned char number);
+
+  // --- Connection watch (MpPreGameWatch.cpp) -----------------------------------
+  char LocalPlayerLeft(MpPgPlayerLeftReason reason, char delay, MP_PG_DELAY_TICK_CB cb, void* context);
+  char PlayerLeft(char player, MpPgPlayerLeftReason reason, char from_message, char delay, MP_PG_DELAY_TICK_CB cb,
+                  void* context);
+  char RecoverFromPlayerLeft(char player, MpPgPlayerLeftReason reason);
+  char HasPlayerLeft(signed char player);
+  MpPgPlayerLeftReason GetPlayerLeftReason(int player);
+  char HasPlayerLeftFromAgreement(signed char player);
+  char SetPlayerLeftFromAgreement(signed char player);
+  static char IsLeftReasonABadReason(MpPgPlayerLeftReason reason);
+  static const char* LeftReasonText(MpPgPlayerLeftReason reason, char* buffer, size_t size);
+  char ServerChanged(char player);
+  char DoChangeServer(char player);
+  char GetExternalToTakeOverPlayer(char player, MpPgPlayerLeftReason reason);
+  char LocalPlayerRequestingGameEnd(char from_chat, char agree);
+  char LocalPlayerRequestingToLeaveGame(char from_chat, char agree);
+  char GameEndRequest(char requester, char voter, char agree);
+  char PlayerLeaveRequest(char leaver, char voter, char agree);
+  char GameEnded(char requester, char from_message);
+  char IsAnEndGameRequestPresent() const { return end_request_open_; }
+  char IsAPlayerRequestingToLeaveTheGame() const { return leave_request_open_; }
+  char GetLocalDepartureState() const { return local_departure_state_; }
+  char IsPlayerDisconnected(int n) const { return n >= 0 && n < MP_PG_MAX_PLAYERS && disconnect_time_[n] != 0.0; }
+  char IsLocalPlayerReconnecting() const { return local_reconnecting_; }
+
+ private:
+  friend class MpPreGameTestAccess;
+  void InitVars(char locked);
+  void MessagesInitVars();
+  void MessagesInitVarsForSetup();
+  void ControlResetVarsForNewGame();
+  void FreeSettings();
+  void DoUpdateButtons();
+  char StartGame();
+  void TickLocalDeparture();
+  void MessagesTick();
+  void MessagesExit();
+
+  // Transport internals.
+  char DeliverToSelf(char to_host, unsigned char number, const void* payload, EngUInt32 length);
+  char IncomingMessageForServer(char player, unsigned char number, const unsigned char* payload, EngUInt32 length);
+  char IncomingMessageForClient(char player, unsigned char number, const unsigned char* payload, EngUInt32 length);
+  char MessagesProcessIncomingPlayerDetailsMessage(char to_host, const unsigned char* payload, EngUInt32 length);
+  char SendLocalPlayerDetails();
+  char IncomingServerVars(const unsigned char* payload, EngUInt32 length);
+  char IncomingPlayerSettings(const unsigned char* payload, EngUInt32 length);
+  char ProcessInGameMessage(char player);
+  void ShowChatLine(const char* name, const char* text);
+
+  // Watch internals.
+  void MessagesGetMessagesTick();
+  void MessagesServerGotAValidMessageFromClient(char player);
+  void MessagesClientGotAValidMessage();
+  void MessagesAPlayerHasBeenDisconnected(char player);
+  void MessagesLocalPlayerWasDisconnected();
+  void MessasgesPlayerHasBeenReconnected(char player);
+  char IncomingPing(char to_host, char sender, const unsigned char* payload);
+  // Opens the request when none is open and records the votes: -1 for bad
+  // numbers, 1 when the local player is to agree at once, else 0.
+  int TakeRequestVote(char* open, signed char* subject, double* deadline, char* votes, char subject_in, char voter,
+                       char agree, const char* not_in_game);
+  void CloseEndRequest();
+  void CloseLeaveRequest();
+  void Pump(int units, MP_PG_DELAY_TICK_CB cb, void* context);
+
+  void* game_;
+  MpPgScreenCallbacks cb_;
+  void* cb_context_ = nullptr;
+  MP_PG_CHAT_LINE_CB chat_line_cb_ = nullptr;
+  void* chat_line_context_ = nullptr;
+  MPS_GAME_HAS_STARTED_CB started_cb_ = nullptr;
+  void* started_context_ = nullptr;
+  MP_PG_MESSAGES_CB messages_cb_ = nullptr;
+  MP_PG_GET_MESSAGE_NAME_CB message_name_cb_ = nullptr;
+  void* messages_context_ = nullptr;
+  char debug_room_ = 0, debug_messages_ = 0;
+
+  EngMutex mutex_;
+  int local_player_ = -1;
+  EngInt32 local_player_id_ = 0;
+  int num_players_ = -1;
+  char game_type_ = 0;
+  char rated_ = 0;
+  char set_up_ = 0;
+  char network_ = 0;  // 0: a room without a network (tests)
+  char local_user_name_[64] = {0};
+  EngUInt16 local_user_id_ = 0;
+  char local_country_[3] = {0};
+  char local_platform_ = 0;
+
+  EngUInt16 extra_rating_[MP_PG_MAX_PLAYERS];
+  EngUInt16 extra_previous_rating_[MP_PG_MAX_PLAYERS];
+  MpBaseAddress extra_address_[MP_PG_MAX_PLAYERS];
+  MpPgPlayerDetails details_[MP_PG_MAX_PLAYERS];
+  MpPgPlayerSettings settings_[MP_PG_MAX_PLAYERS];
+  MpBasePeerID peer_ids_[MP_PG_MAX_PLAYERS];
+  MpBaseAddress addresses_[MP_PG_MAX_PLAYERS];
+
+  std::vector<unsigned char> chat_log_;  // every relayed chat message, back to back
+  int chat_log_count_ = 0;
+  char last_system_line_[MP_PG_CHAT_MAX_TEXT + 1] = {0};
+  char message_name_[16] = {0};
+
+  double setup_time_ = 0;
+  char all_details_ = 0;
+  char server_vars_received_ = 0;
+  double next_server_vars_request_ = 0;
+  char update_buttons_later_ = 0;
+  char all_started_ = 0;
+  double next_room_check_ = 0;
+  double next_details_request_[MP_PG_MAX_PLAYERS];
+  double next_settings_request_[MP_PG_MAX_PLAYERS];
+  char started_[MP_PG_MAX_PLAYERS];
+  double start_time_ = 0;
+  char start_state_ = 0;
+  char buttons_ = 0;  // the screen handed over its controls (callback 2 ran)
+  double next_no_local_note_ = 0, next_suspend_note_ = 0, next_host_left_note_ = 0;
+
+  // Connection.
+  MpBasePeer peer_;
+  MpNetGuid own_guid_;
+  MpBaseAddress host_address_;
+  MpBasePeerID host_peer_id_;
+  char hosting_ = 0;
+  int host_player_ = -1;
+  char waiting_initial_ = 0;
+  double next_initial_request_ = 0;
+
+  // Requests, departures, watch (MpPreGameWatch.cpp).
+  char end_request_open_ = 0;
+  signed char end_requester_ = -1;
+  double end_deadline_ = 0;
+  char end_votes_[MP_PG_MAX_PLAYERS];
+  char leave_request_open_ = 0;
+  signed char leaving_player_ = -1;
+  double leave_deadline_ = 0;
+  char leave_votes_[MP_PG_MAX_PLAYERS];
+  char game_ended_ = 0;
+  signed char game_ended_by_ = -1;
+  char any_suspended_ = 0;
+  char suspended_[MP_PG_MAX_PLAYERS];
+  char local_departure_state_ = 0;
+  MpPgPlayerLeftReason local_departure_reason_ = MP_PG_LEFT_NONE;
+  double leave_time_ = 0;
+  char left_[MP_PG_MAX_PLAYERS];
+  MpPgPlayerLeftReason left_reason_[MP_PG_MAX_PLAYERS];
+  signed char pending_host_change_ = -1;
+  signed char pending_take_over_ = -1;
+  MpPgPlayerLeftReason take_over_reason_ = MP_PG_LEFT_NONE;
+  double next_take_over_note_ = 0;
+  signed char last_departed_ = -1;
+  double last_departure_time_ = 0;
+  char local_reconnecting_ = 0;
+  double local_disconnect_time_ = 0, next_local_reconnect_ = 0;
+  double host_ping_deadline_ = 0;
+  EngInt16 missed_host_pings_ = 0;
+  char host_reconnecting_ = 0;
+  double disconnect_time_[MP_PG_MAX_PLAYERS];
+  double next_reconnect_time_[MP_PG_MAX_PLAYERS];
+  double reconnected_time_[MP_PG_MAX_PLAYERS];
+  double next_ping_check_ = 0;
+  double next_ping_[MP_PG_MAX_PLAYERS];
+  double last_sign_of_life_[MP_PG_MAX_PLAYERS];
+  EngInt16 missed_pings_[MP_PG_MAX_PLAYERS];
+  double last_tick_ = 0, next_inactivity_check_ = 0;
+  double recent_loss_time_ = 0;
+  char play_watch_state_ = 0;
+  double play_wait_start_ = 0, next_play_check_ = 0;
+};

@@ -1,0 +1,820 @@
+// The room's connection watch: pings and silences, disconnects and
+// reconnects, departures and the take-over of a departed seat, the move of
+// the host role, the votes to end the game or let a player leave, and the
+// play watch. All timers run on the engine clock.
+#include <cstdio>
+#include <cstring>
+
+#include "EngDebug.h"
+#include "EngMainClock.h"
+#include "EngMiscSleep.h"
+#include "MpPreGame.h"
+
+namespace {
+const double kPingCheckSeconds = 2.0;
+const double kPingSeconds = 10.0;
+const double kDisconnectedPingSeconds = 1.0;
+const double kSilentSeconds = 25.0;
+const double kDisconnectedSilentSeconds = 6.0;
+const int kSilencesUntilGone = 4;
+const double kHostDeadlineSeconds = 25.0;
+const int kMissedHostPingsUntilLeave = 3;
+const double kReconnectSeconds = 4.0;
+const double kEstablishedSeconds = 4.0;
+const double kRequestSeconds = 40.0;
+const double kSecondDepartureSeconds = 30.0;
+const double kForgetDepartureSeconds = 4.0;
+const double kRecentLossSeconds = 150.0;
+const double kInactivityCheckSeconds = 5.0;
+const double kInactivityGapSeconds = 10.0;
+const double kPlayCheckSeconds = 1.0;
+const double kPlayOverdueSeconds = 20.0;
+const double kPumpUnitSeconds = 2.0;
+}  // namespace
+
+char MpPreGameControl::IsLeftReasonABadReason(MpPgPlayerLeftReason reason) {
+  switch (reason) {
+    case MP_PG_LEFT_QUIT: case MP_PG_LEFT_QUIT_COUNTS: case MP_PG_LEFT_DID_NOT_PLAY: case MP_PG_LEFT_DISCONNECTED_HOST:
+      return 1;
+    case MP_PG_LEFT_NONE: case MP_PG_LEFT_AGREEMENT: case MP_PG_LEFT_NO_PENALTY: case MP_PG_LEFT_DISCONNECTED_GAME:
+    case MP_PG_LEFT_SETUP_ERROR:
+      return 0;
+    default:
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Unknown reason %d.", reason);
+      return 0;
+  }
+}
+
+const char* MpPreGameControl::LeftReasonText(MpPgPlayerLeftReason reason, char* buffer, size_t size) {
+  switch (reason) {
+    case MP_PG_LEFT_QUIT: case MP_PG_LEFT_AGREEMENT: case MP_PG_LEFT_QUIT_COUNTS: case MP_PG_LEFT_NO_PENALTY:
+      return nullptr;
+    case MP_PG_LEFT_DID_NOT_PLAY: snprintf(buffer, size, "The game was quit as you did not play."); break;
+    case MP_PG_LEFT_DISCONNECTED_GAME: snprintf(buffer, size, "You got disconnected from the game."); break;
+    case MP_PG_LEFT_DISCONNECTED_HOST: snprintf(buffer, size, "You got disconnected from the host."); break;
+    case MP_PG_LEFT_SETUP_ERROR: snprintf(buffer, size, "An error occurred setting up the game."); break;
+    default: snprintf(buffer, size, "An unknown error [%d] occurred.", reason); break;
+  }
+  return buffer;
+}
+
+// --- The watch's tick -------------------------------------------------------------
+
+void MpPreGameControl::MessagesGetMessagesTick() {
+  const double now = eng_main_current_time;
+  if (!set_up_) return;
+  // 1. A long gap between ticks (the computer slept) counts as a loss of access.
+  if (last_tick_ == 0) {
+    last_tick_ = now;
+    next_inactivity_check_ = now + kInactivityCheckSeconds;
+  } else if (now >= next_inactivity_check_) {
+    if (now - last_tick_ > kInactivityGapSeconds) {
+      DebugInfo("MPPG> Local player has been inactive for some time.");
+      recent_loss_time_ = now;
+    }
+    next_inactivity_check_ = now + kInactivityCheckSeconds;
+  }
+  last_tick_ = now;
+
+  // 3. An end-game request.
+  if (end_request_open_) {
+    int present = 0, yes = 0;
+    char requester = -1;
+    {
+      EngMutexLock lock(mutex_);
+      for (int p = 0; p < num_players_; p++) {
+        if (left_[p]) continue;
+        present++;
+        if (end_votes_[p] == 2) yes++;
+      }
+      requester = end_requester_;
+    }
+    if (present < 2 * yes) {
+      DebugInfo("MPPG> Most players have agreed to end the game.");
+      CloseEndRequest();
+      if (hosting_) {
+        DebugInfo("MPPG> Sending game ended message.");
+        const unsigned char r = static_cast<unsigned char>(requester);
+        MessagesSendMessageToServer(MP_PG_GAME_ENDED_S, &r, 1, 0);
+      }
+    } else if (now >= end_deadline_) {
+      DebugInfo("MPPG> End game request timeout.");
+      CloseEndRequest();
+      ShowChatLine(nullptr, "End game request denied.");
+    }
+  }
+  // 4. A leave request.
+  if (leave_request_open_) {
+    int present = 0, yes = 0;
+    char leaver = -1;
+    {
+      EngMutexLock lock(mutex_);
+      for (int p = 0; p < num_players_; p++) {
+        if (left_[p]) continue;
+        present++;
+        if (leave_votes_[p] == 2) yes++;
+      }
+      leaver = leaving_player_;
+    }
+    if (present > 0 && yes == present) {
+      DebugInfo("MPPG> All players have agreed to let player leave.");
+      CloseLeaveRequest();
+      if (hosting_) {
+        DebugInfo("MPPG> Sending player left message.");
+        const unsigned char msg[2] = {static_cast<unsigned char>(leaver), MP_PG_LEFT_AGREEMENT};
+        MessagesSendMessageToServer(MP_PG_PLAYER_LEFT_S, msg, 2, 0);
+      }
+      if (leaver == local_player_) {
+        LocalPlayerLeft(MP_PG_LEFT_AGREEMENT, 0, nullptr, nullptr);
+        if (cb_.play_timed_out) cb_.play_timed_out(this, 1, cb_context_);
+        return;
+      }
+    } else if (now >= leave_deadline_) {
+      DebugInfo("MPPG> Leave request timeout.");
+      CloseLeaveRequest();
+      ShowChatLine(nullptr, "Leave request denied.");
+    }
+  }
+  if (local_departure_state_ || num_players_ <= 0) return;
+
+  // 5. Pings.
+  if (hosting_) {
+    for (int p = 0; p < num_players_; p++) {
+      if (p == host_player_ || left_[p] || now < next_ping_[p]) continue;
+      {
+        EngMutexLock lock(mutex_);
+        next_ping_[p] = now + (disconnect_time_[p] != 0.0 ? kDisconnectedPingSeconds : kPingSeconds);
+        if (last_sign_of_life_[p] == 0) last_sign_of_life_[p] = now;
+      }
+      if (debug_messages_ > 1) DebugInfo("MPPG> Sending ping to player %d.", p);
+      const unsigned char n = static_cast<unsigned char>(p);
+      MessagesSendMessageFromServerToPlayer(static_cast<char>(p), MP_PG_PING_C, &n, 1);
+    }
+    if (next_ping_check_ == 0) {
+      next_ping_check_ = now + kPingCheckSeconds;
+    } else if (now >= next_ping_check_) {
+      next_ping_check_ = 0;
+      for (int p = 0; p < num_players_; p++) {
+        if (p == host_player_ || left_[p] || last_sign_of_life_[p] == 0) continue;
+        const double limit = disconnect_time_[p] != 0.0 ? kDisconnectedSilentSeconds : kSilentSeconds;
+        if (now - last_sign_of_life_[p] <= limit) continue;
+        missed_pings_[p]++;
+        if (missed_pings_[p] < kSilencesUntilGone) {
+          DebugNote(0, "MPPG> (%.1f) No ping response from player %d [%d].", now - setup_time_, p, missed_pings_[p]);
+          MessagesAPlayerHasBeenDisconnected(static_cast<char>(p));
+          last_sign_of_life_[p] = 0;
+        } else {
+          DebugInfo("MPPG> (%.1f) Server: No pings received for player %d.", now - setup_time_, p);
+          MessagesAPlayerHasBeenDisconnected(static_cast<char>(p));
+          last_sign_of_life_[p] = 0;
+          PlayerLeft(static_cast<char>(p), MP_PG_LEFT_DISCONNECTED_GAME, 0, 0, nullptr, nullptr);
+        }
+      }
+    }
+  } else if (!local_reconnecting_ && host_ping_deadline_ != 0 && now >= host_ping_deadline_ && !waiting_initial_) {
+    missed_host_pings_++;
+    host_ping_deadline_ = now + kHostDeadlineSeconds;
+    if (missed_host_pings_ < kMissedHostPingsUntilLeave) {
+      DebugInfo("MPPG> (%.1f) Client: No ping received in a while [%d].", now - setup_time_, missed_host_pings_);
+      MessagesLocalPlayerWasDisconnected();
+    } else {
+      DebugInfo("MPPG> (%.1f) Client: No pings received.", now - setup_time_);
+      MessagesLocalPlayerWasDisconnected();
+      LocalPlayerLeft(MP_PG_LEFT_DISCONNECTED_HOST, 0, nullptr, nullptr);
+      return;
+    }
+  }
+  const double give_up = messages_cb_ ? 40.0 : (HasAPlayerLeft() ? 10.0 : 20.0);
+  // 6. A guest that lost the host.
+  if (!hosting_ && local_reconnecting_) {
+    if (now - local_disconnect_time_ >= give_up) {
+      DebugInfo("MPPG> Giving up trying to reconnect local player.");
+      if (recent_loss_time_ != 0 && now - recent_loss_time_ < kRecentLossSeconds) {
+        DebugInfo("MPPG> Local player lost internet recently so making local quit.");
+        LocalPlayerLeft(MP_PG_LEFT_DISCONNECTED_HOST, 0, nullptr, nullptr);
+      } else {
+        DebugInfo("MPPG> Assuming server disconnected, moving on to next server.");
+        const int host = host_player_;
+        {
+          EngMutexLock lock(mutex_);
+          local_reconnecting_ = 0;
+          local_disconnect_time_ = next_local_reconnect_ = 0;
+          if (host >= 0 && host < MP_PG_MAX_PLAYERS) {
+            left_[host] = 1;
+            left_reason_[host] = MP_PG_LEFT_DISCONNECTED_GAME;
+            suspended_[host] = 0;
+          }
+        }
+        RecoverFromPlayerLeft(static_cast<char>(host), MP_PG_LEFT_DISCONNECTED_GAME);
+      }
+      if (cb_.play_timed_out) cb_.play_timed_out(this, 1, cb_context_);
+      return;
+    }
+    if (now >= next_local_reconnect_) {
+      next_local_reconnect_ = now + kReconnectSeconds;
+      DebugInfo("MPPG> Local player trying to reconnect.");
+      if (network_ && MpBaseIsAddressOk(&host_address_)) MpBaseConnectPeer(&peer_, &host_address_);
+      DebugInfo("MPPG> Local player is disconnected.");
+    }
+  }
+  // 7. The host with disconnected players.
+  if (hosting_ && host_reconnecting_) {
+    int gone = -1;
+    {
+      EngMutexLock lock(mutex_);
+      host_reconnecting_ = 0;
+      for (int p = 0; p < num_players_; p++) {
+        if (reconnected_time_[p] != 0 && now - reconnected_time_[p] >= kEstablishedSeconds) {
+          DebugInfo("MPPG> Player %d's connection has been established.", p);
+          reconnected_time_[p] = 0;
+          break;
+        }
+        if (disconnect_time_[p] != 0 && !left_[p]) {
+          host_reconnecting_ = 1;
+          if (now - disconnect_time_[p] >= give_up) {
+            DebugInfo("MPPG> Giving up trying to reconnect to player %d.", p);
+            gone = p;
+          } else if (now >= next_reconnect_time_[p]) {
+            next_reconnect_time_[p] = now + kReconnectSeconds;
+          }
+          break;
+        }
+      }
+    }
+    if (gone >= 0) PlayerLeft(static_cast<char>(gone), MP_PG_LEFT_DISCONNECTED_GAME, 0, 0, nullptr, nullptr);
+  }
+  // 8. The play watch.
+  if (cb_.play_timed_out && local_player_ >= 0 && now >= next_play_check_) {
+    next_play_check_ = now + kPlayCheckSeconds;
+    if (!CanGameProcessInput()) {
+      play_watch_state_ = 0;
+      cb_.play_timed_out(this, 1, cb_context_);
+    } else if (!cb_.play_timed_out(this, 0, cb_context_)) {
+      play_watch_state_ = 0;
+    } else if (play_watch_state_ == 0) {
+      play_watch_state_ = 1;
+      play_wait_start_ = now;
+    } else if (now - play_wait_start_ >= kPlayOverdueSeconds) {
+      DebugInfo("MPPG> Local player has not played for some time.");
+      LocalPlayerLeft(MP_PG_LEFT_DID_NOT_PLAY, 0, nullptr, nullptr);
+    } else {
+      play_watch_state_ = 2;
+    }
+  }
+}
+
+// --- Signs of life, disconnects, reconnects ----------------------------------------------------
+
+void MpPreGameControl::MessagesServerGotAValidMessageFromClient(char player) {
+  if (!hosting_ || player < 0 || player >= MP_PG_MAX_PLAYERS) {
+    DebugStandardError(__PRETTY_FUNCTION__, IERR);
+    return;
+  }
+  if (debug_messages_ > 1) DebugInfo("MPPG> Server got a valid message from client %d.", player);
+  EngMutexLock lock(mutex_);
+  last_sign_of_life_[static_cast<int>(player)] = eng_main_current_time;
+  missed_pings_[static_cast<int>(player)] = 0;
+  if (last_departure_time_ != 0 && eng_main_current_time - last_departure_time_ >= kForgetDepartureSeconds &&
+      pending_take_over_ < 0 && pending_host_change_ < 0) {
+    DebugInfo("MPPG> Server got a valid message to reseting last player left flag.");
+    last_departure_time_ = 0;
+  }
+}
+
+void MpPreGameControl::MessagesClientGotAValidMessage() {
+  if (debug_messages_ > 1) DebugInfo("MPPG> Client got a valid message.");
+  EngMutexLock lock(mutex_);
+  host_ping_deadline_ = eng_main_current_time + kHostDeadlineSeconds;
+  missed_host_pings_ = 0;
+  if (last_departure_time_ != 0 && eng_main_current_time - last_departure_time_ >= kForgetDepartureSeconds &&
+      pending_take_over_ < 0 && pending_host_change_ < 0) {
+    DebugInfo("MPPG> Client got a valid message to reseting last player left flag.");
+    last_departure_time_ = 0;
+  }
+}
+
+void MpPreGameControl::MessagesAPlayerHasBeenDisconnected(char player) {
+  if (!hosting_) {
+    DebugStandardError(__PRETTY_FUNCTION__, IERR);
+    return;
+  }
+  if (player < 0 || player >= MP_PG_MAX_PLAYERS) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad pnum %d.", player);
+    return;
+  }
+  if (player == host_player_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Should not be called for server (%d).", player);
+    return;
+  }
+  const int p = player;
+  const double now = eng_main_current_time;
+  {
+    EngMutexLock lock(mutex_);
+    if (left_[p]) {
+      DebugInfo("MPPG> Ignoring disconnect as player %d has left.", p);
+      last_sign_of_life_[p] = disconnect_time_[p] = 0;
+      return;
+    }
+    if (disconnect_time_[p] != 0) {
+      DebugInfo("MPPG> Player %d has been disconnected already.", p);
+      last_sign_of_life_[p] = 0;
+      return;
+    }
+    DebugInfo("MPPG> Player %d has been disconnected.", p);
+    host_reconnecting_ = 1;
+    disconnect_time_[p] = now;
+    if (next_reconnect_time_[p] == 0) next_reconnect_time_[p] = now + kReconnectSeconds;
+    next_ping_[p] = now + kDisconnectedPingSeconds;
+    last_sign_of_life_[p] = reconnected_time_[p] = 0;
+    suspended_[p] = 0;
+  }
+  if (details_[p].name[0]) {
+    char line[128];
+    snprintf(line, sizeof(line), "Trying to connect to %s...", details_[p].name);
+    SendChatTextToAllPlayers(1, -1, -1, line);
+  }
+}
+
+void MpPreGameControl::MessagesLocalPlayerWasDisconnected() {
+  if (hosting_) {
+    DebugStandardError(__PRETTY_FUNCTION__, IERR);
+    return;
+  }
+  if (local_reconnecting_) {
+    DebugInfo("MPPG> Local player (%d) already disconnected.", local_player_);
+    return;
+  }
+  EngMutexLock lock(mutex_);
+  local_reconnecting_ = 1;
+  local_disconnect_time_ = eng_main_current_time;
+  next_local_reconnect_ = eng_main_current_time + kReconnectSeconds;
+  DebugInfo("MPPG> Local player (%d) disconnected (f:%d).", local_player_, 1);
+}
+
+void MpPreGameControl::MessasgesPlayerHasBeenReconnected(char player) {
+  if (!hosting_ || player < 0 || player >= MP_PG_MAX_PLAYERS) {
+    DebugStandardError(__PRETTY_FUNCTION__, IERR);
+    return;
+  }
+  const int p = player;
+  {
+    EngMutexLock lock(mutex_);
+    reconnected_time_[p] = eng_main_current_time;
+    if (disconnect_time_[p] == 0) {
+      DebugInfo("MPPG> Player %d has been reconnected already.", p);
+      return;
+    }
+    last_sign_of_life_[p] = eng_main_current_time;
+    disconnect_time_[p] = next_reconnect_time_[p] = 0;
+    missed_pings_[p] = 0;
+    host_reconnecting_ = 0;
+    for (int q = 0; q < num_players_; q++) {
+      if (q != p && !left_[q] && disconnect_time_[q] != 0) host_reconnecting_ = 1;
+    }
+    suspended_[p] = 0;
+    DebugInfo("MPPG> Player %d is connected again.", p);
+  }
+  if (details_[p].name[0]) {
+    char line[128];
+    snprintf(line, sizeof(line), "Connected to %s.", details_[p].name);
+    SendChatTextToAllPlayers(1, -1, -1, line);
+  }
+}
+
+char MpPreGameControl::IncomingPing(char to_host, char sender, const unsigned char* data) {
+  const signed char n = static_cast<signed char>(data[0]);
+  if (!to_host) {
+    if (local_player_ < 0) {
+      DebugInfo("Client> Ignoring ping.");
+      return 1;
+    }
+    unsigned char answer = static_cast<unsigned char>(n);
+    if (n != local_player_) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Got ping but local player num %d not %d.", local_player_, n);
+      answer = static_cast<unsigned char>(MP_PG_SYSTEM_SENDER);
+    } else {
+      if (debug_messages_ > 1) DebugInfo("Client> Got ping.");
+      MessagesClientGotAValidMessage();
+      if (local_reconnecting_) {
+        DebugInfo("Client> Local player not disconnected anymore.");
+        EngMutexLock lock(mutex_);
+        local_reconnecting_ = 0;
+        local_disconnect_time_ = next_local_reconnect_ = 0;
+      }
+    }
+    return MessagesSendMessageToServer(MP_PG_PING_S, &answer, 1, 0);
+  }
+  if (n == MP_PG_SYSTEM_SENDER) {
+    DebugInfo("Server> Got incorrect ping response from player %d.", sender);
+    return 1;
+  }
+  if (n < 0 || n >= num_players_ || n != sender) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad player num %d (%d) in ping.", n, sender);
+    return 0;
+  }
+  MessagesServerGotAValidMessageFromClient(n);
+  if (disconnect_time_[static_cast<int>(n)] != 0) MessasgesPlayerHasBeenReconnected(n);
+  if (debug_messages_ > 1) DebugInfo("Server> Got ping for player %d.", n);
+  return 1;
+}
+
+// --- Departures ------------------------------------------------------------------------------------
+
+char MpPreGameControl::HasPlayerLeft(signed char player) {
+  if (player < 0 || player >= num_players_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad pnum %d (%d)", player, num_players_);
+    return 0;
+  }
+  return left_[static_cast<int>(player)];
+}
+
+MpPgPlayerLeftReason MpPreGameControl::GetPlayerLeftReason(int player) {
+  if (player < 0 || player >= MP_PG_MAX_PLAYERS || !left_[player]) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Player %d has not left.", player);
+    return MP_PG_LEFT_NONE;
+  }
+  return left_reason_[player];
+}
+
+char MpPreGameControl::HasPlayerLeftFromAgreement(signed char player) {
+  return GetPlayerLeftReason(player) == MP_PG_LEFT_AGREEMENT ? 1 : 0;
+}
+
+char MpPreGameControl::SetPlayerLeftFromAgreement(signed char player) {
+  if (player < 0 || player >= MP_PG_MAX_PLAYERS || !left_[static_cast<int>(player)]) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Player %d has not left.", player);
+    return 0;
+  }
+  DebugInfo("MPPG> Changing player left reason to agreement (was %d) for player %d.", left_reason_[player], player);
+  left_reason_[static_cast<int>(player)] = MP_PG_LEFT_AGREEMENT;
+  return 1;
+}
+
+void MpPreGameControl::Pump(int units, MP_PG_DELAY_TICK_CB cb, void* context) {
+  if (units <= 0 || !network_ || !IsAnotherPlayerPresent()) return;
+  const double end = EngMainUpdateCurrentTime() + units * kPumpUnitSeconds;
+  while (EngMainUpdateCurrentTime() < end) {
+    OnTickCB();
+    if (cb) cb(this, context);
+    EngMiscCallPlatformSleepFunc(0.01);
+  }
+}
+
+char MpPreGameControl::LocalPlayerLeft(MpPgPlayerLeftReason reason, char delay, MP_PG_DELAY_TICK_CB cb,
+                                       void* context) {
+  if (!set_up_) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return 0;
+  }
+  if (local_departure_state_) {
+    DebugInfo("MPPG> Ignoring local player left (reason:%d) as have already (reason:%d).", reason,
+              local_departure_reason_);
+    return 1;
+  }
+  DebugInfo("MPPG> Local player left [msgs - reason:%d].", reason);
+  {
+    EngMutexLock lock(mutex_);
+    local_departure_state_ = 1;
+    local_departure_reason_ = reason;
+    leave_time_ = 0;
+  }
+  return PlayerLeft(static_cast<char>(local_player_), reason, 0, delay, cb, context);
+}
+
+char MpPreGameControl::PlayerLeft(char player, MpPgPlayerLeftReason reason, char from_message, char delay,
+                                  MP_PG_DELAY_TICK_CB cb, void* context) {
+  if (!set_up_) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return 0;
+  }
+  if (player < 0 || player >= MP_PG_MAX_PLAYERS) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  const int p = player;
+  if (!from_message && p == local_player_) {
+    DebugInfo("MPPG> Player left is local (r:%d, im:%d) so returning to screens.", reason, from_message);
+    if (cb_.return_to_screen) {
+      cb_.return_to_screen(this, cb_context_);
+    } else {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "No return to screen cb setup.");
+    }
+  }
+  if (left_[p]) {
+    DebugInfo("MPPG> Ignoring player %d left (r:%d, im:%d) as have already (r:%d).", p, reason, from_message,
+              left_reason_[p]);
+    return 1;
+  }
+  DebugInfo("MPPG> Player %d left (r:%d, im:%d).", p, reason, from_message);
+  if (from_message) {
+    {
+      EngMutexLock lock(mutex_);
+      left_[p] = 1;
+      left_reason_[p] = reason;
+      suspended_[p] = 0;
+    }
+    if (p == local_player_) {
+      if (reason == MP_PG_LEFT_AGREEMENT) DebugInfo("MPPG> Local player has left [r:%d].", reason);
+      return 1;
+    }
+    if (recent_loss_time_ != 0 && eng_main_current_time - recent_loss_time_ < kRecentLossSeconds) {
+      DebugInfo("MPPG> Local player lost internet recently so making local quit.");
+      return LocalPlayerLeft(MP_PG_LEFT_QUIT_COUNTS, delay, cb, context);
+    }
+    return RecoverFromPlayerLeft(player, reason);
+  }
+  const unsigned char msg[2] = {static_cast<unsigned char>(p), static_cast<unsigned char>(reason)};
+  if (p != host_player_) {
+    DebugInfo("MPPG> Sending player (not host) left message to ourself (p:%d, r:%d).", p, reason);
+    if (!MessagesSendMessageToServer(MP_PG_PLAYER_LEFT_S, msg, 2, 0)) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Client could not send player left message to server. Processing it locally.");
+      IncomingMessageForClient(static_cast<char>(host_player_ >= 0 ? host_player_ : 0), MP_PG_PLAYER_LEFT_C, msg, 2);
+    }
+    Pump(p == local_player_ ? 1 : delay, cb, context);
+  } else if (!hosting_) {
+    DebugInfo("MPPG> Sending player (host) left message to ourself (p:%d, r:%d).", p, reason);
+    IncomingMessageForClient(player, MP_PG_PLAYER_LEFT_C, msg, 2);
+    Pump(delay, cb, context);
+  } else {
+    DebugInfo("MPPG> Sending player (host) left message to all clients (p:%d, r:%d).", p, reason);
+    MessagesSendMessageFromServerToPlayer(-1, MP_PG_PLAYER_LEFT_C, msg, 2);
+    Pump(2, cb, context);
+  }
+  return 1;
+}
+
+char MpPreGameControl::RecoverFromPlayerLeft(char player, MpPgPlayerLeftReason reason) {
+  const int p = player;
+  if (last_departure_time_ != 0 && last_departed_ != p &&
+      eng_main_current_time - last_departure_time_ < kSecondDepartureSeconds) {
+    DebugInfo("MPPG> Another player left recently - not recovering (%d,%d).", p, last_departed_);
+    LocalPlayerLeft(MP_PG_LEFT_DISCONNECTED_GAME, 0, nullptr, nullptr);
+    return 0;
+  }
+  if (!cb_.take_over_player) {
+    DebugInfo("MPPG> Not taking over players => ending game [P%d left with reason %d].", p, reason);
+    if (cb_.player_left) {
+      cb_.player_left(this, player, reason, cb_context_);
+    } else if (cb_.return_to_screen) {
+      cb_.return_to_screen(this, cb_context_);
+    } else {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Callbacks are not setup.");
+    }
+    if (messages_cb_) DebugErrorAlt(__PRETTY_FUNCTION__, "Messages cb still setup.");
+    return 1;
+  }
+  if (!hosting_ && p == host_player_) {
+    int next = -1;
+    for (int k = 1; k < num_players_; k++) {
+      const int q = (p + k) % num_players_;
+      if (!left_[q]) {
+        next = q;
+        break;
+      }
+      DebugInfo("MPPG> Player [%d] already left. Next server: %d.", q, (q + 1) % num_players_);
+    }
+    if (next < 0) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "No more players left to be server");
+      return 0;
+    }
+    DebugInfo("MPPG> Server left. Moving to next server %d.", next);
+    ServerChanged(static_cast<char>(next));
+  }
+  char line[128];
+  snprintf(line, sizeof(line), "%s has left.", details_[p].name);
+  ShowChatLine(nullptr, line);
+  EngMutexLock lock(mutex_);
+  if (p != local_player_) {
+    pending_take_over_ = player;
+    take_over_reason_ = reason;
+  }
+  last_departed_ = player;
+  last_departure_time_ = eng_main_current_time;
+  return 1;
+}
+
+char MpPreGameControl::ServerChanged(char player) {
+  if (player < 0 || player >= num_players_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad pnum %d.", player);
+    return 0;
+  }
+  DebugInfo("MPPG> Going to change server to player %d.", player);
+  pending_host_change_ = player;
+  return 1;
+}
+
+char MpPreGameControl::DoChangeServer(char player) {
+  const int n = player;
+  DebugInfo("MPPG> Server now is player %d.", n);
+  host_player_ = n;
+  if (n == local_player_) {
+    DebugInfo("MPPG> We are now hosting.");
+    {
+      EngMutexLock lock(mutex_);
+      local_reconnecting_ = 0;
+      local_disconnect_time_ = next_local_reconnect_ = 0;
+      MpBaseResetAddress(&host_address_);
+      MpBaseSetPeerIDFromGuid(&host_peer_id_, own_guid_);
+      hosting_ = 1;
+      for (int p = 0; p < num_players_; p++) {
+        extra_rating_[p] = details_[p].rating;
+        extra_previous_rating_[p] = details_[p].previous_rating;
+      }
+    }
+    for (int p = 0; p < num_players_; p++) {
+      if (p != n && !left_[p]) MessagesAPlayerHasBeenDisconnected(static_cast<char>(p));
+    }
+  } else {
+    MpBaseResetAddress(&host_address_);
+    MpBaseSetAddressIP(&host_address_, details_[n].address);
+    MpBaseSetAddressPort(&host_address_, details_[n].port, 1);
+    DebugInfo("MPPG> Player %d is now the host at [%s:%d].", n, host_address_.ip, host_address_.port);
+    MpBaseCopyPeerIDs(&host_peer_id_, &peer_ids_[n]);
+    local_reconnecting_ = 0;
+    MessagesLocalPlayerWasDisconnected();
+    next_local_reconnect_ = eng_main_current_time;  // the new host waits now
+  }
+  update_buttons_later_ = 1;
+  return 1;
+}
+
+char MpPreGameControl::GetExternalToTakeOverPlayer(char player, MpPgPlayerLeftReason reason) {
+  if (player < 0 || player >= num_players_) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  if (local_reconnecting_) {
+    DebugNotePeriodically(0, &next_take_over_note_, 1.0, "Room: ExtTakeOver(%d) > Local player still disconnected.",
+                          player);
+    return 0;
+  }
+  DebugInfo("MPPG> Player %d needs to be taken over.", player);
+  if (cb_.take_over_player) {
+    if (!cb_.take_over_player(this, player, reason, 1, cb_context_)) {
+      DebugNotePeriodically(0, &next_take_over_note_, 1.0,
+                            "Room: ExtTakeOver(%d) > Cannot take over player at this time.", player);
+      return 0;
+    }
+    if (cb_.take_over_player(this, player, reason, 0, cb_context_)) return 1;
+  }
+  DebugErrorAlt(__PRETTY_FUNCTION__, "Player leaving %d could not be taken over.", player);
+  LocalPlayerLeft(MP_PG_LEFT_SETUP_ERROR, 0, nullptr, nullptr);
+  return 0;
+}
+
+char MpPreGameControl::TickExternal() {
+  if (pending_host_change_ >= 0) {
+    const char n = pending_host_change_;
+    pending_host_change_ = -1;
+    DoChangeServer(n);
+    return 1;
+  }
+  if (pending_take_over_ >= 0) {
+    if (GetExternalToTakeOverPlayer(pending_take_over_, take_over_reason_)) {
+      pending_take_over_ = -1;
+      return 1;
+    }
+  }
+  MessagesGetMessages();
+  return 1;
+}
+
+// --- Requests and the end ------------------------------------------------------------------------------
+
+void MpPreGameControl::CloseEndRequest() {
+  EngMutexLock lock(mutex_);
+  end_request_open_ = 0;
+  end_requester_ = -1;
+  end_deadline_ = 0;
+  memset(end_votes_, 0, sizeof(end_votes_));
+}
+
+void MpPreGameControl::CloseLeaveRequest() {
+  EngMutexLock lock(mutex_);
+  leave_request_open_ = 0;
+  leaving_player_ = -1;
+  leave_deadline_ = 0;
+  memset(leave_votes_, 0, sizeof(leave_votes_));
+}
+
+char MpPreGameControl::LocalPlayerRequestingGameEnd(char from_chat, char agree) {
+  if (local_player_ < 0 || !local_user_name_[0]) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return 0;
+  }
+  if (!from_chat) agree = 1;
+  char line[128];
+  unsigned char msg[3];
+  if (!end_request_open_) {
+    snprintf(line, sizeof(line), "%s wants to end the game.", local_user_name_);
+    SendChatTextToAllPlayers(1, -1, -1, line);
+    SendChatTextToAllPlayers(1, -1, static_cast<char>(local_player_), "Enter  Y  into the chat to agree.");
+    msg[0] = static_cast<unsigned char>(local_player_);
+    msg[1] = 0xFF;
+    msg[2] = 1;
+  } else if (end_requester_ != local_player_) {
+    snprintf(line, sizeof(line), agree ? "%s agrees to end the game." : "%s does not want to end the game.",
+             local_user_name_);
+    SendChatTextToAllPlayers(1, -1, -1, line);
+    msg[0] = static_cast<unsigned char>(end_requester_);
+    msg[1] = static_cast<unsigned char>(local_player_);
+    msg[2] = static_cast<unsigned char>(agree);
+  } else {
+    DebugInfo("MPPG> Ignoring game end request from p:%d as already active.", local_player_);
+    return 1;
+  }
+  DebugInfo("MPPG> Sending game end request [p:%d, a:%d] to server.", msg[0], msg[2]);
+  return MessagesSendMessageToServer(MP_PG_GAME_END_REQUEST_S, msg, 3, 0);
+}
+
+char MpPreGameControl::LocalPlayerRequestingToLeaveGame(char from_chat, char agree) {
+  if (local_player_ < 0 || !local_user_name_[0]) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return 0;
+  }
+  if (!from_chat) agree = 1;
+  char line[128];
+  unsigned char msg[3];
+  if (!leave_request_open_) {
+    snprintf(line, sizeof(line), "%s wants to leave the game.", local_user_name_);
+    SendChatTextToAllPlayers(1, -1, -1, line);
+    if (local_player_ == host_player_) {
+      SendChatTextToAllPlayers(1, -1, static_cast<char>(local_player_), "The game will try to continue but may");
+      SendChatTextToAllPlayers(1, -1, static_cast<char>(local_player_), "not succeed as player leaving is host.");
+    } else {
+      SendChatTextToAllPlayers(1, -1, static_cast<char>(local_player_),
+                               "The game will be able to continue after the player leaves.");
+    }
+    SendChatTextToAllPlayers(1, -1, static_cast<char>(local_player_), "Enter  Y  into the chat to agree.");
+    msg[0] = static_cast<unsigned char>(local_player_);
+    msg[1] = 0xFF;
+    msg[2] = 1;
+  } else if (leaving_player_ != local_player_) {
+    snprintf(line, sizeof(line), agree ? "%s agrees." : "%s does not agree.", local_user_name_);
+    SendChatTextToAllPlayers(1, -1, -1, line);
+    msg[0] = static_cast<unsigned char>(leaving_player_);
+    msg[1] = static_cast<unsigned char>(local_player_);
+    msg[2] = static_cast<unsigned char>(agree);
+  } else {
+    DebugInfo("MPPG> Ignoring player leave request from p:%d as already active.", local_player_);
+    return 1;
+  }
+  DebugInfo("MPPG> Sending player leave request [p:%d] to server.", msg[0]);
+  return MessagesSendMessageToServer(MP_PG_PLAYER_LEAVE_REQUEST_S, msg, 3, 0);
+}
+
+int MpPreGameControl::TakeRequestVote(char* open, signed char* subject, double* deadline, char* votes,
+                                      char subject_in, char voter, char agree, const char* not_in_game) {
+  if (subject_in < 0 || subject_in >= num_players_ || voter < -1 || voter >= num_players_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad player num %d,%d.", subject_in, voter);
+    return -1;
+  }
+  char agree_now = 0;
+  EngMutexLock lock(mutex_);
+  if (!*open) {
+    *open = 1;
+    *subject = subject_in;
+    *deadline = eng_main_current_time + kRequestSeconds;
+    memset(votes, 0, MP_PG_MAX_PLAYERS);
+    // Outside a game the request is agreed to at once.
+    if (!messages_cb_ && subject_in != local_player_) {
+      DebugNote(0, "%s", not_in_game);
+      agree_now = 1;
+    }
+  }
+  if (votes[static_cast<int>(*subject)] == 0) votes[static_cast<int>(*subject)] = 2;
+  if (voter >= 0 && votes[static_cast<int>(voter)] == 0) votes[static_cast<int>(voter)] = agree ? 2 : 1;
+  return agree_now;
+}
+
+char MpPreGameControl::GameEndRequest(char requester, char voter, char agree) {
+  DebugInfo("MPPG> Game end request [%d,%d,%d].", requester, voter, agree);
+  const int r = TakeRequestVote(&end_request_open_, &end_requester_, &end_deadline_, end_votes_, requester, voter,
+                                 agree, "Got game end request when not in game.");
+  if (r == 1) LocalPlayerRequestingGameEnd(0, 0);
+  return r >= 0;
+}
+
+char MpPreGameControl::PlayerLeaveRequest(char leaver, char voter, char agree) {
+  DebugInfo("MPPG> Player leave request [%d,%d,%d].", leaver, voter, agree);
+  const int r = TakeRequestVote(&leave_request_open_, &leaving_player_, &leave_deadline_, leave_votes_, leaver, voter,
+                                 agree, "Got player leave request when not in game.");
+  if (r == 1) LocalPlayerRequestingToLeaveGame(0, 0);
+  return r >= 0;
+}
+
+char MpPreGameControl::GameEnded(char requester, char) {
+  if (!set_up_) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return 0;
+  }
+  if (game_ended_) {
+    DebugInfo("MPPG> Ignoring game ended (p:%d) as have already (p:%d).", requester, game_ended_by_);
+    return 1;
+  }
+  DebugInfo("MPPG> Game ended (p:%d).", requester);
+  EngMutexLock lock(mutex_);
+  game_ended_ = 1;
+  game_ended_by_ = requester;
+  return 1;
+}

@@ -1,0 +1,165 @@
+#include "SelfPlayNet.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "EngDebug.h"
+#include "EngMainClock.h"
+#include "Hearts.h"
+#include "HeartsMp.h"
+#include "HeartsMpRoom.h"
+#include "MpDirectGame.h"
+#include "MpPreGame.h"
+
+namespace {
+// How long the host keeps serving after its last game for the guests to
+// finish theirs and leave (real seconds).
+const double kHostGraceSeconds = 60.0;
+
+class EngineClock {
+ public:
+  explicit EngineClock(double speed) : speed_(speed), start_(std::chrono::steady_clock::now()) {}
+  double Real() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+  // The engine clock runs faster than real time so that whole games take
+  // seconds; the room's time-outs scale with it.
+  void Set() const { eng_main_current_time = 1000.0 + Real() * speed_; }
+
+ private:
+  double speed_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+// Chat lines go to standard output, apart from the game log that every
+// machine must write alike.
+void LogChatLine(MpPreGameControl*, const char* name, const char* text, void* context) {
+  if (!name && strstr(text, " won the game.")) ++*static_cast<long*>(context);
+  printf("chat %s: %s\n", name ? name : "*", text);
+  fflush(stdout);
+  DebugInfo("Chat> %s: %s", name ? name : "*", text);
+}
+}  // namespace
+
+int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlayTable* table, SelfPlayStats* stats) {
+  EngineClock clock(o.speed);
+  clock.Set();
+  MpBaseInit(0);
+  char name[64];
+  const EngUInt16 user_id = static_cast<EngUInt16>(getpid() % 30000 + 1);
+  snprintf(name, sizeof(name), "%s %d", o.host ? "Host" : "Guest", static_cast<int>(getpid()));
+  std::unique_ptr<MpDirectGame> direct(new MpDirectGame);
+  if (o.host ? !direct->Host(static_cast<EngUInt16>(o.port), o.players, name, user_id)
+             : !direct->Join(o.address.c_str(), static_cast<EngUInt16>(o.port), name, user_id)) {
+    fprintf(stderr, "hearts-selfplay: could not %s\n", o.host ? "host" : "join");
+    return 1;
+  }
+  if (o.host) {
+    printf("port %u\n", direct->GetPort());
+    fflush(stdout);
+    if (!o.port_file.empty()) {
+      const std::string tmp = o.port_file + ".tmp";
+      FILE* f = fopen(tmp.c_str(), "w");
+      if (f) {
+        fprintf(f, "%u\n", direct->GetPort());
+        fclose(f);
+        rename(tmp.c_str(), o.port_file.c_str());
+      }
+    }
+  }
+  while (!direct->IsReady()) {
+    clock.Set();
+    if (!direct->Tick() || clock.Real() > o.timeout) {
+      fprintf(stderr, "hearts-selfplay: the players did not come together\n");
+      return 1;
+    }
+    usleep(1000);
+  }
+  MpSystemConnectedGame record;
+  if (!direct->MakeRecord(&record)) return 1;
+  direct.reset();
+
+  Hearts* hearts = table->GetTable();
+  MpPreGameControl room(hearts);
+  room.SetDebugLevels(1, 1, 0, 1);
+  HeartsMpRoom mp_room(hearts, &room);
+  long games_announced = 0;  // the host's winners' lines seen
+  room.SetChatLineCallback(LogChatLine, &games_announced);
+  if (!room.SetupFromConnectedGame(10, &record, nullptr, nullptr, 1, 0)) {
+    if (record.lobby_peer.net) MpBaseSafelyDestroyPeer(&record.lobby_peer);
+    return 1;
+  }
+  if (o.host) {
+    HeartsMpRoomVars vars;
+    HeartsMpRoomVarsSetDefaults(&vars);
+    vars.rules = rules;
+    vars.seats = static_cast<EngUInt8>(o.seats);
+    vars.seed = static_cast<EngUInt32>(o.seed);
+    mp_room.SetVars(vars);
+  }
+  room.OnStartingCB();
+
+  long game = 0;
+  bool logging = false;
+  bool leaving = false;
+  double done_at = -1;
+  int result = 1;
+  for (;;) {
+    clock.Set();
+    if (clock.Real() > o.timeout) {
+      fprintf(stderr, "hearts-selfplay: timed out after %.0f s (game %ld)\n", o.timeout, game);
+      break;
+    }
+    room.TickExternal();
+    if (mp_room.GetDisconnectReason() >= 0) {
+      // The local player's departure is complete.
+      result = (leaving && game >= o.games) ? 0 : 1;
+      break;
+    }
+    if (mp_room.IsInGame()) {
+      if (!logging) {
+        table->SetRules(mp_room.GetVars().rules);
+        table->SetSeats(mp_room.GetVars().seats);
+        table->BeginNetworkGameLog(static_cast<int>(game), stats);
+        logging = true;
+      }
+      hearts->Tick();
+      table->Observe();
+      if (hearts->GetMainState() == TABLE_MS_GAME_OVER) {
+        table->EndNetworkGameLog(static_cast<int>(game));
+        mp_room.GameFinished();
+        game++;
+        logging = false;
+        mp_room.ReturnToScreenCB();
+      }
+    } else if (game < o.games) {
+      room.OnTickCB();
+      if (room.CanStart()) room.OnStartCB();
+    } else if (!o.host && !leaving) {
+      // A guest leaves once the host has finished the last game too (its
+      // winners' line), so that the host's game is not cut short.
+      room.OnTickCB();
+      if (done_at < 0) done_at = clock.Real();
+      if (games_announced >= o.games || clock.Real() - done_at > kHostGraceSeconds) {
+        leaving = true;
+        room.LocalPlayerLeft(MP_PG_LEFT_NO_PENALTY, 0, nullptr, nullptr);
+      }
+    } else if (o.host) {
+      room.OnTickCB();
+      if (done_at < 0) done_at = clock.Real();
+      if (!room.IsAnotherPlayerPresent() || clock.Real() - done_at > kHostGraceSeconds) {
+        result = 0;
+        break;
+      }
+    } else {
+      room.OnTickCB();  // finishes the local player's departure
+    }
+    if (room.GetPeer()->net) room.GetPeer()->net->WaitForPacket(1);
+  }
+  room.Exit();
+  if (stats) stats->fallbacks = hearts->GetScripts()->GetNumFallbacks();
+  hearts->EndGame();
+  return result;
+}

@@ -1,0 +1,28 @@
+// Whole network games with no window: this process is one machine of a
+// network game, hosting (the host's address and port) or joining by address,
+// through the real peer layer, pre-game room and transport, with the host's
+// game server and each machine's client; every seat is a computer seat (a
+// machine's own seat is played by its script). Each process writes the same
+// game log as local self-play, read from its own client's copy of the state.
+#pragma once
+#include <string>
+
+#include "GameRules.h"
+#include "SelfPlayTable.h"
+
+struct SelfPlayNetOptions {
+  bool host = false;
+  std::string address = "127.0.0.1";  // the host's, for a guest
+  int port = 0;                        // the host's port (0: any, printed)
+  int players = 2;                     // machines, the host included
+  int seats = 4;                       // seats at the table (the rest are computer seats on the host)
+  long games = 1;
+  unsigned long seed = 1;
+  double speed = 10.0;      // the engine clock runs this many times real time
+  double timeout = 600.0;   // real seconds before the process gives up
+  std::string port_file;    // the host writes its port here once it listens
+};
+
+// Plays the games; 0 when every game was played to its end.
+int SelfPlayNetRun(const SelfPlayNetOptions& options, const GameRules& rules, SelfPlayTable* table,
+                   SelfPlayStats* stats);
