@@ -38,6 +38,8 @@ class MpDirectGame {
   // Handles what arrived; 1 while waiting or ready, 0 after a failure.
   char Tick();
   char IsReady() const { return ready_; }
+  // The host: the guests connected so far (they get player numbers in this order).
+  int GetNumGuests() const { return num_guests_; }
   EngUInt16 GetPort() const;
   // Fills the record and gives it the peer; 0 when not ready.
   char MakeRecord(MpSystemConnectedGame* record);

@@ -89,7 +89,7 @@ TEST_F(HeartsScreensTest, RegistersInOrderAndStartsAtThePlayersScreen) {
   // The account screens come after the players'; screens this build does not have are not registered.
   EXPECT_GT(IndexOf("aNSL"), IndexOf("uNEW"));
   EXPECT_LT(IndexOf("aPRO"), IndexOf("mTRO"));
-  EXPECT_EQ(IndexOf("aFBK"), -1);
+  EXPECT_GT(IndexOf("aFBK"), IndexOf("aNSL"));
   EXPECT_EQ(IndexOf("mpNW"), -1);
 }
 

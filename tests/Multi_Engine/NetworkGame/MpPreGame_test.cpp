@@ -91,8 +91,13 @@ class MpPreGameTest : public ::testing::Test {
       direct.emplace_back(new MpDirectGame);
     }
     ASSERT_TRUE(direct[0]->Host(0, players, rooms[0]->name.c_str(), 1));
+    // One guest at a time, so that guest p becomes player p.
     for (int p = 1; p < players; p++) {
       ASSERT_TRUE(direct[p]->Join("127.0.0.1", direct[0]->GetPort(), rooms[p]->name.c_str(), 1 + p));
+      ASSERT_TRUE(MpTestEventually([&] {
+        for (int q = 0; q <= p; q++) direct[q]->Tick();
+        return direct[0]->GetNumGuests() >= p;
+      }));
     }
     ASSERT_TRUE(MpTestEventually([&] {
       bool ready = true;

@@ -3,6 +3,7 @@
 // tick, and the facade's callbacks; and the registrar's screens and login
 // rule.
 #include <memory>
+#include <string>
 
 #include "Account.h"
 #include "MWinScreens.h"
@@ -181,15 +182,18 @@ class MpScreensTest : public ::testing::Test {
   NetworkGameTestHost host_;
 };
 
-TEST_F(MpScreensTest, TheRegistrarLogsEachScreenThisBuildLacks) {
-  MpScreens registrar(screens_);
+// The registrar over a screen manager of its own, taken down before the
+// registrar that owns the controllers.
+TEST(MpScreensRegistrar, AddsItsScreensAndLogsTheOnesThisBuildLacks) {
+  MWinTestRoot root;
+  auto* screens = new MWinScreens(root.mwin, 0);
+  MpScreens registrar(screens);
   LogReset();
   EXPECT_TRUE(registrar.AddScreens());
-  for (const char* line : {"Screen 'mpOL' (MpOptionsCC) is not available.", "Screen 'mpSL' (MpSelectCC) is not available.",
-                           "Screen 'mpNW' (NetworkCC) is not available.",
-                           "Screen 'mpDS' (DirectServerCC) is not available.",
-                           "Screen 'mpDC' (DirectClientCC) is not available."})
-    EXPECT_TRUE(LogContains(line)) << line;
+  EXPECT_TRUE(LogContains("Screen 'mpNW' (NetworkCC) is not available."));
+  for (const char* id : {"mpOL", "mpSL", "mpDS", "mpDC"})
+    EXPECT_FALSE(LogContains((std::string("Screen '") + id + "'").c_str())) << id;
+  delete screens;
 }
 
 TEST_F(MpScreensTest, ALoginMayStartOnTheLobbyScreenAndOutsideTheScreensButNotOverAPopup) {
