@@ -6,17 +6,20 @@
 // checks of a provider's token when it registers or signs in an account.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "AccountFacebook.h"
 #include "AccountGoogle.h"
+#include "AccountProviderPictures.h"
 #include "AccountRequests.h"
 #include "AccountSession.h"
 #include "AccountsTestService.h"
 #include "ScriptedBrowser.h"
 #include "EngMainClock.h"
+#include "EngFile.h"
 #include "EngMemory.h"
 
 namespace {
@@ -437,6 +440,54 @@ TEST_F(SignInTest, OnlineListAndUserFile) {
   EXPECT_EQ(loaded.GetFriend(1)->status, 0) << "a negative status reads as 0";
   EXPECT_TRUE(LogContains("Friends problem (2 vs 3)"));
   EXPECT_FALSE(loaded.LoadUserAndFriendsFromFile((settings_dir_ / "none.txt").c_str(), 1));
+}
+
+// The providers' pictures land in a new JPEG file; the id's "F_" is optional,
+// the target must be new and named .jpg in any case.
+TEST_F(SignInTest, ProviderPicturesAreDownloadedOnlyToANewJpegFile) {
+  auto FirstBytes = [](const std::string& path) {
+    std::string bytes;
+    if (FILE* f = fopen(path.c_str(), "rb")) {
+      int a = fgetc(f), b = fgetc(f);
+      fclose(f);
+      bytes = {static_cast<char>(a), static_cast<char>(b)};
+    }
+    return bytes;
+  };
+  const std::string jpeg_start = "\xff\xd8";
+  const std::string with_prefix = settings_dir_ / "FbTemp.jpg";
+  const std::string bare = settings_dir_ / "Photo.JPG";
+  EXPECT_TRUE(FacebookDownloadUsersPictureToFile("F_1000001", 256, 256, with_prefix.c_str()));
+  EXPECT_TRUE(FacebookDownloadUsersPictureToFile("1000001", 256, 256, bare.c_str()));
+  EXPECT_EQ(FirstBytes(with_prefix), jpeg_start);
+  EXPECT_EQ(FirstBytes(bare), jpeg_start);
+
+  const struct {
+    const char* id;
+    std::string path;
+    const char* log;
+  } refused[] = {
+      {"F_", settings_dir_ / "a.jpg", "Bad parameters."},
+      {"F_1000001", with_prefix, "Already exists."},
+      {"F_1000001", settings_dir_ / "Photo.png", "Filename is not a jpg file."},
+  };
+  for (const auto& r : refused) {
+    LogReset();
+    EXPECT_FALSE(FacebookDownloadUsersPictureToFile(r.id, 256, 256, r.path.c_str())) << r.id << " " << r.path;
+    EXPECT_TRUE(LogContains(r.log)) << r.log;
+  }
+  EXPECT_FALSE(EngFileExists((settings_dir_ / "Photo.png").c_str(), 0));
+
+  const std::string google = settings_dir_ / "GpTemp.jpg";
+  const std::string photo = service_->role_base("gapi") + "/photo.jpg";
+  EXPECT_TRUE(GPlus_DownloadUsersPictureToFile(photo.c_str(), google.c_str(), 256));
+  EXPECT_EQ(FirstBytes(google), jpeg_start);
+  LogReset();
+  EXPECT_FALSE(GPlus_DownloadUsersPictureToFile(photo.c_str(), google.c_str(), 256));
+  EXPECT_TRUE(LogContains("Already exists."));
+  const std::string sized0 = settings_dir_ / "Gp0.jpg";
+  EXPECT_TRUE(GPlus_DownloadUsersPictureToFile(photo.c_str(), sized0.c_str(), 0));
+  EXPECT_EQ(FirstBytes(sized0), jpeg_start);
 }
 
 }  // namespace
