@@ -301,11 +301,34 @@ void SelfPlayTable::Observe() {
   // A machine's copy of the state learns other seats' cards only as they
   // are played, so the tool's own legality check needs the server's state;
   // a network game's log is judged by the referee instead.
+  NoteNetworkClaim(*v);
   LogProgress();
   // Another process may read the log while the game runs (and kill this one).
   if (log_) fflush(log_);
   before_ = *v;
   before_sig_ = bytes;
+}
+
+// A claim seen through a machine's copy: the leader, free to claim and
+// before anyone played, took every remaining trick at once (the server
+// records the hands left as the claimer's tricks, in hand order, so the log
+// must mark them as a claim). One trick left is played out either way.
+void SelfPlayTable::NoteNetworkClaim(const GameServerVars& now) {
+  const GameServerPlayingVars& b = before_.pv;
+  const int leader = b.leader;
+  if (claim_seat_ >= 0 || before_.main_state != GS_MS_PLAYING || leader < 0 || leader >= before_.num_players ||
+      b.players[leader].claim != 1)
+    return;
+  for (int p = 0; p < before_.num_players; p++) {
+    if (b.players[p].played) return;
+  }
+  const int first = b.num_tricks;
+  if (before_.cards_per_hand - first < 2 || now.pv.num_tricks != before_.cards_per_hand) return;
+  for (int t = first; t < now.pv.num_tricks; t++) {
+    if (now.pv.tricks[t].leader != leader || now.pv.tricks[t].winner != leader) return;
+  }
+  claim_seat_ = leader;
+  claim_record_ = first;
 }
 
 void SelfPlayTable::EndNetworkGameLog(int game_number) {

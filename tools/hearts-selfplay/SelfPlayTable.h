@@ -42,6 +42,7 @@ class SelfPlayTable {
   const GameServerVars* StateVars();
   void CheckPlayedCard(const GameServerVars& before);
   void LogProgress();
+  void NoteNetworkClaim(const GameServerVars& now);
   void WriteGameHeader(int game_number);
 
   int seats_;

@@ -116,11 +116,12 @@ class HeartsNetworkPlaySlow : public ::testing::Test {
   std::vector<Machine> machines;
 };
 
-// The referee replays the log: whole games, every hand scored. Its legality
-// verdict is not asserted yet: on a network log it still flags a card now and
-// then, not yet told apart from a fault of the log read from a machine's copy.
+// The referee replays the log: whole games, every card legal, every hand
+// scored.
 void ExpectRefereed(const std::string& log, long games) {
   const RefereeReport rep = RefereeHeartsLog(log);
+  EXPECT_EQ(rep.illegal, 0);
+  EXPECT_TRUE(rep.errors.empty()) << (rep.errors.empty() ? "" : rep.errors[0]);
   EXPECT_EQ(rep.games, games);
   EXPECT_GT(rep.hands, games);
   EXPECT_NE(log.find("end " + std::to_string(games - 1) + " "), std::string::npos);
