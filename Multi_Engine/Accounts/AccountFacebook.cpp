@@ -87,6 +87,18 @@ const char* SignInSettingAddress(const char* setting, const char* default_value)
   return trimmed.c_str();
 }
 
+bool SignInCurrentUrl(SignInBrowser* browser, const char* func, std::string* url) {
+  url->clear();
+  if (!browser->IsOn()) return false;
+  char ok = 0;
+  char* text = browser->GetURL(&ok);
+  if (!text) return false;
+  *url = text;
+  EngFree(text, 1, func);
+  if (*url == "about:blank") url->clear();
+  return true;
+}
+
 bool SignInUrlStartsWith(const char* url, const char* base, const char* path) {
   if (!url || !base || !path) return false;
   const size_t b = strlen(base), p = strlen(path);
@@ -232,19 +244,10 @@ int Facebook::Tick() {
   }
 
   std::string url;
-  bool closed = true;
-  if (browser_->IsOn()) {
-    char ok = 0;
-    char* text = browser_->GetURL(&ok);
-    if (text) {
-      closed = false;
-      url = text;
-      EngFree(text, 1, func);
-      if (url.empty() || url == "about:blank") {
-        DebugInfoAlt(func, "Facebook [%d] > Blank url.", state_);
-        return FB_TICK_RUNNING;
-      }
-    }
+  const bool closed = !SignInCurrentUrl(browser_.get(), func, &url);
+  if (!closed && url.empty()) {
+    DebugInfoAlt(func, "Facebook [%d] > Blank url.", state_);
+    return FB_TICK_RUNNING;
   }
   const char* u = url.c_str();
 

@@ -126,19 +126,10 @@ int GPlus::Tick() {
   }
 
   std::string url;
-  bool closed = true;
-  if (browser_->IsOn()) {
-    char ok = 0;
-    char* text = browser_->GetURL(&ok);
-    if (text) {
-      closed = false;
-      url = text;
-      EngFree(text, 1, func);
-      if (url.empty() || url == "about:blank") {
-        DebugInfoAlt(func, "GPlus [%d] > Blank url.", state_);
-        return GP_TICK_RUNNING;
-      }
-    }
+  const bool closed = !SignInCurrentUrl(browser_.get(), func, &url);
+  if (!closed && url.empty()) {
+    DebugInfoAlt(func, "GPlus [%d] > Blank url.", state_);
+    return GP_TICK_RUNNING;
   }
   const char* u = url.c_str();
   const std::string base = Accounts();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "EngBrowser.h"
 
@@ -44,3 +45,7 @@ class EngSignInBrowser final : public SignInBrowser {
 const char* SignInSettingAddress(const char* setting, const char* default_value);
 // True when url begins with base followed by path (a path starting with '/').
 bool SignInUrlStartsWith(const char* url, const char* base, const char* path);
+// The open window's page address into *url (empty for a page not loaded
+// yet); false when the window is closed or its address cannot be read, which
+// the sign-ins take as the player having closed it.
+bool SignInCurrentUrl(SignInBrowser* browser, const char* func, std::string* url);

@@ -449,6 +449,7 @@ class MpPreGameControl {
   char end_request_open_ = 0;
   signed char end_requester_ = -1;
   double end_deadline_ = 0;
+  void CountVotes(const char* votes, int* present, int* yes) const;
   char end_votes_[MP_PG_MAX_PLAYERS];
   char leave_request_open_ = 0;
   signed char leaving_player_ = -1;

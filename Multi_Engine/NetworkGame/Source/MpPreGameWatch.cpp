@@ -60,6 +60,16 @@ const char* MpPreGameControl::LeftReasonText(MpPgPlayerLeftReason reason, char* 
 
 // --- The watch's tick -------------------------------------------------------------
 
+// The players still present and those of them who voted yes (2); the caller
+// holds the mutex.
+void MpPreGameControl::CountVotes(const char* votes, int* present, int* yes) const {
+  for (int p = 0; p < num_players_; p++) {
+    if (left_[p]) continue;
+    (*present)++;
+    if (votes[p] == 2) (*yes)++;
+  }
+}
+
 void MpPreGameControl::MessagesGetMessagesTick() {
   const double now = eng_main_current_time;
   if (!set_up_) return;
@@ -82,11 +92,7 @@ void MpPreGameControl::MessagesGetMessagesTick() {
     char requester = -1;
     {
       EngMutexLock lock(mutex_);
-      for (int p = 0; p < num_players_; p++) {
-        if (left_[p]) continue;
-        present++;
-        if (end_votes_[p] == 2) yes++;
-      }
+      CountVotes(end_votes_, &present, &yes);
       requester = end_requester_;
     }
     if (present < 2 * yes) {
@@ -109,11 +115,7 @@ void MpPreGameControl::MessagesGetMessagesTick() {
     char leaver = -1;
     {
       EngMutexLock lock(mutex_);
-      for (int p = 0; p < num_players_; p++) {
-        if (left_[p]) continue;
-        present++;
-        if (leave_votes_[p] == 2) yes++;
-      }
+      CountVotes(leave_votes_, &present, &yes);
       leaver = leaving_player_;
     }
     if (present > 0 && yes == present) {
