@@ -354,6 +354,9 @@ class MpSystem {
   void Event(int event, int value = 0);
   void SetStatusText(const char* text);
   bool LoggedInWithTableId() const { return info_ && table_id_ && ControlIsUserLoggedIn(); }
+  // Logged in with a table id and idle, as every lobby request needs; false
+  // after logging why under func.
+  bool LobbyReadyForRequest(const char* func) const;
   void ZeroCurrentGame();
   void DropCurrentGame();  // peers removed, game zeroed, flags cleared, details sent
   void SetSlotStatus(MpSystemLobbyGamePlayer* slot, int status, int result);

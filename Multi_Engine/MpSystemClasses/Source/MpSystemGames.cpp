@@ -269,14 +269,20 @@ MpSystemLobbyGamePlayer* MpSystem::LobbyGetOurPlayerInCurrentGame(char report) {
 
 // ---- games list
 
-bool MpSystem::LobbyGetGamesListFromFhServer() {
+bool MpSystem::LobbyReadyForRequest(const char* func) const {
   if (!LoggedInWithTableId()) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, info_ ? "Not logged in" : "Not setup ok");
-    games_update_ = false;
+    DebugErrorAlt(func, info_ ? "Not logged in" : "Not setup ok");
     return false;
   }
   if (state_ != MPS_STATE_IDLE) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "State is %d", state_);
+    DebugErrorAlt(func, "State is %d", state_);
+    return false;
+  }
+  return true;
+}
+
+bool MpSystem::LobbyGetGamesListFromFhServer() {
+  if (!LobbyReadyForRequest(__PRETTY_FUNCTION__)) {
     games_update_ = false;
     return false;
   }
@@ -381,14 +387,7 @@ bool MpSystem::LobbyCheckCurrentGameStillOk() {
 // ---- create, update, end
 
 bool MpSystem::LobbyCreateNewGame(const char* name) {
-  if (!LoggedInWithTableId()) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Not logged in");
-    return false;
-  }
-  if (state_ != MPS_STATE_IDLE) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "State is %d", state_);
-    return false;
-  }
+  if (!LobbyReadyForRequest(__PRETTY_FUNCTION__)) return false;
   const char* refusal = joined_ ? "Already joining a game"
                         : created_ ? "Already created a game"
                         : starting_ ? "Already starting a game"
@@ -442,14 +441,7 @@ bool MpSystem::LobbyTellFhServerOurGameHasBeenUpdated() {
 }
 
 bool MpSystem::LobbyEndGameCB() {
-  if (!LoggedInWithTableId()) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Not logged in");
-    return false;
-  }
-  if (state_ != MPS_STATE_IDLE) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "State is %d", state_);
-    return false;
-  }
+  if (!LobbyReadyForRequest(__PRETTY_FUNCTION__)) return false;
   if (!created_ && !joined_) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Have not created or joined a game");
     return false;
@@ -479,14 +471,7 @@ bool MpSystem::LobbyEndGameCB() {
 // ---- invitations
 
 bool MpSystem::LobbyInvitePlayersCB() {
-  if (!LoggedInWithTableId()) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Not logged in");
-    return false;
-  }
-  if (state_ != MPS_STATE_IDLE) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "State is %d", state_);
-    return false;
-  }
+  if (!LobbyReadyForRequest(__PRETTY_FUNCTION__)) return false;
   const char* refusal = joined_ ? "Already joining a game"
                         : starting_ ? "Already starting a game"
                         : (!created_ || game_.num_players < 1) ? "Did not create a game"
