@@ -27,12 +27,15 @@ const double kLeaveWaitSeconds = 2.0;
 MpPreGameControl::MpPreGameControl(void* game) : game_(game) {
   if (!game_) DebugErrorAlt(__PRETTY_FUNCTION__, "No game.");
   mutex_.Setup(2.0);
+  AvatarsOnCreation();
   InitVars(0);
 }
 
 MpPreGameControl::~MpPreGameControl() {
   FreeSettings();
   MessagesExit();
+  AvatarsInitVars();
+  AvatarsSetSources(nullptr, 0, nullptr, 0);
 }
 
 void MpPreGameControl::InitVars(char) {
@@ -60,6 +63,8 @@ void MpPreGameControl::InitVars(char) {
   memset(details_, 0, sizeof(details_));
   memset(settings_, 0, sizeof(settings_));
   MessagesInitVars();
+  ResumeInitVars();
+  AvatarsInitVars();
 }
 
 void MpPreGameControl::MessagesInitVars() {
@@ -137,9 +142,11 @@ void MpPreGameControl::SetChatLineCallback(MP_PG_CHAT_LINE_CB cb, void* context)
   chat_line_context_ = context;
 }
 
-void MpPreGameControl::SetDebugLevels(char room, char messages, char, char) {
+void MpPreGameControl::SetDebugLevels(char room, char messages, char resume, char avatars) {
   debug_room_ = room;
   debug_messages_ = messages;
+  debug_resume_ = resume;
+  debug_avatars_ = avatars;
 }
 
 char MpPreGameControl::SetupFromConnectedGame(char game_type, MpSystemConnectedGame* game,
@@ -277,9 +284,11 @@ void MpPreGameControl::Exit() {
     cb(0, started_context_);
   }
   if (cb_.graphics) cb_.graphics(this, 0, cb_context_);
+  AvatarsDestroyGraphics(-1);
   FreeSettings();
   RemoveGameChatTexts();
   MessagesExit();
+  AvatarsExit();
   InitVars(1);
 }
 
@@ -312,9 +321,18 @@ void MpPreGameControl::ControlResetVarsForNewGame() {
     for (auto& s : settings_) s.state = 0;
   }
   ResetForRestartingAfterGameEnd();
+  // The first game of a room always looks for a saved game to resume.
+  ResumeResetVarsForNewGame(1);
 }
 
 void MpPreGameControl::ResetForRestartingAfterGameEnd() {
+  ResetRoomForNextGame();
+  // The next game with the same players does not look for a saved game.
+  StopResumingGame(0);
+  AvatarsResetVarsForNewGame();
+}
+
+void MpPreGameControl::ResetRoomForNextGame() {
   EngMutexLock lock(mutex_);
   next_room_check_ = 0;
   start_time_ = 0;
@@ -346,6 +364,7 @@ void MpPreGameControl::OnStartingCB() {
   memset(started_, 0, sizeof(started_));
   start_time_ = 0;
   start_state_ = 0;
+  if (local_player_ >= 0) AvatarsFillOurAvatarDetailsIfNeeded();
   if (set_up_ && local_player_ >= 0) {
     if (debug_room_) DebugInfo("MPPG> Sending PLAYER_IN_MENUS_S (%d) to server.", local_player_);
     const unsigned char p = static_cast<unsigned char>(local_player_);
@@ -372,6 +391,10 @@ void MpPreGameControl::UpdateButtons(char now) {
 
 char MpPreGameControl::CanStart() {
   if (!server_vars_received_ || !all_details_ || HasAPlayerLeft() || local_player_ < 0) return 0;
+  if (resume_state_ != MP_PG_RESUME_READY_TO_RESUME && resume_state_ != MP_PG_RESUME_OFF &&
+      resume_state_ != MP_PG_RESUME_UNSET) {
+    return 0;
+  }
   if (started_[local_player_]) return 0;
   // Every player's settings block must be the same as the host's.
   if (num_players_ <= 0) return 0;
@@ -469,6 +492,12 @@ char MpPreGameControl::UpdatePlayersRatings(EngInt16 count, const EngUInt16* rat
 void MpPreGameControl::OnTickCB() {
   const double now = eng_main_current_time;
   MessagesTick();
+  if (graphics_request_) {
+    const char request = graphics_request_;
+    graphics_request_ = 0;
+    AvatarsCreateGraphics(request == 1 ? -1 : static_cast<char>(request - 2));
+    if (cb_.graphics) cb_.graphics(this, 1, cb_context_);
+  }
   if (update_buttons_later_) {
     update_buttons_later_ = 0;
     DoUpdateButtons();
@@ -560,6 +589,9 @@ void MpPreGameControl::OnTickCB() {
       if (!MessagesSendMessageToServer(MP_PG_WANT_PLAYER_SETTINGS_S, msg, 2, 0)) s.state = 0;
     }
   }
+  // d. The pictures.
+  if (AvatarsTick()) return;
+  if (ResumeSavedGameTick()) return;
   // e. Everyone present pressed Start.
   if (!all_started_) {
     char all = 1;
@@ -603,15 +635,23 @@ char MpPreGameControl::StartGame() {
     return 0;
   }
   DebugInfo("MPPG> Starting game.");
-  buttons_ = 0;
-  if (cb_.start_game(this, cb_context_)) {
-    DebugInfo("MPPG> Started game.");
+  char started;
+  const char resuming = resume_state_ == MP_PG_RESUME_READY_TO_RESUME;
+  if (resuming) {
+    started = StartSavedGame();
+  } else {
+    buttons_ = 0;
+    started = cb_.start_game(this, cb_context_);
+    if (started) DebugInfo("MPPG> Started game.");
+  }
+  if (started) {
     start_state_ = 10;
+    AvatarsFreeData();
     if (cb_.play_timed_out) cb_.play_timed_out(this, 1, cb_context_);
     if (network_ && !messages_cb_) DebugErrorAlt(__PRETTY_FUNCTION__, "MpPreGameControl is still processing user messages.");
     return 1;
   }
-  DebugErrorAlt(__PRETTY_FUNCTION__, "Did not start the game  properly.");
+  if (!resuming) DebugErrorAlt(__PRETTY_FUNCTION__, "Did not start the game  properly.");
   started_[local_player_] = 0;
   all_started_ = 0;
   start_time_ = 0;

@@ -40,6 +40,7 @@
 #include "MpBase.h"
 
 struct MpSystemConnectedGame;
+class EngTexture;
 class MpPreGameControl;
 
 enum {
@@ -165,6 +166,86 @@ struct MpPgPlayerSettings {
   EngUInt32 size;
   unsigned char* data;
 };
+
+// A player's picture as the avatar exchange holds it (MpPreGameAvatars.cpp).
+enum {
+  MP_PG_AVATAR_PART_SIZE = 10000,
+  MP_PG_AVATAR_MAX_PARTS = 255,
+  MP_PG_AVATAR_MAX_SIZE = MP_PG_AVATAR_PART_SIZE * MP_PG_AVATAR_MAX_PARTS,
+  MP_PG_AVATAR_STATE_NONE = 0,
+  MP_PG_AVATAR_STATE_ASK = 1,
+  MP_PG_AVATAR_STATE_ASKED = 2,
+  MP_PG_AVATAR_STATE_DONE = 10,
+};
+struct MpPgPlayerAvatar {
+  signed char state;   // 0 not looked at, 1 ask at the next pass, 2 asked, 10 done
+  signed char status;  // 0 unknown, 1 has a picture (details known), -1 none
+  char* file_path;     // owned: the local picture, or the cache file once complete
+  char extension[5];
+  unsigned char blend_type;
+  EngTexture* texture;  // owned
+  unsigned char* data;  // owned
+  EngUInt32 data_size;
+  unsigned char part_count;
+  unsigned char next_part;
+  unsigned char digest[16];  // the details' MD5 digest of the picture (version 2)
+  char has_digest;
+};
+
+// The number of 10,000-byte parts of a picture of size bytes (rounded up).
+EngUInt32 MpPgAvatarPartCount(EngUInt32 size);
+// The length part must have in a picture of size bytes: 10,000 for every
+// part but the last, the rest for the last; 0 for a part beyond the count.
+EngUInt32 MpPgAvatarPartLength(EngUInt32 size, EngUInt32 part);
+// The cache file's name for a picture: never the peer's own text. In
+// competitive and casual games (types 2 and 3) the hex MD5 digest of the
+// owner's name, else "Avatar_<profile>_<seat>"; then "." and the extension,
+// which must be png, jpg or tga (any case; written in lower case). 0 with
+// the reason logged when the extension is refused.
+char MpPgAvatarCacheFileName(char game_type, const char* owner_name, int profile_number, int seat,
+                             const char* extension, char* out, size_t size);
+// The MD5 digest (RFC 1321) of the bytes; null data or a zero length give
+// "Bad parameters." and leave the digest as it is.
+void MpPreGameControl_GetMd5HashOfData(const void* data, EngUInt32 length, unsigned char digest[16]);
+
+// Where the negotiation to resume a saved network game stands on this
+// machine (MpPreGameResume.cpp).
+enum MpPgResumeGameState : EngInt32 {
+  MP_PG_RESUME_UNSET = 0,
+  MP_PG_RESUME_NOT_CHECKED = 1,
+  MP_PG_RESUME_WAITING_FOR_TURN = 2,
+  MP_PG_RESUME_GOT_TURN = 3,
+  MP_PG_RESUME_WAITING_FOR_SERVER = 4,
+  MP_PG_RESUME_SHOWING_RESUME_POPUP = 5,
+  MP_PG_RESUME_SHOWING_REQUEST_POPUP = 6,
+  MP_PG_RESUME_AWAITING_READY_MSG = 7,
+  MP_PG_RESUME_READY_TO_RESUME = 8,
+  MP_PG_RESUME_OFF = 9,
+};
+// A player's answer when the host asks it about a saved game.
+enum {
+  MP_PG_RESUME_ANSWER_NONE = -1,
+  MP_PG_RESUME_ANSWER_DECLINE_OWN = 0,
+  MP_PG_RESUME_ANSWER_WANT_OWN = 1,
+  MP_PG_RESUME_ANSWER_REFUSE = 10,
+  MP_PG_RESUME_ANSWER_AGREE = 11,
+  MP_PG_RESUME_ANSWER_READY = 20,
+  MP_PG_RESUME_HEADER_SIZE = 8,
+};
+const char* MpPgGetResumeGameStateString(EngInt32 state);
+
+// The game's saved network game. get: a new EngMalloc copy and its size, or
+// null when there is none (for_sending clear: only asked whether one exists).
+typedef void* (*MP_PG_GET_SAVED_GAME_CB)(MpPreGameControl* room, EngUInt32* size, char for_sending, void* context);
+// check (a saved game arrived) and start (the room's game start resumes it).
+typedef char (*MP_PG_SAVED_GAME_CB)(MpPreGameControl* room, const void* data, EngUInt32 size, char flag,
+                                    void* context);
+typedef void (*MP_PG_SAVED_GAME_DECLINED_CB)(MpPreGameControl* room, void* context);
+// The resume's popups: a yes/no question (answered later through
+// ResumeOwnGamePopupAnswer or ResumeRequestPopupAnswer) or a notice shown for
+// seconds; close: the open popup goes away unanswered.
+typedef void (*MP_PG_POPUP_CB)(MpPreGameControl* room, char question, const char* text, double seconds, char close,
+                               void* context);
 
 // A game message handed to the game (kind 1).
 enum MpPgMessageType { MP_PG_MESSAGE_TYPE_USER = 1 };
@@ -294,6 +375,64 @@ class MpPreGameControl {
   int GetGameChatLogCount() const { return chat_log_count_; }
   void RemoveGameChatTexts();
 
+  // --- Avatar exchange (MpPreGameAvatars.cpp) ----------------------------------
+  // Where the pictures come from and go: the local player's picture file
+  // (null: none) with its blend type, the cache folder (null: "Avatars/Online"
+  // in the data folder) and the local profile's number for the cache names
+  // of private games. Any time before the screen starts.
+  void AvatarsSetSources(const char* local_picture, unsigned char blend_type, const char* cache_folder,
+                         int profile_number);
+  char AvatarsFillOurAvatarDetailsIfNeeded();
+  char AvatarsTick();
+  void AvatarsResetVarsForNewGame() {}
+  char AvatarsCreateGraphics(char player);
+  void AvatarsDestroyGraphics(char player);
+  void AvatarsFreeData();
+  void AvatarsExit();
+  // Player n's picture as a texture, null when it has none (or no device).
+  EngTexture* GetPlayerAvatar(char n);
+  // Player n's picture file (the local picture or the cache file), null when
+  // the exchange has none for it.
+  const char* GetPlayerAvatarFile(char n);
+  const MpPgPlayerAvatar* GetPlayerAvatarRecord(char n) const {
+    return n >= 0 && n < MP_PG_MAX_PLAYERS ? &avatars_[static_cast<int>(n)] : nullptr;
+  }
+  // The exchange is over for this machine (the room goes on to the resume).
+  char AvatarsFinished() const { return avatars_finished_; }
+  char AvatarsIncomingDidServerGetAvatarsMessage(char sender, const unsigned char* data);
+  char AvatarsServerGotWantAvatarMessage(char sender, const void* data, EngUInt32 length);
+  char AvatarsIncomingAvatarDetailsMessageAtServer(char sender, const void* data, EngUInt32 length);
+  char AvatarsIncomingAvatarPartMessageAtServer(char sender, const void* data, EngUInt32 length);
+  char AvatarsIncomingClientGotAvatarsMessage(char sender, const unsigned char* data);
+  char AvatarsClientGotWantAvatarMessage(char sender, const void* data, EngUInt32 length);
+  char AvatarsClientGotAvatarDetailsMessageFromServer(char sender, const void* data, EngUInt32 length);
+  char AvatarsIncomingAvatarPartMessage(const void* data, EngUInt32 length);
+  char AvatarsClientGotServerGotAvatarsMessageFromServer(char sender, const void* data, EngUInt32 length);
+  char AvatarsIncomingDidClientGetAvatarsMessage(char sender, const unsigned char* data);
+
+  // --- Resume of a saved network game (MpPreGameResume.cpp) --------------------
+  void SetupSavedGameCallbacks(MP_PG_GET_SAVED_GAME_CB get, MP_PG_SAVED_GAME_CB check, MP_PG_SAVED_GAME_CB start,
+                               MP_PG_SAVED_GAME_DECLINED_CB declined, void* context);
+  void SetResumePopupCallback(MP_PG_POPUP_CB cb, void* context);
+  void ResumeInitVars();
+  void ResumeResetVarsForNewGame(char full);
+  char ResumeSavedGameTick();
+  void StopResumingGame(char restart);
+  void SetResumeGameState(MpPgResumeGameState state);
+  MpPgResumeGameState GetResumeGameState() const { return resume_state_; }
+  char SendTurnResponse(signed char code);
+  char SendSavedGame();
+  char SetResumeGameDataFromIncomingMessage(const unsigned char* message, EngUInt32 length);
+  char AreWeResumingAGame() const {
+    return resume_state_ == MP_PG_RESUME_AWAITING_READY_MSG || resume_state_ == MP_PG_RESUME_READY_TO_RESUME;
+  }
+  const unsigned char* GetResumeGameData(EngUInt32 expected_length, char* ok, char log);
+  EngUInt32 GetResumeGameDataLength() const { return static_cast<EngUInt32>(resume_data_.size()); }
+  char SendCancelResumeGameProcessToServer(signed char player, char does_not_want, char error);
+  // The local player's answers to the two questions.
+  void ResumeOwnGamePopupAnswer(char yes);
+  void ResumeRequestPopupAnswer(char yes);
+
   // --- Transport (MpPreGameMessages.cpp) ---------------------------------------
   char MessagesSendMessageToServer(unsigned char number, const void* payload, EngUInt32 length, char compress);
   char MessagesDoSendMessageFromServerToPlayers(char to, char except, unsigned char number, const void* payload,
@@ -348,12 +487,34 @@ class MpPreGameControl {
   void MessagesInitVars();
   void MessagesInitVarsForSetup();
   void ControlResetVarsForNewGame();
+  void ResetRoomForNextGame();
   void FreeSettings();
   void DoUpdateButtons();
   char StartGame();
   void TickLocalDeparture();
   void MessagesTick();
   void MessagesExit();
+
+  // Avatar internals.
+  void AvatarsOnCreation();
+  void AvatarsInitVars();
+  void AvatarsReleaseRecord(MpPgPlayerAvatar* a, char path_too);
+  char AvatarsDoSendAvatarToPlayer(const unsigned char* request, char version);
+  char AvatarsDoIncomingAvatarDetailsMessage(const unsigned char* details, char version);
+  char AvatarsSetAvatarFilenameForPlayer(char player);
+  char AvatarsSendRequest(int owner);
+  void AvatarsSetDone(int player, char clear_flag);
+  void AvatarsGraphicsRequest(int player);
+  char AvatarsCacheFolder(char* out, size_t size);
+
+  // Resume internals.
+  void ResumeServerTick();
+  char ResumeIncomingMessageForServer(char player, unsigned char number, const unsigned char* data, EngUInt32 length);
+  char ResumeIncomingMessageForClient(unsigned char number, const unsigned char* data, EngUInt32 length);
+  void ResumeAskTurn(int player);
+  void ResumeShowPopup(char question, const char* text, double seconds);
+  void ResumeClosePopup();
+  char StartSavedGame();
 
   // Transport internals.
   char DeliverToSelf(char to_host, unsigned char number, const void* payload, EngUInt32 length);
@@ -434,6 +595,59 @@ class MpPreGameControl {
   char start_state_ = 0;
   char buttons_ = 0;  // the screen handed over its controls (callback 2 ran)
   double next_no_local_note_ = 0, next_suspend_note_ = 0, next_host_left_note_ = 0;
+
+  // Avatar exchange.
+  char debug_avatars_ = 0;
+  MpPgPlayerAvatar avatars_[MP_PG_MAX_PLAYERS];
+  char server_got_all_avatars_ = 0;
+  char server_avatar_version_ = 0;
+  char got_all_avatars_ = 0;
+  double avatar_request_time_[MP_PG_MAX_PLAYERS];
+  double next_server_avatar_check_ = 0;
+  char all_players_got_avatars_ = 0;
+  char player_got_avatars_[MP_PG_MAX_PLAYERS];
+  double next_players_avatar_check_ = 0;
+  char avatars_finished_ = 0;
+  char graphics_request_ = 0;  // 1 all players, n + 2 player n
+  char* avatar_local_picture_ = nullptr;
+  unsigned char avatar_local_blend_ = 0;
+  char* avatar_cache_folder_ = nullptr;
+  int avatar_profile_number_ = 1;
+
+  // Resume.
+  char debug_resume_ = 0;
+  MP_PG_GET_SAVED_GAME_CB saved_get_cb_ = nullptr;
+  MP_PG_SAVED_GAME_CB saved_check_cb_ = nullptr;
+  MP_PG_SAVED_GAME_CB saved_start_cb_ = nullptr;
+  MP_PG_SAVED_GAME_DECLINED_CB saved_declined_cb_ = nullptr;
+  void* saved_context_ = nullptr;
+  MP_PG_POPUP_CB popup_cb_ = nullptr;
+  void* popup_context_ = nullptr;
+  char popup_up_ = 0;
+  MpPgResumeGameState resume_state_ = MP_PG_RESUME_UNSET;
+  // Host side.
+  signed char resume_turn_ = -1;
+  signed char resume_answer_player_ = -1;
+  signed char resume_answer_code_ = -1;
+  char resume_answer_set_ = 0;
+  signed char resume_proposal_ = -1;
+  char resume_proposer_wants_ = 0;
+  char resume_ready_[MP_PG_MAX_PLAYERS];
+  char resume_all_ready_ = 0;
+  double resume_next_action_ = 0;
+  // Player side.
+  signed char resume_turn_received_ = -1;
+  signed char resume_turn_proposed_ = -1;
+  signed char resume_requesting_player_ = -1;
+  char resume_send_game_ = 0;
+  char resume_ready_received_ = 0;
+  signed char resume_cancel_player_ = -1;
+  char resume_cancel_does_not_want_ = 0;
+  char resume_cancel_error_ = 0;
+  char resume_cancel_received_ = 0;
+  unsigned char resume_header_[MP_PG_RESUME_HEADER_SIZE];
+  std::vector<unsigned char> resume_data_;
+  char resume_have_data_ = 0;
 
   // Connection.
   MpBasePeer peer_;

@@ -51,6 +51,7 @@ const LengthCheck kLengthChecks[] = {
     {MP_PG_PLAYER_DETAILS_S, EXACT, MP_PG_PLAYER_DETAILS_MESSAGE_SIZE, "Bad size in message (pd)."},
     {MP_PG_DID_SERVER_GET_AVATARS_S, EXACT, 1, "Bad size in message (dsga)."},
     {MP_PG_CLIENT_GOT_AVATARS_S, EXACT, 2, "Bad size in message (cga)."},
+    {MP_PG_AVATAR_PART_S, MORE_THAN, 8, "Bad size in message (avp)."},
     {MP_PG_WANT_SERVER_VARS_S, EXACT, 0, "Bad length (wsv)."},
     {MP_PG_WANT_PLAYER_SETTINGS_S, EXACT, 2, "Bad length (wps)."},
     {MP_PG_PLAYER_SETTINGS_S, AT_LEAST, 8, "Bad length (ps)."},
@@ -75,6 +76,7 @@ const LengthCheck kLengthChecks[] = {
     {MP_PG_PLAYER_SETTINGS_C, AT_LEAST, 8, "Bad size in message (ps)."},
     {MP_PG_RESUME_GAME_TURN_C, EXACT, 2, "Bad length (rgr)."},
     {MP_PG_CANCEL_RESUME_GAME_C, EXACT, 3, "Bad length (rgr)."},
+    {MP_PG_RESUME_GAME_DATA_C, MORE_THAN, 8, "Bad length (rgd)."},
     {MP_PG_CHAT_C, MORE_THAN, 5, "Bad chat message."},
     {MP_PG_START_BUTTON_C, EXACT, 1, "Bad length (sm)."},
     {MP_PG_START_GAME_C, EXACT, 0, "Bad length (sg)."},
@@ -126,6 +128,7 @@ bool IsOwnSeatMessage(unsigned char number) {
     case MP_PG_GAME_SUSPENDED_S:
     case MP_PG_PLAYER_LEFT_S:
     case MP_PG_RESUME_GAME_TURN_RESPONSE_S:
+    case MP_PG_CANCEL_RESUME_GAME_S:
       return true;
     default: return false;
   }
@@ -396,6 +399,8 @@ char MpPreGameControl::SendLocalPlayerDetails() {
   memcpy(d.name, local_user_name_, sizeof(d.name) - 1);
   memcpy(d.country_code, local_country_, sizeof(d.country_code));
   d.platform = local_platform_;
+  AvatarsFillOurAvatarDetailsIfNeeded();
+  d.avatar = local_player_ >= 0 && local_player_ < MP_PG_MAX_PLAYERS && avatars_[local_player_].status == 1 ? 2 : 0;
   MpBaseAddress own;
   MpBaseResetAddress(&own);
   if (network_) MpBaseFillAddressFromPeersAddress(&own, &peer_);
@@ -694,6 +699,14 @@ char MpPreGameControl::IncomingMessageForServer(char player, unsigned char numbe
       }
       return MessagesProcessIncomingPlayerDetailsMessage(1, data, length);
     case MP_PG_WANT_SERVER_VARS_S: return SendServerVarsToPlayer(player);
+    case MP_PG_DID_SERVER_GET_AVATARS_S: return AvatarsIncomingDidServerGetAvatarsMessage(player, data);
+    case MP_PG_WANT_AVATAR_S: return AvatarsServerGotWantAvatarMessage(player, data, length);
+    case MP_PG_AVATAR_DETAILS_S: return AvatarsIncomingAvatarDetailsMessageAtServer(player, data, length);
+    case MP_PG_AVATAR_PART_S: return AvatarsIncomingAvatarPartMessageAtServer(player, data, length);
+    case MP_PG_CLIENT_GOT_AVATARS_S: return AvatarsIncomingClientGotAvatarsMessage(player, data);
+    case MP_PG_RESUME_GAME_TURN_RESPONSE_S:
+    case MP_PG_RESUME_GAME_DATA_S:
+    case MP_PG_CANCEL_RESUME_GAME_S: return ResumeIncomingMessageForServer(player, number, data, length);
     case MP_PG_WANT_PLAYER_SETTINGS_S: {
       const signed char p = static_cast<signed char>(data[0]);
       if (p < 0 || p >= num_players_) {
@@ -819,6 +832,16 @@ char MpPreGameControl::IncomingMessageForClient(char player, unsigned char numbe
       return SendLocalPlayerDetails();
     case MP_PG_PLAYER_DETAILS_C: return MessagesProcessIncomingPlayerDetailsMessage(0, data, length);
     case MP_PG_SERVER_VARS_C: return IncomingServerVars(data, length);
+    case MP_PG_WANT_AVATAR_C: return AvatarsClientGotWantAvatarMessage(player, data, length);
+    case MP_PG_AVATAR_DETAILS_C: return AvatarsClientGotAvatarDetailsMessageFromServer(player, data, length);
+    case MP_PG_AVATAR_PART_C: return AvatarsIncomingAvatarPartMessage(data, length);
+    case MP_PG_SERVER_GOT_AVATARS_C: return AvatarsClientGotServerGotAvatarsMessageFromServer(player, data, length);
+    case MP_PG_DID_CLIENT_GET_AVATARS_C: return AvatarsIncomingDidClientGetAvatarsMessage(player, data);
+    case MP_PG_RESUME_GAME_TURN_C:
+    case MP_PG_WANT_RESUME_GAME_DATA_C:
+    case MP_PG_RESUME_GAME_DATA_C:
+    case MP_PG_RESUME_GAME_READY_C:
+    case MP_PG_CANCEL_RESUME_GAME_C: return ResumeIncomingMessageForClient(number, data, length);
     case MP_PG_WANT_PLAYER_SETTINGS_C:
       if (static_cast<signed char>(data[0]) != local_player_) {
         DebugErrorAlt(__PRETTY_FUNCTION__, "WANT_PLAYER_SETTINGS_C: Num %d != %d", static_cast<signed char>(data[0]),

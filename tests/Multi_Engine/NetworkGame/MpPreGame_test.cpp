@@ -2,11 +2,16 @@
 // settle details, server variables and settings and start; the host's
 // checks of what a guest may send; message sizes; the self-delivery inside a
 // send; and the connection watch's time-outs on the engine clock.
+#include <stb_image_write.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "EngDebug.h"
 #include "EngMainClock.h"
 #include "EngMemory.h"
 #include "EngTestFiles.h"
@@ -107,6 +112,7 @@ class MpPreGameTest : public ::testing::Test {
     for (int p = 0; p < players; p++) {
       MpSystemConnectedGame record;
       ASSERT_TRUE(direct[p]->MakeRecord(&record));
+      if (prepare) prepare(p, rooms[p]->room);
       ASSERT_TRUE(rooms[p]->room.SetupFromConnectedGame(10, &record, nullptr, nullptr, 0, 0));
       rooms[p]->room.OnStartingCB();
     }
@@ -125,6 +131,8 @@ class MpPreGameTest : public ::testing::Test {
     });
   }
   std::vector<std::unique_ptr<TestRoom>> rooms;
+  // Called for each room before it is set up.
+  std::function<void(int, MpPreGameControl&)> prepare;
 };
 
 TEST_F(MpPreGameTest, AHostAndTwoGuestsSettleTheRoomAndStart) {
@@ -358,3 +366,284 @@ TEST_F(MpPreGameLocalTest, VotesEndTheGameWithMostAndLetAPlayerLeaveWithAll) {
 }
 
 }  // namespace
+
+// --- The avatar exchange ---------------------------------------------------------
+
+namespace {
+void PutBE32(std::string* s, size_t at, EngUInt32 v) {
+  for (int i = 0; i < 4; i++) (*s)[at + i] = static_cast<char>(v >> (24 - 8 * i));
+}
+// A real PNG picture (16 x 16, its colour from the seed) of exactly size
+// bytes: a text chunk before its end fills it up. Below 200 bytes, plain
+// bytes.
+std::string PictureBytes(size_t size, int seed) {
+  std::vector<unsigned char> rgba(16 * 16 * 4);
+  for (size_t i = 0; i < rgba.size(); i++) rgba[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : seed * 60 + i);
+  std::string bytes;
+  stbi_write_png_to_func(
+      [](void* ctx, void* data, int n) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), n); },
+      &bytes, 16, 16, 4, rgba.data(), 16 * 4);
+  if (size < bytes.size() + 12) {
+    std::string plain(size, 0);
+    for (size_t i = 0; i < size; i++) plain[i] = static_cast<char>(i * 7 + seed);
+    return plain;
+  }
+  const size_t fill = size - bytes.size() - 12;
+  std::string chunk(12 + fill, 'x');
+  PutBE32(&chunk, 0, static_cast<EngUInt32>(fill));
+  memcpy(&chunk[4], "tEXt", 4);
+  chunk[8] = 'F';
+  chunk[9] = 0;  // keyword "F", then the text
+  const EngUInt32 crc = static_cast<EngUInt32>(
+      crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), static_cast<uInt>(4 + fill)));
+  PutBE32(&chunk, 8 + fill, crc);
+  bytes.insert(bytes.size() - 12, chunk);  // before IEND
+  return bytes;
+}
+}  // namespace
+
+// Each machine has its own picture file and cache folder; the pictures go
+// round through the host in 10,000-byte parts and land in every cache.
+class MpPreGameAvatarTest : public MpPreGameTest {
+ protected:
+  void Exchange(const std::vector<std::string>& pictures) {
+    rooms.clear();
+    prepare = [&](int p, MpPreGameControl& room) {
+      const std::string picture = home[p] / "Me.png";
+      WriteFileBytes(picture, pictures[p]);
+      room.AvatarsSetSources(picture.c_str(), 0, cache[p].path().c_str(), 1);
+      room.SetDebugLevels(0, 0, 0, 1);
+    };
+    Connect(static_cast<int>(pictures.size()));
+    ASSERT_TRUE(TickUntil([&] {
+      for (auto& r : rooms) {
+        if (r->room.GetStartState() != 10) return false;
+      }
+      return true;
+    }));
+  }
+  TempDir home[3], cache[3];
+};
+
+TEST_F(MpPreGameAvatarTest, PicturesOfZeroOneAndTwoPartsReachEveryPlayerAndTheCache) {
+  const std::vector<std::string> pictures = {PictureBytes(10000, 1), PictureBytes(10001, 2), ""};
+  Exchange(pictures);
+  for (int r = 0; r < 3; r++) {
+    SCOPED_TRACE(r);
+    MpPreGameControl& room = rooms[r]->room;
+    for (int p = 0; p < 3; p++) {
+      const char* file = room.GetPlayerAvatarFile(static_cast<char>(p));
+      if (pictures[p].empty()) {
+        EXPECT_EQ(file, nullptr);
+        EXPECT_EQ(room.GetPlayerDetails(static_cast<char>(p))->avatar, 0);
+        continue;
+      }
+      ASSERT_NE(file, nullptr) << p;
+      EXPECT_EQ(ReadFileBytes(file), pictures[p]) << p;
+      const MpPgPlayerAvatar* a = room.GetPlayerAvatarRecord(static_cast<char>(p));
+      EXPECT_EQ(a->part_count, pictures[p].size() == 10000 ? 1 : 2);
+      // Another player's picture is in this machine's cache under a name of
+      // its own making.
+      if (p != r) {
+        EXPECT_EQ(std::string(file), cache[r] / ("Avatar_1_" + std::to_string(p) + ".png"));
+      }
+    }
+  }
+}
+
+TEST_F(MpPreGameAvatarTest, ASecondGameTakesMatchingPicturesFromTheCacheAndRefetchesAChangedOne) {
+  const std::vector<std::string> pictures = {PictureBytes(10000, 1), PictureBytes(10001, 2), PictureBytes(25000, 3)};
+  Exchange(pictures);
+  // The host's cached copy of player 1's picture is damaged: same size,
+  // another digest.
+  const std::string cached = cache[0] / "Avatar_1_1.png";
+  ASSERT_EQ(ReadFileBytes(cached), pictures[1]);
+  WriteFileBytes(cached, PictureBytes(10001, 9));
+  DebugClearLog(0);
+  Exchange(pictures);
+  EXPECT_TRUE(LogContains("Have avatar for player 2 from before."));
+  EXPECT_TRUE(LogContains("Deleting older avatar picture for pl 1."));
+  EXPECT_EQ(ReadFileBytes(cached), pictures[1]);
+  for (int r = 0; r < 3; r++) {
+    for (int p = 0; p < 3; p++) {
+      const char* file = rooms[r]->room.GetPlayerAvatarFile(static_cast<char>(p));
+      ASSERT_NE(file, nullptr);
+      EXPECT_EQ(ReadFileBytes(file), pictures[p]);
+    }
+  }
+}
+
+// A guest's room without a network that has its initial message: what the
+// host would relay is handed in directly.
+class MpPreGameAvatarLocalTest : public MpPreGameLocalTest {
+ protected:
+  void SetUp() override {
+    MpPreGameLocalTest::SetUp();
+    room.AvatarsSetSources(nullptr, 0, cache.path().c_str(), 1);
+    ASSERT_TRUE(room.SetupWithoutNetwork(0, 2, 4));
+    ASSERT_TRUE(Deliver(room, 0, 0, MP_PG_INITIAL_MSG_C, {4}));
+  }
+  static std::vector<unsigned char> Details(int owner, EngUInt32 size, int parts, const char* ext,
+                                            const std::string& picture) {
+    std::vector<unsigned char> m(32, 0);
+    m[0] = static_cast<unsigned char>(owner);
+    m[1] = 2;
+    m[4] = static_cast<unsigned char>(size >> 24);
+    m[5] = static_cast<unsigned char>(size >> 16);
+    m[6] = static_cast<unsigned char>(size >> 8);
+    m[7] = static_cast<unsigned char>(size);
+    m[8] = static_cast<unsigned char>(parts);
+    memcpy(&m[10], ext, strnlen(ext, 4));
+    if (!picture.empty()) MpPreGameControl_GetMd5HashOfData(picture.data(), static_cast<EngUInt32>(picture.size()), &m[16]);
+    return m;
+  }
+  static std::vector<unsigned char> Part(int owner, int part, const std::string& bytes) {
+    std::vector<unsigned char> m(8 + bytes.size(), 0);
+    m[0] = static_cast<unsigned char>(owner);
+    m[1] = 2;
+    m[2] = static_cast<unsigned char>(part);
+    const EngUInt32 n = static_cast<EngUInt32>(bytes.size());
+    m[4] = static_cast<unsigned char>(n >> 24);
+    m[5] = static_cast<unsigned char>(n >> 16);
+    m[6] = static_cast<unsigned char>(n >> 8);
+    m[7] = static_cast<unsigned char>(n);
+    memcpy(m.data() + 8, bytes.data(), bytes.size());
+    return m;
+  }
+  int game = 0;
+  MpPreGameControl room{&game};
+  TempDir cache;
+};
+
+TEST_F(MpPreGameAvatarLocalTest, PartsMustHaveExactlyTheirLengthAndTheWholeItsDigest) {
+  const std::string picture = PictureBytes(10001, 4);
+  ASSERT_TRUE(Deliver(room, 0, 0, MP_PG_AVATAR_DETAILS_C, Details(1, 10001, 2, "PNG", picture)));
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> part;
+    const char* log;
+  };
+  const std::vector<Case> refused = {
+      {"first part one byte short", Part(1, 0, picture.substr(0, 9999)), "Bad avatar part length"},
+      {"last part longer than the rest", Part(1, 1, picture.substr(0, 2)), "Bad avatar part length"},
+      {"part beyond the count", Part(1, 2, picture.substr(0, 1)), "Bad avatar part for player 1"},
+      {"for another player", [&] { auto m = Part(1, 0, picture.substr(0, 10000)); m[1] = 3; return m; }(),
+       "part is not for us"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    DebugClearLog(0);
+    EXPECT_FALSE(Deliver(room, 0, 0, MP_PG_AVATAR_PART_C, c.part));
+    EXPECT_TRUE(LogContains(c.log));
+  }
+  EXPECT_TRUE(Deliver(room, 0, 0, MP_PG_AVATAR_PART_C, Part(1, 0, picture.substr(0, 10000))));
+  EXPECT_TRUE(Deliver(room, 0, 0, MP_PG_AVATAR_PART_C, Part(1, 1, picture.substr(10000))));
+  ASSERT_NE(room.GetPlayerAvatarFile(1), nullptr);
+  EXPECT_EQ(std::string(room.GetPlayerAvatarFile(1)), cache / "Avatar_1_1.png");
+  EXPECT_EQ(ReadFileBytes(cache / "Avatar_1_1.png"), picture);
+
+  // A picture whose bytes do not match the announced digest is not kept.
+  const std::string other = PictureBytes(500, 5);
+  ASSERT_TRUE(Deliver(room, 0, 0, MP_PG_AVATAR_DETAILS_C, Details(3, 500, 1, "tga", picture)));
+  EXPECT_TRUE(Deliver(room, 0, 0, MP_PG_AVATAR_PART_C, Part(3, 0, other)));
+  EXPECT_TRUE(LogContains("Avatar of player 3 does not match its checksum."));
+  EXPECT_EQ(room.GetPlayerAvatarFile(3), nullptr);
+  EXPECT_FALSE(FileExistsAt(cache / "Avatar_1_3.tga"));
+}
+
+TEST_F(MpPreGameAvatarLocalTest, HostileDetailsAreRefusedWithALogLineAndLeaveNoFile) {
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> details;
+    const char* log;
+  };
+  const std::vector<Case> cases = {
+      {"a count that does not follow from the size", Details(1, 25000, 200, "png", ""), "Bad part count 200"},
+      {"a count too small for the size", Details(1, 25000, 1, "png", ""), "Bad part count 1"},
+      {"a name that climbs out of the folder", Details(1, 100, 1, "/../", ""), "Avatar file type not accepted"},
+      {"a type that is not a picture", Details(1, 100, 1, "usr", ""), "Avatar file type not accepted"},
+      {"a size without parts", Details(1, 2550001, 0, "png", ""), "No avatar exists"},
+      {"a size beyond the limit", Details(1, 2550001, 255, "png", ""), "Data size 2550001 too big"},
+  };
+  room.SetDebugLevels(0, 0, 0, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DebugClearLog(0);
+    Deliver(room, 0, 0, MP_PG_AVATAR_DETAILS_C, c.details);
+    EXPECT_TRUE(LogContains(c.log));
+    EXPECT_EQ(room.GetPlayerAvatarRecord(1)->status, -1);
+    EXPECT_EQ(room.GetPlayerAvatarRecord(1)->data, nullptr);
+  }
+  // Cache names are made here: a hash of the owner's name in online games.
+  char name[96];
+  EXPECT_FALSE(MpPgAvatarCacheFileName(2, "../../Users/Bob", 1, 1, "usr", name, sizeof(name)));
+  ASSERT_TRUE(MpPgAvatarCacheFileName(2, "../../Users/Bob", 1, 1, "PNG", name, sizeof(name)));
+  EXPECT_EQ(strlen(name), 36u);
+  EXPECT_EQ(strchr(name, '/'), nullptr);
+  EXPECT_STREQ(name + 32, ".png");
+  // A link planted under the cache name is replaced, not written through.
+  const std::string outside = cache / "outside.png";
+  WriteFileBytes(outside, "keep");
+  ASSERT_EQ(symlink(outside.c_str(), (cache / "Avatar_1_1.png").c_str()), 0);
+  const std::string picture = PictureBytes(100, 6);
+  ASSERT_TRUE(Deliver(room, 0, 0, MP_PG_AVATAR_DETAILS_C, Details(1, 100, 1, "png", picture)));
+  ASSERT_TRUE(Deliver(room, 0, 0, MP_PG_AVATAR_PART_C, Part(1, 0, picture)));
+  EXPECT_EQ(ReadFileBytes(outside), "keep");
+  EXPECT_EQ(ReadFileBytes(cache / "Avatar_1_1.png"), picture);
+}
+
+TEST_F(MpPreGameLocalTest, TheHostRelaysPicturesOnlyFromTheirOwnerAndAskedForByTheSender) {
+  int game = 0;
+  MpPreGameControl room(&game);
+  ASSERT_TRUE(room.SetupWithoutNetwork(1, 0, 4));
+  struct Case {
+    const char* what;
+    char sender;
+    unsigned char number;
+    std::vector<unsigned char> payload;
+    const char* log;
+  };
+  std::vector<unsigned char> details(16, 0), part(9, 0), want = {1, 2, 1, 0, 255};
+  details[0] = 2;  // owner 2
+  details[1] = 3;
+  part[0] = 2;
+  part[1] = 3;
+  const std::vector<Case> cases = {
+      {"details about another player's picture", 1, MP_PG_AVATAR_DETAILS_S, details, "Player problem (ad) (1 != 2)"},
+      {"a part of another player's picture", 1, MP_PG_AVATAR_PART_S, part, "Player problem (avp) (1 != 2)"},
+      {"a request in another player's name", 3, MP_PG_WANT_AVATAR_S, want, "Player problem (wa) (3 != 1)"},
+      {"a picture the host does not have yet", 1, MP_PG_WANT_AVATAR_S, want,
+       "Server does not have avatar for player 2 yet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DebugClearLog(0);
+    EXPECT_FALSE(Deliver(room, 1, c.sender, c.number, c.payload));
+    EXPECT_TRUE(LogContains(c.log));
+  }
+}
+
+TEST_F(MpPreGameLocalTest, AnOwnPictureOfMoreThan255PartsCountsAsNone) {
+  TempDir home;
+  for (const auto& c : std::vector<std::pair<size_t, int>>{{2550000, 1}, {2550001, -1}, {0, -1}}) {
+    SCOPED_TRACE(c.first);
+    const std::string picture = home / "Me.png";
+    WriteFileBytes(picture, std::string(c.first, 'x'));
+    int game = 0;
+    MpPreGameControl room(&game);
+    room.AvatarsSetSources(picture.c_str(), 0, home.path().c_str(), 1);
+    ASSERT_TRUE(room.SetupWithoutNetwork(1, 0, 2));
+    DebugClearLog(0);
+    EXPECT_TRUE(room.AvatarsFillOurAvatarDetailsIfNeeded());
+    EXPECT_EQ(room.GetPlayerAvatarRecord(0)->status, c.second);
+    if (c.first == 2550000) {
+      EXPECT_EQ(room.GetPlayerAvatarRecord(0)->part_count, 255);
+    }
+    if (c.first == 2550001) {
+      EXPECT_TRUE(LogContains("Avatar data too large (256)."));
+    }
+  }
+  EXPECT_EQ(MpPgAvatarPartLength(2550000, 254), 10000u);
+  EXPECT_EQ(MpPgAvatarPartLength(10001, 1), 1u);
+  EXPECT_EQ(MpPgAvatarPartLength(10001, 2), 0u);
+}
