@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -61,6 +62,38 @@ struct TestRoom {
         },
         this);
   }
+  // Registers the saved-game callbacks: the saved game (none when empty),
+  // the answers to the popups and the game the room resumed from.
+  void EnableResume() {
+    room.SetupSavedGameCallbacks(
+        [](MpPreGameControl*, EngUInt32* size, char, void* ctx) -> void* {
+          const std::string& saved = static_cast<TestRoom*>(ctx)->saved_game;
+          if (saved.empty()) return nullptr;
+          *size = static_cast<EngUInt32>(saved.size());
+          void* copy = EngMalloc(saved.size(), "saved", 0);
+          memcpy(copy, saved.data(), saved.size());
+          return copy;
+        },
+        [](MpPreGameControl*, const void*, EngUInt32 size, char, void*) -> char { return size > 0; },
+        [](MpPreGameControl*, const void* data, EngUInt32 size, char, void* ctx) -> char {
+          static_cast<TestRoom*>(ctx)->resumed_from.assign(static_cast<const char*>(data), size);
+          return 1;
+        },
+        [](MpPreGameControl*, void* ctx) { static_cast<TestRoom*>(ctx)->declined++; }, this);
+    room.SetResumePopupCallback(
+        [](MpPreGameControl* r, char question, const char* text, double, char close, void* ctx) {
+          TestRoom* self = static_cast<TestRoom*>(ctx);
+          if (close) return;
+          self->popups.push_back(text);
+          if (!question) return;
+          if (r->GetResumeGameState() == MP_PG_RESUME_SHOWING_RESUME_POPUP) {
+            r->ResumeOwnGamePopupAnswer(self->agree);
+          } else {
+            r->ResumeRequestPopupAnswer(self->agree);
+          }
+        },
+        this);
+  }
   bool Saw(const std::string& line) const {
     for (const auto& l : chat) {
       if (l == line) return true;
@@ -76,6 +109,11 @@ struct TestRoom {
   int disconnected = -1;
   std::vector<int> taken_over;
   std::vector<std::string> chat;
+  std::string saved_game;
+  char agree = 1;
+  int declined = 0;
+  std::vector<std::string> popups;
+  std::string resumed_from;
 };
 
 class MpPreGameTest : public ::testing::Test {
@@ -155,6 +193,8 @@ TEST_F(MpPreGameTest, AHostAndTwoGuestsSettleTheRoomAndStart) {
     }
     EXPECT_TRUE(r->Saw("*: Guest2 started."));
     EXPECT_TRUE(r->Saw("*: Hostess started."));
+    // Nobody had a saved game to resume.
+    EXPECT_EQ(r->room.GetResumeGameState(), MP_PG_RESUME_OFF);
   }
   // A guest's own chat line reaches everyone under its name, through the host.
   ASSERT_TRUE(rooms[1]->room.SendChatTextCB("hello all"));
@@ -646,4 +686,104 @@ TEST_F(MpPreGameLocalTest, AnOwnPictureOfMoreThan255PartsCountsAsNone) {
   EXPECT_EQ(MpPgAvatarPartLength(2550000, 254), 10000u);
   EXPECT_EQ(MpPgAvatarPartLength(10001, 1), 1u);
   EXPECT_EQ(MpPgAvatarPartLength(10001, 2), 0u);
+}
+
+// --- Resuming a saved network game ------------------------------------------------
+
+class MpPreGameResumeTest : public MpPreGameTest {
+ protected:
+  void Negotiate(const std::string& saved_by_guest1, char guest2_agrees) {
+    prepare = [&](int p, MpPreGameControl&) {
+      rooms[p]->EnableResume();
+      if (p == 1) rooms[p]->saved_game = saved_by_guest1;
+      if (p == 2) rooms[p]->agree = guest2_agrees;
+    };
+    Connect(3);
+    ASSERT_TRUE(TickUntil([&] {
+      for (auto& r : rooms) {
+        if (r->room.GetStartState() != 10) return false;
+      }
+      return true;
+    }));
+  }
+  static std::string SavedGame() {
+    std::string saved(300000, 0);
+    for (size_t i = 0; i < saved.size(); i++) saved[i] = static_cast<char>((i * i) % 251);
+    return saved;
+  }
+};
+
+TEST_F(MpPreGameResumeTest, WhenAllAgreeEveryMachineStartsFromTheProposersSavedGame) {
+  const std::string saved = SavedGame();
+  Negotiate(saved, 1);
+  for (int r = 0; r < 3; r++) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(rooms[r]->game_started, 0);
+    EXPECT_TRUE(rooms[r]->resumed_from == saved);
+    EXPECT_EQ(rooms[r]->room.GetResumeGameState(), MP_PG_RESUME_OFF);
+  }
+  EXPECT_EQ(rooms[1]->popups, std::vector<std::string>{"Do you wish to continue a previous game you were playing?"});
+  const std::string ask = "Guest1 wishes to resume a previous game.\n\nDo you want to resume it?";
+  EXPECT_EQ(rooms[0]->popups, std::vector<std::string>{ask});
+  EXPECT_EQ(rooms[2]->popups, std::vector<std::string>{ask});
+}
+
+TEST_F(MpPreGameResumeTest, OneRefusalEndsItForEveryoneAndTheGameStartsAfresh) {
+  Negotiate(SavedGame(), 0);
+  for (int r = 0; r < 3; r++) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(rooms[r]->game_started, 1);
+    EXPECT_TRUE(rooms[r]->resumed_from.empty());
+    EXPECT_EQ(rooms[r]->room.GetResumeGameState(), MP_PG_RESUME_OFF);
+  }
+  const std::string refused = "Guest2 does not want to resume the game.";
+  EXPECT_EQ(rooms[1]->popups.back(), refused);
+  EXPECT_EQ(std::count(rooms[0]->popups.begin(), rooms[0]->popups.end(), refused), 0);
+  EXPECT_EQ(std::count(rooms[2]->popups.begin(), rooms[2]->popups.end(), refused), 0);
+  EXPECT_EQ(rooms[2]->declined, 1);
+}
+
+TEST_F(MpPreGameLocalTest, ASavedGameIsTakenOnlyFromItsProposerAndWithinItsSize) {
+  auto data = [](int owner, EngUInt32 claimed, size_t real) {
+    std::vector<unsigned char> plain(real, 'a');
+    unsigned int room = static_cast<unsigned int>(real + real / 10 + 64);
+    std::vector<unsigned char> m(8 + room, 0);
+    EngZlibDeflateData(plain.data(), static_cast<EngUInt32>(real), m.data() + 8, &room, -1, 0);
+    m.resize(8 + room);
+    m[0] = static_cast<unsigned char>(owner);
+    for (int i = 0; i < 4; i++) m[4 + i] = static_cast<unsigned char>(claimed >> (24 - 8 * i));
+    return m;
+  };
+  int game = 0;
+  MpPreGameControl host(&game);
+  ASSERT_TRUE(host.SetupWithoutNetwork(1, 0, 4));
+  host.ResumeResetVarsForNewGame(1);
+  DebugClearLog(0);
+  EXPECT_FALSE(Deliver(host, 1, 1, MP_PG_RESUME_GAME_DATA_S, data(1, 1000, 1000)));
+  EXPECT_TRUE(LogContains("who did not propose it"));
+
+  MpPreGameControl guest(&game);
+  ASSERT_TRUE(guest.SetupWithoutNetwork(0, 2, 4));
+  ASSERT_TRUE(Deliver(guest, 0, 0, MP_PG_INITIAL_MSG_C, {4}));
+  guest.ResumeResetVarsForNewGame(1);
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> message;
+    const char* log;
+  };
+  const std::vector<Case> cases = {
+      {"a game nobody agreed to", data(1, 1000, 1000), "that was not agreed to"},
+      {"a size that differs from the header", data(2, 1000, 999), "Size problem 999 != 1000"},
+      {"more than a megabyte", data(2, 2 * 1024 * 1024, 2 * 1024 * 1024), "Saved game size refused"},
+      {"a bomb under a small header", data(2, 1000, 3 * 1024 * 1024), "Size problem"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DebugClearLog(0);
+    EXPECT_FALSE(Deliver(guest, 0, 0, MP_PG_RESUME_GAME_DATA_C, c.message));
+    EXPECT_TRUE(LogContains(c.log));
+    EXPECT_EQ(guest.GetResumeGameDataLength(), 0u);
+  }
+  EXPECT_TRUE(Deliver(guest, 0, 0, MP_PG_RESUME_GAME_DATA_C, data(2, 1000, 1000)));
+  EXPECT_EQ(guest.GetResumeGameDataLength(), 1000u);
 }
