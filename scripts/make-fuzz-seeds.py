@@ -515,3 +515,51 @@ put("RoomVars", "defaults", bytes([3, 1, 1, 0, 1, 1, 0, 0, 1, 0, 4]) + struct.pa
     + struct.pack(">11h", 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0))
 put("RoomVars", "bad_dealer", bytes([4, 1, 1, 0, 1, 1, 0, 0, 1, 0, 3]) + struct.pack(">I", 7) + bytes([5])
     + bytes(22))
+
+# Message sequences to one room (tests/fuzz/RoomSequence.h): byte 0 even for
+# a host, odd for a guest; then per message: direction (1 to the host),
+# sender, number, length (16 bits), payload.
+def room_msgs(role, *messages):
+    out = bytes([role])
+    for to_host, sender, number, payload in messages:
+        out += bytes([to_host, sender, number]) + struct.pack(">H", len(payload)) + payload
+    return out
+
+
+def avatar_details(owner, requester, size, parts, ext, digest=b""):
+    return (bytes([owner, requester, 0, 0]) + struct.pack(">I", size) + bytes([parts, 0]) + ext.ljust(6, b"\0")
+            + digest)
+
+
+def avatar_part(owner, requester, part, data):
+    return bytes([owner, requester, part, 0]) + struct.pack(">I", len(data)) + data
+
+
+AVATAR = bytes(range(256)) * 40 + b"x"  # 10,241 bytes: two parts
+put("AvatarMessages", "guest_two_parts", room_msgs(
+    1, (0, 0, 104, avatar_details(1, 2, len(AVATAR), 2, b"png", bytes(16))),
+    (0, 0, 105, avatar_part(1, 2, 0, AVATAR[:10000])), (0, 0, 105, avatar_part(1, 2, 1, AVATAR[10000:]))))
+put("AvatarMessages", "guest_v1_details", room_msgs(
+    1, (0, 0, 104, avatar_details(3, 2, 5, 1, b"tga")), (0, 0, 105, avatar_part(3, 2, 0, b"hello"))))
+put("AvatarMessages", "guest_reports", room_msgs(
+    1, (0, 0, 106, bytes([2, 1])), (0, 0, 107, bytes([2, 255])), (0, 0, 103, bytes([1, 2, 1, 0, 255] + [0] * 8))))
+put("AvatarMessages", "host_relays", room_msgs(
+    0, (1, 1, 76, bytes([1, 0, 1, 0, 255])), (1, 1, 77, avatar_details(1, 0, 5, 1, b"jpg", bytes(16))),
+    (1, 1, 78, avatar_part(1, 0, 0, b"hello")), (1, 1, 75, bytes([1])), (1, 2, 79, bytes([2, 1]))))
+put("AvatarMessages", "bad_count", room_msgs(1, (0, 0, 104, avatar_details(1, 2, 25000, 200, b"png", bytes(16)))))
+
+
+def saved_game(owner, data, claimed=None):
+    return bytes([owner, 0, 0, 0]) + struct.pack(">I", len(data) if claimed is None else claimed) + zlib.compress(data)
+
+
+put("ResumeMessages", "guest_agrees", room_msgs(
+    1, (0, 0, 111, bytes([2, 1])), (0, 0, 111, bytes([2, 1])), (0, 0, 113, saved_game(1, b"saved" * 100)),
+    (0, 0, 114, b"")))
+put("ResumeMessages", "guest_own_game", room_msgs(
+    1, (0, 0, 111, bytes([2, 255])), (0, 0, 112, b""), (0, 0, 113, saved_game(2, b"mine" * 50)), (0, 0, 114, b"")))
+put("ResumeMessages", "guest_cancel", room_msgs(1, (0, 0, 111, bytes([2, 255])), (0, 0, 115, bytes([1, 1, 0]))))
+put("ResumeMessages", "host_sweep", room_msgs(
+    0, (1, 0, 83, bytes([0, 255])), (1, 1, 83, bytes([1, 1])), (1, 2, 83, bytes([2, 11])),
+    (1, 1, 85, saved_game(1, b"saved" * 100)), (1, 2, 83, bytes([2, 20])), (1, 3, 86, bytes([3, 0, 1]))))
+put("ResumeMessages", "size_mismatch", room_msgs(1, (0, 0, 113, saved_game(2, b"abc", 4))))

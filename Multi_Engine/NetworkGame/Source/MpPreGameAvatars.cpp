@@ -201,6 +201,13 @@ char MpPreGameControl::AvatarsFillOurAvatarDetailsIfNeeded() {
     a.status = -1;
     return 1;
   }
+  // Too big a picture is not read at all.
+  if (MpPgAvatarPartCount(EngFileGetFileSize(path, 0)) > MP_PG_AVATAR_MAX_PARTS) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Avatar data too large (%d).",
+                  static_cast<int>(MpPgAvatarPartCount(EngFileGetFileSize(path, 0))));
+    a.status = -1;
+    return 1;
+  }
   EngUInt32 size = 0;
   unsigned char* data = reinterpret_cast<unsigned char*>(EngFileReadFileContentsToMemory(path, 0, 0, &size));
   if (!data || size == 0) {

@@ -370,6 +370,13 @@ char MpPreGameControl::ResumeIncomingMessageForServer(char player, unsigned char
     DebugStandardError(__PRETTY_FUNCTION__, IERR);
     return 0;
   }
+  // Once the negotiation is over, late or stray answers and saved games
+  // change nothing.
+  if ((number == MP_PG_RESUME_GAME_TURN_RESPONSE_S || number == MP_PG_RESUME_GAME_DATA_S) &&
+      (resume_state_ == MP_PG_RESUME_UNSET || resume_state_ == MP_PG_RESUME_OFF)) {
+    DebugInfo("RSG> Server> Ignoring %s from player %d as not resuming.", MessageNameCB(number), player);
+    return 1;
+  }
   switch (number) {
     case MP_PG_RESUME_GAME_TURN_RESPONSE_S:
       if (length != 2) {
@@ -457,8 +464,9 @@ char MpPreGameControl::ResumeIncomingMessageForClient(unsigned char number, cons
                       resume_requesting_player_);
         return 0;
       }
-      if (resume_have_data_) {
-        DebugInfo("RSG> Ignoring resume game data of player %d as have it already.", owner);
+      if (resume_have_data_ || resume_state_ == MP_PG_RESUME_UNSET || resume_state_ == MP_PG_RESUME_OFF) {
+        DebugInfo("RSG> Ignoring resume game data of player %d (state %s).", owner,
+                  MpPgGetResumeGameStateString(resume_state_));
         return 1;
       }
       if (!SetResumeGameDataFromIncomingMessage(data, length)) return 0;
