@@ -298,6 +298,9 @@ struct MpPgScreenCallbacks {
 // 1 when length suits the number, else 0 with *why set to the reason's text.
 // Numbers below 70 (game messages) and those without a fixed size pass.
 char MpPgCheckMessageLength(unsigned char number, EngUInt32 length, const char** why);
+// Big-endian 32-bit fields of the room's messages.
+EngUInt32 MpPgReadBE32(const unsigned char* p);
+void MpPgWriteBE32(unsigned char* p, EngUInt32 v);
 // A received packet read as a room frame: 1 with its fields when byte 0 is
 // 198 and it holds at least the 4-byte header and a direction of 10 or 11;
 // 0 otherwise.
@@ -506,6 +509,8 @@ class MpPreGameControl {
   void AvatarsSetDone(int player, char clear_flag);
   void AvatarsGraphicsRequest(int player);
   char AvatarsCacheFolder(char* out, size_t size);
+  char AvatarsRelayToRequester(char sender, const void* data, EngUInt32 length, unsigned char number,
+                               const char* what);
 
   // Resume internals.
   void ResumeServerTick();

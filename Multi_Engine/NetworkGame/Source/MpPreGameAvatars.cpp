@@ -9,7 +9,6 @@
 // extension of png, jpg or tga, and the file must lie in the cache folder
 // once its path is resolved. The host relays details and parts only from
 // their owner (or from its own player, who answers from the host's copies).
-#include <arpa/inet.h>
 #include <sys/stat.h>
 #include <tomcrypt.h>
 #include <unistd.h>
@@ -23,11 +22,10 @@
 
 #include "AccountAvatar.h"
 #include "EngDebug.h"
-#include "EngDevice.h"
-#include "EngProgram.h"
 #include "EngFile.h"
 #include "EngMainClock.h"
 #include "EngMemory.h"
+#include "EngProgram.h"
 #include "EngTexture.h"
 #include "MpPreGame.h"
 #include "PrefFolder.h"
@@ -36,16 +34,6 @@ namespace {
 const double kAvatarRequestSeconds = 5.0;
 const double kAvatarReportSeconds = 2.0;
 enum { WANT_V1 = 5, WANT_V2 = 13, DETAILS_V1 = 16, DETAILS_V2 = 32, PART_HEAD = 8 };
-
-EngUInt32 ReadBE32(const unsigned char* p) {
-  EngUInt32 v;
-  memcpy(&v, p, 4);
-  return ntohl(v);
-}
-void WriteBE32(unsigned char* p, EngUInt32 v) {
-  v = htonl(v);
-  memcpy(p, &v, 4);
-}
 
 // The cache's picture types; the extension is compared without regard to case.
 const char* SupportedExtension(const char* extension) {
@@ -490,7 +478,7 @@ char MpPreGameControl::AvatarsDoSendAvatarToPlayer(const unsigned char* request,
       out[1] = static_cast<unsigned char>(requester);
       if (a.status == 1) {
         if (a.data_size == 0) DebugErrorAlt(__PRETTY_FUNCTION__, "Avatar exists but has no data size.");
-        WriteBE32(&out[4], a.data_size);
+        MpPgWriteBE32(&out[4], a.data_size);
         out[8] = a.part_count;
         out[9] = a.blend_type;
         memcpy(&out[10], a.extension, 4);
@@ -520,7 +508,7 @@ char MpPreGameControl::AvatarsDoSendAvatarToPlayer(const unsigned char* request,
       out[0] = static_cast<unsigned char>(owner);
       out[1] = static_cast<unsigned char>(requester);
       out[2] = static_cast<unsigned char>(part);
-      WriteBE32(&out[4], n);
+      MpPgWriteBE32(&out[4], n);
       memcpy(&out[PART_HEAD], a.data + offset, n);
     }
   }
@@ -548,31 +536,39 @@ char MpPreGameControl::AvatarsDoSendAvatarToPlayer(const unsigned char* request,
 
 // --- The host's relays ---------------------------------------------------------------
 
-char MpPreGameControl::AvatarsIncomingAvatarDetailsMessageAtServer(char sender, const void* data, EngUInt32 length) {
-  if (length != DETAILS_V1 && length != DETAILS_V2) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad size in message (ad).");
-    return 0;
-  }
+// The host passes details and parts on to the requester unchanged. Only the
+// owner speaks for its picture; the host's own player answers from the
+// host's copies.
+char MpPreGameControl::AvatarsRelayToRequester(char sender, const void* data, EngUInt32 length, unsigned char number,
+                                               const char* what) {
   const unsigned char* m = static_cast<const unsigned char*>(data);
   const signed char owner = static_cast<signed char>(m[0]), requester = static_cast<signed char>(m[1]);
-  // Only the owner speaks for its picture; the host's own player answers from
-  // the host's copies.
   if (sender != owner && sender != local_player_) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Player problem (ad) (%d != %d).", sender, owner);
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Player problem (%s) (%d != %d).", what, sender, owner);
     return 0;
   }
   if (requester < 0 || requester >= num_players_) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Bad player num %d (%d).", requester, num_players_);
     return 0;
   }
-  if (debug_avatars_) {
-    DebugInfo("MPPG %.1f > Server: Forwarding AVATAR_DETAILS of player %d to player %d (fp:%d).",
-              eng_main_current_time, owner, requester, sender);
+  const bool part = number == MP_PG_AVATAR_PART_C;
+  if (part ? debug_messages_ : debug_avatars_) {
+    DebugInfo("MPPG %.1f > Server: Forwarding %s of player %d to player %d (fp:%d).", eng_main_current_time,
+              part ? "AVATAR_PART" : "AVATAR_DETAILS", owner, requester, sender);
   }
-  if (!MessagesSendMessageFromServerToPlayer(requester, MP_PG_AVATAR_DETAILS_C, data, length)) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not forward AVATAR_DETAILS to player %d.", requester);
+  if (!MessagesSendMessageFromServerToPlayer(requester, number, data, length)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not forward %s to player %d.", part ? "AVATAR_PART" : "AVATAR_DETAILS",
+                  requester);
   }
   return 1;
+}
+
+char MpPreGameControl::AvatarsIncomingAvatarDetailsMessageAtServer(char sender, const void* data, EngUInt32 length) {
+  if (length != DETAILS_V1 && length != DETAILS_V2) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad size in message (ad).");
+    return 0;
+  }
+  return AvatarsRelayToRequester(sender, data, length, MP_PG_AVATAR_DETAILS_C, "ad");
 }
 
 char MpPreGameControl::AvatarsIncomingAvatarPartMessageAtServer(char sender, const void* data, EngUInt32 length) {
@@ -580,24 +576,7 @@ char MpPreGameControl::AvatarsIncomingAvatarPartMessageAtServer(char sender, con
     DebugErrorAlt(__PRETTY_FUNCTION__, "Bad size in message (avp).");
     return 0;
   }
-  const unsigned char* m = static_cast<const unsigned char*>(data);
-  const signed char owner = static_cast<signed char>(m[0]), requester = static_cast<signed char>(m[1]);
-  if (sender != owner && sender != local_player_) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Player problem (avp) (%d != %d).", sender, owner);
-    return 0;
-  }
-  if (requester < 0 || requester >= num_players_) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad player num %d (%d).", requester, num_players_);
-    return 0;
-  }
-  if (debug_messages_) {
-    DebugInfo("MPPG %.1f > Server: Forwarding AVATAR_PART %d of player %d to player %d (fp:%d).",
-              eng_main_current_time, m[2], owner, requester, sender);
-  }
-  if (!MessagesSendMessageFromServerToPlayer(requester, MP_PG_AVATAR_PART_C, data, length)) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not forward AVATAR_PART to player %d.", requester);
-  }
-  return 1;
+  return AvatarsRelayToRequester(sender, data, length, MP_PG_AVATAR_PART_C, "avp");
 }
 
 // --- Taking in details and parts ---------------------------------------------------------
@@ -622,7 +601,7 @@ char MpPreGameControl::AvatarsDoIncomingAvatarDetailsMessage(const unsigned char
     return 0;
   }
   const double now = eng_main_current_time;
-  const EngUInt32 size = ReadBE32(d + 4);
+  const EngUInt32 size = MpPgReadBE32(d + 4);
   const unsigned char parts = d[8];
   if (debug_avatars_) DebugInfo("MPPG %.1f > Incoming avatar details V%d from pl %d (parts:%d).", now, version, owner, parts);
   char extension[5];
@@ -711,7 +690,7 @@ char MpPreGameControl::AvatarsDoIncomingAvatarDetailsMessage(const unsigned char
 
 char MpPreGameControl::AvatarsIncomingAvatarPartMessage(const void* data, EngUInt32 length) {
   const unsigned char* m = static_cast<const unsigned char*>(data);
-  if (!m || length <= PART_HEAD || length - PART_HEAD != ReadBE32(m + 4)) {
+  if (!m || length <= PART_HEAD || length - PART_HEAD != MpPgReadBE32(m + 4)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Bad size in message.");
     return 0;
   }

@@ -90,16 +90,6 @@ const LengthCheck kLengthChecks[] = {
     {MP_PG_NOT_IN_GAME, EXACT, 1, "Bad size in message (nig)."},
 };
 
-EngUInt32 ReadBE32(const unsigned char* p) {
-  return (static_cast<EngUInt32>(p[0]) << 24) | (static_cast<EngUInt32>(p[1]) << 16) |
-         (static_cast<EngUInt32>(p[2]) << 8) | p[3];
-}
-void WriteBE32(unsigned char* p, EngUInt32 v) {
-  p[0] = static_cast<unsigned char>(v >> 24);
-  p[1] = static_cast<unsigned char>(v >> 16);
-  p[2] = static_cast<unsigned char>(v >> 8);
-  p[3] = static_cast<unsigned char>(v);
-}
 
 // A chat message: sender, recipient, excluded player, a zero byte, the text
 // length (16 bits, big-endian), the text and its terminator.
@@ -134,6 +124,18 @@ bool IsOwnSeatMessage(unsigned char number) {
   }
 }
 }  // namespace
+
+EngUInt32 MpPgReadBE32(const unsigned char* p) {
+  return (static_cast<EngUInt32>(p[0]) << 24) | (static_cast<EngUInt32>(p[1]) << 16) |
+         (static_cast<EngUInt32>(p[2]) << 8) | p[3];
+}
+
+void MpPgWriteBE32(unsigned char* p, EngUInt32 v) {
+  p[0] = static_cast<unsigned char>(v >> 24);
+  p[1] = static_cast<unsigned char>(v >> 16);
+  p[2] = static_cast<unsigned char>(v >> 8);
+  p[3] = static_cast<unsigned char>(v);
+}
 
 char MpPgCheckMessageLength(unsigned char number, EngUInt32 length, const char** why) {
   for (const LengthCheck& c : kLengthChecks) {
@@ -354,7 +356,7 @@ char MpPreGameControl::SendServerVarsToPlayer(char player) {
   void* block = cb_.server_vars(this, 1, nullptr, &size, cb_context_);
   if (!block) return 0;
   std::vector<unsigned char> msg(4 + size);
-  WriteBE32(msg.data(), size);
+  MpPgWriteBE32(msg.data(), size);
   memcpy(msg.data() + 4, block, size);
   EngFree(block, 0, __PRETTY_FUNCTION__);
   if (debug_messages_) DebugInfo("MPPG> Sending server vars to player %d.", player);
@@ -381,7 +383,7 @@ char MpPreGameControl::SendLocalPlayerSettingsToServer() {
     }
     msg.assign(8 + s.size, 0);
     msg[0] = static_cast<unsigned char>(local_player_);
-    WriteBE32(msg.data() + 4, s.size);
+    MpPgWriteBE32(msg.data() + 4, s.size);
     if (s.size) memcpy(msg.data() + 8, s.data, s.size);
   }
   if (debug_messages_) DebugInfo("MPPG> Sending settings message [p:%d] to server.", local_player_);
@@ -720,7 +722,7 @@ char MpPreGameControl::IncomingMessageForServer(char player, unsigned char numbe
       return MessagesSendMessageFromServerToPlayer(p, MP_PG_WANT_PLAYER_SETTINGS_C, msg, 2);
     }
     case MP_PG_PLAYER_SETTINGS_S: {
-      const EngUInt32 size = ReadBE32(data + 4);
+      const EngUInt32 size = MpPgReadBE32(data + 4);
       if (size > MP_PG_MAX_SETTINGS || length != 8 + size) {
         DebugErrorAlt(__PRETTY_FUNCTION__, "Bad length (ps2) (%u != %u + %u (%u).", length, 8u, size, length);
         return 0;
@@ -998,7 +1000,7 @@ char MpPreGameControl::MessagesProcessIncomingPlayerDetailsMessage(char to_host,
 }
 
 char MpPreGameControl::IncomingServerVars(const unsigned char* data, EngUInt32 length) {
-  const EngUInt32 size = ReadBE32(data);
+  const EngUInt32 size = MpPgReadBE32(data);
   if (length != 4 + size) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Bad size in message (sv2).");
     return 0;
@@ -1018,7 +1020,7 @@ char MpPreGameControl::IncomingServerVars(const unsigned char* data, EngUInt32 l
 }
 
 char MpPreGameControl::IncomingPlayerSettings(const unsigned char* data, EngUInt32 length) {
-  const EngUInt32 size = ReadBE32(data + 4);
+  const EngUInt32 size = MpPgReadBE32(data + 4);
   if (size > MP_PG_MAX_SETTINGS || length != 8 + size) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Bad size in message (ps2).");
     return 0;

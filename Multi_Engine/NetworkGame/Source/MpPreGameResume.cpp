@@ -8,8 +8,6 @@
 // The saved game travels compressed; its size may not exceed
 // MP_PG_MAX_INFLATED bytes, and the host takes it only from the player whose
 // saved game was agreed to.
-#include <arpa/inet.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -37,11 +35,6 @@ const char* const kStateNames[] = {"UNSET",
                                    "READY_TO_RESUME",
                                    "OFF"};
 
-EngUInt32 ReadBE32(const unsigned char* p) {
-  EngUInt32 v;
-  memcpy(&v, p, 4);
-  return ntohl(v);
-}
 }  // namespace
 
 const char* MpPgGetResumeGameStateString(EngInt32 state) {
@@ -162,8 +155,7 @@ char MpPreGameControl::SendSavedGame() {
   }
   m.resize(MP_PG_RESUME_HEADER_SIZE + room);
   m[0] = static_cast<unsigned char>(local_player_);
-  const EngUInt32 be = htonl(size);
-  memcpy(&m[4], &be, 4);
+  MpPgWriteBE32(&m[4], size);
   if (!MessagesSendMessageToServer(MP_PG_RESUME_GAME_DATA_S, m.data(), static_cast<EngUInt32>(m.size()), 0)) {
     return 0;
   }
@@ -192,7 +184,7 @@ char MpPreGameControl::SetResumeGameDataFromIncomingMessage(const unsigned char*
     DebugErrorAlt(__PRETTY_FUNCTION__, "Bad length.");
     return 0;
   }
-  const EngUInt32 size = ReadBE32(message + 4);
+  const EngUInt32 size = MpPgReadBE32(message + 4);
   if (size == 0 || size > MP_PG_MAX_INFLATED) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Saved game size refused (%u).", size);
     return 0;
@@ -402,7 +394,7 @@ char MpPreGameControl::ResumeIncomingMessageForServer(char player, unsigned char
                       static_cast<signed char>(data[0]), resume_proposal_);
         return 0;
       }
-      const EngUInt32 size = ReadBE32(data + 4);
+      const EngUInt32 size = MpPgReadBE32(data + 4);
       if (resume_have_data_) {
         DebugInfo("Server> Ignoring RESUME_GAME_DATA message (fpl: %d size: %uk).", data[0], size / 1024);
         return 1;
