@@ -499,10 +499,20 @@ TEST_F(MpPreGameAvatarTest, ASecondGameTakesMatchingPicturesFromTheCacheAndRefet
   const std::string cached = cache[0] / "Avatar_1_1.png";
   ASSERT_EQ(ReadFileBytes(cached), pictures[1]);
   WriteFileBytes(cached, PictureBytes(10001, 9));
-  DebugClearLog(0);
+  // Every line of the second game, which may be more than the log's ring.
+  static std::vector<std::string> lines;
+  lines.clear();
+  DebugSetExtraMessageLogCallback([](const char* text) { lines.push_back(text); });
   Exchange(pictures);
-  EXPECT_TRUE(LogContains("Have avatar for player 2 from before."));
-  EXPECT_TRUE(LogContains("Deleting older avatar picture for pl 1."));
+  DebugSetExtraMessageLogCallback(nullptr);
+  auto logged = [&](const std::string& text) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_GE(logged("Have avatar for player 2 from before."), 1);
+  EXPECT_EQ(logged("Deleting older avatar picture for pl 1."), 1);
+  // Only the damaged picture travelled again: its two parts to the host.
+  EXPECT_EQ(logged("Got avatar for player"), 1);
   EXPECT_EQ(ReadFileBytes(cached), pictures[1]);
   for (int r = 0; r < 3; r++) {
     for (int p = 0; p < 3; p++) {
