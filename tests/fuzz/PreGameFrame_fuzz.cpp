@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   cb.take_over_player = [](MpPreGameControl*, char, MpPgPlayerLeftReason, char, void*) -> char { return 1; };
   room.SetupCallbacks(cb, nullptr);
+  room.SetInternetCheckAddress("");  // no web requests while fuzzing
   if (direction == MP_PG_DIRECTION_TO_HOST) {
     room.SetupWithoutNetwork(1, 0, 4);
     room.IncomingMessage(nullptr, 1, 1, number, payload, length, compressed & 1);

@@ -219,6 +219,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   peer->SetMaximumIncomingConnections(1024);
+  // One message often goes to a whole room: the sends of a round leave
+  // together at its end.
+  peer->SetDeferredSends(true);
+  // A thousand players answering one room's broadcast at once overflow the
+  // default receive buffer (256 KB holds a few hundred small datagrams).
+  if (!peer->SetSocketBufferSizes(4 << 20, 4 << 20)) LogF("Could not enlarge the socket's buffers.");
   const unsigned bound = peer->GetMyBoundAddress().GetPort();
   printf("PORT %u\n", bound);
   fflush(stdout);
@@ -272,6 +278,7 @@ int main(int argc, char** argv) {
       MpNetPeer::DeallocatePacket(p);
     }
     server.Tick(now);
+    peer->FlushSends();
     if (facilitator) facilitator->Service(now);
     if (now >= next_summary) {
       next_summary = now + 60;

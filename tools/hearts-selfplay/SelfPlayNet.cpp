@@ -2,13 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "EngDebug.h"
 #include "EngMainClock.h"
+#include "GameProtocol.h"
 #include "Hearts.h"
 #include "HeartsMp.h"
 #include "HeartsMpRoom.h"
@@ -31,6 +34,52 @@ class EngineClock {
  private:
   double speed_;
   std::chrono::steady_clock::time_point start_;
+};
+
+// A guest's card on its way: from the moment its client sends it to the
+// host until the host's word that it was played is back in this machine's
+// copy of the state. The host sends that word to every guest at once, so the
+// time is also the time from the card played to its arrival at the others
+// (the same two hops: guest to host, host to guest).
+struct CardTiming {
+  bool pending = false;
+  int seat = -1, trick = -1;
+  CardBasic card = {-1, -1};
+  std::chrono::steady_clock::time_point sent;
+  std::vector<double> ms;
+
+  static void Sent(EngUInt8 id, const void* data, EngUInt32 size, void* context) {
+    CardTiming* t = static_cast<CardTiming*>(context);
+    if (id != GS_MSG_CLIENT_PLAY_CARD || size != sizeof(GsMsgClientPlayCard) || t->pending) return;
+    GsMsgClientPlayCard m;
+    memcpy(&m, data, sizeof(m));
+    t->pending = true;
+    t->seat = m.seat;
+    t->trick = m.trick_num;
+    t->card = {m.suit, m.rank};
+    t->sent = std::chrono::steady_clock::now();
+  }
+  void Check(const GameServerVars* v) {
+    if (!pending || !v || seat < 0 || seat >= GS_MAX_PLAYERS) return;
+    for (const GameServerPlayingVars* pv : {&v->pv, &v->prev_pv}) {
+      const GameServerPlayerPlayVars& p = pv->players[seat];
+      if (pv->trick_num == trick && p.played && p.suit == card.suit && p.rank == card.rank) {
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
+        pending = false;
+        return;
+      }
+    }
+    if (v->pv.trick_num > trick + 1 || v->main_state != GS_MS_PLAYING) pending = false;  // lost sight of it
+  }
+  void Report() const {
+    if (ms.empty()) return;
+    std::vector<double> v = ms;
+    std::sort(v.begin(), v.end());
+    auto at = [&v](double q) { return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))]; };
+    printf("net: a card to the host and back to this guest: p50 %.2f ms, p99 %.2f ms, max %.2f ms over %zu cards\n",
+           at(0.5), at(0.99), v.back(), v.size());
+    fflush(stdout);
+  }
 };
 
 // Chat lines go to standard output, apart from the game log that every
@@ -84,7 +133,10 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
   Hearts* hearts = table->GetTable();
   MpPreGameControl room(hearts);
   room.SetDebugLevels(1, 1, 0, 1);
+  room.SetInternetCheckAddress(o.internet_check.c_str());
   HeartsMpRoom mp_room(hearts, &room);
+  CardTiming timing;
+  if (o.timing) hearts->GetMp()->SetSendObserver(CardTiming::Sent, &timing);
   long games_announced = 0;  // the host's winners' lines seen
   room.SetChatLineCallback(LogChatLine, &games_announced);
   if (!room.SetupFromConnectedGame(10, &record, nullptr, nullptr, 1, 0)) {
@@ -113,6 +165,7 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
       break;
     }
     room.TickExternal();
+    if (o.timing && hearts->VarsOk()) timing.Check(hearts->GetVars());
     if (mp_room.GetDisconnectReason() >= 0) {
       // The local player's departure is complete.
       result = (leaving && game >= o.games) ? 0 : 1;
@@ -137,7 +190,7 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
     } else if (game < o.games) {
       room.OnTickCB();
       if (room.CanStart()) room.OnStartCB();
-    } else if (!o.host && !leaving) {
+    } else if (!room.IsHosting() && !leaving) {
       // A guest leaves once the host has finished the last game too (its
       // winners' line), so that the host's game is not cut short.
       room.OnTickCB();
@@ -146,7 +199,8 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
         leaving = true;
         room.LocalPlayerLeft(MP_PG_LEFT_NO_PENALTY, 0, nullptr, nullptr);
       }
-    } else if (o.host) {
+    } else if (room.IsHosting()) {
+      // The host, or the player who took the host's place when it left.
       room.OnTickCB();
       if (done_at < 0) done_at = clock.Real();
       if (!room.IsAnotherPlayerPresent() || clock.Real() - done_at > kHostGraceSeconds) {
@@ -157,6 +211,10 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
       room.OnTickCB();  // finishes the local player's departure
     }
     if (room.GetPeer()->net) room.GetPeer()->net->WaitForPacket(1);
+  }
+  if (o.timing) {
+    hearts->GetMp()->SetSendObserver(nullptr, nullptr);
+    timing.Report();
   }
   room.Exit();
   if (stats) stats->fallbacks = hearts->GetScripts()->GetNumFallbacks();

@@ -21,6 +21,8 @@ struct SelfPlayNetOptions {
   double speed = 10.0;      // the engine clock runs this many times real time
   double timeout = 600.0;   // real seconds before the process gives up
   std::string port_file;    // the host writes its port here once it listens
+  std::string internet_check;  // the connection watch's internet check page ("": no check)
+  bool timing = false;      // a guest measures its cards' way to the host and back
 };
 
 // Plays the games; 0 when every game was played to its end.

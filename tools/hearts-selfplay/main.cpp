@@ -55,6 +55,9 @@ void Help() {
         "  --net-join ADDR:PORT   join the host at ADDR:PORT\n"
         "  --net-speed X          the engine clock runs X times real time (10)\n"
         "  --net-timeout S        give up after S real seconds (600)\n"
+        "  --net-timing           a guest prints how long its cards take to the host and back\n"
+        "  --net-internet-check URL  the page read to tell a lost peer from a lost\n"
+        "                         internet connection (none: every disconnect is the peer's)\n"
         "\n"
         "Prints a summary line; exits 1 when a card was illegal or a game stalled.\n",
         stdout);
@@ -162,6 +165,10 @@ int main(int argc, char** argv) {
       net.speed = atof(argv[++i]);
     } else if (a == "--net-timeout" && has_value) {
       net.timeout = atof(argv[++i]);
+    } else if (a == "--net-timing") {
+      net.timing = true;
+    } else if (a == "--net-internet-check" && has_value) {
+      net.internet_check = argv[++i];
     } else if (a == "--bench") {
       bench = true;
     } else {

@@ -333,3 +333,16 @@ char GameServer_IsPlayerLosing(const GameServerVars* vars, int seat);
 // Roll-backs used before a record becomes a server's state.
 char GameServer_PutAllPassedCardsBackIntoPlayersHands(GameServerVars* vars);
 char GameServer_PutAllPlayedCardsBackIntoPlayersHands(GameServerVars* vars);
+
+// A client's copy of the state follows a hand through its trick records and
+// the current trick only: its piles stay as the last whole state left them.
+// Before such a copy becomes a server's state (a new host takes the game
+// over) the piles of a hand being passed or played are made again from the
+// records and from the cards each seat still holds on the table (hands[p],
+// counts[p]; cards of the trick that the table has not moved yet may still be
+// among them): the win piles from the tricks, the play piles from the current
+// trick, the hands from the rest; in the passes every seat passes again.
+// Other states are whole in the copy and stay. 0, with the copy unchanged,
+// when the cards do not add up.
+char GameServer_RebuildPilesFromRecords(GameServerVars* vars, const CardBasic (*hands)[GS_MAX_CARDS_IN_HAND],
+                                        const int* counts);

@@ -1,5 +1,6 @@
 #include "Hearts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -260,12 +261,27 @@ char Hearts::TakeOverGameServerRole(int old_host_seat) {
     DebugStandardError(__PRETTY_FUNCTION__, IERR);
     return 0;
   }
-  const GameServerVars copy = *own->GetVars();
+  GameServerVars copy = *own->GetVars();
   if (copy.valid != 1) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No state to take over.");
     return 0;
   }
   const int n = copy.num_players;
+  // The copy's piles are as old as its last whole state: the hand in play
+  // is made again from its records and the cards on this table.
+  CardBasic hands[GS_MAX_PLAYERS][GS_MAX_CARDS_IN_HAND];
+  int counts[GS_MAX_PLAYERS] = {0, 0, 0, 0, 0};
+  for (int p = 0; p < n && p < GS_MAX_PLAYERS; p++) {
+    counts[p] = std::max(0, GetTableCardGroup(TABLE_GROUP_HAND, p, hands[p], GS_MAX_CARDS_IN_HAND));
+    if (copy.main_state == GS_MS_PASSING) {
+      const int k = GetTableCardGroup(TABLE_GROUP_PASS, p, hands[p] + counts[p], GS_MAX_CARDS_IN_HAND - counts[p]);
+      counts[p] += std::max(0, k);
+    }
+  }
+  if (!GameServer_RebuildPilesFromRecords(&copy, hands, counts)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "The table's cards do not fit the state.");
+    return 0;
+  }
   const int humans = g->GetNumPlayers();
   server_.reset(new GameServer(this));
   if (!server_->Setup(n, local_seat_)) return 0;

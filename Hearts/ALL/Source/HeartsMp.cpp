@@ -206,7 +206,9 @@ const MpPgPlayerInfo* HeartsMp::GetPlayersDetails(int seat) {
 }
 
 char HeartsMp::SendMessageToServer(EngUInt8 id, const void* data, EngUInt32 size) {
-  return game_ ? game_->SendMessageToServer(id, data, size) : 0;
+  if (!game_) return 0;
+  if (send_observer_) send_observer_(id, data, size, send_observer_context_);
+  return game_->SendMessageToServer(id, data, size);
 }
 
 char HeartsMp::SendMessageToClient(int seat, EngUInt8 id, const void* data, EngUInt32 size) {

@@ -83,6 +83,13 @@ class HeartsMp {
   char SendMessageToServer(EngUInt8 id, const void* data, EngUInt32 size);
   char SendMessageToClient(int seat, EngUInt8 id, const void* data, EngUInt32 size);
   char SendChatTextToAllPlayers(char kind, const char* text);
+  // Told of every game message this machine's clients send to a server on
+  // another machine (a measuring tool's hook); null for none.
+  typedef void (*SendObserver)(EngUInt8 id, const void* data, EngUInt32 size, void* context);
+  void SetSendObserver(SendObserver observer, void* context) {
+    send_observer_ = observer;
+    send_observer_context_ = context;
+  }
 
   // The return to the room after a finished game: the first room message
   // after the end arms a 10 s deadline, one after it returns.
@@ -95,4 +102,6 @@ class HeartsMp {
   std::unique_ptr<HeartsMpGame> game_;
   char return_state_ = 0;
   double return_deadline_ = 0;
+  SendObserver send_observer_ = nullptr;
+  void* send_observer_context_ = nullptr;
 };

@@ -36,7 +36,9 @@ NetworkControlThread::NetworkControlThread(NetworkControl* nc, const char* game_
 }
 
 NetworkControlThread::~NetworkControlThread() {
-  // The worker uses the lobby client: it ends before the client goes.
+  // The worker uses the lobby client: it ends before the client goes, and a
+  // login under way does not hold it up.
+  mps_->AbortBlockingWaits();
   Destroy(1);
   delete mps_;
 }
@@ -87,6 +89,7 @@ char NetworkControlThread::SetupMpSystem(const MpSystemUserInfo& details) {
 
 char NetworkControlThread::Login() {
   if (!nc_->CanUserLogin()) return 0;
+  mps_->ClearAbort();
   SetState(NCT_STATE_NEED_LOGIN);
   return 1;
 }
@@ -102,6 +105,8 @@ void NetworkControlThread::Logout(double wait_seconds) {
     std::unique_lock<std::mutex> lock(requests_mutex_);
     logout_done_ = false;
     logout_request_ = true;
+    // A blocking login under way gives up, so that the next tick logs out.
+    mps_->AbortBlockingWaits();
     done = logout_done_cv_.wait_for(lock, std::chrono::duration<double>(wait_seconds), [this] { return logout_done_; });
     logout_request_ = false;
   }
@@ -202,8 +207,19 @@ char NetworkControlThread::TickCB() {
       }
       MpSystemUserInfoP p = &info_;
       if (!have_details || !mps_->ControlSetup(&p) || !mps_->ControlLoginUser(0)) {
-        SetState(NCT_STATE_LOGIN_FAILED);
         logged_in_.store(0, std::memory_order_release);
+        bool logout = false;
+        {
+          std::lock_guard<std::mutex> lock(requests_mutex_);
+          logout = logout_request_;
+        }
+        // A login given up for a logout ends in that logout, not in a
+        // failure: the main thread waits for it.
+        if (logout) {
+          DoRequests();
+          return 1;
+        }
+        SetState(NCT_STATE_LOGIN_FAILED);
         return 0;
       }
       nc_->LoginNewsFromThread(mps_->GetNews());

@@ -57,12 +57,17 @@ class NetworkControlThread : public EngThread {
   // The lobby client is logged in (kept by the lobby thread after each tick).
   char IsUserLoggedIn() const { return logged_in_.load(std::memory_order_acquire); }
   // Main thread: a thread in NEED LOGIN or LOGIN FAILED goes to LOGGED OUT
-  // without a report; then the lobby client logs out (on the lobby thread
-  // while it runs, waiting at most wait_seconds; else here once the thread
-  // has stopped) and the state becomes LOGGED OUT.
+  // without a report; a login under way gives up its waits at once; then the
+  // lobby client logs out (on the lobby thread while it runs, waiting at most
+  // wait_seconds; else here once the thread has stopped) and the state
+  // becomes LOGGED OUT.
   void Logout(double wait_seconds = 3.0);
-  // Later ticks no longer touch the lobby client.
-  void NotValidAnymore() { valid_.store(0, std::memory_order_release); }
+  // Later ticks no longer touch the lobby client, and a blocking wait of the
+  // lobby client under way gives up at once (so that the thread ends soon).
+  void NotValidAnymore() {
+    valid_.store(0, std::memory_order_release);
+    mps_->AbortBlockingWaits();
+  }
   char IsValid() const { return valid_.load(std::memory_order_acquire); }
   int GetState() const { return state_.load(std::memory_order_acquire); }
   void SetState(int state);

@@ -432,6 +432,9 @@ void MpNetPeer::CloseConnection(const MpNetAddressOrGuid& target, bool send_disc
                                 unsigned char, PacketPriority) {
   std::lock_guard<std::recursive_mutex> g(lock_);
   if (!host_) return;
+  // A disconnection drops what is still queued for the system: the deferred
+  // sends (a last message before the close) leave first.
+  if (deferred_sends_.load(std::memory_order_relaxed)) enet_host_flush(host_);
   int slot = SlotOfTarget(target);
   if (slot < 0 && !MpNetIsGuidValid(target.rakNetGuid)) slot = links_->FindByAddress(target.systemAddress);
   if (slot < 0) return;
@@ -487,9 +490,21 @@ std::uint32_t MpNetPeer::Send(const char* data, int length, PacketPriority, Pack
     enet_packet_destroy(packet);
     return 0;
   }
-  enet_host_flush(host_);
+  if (!deferred_sends_.load(std::memory_order_relaxed)) enet_host_flush(host_);
   if (++receipt_ == 0) receipt_ = 1;
   return receipt_;
+}
+
+void MpNetPeer::FlushSends() {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  if (host_) enet_host_flush(host_);
+}
+
+bool MpNetPeer::SetSocketBufferSizes(int receive_bytes, int send_bytes) {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  if (!host_ || receive_bytes <= 0 || send_bytes <= 0) return false;
+  return enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, receive_bytes) == 0 &&
+         enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, send_bytes) == 0;
 }
 
 bool MpNetPeer::SendUnconnected(const MpNetSystemAddress& to, std::uint8_t kind, const void* data, size_t length,

@@ -124,6 +124,18 @@ class MpNetPeer : private MpNetLinkActions {
   // 4 MB; otherwise a receipt number above 0.
   std::uint32_t Send(const char* data, int length, PacketPriority priority, PacketReliability reliability,
                      char ordering_channel, const MpNetAddressOrGuid& target);
+  // A server that sends many messages at a time: while deferred, Send only
+  // queues and the messages leave at the next FlushSends (or the service
+  // thread's next round, within a few milliseconds), so that the messages
+  // to one system share datagrams and each send does not go over every
+  // connection.
+  void SetDeferredSends(bool deferred) { deferred_sends_.store(deferred, std::memory_order_relaxed); }
+  void FlushSends();
+  // The socket's kernel buffers (bytes; the system caps them): a server that
+  // many systems answer at once needs more than the default, or the
+  // datagrams of a burst are dropped and wait for their resends. False when
+  // the peer has not started or the system refused.
+  bool SetSocketBufferSizes(int receive_bytes, int send_bytes);
   // One datagram to an address, outside any connection (hole punching):
   // kind MPNET_UNCONNECTED_MESSAGE carries a program message (byte 0 of 134
   // or more), the other kinds belong to plug-ins. The receiver hands plug-in
@@ -197,6 +209,7 @@ class MpNetPeer : private MpNetLinkActions {
 
   std::thread service_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> deferred_sends_{false};
   std::atomic<std::int64_t> last_caller_service_{0};  // steady clock, nanoseconds
   int wake_fd_ = -1;
 

@@ -252,9 +252,9 @@ bool MpSystem::ControlLoginUser(char) {
   has_news_ = false;
   notice_kind_ = 0;
   for (int attempt = 1; attempt <= 3; attempt++) {
-    last_login_table_id_ = LoginAtFernhollowServer();
+    last_login_table_id_ = IsAborted() ? 0 : LoginAtFernhollowServer();
     if (last_login_table_id_) break;
-    if (attempt == 3 || login_attempts_ < 1 || !info_) {
+    if (attempt == 3 || login_attempts_ < 1 || !info_ || IsAborted()) {
       state_ = MPS_STATE_DISCONNECTED;
       DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s: Login Failed: %s", name_, last_error_);
       return false;
@@ -293,8 +293,9 @@ EngUInt16 MpSystem::LoginAtFernhollowServer() {
   }
   if (!MpBaseSetupPeer(&peer_, u->port, MPS_PEER_CONNECTIONS)) {
     DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) Could not create host - retrying ...", name_);
-    EngMiscCallPlatformSleepFunc(1.0);
-    if (!MpBaseSetupPeer(&peer_, u->port, MPS_PEER_CONNECTIONS)) {
+    const double end = RealSeconds() + 1.0;
+    while (KeepWaiting(end)) EngMiscCallPlatformSleepFunc(0.01);
+    if (IsAborted() || !MpBaseSetupPeer(&peer_, u->port, MPS_PEER_CONNECTIONS)) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Host is not ok.", name_);
       SetError("Could not create local server.\n\nTry disabling your firewall and/or changing the network port "
                "number.");
@@ -312,7 +313,7 @@ EngUInt16 MpSystem::LoginAtFernhollowServer() {
     DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:MpS %.2f > Did not get connection on try %d.", name_,
                  EngMainUpdateCurrentTime(), login_attempts_);
     SetError("No connection to the server.");
-    ServerAddressFallback();
+    if (!IsAborted()) ServerAddressFallback();
     RemovePeersAfterLogout(1, 1);
     return 0;
   }
@@ -382,9 +383,18 @@ EngUInt16 MpSystem::LoginAtFernhollowServer() {
   return table_id;
 }
 
+bool MpSystem::KeepWaiting(double end) {
+  if (IsAborted()) {
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) Wait given up for a logout.", name_);
+    SetError("The login was given up.");
+    return false;
+  }
+  return RealSeconds() < end;
+}
+
 bool MpSystem::WaitForConnection() {
   const double end = RealSeconds() + kConnectWaitSeconds;
-  while (RealSeconds() < end) {
+  while (KeepWaiting(end)) {
     while (MpNetPacket* p = peer_.net->Receive()) {
       const unsigned char id = p->data[0];
       const MpNetGuid from = p->guid;
@@ -404,7 +414,7 @@ bool MpSystem::WaitForConnection() {
 
 bool MpSystem::WaitForInitResponse() {
   const double end = RealSeconds() + kLoginWaitSeconds;
-  while (RealSeconds() < end) {
+  while (KeepWaiting(end)) {
     while (MpNetPacket* p = peer_.net->Receive()) {
       const unsigned char id = p->data[0];
       const size_t length = p->length;
@@ -434,7 +444,7 @@ bool MpSystem::WaitForInitResponse() {
 EngUInt16 MpSystem::WaitForLoginAnswer() {
   const double end = RealSeconds() + kLoginWaitSeconds;
   std::vector<unsigned char> data;
-  while (RealSeconds() < end) {
+  while (KeepWaiting(end)) {
     while (MpNetPacket* p = peer_.net->Receive()) {
       const unsigned char id = p->data[0];
       data.assign(p->data, p->data + p->length);
@@ -592,6 +602,7 @@ void MpSystem::LogoutAtFernhollowServer() {
 
 void MpSystem::ControlLogoutUser() {
   reconnecting_ = false;
+  ClearAbort();  // the logout a wait was given up for is done
   LogoutAtFernhollowServer(1, 1);
 }
 
@@ -877,7 +888,7 @@ bool MpSystem::GetListOfPlayersOnline() {
   ClearListOfPlayersOnline();
   last_error_[0] = 0;
   const double end = RealSeconds() + 5.0;
-  while (RealSeconds() < end && state_ != MPS_STATE_DONE_GETTING_PLAYERS_LIST) {
+  while (state_ != MPS_STATE_DONE_GETTING_PLAYERS_LIST && KeepWaiting(end)) {
     const int r = DoMessagesTick();
     if (r == MPS_TICK_NOT_CONNECTED || r == MPS_TICK_LOGGED_OUT) {
       if (state_ == MPS_STATE_GETTING_PLAYERS_LIST || state_ == MPS_STATE_DONE_GETTING_PLAYERS_LIST)

@@ -166,6 +166,12 @@ class MpSystem {
   EngUInt16 LoginAtFernhollowServer();
   // The player's logout (LOGOUT sent, the peer taken down).
   void ControlLogoutUser();
+  // Any thread: the blocking waits of a login or of a players list under way
+  // give up at once (a logout or quit need not wait for them), and new ones
+  // fail at once until ClearAbort.
+  void AbortBlockingWaits() { abort_waits_.store(true, std::memory_order_release); }
+  void ClearAbort() { abort_waits_.store(false, std::memory_order_release); }
+  bool IsAborted() const { return abort_waits_.load(std::memory_order_acquire); }
   void LogoutAtFernhollowServer(char disconnect, char destroy);
   // The forced logout (no LOGOUT sent).
   void LogoutAtFernhollowServer();
@@ -336,6 +342,9 @@ class MpSystem {
   void SetError(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   // The lobby peer exists and works (checked quietly when there is none).
   bool PeerWorks() const { return peer_.net && MpBaseIsPeerOk(&peer_); }
+  // The end of a blocking wait that many seconds from now; false once it has
+  // passed or the waits are aborted (then the last error says so).
+  bool KeepWaiting(double end);
   bool WaitForConnection();
   bool WaitForInitResponse();
   EngUInt16 WaitForLoginAnswer();
@@ -434,6 +443,7 @@ class MpSystem {
   int last_tick_result_ = 0;
   char last_error_[128];
   char version_too_old_ = 0;
+  std::atomic<bool> abort_waits_{false};
   // The reconnection after a forced logout.
   bool reconnecting_ = false;
   double next_reconnect_ = 0;

@@ -127,6 +127,8 @@ void MpPreGameControl::MessagesInitVarsForSetup() {
   }
   next_ping_check_ = 0;
   last_tick_ = next_inactivity_check_ = 0;
+  no_internet_ = 0;
+  internet_lost_time_ = next_internet_check_ = 0;
   recent_loss_time_ = 0;
   play_watch_state_ = 0;
   play_wait_start_ = next_play_check_ = 0;

@@ -43,6 +43,15 @@ struct MpSystemConnectedGame;
 class EngTexture;
 class MpPreGameControl;
 
+// The page the connection watch reads to learn whether this machine reaches
+// the internet (a setting of the deployment): by default the web service's
+// "network" page; an empty value turns the check off (every read counts as
+// reachable), for a LAN without the internet.
+#define MP_PG_SETTING_INTERNET_CHECK "InternetCheckAddress"
+// The page's address for the check into buffer; 0 when the check is off or
+// the address does not fit.
+char MpPgInternetCheckAddress(char* buffer, int size);
+
 enum {
   MP_PG_MAX_PLAYERS = 11,
   MP_PG_FRAME_BYTE = 98,  // byte 0 of a room frame; 198 on the wire
@@ -473,6 +482,13 @@ class MpPreGameControl {
   char ServerChanged(char player);
   char DoChangeServer(char player);
   char GetExternalToTakeOverPlayer(char player, MpPgPlayerLeftReason reason);
+  // Reads up to 255 bytes of the check page (5 s at most); 1 when it could
+  // be read or the check is off.
+  char MessagesCheckIfInternetAccessAvailable();
+  // This room's check page instead of the setting's (a headless machine's
+  // choice): null goes back to the setting, "" turns the check off.
+  void SetInternetCheckAddress(const char* url);
+  char HasNoInternetAccess() const { return no_internet_; }
   char LocalPlayerRequestingGameEnd(char from_chat, char agree);
   char LocalPlayerRequestingToLeaveGame(char from_chat, char agree);
   char GameEndRequest(char requester, char voter, char agree);
@@ -702,6 +718,10 @@ class MpPreGameControl {
   double last_sign_of_life_[MP_PG_MAX_PLAYERS];
   EngInt16 missed_pings_[MP_PG_MAX_PLAYERS];
   double last_tick_ = 0, next_inactivity_check_ = 0;
+  char internet_check_own_ = 0;  // internet_check_ overrides the setting
+  char internet_check_[512] = {0};
+  char no_internet_ = 0;
+  double internet_lost_time_ = 0, next_internet_check_ = 0;
   double recent_loss_time_ = 0;
   char play_watch_state_ = 0;
   double play_wait_start_ = 0, next_play_check_ = 0;

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "DataQuery.h"
 #include "EngDebug.h"
+#include "EngInternet.h"
 #include "EngMainClock.h"
 #include "EngMiscSleep.h"
+#include "EngSettings.h"
 #include "MpPreGame.h"
 
 namespace {
@@ -30,7 +33,54 @@ const double kInactivityGapSeconds = 10.0;
 const double kPlayCheckSeconds = 1.0;
 const double kPlayOverdueSeconds = 20.0;
 const double kPumpUnitSeconds = 2.0;
+const double kNoInternetLeaveSeconds = 60.0;
+const double kInternetRecheckSeconds = 8.0;
+const double kLossForgottenSeconds = 16.0;
+const int kInternetCheckTimeOut = 5;
 }  // namespace
+
+char MpPgInternetCheckAddress(char* buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = 0;
+  const char* page = EngSettingsGetString(MP_PG_SETTING_INTERNET_CHECK, nullptr);
+  if (!page) return DataMakeWebServiceUrl("network", buffer, size);
+  if (!page[0]) return 0;
+  if (strncmp(page, "http://", 7) != 0 && strncmp(page, "https://", 8) != 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "The internet check page is not a web address [%.60s].", page);
+    return DataMakeWebServiceUrl("network", buffer, size);
+  }
+  if (strlen(page) >= static_cast<size_t>(size)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "The internet check page's address is too long.");
+    return 0;
+  }
+  memcpy(buffer, page, strlen(page) + 1);
+  return 1;
+}
+
+void MpPreGameControl::SetInternetCheckAddress(const char* url) {
+  internet_check_own_ = url ? 1 : 0;
+  snprintf(internet_check_, sizeof(internet_check_), "%s", url ? url : "");
+}
+
+char MpPreGameControl::MessagesCheckIfInternetAccessAvailable() {
+  char url[512];
+  if (internet_check_own_) {
+    if (!internet_check_[0]) return 1;
+    snprintf(url, sizeof(url), "%s", internet_check_);
+  } else if (!MpPgInternetCheckAddress(url, sizeof(url))) {
+    return 1;
+  }
+  char buffer[256];
+  EngUInt32 length = 0;
+  const char r = EngInternetConnectAndReadURL(url, buffer, sizeof(buffer), &length, nullptr, nullptr,
+                                              kInternetCheckTimeOut, 0);
+  if (r == 1) {
+    if (debug_messages_) DebugInfo("Connected to the internet.");
+    return 1;
+  }
+  DebugNote(0, "MPPG> Could not connect to internet [%d].", r);
+  return 0;
+}
 
 char MpPreGameControl::IsLeftReasonABadReason(MpPgPlayerLeftReason reason) {
   switch (reason) {
@@ -85,6 +135,36 @@ void MpPreGameControl::MessagesGetMessagesTick() {
     next_inactivity_check_ = now + kInactivityCheckSeconds;
   }
   last_tick_ = now;
+
+  // 2. Without internet access the watch waits for it to come back, and
+  // leaves after a minute.
+  if (no_internet_) {
+    if (now - internet_lost_time_ >= kNoInternetLeaveSeconds) {
+      DebugInfo("MPPG> Disconnecting due to no internet access.");
+      recent_loss_time_ = now;
+      LocalPlayerLeft(MP_PG_LEFT_DISCONNECTED_GAME, 0, nullptr, nullptr);
+      return;
+    }
+    if (now >= next_internet_check_) {
+      if (MessagesCheckIfInternetAccessAvailable()) {
+        DebugInfo("MPPG> Have internet access again.");
+        EngMutexLock lock(mutex_);
+        if (now - internet_lost_time_ < kLossForgottenSeconds) {
+          DebugInfo("MPPG> Clearing last lost access time flag.");
+          recent_loss_time_ = 0;
+        }
+        no_internet_ = 0;
+        internet_lost_time_ = next_internet_check_ = 0;
+      } else {
+        DebugInfo("MPPG> Still no internet access.");
+        EngMutexLock lock(mutex_);
+        next_internet_check_ = now + kInternetRecheckSeconds;
+        recent_loss_time_ = now;
+      }
+    }
+    if (cb_.play_timed_out) cb_.play_timed_out(this, 1, cb_context_);
+    return;
+  }
 
   // 3. An end-game request.
   if (end_request_open_) {
@@ -322,6 +402,25 @@ void MpPreGameControl::MessagesAPlayerHasBeenDisconnected(char player) {
       last_sign_of_life_[p] = 0;
       return;
     }
+    if (no_internet_) {
+      DebugInfo("MPPG> Ignoring disconnect of player %d as server has no internet access.", p);
+      last_sign_of_life_[p] = next_reconnect_time_[p] = 0;
+      return;
+    }
+  }
+  // A disconnect while this machine cannot reach the internet is its own loss,
+  // not the player's (the check reads a web page: not under the mutex).
+  if (!MessagesCheckIfInternetAccessAvailable()) {
+    DebugNote(0, "MPPG> Server: Ignoring disconnect of player %d as have no internet access.", p);
+    EngMutexLock lock(mutex_);
+    last_sign_of_life_[p] = next_reconnect_time_[p] = 0;
+    no_internet_ = 1;
+    internet_lost_time_ = now;
+    next_internet_check_ = now + kInternetRecheckSeconds;
+    return;
+  }
+  {
+    EngMutexLock lock(mutex_);
     DebugInfo("MPPG> Player %d has been disconnected.", p);
     host_reconnecting_ = 1;
     disconnect_time_[p] = now;
@@ -344,6 +443,22 @@ void MpPreGameControl::MessagesLocalPlayerWasDisconnected() {
   }
   if (local_reconnecting_) {
     DebugInfo("MPPG> Local player (%d) already disconnected.", local_player_);
+    return;
+  }
+  const double now = eng_main_current_time;
+  if (no_internet_) {
+    DebugInfo("MPPG> Ignoring local player disconnected as have no internet access.");
+    EngMutexLock lock(mutex_);
+    local_disconnect_time_ = next_local_reconnect_ = 0;
+    return;
+  }
+  if (!MessagesCheckIfInternetAccessAvailable()) {
+    DebugInfo("MPPG> Client: No internet access.");
+    EngMutexLock lock(mutex_);
+    local_disconnect_time_ = next_local_reconnect_ = 0;
+    no_internet_ = 1;
+    internet_lost_time_ = recent_loss_time_ = now;
+    next_internet_check_ = now + kInternetRecheckSeconds;
     return;
   }
   EngMutexLock lock(mutex_);
@@ -397,6 +512,12 @@ char MpPreGameControl::IncomingPing(char to_host, char sender, const unsigned ch
     } else {
       if (debug_messages_ > 1) DebugInfo("Client> Got ping.");
       MessagesClientGotAValidMessage();
+      {
+        // The host reached us: this machine is on the internet.
+        EngMutexLock lock(mutex_);
+        no_internet_ = 0;
+        internet_lost_time_ = recent_loss_time_ = next_internet_check_ = 0;
+      }
       if (local_reconnecting_) {
         DebugInfo("Client> Local player not disconnected anymore.");
         EngMutexLock lock(mutex_);
@@ -415,6 +536,11 @@ char MpPreGameControl::IncomingPing(char to_host, char sender, const unsigned ch
     return 0;
   }
   MessagesServerGotAValidMessageFromClient(n);
+  if (n != local_player_) {
+    EngMutexLock lock(mutex_);
+    no_internet_ = 0;
+    internet_lost_time_ = next_internet_check_ = 0;
+  }
   if (disconnect_time_[static_cast<int>(n)] != 0) MessasgesPlayerHasBeenReconnected(n);
   if (debug_messages_ > 1) DebugInfo("Server> Got ping for player %d.", n);
   return 1;
@@ -643,6 +769,21 @@ char MpPreGameControl::DoChangeServer(char player) {
 char MpPreGameControl::GetExternalToTakeOverPlayer(char player, MpPgPlayerLeftReason reason) {
   if (player < 0 || player >= num_players_) {
     DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  if (no_internet_) {
+    DebugNotePeriodically(0, &next_take_over_note_, 1.0, "Room: ExtTakeOver(%d) > No internet access.", player);
+    return 0;
+  }
+  // A new host takes the game over once the others are connected to it, so
+  // that the state it sends reaches them.
+  bool reconnecting = false;
+  for (int p = 0; hosting_ && p < num_players_ && p < MP_PG_MAX_PLAYERS; p++) {
+    if (p != host_player_ && !left_[p] && disconnect_time_[p] != 0) reconnecting = true;
+  }
+  if (reconnecting) {
+    DebugNotePeriodically(0, &next_take_over_note_, 1.0, "Room: ExtTakeOver(%d) > Clients are disconnected still.",
+                          player);
     return 0;
   }
   if (local_reconnecting_) {

@@ -16,6 +16,7 @@
 #include "EngMainClock.h"
 #include "EngMemory.h"
 #include "EngTestFiles.h"
+#include "EngTestWebService.h"
 #include "EngZlib.h"
 #include "MpDirectGame.h"
 #include "MpNetTestPeers.h"
@@ -56,6 +57,9 @@ struct TestRoom {
       static_cast<TestRoom*>(ctx)->disconnected = reason;
     };
     room.SetupCallbacks(cb, this);
+    // No internet check unless a test asks for one: every disconnect is the
+    // peer's.
+    room.SetInternetCheckAddress("");
     room.SetChatLineCallback(
         [](MpPreGameControl*, const char* who, const char* text, void* ctx) {
           static_cast<TestRoom*>(ctx)->chat.push_back(std::string(who ? who : "*") + ": " + text);
@@ -371,10 +375,69 @@ TEST_F(MpPreGameLocalTest, AGuestThatLosesTheHostBecomesTheHostWhenItIsNextInLin
   EXPECT_TRUE(LogContains("MPPG> We are now hosting."));
   EXPECT_TRUE(guest.room.HasPlayerLeft(0));
   EXPECT_EQ(guest.room.GetHostPlayerNum(), 1);
-  // The old host's seat is taken over; the remaining guest must reconnect.
+  // The remaining guest must reconnect, and the old host's seat is taken
+  // over only then, so that the state the new host sends reaches it.
+  EXPECT_TRUE(guest.room.IsPlayerDisconnected(2));
+  for (int i = 0; i < 10; i++) {
+    eng_main_current_time += 0.1;
+    guest.room.TickExternal();
+  }
+  EXPECT_TRUE(guest.taken_over.empty());
+  ASSERT_TRUE(Deliver(guest.room, 1, 2, MP_PG_PING_S, {2}));
+  EXPECT_FALSE(guest.room.IsPlayerDisconnected(2));
   guest.room.TickExternal();
   EXPECT_EQ(guest.taken_over, std::vector<int>({0}));
-  EXPECT_TRUE(guest.room.IsPlayerDisconnected(2));
+}
+
+// A host that loses a player checks the internet (the web service's page):
+// unreachable, the loss is its own: the player stays, the watch waits for
+// the page, and after a minute without it the host leaves (reason 6). Once
+// the page answers again the watch goes on and the silent player is
+// disconnected after all.
+TEST_F(MpPreGameLocalTest, ADisconnectWithoutTheInternetIsTheLocalMachinesOwnLoss) {
+  WebStandIn web;
+  ASSERT_TRUE(web.ok());
+  for (const bool comes_back : {true, false}) {
+    SCOPED_TRACE(comes_back ? "comes back" : "stays away");
+    TestRoom host("Hostess");
+    ASSERT_TRUE(host.room.SetupWithoutNetwork(1, 0, 3));
+    // Nothing listens on port 1 of this machine.
+    host.room.SetInternetCheckAddress("http://127.0.0.1:1/network");
+    LogReset();
+    for (int i = 0; i < 200 && !host.room.HasNoInternetAccess(); i++) {
+      eng_main_current_time += 0.5;
+      Deliver(host.room, 1, 2, MP_PG_PING_S, {2});  // only player 2 answers
+      host.room.TickExternal();
+    }
+    ASSERT_TRUE(host.room.HasNoInternetAccess());
+    EXPECT_TRUE(LogContains("MPPG> Server: Ignoring disconnect of player 1 as have no internet access."));
+    EXPECT_FALSE(host.room.IsPlayerDisconnected(1));
+    const double lost_at = eng_main_current_time;
+    if (comes_back) host.room.SetInternetCheckAddress(web.url("/network").c_str());
+    while (eng_main_current_time - lost_at < 70 && host.room.HasNoInternetAccess() && !host.returned) {
+      eng_main_current_time += 0.5;
+      host.room.TickExternal();
+    }
+    if (comes_back) {
+      EXPECT_FALSE(host.room.HasNoInternetAccess());
+      EXPECT_TRUE(LogContains("MPPG> Have internet access again."));
+      // At the first re-check, 8 s after the loss.
+      EXPECT_NEAR(eng_main_current_time - lost_at, 8.0, 1.0);
+      EXPECT_TRUE(MpTestEventually([&] {
+        eng_main_current_time += 0.5;
+        Deliver(host.room, 1, 2, MP_PG_PING_S, {2});
+        host.room.TickExternal();
+        return host.room.IsPlayerDisconnected(1) != 0;
+      }));
+      EXPECT_FALSE(host.room.HasPlayerLeft(0));
+    } else {
+      EXPECT_TRUE(LogContains("MPPG> Still no internet access."));
+      EXPECT_TRUE(LogContains("MPPG> Disconnecting due to no internet access."));
+      EXPECT_NEAR(eng_main_current_time - lost_at, 60.0, 1.0);
+      EXPECT_GT(host.returned, 0);
+      EXPECT_FALSE(host.room.HasPlayerLeft(1));
+    }
+  }
 }
 
 TEST_F(MpPreGameLocalTest, VotesEndTheGameWithMostAndLetAPlayerLeaveWithAll) {

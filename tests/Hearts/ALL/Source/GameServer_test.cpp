@@ -6,6 +6,7 @@
 #include "EngTestFiles.h"
 #include "EngDebug.h"
 #include "EngMainClock.h"
+#include "HeartsRules.h"
 #include "HeartsTestTable.h"
 
 namespace {
@@ -402,4 +403,92 @@ TEST(GameServer, FindsASeatByUserAndName) {
   EXPECT_EQ(t.server->GetPlayerNumForUserIdAndName(300, "Robin"), 1);
   EXPECT_EQ(t.server->GetPlayerNumForUserIdAndName(301, "Robin"), -1);
   EXPECT_EQ(t.server->GetPlayerNumForUserIdAndName(0, "Robin"), -1);
+}
+
+namespace {
+// The seat to play plays its lowest legal card.
+void PlayALegalCard(HeartsTestTable* t) {
+  const GameServerVars* v = t->server->GetVars();
+  const int seat = v->pv.cur_player;
+  HeartsPlayContext ctx;
+  ASSERT_TRUE(HeartsFillPlayContext(&ctx, v, &t->rules, seat));
+  CardBasic legal[GS_DECK_SIZE];
+  ASSERT_GT(HeartsGetLegalCards(&ctx, legal), 0);
+  GsMsgClientPlayCard msg = {v->pv.trick_num, static_cast<EngInt8>(seat), legal[0].suit, legal[0].rank};
+  ASSERT_TRUE(t->Send(seat, GS_MSG_CLIENT_PLAY_CARD, &msg, sizeof(msg)));
+  t->Tick(0.1);
+}
+
+std::multiset<int> CardSet(const CardBasic* cards, int count) {
+  std::multiset<int> out;
+  for (int i = 0; i < count; i++) out.insert(cards[i].suit * 100 + cards[i].rank);
+  return out;
+}
+}  // namespace
+
+// A new host makes its server from its own client's copy of the state, which
+// follows the hand through the trick records while its piles stay as the
+// deal left them. Rebuilt from the records and the cards on the table, the
+// copy holds the old server's piles, and a server made from it takes the
+// next card; cards that do not add up are refused.
+TEST(GameServer, ACopyTakenOverMidHandGetsTheServersPilesBack) {
+  HeartsTestTable t;
+  ASSERT_TRUE(t.Start(4, {}, 21));
+  t.FinishDeal();
+  t.PassFirstCards();
+  const GameServerVars* v = t.server->GetVars();
+  ASSERT_EQ(v->main_state, GS_MS_PLAYING);
+  for (int k = 0; k < 3 * 4 + 2; k++) PlayALegalCard(&t);
+  ASSERT_EQ(v->pv.num_tricks, 3);
+  GameServerVars copy = *t.clients[1]->GetVars();
+  ASSERT_EQ(copy.pv.num_tricks, 3);
+  ASSERT_NE(copy.piles[0].hand_count, v->piles[0].hand_count);  // the stale piles
+
+  // The table's hands; the last card played has not left its hand yet there.
+  CardBasic hands[GS_MAX_PLAYERS][GS_MAX_CARDS_IN_HAND];
+  int counts[GS_MAX_PLAYERS] = {0, 0, 0, 0, 0};
+  for (int p = 0; p < 4; p++) {
+    counts[p] = v->piles[p].hand_count;
+    memcpy(hands[p], v->piles[p].hand, sizeof(CardBasic) * counts[p]);
+  }
+  const int last = (v->pv.cur_player + 3) % 4;
+  ASSERT_EQ(v->piles[last].play_count, 1);
+  hands[last][counts[last]++] = v->piles[last].play[0];
+
+  struct Case {
+    const char* what;
+    void (*spoil)(CardBasic (*)[GS_MAX_CARDS_IN_HAND], int*);
+  };
+  const Case bad[] = {
+      {"a card in two hands", [](CardBasic (*h)[GS_MAX_CARDS_IN_HAND], int*) { h[2][0] = h[3][0]; }},
+      {"a hand a card short", [](CardBasic (*)[GS_MAX_CARDS_IN_HAND], int* c) { c[2]--; }},
+      {"a hand a card long", [](CardBasic (*h)[GS_MAX_CARDS_IN_HAND], int* c) { h[2][c[2]++] = h[3][0]; }},
+  };
+  for (const Case& k : bad) {
+    SCOPED_TRACE(k.what);
+    CardBasic h[GS_MAX_PLAYERS][GS_MAX_CARDS_IN_HAND];
+    int c[GS_MAX_PLAYERS];
+    memcpy(h, hands, sizeof(h));
+    memcpy(c, counts, sizeof(c));
+    k.spoil(h, c);
+    GameServerVars spoilt = copy;
+    EXPECT_FALSE(GameServer_RebuildPilesFromRecords(&spoilt, h, c));
+    EXPECT_EQ(memcmp(&spoilt, &copy, sizeof(copy)), 0);
+  }
+
+  ASSERT_TRUE(GameServer_RebuildPilesFromRecords(&copy, hands, counts));
+  for (int p = 0; p < 4; p++) {
+    SCOPED_TRACE(p);
+    const GameServerPileVars& want = v->piles[p];
+    const GameServerPileVars& got = copy.piles[p];
+    EXPECT_EQ(CardSet(got.hand, got.hand_count), CardSet(want.hand, want.hand_count));
+    EXPECT_EQ(CardSet(got.play, got.play_count), CardSet(want.play, want.play_count));
+    EXPECT_EQ(CardSet(got.win, got.win_count), CardSet(want.win, want.win_count));
+  }
+
+  HeartsTestTable next;
+  ASSERT_TRUE(next.Start(4, {}, 21, false));
+  ASSERT_TRUE(next.server->UpdateFromVars(&copy));
+  for (int k = 0; k < 2; k++) PlayALegalCard(&next);
+  EXPECT_EQ(next.server->GetVars()->pv.num_tricks, 4);
 }

@@ -1,7 +1,8 @@
 // Whole network games of Hearts between separate hearts-selfplay processes on
 // 127.0.0.1: one hosts, the others join by address; every process's game log
 // must be the same game, replayed by the independent referee. A guest killed
-// mid-hand becomes a computer seat and the game still finishes.
+// mid-hand becomes a computer seat and the game still finishes; the host
+// killed mid-hand is followed by the next player, who takes the game over.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -152,6 +153,22 @@ TEST_F(HeartsNetworkPlaySlow, AKilledGuestsSeatPlaysOnAsAComputerSeat) {
   ExpectRefereed(host_log, 1);
   EXPECT_EQ(machines[1].Log(), host_log);
   EXPECT_NE(ReadFileBytes(machines[0].base + ".debug").find("is now a computer player"), std::string::npos);
+}
+
+TEST_F(HeartsNetworkPlaySlow, AKilledHostIsFollowedByTheNextPlayerAndTheGameFinishes) {
+  ASSERT_TRUE(StartGame(2, "1"));
+  ASSERT_TRUE(Eventually([&] { return machines[0].Log().find("trick 4 ") != std::string::npos; }));
+  machines[0].Kill();
+  EXPECT_TRUE(machines[1].Wait()) << machines[1].Out();
+  EXPECT_TRUE(machines[2].Wait()) << machines[2].Out();
+  const std::string log = machines[1].Log();
+  ExpectRefereed(log, 1);
+  EXPECT_EQ(machines[2].Log(), log);
+  // Player 1 (whichever guest got that number) hosts now.
+  const std::string debug = ReadFileBytes(machines[1].base + ".debug") + ReadFileBytes(machines[2].base + ".debug");
+  EXPECT_NE(debug.find("MPPG> We are now hosting."), std::string::npos);
+  EXPECT_NE(debug.find("Took over the game server from seat 0."), std::string::npos);
+  for (int m = 1; m <= 2; m++) EXPECT_NE(machines[m].Out().find(" won the game."), std::string::npos);
 }
 
 }  // namespace

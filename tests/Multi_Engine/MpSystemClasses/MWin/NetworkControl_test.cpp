@@ -3,7 +3,14 @@
 // thread, the players and chat seen by the main thread through snapshots and
 // its queue, chat sent, the logout that ends network play, a refused login
 // that keeps it, and sleep mode's transitions with a fake window.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -218,6 +225,49 @@ TEST_F(NetworkControlTest, ARefusedLoginKeepsTheClientsTextAndEndsOnlyTheThread)
   EXPECT_NE(nc->GetThreadState(), -1);
   // Refused again while the server still runs.
   EXPECT_TRUE(MpTestEventually([&] { return nc->GetThreadState() == NCT_STATE_LOGIN_FAILED; }));
+}
+
+// A lobby server that never answers: the login on the lobby thread waits for
+// it (three connection waits of 8 s), and a logout meanwhile must not freeze
+// the main thread that long: the login gives up at once and the thread logs
+// out. The same for a thread destroyed without a logout (the program quits).
+TEST_F(NetworkControlTest, ALogoutOrQuitDuringALoginToASilentServerReturnsAtOnce) {
+  for (const bool quit : {false, true}) {
+    SCOPED_TRACE(quit ? "quit" : "logout");
+    const int hole = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(hole, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(a);
+    ASSERT_EQ(bind(hole, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    ASSERT_EQ(getsockname(hole, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    NetworkControl* nc = Start(ntohs(a.sin_port));
+    ASSERT_NE(nc, nullptr);
+    ASSERT_TRUE(nc->Login());
+    // The login is waiting once its connection request has reached the hole.
+    char packet[2048];
+    ASSERT_TRUE(TickUntil(nc, [&] {
+      pollfd fd = {hole, POLLIN, 0};
+      return poll(&fd, 1, 10) == 1 && recv(hole, packet, sizeof(packet), 0) > 0;
+    }));
+    EXPECT_EQ(nc->GetThreadState(), NCT_STATE_NEED_LOGIN);
+    const auto start = std::chrono::steady_clock::now();
+    if (quit) {
+      ng_.reset();  // the facade and its lobby thread go
+    } else {
+      nc->Logout();
+      nc->Tick();
+      EXPECT_EQ(nc->GetThreadState(), -1);
+      EXPECT_FALSE(nc->IsUserLoggedIn());
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Below one connection wait (8 s), let alone the login's three.
+    EXPECT_LT(seconds, 6.0);
+    ng_.reset();
+    settings_.reset();
+    close(hole);
+  }
 }
 
 TEST_F(NetworkControlTest, SleepStartsOnceAndWakesByTheThreadOrTheWindow) {
