@@ -14,6 +14,7 @@
 
 #include "FuzzSupport.h"
 #include "MpSystem.h"
+#include "MpSystemJoinSearch.h"
 
 class MpSystemFuzzAccess {
  public:
@@ -91,7 +92,7 @@ class MpSystemFuzzAccess {
   }
   static void Check(const MpSystem& s) {
     if (s.game_.num_players < 0 || s.game_.num_players > MPS_MAX_GAME_PLAYERS) abort();
-    if (s.num_join_clients_ < 0 || s.num_join_clients_ > MPS_MAX_JOIN_CLIENTS) abort();
+    if (s.search_->NumClients() < 0 || s.search_->NumClients() > MPS_MAX_JOIN_CLIENTS) abort();
     if (s.request_.kind > MPS_REQUEST_JOIN) abort();
     if (s.created_ && s.joined_) abort();
     if (strnlen(s.game_.name, sizeof(s.game_.name)) == sizeof(s.game_.name)) abort();

@@ -41,12 +41,29 @@ MpSystemJoinSearch::MpSystemJoinSearch(const char* name, MpNetPeer* peer, MpSyst
 }
 
 void MpSystemJoinSearch::Reset() {
+  RemoveAllClients();
+  num_natpt_ = 0;
+}
+
+void MpSystemJoinSearch::RemoveAllClients() {
   for (MpSystemJoinSearchClient& c : clients_) {
     memset(&c, 0, sizeof(c));
     c.peer_id = UNASSIGNED_RAKNET_GUID;
   }
   num_clients_ = 0;
-  num_natpt_ = 0;
+}
+
+int MpSystemJoinSearch::FindClient(EngUInt16 table_id, MpUserID user_id) const {
+  int found = -1;
+  for (int k = 0; k < MPS_MAX_JOIN_CLIENTS; k++)
+    if (clients_[k].used && clients_[k].table_id == table_id && clients_[k].user_id == user_id) found = k;
+  return found;
+}
+
+bool MpSystemJoinSearch::HasFreeClient() const {
+  for (const MpSystemJoinSearchClient& c : clients_)
+    if (!c.used) return true;
+  return false;
 }
 
 MpSystemJoinSearchClient* MpSystemJoinSearch::Begin(const MpSystemPlayerList& other, unsigned char creator) {
@@ -172,7 +189,10 @@ void MpSystemJoinSearch::StartSearch(MpSystemJoinSearchClient* c, double now) {
     c->state = 6;
     return;
   }
-  if (peer_->Connect(ip, port, 12, 500) != CONNECTION_ATTEMPT_STARTED) {
+  // An endpoint already connected (a punch-through or an earlier search
+  // made the connection) is found at once by the searching state.
+  const MpNetConnectionAttemptResult r = peer_ ? peer_->Connect(ip, port, 12, 500) : INVALID_PARAMETER;
+  if (r != CONNECTION_ATTEMPT_STARTED && r != ALREADY_CONNECTED_TO_ENDPOINT) {
     c->state = 6;
     return;
   }
@@ -188,7 +208,7 @@ void MpSystemJoinSearch::Searching(MpSystemJoinSearchClient* c, double now, bool
   MpNetSystemAddress address;
   address.FromStringExplicitPort(ip, port);
   const char* name = jcs_w_strs[c->search];
-  if (peer_->GetConnectionState(address) == IS_CONNECTED) {
+  if (peer_ && peer_->GetConnectionState(address) == IS_CONNECTED) {
     c->connect_type = kSearches[c->search - 1].connect_type;
     c->peer_id = peer_->GetGuidFromSystemAddress(address);
     DebugInfo("%s:Lobby > %s connected.", name_, name);
@@ -201,7 +221,7 @@ void MpSystemJoinSearch::Searching(MpSystemJoinSearchClient* c, double now, bool
   }
   if (now >= c->search_deadline) {
     DebugInfo("%s:Lobby > %s timeout.", name_, name);
-    peer_->CancelConnectionAttempt(address);
+    if (peer_) peer_->CancelConnectionAttempt(address);
     c->state = 4;
     return;
   }
