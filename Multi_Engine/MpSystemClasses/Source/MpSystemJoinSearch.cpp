@@ -113,12 +113,13 @@ bool MpSystemJoinSearch::CandidateOfClient(int which, const MpSystemJoinSearchCl
   return ip[0] != 0;
 }
 
-bool MpSystemJoinSearch::CandidateOfEntry(int which, const MpSystemPlayerList* e, char* ip, EngUInt16* port) const {
+bool MpSystemJoinSearch::CandidateOfEntry(int which, const MpSystemPlayerList* e, char* ip, EngUInt16* port,
+                                          bool report) const {
   const SearchRow& row = kSearches[which - 1];
   if (which == 1) {
     if (!has_npc_) {
       // Without punch-through the first search is the LAN address.
-      DebugInfo("%s:Lobby > Using Local LAN address for NAT PT.", name_);
+      if (report) DebugInfo("%s:Lobby > Using Local LAN address for NAT PT.", name_);
       CopyIp(ip, e->lan_ip);
       *port = e->lan_port;
       return ip[0] != 0;
@@ -129,7 +130,7 @@ bool MpSystemJoinSearch::CandidateOfEntry(int which, const MpSystemPlayerList* e
     a.ToString(false, text, sizeof(text));
     CopyIp(ip, text);
     *port = a.GetPort();
-    DebugInfo("%s:Lobby > Using NAT address [%s:%u]", name_, ip, *port);
+    if (report) DebugInfo("%s:Lobby > Using NAT address [%s:%u]", name_, ip, *port);
     return MpSystem_IsIpAddressValid(ip, *port);
   }
   const char* addresses[] = {"", e->lan_ip, e->local_public_ip, e->external_public_ip, e->net_ip, e->stun_ip};
@@ -153,14 +154,15 @@ bool MpSystemJoinSearch::GetIpAndPortFromCsWhich(int which, const MpSystemJoinSe
   ip[0] = 0;
   *port = 0;
   if (duplicate) *duplicate = 0;
-  const bool found = client ? CandidateOfClient(which, client, ip, port) : CandidateOfEntry(which, entry, ip, port);
+  const bool found =
+      client ? CandidateOfClient(which, client, ip, port) : CandidateOfEntry(which, entry, ip, port, true);
   if (!found) return false;
   if (duplicate) {
     for (int earlier = 1; earlier < which && !*duplicate; earlier++) {
       char other[16];
       EngUInt16 other_port = 0;
       const bool has = client ? CandidateOfClient(earlier, client, other, &other_port)
-                              : CandidateOfEntry(earlier, entry, other, &other_port);
+                              : CandidateOfEntry(earlier, entry, other, &other_port, false);
       if (has && other_port == *port && strcmp(other, ip) == 0) *duplicate = 1;
     }
   }

@@ -110,7 +110,8 @@ class MpSystemJoinSearch {
   void Searching(MpSystemJoinSearchClient* c, double now, bool forward_due);
   // The candidate from the client's own fields (which checked by the caller).
   bool CandidateOfClient(int which, const MpSystemJoinSearchClient* c, char* ip, EngUInt16* port) const;
-  bool CandidateOfEntry(int which, const MpSystemPlayerList* e, char* ip, EngUInt16* port) const;
+  // report: log where search 1's address comes from (not while comparing for duplicates).
+  bool CandidateOfEntry(int which, const MpSystemPlayerList* e, char* ip, EngUInt16* port, bool report) const;
 
   char name_[32];
   MpNetPeer* peer_;
