@@ -77,7 +77,7 @@ class MpSystemFuzzAccess {
       MpBaseSetPeerIDFromGuid(&from, s.players_[2].guid);
       s.ShowRequest(kind == 1 ? MPS_REQUEST_JOIN : MPS_REQUEST_INVITE, &s.players_[2], kind == 1 ? -1 : 0,
                     kind == 1 ? &from : nullptr);
-      if (kind != 1) s.SetupJoinClient(0, &s.players_[2], 1);
+      if (kind != 1) s.search_->Begin(s.players_[2], 1);  // join client 0
     }
   }
   static void Deliver(MpSystem& s, int sender, const unsigned char* data, size_t length) {
