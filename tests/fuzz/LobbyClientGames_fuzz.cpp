@@ -14,6 +14,7 @@
 
 #include "FuzzSupport.h"
 #include "MpSystem.h"
+#include "MpSystemJoinSearch.h"
 
 class MpSystemFuzzAccess {
  public:
@@ -76,7 +77,7 @@ class MpSystemFuzzAccess {
       MpBaseSetPeerIDFromGuid(&from, s.players_[2].guid);
       s.ShowRequest(kind == 1 ? MPS_REQUEST_JOIN : MPS_REQUEST_INVITE, &s.players_[2], kind == 1 ? -1 : 0,
                     kind == 1 ? &from : nullptr);
-      if (kind != 1) s.SetupJoinClient(0, &s.players_[2], 1);
+      if (kind != 1) s.search_->Begin(s.players_[2], 1);  // join client 0
     }
   }
   static void Deliver(MpSystem& s, int sender, const unsigned char* data, size_t length) {
@@ -91,7 +92,7 @@ class MpSystemFuzzAccess {
   }
   static void Check(const MpSystem& s) {
     if (s.game_.num_players < 0 || s.game_.num_players > MPS_MAX_GAME_PLAYERS) abort();
-    if (s.num_join_clients_ < 0 || s.num_join_clients_ > MPS_MAX_JOIN_CLIENTS) abort();
+    if (s.search_->NumClients() < 0 || s.search_->NumClients() > MPS_MAX_JOIN_CLIENTS) abort();
     if (s.request_.kind > MPS_REQUEST_JOIN) abort();
     if (s.created_ && s.joined_) abort();
     if (strnlen(s.game_.name, sizeof(s.game_.name)) == sizeof(s.game_.name)) abort();

@@ -54,3 +54,13 @@ class TestNetLab {
   std::vector<std::unique_ptr<ChildProcess>> daemons_;
   TempDir dir_;
 };
+
+// Two players' namespaces "a" (10.80.1.2) and "b" (10.80.2.2), each behind
+// its home router (LAN 10.80.x.1, WAN 5.9.x.2) that masquerades as the
+// nftables rule says ("masquerade" keeps ports where it can, "masquerade
+// random" does not), with the lobby server program on the "internet"
+// between them at 5.9.1.1 (lobby 2994, facilitator 61122) and its log in
+// the lab's folder as "lobby.log"; extra_lobby_args are added to its
+// command line. False when any step failed.
+bool TestNetLabHomeRouters(TestNetLab& lab, const char* masquerade, const std::vector<std::string>& extra_lobby_args,
+                           std::string* a, std::string* b);

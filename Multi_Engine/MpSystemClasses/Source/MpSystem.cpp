@@ -16,6 +16,8 @@
 #include "EngInternet.h"
 #include "EngMainClock.h"
 #include "EngMiscSleep.h"
+#include "MpNetNatPunchthrough.h"
+#include "MpSystemJoinSearch.h"
 #include "MpSystemServerSetting.h"
 
 char mps_external_public_ip[16];
@@ -46,8 +48,7 @@ void MpSystemSetLobbyServerPort(EngUInt16 port) { mps_lobby_server_port = port; 
 char MpSystemIsIpOnLocalNetwork(const char* ip, char report_loopback) {
   in_addr a;
   if (!ip || inet_pton(AF_INET, ip, &a) != 1) return 0;
-  const EngUInt32 v = ntohl(a.s_addr);
-  if ((v >> 24) == 10 || (v >> 20) == ((172u << 4) | 1u) || (v >> 16) == ((192u << 8) | 168u)) return 1;
+  if (MpNatIsPrivateAddress(ntohl(a.s_addr))) return 1;
   // This machine's own names; other 127 addresses count as public, which
   // lets a loopback-only machine stand for one with a public address.
   if (strcmp(ip, "127.0.0.1") == 0 || strcmp(ip, "127.0.1.1") == 0) return report_loopback ? 2 : 0;
@@ -137,6 +138,7 @@ MpSystem::MpSystem(const char* name, char debug_level) : debug_level_(debug_leve
   last_error_[0] = 0;
   status_text_[0] = 0;
   ClearListOfPlayersOnline();
+  search_.reset(new MpSystemJoinSearch(name_, nullptr, this));
   LobbyInitVars();
 }
 
@@ -265,6 +267,7 @@ bool MpSystem::ControlLoginUser(char) {
   login_level_ = 2;
   players_loaded_ = false;
   next_players_list_time_ = 0;
+  StartNatPunchthrough();
   SendPlayersDetails();
   return true;
 }
@@ -530,6 +533,7 @@ EngUInt16 MpSystem::WaitForLoginAnswer() {
 void MpSystem::RemovePeersAfterLogout(char disconnect, char destroy) {
   if (disconnect && PeerWorks() && MpBaseIsGuidOk(&server_guid_))
     MpBaseDisconnectPeer(&peer_, MpNetAddressOrGuid(server_guid_));
+  StopNatPunchthrough();
   if (destroy && peer_.net) MpBaseSafelyDestroyPeer(&peer_);
   MpBaseResetGuid(&server_guid_);
 }
@@ -570,6 +574,7 @@ void MpSystem::ServerAddressFallback() {
 
 void MpSystem::ControlResetVars() {
   ClearListOfPlayersOnline();
+  search_->Reset();
   players_loaded_ = false;
   next_players_list_time_ = 0;
   login_level_ = 0;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -147,8 +148,29 @@ int MpSystemReadServerAddressReply(const char* reply, long length, char* out);
 bool MpSystem_IsIpAddressValid(const char* ip, int port);
 
 class MpSystemFuzzAccess;
+struct MpSystemJoinSearchClient;
+class MpSystemJoinSearch;
+class NatPunchthroughClient;
 
-class MpSystem {
+// What the join search (MpSystemJoinSearch.h) asks of the lobby client.
+class MpSystemJoinSearchHost {
+ public:
+  virtual ~MpSystemJoinSearchHost() = default;
+  virtual const MpSystemPlayerList* JoinSearchFindPlayer(EngUInt16 table_id, MpUserID user_id) = 0;
+  virtual const MpSystemPlayerList* JoinSearchFindPlayerByGuid(const MpNetGuid& guid) = 0;
+  // LOBBY_JOIN_FORWARD_V6 from us to the player, to the lobby server.
+  virtual void JoinSearchSendForward(EngUInt16 table_id, MpUserID user_id) = 0;
+  // A search connected (peer_id set): send JOIN_CONNECT_1; false when that
+  // failed, which removes the join client.
+  virtual bool JoinSearchConnected(MpSystemJoinSearchClient* client) = 0;
+  // Every search failed; the join client is removed after this.
+  virtual void JoinSearchFinished(MpSystemJoinSearchClient* client) = 0;
+};
+
+// The punch-through server's port for later logins (0: 61122).
+void MpSystemSetNatPunchthroughServerPort(EngUInt16 port);
+
+class MpSystem : private MpSystemJoinSearchHost {
  public:
   explicit MpSystem(const char* name = nullptr, char debug_level = 0);
   ~MpSystem();
@@ -333,8 +355,13 @@ class MpSystem {
   int LobbyGetOurGamePlayerNumberInCurrentGame(char report) const;
   MpSystemLobbyGamePlayer* LobbyGetOurPlayerInCurrentGame(char report);
   const MpSystemIncomingRequest& GetIncomingRequest() const { return request_; }
-  const MpSystemLobbyJoinClient& GetJoinClient(int i) const { return join_clients_[i]; }
-  int GetNumJoinClients() const { return num_join_clients_; }
+  // A join client (null outside 0 to 15) and the count of those in use.
+  const MpSystemJoinSearchClient* GetJoinClient(int i) const;
+  int GetNumJoinClients() const;
+  // The punch-through client attached to the lobby peer since the login, or null.
+  NatPunchthroughClient* GetNatPunchthroughClient() const { return npc_.get(); }
+  // The join search with its punch-through table.
+  const MpSystemJoinSearch* GetJoinSearch() const { return search_.get(); }
   const char* GetLobbyStatusText() const { return status_text_; }
 
  private:
@@ -374,7 +401,26 @@ class MpSystem {
   void BuildCompact(MpSystemLobbyGameCompact* out) const;
   bool SendJoinResult(const MpBasePeerID* to, EngUInt16 target_table_id, MpUserID target_user_id, int result);
   bool SendJoinRequestToServer(int slot);
-  void SetupJoinClient(int index, const MpSystemPlayerList* player, char creator);
+  // The join search's host side.
+  const MpSystemPlayerList* JoinSearchFindPlayer(EngUInt16 table_id, MpUserID user_id) override;
+  const MpSystemPlayerList* JoinSearchFindPlayerByGuid(const MpNetGuid& guid) override;
+  void JoinSearchSendForward(EngUInt16 table_id, MpUserID user_id) override;
+  bool JoinSearchConnected(MpSystemJoinSearchClient* client) override;
+  void JoinSearchFinished(MpSystemJoinSearchClient* client) override;
+  int JoinClientIndex(const MpSystemJoinSearchClient* client) const;
+  // NAT punch-through: the client attached after the login (taken down
+  // with the peer), the slots' statuses 9 and 10, and its results.
+  void StartNatPunchthrough();
+  void StopNatPunchthrough();
+  bool LobbyJoinNatStep(int slot, double now);
+  void LobbyJoinProcessNatPTMessage(const MpNetPacket* packet);
+  // Hole punching: LOBBY_JOIN_FORWARD_V6 from us to a player, through the
+  // server (when to_server) and to the player's addresses.
+  // sender names the sender in the log; index the join client or slot (-1 none).
+  bool BuildForward(EngUInt16 table_id, MpUserID user_id, FhsLobbyJoinForwardMsg* m, char sender, int index) const;
+  void SendForwardToAddress(const FhsLobbyJoinForwardMsg& m, const char* ip, EngUInt16 port, const char* net_ip);
+  void AnswerPeerJoin(const FhsPeerJoinMsg& m);
+  void PunchForSlot(int slot, double now);
   void ShowRequest(int kind, const MpSystemPlayerList* player, int join_client, const MpBasePeerID* peer_id);
   bool StartWaitStep();  // one pass of the host's wait for its players
   void FailStart(const char* why, int slot);
@@ -397,8 +443,15 @@ class MpSystem {
   double details_request_time_ = 0;
   bool games_update_ = false;
   double games_update_time_ = 0;
-  MpSystemLobbyJoinClient join_clients_[MPS_MAX_JOIN_CLIENTS];
-  int num_join_clients_ = 0;
+  // The join clients' connection search and the punch-through table.
+  std::unique_ptr<MpSystemJoinSearch> search_;
+  // Attached to the lobby peer after the login; the facilitator is the
+  // lobby server's address with the punch-through port.
+  std::unique_ptr<NatPunchthroughClient> npc_;
+  MpNetSystemAddress facilitator_;
+  double next_slot_punch_ = 0;     // sender C: one burst per 0.1 s for all slots
+  double next_peer_join_ = -1;     // sender A: -1 until the first PEER_JOIN_V6 starts the clock
+  double next_opening_log_ = 0;
   MpSystemIncomingRequest request_;
   char status_text_[128];
   LobbyEventCallback event_cb_ = nullptr;

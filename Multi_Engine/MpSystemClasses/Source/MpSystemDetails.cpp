@@ -226,6 +226,14 @@ int MpSystem::ProcessConnectionPacket(const MpNetPacket* p, char allow_logout) {
       DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:MpS > Connect from Opp [%d] (GUID:%s)", name_, n, guid);
       return MPS_TICK_NOTHING;
     }
+    case ID_NAT_TARGET_NOT_CONNECTED:
+    case ID_NAT_TARGET_UNRESPONSIVE:
+    case ID_NAT_CONNECTION_TO_TARGET_LOST:
+    case ID_NAT_ALREADY_IN_PROGRESS:
+    case ID_NAT_PUNCHTHROUGH_FAILED:
+    case ID_NAT_PUNCHTHROUGH_SUCCEEDED:
+      LobbyJoinProcessNatPTMessage(p);
+      return MPS_TICK_NOTHING;
     default:
       if (debug_level_ >= 1) DebugInfoAlt(__PRETTY_FUNCTION__, "%s: Tick> Connection packet %d [%s].", name_, id, guid);
       return MPS_TICK_NOTHING;

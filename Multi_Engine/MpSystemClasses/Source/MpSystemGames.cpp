@@ -8,6 +8,7 @@
 #include "EngDebug.h"
 #include "EngMainClock.h"
 #include "MpSystem.h"
+#include "MpSystemJoinSearch.h"
 
 namespace {
 const double kGamesUpdateDelay = 0.1;
@@ -102,11 +103,9 @@ void MpSystem::LobbyInitVars() {
   requested_name_[0] = 0;
   created_ = joined_ = starting_ = false;
   ZeroCurrentGame();
-  for (MpSystemLobbyJoinClient& j : join_clients_) {
-    memset(&j, 0, sizeof(j));
-    MpBaseResetPeerID(&j.peer_id);
-  }
-  num_join_clients_ = 0;
+  search_->RemoveAllClients();
+  next_peer_join_ = -1;
+  next_slot_punch_ = 0;
   memset(&request_, 0, sizeof(request_));
   MpBaseResetPeerID(&request_.peer_id);
   request_.join_client = -1;
@@ -448,7 +447,7 @@ bool MpSystem::LobbyEndGameCB() {
   }
   DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Ending game.", name_);
   for (int i = 0; i < MPS_MAX_JOIN_CLIENTS; i++)
-    if (MpBaseIsPeerIDOk(&join_clients_[i].peer_id) || join_clients_[i].state) LobbyRemoveJoinClient(i);
+    if (GetJoinClient(i)->used) LobbyRemoveJoinClient(i);
   if (created_) {
     FhsLobbyEndGameMsg m;
     memset(&m, 0, sizeof(m));
@@ -780,7 +779,7 @@ void MpSystem::LobbyTick() {
     return;
   }
   char search_result = 0;
-  if (num_join_clients_ > 0 && LobbyJoinTick1(&search_result)) return;
+  if (GetNumJoinClients() > 0 && LobbyJoinTick1(&search_result)) return;
   if (state_ != MPS_STATE_IDLE) return;
   const double now = EngMainUpdateCurrentTime();
   if (games_update_ && now >= games_update_time_) {

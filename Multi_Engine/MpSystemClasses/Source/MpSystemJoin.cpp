@@ -4,10 +4,13 @@
 // EXTERNAL_MESSAGE sub-types, the one incoming request the user answers,
 // LOBBY_JOIN_RESULT, and the disconnects of a lobby game's players.
 //
-// NAT punch-through plugs in at two places: LobbyJoinNatStep (slots in
+// The connection search itself is MpSystemJoinSearch; this file is its host
+// side. NAT punch-through plugs in at two places: LobbyJoinNatStep (slots in
 // statuses 9 and 10) and the punched address of search 1. Without a
 // punch-through client a slot goes from 9 straight to 2 and search 1 uses
-// the other player's LAN address.
+// the other player's LAN address. While a join goes on, both sides send
+// LOBBY_JOIN_FORWARD_V6 through the server (relayed as PEER_JOIN_V6) and
+// straight to each other, only to open their routers.
 #include <arpa/inet.h>
 
 #include <cstdio>
@@ -15,62 +18,19 @@
 
 #include "EngDebug.h"
 #include "EngMainClock.h"
+#include "MpNetNatPunchthrough.h"
 #include "MpSystem.h"
+#include "MpSystemJoinSearch.h"
 
 namespace {
+
+EngUInt16 mps_nat_server_port = 0;
 
 const double kJoinDeadline = 16.0;
 const double kRequestSeconds = 15.0;
 const double kFailedSlotSeconds = 3.0;
-
-struct SearchRow {
-  const char* name;
-  int address;  // 0 punched, 1 LAN, 2 local public, 3 external public, 4 net, 5 STUN
-  int port;     // same numbering (local and external public ports are the LAN port)
-  int connect_type;
-};
-const SearchRow kSearches[MPS_JOIN_SEARCHES + 1] = {
-    {"Unset", 0, 0, 0},      {"NatPT", 0, 0, 0},      {"LAN", 1, 1, 1},        {"LPub A", 2, 1, 2},
-    {"EPub A", 3, 1, 3},     {"Net A", 4, 4, 4},      {"Stun A", 5, 5, 5},     {"LPub B", 2, 4, 2},
-    {"EPub B", 3, 4, 3},     {"Net B", 4, 1, 4},      {"Stun B", 5, 4, 5},     {"LPub C", 2, 5, 2},
-    {"EPub C", 3, 5, 3},     {"Net C", 4, 5, 4},      {"Stun C", 5, 1, 5},
-};
-
-const char* JcAddress(const MpSystemLobbyJoinClient& j, int which) {
-  switch (which) {
-    case 0: return j.punched_ip;
-    case 1: return j.lan_ip;
-    case 2: return j.local_public_ip;
-    case 3: return j.external_public_ip;
-    case 4: return j.net_ip;
-    default: return j.stun_ip;
-  }
-}
-
-EngUInt16 JcPort(const MpSystemLobbyJoinClient& j, int which) {
-  switch (which) {
-    case 0: return j.punched_port;
-    case 1: return j.lan_port;
-    case 2: return j.local_public_port;
-    case 3: return j.external_public_port;
-    case 4: return j.net_port;
-    default: return j.stun_port;
-  }
-}
-
-// A search's address and port, and whether an earlier search gives the same.
-const char* SearchCandidate(const MpSystemLobbyJoinClient& j, int search, EngUInt16* port, bool* duplicate) {
-  if (search < 1 || search > MPS_JOIN_SEARCHES) search = 1;
-  const SearchRow& row = kSearches[search];
-  const char* ip = JcAddress(j, row.address);
-  *port = JcPort(j, row.port);
-  *duplicate = false;
-  for (int s = 1; s < search; s++) {
-    EngUInt16 p = JcPort(j, kSearches[s].port);
-    if (p == *port && strcmp(JcAddress(j, kSearches[s].address), ip) == 0) *duplicate = true;
-  }
-  return ip[0] ? ip : nullptr;
-}
+const double kPunchInterval = 0.1;  // the hole-punching senders
+const double kOpeningLogSeconds = 2.0;
 
 }  // namespace
 
@@ -157,6 +117,9 @@ bool MpSystem::LobbyJoinGame() {
   s.user_id = info_->user_id;
   MpBaseSetPeerIDFromPeer(&s.peer_id, &peer_);
   SetSlotStatus(&s, MPS_GP_PREPARING, 0);
+  // The host's GUID, the target of our punch-through.
+  const int host = GetPlayerNumberFromIDs(game_.players[0].table_id, game_.players[0].user_id, 1, 0);
+  MpBaseSetPeerIDFromGuid(&game_.players[0].peer_id, players_[host].guid);
   SendPlayersDetails();
   Event(MPS_EVENT_BUTTONS);
   Event(MPS_EVENT_GAME_DETAILS);
@@ -196,17 +159,11 @@ bool MpSystem::LobbyJoinTick2(char* result) {
       continue;
     switch (s.status) {
       case MPS_GP_PREPARING:
-        // The NAT punch-through's place: without a punch-through client the
-        // slot goes straight on to the join request.
-        DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > No NAT PT client. Skipping...", name_);
-        s.status = MPS_GP_INIT;
-        s.status_time = now;
-        return true;
       case MPS_GP_CONTACTING:
-        if (now < s.deadline) continue;
-        DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > NAT PT to GP %d timed out.", name_, i);
-        s.status = MPS_GP_INIT;
-        return true;
+        // NAT punch-through first; a contacting slot waits without holding
+        // back the slots after it.
+        if (LobbyJoinNatStep(i, now)) return true;
+        continue;
       case MPS_GP_INIT:
         if (i > 0 && created_) {
           if (SendJoinRequestToServer(i)) {
@@ -251,7 +208,10 @@ bool MpSystem::LobbyJoinTick2(char* result) {
         return true;
       case MPS_GP_CONNECTING:
       case MPS_GP_ESTABLISHING:
-        if (now < s.deadline) return false;  // holds back the slots after it
+        if (now < s.deadline) {
+          PunchForSlot(i, now);
+          return false;  // holds back the slots after it
+        }
         DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Connection timeout for player %d", name_, i);
         SetSlotStatus(&s, MPS_GP_FAILED, FHS_JOIN_TIMED_OUT);
         Event(MPS_EVENT_SOUND, MPS_SOUND_CONNECT_FAIL);
@@ -284,148 +244,308 @@ bool MpSystem::LobbyJoinTick2(char* result) {
   return false;
 }
 
-// ---- join clients and their searches
+// ---- join clients and their searches (MpSystemJoinSearch)
 
-void MpSystem::SetupJoinClient(int index, const MpSystemPlayerList* p, char creator) {
-  MpSystemLobbyJoinClient& j = join_clients_[index];
-  memset(&j, 0, sizeof(j));
-  MpBaseResetPeerID(&j.peer_id);
-  j.search = 1;
-  j.state = 1;
-  j.creator = static_cast<unsigned char>(creator);
-  j.table_id = p->table_id;
-  j.user_id = p->user_id;
-  snprintf(j.lan_ip, sizeof(j.lan_ip), "%s", p->lan_ip);
-  j.lan_port = p->lan_port;
-  snprintf(j.local_public_ip, sizeof(j.local_public_ip), "%s", p->local_public_ip);
-  j.local_public_port = p->lan_port;
-  snprintf(j.external_public_ip, sizeof(j.external_public_ip), "%s", p->external_public_ip);
-  j.external_public_port = p->lan_port;
-  snprintf(j.net_ip, sizeof(j.net_ip), "%s", p->net_ip);
-  j.net_port = p->net_port;
-  snprintf(j.stun_ip, sizeof(j.stun_ip), "%s", p->stun_ip);
-  j.stun_port = p->stun_port;
-  if (index + 1 > num_join_clients_) num_join_clients_ = index + 1;
+const MpSystemPlayerList* MpSystem::JoinSearchFindPlayer(EngUInt16 table_id, MpUserID user_id) {
+  const int n = user_id ? GetPlayerNumberFromIDs(table_id, user_id, 0, 0) : -1;
+  return n >= 0 ? &players_[n] : nullptr;
 }
 
-bool MpSystem::LobbyJoinTick1(char* result) {
-  if (result) *result = 0;
-  const double now = EngMainUpdateCurrentTime();
-  for (int k = 0; k < num_join_clients_ && k < MPS_MAX_JOIN_CLIENTS; k++) {
-    MpSystemLobbyJoinClient& j = join_clients_[k];
-    if (!j.table_id) continue;
-    const SearchRow& row = kSearches[j.search >= 1 && j.search <= MPS_JOIN_SEARCHES ? j.search : 0];
-    switch (j.state) {
-      case 0:
-        DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Unset.", name_);
-        j.state = 7;
-        break;
-      case 1:
-        DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Starting searches", name_);
-        j.state = 2;
-        break;
-      case 2: {
-        if (j.search == 1) {
-          // Without a punch-through table the LAN address stands in.
-          snprintf(j.punched_ip, sizeof(j.punched_ip), "%s", j.lan_ip);
-          j.punched_port = j.lan_port;
-        }
-        EngUInt16 port = 0;
-        bool duplicate = false;
-        const char* ip = SearchCandidate(j, j.search, &port, &duplicate);
-        if (!ip || !MpSystem_IsIpAddressValid(ip, port) || duplicate) {
-          DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Skipping %s Search.", name_, row.name);
-          j.state = 6;
-          break;
-        }
-        const MpNetConnectionAttemptResult r = PeerWorks() ? peer_.net->Connect(ip, port, MPBASE_CONNECT_ATTEMPTS,
-                                                                                MPBASE_CONNECT_INTERVAL_MS)
-                                                           : INVALID_PARAMETER;
-        if (r != CONNECTION_ATTEMPT_STARTED && r != ALREADY_CONNECTED_TO_ENDPOINT) {
-          j.state = 6;
-          break;
-        }
-        DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Starting %s Search.", name_, row.name);
-        j.search_deadline = now + (j.search == 2 ? 2.0 : 8.0);
-        j.state = 3;
-        break;
-      }
-      case 3: {
-        EngUInt16 port = 0;
-        bool duplicate = false;
-        const char* ip = SearchCandidate(j, j.search, &port, &duplicate);
-        MpNetSystemAddress address;
-        const bool have = ip && address.FromStringExplicitPort(ip, port);
-        if (have && PeerWorks() && peer_.net->GetConnectionState(address) == IS_CONNECTED) {
-          j.connect_type = row.connect_type;
-          MpBaseSetPeerIDFromGuid(&j.peer_id, peer_.net->GetGuidFromSystemAddress(address));
-          DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > %s connected.", name_, row.name);
-          if (created_) {
-            DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) Join Client %d > Not joining or inviting", name_, k);
-          } else if (!LobbySendExternalMessageToPeer(&j.peer_id, MPS_EXT_JOIN_CONNECT_1, nullptr, 0)) {
-            DebugErrorAlt(__PRETTY_FUNCTION__,
-                          joined_ ? "(%s) JoinClient %d > Could not send message to client peer (join)."
-                                  : "(%s) JoinClient %d > Could not send message to client peer (invite).",
-                          name_, k);
-            LobbyRemoveJoinClient(k);
-            return false;
-          }
-          j.state = 5;
-        } else if (now >= j.search_deadline) {
-          DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > %s timeout.", name_, row.name);
-          if (have && PeerWorks()) peer_.net->CancelConnectionAttempt(address);
-          j.state = 4;
-        }
-        break;
-      }
-      case 4:
-        DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Could not connect.", name_);
-        j.state = 6;
-        break;
-      case 5:
-        DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Connected!", name_);
-        j.state = 7;
-        break;
-      case 6:
-        j.search++;
-        if (j.search <= MPS_JOIN_SEARCHES) {
-          j.state = 2;
-          break;
-        }
-        j.search = 0;
-        j.state = 7;
-        if (joined_) {
-          const int ours = LobbyGetOurGamePlayerNumberInCurrentGame(0);
-          if (ours > 0) LobbySetGamePlayersStatusToJoinFailed(ours, FHS_JOIN_TIMED_OUT);
-          Event(MPS_EVENT_SOUND, MPS_SOUND_CONNECT_FAIL);
-        }
-        DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Search finished.", name_);
-        LobbyRemoveJoinClient(k);
-        if (result) *result = 1;
-        return true;
-      default:
-        break;
-    }
+const MpSystemPlayerList* MpSystem::JoinSearchFindPlayerByGuid(const MpNetGuid& guid) {
+  for (int i = 0; i < num_players_; i++)
+    if (players_[i].guid == guid) return &players_[i];
+  return nullptr;
+}
+
+void MpSystem::JoinSearchSendForward(EngUInt16 table_id, MpUserID user_id) {
+  FhsLobbyJoinForwardMsg m;
+  if (BuildForward(table_id, user_id, &m, 'B', 0)) SendMessageToFhServer(&m, sizeof(m));
+}
+
+bool MpSystem::JoinSearchConnected(MpSystemJoinSearchClient* c) {
+  const int k = JoinClientIndex(c);
+  if (created_) {
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) Join Client %d > Not joining or inviting", name_, k);
+    return true;
   }
+  MpBasePeerID to;
+  MpBaseSetPeerIDFromGuid(&to, c->peer_id);
+  if (LobbySendExternalMessageToPeer(&to, MPS_EXT_JOIN_CONNECT_1, nullptr, 0)) return true;
+  DebugErrorAlt(__PRETTY_FUNCTION__,
+                joined_ ? "(%s) JoinClient %d > Could not send message to client peer (join)."
+                        : "(%s) JoinClient %d > Could not send message to client peer (invite).",
+                name_, k);
+  if (PeerWorks()) MpBaseDisconnectPeerFromPeer(&peer_, &to, 0);
   return false;
 }
 
+void MpSystem::JoinSearchFinished(MpSystemJoinSearchClient*) {
+  if (!joined_) return;
+  const int ours = LobbyGetOurGamePlayerNumberInCurrentGame(0);
+  if (ours > 0) LobbySetGamePlayersStatusToJoinFailed(ours, FHS_JOIN_TIMED_OUT);
+  Event(MPS_EVENT_SOUND, MPS_SOUND_CONNECT_FAIL);
+  Event(MPS_EVENT_GAME_DETAILS);
+}
+
+int MpSystem::JoinClientIndex(const MpSystemJoinSearchClient* c) const {
+  for (int k = 0; k < MPS_MAX_JOIN_CLIENTS; k++)
+    if (search_->GetClient(k) == c) return k;
+  return -1;
+}
+
+const MpSystemJoinSearchClient* MpSystem::GetJoinClient(int i) const { return search_->GetClient(i); }
+
+int MpSystem::GetNumJoinClients() const { return search_->NumClients(); }
+
+bool MpSystem::LobbyJoinTick1(char* result) {
+  if (result) *result = 0;
+  search_->SetPeer(PeerWorks() ? peer_.net : nullptr);
+  search_->SetOwnTableId(table_id_);
+  search_->SetHasNatPunchthroughClient(npc_ != nullptr);
+  return search_->Tick(EngMainUpdateCurrentTime(), result);
+}
+
 void MpSystem::LobbyRemoveJoinClient(int index) {
-  if (index < 0 || index >= MPS_MAX_JOIN_CLIENTS) {
+  MpSystemJoinSearchClient* j = search_->GetClient(index);
+  if (!j) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Bad join client num %d", index);
     return;
   }
-  MpSystemLobbyJoinClient& j = join_clients_[index];
-  if (MpBaseIsPeerIDOk(&j.peer_id) && PeerWorks()) MpBaseDisconnectPeerFromPeer(&peer_, &j.peer_id, 0);
-  memset(&j, 0, sizeof(j));
-  MpBaseResetPeerID(&j.peer_id);
-  while (num_join_clients_ > 0 && !join_clients_[num_join_clients_ - 1].table_id) num_join_clients_--;
+  if (MpNetIsGuidValid(j->peer_id) && PeerWorks()) {
+    MpBasePeerID to;
+    MpBaseSetPeerIDFromGuid(&to, j->peer_id);
+    MpBaseDisconnectPeerFromPeer(&peer_, &to, 0);
+  }
+  search_->Remove(j);
+}
+
+// ---- NAT punch-through
+
+void MpSystemSetNatPunchthroughServerPort(EngUInt16 port) { mps_nat_server_port = port; }
+
+void MpSystem::StartNatPunchthrough() {
+  StopNatPunchthrough();
+  if (!PeerWorks() || !info_ || !info_->server_ip) return;
+  const EngUInt16 port = mps_nat_server_port ? mps_nat_server_port : static_cast<EngUInt16>(MPNAT_FACILITATOR_PORT);
+  if (!facilitator_.FromStringExplicitPort(info_->server_ip->ip, port)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Bad NAT PT server address [%s].", name_, info_->server_ip->ip);
+    return;
+  }
+  npc_.reset(new NatPunchthroughClient());
+  peer_.net->AttachPlugin(npc_.get());
+  // The connection is made in the background: a missing punch-through
+  // server costs the login nothing, and the joins then go without it.
+  if (!npc_->ConnectToFacilitator(facilitator_)) {
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) Could not connect to NAT PT server [attempt:%d].", name_, 1);
+    StopNatPunchthrough();
+  }
+}
+
+void MpSystem::StopNatPunchthrough() {
+  // The client detaches itself from the peer it is attached to.
+  npc_.reset();
+}
+
+bool MpSystem::LobbyJoinNatStep(int i, double now) {
+  MpSystemLobbyGamePlayer& s = game_.players[i];
+  if (s.status == MPS_GP_CONTACTING) {
+    if (now >= s.deadline) {
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > NAT PT to GP %d timed out.", name_, i);
+      SetSlotStatus(&s, MPS_GP_INIT, 0);
+      Event(MPS_EVENT_GAME_DETAILS);
+      return true;
+    }
+    if (now >= next_opening_log_) {
+      next_opening_log_ = now + kOpeningLogSeconds;
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Opening NAT...", name_);
+    }
+    return false;
+  }
+  // Preparing (9).
+  if (!npc_ || !npc_->IsConnectedToFacilitator()) {
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > No NAT PT client. Skipping...", name_);
+    SetSlotStatus(&s, MPS_GP_INIT, 0);
+    Event(MPS_EVENT_GAME_DETAILS);
+    return true;
+  }
+  const MpSystemLobbyGamePlayer* target = i > 0 && created_ ? &s : i > 0 && joined_ ? &game_.players[0] : nullptr;
+  char g[MPNET_GUID_TEXT_SIZE] = "";
+  if (target) target->peer_id.guid.ToString(g, sizeof(g));
+  if (!target || !PeerWorks() || !MpBaseIsPeerIDOk(&target->peer_id)) {
+    if (target && PeerWorks())
+      DebugErrorAlt(__PRETTY_FUNCTION__, "GP peer_id for P%d is not ok [%s].", i, g);
+    else
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Internal Error [%d]", i);
+    SetSlotStatus(&s, MPS_GP_FAILED, FHS_JOIN_ERROR);
+    Event(MPS_EVENT_SOUND, MPS_SOUND_CONNECT_FAIL);
+    Event(MPS_EVENT_GAME_DETAILS);
+    return true;
+  }
+  char f[MPNET_ADDRESS_TEXT_SIZE];
+  DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Opening NAT of player %d [%s]", name_, i, g);
+  DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > NAT PT server at [%s]", name_, facilitator_.ToString(true, f, sizeof(f)));
+  if (npc_->OpenNAT(target->peer_id.guid, facilitator_)) {
+    SetSlotStatus(&s, MPS_GP_CONTACTING, 0);
+    s.deadline = now + kJoinDeadline;
+    next_opening_log_ = now + kOpeningLogSeconds;
+  } else {
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > OpenNAT failed", name_);
+    SetSlotStatus(&s, MPS_GP_INIT, 0);
+  }
+  Event(MPS_EVENT_GAME_DETAILS);
+  return true;
+}
+
+void MpSystem::LobbyJoinProcessNatPTMessage(const MpNetPacket* packet) {
+  const MpSystemNatPTResult r = search_->ProcessNatPTMessage(packet);
+  if (!r.id || !MpNetIsGuidValid(r.guid) || !r.known_player) return;
+  char g[MPNET_GUID_TEXT_SIZE];
+  r.guid.ToString(g, sizeof(g));
+  const bool succeeded = r.id == ID_NAT_PUNCHTHROUGH_SUCCEEDED;
+  MpSystemLobbyGamePlayer* slot = nullptr;
+  if (r.asked && joined_) {
+    slot = LobbyGetOurPlayerInCurrentGame(0);
+  } else if (r.asked && created_) {
+    for (int i = 1; i < game_.num_players && i < MPS_MAX_GAME_PLAYERS && !slot; i++)
+      if (game_.players[i].peer_id.guid == r.guid) slot = &game_.players[i];
+    if (!slot) DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > NAT PT result for no player of our game [%s].", name_, g);
+  } else if (r.asked) {
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Unexpected NAT PT result [%s].", name_, g);
+    return;
+  } else if (!succeeded) {
+    // The four refusals count as not asked. A refusal names its target, so
+    // a host's slot waiting on it goes on at once too, rather than after
+    // the 16 s of a punch-through that will not come.
+    MpSystemLobbyGamePlayer* waiting = joined_ ? LobbyGetOurPlayerInCurrentGame(0) : nullptr;
+    if (created_ && r.id != ID_NAT_PUNCHTHROUGH_FAILED)
+      for (int i = 1; i < game_.num_players && i < MPS_MAX_GAME_PLAYERS && !waiting; i++)
+        if (game_.players[i].peer_id.guid == r.guid) waiting = &game_.players[i];
+    if (waiting && waiting->status == MPS_GP_CONTACTING) {
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Our Join OpenNAT failed [msg:%d].", name_, r.id);
+      SetSlotStatus(waiting, MPS_GP_INIT, 0);
+      Event(MPS_EVENT_GAME_DETAILS);
+    }
+    return;
+  } else {
+    return;  // the other side punched through to us: stored by the search in case needed later
+  }
+  if (!slot) return;
+  if (slot->status != MPS_GP_CONTACTING) {
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > NAT PT result for a player in status %d.", name_, slot->status);
+    return;
+  }
+  if (succeeded)
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > NAT PT to GUID %s succeded.", name_, g);
+  else
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > NAT PT to GUID %s failed [msg:%d].", name_, g, r.id);
+  SetSlotStatus(slot, MPS_GP_INIT, 0);
+  Event(MPS_EVENT_GAME_DETAILS);
+}
+
+// ---- hole punching: LOBBY_JOIN_FORWARD_V6 through the server and straight
+// to the other side's addresses, only to open the routers on the way.
+
+bool MpSystem::BuildForward(EngUInt16 table_id, MpUserID user_id, FhsLobbyJoinForwardMsg* m, char sender,
+                            int index) const {
+  if (table_id == table_id_) {
+    if (index < 0)
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) From and to table ids the same [%d] (%c).", name_, table_id, sender);
+    else
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) JoinClient %d > From and to table ids the same [%d] (%c).", name_,
+                   index, table_id, sender);
+    return false;
+  }
+  memset(m, 0, sizeof(*m));
+  m->number = FHS_LOBBY_JOIN_FORWARD_V6;
+  m->sender_table_id.Set(table_id_);
+  m->sender_user_id.Set(info_->user_id);
+  m->target_table_id.Set(table_id);
+  m->target_user_id.Set(user_id);
+  return true;
+}
+
+void MpSystem::SendForwardToAddress(const FhsLobbyJoinForwardMsg& m, const char* ip, EngUInt16 port,
+                                    const char* net_ip) {
+  // Only to the address the lobby server saw and to private LAN addresses:
+  // a player cannot aim our datagrams at a third party.
+  if (!PeerWorks() || !MpSystem_IsIpAddressValid(ip, port)) return;
+  if (strcmp(ip, net_ip) != 0 && MpSystemIsIpOnLocalNetwork(ip, 0) != 1) return;
+  MpNetSystemAddress to;
+  if (!to.FromStringExplicitPort(ip, port)) return;
+  FhsLobbyJoinForwardMsg wire = m;
+  wire.number = static_cast<unsigned char>(wire.number + MPS_WIRE_OFFSET);
+  peer_.net->SendUnconnected(to, MPNET_UNCONNECTED_MESSAGE, &wire, sizeof(wire));
+}
+
+void MpSystem::AnswerPeerJoin(const FhsPeerJoinMsg& m) {
+  if (!info_) return;
+  const EngUInt16 t = m.sender_table_id.Get();
+  const MpUserID u = m.sender_user_id.Get();
+  const int slot = (created_ || joined_) ? LobbyGetPlayerNumberInLobbyGame(t, u, 0) : -1;
+  if (slot >= 0) {
+    const int status = game_.players[slot].status;
+    if (status != MPS_GP_CONNECTING && !(status == MPS_GP_HOST && joined_)) {
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Ignoring PEER_JOIN as status is %d.", name_, status);
+      return;
+    }
+  }
+  const double now = EngMainUpdateCurrentTime();
+  if (next_peer_join_ < 0 || now < next_peer_join_) {
+    // The first message after a reset only starts the clock.
+    if (next_peer_join_ < 0) next_peer_join_ = now + kPunchInterval;
+    return;
+  }
+  next_peer_join_ = now + kPunchInterval;
+  FhsLobbyJoinForwardMsg f;
+  if (!BuildForward(t, u, &f, 'A', -1)) return;
+  if (slot >= 0 || created_) SendMessageToFhServer(&f, sizeof(f));
+  char net[17], epub[17], lpub[17], lan[17], stun[17];
+  MpsReadText(net, sizeof(net), m.net_ip, sizeof(m.net_ip));
+  MpsReadText(epub, sizeof(epub), m.external_public_ip, sizeof(m.external_public_ip));
+  MpsReadText(lpub, sizeof(lpub), m.local_public_ip, sizeof(m.local_public_ip));
+  MpsReadText(lan, sizeof(lan), m.lan_ip, sizeof(m.lan_ip));
+  MpsReadText(stun, sizeof(stun), m.stun_ip, sizeof(m.stun_ip));
+  const EngUInt16 pa = m.lan_port.Get();
+  EngUInt16 pb = m.net_port.Get(), pc = m.stun_port.Get();
+  if (pb == pa) pb = 0;
+  if (pc == pa || pc == pb) pc = 0;
+  if (!strcmp(epub, net)) epub[0] = 0;
+  if (!strcmp(lpub, net) || !strcmp(lpub, epub)) lpub[0] = 0;
+  if (!strcmp(stun, net) || !strcmp(stun, epub) || !strcmp(stun, lpub)) stun[0] = 0;
+  if (pa && lan[0]) SendForwardToAddress(f, lan, pa, net);
+  const struct {
+    const char* ip;
+    EngUInt16 ports[3];
+  } order[] = {{epub, {pa, pb, pc}}, {lpub, {pa, pb, pc}}, {net, {pb, pa, pc}}, {stun, {pc, pb, pa}}};
+  for (const auto& o : order)
+    for (EngUInt16 port : o.ports)
+      if (o.ip[0] && port) SendForwardToAddress(f, o.ip, port, net);
+}
+
+void MpSystem::PunchForSlot(int i, double now) {
+  if (now < next_slot_punch_) return;
+  next_slot_punch_ = now + kPunchInterval;
+  const MpSystemLobbyGamePlayer& other = created_ && i > 0 ? game_.players[i] : game_.players[0];
+  const int n = GetPlayerNumberFromIDs(other.table_id, other.user_id, 0, 0);
+  if (n < 0) return;
+  const MpSystemPlayerList& p = players_[n];
+  FhsLobbyJoinForwardMsg f;
+  if (!BuildForward(p.table_id, p.user_id, &f, 'C', i)) return;
+  SendMessageToFhServer(&f, sizeof(f));
+  for (int which = 1; which <= MPS_JOIN_SEARCHES; which++) {
+    char ip[16];
+    EngUInt16 port = 0;
+    char duplicate = 0;
+    if (!search_->GetIpAndPortFromCsWhich(which, nullptr, &p, ip, &port, &duplicate) || duplicate) continue;
+    SendForwardToAddress(f, ip, port, p.net_ip);
+  }
 }
 
 void MpSystem::LobbyRemovePeers() {
   LobbyClearIncomingRequest();
-  for (int i = 0; i < MPS_MAX_JOIN_CLIENTS; i++) LobbyRemoveJoinClient(i);
-  num_join_clients_ = 0;
+  for (int i = 0; i < MPS_MAX_JOIN_CLIENTS; i++)
+    if (search_->GetClient(i)->used) LobbyRemoveJoinClient(i);
+  search_->RemoveAllClients();
   if (!PeerWorks()) return;
   if (created_) {
     for (int i = 1; i < game_.num_players && i < MPS_MAX_GAME_PLAYERS; i++) {
@@ -463,12 +583,12 @@ bool MpSystem::LobbyJoinProcessIncomingMessage(const MpBasePeerID* from, unsigne
     case FHS_LOBBY_JOIN_FORWARD_V6:
       DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby >           Ignoring JOIN_FORWARD_V6 from %s.", name_, "peer");
       return true;
-    case FHS_PEER_JOIN_V6:
-      // Hole punching answers PEER_JOIN_V6; the direct searches used here
-      // need none.
-      if (length != sizeof(FhsPeerJoinMsg)) return false;
-      DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Ignoring PEER_JOIN (no hole punching).", name_);
+    case FHS_PEER_JOIN_V6: {
+      FhsPeerJoinMsg m;
+      if (!MpsReadExact(message, length, &m)) return false;
+      AnswerPeerJoin(m);
       return true;
+    }
     default:
       return false;
   }
@@ -496,7 +616,6 @@ bool MpSystem::LobbyProcessIncomingJoinRequestMessage(const FhsLobbyJoinRequestM
   }
   int reason = 0;
   const MpSystemPlayerList* other = nullptr;
-  int free_jc = -1;
   if (!info_ || !ControlIsUserLoggedIn()) {
     reason = FHS_JOIN_ERROR;
   } else if (!internal && !LobbyPlayerIsFreeToJoin(1)) {
@@ -522,9 +641,7 @@ bool MpSystem::LobbyProcessIncomingJoinRequestMessage(const FhsLobbyJoinRequestM
     }
   }
   if (!reason) {
-    for (int k = 0; k < MPS_MAX_JOIN_CLIENTS && free_jc < 0; k++)
-      if (!MpBaseIsPeerIDOk(&join_clients_[k].peer_id) && !join_clients_[k].table_id) free_jc = k;
-    if (free_jc < 0) {
+    if (!search_->HasFreeClient()) {
       DebugNoteAlt(1, __PRETTY_FUNCTION__, "(Join1) Too many connections - refusing join");
       reason = FHS_JOIN_BUSY;
     } else if (created_) {
@@ -533,8 +650,7 @@ bool MpSystem::LobbyProcessIncomingJoinRequestMessage(const FhsLobbyJoinRequestM
     }
   }
   if (!reason) {
-    SetupJoinClient(free_jc, other, static_cast<char>(m->from_host));
-    return true;
+    return search_->Begin(*other, m->from_host) != nullptr;
   }
   if (!internal && info_) {
     DebugNoteAlt(1, __PRETTY_FUNCTION__, "(Join1) Sending join fail message back to player [reason:%d]", reason);
@@ -634,15 +750,13 @@ bool MpSystem::LobbyProcessIncomingExternalMessage(const MpBasePeerID* from, con
     return true;
   }
   if (type == MPS_EXT_JOIN_CONNECT_2 || type == MPS_EXT_JOIN_CONNECT_INVITE) {
-    int jc = -1;
-    for (int k = 0; k < MPS_MAX_JOIN_CLIENTS; k++)
-      if (join_clients_[k].table_id == p->table_id && join_clients_[k].user_id == p->user_id) jc = k;
+    const int jc = search_->FindClient(p->table_id, p->user_id);
     if (jc < 0) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Got external message %s for player not a join client %s", name_,
                     type_name, p->name);
       return false;
     }
-    MpSystemLobbyJoinClient& j = join_clients_[jc];
+    MpSystemJoinSearchClient& j = *search_->GetClient(jc);
     if (type == MPS_EXT_JOIN_CONNECT_2) {
       if (joined_) {
         MpSystemLobbyGamePlayer* ours = LobbyGetOurPlayerInCurrentGame(0);
@@ -731,17 +845,19 @@ bool MpSystem::LobbyDoAcceptOrRejectCurrentConnectionRequest(char accept, char t
     // An invitation: answered over the join client's connection to the host.
     const int jc = request_.join_client;
     if (jc < 0 || jc >= MPS_MAX_JOIN_CLIENTS) {
-      DebugErrorAlt(__PRETTY_FUNCTION__, "Bad join client number [%d, %d]", jc, num_join_clients_);
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Bad join client number [%d, %d]", jc, search_->NumClients());
       LobbyClearIncomingRequest();
       return false;
     }
-    if (!MpBaseIsPeerIDOk(&join_clients_[jc].peer_id)) {
+    const MpSystemJoinSearchClient& j = *search_->GetClient(jc);
+    if (!MpNetIsGuidValid(j.peer_id)) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Join client %d not setup", jc);
       LobbyClearIncomingRequest();
       return false;
     }
-    const MpSystemLobbyJoinClient& j = join_clients_[jc];
-    SendJoinResult(&j.peer_id, j.table_id, j.user_id, accept ? FHS_JOIN_ACCEPTED : refused);
+    MpBasePeerID to;
+    MpBaseSetPeerIDFromGuid(&to, j.peer_id);
+    SendJoinResult(&to, j.table_id, j.user_id, accept ? FHS_JOIN_ACCEPTED : refused);
     LobbyClearIncomingRequest();
     return LobbyUpdatePlayerAfterJoinResponse(accept, jc);
   }
@@ -806,15 +922,15 @@ bool MpSystem::LobbyDoAcceptOrRejectCurrentConnectionRequest(char accept, char t
 
 bool MpSystem::LobbyUpdatePlayerAfterJoinResponse(char accepted, int jc) {
   if (jc < 0 || jc >= MPS_MAX_JOIN_CLIENTS) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad join client number [%d, %d]", jc, num_join_clients_);
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad join client number [%d, %d]", jc, search_->NumClients());
     return false;
   }
-  MpSystemLobbyJoinClient& j = join_clients_[jc];
+  MpSystemJoinSearchClient& j = *search_->GetClient(jc);
   if (accepted && j.connect_type > 5) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Bad connect type [%d]", j.connect_type);
     return false;
   }
-  if (!MpBaseIsPeerIDOk(&j.peer_id)) {
+  if (!MpNetIsGuidValid(j.peer_id)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Join client %d not setup", jc);
     return false;
   }
@@ -853,11 +969,10 @@ bool MpSystem::LobbyUpdatePlayerAfterJoinResponse(char accepted, int jc) {
   host.user_id = j.user_id;
   SetSlotStatus(&host, MPS_GP_HOST, FHS_JOIN_ACCEPTED);
   host.connect_type = j.connect_type;
-  host.peer_id = j.peer_id;
+  MpBaseSetPeerIDFromGuid(&host.peer_id, j.peer_id);
+  char ip[16];
   EngUInt16 port = 0;
-  bool duplicate = false;
-  const char* ip = j.search >= 1 ? SearchCandidate(j, j.search, &port, &duplicate) : nullptr;
-  if (ip) {
+  if (j.search >= 1 && search_->GetIpAndPortFromCsWhich(j.search, &j, nullptr, ip, &port, nullptr)) {
     snprintf(game_.host_ip, sizeof(game_.host_ip), "%s", ip);
     game_.host_port = port;
   } else {
@@ -866,9 +981,7 @@ bool MpSystem::LobbyUpdatePlayerAfterJoinResponse(char accepted, int jc) {
     DebugNoteAlt(1, __PRETTY_FUNCTION__, "Np client joined to IP.");
   }
   // The connection now belongs to slot 0: the join client lets go of it.
-  memset(&j, 0, sizeof(j));
-  MpBaseResetPeerID(&j.peer_id);
-  while (num_join_clients_ > 0 && !join_clients_[num_join_clients_ - 1].table_id) num_join_clients_--;
+  search_->Remove(&j);
   Event(MPS_EVENT_GOTO_LIST_SCREEN);
   Event(MPS_EVENT_GAME_DETAILS);
   LobbyClientNeedsGameDetails(1);
@@ -900,10 +1013,7 @@ bool MpSystem::LobbyProcessIncomingJoinResultMessage(const MpBasePeerID* from, c
       DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Join result from a player who is not the host.", name_);
       return false;
     }
-    int jc = -1;
-    for (int k = 0; k < MPS_MAX_JOIN_CLIENTS; k++)
-      if (join_clients_[k].table_id == game_.players[0].table_id && join_clients_[k].user_id == game_.players[0].user_id)
-        jc = k;
+    const int jc = search_->FindClient(game_.players[0].table_id, game_.players[0].user_id);
     if (jc < 0) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Could not find join client", name_);
       return false;
@@ -964,7 +1074,8 @@ bool MpSystem::LobbyProcessIncomingJoinResultMessage(const MpBasePeerID* from, c
 bool MpSystem::LobbyProcessDisconnect(const MpBasePeerID* who) {
   if (!who || !MpBaseIsPeerIDOk(who)) return false;
   for (int k = 0; k < MPS_MAX_JOIN_CLIENTS; k++)
-    if (MpBaseArePeerIDsTheSame(&join_clients_[k].peer_id, who)) MpBaseResetPeerID(&join_clients_[k].peer_id);
+    if (search_->GetClient(k)->used && search_->GetClient(k)->peer_id == who->guid)
+      search_->GetClient(k)->peer_id = UNASSIGNED_RAKNET_GUID;
   for (int i = 0; i < game_.num_players && i < MPS_MAX_GAME_PLAYERS; i++) {
     MpSystemLobbyGamePlayer& s = game_.players[i];
     if (!MpBaseArePeerIDsTheSame(&s.peer_id, who)) continue;

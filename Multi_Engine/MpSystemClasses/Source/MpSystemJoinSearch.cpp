@@ -41,12 +41,29 @@ MpSystemJoinSearch::MpSystemJoinSearch(const char* name, MpNetPeer* peer, MpSyst
 }
 
 void MpSystemJoinSearch::Reset() {
+  RemoveAllClients();
+  num_natpt_ = 0;
+}
+
+void MpSystemJoinSearch::RemoveAllClients() {
   for (MpSystemJoinSearchClient& c : clients_) {
     memset(&c, 0, sizeof(c));
     c.peer_id = UNASSIGNED_RAKNET_GUID;
   }
   num_clients_ = 0;
-  num_natpt_ = 0;
+}
+
+int MpSystemJoinSearch::FindClient(EngUInt16 table_id, MpUserID user_id) const {
+  int found = -1;
+  for (int k = 0; k < MPS_MAX_JOIN_CLIENTS; k++)
+    if (clients_[k].used && clients_[k].table_id == table_id && clients_[k].user_id == user_id) found = k;
+  return found;
+}
+
+bool MpSystemJoinSearch::HasFreeClient() const {
+  for (const MpSystemJoinSearchClient& c : clients_)
+    if (!c.used) return true;
+  return false;
 }
 
 MpSystemJoinSearchClient* MpSystemJoinSearch::Begin(const MpSystemPlayerList& other, unsigned char creator) {
@@ -96,12 +113,13 @@ bool MpSystemJoinSearch::CandidateOfClient(int which, const MpSystemJoinSearchCl
   return ip[0] != 0;
 }
 
-bool MpSystemJoinSearch::CandidateOfEntry(int which, const MpSystemPlayerList* e, char* ip, EngUInt16* port) const {
+bool MpSystemJoinSearch::CandidateOfEntry(int which, const MpSystemPlayerList* e, char* ip, EngUInt16* port,
+                                          bool report) const {
   const SearchRow& row = kSearches[which - 1];
   if (which == 1) {
     if (!has_npc_) {
       // Without punch-through the first search is the LAN address.
-      DebugInfo("%s:Lobby > Using Local LAN address for NAT PT.", name_);
+      if (report) DebugInfo("%s:Lobby > Using Local LAN address for NAT PT.", name_);
       CopyIp(ip, e->lan_ip);
       *port = e->lan_port;
       return ip[0] != 0;
@@ -112,7 +130,7 @@ bool MpSystemJoinSearch::CandidateOfEntry(int which, const MpSystemPlayerList* e
     a.ToString(false, text, sizeof(text));
     CopyIp(ip, text);
     *port = a.GetPort();
-    DebugInfo("%s:Lobby > Using NAT address [%s:%u]", name_, ip, *port);
+    if (report) DebugInfo("%s:Lobby > Using NAT address [%s:%u]", name_, ip, *port);
     return MpSystem_IsIpAddressValid(ip, *port);
   }
   const char* addresses[] = {"", e->lan_ip, e->local_public_ip, e->external_public_ip, e->net_ip, e->stun_ip};
@@ -136,14 +154,15 @@ bool MpSystemJoinSearch::GetIpAndPortFromCsWhich(int which, const MpSystemJoinSe
   ip[0] = 0;
   *port = 0;
   if (duplicate) *duplicate = 0;
-  const bool found = client ? CandidateOfClient(which, client, ip, port) : CandidateOfEntry(which, entry, ip, port);
+  const bool found =
+      client ? CandidateOfClient(which, client, ip, port) : CandidateOfEntry(which, entry, ip, port, true);
   if (!found) return false;
   if (duplicate) {
     for (int earlier = 1; earlier < which && !*duplicate; earlier++) {
       char other[16];
       EngUInt16 other_port = 0;
       const bool has = client ? CandidateOfClient(earlier, client, other, &other_port)
-                              : CandidateOfEntry(earlier, entry, other, &other_port);
+                              : CandidateOfEntry(earlier, entry, other, &other_port, false);
       if (has && other_port == *port && strcmp(other, ip) == 0) *duplicate = 1;
     }
   }
@@ -172,7 +191,10 @@ void MpSystemJoinSearch::StartSearch(MpSystemJoinSearchClient* c, double now) {
     c->state = 6;
     return;
   }
-  if (peer_->Connect(ip, port, 12, 500) != CONNECTION_ATTEMPT_STARTED) {
+  // An endpoint already connected (a punch-through or an earlier search
+  // made the connection) is found at once by the searching state.
+  const MpNetConnectionAttemptResult r = peer_ ? peer_->Connect(ip, port, 12, 500) : INVALID_PARAMETER;
+  if (r != CONNECTION_ATTEMPT_STARTED && r != ALREADY_CONNECTED_TO_ENDPOINT) {
     c->state = 6;
     return;
   }
@@ -188,7 +210,7 @@ void MpSystemJoinSearch::Searching(MpSystemJoinSearchClient* c, double now, bool
   MpNetSystemAddress address;
   address.FromStringExplicitPort(ip, port);
   const char* name = jcs_w_strs[c->search];
-  if (peer_->GetConnectionState(address) == IS_CONNECTED) {
+  if (peer_ && peer_->GetConnectionState(address) == IS_CONNECTED) {
     c->connect_type = kSearches[c->search - 1].connect_type;
     c->peer_id = peer_->GetGuidFromSystemAddress(address);
     DebugInfo("%s:Lobby > %s connected.", name_, name);
@@ -201,7 +223,7 @@ void MpSystemJoinSearch::Searching(MpSystemJoinSearchClient* c, double now, bool
   }
   if (now >= c->search_deadline) {
     DebugInfo("%s:Lobby > %s timeout.", name_, name);
-    peer_->CancelConnectionAttempt(address);
+    if (peer_) peer_->CancelConnectionAttempt(address);
     c->state = 4;
     return;
   }

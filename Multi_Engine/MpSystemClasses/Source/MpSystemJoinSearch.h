@@ -53,21 +53,6 @@ struct MpsNatPTEntry {
 // The search names, "Unset" for 0.
 extern const char* const jcs_w_strs[MPS_JOIN_SEARCHES + 1];
 
-// What the search asks of the lobby client.
-class MpSystemJoinSearchHost {
- public:
-  virtual ~MpSystemJoinSearchHost() = default;
-  virtual const MpSystemPlayerList* JoinSearchFindPlayer(EngUInt16 table_id, MpUserID user_id) = 0;
-  virtual const MpSystemPlayerList* JoinSearchFindPlayerByGuid(const MpNetGuid& guid) = 0;
-  // LOBBY_JOIN_FORWARD_V6 from us to the player, to the lobby server.
-  virtual void JoinSearchSendForward(EngUInt16 table_id, MpUserID user_id) = 0;
-  // A search connected (peer_id set): send JOIN_CONNECT_1; false when that
-  // failed, which removes the join client.
-  virtual bool JoinSearchConnected(MpSystemJoinSearchClient* client) = 0;
-  // Every search failed; the join client is removed after this.
-  virtual void JoinSearchFinished(MpSystemJoinSearchClient* client) = 0;
-};
-
 // A punch-through result as ProcessNatPTMessage read it, for the join
 // protocol's slots.
 struct MpSystemNatPTResult {
@@ -87,6 +72,9 @@ class MpSystemJoinSearch {
   // address).
   void SetOwnTableId(EngUInt16 table_id) { own_table_id_ = table_id; }
   void SetHasNatPunchthroughClient(bool has) { has_npc_ = has; }
+  // The lobby peer the searches connect with (null while there is none:
+  // searches then cannot start).
+  void SetPeer(MpNetPeer* peer) { peer_ = peer; }
 
   // The entry point: a join client for the other player of the accepted
   // join request, starting at search 1; null when all 16 are in use.
@@ -96,6 +84,10 @@ class MpSystemJoinSearch {
   bool Tick(double now, char* result);
   void Remove(MpSystemJoinSearchClient* client);
   void Reset();  // every join client and the punch-through table
+  void RemoveAllClients();
+  bool HasFreeClient() const;
+  // The index of the last join client in use for the player, or -1.
+  int FindClient(EngUInt16 table_id, MpUserID user_id) const;
   int NumClients() const { return num_clients_; }
   MpSystemJoinSearchClient* GetClient(int n) { return n >= 0 && n < MPS_MAX_JOIN_CLIENTS ? &clients_[n] : nullptr; }
 
@@ -118,7 +110,8 @@ class MpSystemJoinSearch {
   void Searching(MpSystemJoinSearchClient* c, double now, bool forward_due);
   // The candidate from the client's own fields (which checked by the caller).
   bool CandidateOfClient(int which, const MpSystemJoinSearchClient* c, char* ip, EngUInt16* port) const;
-  bool CandidateOfEntry(int which, const MpSystemPlayerList* e, char* ip, EngUInt16* port) const;
+  // report: log where search 1's address comes from (not while comparing for duplicates).
+  bool CandidateOfEntry(int which, const MpSystemPlayerList* e, char* ip, EngUInt16* port, bool report) const;
 
   char name_[32];
   MpNetPeer* peer_;

@@ -1,6 +1,5 @@
 // The lobby client's records for lobby games, joins and the start: a lobby
-// game with its player slots, the join clients that make the direct
-// connection between a player and a host, the one incoming request the
+// game with its player slots, the one incoming request the
 // overlay shows, and the events the lobby client reports to whoever drives
 // it (the lobby thread's overlay mailbox, sounds, callbacks).
 //
@@ -80,25 +79,6 @@ struct MpSystemLobbyGame {
 };
 
 enum { MPS_MAX_JOIN_CLIENTS = 16, MPS_JOIN_SEARCHES = 14 };
-
-// One direct connection being found between a player and a host (the
-// player's side connects, the host's side accepts).
-struct MpSystemLobbyJoinClient {
-  MpBasePeerID peer_id;  // the connection's GUID once a search succeeded; unset = free
-  signed char search;    // 1 to 14, 0 after the last
-  signed char state;     // 1 start, 2 start a search, 3 searching, 4 failed, 5 connected, 6 next, 7 done
-  double search_deadline;
-  char punched_ip[16];
-  char lan_ip[16];
-  char local_public_ip[16];
-  char external_public_ip[16];
-  char net_ip[16];
-  char stun_ip[16];
-  EngUInt16 punched_port, lan_port, local_public_port, external_public_port, net_port, stun_port;
-  EngInt32 connect_type;
-  unsigned char creator;  // 1 when the other player is the host that invited us
-  EngUInt16 table_id, user_id;
-};
 
 // The one join request or invitation on the user's screen.
 enum { MPS_REQUEST_NONE = 0, MPS_REQUEST_INVITE = 1, MPS_REQUEST_JOIN = 2 };

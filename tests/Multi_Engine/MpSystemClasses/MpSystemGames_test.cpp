@@ -4,6 +4,11 @@
 // answer in time, full, busy), the start records of host and guests with the
 // host's 15 s wait on the engine clock, the players' details, and the
 // relogin after the server says goodbye.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +53,7 @@ class MpSystemGamesTest : public ::testing::Test {
   void TearDown() override {
     clients_.clear();
     MpSystemSetLobbyServerPort(0);
+    MpSystemSetNatPunchthroughServerPort(0);
   }
   // Starts the server and logs the players in; room names the scope.
   void Start(std::vector<std::pair<const char*, const char*>> players, int max_players = 4,
@@ -59,6 +65,7 @@ class MpSystemGamesTest : public ::testing::Test {
     server_.reset(new LobbyTestServer(args));
     ASSERT_NE(server_->Port(), 0);
     MpSystemSetLobbyServerPort(server_->Port());
+    MpSystemSetNatPunchthroughServerPort(server_->NatPort());
     info_.resize(players.size());
     drivers_.resize(players.size());
     for (size_t i = 0; i < players.size(); i++) {
@@ -190,13 +197,16 @@ TEST_F(MpSystemGamesTest, JoinFromTheListAndInvitationReachConnectedWithGameDeta
   Create(0);
   Join(1, 0);
   EXPECT_TRUE(C(1).LobbyHasJoinedGame());
+  EXPECT_EQ(C(1).GetCurrentGame().players[0].connect_type, 0) << "through what punch-through found";
   EXPECT_EQ(Status(0, 1), MPS_GP_CONNECTED);
   EXPECT_EQ(Result(0, 1), FHS_JOIN_ACCEPTED);
   EXPECT_TRUE(drivers_[0].Heard(MPS_SOUND_CONNECT_OK));
   EXPECT_TRUE(drivers_[1].Heard(MPS_SOUND_CONNECT_OK));
   EXPECT_EQ(C(0).GetLoginLevel(), 2);
 
-  // The host invites Birch from its players list.
+  // The host invites Birch from its players list. The facilitator refuses
+  // the host's punch-through (its session with Ash is still held), and the
+  // slot goes on with the direct searches at once, not after 16 s.
   const signed char birch = static_cast<signed char>(C(0).GetPlayerNumberFromIDs(C(2).GetTableId(), 303, 0, 1));
   ASSERT_GE(birch, 0);
   C(0).LobbyRequestInvitePlayers(&birch, 1);
@@ -369,6 +379,88 @@ TEST_F(MpSystemGamesTest, TheServersGoodbyeLogsOutAndTheClientLogsInAgain) {
     return C(0).ControlIsUserLoggedIn();
   }));
   EXPECT_NE(C(0).GetTableId(), 0);
+}
+
+// A UDP socket on an address of the loopback network that collects what
+// arrives (the hole-punching datagrams).
+class UdpCatcher {
+ public:
+  UdpCatcher(const char* ip, std::uint16_t port) : fd_(socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0)) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, ip, &a.sin_addr);
+    bound_ = fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+  }
+  ~UdpCatcher() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool bound() const { return bound_; }
+  // Datagrams so far that end in a LOBBY_JOIN_FORWARD_V6 (byte 0 on the wire).
+  int Forwards() {
+    unsigned char buffer[1500];
+    ssize_t n;
+    while ((n = recv(fd_, buffer, sizeof(buffer), 0)) > 0)
+      if (n >= 10 && buffer[n - 10] == FHS_LOBBY_JOIN_FORWARD_V6 + MPS_WIRE_OFFSET) count_++;
+    return count_;
+  }
+
+ private:
+  int fd_;
+  bool bound_ = false;
+  int count_ = 0;
+};
+
+// A PEER_JOIN_V6 (the lobby's relay of another player's addresses) is
+// answered straight at those addresses, in the rules' order and without
+// repeats, but only at the address the lobby saw (the net address) and at
+// private LAN addresses: a player cannot aim our datagrams at anyone else.
+TEST_F(MpSystemGamesTest, APeerJoinIsAnsweredOnlyAtTheAddressTheLobbySawAndOnTheLan) {
+  Start({{"Rowan", "Oak"}, {"Ash", "Oak"}});
+  const std::uint16_t port_a = MpTestUnusedPort(), port_b = MpTestUnusedPort();
+  UdpCatcher lan_a("127.0.0.1", port_a), net_b("127.0.0.1", port_b), elsewhere("127.0.0.5", port_a);
+  ASSERT_TRUE(lan_a.bound() && net_b.bound() && elsewhere.bound());
+  FhsPeerJoinMsg m;
+  memset(&m, 0, sizeof(m));
+  m.number = FHS_PEER_JOIN_V6 + MPS_WIRE_OFFSET;
+  m.sender_table_id.Set(C(1).GetTableId());
+  m.sender_user_id.Set(302);
+  snprintf(m.net_ip, sizeof(m.net_ip), "127.0.0.1");
+  m.net_port.Set(port_b);
+  snprintf(m.lan_ip, sizeof(m.lan_ip), "127.0.0.1");
+  m.lan_port.Set(port_a);
+  snprintf(m.external_public_ip, sizeof(m.external_public_ip), "127.0.0.5");
+  snprintf(m.local_public_ip, sizeof(m.local_public_ip), "198.51.100.7");
+  snprintf(m.stun_ip, sizeof(m.stun_ip), "127.0.0.5");
+  m.stun_port.Set(port_a);  // the LAN port: nothing goes on port C
+  // As the lobby server's connection delivers it.
+  std::vector<MpNetSystemAddress> addresses;
+  std::vector<MpNetGuid> guids;
+  C(0).GetPeer()->net->GetSystemList(&addresses, &guids);
+  MpNetPacket p = MpNetPacket();
+  for (size_t i = 0; i < addresses.size(); i++)
+    if (addresses[i].GetPort() == server_->Port()) p.guid = guids[i];
+  ASSERT_TRUE(MpNetIsGuidValid(p.guid));
+  auto deliver = [&] {
+    FhsPeerJoinMsg copy = m;
+    p.data = reinterpret_cast<unsigned char*>(&copy);
+    p.length = sizeof(copy);
+    MpBaseEvent event = {&p};
+    C(0).TickProcessEvent(&event, 1);
+  };
+  deliver();  // the first only starts the 0.1 s clock
+  clock_.Advance(0.2);
+  deliver();
+  // LAN on port A, then the net address on B and A; the external public
+  // and STUN addresses (not the lobby's view, not private) get nothing.
+  ASSERT_TRUE(MpTestEventually([&] { return lan_a.Forwards() == 2 && net_b.Forwards() == 1; }));
+  EXPECT_EQ(elsewhere.Forwards(), 0);
+  // A burst at most every 0.1 s.
+  deliver();
+  clock_.Advance(0.2);
+  deliver();
+  ASSERT_TRUE(MpTestEventually([&] { return lan_a.Forwards() == 4 && net_b.Forwards() == 2; }));
+  EXPECT_EQ(elsewhere.Forwards(), 0);
 }
 
 }  // namespace

@@ -24,28 +24,7 @@ class NatScenario {
  public:
   explicit NatScenario(const char* masquerade) {
     if (!lab.ok()) return;
-    const std::string net = lab.Add("net");
-    a = lab.Add("a");
-    b = lab.Add("b");
-    const std::string ra = lab.Add("ra"), rb = lab.Add("rb");
-    const std::string nat = std::string("table ip nat {\n  chain postrouting {\n"
-                                        "    type nat hook postrouting priority 100; policy accept;\n"
-                                        "    oifname \"wan0\" ") + masquerade + "\n  }\n}\n";
-    ok = !net.empty() && !a.empty() && !b.empty() && !ra.empty() && !rb.empty() &&
-         lab.Link(ra, "lan0", "10.80.1.1/24", a, "eth0", "10.80.1.2/24") &&
-         lab.Link(rb, "lan0", "10.80.2.1/24", b, "eth0", "10.80.2.2/24") &&
-         lab.Link(ra, "wan0", "5.9.1.2/24", net, "toa", "5.9.1.1/24") &&
-         lab.Link(rb, "wan0", "5.9.2.2/24", net, "tob", "5.9.2.1/24") &&
-         lab.Route(a, {"default", "via", "10.80.1.1"}) && lab.Route(b, {"default", "via", "10.80.2.1"}) &&
-         lab.Route(ra, {"default", "via", "5.9.1.1"}) && lab.Route(rb, {"default", "via", "5.9.2.1"}) &&
-         lab.Run(net, {"sysctl", "-q", "-w", "net.ipv4.ip_forward=1"}) &&
-         lab.Run(ra, {"sysctl", "-q", "-w", "net.ipv4.ip_forward=1"}) &&
-         lab.Run(rb, {"sysctl", "-q", "-w", "net.ipv4.ip_forward=1"}) && lab.Nft(ra, nat) && lab.Nft(rb, nat) &&
-         // Bound to its one public address: a wildcard socket would answer B
-         // from the address of B's side, which B's router does not expect.
-         lab.Start(net, {TestToolPath("fernhollow-lobby"), "--address", "5.9.1.1", "--port", "2994",
-                         "--nat-port", "61122",
-                         "--log", lab.dir() + "/lobby.log", "--exit-with-parent", "--max-seconds", "300"});
+    ok = TestNetLabHomeRouters(lab, masquerade, {}, &a, &b);
     if (!ok) return;
     lab.RunInside(a, [&] { peer_a = StartPeer(); });
     lab.RunInside(b, [&] { peer_b = StartPeer(); });
