@@ -228,13 +228,6 @@ class MpHandOverTest : public AccountServiceTest {
       return true;
     }, 20.0));
   }
-  std::vector<nlohmann::json> Reports(const std::string& kind) {
-    std::vector<nlohmann::json> out;
-    const nlohmann::json state = State();
-    for (const auto& r : state["reports"])
-      if (r["kind"] == kind) out.push_back(r);
-    return out;
-  }
 
   MWinTestRoot root_;
   MpTestClock clock_;  // after the GUI root's clock, so that this one is the engine's
