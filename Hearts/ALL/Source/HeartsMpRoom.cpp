@@ -8,6 +8,8 @@
 #include "EngMemory.h"
 #include "Hearts.h"
 #include "HeartsMp.h"
+#include "Mp.h"
+#include "MpSystemSwitches.h"
 
 void HeartsMpRoomVarsSetDefaults(HeartsMpRoomVars* vars) {
   memset(vars, 0, sizeof(*vars));
@@ -245,4 +247,78 @@ void HeartsMpRoom::GameFinished() {
     if (text.size() > MP_PG_CHAT_MAX_TEXT) text.resize(MP_PG_CHAT_MAX_TEXT);
     table_->GetMp()->SendChatTextToAllPlayers(1, text.c_str());
   }
+}
+
+void HeartsMpRoom::GameIsOver() {
+  const char* func = __PRETTY_FUNCTION__;
+  if (!room_->IsHosting()) {
+    DebugErrorAlt(func, "Not server.");
+    return;
+  }
+  GameServer* server = table_->GetGameServer();
+  if (!server) {
+    DebugErrorAlt(func, "No game server.");
+    return;
+  }
+  if (!mp_) {
+    DebugErrorAlt(func, "No mp");
+    return;
+  }
+  if (!server->GetVars()->game_over) {
+    DebugErrorAlt(func, "Game is not over.");
+    return;
+  }
+  const int type = room_->GetGameType();
+  if (type < MP_GAME_TYPE_COMPETITIVE || type > 4) return;
+  if (type == MP_GAME_TYPE_CASUAL && !MpSystemDoCasualGamesHaveRankings()) return;
+  mp_->SaveCurrentPlayersIfNeeded(1);
+  const int players = room_->GetNumPlayers();
+  if ((players == 3 || players == 4) && server->GetVars()->num_players == players) {
+    mp_->NetworkGameHasBeenFinished();
+    if (SubmitGameToServer())
+      DebugNote(1, "Submitted game to server.");
+    else
+      DebugErrorAlt(func, "Could not submit games to server.");
+  } else {
+    DebugNote(1, "Not submitting as game type %d, players %d.", type, players);
+  }
+  if ((type == MP_GAME_TYPE_COMPETITIVE || type == MP_GAME_TYPE_CASUAL) && (players == 3 || players == 4))
+    SubmitGameChatTextsToServer();
+}
+
+char HeartsMpRoom::SubmitGameToServer() {
+  const char* func = __PRETTY_FUNCTION__;
+  GameServer* server = table_->GetGameServer();
+  if (!server) {
+    DebugErrorAlt(func, "No game server.");
+    return 0;
+  }
+  if (!vars_set_) {
+    DebugErrorAlt(func, "Game vars are not setup.");
+    return 0;
+  }
+  if (!mp_) {
+    DebugErrorAlt(func, "No mp.");
+    return 0;
+  }
+  const unsigned char* r = &vars_.rules.game_length;
+  char rules[32];
+  snprintf(rules, sizeof(rules), "%d%d%d%d%d%d%d%d%d%d%d", r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8], 0, 0);
+  if (strlen(rules) != 11) {
+    DebugErrorAlt(func, "Rules problem.");
+    return 0;
+  }
+  EngInt16 scores[MP_PG_MAX_PLAYERS] = {0};
+  const GameServerVars* v = server->GetVars();
+  for (int p = 0; p < room_->GetNumPlayers() && p < v->num_players && p < MP_PG_MAX_PLAYERS; p++)
+    scores[p] = static_cast<EngInt16>(v->players[p].total_score & 0xffff);
+  return mp_->SubmitGameToServer(rules, scores, 0, 0, 1);
+}
+
+char HeartsMpRoom::SubmitGameChatTextsToServer() {
+  if (!mp_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No Mp.");
+    return 0;
+  }
+  return mp_->SubmitGameChatTextsToServer(6, 0, 0);
 }

@@ -14,6 +14,7 @@
 #include "MpPreGame.h"
 
 class Hearts;
+class Mp;
 
 enum { HEARTS_MP_ROOM_VARS_SIZE = 37 };
 
@@ -57,6 +58,19 @@ class HeartsMpRoom {
   // Back in the room after a game (also the room's return callback).
   void ReturnToScreenCB();
 
+  // The facade of online play whose room this is (null: none, as in a
+  // headless game without submissions).
+  void SetFacade(Mp* mp) { mp_ = mp; }
+  // On the host once the game server says the game is over: for competitive
+  // and casual games (and type 4) the saved players are marked finished,
+  // and, when every seat of 3 or 4 is a human player, the result is
+  // submitted once; the chat texts of competitive and casual games with 3
+  // or 4 players follow. Private games submit nothing.
+  void GameIsOver();
+  // The result: the rules as 11 digits and each room player's total score.
+  char SubmitGameToServer();
+  char SubmitGameChatTextsToServer();
+
   char StartGame();
   char TakeOverPlayerCB(char player, MpPgPlayerLeftReason reason, char check_only);
   void DisconnectedFromGameCB(MpPgPlayerLeftReason reason, const char* text);
@@ -66,6 +80,7 @@ class HeartsMpRoom {
 
   Hearts* table_;
   MpPreGameControl* room_;
+  Mp* mp_ = nullptr;
   HeartsMpRoomVars vars_;
   char vars_set_ = 0;
   char in_game_ = 0;

@@ -109,6 +109,9 @@ void NetworkControl::Exit() {
   }
   if ((thread_ != nullptr) != (thread_created_ != 0))
     DebugErrorAlt(__PRETTY_FUNCTION__, "Internal Error (%d)", thread_created_);
+  // A room that took the lobby's peer over and never answered: the lobby
+  // client lets go of the peer before it logs out.
+  if (thread_ && GetConnectionState() == CONNECTION_HANDED_OVER) GameHasStartedCB(0);
   if (LockMutex()) {
     connection_state_ = CONNECTION_NONE;
     sounds_.clear();
@@ -182,6 +185,10 @@ bool NetworkControl::GetPlayersSnapshot(NetworkControlPlayers* out, EngUInt32 si
   return fresh;
 }
 
+void NetworkControl::PostLobbyRequest(std::function<void(MpSystem*)> work) {
+  if (thread_) thread_->PostLobbyRequest(std::move(work));
+}
+
 void NetworkControl::SendChatText(const char* text) {
   if (thread_ && thread_->IsUserLoggedIn()) thread_->PostChatText(text);
 }
@@ -239,6 +246,36 @@ std::string NetworkControl::TakeLoginNews() {
     UnlockMutex();
   }
   return news;
+}
+
+MpSystemConnectedGame* NetworkControl::GetConnectedGameForStartingFromThread(char create, char done, char destroy) {
+  if (create) {
+    if (!mp_) {
+      DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+      return nullptr;
+    }
+    // Filled here without the lock: the host's start may take 15 s, and the
+    // main thread must not wait for it.
+    starting_record_.reset(new MpSystemConnectedGame);
+    MpSystemConnectedGameReset(starting_record_.get());
+    return starting_record_.get();
+  }
+  if (done) {
+    if (!starting_record_ || !mp_) {
+      DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+      return nullptr;
+    }
+    if (LockMutex()) {
+      // A record of an earlier game has served its turn.
+      if (mp_->GetConnectedGame()) mp_->DestroyConnectedGame();
+      if (MpSystemConnectedGame* g = mp_->CreateConnectedGame()) *g = *starting_record_;
+      UnlockMutex();
+    }
+    starting_record_.reset();
+    return nullptr;
+  }
+  if (destroy) starting_record_.reset();
+  return nullptr;
 }
 
 void NetworkControl::ConnectionCompleteFromThread() {
@@ -417,6 +454,10 @@ char NetworkControl::Tick() {
     DoLogin("Login");
     return 0;
   }
+  if (GetConnectionState() == CONNECTION_COMPLETE) {
+    HandOverStartedGame();
+    return 0;
+  }
   if (logout_request_) {
     logout_request_ = 0;
     if (LockMutex()) {
@@ -448,6 +489,70 @@ char NetworkControl::Tick() {
     if (state_changed_.load(std::memory_order_acquire)) ServeStateChange();
   }
   return 0;
+}
+
+void NetworkControl::SetConnectionState(int state) {
+  if (LockMutex()) {
+    connection_state_ = state;
+    UnlockMutex();
+  }
+}
+
+void NetworkControl::HandOverStartedGame() {
+  if (LockMutex()) {
+    logged_in_or_out_event_ = 0;
+    UnlockMutex();
+  }
+  if (LogOn()) DebugInfo("NC> CONNECTION MADE => DESTROYING THREAD");
+  if (!thread_ || !mp_ || !mp_->GetConnectedGame()) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    SetConnectionState(CONNECTION_NONE);
+    return;
+  }
+  // The room may answer at once (inside the set-up, when the host delivers
+  // to itself): the lock is not held across the set-up, so the answer takes
+  // it like any other caller.
+  handing_over_ = 1;
+  start_reported_ = 0;
+  const char ok = mp_->SetupConnectedGameForMpPreGame(GameHasStartedCB_Static, this, debug_levels_[9]);
+  if (ok) {
+    if (LockMutex()) {
+      if (connection_state_ == CONNECTION_COMPLETE) connection_state_ = CONNECTION_HANDED_OVER;
+      UnlockMutex();
+    }
+    mp_->GotToMpPreGameScreen();
+  } else if (!start_reported_) {
+    GameHasStartedCB(0);
+  }
+  handing_over_ = 0;
+}
+
+void NetworkControl::GameHasStartedCB_Static(char ok, void* context) {
+  if (context) static_cast<NetworkControl*>(context)->GameHasStartedCB(ok);
+}
+
+void NetworkControl::GameHasStartedCB(char ok) {
+  if (start_reported_) return;  // the room answers once for each hand-over
+  start_reported_ = 1;
+  if (LogOn()) DebugInfo("NC> Game has started.");
+  if (!thread_) {
+    DebugGameError("NC", __PRETTY_FUNCTION__, "No mpsystem.");
+  } else {
+    // The lobby thread ends first: from here the lobby client is this
+    // thread's alone.
+    thread_->NotValidAnymore();
+    thread_->Destroy(1);
+    MpSystem* mps = thread_->GetMpSystem();
+    // A room that adopted the peer and then failed still owns it (or has
+    // already destroyed it): the lobby client must not touch it again.
+    const MpSystemConnectedGame* g = mp_ ? mp_->GetConnectedGame() : nullptr;
+    if (!ok && g && !g->lobby_peer.net) mps->LobbyForgetHandedOverPeer();
+    mps->LobbyGameHasStarted(ok);
+  }
+  SetConnectionState(ok ? CONNECTION_GAME_STARTED : CONNECTION_NONE);
+  if ((thread_ != nullptr) != (thread_created_ != 0))
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Internal Error on connection made (%d)", thread_created_);
+  if (thread_created_ && thread_) DestroyThread("NC:ConnectionMade", 0);
 }
 
 void NetworkControl::ServeStateChange() {

@@ -14,6 +14,16 @@
 // Incoming chat lines are queued under the mutex and handed to the chat
 // callback (SetChatCallback) by Tick on the main thread.
 //
+// The hand-over of a started lobby game: the lobby thread fills a
+// connected-game record of its own while the start runs (the host waits up
+// to 15 s for its players) and publishes it to the facade under a short lock
+// when it is done, so that the main thread never waits for the start. The
+// next Tick hands it to Mp::SetupConnectedGameForMpPreGame, which builds the
+// pre-game room and adopts the lobby peer, shows the room, and the room's
+// game-has-started callback (GameHasStartedCB) then ends the lobby thread:
+// connection state 0 -> 1 (thread: complete) -> 2 (handed to the room) ->
+// 3 (game started) or 0 (it did not).
+//
 // Sleep mode: while logged in, GoToSleep (the lobby screen's Sleep button) or
 // a minimise of the window puts the program to sleep: the window is
 // minimised, the program's minimised callback ticks only this object, the
@@ -29,6 +39,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +48,7 @@
 #include "EngProgram.h"
 #include "EngTypes.h"
 #include "MpSystem.h"
+#include "MpSystemConnectedGame.h"
 
 class Mp;
 class NetworkControlThread;
@@ -131,6 +143,18 @@ class NetworkControl {
   void SetChatCallback(NC_CHAT_TEXT_CB callback, void* context);
   std::vector<NetworkControlChatLine> TakeChatLines();
 
+  // Runs work on the lobby thread with its lobby client at its next tick
+  // (the lobby's requests: create, join, answer, start); dropped without a
+  // thread.
+  void PostLobbyRequest(std::function<void(MpSystem*)> work);
+
+  // The room's answer to the hand-over: it started (1) or could not (0).
+  // The lobby client is told (it logs out of the lobby for the game, or
+  // ends its lobby game), the lobby thread ends and the connection state
+  // becomes 3 or 0. The NetworkControl stays for a return to the lobby.
+  void GameHasStartedCB(char ok);
+  static void GameHasStartedCB_Static(char ok, void* context);
+
   // The news text of the last login ("" when none); taken once.
   std::string TakeLoginNews();
 
@@ -160,6 +184,10 @@ class NetworkControl {
   void PlaySoundFromThread(MpSystemSoundType type);
   void WakeUpIfAsleepFromThread() { WakeUpIfAsleep(0); }
   void ConnectionCompleteFromThread();
+  // The start's record hand-shake: create gives the lobby thread's own
+  // empty record, done publishes it to the facade (Mp::CreateConnectedGame)
+  // under the mutex, destroy drops it; null but for create.
+  MpSystemConnectedGame* GetConnectedGameForStartingFromThread(char create, char done, char destroy);
   void LoginNewsFromThread(const char* news);
   void StateChangedCB(NetworkControlThread* thread, int state);
   // Publishes the lobby client's players when they changed since the last time.
@@ -174,6 +202,8 @@ class NetworkControl {
   void DestroyThread(const char* reason, char logout);
   char UpdateThreadsDetails();
   void ServeStateChange();
+  void HandOverStartedGame();
+  void SetConnectionState(int state);
 
   Mp* mp_;
   MP_PLAY_SOUND_CB play_sound_;
@@ -196,6 +226,10 @@ class NetworkControl {
   std::unique_ptr<NetworkControlPlayers> players_;      // the published copy
   std::unique_ptr<NetworkControlPlayers> thread_last_;  // the lobby thread's last copy
   char wake_request_ = 0, woken_by_window_ = 0;
+
+  std::unique_ptr<MpSystemConnectedGame> starting_record_;  // the lobby thread's, during a start
+  char handing_over_ = 0;
+  char start_reported_ = 0;
 
   NC_CHAT_TEXT_CB chat_cb_ = nullptr;
   void* chat_cb_context_ = nullptr;

@@ -33,6 +33,7 @@ NetworkControlThread::NetworkControlThread(NetworkControl* nc, const char* game_
   snprintf(mps_name, sizeof(mps_name), "%s:NCT", game_name_);
   mps_ = new MpSystem(mps_name, mps_debug);
   mps_->SetIncomingChatTextCB(IncomingChatTextCB, this);
+  mps_->SetStartCallbacks(GetConnectedGameForStartingCB, ConnectionCompleteCB, this);
 }
 
 NetworkControlThread::~NetworkControlThread() {
@@ -128,6 +129,23 @@ void NetworkControlThread::PostChatText(const char* text) {
   chat_out_.emplace_back(text, strnlen(text, MPS_CHAT_TEXT_SIZE - 1));
 }
 
+void NetworkControlThread::PostLobbyRequest(std::function<void(MpSystem*)> work) {
+  if (!work) return;
+  std::lock_guard<std::mutex> lock(requests_mutex_);
+  lobby_requests_.push_back(std::move(work));
+}
+
+MpSystemConnectedGame* NetworkControlThread::GetConnectedGameForStartingCB(void* context, char create, char done,
+                                                                          char destroy) {
+  NetworkControlThread* t = static_cast<NetworkControlThread*>(context);
+  return t && t->nc_ ? t->nc_->GetConnectedGameForStartingFromThread(create, done, destroy) : nullptr;
+}
+
+void NetworkControlThread::ConnectionCompleteCB(void* context) {
+  NetworkControlThread* t = static_cast<NetworkControlThread*>(context);
+  if (t && t->nc_) t->nc_->ConnectionCompleteFromThread();
+}
+
 void NetworkControlThread::PostPlayerIsSleeping(char asleep) {
   std::lock_guard<std::mutex> lock(requests_mutex_);
   sleeping_request_ = asleep ? 1 : 0;
@@ -141,11 +159,13 @@ void NetworkControlThread::IncomingChatTextCB(void* context, const char* name, c
 
 void NetworkControlThread::DoRequests() {
   std::deque<std::string> chat;
+  std::deque<std::function<void(MpSystem*)>> work;
   int sleeping = -1;
   bool logout = false;
   {
     std::lock_guard<std::mutex> lock(requests_mutex_);
     chat.swap(chat_out_);
+    work.swap(lobby_requests_);
     sleeping = sleeping_request_;
     sleeping_request_ = -1;
     logout = logout_request_;
@@ -163,6 +183,7 @@ void NetworkControlThread::DoRequests() {
   // The lobby client sends our details (available unless asleep) on its next
   // tick while logged in, and again at the next login.
   if (sleeping >= 0) mps_->PlayerIsSleeping(static_cast<char>(sleeping));
+  for (auto& w : work) w(mps_);
   if (!mps_->ControlIsUserLoggedIn()) return;
   for (const std::string& line : chat) mps_->SendChatText(line.c_str());
 }

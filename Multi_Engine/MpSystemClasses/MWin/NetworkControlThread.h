@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -75,12 +76,15 @@ class NetworkControlThread : public EngThread {
   // Main thread requests, carried out by the next tick while logged in.
   void PostChatText(const char* text);
   void PostPlayerIsSleeping(char asleep);
+  void PostLobbyRequest(std::function<void(MpSystem*)> work);
 
   // The lobby client. Only for the lobby thread, or once it has ended.
   MpSystem* GetMpSystem() { return mps_; }
 
  private:
   static void IncomingChatTextCB(void* context, const char* name, const char* text);
+  static MpSystemConnectedGame* GetConnectedGameForStartingCB(void* context, char create, char done, char destroy);
+  static void ConnectionCompleteCB(void* context);
   void DoRequests();
   void ReportLoggedInOrOut();
 
@@ -104,6 +108,7 @@ class NetworkControlThread : public EngThread {
   std::mutex requests_mutex_;
   std::condition_variable logout_done_cv_;
   std::deque<std::string> chat_out_;
+  std::deque<std::function<void(MpSystem*)>> lobby_requests_;
   int sleeping_request_ = -1;  // -1 none, else the flag to report
   bool logout_request_ = false;
   bool logout_done_ = false;

@@ -334,6 +334,10 @@ class MpSystem : private MpSystemJoinSearchHost {
   // must not tick this object meanwhile (its tick does nothing once a start
   // is under way, but it reads the state this changes).
   void LobbyGameHasStarted(char ok);
+  // The pre-game room owns the lobby peer now (it adopted it even though the
+  // start failed): the lobby client forgets it, without a word to the server,
+  // so that it never shuts down a peer it no longer owns.
+  void LobbyForgetHandedOverPeer();
 
   // Lookups.
   int GetNumGames() const { return static_cast<int>(games_.size()); }

@@ -326,11 +326,15 @@ void MpSystem::LobbyGameHasStarted(char ok) {
     SendMessageToFhServer(&m, sizeof(m));
     if (MpBaseIsGuidOk(&server_guid_)) MpBaseDisconnectPeer(&peer_, MpNetAddressOrGuid(server_guid_));
   }
+  LobbyForgetHandedOverPeer();
+  ControlResetVars();
+  DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Game has started [%d].", name_, ok);
+}
+
+void MpSystem::LobbyForgetHandedOverPeer() {
   connected_ = 0;
   table_id_ = 0;
   reconnecting_ = false;
   MpBaseResetGuid(&server_guid_);
   MpBaseResetPeer(&peer_);
-  ControlResetVars();
-  DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Game has started [%d].", name_, ok);
 }

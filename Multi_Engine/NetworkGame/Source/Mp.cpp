@@ -7,6 +7,7 @@
 #include "EngDebug.h"
 #include "EngMemory.h"
 #include "MpBase.h"
+#include "MpPreGame.h"
 #include "MpSounds.h"
 #include "MpSystem.h"
 #include "MpSystemConnectedGame.h"
@@ -59,6 +60,13 @@ Mp::Mp(NetworkGameHost* game, const MpSetup& s)
 Mp::~Mp() { Exit(); }
 
 void Mp::Exit() {
+  // The room first: one that has not started yet tells the lobby network
+  // control, which must still exist to hear it.
+  if (pre_game_) {
+    pre_game_->Exit();
+    delete pre_game_;
+    pre_game_ = nullptr;
+  }
   if (network_control_) {
     network_control_->Exit();
     network_control_->FinalExit();
@@ -100,6 +108,7 @@ char Mp::Tick() {
     return 0;
   }
   if (network_control_ && network_control_->Tick()) return 1;
+  if (pre_game_) pre_game_->TickExternal();
   return 0;
 }
 
@@ -111,7 +120,7 @@ char Mp::ProcessInput(EngDesktopInputType type, EngInputParm1 parm1, EngInputPar
   return network_control_ && network_control_->ProcessInput(type, parm1, parm2);
 }
 
-char Mp::CanGameProcessInput() { return 1; }
+char Mp::CanGameProcessInput() { return pre_game_ ? pre_game_->CanGameProcessInput() : 1; }
 
 char Mp::CreateGraphics() { return network_control_ ? network_control_->CreateGraphics() : 1; }
 
@@ -199,6 +208,54 @@ MpSystemConnectedGame* Mp::CreateConnectedGame() {
 void Mp::DestroyConnectedGame() {
   free(connected_game_);
   connected_game_ = nullptr;
+}
+
+MpPreGameControl* Mp::GetMpPreGameControl(char allow_none) {
+  if (!allow_none) DebugAssert(pre_game_ != nullptr, __PRETTY_FUNCTION__, "No pre-game control.");
+  return pre_game_;
+}
+
+char Mp::SetupConnectedGameForMpPreGame(MPS_GAME_HAS_STARTED_CB started_cb, void* context, char log_details) {
+  if (trace_) DebugGameInfo("MP", "%s.", __PRETTY_FUNCTION__);
+  if (!connected_game_) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return 0;
+  }
+  if (pre_game_) {
+    DebugStandardError(__PRETTY_FUNCTION__, ALSU);
+    delete pre_game_;
+    pre_game_ = nullptr;
+  }
+  if (!setup_pre_game_) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return 0;
+  }
+  pre_game_ = new MpPreGameControl(game_);
+  if (!setup_pre_game_(pre_game_context_)) {
+    delete pre_game_;
+    pre_game_ = nullptr;
+    return 0;
+  }
+  // Option flag 8 (the chat box's debug flag) is the sixth lobby debug level.
+  if (!pre_game_->SetupFromConnectedGame(game_type_, connected_game_, started_cb, context, log_details,
+                                         lobby_debug_levels_[5])) {
+    delete pre_game_;
+    pre_game_ = nullptr;
+    return 0;
+  }
+  ClearSavedPlayers();
+  return 1;
+}
+
+char Mp::GotToMpPreGameScreen() {
+  if (!game_ || !game_->GetMWin() || !go_to_pre_game_screen_) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return 0;
+  }
+  if (trace_) DebugGameInfo("MP", "%s.", __PRETTY_FUNCTION__);
+  if (!go_to_pre_game_screen_(pre_game_context_)) return 0;
+  ClearSavedPlayers();
+  return 1;
 }
 
 void MpShutdownSavedPlayers();

@@ -21,6 +21,7 @@
 
 class EngFont;
 class MWin;
+class MpPreGameControl;
 class NetworkControl;
 class NetworkGameHost;
 struct Dimension;
@@ -118,6 +119,7 @@ typedef void (*MP_NETWORK_CONTROL_DESTROYED_CB)(void* context);
 typedef char (*MP_SETUP_MP_PRE_GAME_CB)(void* context);
 typedef char (*MP_GO_TO_MP_PRE_GAME_SCREEN_CB)(void* context);
 typedef void (*MPSI_DRAW_AWARDS_CB)(Dimension* area, const char* extra_info, EngInt16 length, void* context);
+typedef void (*MPS_GAME_HAS_STARTED_CB)(char started, void* context);
 
 // Everything the facade is created with, in the order of its fields.
 struct MpSetup {
@@ -247,13 +249,41 @@ class Mp {
   // when at least min_lines of them count (a sender of 0 or more, 1 to 99
   // characters, no " started."); true when sent and answered 'Y', or when
   // there was too little to send.
+  // *sent (when given) is set only when the lines went out and were taken.
   char SubmitGameChatTexts(const MpChatLogLine* lines, int num_lines, const char* const* player_names,
-                           int num_players, EngUInt32 min_lines);
+                           int num_players, EngUInt32 min_lines, char* sent = nullptr);
 
   // The empty connected-game record, replacing an existing one ("Already setup.").
   MpSystemConnectedGame* CreateConnectedGame();
   void DestroyConnectedGame();
   MpSystemConnectedGame* GetConnectedGame() const { return connected_game_; }
+
+  // The pre-game room of a started lobby game (asserts unless allow_none).
+  MpPreGameControl* GetMpPreGameControl(char allow_none);
+  // Builds the pre-game room from the connected-game record: the game's
+  // set-up-pre-game callback registers the room's screen callbacks, then the
+  // room adopts the record's peer and players (MpPreGameControl::
+  // SetupFromConnectedGame); started_cb is told when the room has started
+  // (or could not). The saved players are deleted on success. False (and
+  // no room) without a record, without the callback, when the callback
+  // refuses or when the room cannot be set up from the record.
+  char SetupConnectedGameForMpPreGame(MPS_GAME_HAS_STARTED_CB started_cb, void* context, char log_details);
+  // Shows the room through the go-to-pre-game-screen callback; needs a GUI
+  // root. The saved players are deleted on success.
+  char GotToMpPreGameScreen();
+
+  // The room-reading forms used at a game's end. SaveCurrentPlayersIfNeeded
+  // takes the room's names and departures. NetworkGameHasBeenFinished (types
+  // 2 to 4 with an account) marks the game finished in the saved players and,
+  // unless casual games have no rankings, asks the account to refresh the
+  // room's rating. SubmitGameToServer submits the room's players with the
+  // scores by player number and applies the new levels to the room;
+  // SubmitGameChatTextsToServer sends the room's chat log and removes it
+  // once the service took it. Each is false (logged) without a room.
+  char SaveCurrentPlayersIfNeeded(char finished);
+  char NetworkGameHasBeenFinished();
+  char SubmitGameToServer(const char* rules, const EngInt16* scores, EngUInt16, EngUInt16, char lower_score_first);
+  char SubmitGameChatTextsToServer(EngUInt32 min_lines, EngUInt16, EngUInt16);
 
  private:
   NetworkGameHost* game_;
@@ -282,6 +312,7 @@ class Mp {
   char overlay_texture_[64];
   NetworkControl* network_control_ = nullptr;
   MpSystemConnectedGame* connected_game_ = nullptr;
+  MpPreGameControl* pre_game_ = nullptr;
   std::atomic<char> lobby_thread_gone_{0};
 };
 

@@ -6,8 +6,11 @@
 #include "EngDebug.h"
 #include "EngMainClock.h"
 #include "EngMemory.h"
+#include "Account.h"
 #include "Mp.h"
+#include "MpPreGame.h"
 #include "MpSystem.h"
+#include "MpSystemSwitches.h"
 #include "NetworkGameHost.h"
 
 namespace {
@@ -130,6 +133,36 @@ char Mp::SaveCurrentPlayersIfNeeded(char finished, const MpRoomPlayerState* room
       if (trace_) DebugGameInfo("MP", "Player %d has left, reason: %d.", i, room_players[i].left_reason);
     }
   return 1;
+}
+
+char Mp::SaveCurrentPlayersIfNeeded(char finished) {
+  MpRoomPlayerState players[MP_PG_MAX_PLAYERS];
+  int count = 0;
+  if (pre_game_) {
+    count = pre_game_->GetNumPlayers();
+    if (count > MP_PG_MAX_PLAYERS) count = MP_PG_MAX_PLAYERS;
+    for (int i = 0; i < count; i++) {
+      const char* name = pre_game_->GetPlayerName(static_cast<char>(i));
+      players[i].name = name ? name : "";
+      const char left = pre_game_->HasPlayerLeft(static_cast<signed char>(i));
+      players[i].left_reason = left ? static_cast<signed char>(pre_game_->GetPlayerLeftReason(i))
+                                    : static_cast<signed char>(-1);
+      players[i].left_by_agreement = left ? pre_game_->HasPlayerLeftFromAgreement(static_cast<signed char>(i)) : 0;
+    }
+  }
+  return SaveCurrentPlayersIfNeeded(finished, pre_game_ ? players : nullptr, count);
+}
+
+char Mp::NetworkGameHasBeenFinished() {
+  Account* account = game_ ? game_->GetAccount() : nullptr;
+  if (!account) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return 0;
+  }
+  if (game_type_ < MP_GAME_TYPE_COMPETITIVE || game_type_ > 4) return 0;
+  SaveCurrentPlayersIfNeeded(1);
+  if (game_type_ == MP_GAME_TYPE_CASUAL && !MpSystemDoCasualGamesHaveRankings()) return 0;
+  return account->NetworkGameHasBeenFinished(room_, game_type_);
 }
 
 void MpShutdownSavedPlayers() { DeleteSavedPlayers(); }

@@ -18,6 +18,7 @@
 #include "EngSettings.h"
 #include "EngZlibUtils.h"
 #include "Mp.h"
+#include "MpPreGame.h"
 #include "MpSystemSwitches.h"
 #include "NetworkGameHost.h"
 
@@ -161,8 +162,9 @@ char Mp::SubmitGameResult(const char* rules, const MpResultPlayer* players, int 
 }
 
 char Mp::SubmitGameChatTexts(const MpChatLogLine* lines, int num_lines, const char* const* player_names,
-                             int num_players, EngUInt32 min_lines) {
+                             int num_players, EngUInt32 min_lines, char* sent) {
   const char* func = __PRETTY_FUNCTION__;
+  if (sent) *sent = 0;
   Account* account = game_ ? game_->GetAccount() : nullptr;
   if (!account || game_type_ == 0 || (num_players > 0 && !player_names)) {
     DebugErrorAlt(func, "Not setup.");
@@ -214,5 +216,76 @@ char Mp::SubmitGameChatTexts(const MpChatLogLine* lines, int num_lines, const ch
     DebugErrorAlt(func, "Data: <%.100s>", data);
     return 0;
   }
+  if (sent) *sent = 1;
+  return 1;
+}
+
+char Mp::SubmitGameToServer(const char* rules, const EngInt16* scores, EngUInt16, EngUInt16, char lower_score_first) {
+  const char* func = __PRETTY_FUNCTION__;
+  if (!rules || !scores) {
+    DebugErrorAlt(func, "Bad parameters.");
+    return 0;
+  }
+  if (!game_ || !game_->GetAccount() || !pre_game_ || game_type_ == 0) {
+    DebugStandardError(func, NSTP);
+    return 0;
+  }
+  const int count = pre_game_->GetNumPlayers();
+  if (count < 1 || count > MP_PG_MAX_PLAYERS) {
+    DebugErrorAlt(func, "Internal error.");
+    return 0;
+  }
+  MpResultPlayer players[MP_PG_MAX_PLAYERS];
+  for (int i = 0; i < count; i++) {
+    const MpPgPlayerDetails* d = pre_game_->GetPlayerDetails(static_cast<char>(i));
+    if (!d) return 0;
+    MpResultPlayer& p = players[i];
+    p.player_number = i;
+    memcpy(p.name, d->name, sizeof(p.name));
+    p.name[sizeof(p.name) - 1] = 0;
+    p.user_id = d->user_id;
+    p.score = scores[i];
+    const signed char n = static_cast<signed char>(i);
+    p.state = !pre_game_->HasPlayerLeft(n) ? 1 : pre_game_->HasPlayerLeftFromAgreement(n) ? 2 : 0;
+  }
+  EngUInt16 ratings[MP_PG_MAX_PLAYERS] = {0};
+  char applied = 0;
+  if (!SubmitGameResult(rules, players, count, lower_score_first, ratings, &applied)) return 0;
+  if (applied) pre_game_->UpdatePlayersRatings(static_cast<EngInt16>(count), ratings);
+  return 1;
+}
+
+char Mp::SubmitGameChatTextsToServer(EngUInt32 min_lines, EngUInt16, EngUInt16) {
+  const char* func = __PRETTY_FUNCTION__;
+  if (!game_ || !game_->GetAccount() || !pre_game_ || game_type_ == 0) {
+    DebugStandardError(func, NSTP);
+    return 0;
+  }
+  // The room's log holds each relayed chat message as it travelled: the
+  // sender (signed) in byte 0, the text's length at bytes 4 and 5, the text
+  // from byte 6 and its zero byte.
+  const std::vector<unsigned char>& log = pre_game_->GetGameChatLog();
+  std::vector<MpChatLogLine> lines;
+  for (size_t at = 0; at + 7 <= log.size();) {
+    const size_t n = (static_cast<size_t>(log[at + 4]) << 8) | log[at + 5];
+    if (at + 7 + n > log.size() || log[at + 6 + n] != 0) {
+      DebugErrorAlt(func, "Bad chat log entry at %zu.", at);
+      break;
+    }
+    lines.push_back({static_cast<signed char>(log[at]), reinterpret_cast<const char*>(&log[at + 6])});
+    at += 7 + n;
+  }
+  if (lines.empty()) return 1;
+  const int count = pre_game_->GetNumPlayers() < 0 ? 0 : pre_game_->GetNumPlayers();
+  std::vector<const char*> names;
+  for (int i = 0; i < count && i < MP_PG_MAX_PLAYERS; i++) {
+    const char* name = pre_game_->GetPlayerName(static_cast<char>(i));
+    names.push_back(name ? name : "");
+  }
+  char sent = 0;
+  if (!SubmitGameChatTexts(lines.data(), static_cast<int>(lines.size()), names.data(), static_cast<int>(names.size()),
+                           min_lines, &sent))
+    return 0;
+  if (sent) pre_game_->RemoveGameChatTexts();
   return 1;
 }

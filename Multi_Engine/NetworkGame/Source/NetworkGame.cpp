@@ -216,6 +216,7 @@ char NetworkGame::Setup(char game_type, const char* room, char go_to_lobby) {
   s.draw_awards_context = callbacks_.draw_awards_context;
   s.network_control_destroyed = NetworkControlDestroyedCB_Static;
   s.network_control_destroyed_context = this;
+  s.setup_pre_game = SetupPreMpGameCB_Static;
   s.go_to_pre_game_screen = GoToPreMpGameScreenCB_Static;
   s.pre_game_context = this;
   memcpy(s.option_flags, flags_ + 1, sizeof(s.option_flags));
@@ -295,6 +296,20 @@ char NetworkGame::GoToPreMpGameScreenCB() {
   return 1;
 }
 
+char NetworkGameHost::SetupPreMpGame(MpPreGameControl*) {
+  DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+  return 0;
+}
+
+char NetworkGame::SetupPreMpGameCB() {
+  MpPreGameControl* room = mp_ ? mp_->GetMpPreGameControl(1) : nullptr;
+  if (!room) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return 0;
+  }
+  return game_->SetupPreMpGame(room);
+}
+
 void NetworkGame::GoToScreenCB_Static(char lobby, char options, void* context) {
   if (context) static_cast<NetworkGame*>(context)->GoToScreenCB(lobby, options);
 }
@@ -312,6 +327,9 @@ void NetworkGame::NetworkControlDestroyedCB_Static(void* context) {
 }
 char NetworkGame::GoToPreMpGameScreenCB_Static(void* context) {
   return context ? static_cast<NetworkGame*>(context)->GoToPreMpGameScreenCB() : 0;
+}
+char NetworkGame::SetupPreMpGameCB_Static(void* context) {
+  return context ? static_cast<NetworkGame*>(context)->SetupPreMpGameCB() : 0;
 }
 
 void NetworkGame::UserIsBeingUnloaded() {

@@ -94,12 +94,15 @@ class NetworkGame {
   void OnlineOptionsDoneCB();
   void NetworkControlDestroyedCB();
   char GoToPreMpGameScreenCB();
+  // The game's pre-game side registers the new room's screen callbacks.
+  char SetupPreMpGameCB();
   static void GoToScreenCB_Static(char lobby, char options, void* context);
   static void GotOldVersionCB_Static(void* context);
   static char CanUseLoginNowCB_Static(void* context);
   static void OnlineOptionsDoneCB_Static(void* context);
   static void NetworkControlDestroyedCB_Static(void* context);
   static char GoToPreMpGameScreenCB_Static(void* context);
+  static char SetupPreMpGameCB_Static(void* context);
 
   void UserIsBeingUnloaded();
   // 2 or more is stored as 1 after "Internal error.".

@@ -9,6 +9,7 @@ class Account;
 class EngFont;
 class MWin;
 class MWinScreens;
+class MpPreGameControl;
 class MpSounds;
 class NetworkGame;
 class UserClass;
@@ -31,4 +32,8 @@ class NetworkGameHost {
   virtual void OptionsScreenDone() = 0;
   // The start-up settings ask for the version check at the next start.
   virtual void AskForVersionCheckAtNextStart() = 0;
+  // A started lobby game's room was made: the game's pre-game side registers
+  // its screen callbacks with it (MpPreGameControl::SetupCallbacks) and
+  // answers 1; 0 refuses the room. A game without a pre-game side refuses.
+  virtual char SetupPreMpGame(MpPreGameControl* room);
 };

@@ -8,6 +8,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "../Modules/ModulesTestFolder.h"
 #include "AccountSession.h"
@@ -42,6 +43,14 @@ class AccountServiceTest : public ModulesDataFolderTest {
     AccountSessionForgetAllInMemory();
   }
   nlohmann::json State() { return nlohmann::json::parse(service_->Get("/_test/state")); }
+  // The reports of a kind ("game", "chat", "quitter"...) the service took, oldest first.
+  std::vector<nlohmann::json> Reports(const std::string& kind) {
+    std::vector<nlohmann::json> out;
+    const nlohmann::json state = State();
+    for (const auto& r : state["reports"])
+      if (r["kind"] == kind) out.push_back(r);
+    return out;
+  }
   // Opens the link of the newest mail of the kind, as its reader would; the page's text.
   std::string FollowMailLink(const std::string& kind) {
     std::string code;

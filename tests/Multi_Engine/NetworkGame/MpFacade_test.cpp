@@ -56,13 +56,6 @@ class MpFacadeTest : public AccountServiceTest {
     user_.reset();
     AccountServiceTest::TearDown();
   }
-  std::vector<nlohmann::json> Reports(const std::string& kind) {
-    std::vector<nlohmann::json> out;
-    const nlohmann::json state = State();
-    for (const auto& r : state["reports"])
-      if (r["kind"] == kind) out.push_back(r);
-    return out;
-  }
 
   std::unique_ptr<UserClass> user_;
   NetworkGameTestHost host_;
