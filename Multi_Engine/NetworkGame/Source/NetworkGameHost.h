@@ -10,6 +10,7 @@ class EngFont;
 class MWin;
 class MWinScreens;
 class MpSounds;
+struct MpSystemConnectedGame;
 class NetworkGame;
 class UserClass;
 
@@ -31,4 +32,13 @@ class NetworkGameHost {
   virtual void OptionsScreenDone() = 0;
   // The start-up settings ask for the version check at the next start.
   virtual void AskForVersionCheckAtNextStart() = 0;
+  // The players came together by direct address (or the lobby): the game
+  // opens its pre-game room from the record, whose peer it takes. 0 when it
+  // could not (a game without a room always); a peer still left in the
+  // record is then the caller's to free.
+  virtual char StartRoomFromConnectedGame(MpSystemConnectedGame* record, char game_type) {
+    (void)record;
+    (void)game_type;
+    return 0;
+  }
 };
