@@ -28,6 +28,8 @@
 #include "ModulesScreens.h"
 #include "MpOptionsCC.h"
 #include "MpScreens.h"
+#include "PausedMpGameScreen.h"
+#include "PreMpGameScreen.h"
 #include "KeysScreen.h"
 #include "PauseScreen.h"
 #include "PlayersScreen.h"
@@ -151,6 +153,10 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   ScreenSlotOwn(GetOwnSlot(PAUSE_SCREEN_ID), pause_);
   game_ads_ = new GameAdsCC(this);
   ScreenSlotOwn(GetOwnSlot(GAME_ADS_SCREEN_ID), game_ads_);
+  pre_mp_game_ = new PreMpGameCC(this);
+  ScreenSlotOwn(GetOwnSlot(PRE_MP_GAME_SCREEN_ID), pre_mp_game_);
+  paused_mp_game_ = new PausedMpGameCC(this);
+  ScreenSlotOwn(GetOwnSlot(PAUSED_MP_GAME_SCREEN_ID), paused_mp_game_);
 
   if (game_) {
     options_hooks_.context = game_;
@@ -218,6 +224,7 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   // The network options page, also the options screen's Network category.
   mp_->SetOptionsHooks(&options_hooks_);
   if (game_) mp_->SetPlayerNameCB(MpPlayerName, game_);
+  if (game_) mp_->SetHost(game_);
   page = OptionsPage();
   page.controller = mp_->GetOptionsCC();
   page.add_controls = MpOptionsCollectionController::AddPageControls;
@@ -229,6 +236,8 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
 }
 
 HeartsScreens::~HeartsScreens() {
+  // A network game still open ends while every screen still exists.
+  if (pre_mp_game_) pre_mp_game_->LeaveRoom();
   // Removing the screens clears each controller's pointers: do it while
   // every controller still exists.
   RemoveAllScreens();
@@ -252,6 +261,8 @@ HeartsScreens::~HeartsScreens() {
   tours_ = nullptr;
   ScreenSlotsDestroy(&own_);
   game_ads_ = nullptr;
+  pre_mp_game_ = nullptr;
+  paused_mp_game_ = nullptr;
   GameAdsExit();
   main_ = nullptr;
   rules_ = nullptr;

@@ -26,6 +26,8 @@ class MainCC;
 class ModulesScreens;
 class MpScreens;
 class PauseCC;
+class PausedMpGameCC;
+class PreMpGameCC;
 class PlayersCC;
 class RulesCC;
 class StatsCC;
@@ -67,6 +69,10 @@ class HeartsScreens : public MWinScreens {
   PlayersCC* GetPlayersCC() const { return players_; }
   StatsCC* GetStatsCC() const { return stats_; }
   PauseCC* GetPauseCC() const { return pause_; }
+  // The network game's room screen, which also holds the room while a
+  // network game lasts, and the paused network game screen.
+  PreMpGameCC* GetPreMpGameCC() const { return pre_mp_game_; }
+  PausedMpGameCC* GetPausedMpGameCC() const { return paused_mp_game_; }
   OptionsCC* GetOptionsCC() const { return options_; }
   UserScreens* GetUserScreens() const;
   ModulesScreens* GetModulesScreens() const;
@@ -92,6 +98,8 @@ class HeartsScreens : public MWinScreens {
   PlayersCC* players_ = nullptr;
   StatsCC* stats_ = nullptr;
   PauseCC* pause_ = nullptr;
+  PreMpGameCC* pre_mp_game_ = nullptr;
+  PausedMpGameCC* paused_mp_game_ = nullptr;
   OptionsCC* options_ = nullptr;
   // What the options screen, its pages and the about screen ask of the game.
   OptionsGameHooks options_hooks_;

@@ -231,6 +231,7 @@ RulesCC::RulesCC(MWinScreens* screens) {
 }
 
 GameRules* RulesCC::Rules() const {
+  if (override_) return override_;
   UserOptions* o = game_ ? UserOptionsFromGame(game_) : nullptr;
   return o ? &o->rules : nullptr;
 }
@@ -240,7 +241,9 @@ EngInt8* RulesCC::Variation() const {
   return o ? &o->rules_variation : nullptr;
 }
 
-void RulesCC::StartingCB(void*) { UpdateButtons(game_ && game_->IsSavedGameOk() ? 0 : 1, 1); }
+void RulesCC::StartingCB(void*) {
+  UpdateButtons(override_ || !(game_ && game_->IsSavedGameOk()) ? 1 : 0, 1);
+}
 
 void RulesCC::UpdateButtons(unsigned char editable, char mode) {
   if (editable != 255) editable_ = static_cast<char>(editable);

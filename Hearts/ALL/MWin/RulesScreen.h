@@ -57,10 +57,15 @@ class RulesCC final : public RulesCollectionController {
   void SetScriptButtonWithCurrentRules(MWinScriptButton* button);
 
   char IsEditable() const { return editable_; }
+  // The rules the screen edits instead of the player's own (the network
+  // room's, never locked); null goes back to the player's.
+  void SetRulesOverride(GameRules* rules) { override_ = rules; }
+  GameRules* GetRulesOverride() const { return override_; }
   MWinButton* GetControl(const char* id) const { return Control(id); }
 
  private:
   GameRules* Rules() const;
   EngInt8* Variation() const;
   char editable_ = 0;
+  GameRules* override_ = nullptr;
 };

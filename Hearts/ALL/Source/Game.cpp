@@ -17,6 +17,7 @@
 #include "GameUser.h"
 #include "HeartsAwards.h"
 #include "HeartsLook.h"
+#include "HeartsMp.h"
 #include "HeartsScreens.h"
 #include "MWin.h"
 #include "MWinFonts.h"
@@ -24,6 +25,7 @@
 #include "UserClass.h"
 #include "UserScreens.h"
 #include "Passing.h"
+#include "PreMpGameScreen.h"
 #include "Playing.h"
 #include "Program.h"
 
@@ -192,11 +194,61 @@ void Game::AfterUserLoaded() {
 }
 
 char Game::StartGame(char type, char resume) {
+  if (type == HEARTS_GAME_NETWORK) {
+    // A network game's table is set up by the room's start (HeartsMp).
+    if (hearts_->GetGameType() != HEARTS_GAME_NETWORK || !hearts_->GetMp() || !hearts_->GetMp()->IsGameSetup()) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "No network game set up.");
+      return 0;
+    }
+    NetworkTableStarted();
+    return 1;
+  }
   if (type != 1) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Network games are not part of this build.");
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad game type %d.", type);
     return 0;
   }
   return StartLocalGame(resume ? 1 : 0);
+}
+
+// --- Network play -------------------------------------------------------------
+
+euint Game::GetMainScreenID() { return MAIN_SCREEN_ID; }
+euint Game::GetOptionsScreenID() { return OPTIONS_SCREEN_ID; }
+
+char Game::IsMultiplayerGame() {
+  PreMpGameCC* room = own_screens_ ? own_screens_->GetPreMpGameCC() : nullptr;
+  return room && room->GetRoom() ? 1 : 0;
+}
+
+void Game::AskForVersionCheckAtNextStart() { DebugInfo("Game> The version is checked at the next start."); }
+
+char Game::StartRoomFromConnectedGame(MpSystemConnectedGame* record, char game_type) {
+  PreMpGameCC* room = own_screens_ ? own_screens_->GetPreMpGameCC() : nullptr;
+  if (!room) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return 0;
+  }
+  return room->StartRoomFromConnectedGame(record, game_type);
+}
+
+void Game::NetworkTableStarted() {
+  if (own_screens_->AreScreensOn()) own_screens_->End(0);
+  if (mwin_ && mwin_->PopupIsOn()) mwin_->PopupTurnOff();
+  stage_ = GAME_STAGE_TABLE;
+  game_time_.ResetForNewGame();
+  ScoresNewGame();
+  hearts_->LoadPlayerTextures(0);
+  UserHasJustStatedAGame();
+  cameras_->SetView(-1);
+  UpdateLights();
+  MovementOccurred();
+  if (program_) program_->RenderNeeded();
+}
+
+void Game::NetworkGameEnded() { DebugInfo("Game> The network game has ended."); }
+
+void Game::PauseNetworkGame(char game_over) {
+  if (PreMpGameCC* room = own_screens_->GetPreMpGameCC()) room->PauseGame(game_over);
 }
 
 void Game::SetTableSetupFromPlayer() {
@@ -383,6 +435,17 @@ char Game::Tick() {
     if (!own_screens_->AreScreensOn() && mwin_) mwin_->Tick2();
   }
   TickAroundTable();
+  PreMpGameCC* room = own_screens_->GetPreMpGameCC();
+  if (room && room->GetRoom()) {
+    // A network game goes on while its player is away from the table (the
+    // paused screen): the room's messages and the table's own steps.
+    room->TickRoomEnd();
+    if (room->GetMpRoom() && room->GetMpRoom()->IsInGame()) {
+      room->TickAtTable();
+      if (stage_ != GAME_STAGE_TABLE && room->GetRoom()) hearts_->Tick();
+      if (program_) program_->TickNeededBy(eng_main_current_time + 0.05);
+    }
+  }
   if (stage_ != GAME_STAGE_TABLE) return 1;
   hearts_->Tick();
   if (hearts_->IsAnyMoving()) MovementOccurred();
@@ -453,10 +516,18 @@ void Game::RenderGame(char board_only) {
   hearts_->Render();
   RenderAroundTable();
   hearts_->RenderStatusText();
+  // The chat of a network game over the table.
+  if (PreMpGameCC* room = own_screens_->GetPreMpGameCC()) {
+    if (!own_screens_->AreScreensOn()) room->RenderChat();
+  }
 }
 
 char Game::InputCB(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2) {
   if (!eng_main_window) return 0;
+  // The chat of a network game takes its keys first (Space opens it).
+  if (PreMpGameCC* room = own_screens_->GetPreMpGameCC()) {
+    if (room->ProcessInput(type, parm1, parm2)) return 1;
+  }
   if (mwin_ && mwin_->IsOn() && (own_screens_->AreScreensOn() || mwin_->PopupIsOn())) {
     const char taken = mwin_->ProcessInput(type, parm1, parm2);
     MovementOccurred();

@@ -12,6 +12,7 @@
 #include "EngScreenCache.h"
 #include "GameTime.h"
 #include "Hearts.h"
+#include "NetworkGameHost.h"
 #include "PlatformVars.h"
 
 class EngFont;
@@ -53,7 +54,7 @@ struct GamePlayerOptions {
 };
 void GameSetDefaultPlayerOptions(GamePlayerOptions* options);
 
-class Game : public HeartsTableHost {
+class Game : public HeartsTableHost, public NetworkGameHost {
  public:
   Game(Program* program, const char* name, int number);
   ~Game() override;
@@ -76,6 +77,25 @@ class Game : public HeartsTableHost {
   // player's options go to the table and the main menu opens.
   void AfterUserLoaded();
   UserClass* GetUser() const { return user_; }
+
+  // NetworkGameHost: what the network screens and glue ask of the game.
+  UserClass* GetUser() override { return user_; }
+  Account* GetAccount() override { return GetAccount(1); }
+  MWin* GetMWin() override { return mwin_; }
+  MWinScreens* GetScreens() override { return screens_; }
+  MpSounds* GetMpSounds() override { return nullptr; }
+  NetworkGame* GetNetworkGame() override { return nullptr; }
+  euint GetMainScreenID() override;
+  euint GetOptionsScreenID() override;
+  char IsMultiplayerGame() override;
+  void AskForVersionCheckAtNextStart() override;
+  char StartRoomFromConnectedGame(MpSystemConnectedGame* record, char game_type) override;
+  // The table of a network game the room started (HeartsMp set it up).
+  void NetworkTableStarted();
+  // The network game is over for this player (left or disconnected).
+  void NetworkGameEnded();
+  // The game menu left the table of a network game.
+  void PauseNetworkGame(char game_over);
   // The loaded player's online account, or null (logged unless may_be_absent).
   Account* GetAccount(char may_be_absent) const;
   // The program's friends list, or null.
@@ -139,7 +159,7 @@ class Game : public HeartsTableHost {
   void SetScreens(MWinScreens* screens) { screens_ = screens; }
   Hearts* GetHearts() { return hearts_.get(); }
   Cameras* GetCameras() { return cameras_.get(); }
-  EngFont* GetFont();
+  EngFont* GetFont() override;
   const char* GetName() const { return name_; }
   double GetLastMovementTime() const { return last_movement_time_; }
 
@@ -163,7 +183,7 @@ class Game : public HeartsTableHost {
   void ShowMainMenu();
   // The options and about screens' way back: at the table the screens end
   // and play goes on; in the menus the main menu shows.
-  void OptionsScreenDone();
+  void OptionsScreenDone() override;
   void GameFinished(int sound) override;
   void GameResumed() override;
   void CardEffect(int kind, int seat) override;

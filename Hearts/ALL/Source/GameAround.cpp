@@ -59,7 +59,7 @@ class GameMenuGameHost : public GameMenuHost {
   void ExitDeckScreens(int stage) override { HeartsCardScreensExitDeckScreens(game_, stage); }
   char IsNetworkGame() override { return game_->GetHearts()->GetGameType() == HEARTS_GAME_NETWORK; }
   char IsGameOver() override { return game_->GetHearts()->IsGameOver(); }
-  void PauseNetworkGame(char) override { DebugInfo("Game> Network game paused."); }
+  void PauseNetworkGame(char game_over) override { game_->PauseNetworkGame(game_over); }
   void SaveLocalGame() override { game_->SaveLocalGame(); }
   void SetLocalGameType() override {}
   void PauseGameClock() override { game_->GetGameTime()->PauseGame(); }

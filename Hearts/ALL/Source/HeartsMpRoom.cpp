@@ -72,7 +72,22 @@ char HeartsMpRoomVarsRead(const unsigned char* data, size_t length, int players,
 HeartsMpRoom::HeartsMpRoom(Hearts* table, MpPreGameControl* room) : table_(table), room_(room) {
   HeartsMpRoomVarsSetDefaults(&vars_);
   MpPgScreenCallbacks cb;
-  cb.init_and_start_screen = [](MpPreGameControl*, void*) {};
+  cb.init_and_start_screen = [](MpPreGameControl*, void* ctx) {
+    HeartsMpRoom* r = static_cast<HeartsMpRoom*>(ctx);
+    if (r->screen_) r->screen_->RoomInitAndStartScreen();
+  };
+  cb.setup_buttons = [](MpPreGameControl*, void* ctx) {
+    HeartsMpRoom* r = static_cast<HeartsMpRoom*>(ctx);
+    if (r->screen_) r->screen_->RoomSetupButtons();
+  };
+  cb.update_buttons = [](MpPreGameControl*, void* ctx) {
+    HeartsMpRoom* r = static_cast<HeartsMpRoom*>(ctx);
+    if (r->screen_) r->screen_->RoomUpdateButtons();
+  };
+  cb.clear_buttons = [](MpPreGameControl*, void* ctx) {
+    HeartsMpRoom* r = static_cast<HeartsMpRoom*>(ctx);
+    if (r->screen_) r->screen_->RoomClearButtons();
+  };
   cb.server_vars = [](MpPreGameControl*, char get, const void* data, EngUInt32* size, void* ctx) -> void* {
     return static_cast<HeartsMpRoom*>(ctx)->ServerVarsCB(get, data, size);
   };
@@ -132,6 +147,7 @@ char HeartsMpRoom::StartGame() {
   if (!table_->GetMp()->SetupAndStartGame(room_, vars_.seats)) return 0;
   in_game_ = 1;
   games_started_++;
+  if (screen_) screen_->RoomGameStarted();
   return 1;
 }
 
@@ -142,7 +158,11 @@ void HeartsMpRoom::ReturnToScreenCB() {
   table_->GetMp()->StopGame();
   table_->EndGame();
   in_game_ = 0;
-  room_->OnStartingCB();
+  if (screen_) {
+    screen_->RoomReturnedFromGame();  // the room screen's start hands the room its controls
+  } else {
+    room_->OnStartingCB();
+  }
 }
 
 char HeartsMpRoom::TakeOverPlayerCB(char player, MpPgPlayerLeftReason reason, char check_only) {
@@ -212,6 +232,7 @@ void HeartsMpRoom::DisconnectedFromGameCB(MpPgPlayerLeftReason reason, const cha
     table_->GetMp()->StopGame();
     in_game_ = 0;
   }
+  if (screen_) screen_->RoomDisconnected(reason, text);
 }
 
 void HeartsMpRoom::GameFinished() {

@@ -36,6 +36,22 @@ void HeartsMpRoomVarsWrite(const HeartsMpRoomVars& vars, unsigned char out[HEART
 // least the players), dealer (-1 to seats - 1) and counts are sound.
 char HeartsMpRoomVarsRead(const unsigned char* data, size_t length, int players, HeartsMpRoomVars* out);
 
+// The room's window (the pre-game room screen): the room hands it its
+// controls, asks it to refresh them, and tells it of the return to the room,
+// a started game and the local player's departure. Without one the room runs
+// headless (a tool or a test drives it).
+class HeartsMpRoomScreen {
+ public:
+  virtual ~HeartsMpRoomScreen() = default;
+  virtual void RoomInitAndStartScreen() = 0;
+  virtual void RoomSetupButtons() = 0;
+  virtual void RoomUpdateButtons() = 0;
+  virtual void RoomClearButtons() = 0;
+  virtual void RoomGameStarted() = 0;
+  virtual void RoomReturnedFromGame() = 0;
+  virtual void RoomDisconnected(MpPgPlayerLeftReason reason, const char* text) = 0;
+};
+
 class HeartsMpRoom {
  public:
   HeartsMpRoom(Hearts* table, MpPreGameControl* room);
@@ -43,6 +59,8 @@ class HeartsMpRoom {
   HeartsMpRoom(const HeartsMpRoom&) = delete;
   HeartsMpRoom& operator=(const HeartsMpRoom&) = delete;
 
+  // The window that shows the room; null runs it headless.
+  void SetScreen(HeartsMpRoomScreen* screen) { screen_ = screen; }
   // The host's settings (shared with every player at once).
   void SetVars(const HeartsMpRoomVars& vars);
   const HeartsMpRoomVars& GetVars() const { return vars_; }
@@ -81,6 +99,7 @@ class HeartsMpRoom {
   Hearts* table_;
   MpPreGameControl* room_;
   Mp* mp_ = nullptr;
+  HeartsMpRoomScreen* screen_ = nullptr;
   HeartsMpRoomVars vars_;
   char vars_set_ = 0;
   char in_game_ = 0;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngLayouts.h"
@@ -16,7 +18,8 @@
 #include "MWinSeam.h"
 #include "MWinWindow.h"
 #include "MpBase.h"
-#include "MpClientServer.h"
+#include "MpDirectGame.h"
+#include "NetworkGameHost.h"
 #include "MpOptionsCC.h"
 #include "OptionsCC.h"
 #include "PrefFolder.h"
@@ -248,7 +251,6 @@ void DirectClientCC::StartingCB(void*) {
     if (info_) DebugInfo("DirectClient> Initialising MpBase");
     MpBaseInit(transport_debug_);
   }
-  if (!client_) client_ = new MpClientServer("DirectClient", nullptr, connection_debug_);
   searching_ = connected_ = 0;
   if (list_.port == 0) {
     MpOptions* o = Options();
@@ -336,16 +338,21 @@ const char* DirectClientCC::FillIpListCB(int row) {
 }
 
 bool DirectClientCC::SearchForGame() {
-  if (!client_) return false;
-  if (!client_->CreateClient(1) || !client_->ClientStartSearchForHost(list_.current_ip, list_.port, 1, nullptr)) {
-    client_->Exit();
+  delete client_;
+  client_ = new MpDirectGame;
+  const char* name = player_name_cb_ ? player_name_cb_(player_name_context_) : nullptr;
+  // The room tells players apart by user id and name: a number of this process.
+  const EngUInt16 user_id = static_cast<EngUInt16>(getpid() % 30000 + 1);
+  if (!client_->Join(list_.current_ip, static_cast<EngUInt16>(list_.port), name && name[0] ? name : "Guest",
+                     user_id)) {
+    delete client_;
+    client_ = nullptr;
     return false;
   }
   return true;
 }
 
 void DirectClientCC::ExitDirectClientCC() {
-  if (searching_ && client_) client_->ClientStopSearchForHost();
   searching_ = connected_ = 0;
   delete client_;
   client_ = nullptr;
@@ -355,12 +362,10 @@ void DirectClientCC::SearchCB() {
   MWinButton* search = Control(Search);
   if (!search) return;
   if (searching_ || connected_) {
-    if (client_) {
-      if (client_->IsClientCreated()) client_->ClientStopSearchForHost();
-      client_->Exit();
-      search->SetText("Search for game");
-      searching_ = connected_ = 0;
-    }
+    delete client_;
+    client_ = nullptr;
+    search->SetText("Search for game");
+    searching_ = connected_ = 0;
   } else if (SearchForGame()) {
     search->SetText("Stop Searching");
     searching_ = 1;
@@ -482,12 +487,37 @@ void DirectClientCC::TickCB() {
     return;
   }
   if (!client_) return;
-  MpClientServerMessageInfo message{};
-  message.slot = -2;
+  const char alive = client_->Tick();
+  if (searching_ && !alive) {
+    // Not found yet: the search starts again, as long as the player waits.
+    if (info_) DebugInfo("Client> Searching again");
+    SearchForGame();
+    if (!client_) {
+      searching_ = 0;
+      SetupButtons();
+      return;
+    }
+  }
+  if (client_->IsReady()) {
+    // The host started: the players go to the room.
+    MpSystemConnectedGame record;
+    const char made = client_->MakeRecord(&record);
+    delete client_;
+    client_ = nullptr;
+    searching_ = connected_ = 0;
+    if (!made) return;
+    SaveIpList();
+    if (!game_host_ || !game_host_->StartRoomFromConnectedGame(&record, MP_DIRECT_GAME_TYPE)) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "The game could not open its room.");
+      if (record.lobby_peer.net) MpBaseSafelyDestroyPeer(&record.lobby_peer);
+      if (mwin_) mwin_->PopupMessage("A problem occurred trying to search.");
+      if (Control(Search)) Control(Search)->SetText("Search for game");
+      SetupButtons();
+    }
+    return;
+  }
   if (searching_) {
-    client_->GetAnyMessages(&message, 0);
-    if (message.new_connection > 0 && info_) DebugInfo("Client> Movement (A)");
-    if (!connected_ && client_->ClientDidSearchFindHost() == 1) {
+    if (!connected_ && client_->IsConnected()) {
       if (info_) DebugInfo("Client> Connected");
       SaveIpList();
       searching_ = 0;
@@ -497,16 +527,12 @@ void DirectClientCC::TickCB() {
       return;
     }
   }
-  if (connected_ && client_->IsClientCreated()) {
-    // The layer marks a disconnection with slot -1.
-    std::memset(&message, 0, sizeof(message));
-    message.slot = -2;
-    client_->GetAnyMessages(&message, 0);
-    if (message.slot == -1) {
+  if (connected_) {
+    if (!alive) {
       DebugInfo("Client> Lost connection");
       connected_ = searching_ = 0;
-      client_->ClientStopSearchForHost();
-      client_->Exit();
+      delete client_;
+      client_ = nullptr;
       if (Control(Status)) Control(Status)->SetText("Connection lost.");
       if (Control(Search)) Control(Search)->SetText("Search again");
       SetupButtons();
@@ -532,4 +558,6 @@ void DirectClientCC::TickCB() {
     status->SetText("Connected to server.");
     next_status_time_ = eng_main_current_time + 1;
   }
+  // Connected, the host's start is awaited.
+  if (connected_) MWinSeamTickNeededBy(eng_main_current_time + 0.1);
 }

@@ -2,7 +2,9 @@
 // screen by IP address and port, without the lobby. The player picks an
 // address from a named list kept in "<data folder>/<player>_IPs.txt", or
 // types or pastes one; Search starts the connection attempt and the status
-// line follows it. A connection made here is shown, never handed to a game.
+// line follows it. Once connected the screen waits for the host to start:
+// the hand-over takes the player to the game's pre-game room
+// (NetworkGameHost::StartRoomFromConnectedGame).
 //
 // The list file is the player's own text: line 1 the current address, line 2
 // the port, then one "_<ip>_ _<name>_ <port>" line per entry (at most 128).
@@ -17,7 +19,8 @@
 #include "EngTypes.h"
 #include "MWinScreens.h"
 
-class MpClientServer;
+class MpDirectGame;
+class NetworkGameHost;
 struct MpOptions;
 struct OptionsGameHooks;
 
@@ -82,6 +85,8 @@ class DirectClientCC final : public DirectClientCollectionController {
     player_name_context_ = context;
   }
   void SetDebugLevels(char info, char connection, char transport);
+  // The game whose room the player goes to.
+  void SetGame(NetworkGameHost* game) { game_host_ = game; }
 
   void StartingCB(void* data) override;
   void TickCB() override;
@@ -109,7 +114,7 @@ class DirectClientCC final : public DirectClientCollectionController {
   const DirectClientIpList& GetList() const { return list_; }
   char IsSearching() const { return searching_; }
   char IsConnected() const { return connected_; }
-  MpClientServer* GetClient() const { return client_; }
+  MpDirectGame* GetClient() const { return client_; }
 
  private:
   MpOptions* Options() const;
@@ -125,6 +130,7 @@ class DirectClientCC final : public DirectClientCollectionController {
   char info_ = 0, connection_debug_ = 0, transport_debug_ = 0;
   double next_status_time_ = 0;
   unsigned char step_ = 0;
-  MpClientServer* client_ = nullptr;
+  MpDirectGame* client_ = nullptr;
+  NetworkGameHost* game_host_ = nullptr;
   char status_[160] = {0};
 };

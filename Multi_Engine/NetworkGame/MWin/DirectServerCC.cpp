@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "EngDebug.h"
 #include "EngMainClock.h"
 #include "EngMemory.h"
@@ -13,7 +15,8 @@
 #include "MWinSeam.h"
 #include "MWinWindow.h"
 #include "MpBase.h"
-#include "MpClientServer.h"
+#include "MpDirectGame.h"
+#include "NetworkGameHost.h"
 #include "MpOptionsCC.h"
 #include "MpSystem.h"
 #include "OptionsCC.h"
@@ -50,6 +53,12 @@ const ScreenLayoutRow kRows[kDesktopControls] = {
      0.95f, nullptr, 0},
     {"WhatIsMyIP", MWIN_BT_PUSH, kDef, "", 385, 140, 130, 25, C, 0, 0, nullptr, 0},
 };
+
+// The hand-over to the room, beside "Host Game".
+const ScreenLayoutRow kStartRow = {"StartGame", MWIN_BT_PUSH, kDef, "Start Game", 400, 305, 140, 40, C, 1.3f, 1.42f,
+                                   nullptr, 0};
+// A room of Hearts seats at most four players.
+const int kMaxDirectPlayers = 4;
 
 const char* const kDefaultLookupPage = "https://www.fernhollow.example/myip";
 
@@ -90,7 +99,8 @@ char DirectServerCollectionController::CreateCollection(MWin* mwin) {
   if (!MainWin) return 0;
   MainWin->SetExtraSize(0, 0);
   for (MWinButton*& b : controls_) b = nullptr;
-  if (!ScreenLayoutAddRows(MainWin, kRows, kDesktopControls, &kStyle, controls_))
+  if (!ScreenLayoutAddRows(MainWin, kRows, kDesktopControls, &kStyle, controls_) ||
+      !ScreenLayoutAddRows(MainWin, &kStartRow, 1, &kStyle, &controls_[StartGame]))
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not add buttons to window");
   for (int i : {PlayersText, Host}) {
     if (controls_[i]) controls_[i]->SetTextColour(1, 1, 1, 0.75f);
@@ -125,7 +135,6 @@ void DirectServerCC::StartingCB(void*) {
     if (info_) DebugInfo("DirectServer> Initialising MpBase");
     MpBaseInit(transport_debug_);
   }
-  if (!host_) host_ = new MpClientServer("DirectServer", nullptr, connection_debug_);
   hosting_ = 0;
   clients_ = 0;
   SetupButtons();
@@ -151,6 +160,7 @@ void DirectServerCC::SetupButtons() {
   PortCB();
   if (Control(Quit) && MainWin) MainWin->SetEscapeButton(Control(Quit));
   MWinEnableButton(Control(Port), !hosting_);
+  MWinEnableButton(Control(StartGame), hosting_ && clients_ > 0);
   if (!hosting_ && Control(Status)) Control(Status)->SetText("Press \"Host Game\" to start hosting a game.");
   TickCB();
 }
@@ -172,7 +182,8 @@ void DirectServerCC::PortCB() {
 void DirectServerCC::HostCB() {
   if (!Control(Host)) return;
   if (hosting_) {
-    if (host_) host_->Exit();
+    delete host_;
+    host_ = nullptr;
     Control(Host)->SetText("Host Game");
     clients_ = 0;
     hosting_ = 0;
@@ -189,13 +200,43 @@ void DirectServerCC::HostCB() {
 
 bool DirectServerCC::HostGame() {
   MpOptions* o = Options();
-  if (!host_ || !o) return false;
-  if (!host_->CreateServer(MPCS_HOST_CONNECTIONS, o->port)) {
+  if (!o) return false;
+  delete host_;
+  host_ = new MpDirectGame;
+  const char* name = player_name_cb_ ? player_name_cb_(player_name_context_) : nullptr;
+  // The room tells players apart by user id and name: a number of this process.
+  const EngUInt16 user_id = static_cast<EngUInt16>(getpid() % 30000 + 1);
+  if (!host_->Host(o->port, kMaxDirectPlayers, name && name[0] ? name : "Host", user_id)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create server");
-    host_->Exit();
+    delete host_;
+    host_ = nullptr;
     return false;
   }
   return true;
+}
+
+void DirectServerCC::StartGameCB() {
+  if (!hosting_ || !host_ || clients_ < 1) return;
+  if (!host_->StartWithGuestsSoFar()) {
+    if (mwin_) mwin_->PopupMessage("Could not start the game.");
+    return;
+  }
+  GoToRoom();
+}
+
+void DirectServerCC::GoToRoom() {
+  MpSystemConnectedGame record;
+  if (!host_ || !host_->MakeRecord(&record)) return;
+  hosting_ = 0;
+  clients_ = 0;
+  delete host_;
+  host_ = nullptr;
+  if (!game_host_ || !game_host_->StartRoomFromConnectedGame(&record, MP_DIRECT_GAME_TYPE)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "The game could not open its room.");
+    if (record.lobby_peer.net) MpBaseSafelyDestroyPeer(&record.lobby_peer);
+    if (mwin_) mwin_->PopupMessage("Could not start the game.");
+    SetupButtons();
+  }
 }
 
 void DirectServerCC::CopyIpCB(int which) {
@@ -227,6 +268,8 @@ char DirectServerCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo*
     }
   } else if (button == Control(Host)) {
     HostCB();
+  } else if (button == Control(StartGame)) {
+    StartGameCB();
   } else if (button == Control(CopyLIP1)) {
     CopyIpCB(0);
   } else if (button == Control(CopyLIP2)) {
@@ -245,14 +288,21 @@ char DirectServerCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo*
 
 void DirectServerCC::TickCB() {
   if (!hosting_ || !host_) return;
-  MpClientServerMessageInfo message{};
-  message.slot = -2;
-  host_->GetAnyMessages(&message, 0);
-  if (message.new_connection && info_) DebugInfo("Server> Movement");
-  const int n = host_->ServerGetNumOpponentsConnected();
+  if (!host_->Tick()) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "The host failed.");
+    HostCB();
+    return;
+  }
+  if (host_->IsReady()) {
+    // The room is full: every player goes to it.
+    GoToRoom();
+    return;
+  }
+  const int n = host_->GetNumGuests();
   if (n != clients_) {
     clients_ = n;
     if (info_) DebugInfo("Server> %d client(s) connected.", n);
+    MWinEnableButton(Control(StartGame), clients_ > 0);
     return;
   }
   MWinButton* status = Control(Status);
@@ -268,5 +318,7 @@ void DirectServerCC::TickCB() {
     }
     status->SetText(status_);
   }
-  MWinSeamTickNeededBy(next_status_time_);
+  // The guests' connections are taken as they come.
+  MWinSeamTickNeededBy(next_status_time_ < eng_main_current_time + 0.1 ? next_status_time_
+                                                                       : eng_main_current_time + 0.1);
 }

@@ -85,6 +85,10 @@ char MpDirectGame::Tick() {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Could not connect to the host.");
       failed_ = 1;
     } else if (!hosting_ && MpBaseIsPeerIDOk(&host_id_) && packet->guid == host_id_.guid &&
+               (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST)) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "The host went before the start.");
+      failed_ = 1;
+    } else if (!hosting_ && MpBaseIsPeerIDOk(&host_id_) && packet->guid == host_id_.guid &&
                id == MP_DIRECT_HAND_OVER + MPBASE_MSG_NUM_OFFSET) {
       int p = -1, n = 0;
       if (MpDirectGameReadHandOver(packet->data, packet->length, &p, &n)) {
@@ -109,6 +113,16 @@ char MpDirectGame::Tick() {
     ready_ = 1;
   }
   return failed_ ? 0 : 1;
+}
+
+char MpDirectGame::StartWithGuestsSoFar() {
+  if (!hosting_ || ready_ || failed_ || num_guests_ < 1) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return 0;
+  }
+  num_players_ = num_guests_ + 1;
+  MpBaseSetPeerNumIncomingConnectionsToAllow(&peer_, num_guests_);
+  return Tick();
 }
 
 char MpDirectGame::MakeRecord(MpSystemConnectedGame* record) {

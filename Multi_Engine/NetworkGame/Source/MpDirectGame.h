@@ -18,7 +18,11 @@
 #include "MpBase.h"
 #include "MpSystemConnectedGame.h"
 
-enum { MP_DIRECT_HAND_OVER = 61, MP_DIRECT_HAND_OVER_SIZE = 3 };
+enum {
+  MP_DIRECT_HAND_OVER = 61,
+  MP_DIRECT_HAND_OVER_SIZE = 3,
+  MP_DIRECT_GAME_TYPE = 10,  // the room's game type: a private game
+};
 
 // Reads a hand-over message (byte 0 as received, number + 100); 1 with the
 // number and count when it is well formed.
@@ -38,6 +42,11 @@ class MpDirectGame {
   // Handles what arrived; 1 while waiting or ready, 0 after a failure.
   char Tick();
   char IsReady() const { return ready_; }
+  // A guest: connected to the host (the hand-over may still be to come).
+  char IsConnected() const { return !hosting_ && MpBaseIsPeerIDOk(&host_id_); }
+  // The host: hands over at once with the guests connected so far (at least
+  // one), the room then being of that many players. 0 without a guest.
+  char StartWithGuestsSoFar();
   // The host: the guests connected so far (they get player numbers in this order).
   int GetNumGuests() const { return num_guests_; }
   EngUInt16 GetPort() const;

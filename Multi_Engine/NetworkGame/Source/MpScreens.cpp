@@ -40,10 +40,13 @@ MpScreens::MpScreens(MWinScreens* screens) : screens_(screens) {
 
 void MpScreens::SetPlayerNameCB(const char* (*cb)(void* context), void* context) {
   if (direct_client_) direct_client_->SetPlayerNameCB(cb, context);
+  if (direct_server_) direct_server_->SetPlayerNameCB(cb, context);
 }
 
 void MpScreens::SetHost(NetworkGameHost* host) {
   if (select_) select_->SetHost(host);
+  if (direct_server_) direct_server_->SetGame(host);
+  if (direct_client_) direct_client_->SetGame(host);
 }
 
 void MpScreens::SetOptionsHooks(const OptionsGameHooks* hooks) {

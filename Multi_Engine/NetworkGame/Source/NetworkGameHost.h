@@ -11,6 +11,7 @@ class MWin;
 class MWinScreens;
 class MpPreGameControl;
 class MpSounds;
+struct MpSystemConnectedGame;
 class NetworkGame;
 class UserClass;
 
@@ -36,4 +37,13 @@ class NetworkGameHost {
   // its screen callbacks with it (MpPreGameControl::SetupCallbacks) and
   // answers 1; 0 refuses the room. A game without a pre-game side refuses.
   virtual char SetupPreMpGame(MpPreGameControl* room);
+  // The players came together by direct address (or the lobby): the game
+  // opens its pre-game room from the record, whose peer it takes. 0 when it
+  // could not (a game without a room always); a peer still left in the
+  // record is then the caller's to free.
+  virtual char StartRoomFromConnectedGame(MpSystemConnectedGame* record, char game_type) {
+    (void)record;
+    (void)game_type;
+    return 0;
+  }
 };

@@ -1,0 +1,143 @@
+// The pre-game room screen "PRMP": where the players of a network game of
+// Hearts meet before the first game and between games. It shows the room's
+// players with the games each has won, the number of computer players and
+// the rules; the host chooses the computer players and changes the rules,
+// every player presses "Start Game" and "Exit" leaves the network game.
+//
+// The room's protocol is the pre-game control's (MpPreGameControl) and its
+// game life cycle HeartsMpRoom's; this controller is their window: it holds
+// the room while the network game lasts (the room it was given, or one it
+// set up from a connected game), shows the room's state in its controls,
+// carries the chat box (typed lines go to every player, every line that
+// arrives is shown here and over the table), ticks the room while the table
+// plays and brings the room back after each game.
+//
+// The room's settings are HeartsMpRoom's one block (rules, seats, seed,
+// dealer, games won): the seats are the players plus the computer players,
+// so the computer-player choice selects 3 or 4 seats.
+//
+// Main thread only.
+#pragma once
+
+#include <memory>
+
+#include "EngProgram.h"
+#include "GameRules.h"
+#include "HeartsMpRoom.h"
+#include "MWinScreens.h"
+#include "MpPreGame.h"
+
+class MpChat;
+class MWinScriptButton;
+class MWinTabPanel;
+struct MpSystemConnectedGame;
+
+// The computer-player choice: its two entries' texts for a room of players
+// ("1"/"2" with two, "0"/"1" with three, empty otherwise), the entry that a
+// number of seats selects and the seats an entry selects (always 3 or 4).
+const char* PreMpGameCompPlayersEntryText(int players, int entry);
+int PreMpGameCompPlayersEntryForSeats(int seats);
+int PreMpGameSeatsForCompPlayersEntry(int entry);
+
+// The room's status line from the control's state (null: hidden); clears
+// *start_enabled when the Start button must stay off.
+const char* PreMpGameStatusText(MpPreGameControl* room, char* start_enabled);
+
+class PreMpGameCollectionController : public MWinCollectionController {
+ public:
+  enum {
+    ChatTitleText, Frame3, PlayersTitle, Frame1, RulesTitle, Players, CompPlayersText, CompPlayers,
+    CompPlayersSelect, Rules, RulesChange, Status, CommStatus, Start, kNumControls
+  };
+  char CreateCollection(MWin* mwin) override;
+  void RemoveVars() override;
+  MWinButton* Control(int n) const { return n >= 0 && n < kNumControls ? controls_[n] : nullptr; }
+
+ protected:
+  ~PreMpGameCollectionController() = default;
+  MWinButton* controls_[kNumControls] = {};
+};
+
+class PreMpGameCC final : public PreMpGameCollectionController, public HeartsMpRoomScreen {
+ public:
+  explicit PreMpGameCC(MWinScreens* screens);
+  ~PreMpGameCC();
+
+  // --- Entering the room ----------------------------------------------------
+  // A connected game (direct address or lobby record): sets a room up from
+  // it, owned here, and goes to the room screen. 0 (logged) on failure; the
+  // record's peer is then freed.
+  char StartRoomFromConnectedGame(MpSystemConnectedGame* record, char game_type);
+  // A room made elsewhere (the lobby's hand-over): registers the screen's
+  // callbacks on it before the caller sets it up from its connected game,
+  // which then shows this screen. The room is not owned here and must live
+  // until LeaveRoom or the local player's departure.
+  char AttachRoom(MpPreGameControl* room);
+  // The room in use, or null.
+  MpPreGameControl* GetRoom() const { return room_; }
+  HeartsMpRoom* GetMpRoom() const { return mp_room_.get(); }
+  MpChat* GetChat() const { return chat_.get(); }
+  // Leaves the network game at once (the program ends, or a test ends).
+  void LeaveRoom();
+
+  // --- While a network game is played ----------------------------------------
+  // The table's tick: the room's messages, the end of the game (counted once)
+  // and the return to the room once every machine is back.
+  void TickAtTable();
+  // The game menu at the table: a game over returns to the room, a running
+  // one shows the paused screen.
+  void PauseGame(char game_over);
+  void ReturnToPreGameScreen();
+  // The chat over the table and in the room: keys while a room exists.
+  char ProcessInput(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2);
+  void RenderChat();
+  // Drops a room whose departure finished (called by the game's tick, never
+  // from inside the room's own callbacks).
+  void TickRoomEnd();
+
+  // --- The screen -----------------------------------------------------------
+  void StartingCB(void* data) override;
+  void TickCB() override;
+  void RenderCB(MWinRenderStage stage) override;
+  char ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) override;
+
+  void QuitCB();
+  void AfterQuitPopup(signed char result);
+  void RulesChangeCB();
+  void CompPlayersNumCB();
+  // The "Wins" column of the players table.
+  const char* FillPlayersCell(int row, int column);
+  const char* GetStatusText() const { return status_; }
+
+  // HeartsMpRoomScreen.
+  void RoomInitAndStartScreen() override;
+  void RoomSetupButtons() override;
+  void RoomUpdateButtons() override;
+  void RoomClearButtons() override;
+  void RoomGameStarted() override;
+  void RoomReturnedFromGame() override;
+  void RoomDisconnected(MpPgPlayerLeftReason reason, const char* text) override;
+
+ private:
+  char MakeRoomObjects(MpPreGameControl* room);
+  void DropRoomObjects();
+  void SetupPlayersPanel();
+  static void ChatLineCB(MpPreGameControl* room, const char* name, const char* text, void* context);
+  static void ChatSendCB(const char* name, const char* text, void* context);
+
+  std::unique_ptr<MpPreGameControl> owned_room_;
+  MpPreGameControl* room_ = nullptr;
+  std::unique_ptr<HeartsMpRoom> mp_room_;
+  std::unique_ptr<MpChat> chat_;
+  MWinTabPanel* players_panel_ = nullptr;  // set while the room holds the controls
+  GameRules rules_edit_;                   // the host's rules while the rules screen edits them
+  char editing_rules_ = 0;
+  char game_counted_ = 0;  // the finished game's winners were counted
+  char room_over_ = 0;     // the local player's departure finished
+  MpPgPlayerLeftReason over_reason_ = MP_PG_LEFT_NONE;
+  char over_text_[96] = {0};
+  float rules_title_fade_ = 0;
+  double last_tick_ = 0;
+  char wins_text_[32] = {0};
+  char status_[128] = {0};
+};
