@@ -33,6 +33,9 @@ NetworkControlThread::NetworkControlThread(NetworkControl* nc, const char* game_
   snprintf(mps_name, sizeof(mps_name), "%s:NCT", game_name_);
   mps_ = new MpSystem(mps_name, mps_debug);
   mps_->SetIncomingChatTextCB(IncomingChatTextCB, this);
+  // The lobby's sounds, status texts and wake-ups reach the main thread
+  // through the manager; its lists through the snapshots.
+  mps_->SetLobbyEventCB(NetworkControl::LobbyEventCB_Static, nc);
 }
 
 NetworkControlThread::~NetworkControlThread() {
