@@ -259,6 +259,12 @@ TEST_F(LobbyScreen, TwoPlayersChatAndCreateGames) {
   ASSERT_TRUE(FramesUntil([&] { return other.GetNumGames() == 2; }, &other));
   ASSERT_TRUE(FramesUntil([&] { return Table("Games")->GetNumRows() == 2; }, &other));
   Shot("lobby_hosting.png");
+  // No sleep while hosting a game: a message and nothing else.
+  cc->ButtonsCallback(cc->Sleep, nullptr);
+  ASSERT_TRUE(mwin_->PopupIsOn());
+  EXPECT_EQ(Text(mwin_->PopupGetState()->msg), "You can not sleep while setting up a game.");
+  EXPECT_FALSE(nc->IsAsleepFlag());
+  mwin_->PopupTurnOff();
 
   // The overlay's menu over the lobby.
   MpSystemInterface* overlay = nc->GetOverlay();
@@ -322,6 +328,23 @@ TEST_F(LobbyScreen, BackFromALobbyReachedFromTheGameTypeScreenGoesToTheMainMenu)
   // The help page of a private game.
   EXPECT_EQ(nc->HelpPageAddress(),
             "cgi-bin/network/HelpIG.cgi?game=FernhollowHearts&version=2832&platform=L&gt1=11");
+}
+
+TEST_F(LobbyScreen, TheNetworkScreensReachTheLobbyThroughTheGlue) {
+  MpScreensLobbyLink* link = registrar_->GetLobbyLink();
+  EXPECT_FALSE(MpScreensLobbyExists(link));
+  NetworkControl* nc = Start(1);
+  ASSERT_NE(nc, nullptr);
+  EXPECT_TRUE(MpScreensLobbyExists(link));
+  EXPECT_FALSE(link->is_logged_in(link->context));
+  EXPECT_TRUE(nc->IsLoginRequested()) << "the lobby screen's start";
+  link->logout(link->context);
+  EXPECT_TRUE(nc->IsLogoutRequested());
+  EXPECT_FALSE(nc->IsLoginRequested());
+  link->options_done(link->context);
+  EXPECT_EQ(host_.options_done, 1);
+  MpScreensConnectToGame(registrar_.get(), nullptr);
+  EXPECT_FALSE(MpScreensLobbyExists(link));
 }
 
 TEST_F(LobbyScreen, TheScreenWithoutNetworkPlayGoesBack) {

@@ -291,6 +291,20 @@ TEST_F(MpFacadeTest, APlayerOfTheLastGameIsReportedOnceWithTheWholeTable) {
   // The same player again: refused without a request.
   EXPECT_FALSE(nc->DoReportPlayer(1, 3));
   EXPECT_EQ(Reports("player").size(), 1u);
+
+  // The lists' choices: entry 1 of the players other than us is Cy, reason
+  // 0 ("Quits games") is code 5; closing the reason list without a choice
+  // sends nothing.
+  *nc->ReportPlayerVar() = 1;
+  *nc->ReportReasonVar() = -1;
+  nc->AfterReportReasonSelectedCB(1);
+  EXPECT_EQ(Reports("player").size(), 1u);
+  *nc->ReportReasonVar() = 0;
+  nc->AfterReportReasonSelectedCB(1);
+  const auto after = Reports("player");
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[1]["rp"], "Cy");
+  EXPECT_EQ(after[1]["br"], 5);
 }
 
 }  // namespace
