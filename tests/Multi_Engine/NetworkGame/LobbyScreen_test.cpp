@@ -287,6 +287,19 @@ TEST_F(LobbyScreen, TwoPlayersChatAndCreateGames) {
   ng_->RemoveNow();
 }
 
+TEST_F(LobbyScreen, ARefusedLoginLeavesTheLobbyAndSaysWhy) {
+  LobbyTestServer server({"--program", "AnotherGame"});
+  ASSERT_NE(server.Port(), 0);
+  NetworkControl* nc = Start(server.Port());
+  ASSERT_NE(nc, nullptr);
+  ASSERT_TRUE(FramesUntil([&] { return mwin_->PopupIsOn(); }));
+  EXPECT_EQ(screens_->GetCurrentScreen(), EngFourCharID("MAIN"));
+  EXPECT_EQ(Text(mwin_->PopupGetState()->msg), "Unknown game specified.");
+  mwin_->PopupTurnOff();
+  ASSERT_TRUE(FramesUntil([&] { return nc->GetThreadState() == -1; }));
+  ng_->RemoveNow();
+}
+
 // The screen without a lobby server: the login waits for the glue's tick,
 // which these tests do not run.
 TEST_F(LobbyScreen, NewsLinesRotateOnTheEngineClockThenGiveTheLineBack) {
