@@ -300,6 +300,40 @@ TEST_F(LobbyScreen, ARefusedLoginLeavesTheLobbyAndSaysWhy) {
   ng_->RemoveNow();
 }
 
+TEST_F(LobbyScreen, AFullRoomOfLongNamesStaysInsideTheTables) {
+  LobbyTestServer server;
+  ASSERT_NE(server.Port(), 0);
+  NetworkControl* nc = Start(server.Port());
+  ASSERT_NE(nc, nullptr);
+  ASSERT_TRUE(FramesUntil([&] { return nc->IsUserLoggedIn(); }));
+  MpSystemSetLobbyServerPort(server.Port());
+  const int kOthers = 24;
+  std::vector<std::unique_ptr<MpSystem>> others;
+  std::vector<MpSystemUserInfo> details(kOthers);
+  for (int i = 0; i < kOthers; i++) {
+    const std::string name = "Bartholomew_Longname_" + std::to_string(i);
+    details[static_cast<size_t>(i)] = Details(name.c_str(), static_cast<MpUserID>(500 + i));
+    MpSystemUserInfoP p = &details[static_cast<size_t>(i)];
+    others.emplace_back(new MpSystem(("Other" + std::to_string(i)).c_str()));
+    ASSERT_EQ(others.back()->ControlSetup(&p), 1);
+    ASSERT_TRUE(others.back()->ControlLoginUser(1));
+    others.back()->SetInLobby(1);
+  }
+  others[0]->LobbyRequestCreateGame();
+  ASSERT_TRUE(MpTestEventually([&] {
+    Frame();
+    for (auto& o : others) o->Tick();
+    return Table("Players")->GetNumRows() == kOthers + 1 && Table("Games")->GetNumRows() == 1;
+  }));
+  EXPECT_EQ(Cell("Games", 0, 0), "Bartholo..");
+  const std::vector<unsigned char> shot = Shot("lobby_full_room.png");
+  // Nothing is drawn between the players table and the window's right edge,
+  // nor below it above the info line.
+  EXPECT_EQ(Marked(shot, 632, 60, 640, 400), 0);
+  for (auto& o : others) o->ControlLogoutUser();
+  ng_->RemoveNow();
+}
+
 // The screen without a lobby server: the login waits for the glue's tick,
 // which these tests do not run.
 TEST_F(LobbyScreen, NewsLinesRotateOnTheEngineClockThenGiveTheLineBack) {
