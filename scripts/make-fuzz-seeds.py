@@ -515,3 +515,9 @@ put("RoomVars", "defaults", bytes([3, 1, 1, 0, 1, 1, 0, 0, 1, 0, 4]) + struct.pa
     + struct.pack(">11h", 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0))
 put("RoomVars", "bad_dealer", bytes([4, 1, 1, 0, 1, 1, 0, 0, 1, 0, 3]) + struct.pack(">I", 7) + bytes([5])
     + bytes(22))
+
+# The lobby's login news: one line, several lines with a carriage return, an
+# over-long line.
+put("LobbyNews", "one_line", b"Tournament tonight at eight")
+put("LobbyNews", "lines", b"First line\r\nSecond line\nThird")
+put("LobbyNews", "long", b"n" * 700 + b"\n\n")
