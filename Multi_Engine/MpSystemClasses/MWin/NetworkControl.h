@@ -279,6 +279,8 @@ class NetworkControl {
   // The screen side of each main-thread tick and of a thread state change.
   void ScreenTick();
   void ScreenStateChanged(int state, char login_failed);
+  // The players table's flags and device icons, over the GUI.
+  void RenderTableIcons();
   char LockMutex();
   void UnlockMutex();
   char DoLogin(const char* reason);
@@ -325,6 +327,7 @@ class NetworkControl {
   std::unique_ptr<MpChat> chat_;
   std::unique_ptr<NetworkControlPlayers> players_view_;
   std::unique_ptr<NetworkControlPlayers> last_players_;  // the players table's rows
+  std::vector<int> flag_numbers_;                         // their flags, -1 for none
   NetworkControlLobby lobby_view_;
   MpOverlayButtons last_buttons_{};
   double status_until_ = 0;

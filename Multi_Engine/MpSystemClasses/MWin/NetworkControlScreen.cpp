@@ -4,6 +4,7 @@
 // lobby overlay's hooks, the chat box, drawing and input.
 #include <cstring>
 
+#include "Country.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngFont.h"
@@ -25,6 +26,7 @@
 #include "NetworkControl.h"
 #include "NetworkControlThread.h"
 #include "NetworkGameHost.h"
+#include "Platform.h"
 
 namespace {
 
@@ -84,6 +86,21 @@ const ColourRGBA* GamePlayersColourCB(int row, int column, MWinTabPanel* t) {
   return MpLobbyTableColour(colour);
 }
 
+// A player's country code as a flag number (-1 for none), looked up once
+// per table rebuild: the lookup notes every unknown code.
+int FlagNumber(const MpSystemPlayerList& p) {
+  char code[3] = {p.country[0], p.country[1], 0};
+  if (!code[0] || !code[1]) return -1;
+  return CountryGetCountryNumFromCode(code, 1);
+}
+
+// The rectangle of w x h centred in a cell.
+Dimension Centred(const Dimension& cell, float w, float h) {
+  if (h > cell.height - 2) h = cell.height - 2;
+  if (w > cell.width - 2) w = cell.width - 2;
+  return Dimension{cell.x + (cell.width - w) / 2, cell.y + (cell.height - h) / 2, w, h};
+}
+
 // The common look of the three tables: heading on, no alternating backs,
 // selection as asked, small heading text.
 void SetupTable(MWinTabPanel* t, NetworkControl* nc, char selection, char multiple) {
@@ -135,6 +152,20 @@ struct NetworkControlLinkHooks {
   }
   static void SetStatusText(void* c, const char* text) { Nc(c)->SetStatusText(text); }
   static char PopupOn(void* c) { return Nc(c)->PopupIsOn(); }
+  static void DrawFlag(void*, const char* country, float x, float y, float w, float h, float alpha) {
+    char code[3] = {0, 0, 0};
+    if (country && country[0]) {
+      code[0] = country[0];
+      code[1] = country[1];
+    }
+    const int n = code[0] && code[1] ? CountryGetCountryNumFromCode(code, 1) : -1;
+    const Dimension d{x, y, w, h};
+    if (n >= 0) CountryDrawFlagWithTransparency(n, &d, alpha);
+  }
+  static void DrawPlatform(void*, char platform, float x, float y, float w, float h, float alpha) {
+    const Dimension d{x, y, w, h};
+    PlatformDrawIcon(platform, &d, alpha);
+  }
 };
 
 // ---- the GUI through the facade
@@ -177,6 +208,8 @@ void NetworkControl::CreateOverlay() {
     link.update_tables = NetworkControlLinkHooks::UpdateTables;
     link.set_status_text = NetworkControlLinkHooks::SetStatusText;
     link.popup_is_on = NetworkControlLinkHooks::PopupOn;
+    link.draw_flag = NetworkControlLinkHooks::DrawFlag;
+    link.draw_platform = NetworkControlLinkHooks::DrawPlatform;
     overlay_.reset(new MpSystemInterface(link, "Hearts:MPSI", debug_levels_[3]));
   }
 }
@@ -318,8 +351,33 @@ void NetworkControl::Render() {
     return;
   }
   if (PopupIsOn()) return;
+  RenderTableIcons();
   if (overlay_) overlay_->Render();
   if (chat_ && InChatArea(1)) chat_->Render();
+}
+
+void NetworkControl::RenderTableIcons() {
+  MWinTabPanel* t = cc_ && LobbyScreenIsCurrent() ? TableOf(cc_->Players) : nullptr;
+  if (!t || t->GetNumRows() == 0 || !eng_main_device) return;
+  const char switched = eng_main_device->PrepareFor2DIfNeeded(1);
+  eng_main_device->EnableBlendingType(0);
+  const int shown = t->GetNumDisplayedRows();
+  for (int n = 0; n < shown; n++) {
+    const int row = t->GetNthDisplayedRowNumber(n);
+    if (row < 0 || row >= players_view_->count || row >= static_cast<int>(flag_numbers_.size())) break;
+    Dimension cell;
+    const int flag_number = flag_numbers_[static_cast<size_t>(row)];
+    if (flag_number >= 0 && t->GetNthDisplayedRowDimensionForColumn(n, MPL_PLAYERS_COUNTRY, &cell)) {
+      const Dimension flag = Centred(cell, 20, 18);
+      CountryDrawFlag(flag_number, &flag);
+    }
+    if (t->GetNthDisplayedRowDimensionForColumn(n, MPL_PLAYERS_DEVICE, &cell)) {
+      const Dimension icon = Centred(cell, 16, 16);
+      if (PlatformIsPlatformValid(players_view_->players[row].platform, 0))
+        PlatformDrawIcon(players_view_->players[row].platform, &icon, 1);
+    }
+  }
+  if (switched) eng_main_device->RestoreAfter2D();
 }
 
 char NetworkControl::ProcessInput(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2) {
@@ -361,6 +419,11 @@ void NetworkControl::StartingCB(NetworkCC* cc) {
   DebugAssert(cc != nullptr, __PRETTY_FUNCTION__, "No cc");
   cc_ = cc;
   EnsureOverlayAndChat();
+  if (eng_main_device) {
+    // The players table's flags and device icons.
+    CountryCreateGraphics();
+    PlatformCreateGraphics();
+  }
   if (LockMutex()) {
     connection_state_ = CONNECTION_NONE;
     UnlockMutex();
@@ -630,6 +693,8 @@ void NetworkControl::UpdateTables(char players, char games, char details) {
       }
       if (rows > 0) t->Enable(); else t->Disable();
       *last_players_ = *players_view_;
+      flag_numbers_.clear();
+      for (int r = 0; r < rows && r < MPS_MAX_PLAYERS_ONLINE; r++) flag_numbers_.push_back(FlagNumber(players_view_->players[r]));
     }
   }
   if (cc_ && (games || players)) {
