@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngTestWebService.h"
+#include "MpSystem.h"
 
 class LobbyTestServer {
  public:
@@ -29,3 +30,8 @@ class LobbyTestServer {
 
 // A program of the build's bin folder (next to the test program).
 std::string TestToolPath(const char* name);
+
+// A headless lobby client's login details for the private room "Oak" of the
+// game (version 2.82, 2 to 4 players, country FR) on a free port; the
+// server's address is the record given, which the caller keeps alive.
+MpSystemUserInfo LobbyTestUserDetails(const char* name, MpUserID id, MpSystemServerIP* server_ip);

@@ -99,21 +99,7 @@ class NetworkControlTest : public ModulesDataFolderTest {
       return condition();
     });
   }
-  MpSystemUserInfo Details(const char* name, MpUserID id) {
-    MpSystemUserInfo u;
-    memset(&u, 0, sizeof(u));
-    u.game_type = MP_GAME_TYPE_PRIVATE;
-    snprintf(u.program_name, sizeof(u.program_name), "Fernhollow Hearts");
-    u.version = 2.82f;
-    snprintf(u.network_program_name, sizeof(u.network_program_name), "FernhollowHearts");
-    snprintf(u.room, sizeof(u.room), "Oak");
-    u.server_ip = &server_ip_;
-    u.user_id = id;
-    snprintf(u.user_name, sizeof(u.user_name), "%s", name);
-    snprintf(u.country_code, sizeof(u.country_code), "FR");
-    u.port = MpTestUnusedPort();
-    return u;
-  }
+  MpSystemUserInfo Details(const char* name, MpUserID id) { return LobbyTestUserDetails(name, id, &server_ip_); }
 
   MWinTestRoot root_;
   std::unique_ptr<MWinScreens> screens_;
