@@ -48,3 +48,20 @@ MpSystemUserInfo LobbyTestUserDetails(const char* name, MpUserID id, MpSystemSer
   u.max_players = 4;
   return u;
 }
+
+std::string LobbyTestSettingsJson(std::uint16_t port) {
+  return "{\"LobbyServerAddress\":\"127.0.0.1\",\"LobbyServerPort\":\"" + std::to_string(port) + "\"}";
+}
+
+LobbyTestPlayer::LobbyTestPlayer(const char* name, MpUserID id, std::uint16_t port)
+    : client(name), server_ip_{"127.0.0.1"}, details_(LobbyTestUserDetails(name, id, &server_ip_)), port_(port) {
+  client.SetIncomingChatTextCB([](void* context, const char* from, const char* text) {
+    static_cast<LobbyTestPlayer*>(context)->heard.push_back(std::string(from) + ": " + text);
+  }, this);
+}
+
+bool LobbyTestPlayer::LogIn() {
+  MpSystemSetLobbyServerPort(port_);
+  MpSystemUserInfoP p = &details_;
+  return client.ControlSetup(&p) == 1 && client.ControlLoginUser(1) && client.GetListOfPlayersOnline();
+}

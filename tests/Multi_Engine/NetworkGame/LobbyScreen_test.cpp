@@ -99,8 +99,7 @@ class LobbyScreen : public LookScreensTest {
   // Network play of a private room, the lobby server found through the
   // settings file, and the lobby screen shown.
   NetworkControl* Start(std::uint16_t port) {
-    settings_.reset(new TestSettings(settings_dir_, "{\"LobbyServerAddress\":\"127.0.0.1\",\"LobbyServerPort\":\"" +
-                                                        std::to_string(port) + "\"}"));
+    settings_.reset(new TestSettings(settings_dir_, LobbyTestSettingsJson(port)));
     static const char kFlags[NG_NUM_OPTION_FLAGS] = {0};
     ng_.reset(new NetworkGame(&host_, 0, "Fernhollow Hearts", 2.82f, 2, 4, kFlags, 1, 8, NetworkGameCallbacks()));
     host_.network_game = ng_.get();
@@ -157,7 +156,6 @@ class LobbyScreen : public LookScreensTest {
     const char* s = t ? t->GetEntryString(row, column) : nullptr;
     return s ? s : "(null)";
   }
-  MpSystemUserInfo Details(const char* name, MpUserID id) { return LobbyTestUserDetails(name, id, &server_ip_); }
 
   LobbyDataFolder data_;
   TempDir settings_dir_;
@@ -166,7 +164,6 @@ class LobbyScreen : public LookScreensTest {
   WindowHost host_;
   std::unique_ptr<MpScreens> registrar_;
   std::unique_ptr<NetworkGame> ng_;
-  MpSystemServerIP server_ip_ = {"127.0.0.1"};
 };
 
 TEST_F(LobbyScreen, TwoPlayersChatAndCreateGames) {
@@ -185,17 +182,10 @@ TEST_F(LobbyScreen, TwoPlayersChatAndCreateGames) {
   EXPECT_EQ(Text(cc->Info), "Welcome to the Oak room");
 
   // A second player logs in to the room and is listed with us.
-  MpSystemSetLobbyServerPort(server.Port());
-  MpSystemUserInfo ash = Details("Ash", 402);
-  MpSystemUserInfoP p = &ash;
-  MpSystem other("Other");
-  std::vector<std::string> other_heard;
-  other.SetIncomingChatTextCB([](void* context, const char* name, const char* text) {
-    static_cast<std::vector<std::string>*>(context)->push_back(std::string(name) + ": " + text);
-  }, &other_heard);
-  ASSERT_EQ(other.ControlSetup(&p), 1);
-  ASSERT_TRUE(other.ControlLoginUser(1));
-  ASSERT_TRUE(other.GetListOfPlayersOnline());
+  LobbyTestPlayer ash("Ash", 402, server.Port());
+  ASSERT_TRUE(ash.LogIn());
+  MpSystem& other = ash.client;
+  const std::vector<std::string>& other_heard = ash.heard;
   other.SetInLobby(1);
   ASSERT_TRUE(FramesUntil([&] { return Table("Players")->GetNumRows() == 2; }, &other));
   std::vector<std::string> names = {Cell("Players", 0, 0), Cell("Players", 1, 0)};
@@ -290,17 +280,14 @@ TEST_F(LobbyScreen, AFullRoomOfLongNamesStaysInsideTheTables) {
   NetworkControl* nc = Start(server.Port());
   ASSERT_NE(nc, nullptr);
   ASSERT_TRUE(FramesUntil([&] { return nc->IsUserLoggedIn(); }));
-  MpSystemSetLobbyServerPort(server.Port());
   const int kOthers = 24;
-  std::vector<std::unique_ptr<MpSystem>> others;
-  std::vector<MpSystemUserInfo> details(kOthers);
+  std::vector<std::unique_ptr<LobbyTestPlayer>> players;
+  std::vector<MpSystem*> others;
   for (int i = 0; i < kOthers; i++) {
     const std::string name = "Bartholomew_Longname_" + std::to_string(i);
-    details[static_cast<size_t>(i)] = Details(name.c_str(), static_cast<MpUserID>(500 + i));
-    MpSystemUserInfoP p = &details[static_cast<size_t>(i)];
-    others.emplace_back(new MpSystem(("Other" + std::to_string(i)).c_str()));
-    ASSERT_EQ(others.back()->ControlSetup(&p), 1);
-    ASSERT_TRUE(others.back()->ControlLoginUser(1));
+    players.emplace_back(new LobbyTestPlayer(name.c_str(), static_cast<MpUserID>(500 + i), server.Port()));
+    ASSERT_TRUE(players.back()->LogIn());
+    others.push_back(&players.back()->client);
     others.back()->SetInLobby(1);
   }
   others[0]->LobbyRequestCreateGame();
