@@ -195,6 +195,13 @@ TEST_F(LobbyScreen, TwoPlayersChatAndCreateGames) {
                           &other));
   EXPECT_TRUE(cc->CreateGame->IsEnabled());
   EXPECT_FALSE(cc->GameStart->IsEnabled());
+  // Our login told the lobby this build's platform, whose icon the table shows.
+  const NetworkControlPlayers& seen = nc->GetPlayersView();
+  for (int i = 0; i < seen.count; i++) {
+    if (seen.players[i].ourself) {
+      EXPECT_EQ(seen.players[i].platform, 'L');
+    }
+  }
 
   // Chat typed in the window: Space opens the entry, the letters go to the
   // entry field, Return sends. The other player hears it; their answer is
