@@ -563,3 +563,8 @@ put("ResumeMessages", "host_sweep", room_msgs(
     0, (1, 0, 83, bytes([0, 255])), (1, 1, 83, bytes([1, 1])), (1, 2, 83, bytes([2, 11])),
     (1, 1, 85, saved_game(1, b"saved" * 100)), (1, 2, 83, bytes([2, 20])), (1, 3, 86, bytes([3, 0, 1]))))
 put("ResumeMessages", "size_mismatch", room_msgs(1, (0, 0, 113, saved_game(2, b"abc", 4))))
+# The lobby's login news: one line, several lines with a carriage return, an
+# over-long line.
+put("LobbyNews", "one_line", b"Tournament tonight at eight")
+put("LobbyNews", "lines", b"First line\r\nSecond line\nThird")
+put("LobbyNews", "long", b"n" * 700 + b"\n\n")

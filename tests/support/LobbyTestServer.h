@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngTestWebService.h"
+#include "MpSystem.h"
 
 class LobbyTestServer {
  public:
@@ -29,3 +30,31 @@ class LobbyTestServer {
 
 // A program of the build's bin folder (next to the test program).
 std::string TestToolPath(const char* name);
+
+// A headless lobby client's login details for the private room "Oak" of the
+// game (version 2.82, 2 to 4 players, country FR) on a free port; the
+// server's address is the record given, which the caller keeps alive.
+MpSystemUserInfo LobbyTestUserDetails(const char* name, MpUserID id, MpSystemServerIP* server_ip);
+
+// The settings file's text that points the game at the lobby server on
+// 127.0.0.1 and the port given.
+std::string LobbyTestSettingsJson(std::uint16_t port);
+
+// A second player in a test: a headless lobby client of the room "Oak" on the
+// server's port, keeping the chat lines it hears as "name: text". The caller
+// ticks the client.
+class LobbyTestPlayer {
+ public:
+  LobbyTestPlayer(const char* name, MpUserID id, std::uint16_t port);
+  LobbyTestPlayer(const LobbyTestPlayer&) = delete;
+  LobbyTestPlayer& operator=(const LobbyTestPlayer&) = delete;
+  // Sets the client up, logs in and asks for the players online.
+  bool LogIn();
+  MpSystem client;
+  std::vector<std::string> heard;
+
+ private:
+  MpSystemServerIP server_ip_;
+  MpSystemUserInfo details_;
+  std::uint16_t port_;
+};

@@ -11,6 +11,8 @@
 #include "EngWindow.h"
 #include "Mp.h"
 #include "MpBase.h"
+#include "MpChat.h"
+#include "MpSystemInterface.h"
 #include "NetworkControlThread.h"
 
 namespace {
@@ -61,6 +63,8 @@ NetworkControl::NetworkControl(Mp* mp, MP_PLAY_SOUND_CB play_sound, void* sound_
       mutex_(kMutexSeconds),
       players_(new NetworkControlPlayers),
       thread_last_(new NetworkControlPlayers),
+      players_view_(new NetworkControlPlayers),
+      last_players_(new NetworkControlPlayers),
       sleep_host_(&eng_sleep_host) {
   if (debug_levels)
     memcpy(debug_levels_, debug_levels, sizeof(debug_levels_));
@@ -68,6 +72,8 @@ NetworkControl::NetworkControl(Mp* mp, MP_PLAY_SOUND_CB play_sound, void* sound_
     memset(debug_levels_, 0, sizeof(debug_levels_));
   memset(&thread_details_, 0, sizeof(thread_details_));
   memset(&thread_server_ip_, 0, sizeof(thread_server_ip_));
+  // Made before any lobby thread, which posts into the overlay's mailbox.
+  CreateOverlay();
 }
 
 NetworkControl::~NetworkControl() {
@@ -294,7 +300,61 @@ void NetworkControl::StateChangedCB(NetworkControlThread* thread, int state) {
   state_changed_.store(1, std::memory_order_release);
 }
 
+namespace {
+
+// The lobby client's lobby as the main thread sees it.
+void CopyLobby(const MpSystem* mps, NetworkControlLobby* out) {
+  out->mps_state = mps->GetState();
+  out->logged_in = mps->ControlIsUserLoggedIn() ? 1 : 0;
+  out->table_id = mps->GetTableId();
+  const MpSystemUserInfo* info = mps->GetUserInfo(0);
+  out->user_id = info ? info->user_id : 0;
+  out->adopted = info ? 1 : 0;
+  EngSafeStrcpy(out->room, info ? info->room : "", sizeof(out->room));
+  EngSafeStrcpy(out->user_name, info ? info->user_name : "", sizeof(out->user_name));
+  out->min_players = info ? info->min_players : 2;
+  out->max_players = info ? info->max_players : 4;
+  out->created = mps->LobbyHasCreatedGame() ? 1 : 0;
+  out->joined = mps->LobbyHasJoinedGame() ? 1 : 0;
+  out->starting = mps->LobbyIsStarting() ? 1 : 0;
+  out->games = mps->GetGamesList();
+  out->game = mps->GetCurrentGame();
+  const MpSystemIncomingRequest& r = mps->GetIncomingRequest();
+  out->request_pending = r.kind != MPS_REQUEST_NONE && mps->GetState() == MPS_STATE_IDLE ? 1 : 0;
+  out->request = r;
+}
+
+bool SameLobby(const NetworkControlLobby& a, const NetworkControlLobby& b) {
+  return a.mps_state == b.mps_state && a.logged_in == b.logged_in && a.table_id == b.table_id &&
+         a.user_id == b.user_id && a.adopted == b.adopted && !strcmp(a.room, b.room) &&
+         !strcmp(a.user_name, b.user_name) && a.min_players == b.min_players && a.max_players == b.max_players &&
+         a.created == b.created && a.joined == b.joined && a.starting == b.starting && a.games.size() == b.games.size() &&
+         (a.games.empty() || !memcmp(a.games.data(), b.games.data(), a.games.size() * sizeof(MpSystemLobbyGame))) &&
+         !memcmp(&a.game, &b.game, sizeof(a.game)) && a.request_pending == b.request_pending &&
+         !memcmp(&a.request, &b.request, sizeof(a.request));
+}
+
+}  // namespace
+
+bool NetworkControl::GetLobbySnapshot(NetworkControlLobby* out, EngUInt32 since_generation) {
+  if (!out || !LockMutex()) return false;
+  const bool fresh = since_generation == 0 || lobby_.generation != since_generation;
+  if (fresh) *out = lobby_;
+  UnlockMutex();
+  return fresh;
+}
+
 void NetworkControl::PublishFromThread(const MpSystem* mps) {
+  NetworkControlLobby now;
+  CopyLobby(mps, &now);
+  if (!SameLobby(now, thread_lobby_)) {
+    now.generation = thread_lobby_.generation + 1;
+    thread_lobby_ = now;
+    if (LockMutex()) {
+      lobby_ = now;
+      UnlockMutex();
+    }
+  }
   // Compared with the lobby thread's own last copy, so that the lock is
   // taken only when the table changed.
   NetworkControlPlayers& last = *thread_last_;
@@ -442,11 +502,15 @@ char NetworkControl::Tick() {
   std::deque<NetworkControlChatLine> lines;
   if (LockMutex()) {
     sounds.swap(sounds_);
-    if (chat_cb_) lines.swap(chat_in_);
+    if (chat_cb_ || chat_) lines.swap(chat_in_);
     UnlockMutex();
   }
   for (MpSystemSoundType s : sounds) PlaySound(s);
-  for (const NetworkControlChatLine& l : lines) chat_cb_(l.name.c_str(), l.text.c_str(), chat_cb_context_);
+  for (const NetworkControlChatLine& l : lines) {
+    ChatLineCB_Static(l.name.c_str(), l.text.c_str(), this);
+    if (chat_cb_) chat_cb_(l.name.c_str(), l.text.c_str(), chat_cb_context_);
+  }
+  ScreenTick();
 
   if (login_request_) {
     // No router to map ports on: the login goes ahead with the local ports.
@@ -477,6 +541,7 @@ char NetworkControl::Tick() {
   }
   if (event) {
     if (LogOn()) DebugInfo("NC> User logged %s.", event == 1 ? "in" : "out");
+    DoUserLoggedInOrOutCB(static_cast<char>(event - 1));
     return 0;
   }
   if (thread_) {
@@ -563,24 +628,12 @@ void NetworkControl::ServeStateChange() {
   else if (LogOn())
     DebugInfo("NC> State: %s", name);
   state_changed_.store(0, std::memory_order_release);
-  if (login_failed_.exchange(0)) {
-    // The lobby screen shows "Login Failed" with GetLoginFailureText().
-    if (!thread_->IsRunning() && thread_->GetMpSystem()->IsVersionTooOld() && LogOn()) DebugInfo("NC> Version too old.");
-  }
+  const char failed = login_failed_.exchange(0);
+  if (failed && !thread_->IsRunning() && thread_->GetMpSystem()->IsVersionTooOld() && LogOn())
+    DebugInfo("NC> Version too old.");
   if (state == NCT_STATE_LOGGED_OUT) DestroyThread("NC:Tick(LoggedOut)", 0);
+  ScreenStateChanged(state, failed);
 }
-
-void NetworkControl::Render() {}
-
-char NetworkControl::ProcessInput(EngDesktopInputType, EngInputParm1, EngInputParm2) { return 0; }
-
-char NetworkControl::CreateGraphics() { return 1; }
-
-void NetworkControl::DestroyGraphics() {}
-
-void NetworkControl::ResolutionChanged() {}
-
-char NetworkControl::InChatArea(char) const { return 0; }
 
 // ---- sleep mode
 

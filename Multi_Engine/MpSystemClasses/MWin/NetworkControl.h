@@ -47,11 +47,20 @@
 #include "EngMutex.h"
 #include "EngProgram.h"
 #include "EngTypes.h"
+#include "MpOverlayRules.h"
 #include "MpSystem.h"
 #include "MpSystemConnectedGame.h"
+#include "MpSystemLobby.h"
 
 class Mp;
+class MpChat;
+class MpSystemInterface;
+class MWin;
+class MWinButton;
+class MWinScreens;
+class NetworkCC;
 class NetworkControlThread;
+struct MWinButtonCallbackInfo;
 
 // The lobby's sound types (MpSounds.h); played on the main thread.
 typedef int MpSystemSoundType;
@@ -81,6 +90,27 @@ struct NetworkControlPlayers {
   EngUInt32 generation = 0;  // grows with each publication
   int count = 0;
   MpSystemPlayerList players[MPS_MAX_PLAYERS_ONLINE];
+};
+
+// The lobby as the lobby thread last published it: the lobby client's
+// state, our own ids, the lobby games, the current game and the pending
+// request (copied; the main thread never reads the client's own records).
+struct NetworkControlLobby {
+  EngUInt32 generation = 0;
+  int mps_state = MPS_STATE_UNSET;
+  char logged_in = 0;
+  EngUInt16 table_id = 0;
+  MpUserID user_id = 0;
+  char created = 0, joined = 0, starting = 0;
+  // The lobby client has adopted the login details (its room name below).
+  char adopted = 0;
+  char room[64] = {0};
+  char user_name[64] = {0};
+  int min_players = 2, max_players = 4;
+  std::vector<MpSystemLobbyGame> games;
+  MpSystemLobbyGame game{};
+  char request_pending = 0;
+  MpSystemIncomingRequest request{};
 };
 
 struct NetworkControlChatLine {
@@ -155,11 +185,77 @@ class NetworkControl {
   void GameHasStartedCB(char ok);
   static void GameHasStartedCB_Static(char ok, void* context);
 
+  // Copies the lobby; false when nothing was published since the
+  // generation given (pass 0 to always copy).
+  bool GetLobbySnapshot(NetworkControlLobby* out, EngUInt32 since_generation);
   // The news text of the last login ("" when none); taken once.
   std::string TakeLoginNews();
 
   char IsChatsChatModeOn() const { return 0; }
-  char InChatArea(char even_while_editing) const;
+  // The chat box and the GUI exist, the lobby screen is current and (unless
+  // forced) no text field is being edited.
+  char InChatArea(char force) const;
+
+  // ---- The lobby screen (NetworkControlScreen.cpp)
+  // The screen's start: keeps the controller, raises the login request,
+  // sets the title, attaches the chat box and fills the tables.
+  void StartingCB(NetworkCC* cc);
+  // The screen's tick: the status line's time and the news rotation.
+  void TickCB();
+  char ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info);
+  // Detaches the chat box and the tables and removes the lobby screen's
+  // collection; before every screen change the lobby makes.
+  void ClearScreenVariables();
+  void UpdateTitleButton();
+  void UpdateInLobbyStatus();
+  void DoUserLoggedInOrOutCB(char logged_out);
+  void BackCB();
+  void AfterBackPopupCB(char result);
+  void SleepCB();
+  void SleepInfoCB();
+  void PlayersInfoCB();
+  void ChatInfoCB();
+  // The lobby screen's tables and buttons from the latest snapshots.
+  void UpdateLobbyButtons(char update_tables);
+  void UpdateTables(char players, char games, char details);
+  // The status line: shown for 3 seconds (the last fading); empty hides it.
+  void SetStatusText(const char* text);
+  // Splits a login news text into the lines the info line rotates.
+  void SetNewsText(const char* news);
+  int GetNumNewsLines() const { return static_cast<int>(news_lines_.size()); }
+  // The lobby client's join, create, invite, start and end requests, from
+  // the lobby screen's tables; a refusal is shown in the status line.
+  void LobbyJoinGameCB();
+  void LobbyCreateNewGameCB();
+  void LobbyInvitePlayersCB();
+  void LobbyStartGameCB();
+  void LobbyEndGameCB();
+
+  NetworkCC* GetScreenController() const { return cc_; }
+  // The facade's network game type, -1 without one.
+  int GetGameType() const;
+  MpSystemInterface* GetOverlay() const { return overlay_.get(); }
+  MpChat* GetChat() const { return chat_.get(); }
+  // The main thread's copies the tables are drawn from.
+  const NetworkControlPlayers& GetPlayersView() const { return *players_view_; }
+  const NetworkControlLobby& GetLobbyView() const { return lobby_view_; }
+  MpOverlayButtons GetLastButtons() const { return last_buttons_; }
+
+  // ---- Reporting a player and the help page (NetworkControlReport.cpp)
+  void ReportPlayerCB();
+  void AfterReportPlayerCB(char result);
+  void AfterPlayerReportedCB(char result);
+  void AfterReportReasonSelectedCB(char result);
+  // Reports a seat of the saved players with a reason code; 1 when the
+  // web service took it.
+  char DoReportPlayer(int seat, int reason_code);
+  void HelpCB();
+  void AfterHelpPopupCB(char result);
+  // The help page's address for the current game type ("" without a host).
+  std::string HelpPageAddress() const;
+  int GetReportPlayer() const { return report_player_; }
+  int* ReportPlayerVar() { return &report_player_; }
+  int* ReportReasonVar() { return &report_reason_; }
 
   // Plays a lobby sound through the facade's sound callback.
   void PlaySound(MpSystemSoundType type);
@@ -195,6 +291,24 @@ class NetworkControl {
 
  private:
   char LogOn() const { return debug_levels_[9]; }
+  // The game's GUI through the facade; null when it has none.
+  MWin* GuiRoot() const;
+  MWinScreens* Screens() const;
+  char LobbyScreenIsCurrent() const;
+  char PopupIsOn() const;
+  void CreateOverlay();
+  void EnsureOverlayAndChat();
+  void RefreshViews();
+  void LobbyEventFromThread(int event, int value);
+  static void LobbyEventCB_Static(void* context, int event, int value);
+  static void ChatLineCB_Static(const char* name, const char* text, void* context);
+  static void SendChatTextCB_Static(const char* name, const char* text, void* context);
+  void AttachChat();
+  // The screen side of each main-thread tick and of a thread state change.
+  void ScreenTick();
+  void ScreenStateChanged(int state, char login_failed);
+  // The players table's flags and device icons, over the GUI.
+  void RenderTableIcons();
   char LockMutex();
   void UnlockMutex();
   char DoLogin(const char* reason);
@@ -225,6 +339,9 @@ class NetworkControl {
   std::deque<NetworkControlChatLine> chat_in_;
   std::unique_ptr<NetworkControlPlayers> players_;      // the published copy
   std::unique_ptr<NetworkControlPlayers> thread_last_;  // the lobby thread's last copy
+  NetworkControlLobby lobby_;                            // the published lobby
+  NetworkControlLobby thread_lobby_;                     // the lobby thread's last copy
+  std::atomic<char> goto_list_request_{0};
   char wake_request_ = 0, woken_by_window_ = 0;
 
   std::unique_ptr<MpSystemConnectedGame> starting_record_;  // the lobby thread's, during a start
@@ -237,6 +354,26 @@ class NetworkControl {
   char thread_created_ = 0;
   MpSystemUserInfo thread_details_;
   MpSystemServerIP thread_server_ip_;
+
+  // The lobby screen (main thread).
+  NetworkCC* cc_ = nullptr;
+  std::unique_ptr<MpSystemInterface> overlay_;
+  std::unique_ptr<MpChat> chat_;
+  std::unique_ptr<NetworkControlPlayers> players_view_;
+  std::unique_ptr<NetworkControlPlayers> last_players_;  // the players table's rows
+  std::vector<int> flag_numbers_;                         // their flags, -1 for none
+  NetworkControlLobby lobby_view_;
+  MpOverlayButtons last_buttons_{};
+  double status_until_ = 0;
+  std::vector<std::string> news_lines_;
+  int news_line_ = 0;
+  double news_timer_ = -1;
+  // Reporting.
+  char report_asked_ = 0;
+  double last_report_time_ = 0;
+  int report_player_ = -1, report_reason_ = -1;
+  friend class NetworkControlThread;
+  friend struct NetworkControlLinkHooks;
 
   // Sleep mode (main thread).
   std::atomic<char> asleep_{0};

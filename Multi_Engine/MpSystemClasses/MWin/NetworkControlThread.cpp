@@ -34,6 +34,9 @@ NetworkControlThread::NetworkControlThread(NetworkControl* nc, const char* game_
   mps_ = new MpSystem(mps_name, mps_debug);
   mps_->SetIncomingChatTextCB(IncomingChatTextCB, this);
   mps_->SetStartCallbacks(GetConnectedGameForStartingCB, ConnectionCompleteCB, this);
+  // The lobby's sounds, status texts and wake-ups reach the main thread
+  // through the manager; its lists through the snapshots.
+  mps_->SetLobbyEventCB(NetworkControl::LobbyEventCB_Static, nc);
 }
 
 NetworkControlThread::~NetworkControlThread() {

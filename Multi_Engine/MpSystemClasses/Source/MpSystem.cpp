@@ -19,6 +19,7 @@
 #include "MpNetNatPunchthrough.h"
 #include "MpSystemJoinSearch.h"
 #include "MpSystemServerSetting.h"
+#include "Platform.h"
 
 char mps_external_public_ip[16];
 char mps_local_public_ip[16];
@@ -351,7 +352,7 @@ EngUInt16 MpSystem::LoginAtFernhollowServer() {
   f.game_type = static_cast<unsigned char>(u->game_type);
   f.program_name = u->program_name;
   f.network_program_name = u->network_program_name;
-  f.platform = 'M';
+  f.platform = PlatformGetCurrentPlatform();
   f.version = u->version;
   f.user_id = u->user_id;
   f.user_name = u->user_name;

@@ -13,6 +13,7 @@
 #include "EngDebug.h"
 #include "EngMainClock.h"
 #include "MpSystem.h"
+#include "Platform.h"
 
 namespace {
 const double kStartWaitSeconds = 15.0;
@@ -158,7 +159,7 @@ bool MpSystem::LobbyStartGameCB() {
       g->local_user_id = info_->user_id;
       snprintf(g->local_user_name, sizeof(g->local_user_name), "%s", info_->user_name);
       snprintf(g->local_country_code, sizeof(g->local_country_code), "%s", info_->country_code);
-      g->local_platform = 'M';
+      g->local_platform = PlatformGetCurrentPlatform();
       continue;
     }
     snprintf(e.external_public_address, sizeof(e.external_public_address), "%s", p.external_public_ip);

@@ -7,6 +7,7 @@
 #include "DirectServerCC.h"
 #include "MpOptionsCC.h"
 #include "MpSelectCC.h"
+#include "NetworkCC.h"
 #include "NetworkControl.h"
 #include "NetworkGame.h"
 #include "NetworkGameHost.h"
@@ -32,6 +33,8 @@ MpScreens::MpScreens(MWinScreens* screens) : screens_(screens) {
   ScreenSlotOwn(ScreenSlotsFind(&slots_, MP_SELECT_SCREEN_ID), select_);
   options_ = new MpOptionsCC(screens, nullptr, &lobby_);
   ScreenSlotOwn(ScreenSlotsFind(&slots_, MP_OPTIONS_SCREEN_ID), options_);
+  network_ = new NetworkCC(screens, nullptr);
+  ScreenSlotOwn(ScreenSlotsFind(&slots_, MP_NETWORK_SCREEN_ID), network_);
   direct_server_ = new DirectServerCC(screens, nullptr);
   ScreenSlotOwn(ScreenSlotsFind(&slots_, MP_DIRECT_SERVER_SCREEN_ID), direct_server_);
   direct_client_ = new DirectClientCC(screens, nullptr);
@@ -47,6 +50,7 @@ void MpScreens::SetHost(NetworkGameHost* host) {
   if (select_) select_->SetHost(host);
   if (direct_server_) direct_server_->SetGame(host);
   if (direct_client_) direct_client_->SetGame(host);
+  if (network_) network_->SetHost(host);
 }
 
 void MpScreens::SetOptionsHooks(const OptionsGameHooks* hooks) {

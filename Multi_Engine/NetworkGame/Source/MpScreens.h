@@ -19,6 +19,7 @@ class DirectClientCC;
 class DirectServerCC;
 class MpOptionsCC;
 class MpSelectCC;
+class NetworkCC;
 struct OptionsGameHooks;
 class NetworkGameHost;
 
@@ -56,6 +57,7 @@ class MpScreens {
   // The loaded player's name, which names the direct client's address list.
   void SetPlayerNameCB(const char* (*cb)(void* context), void* context);
   MpSelectCC* GetSelectCC() const { return select_; }
+  NetworkCC* GetNetworkCC() const { return network_; }
   char CreateGraphics() { return 1; }
   void DestroyGraphics() {}
   void SetDirectServerAndClientSetDebugLevels(char a, char b, char c);
@@ -67,6 +69,7 @@ class MpScreens {
   char direct_debug_levels_[3] = {0, 0, 0};
   MpSelectCC* select_ = nullptr;    // owned by its slot
   MpOptionsCC* options_ = nullptr;  // owned by its slot
+  NetworkCC* network_ = nullptr;    // owned by its slot
   DirectServerCC* direct_server_ = nullptr;  // owned by its slot
   DirectClientCC* direct_client_ = nullptr;  // owned by its slot
   MpScreensLobbyLink lobby_;

@@ -86,11 +86,11 @@ TEST_F(HeartsScreensTest, RegistersInOrderAndStartsAtThePlayersScreen) {
     EXPECT_GT(index, last) << id;
     last = index;
   }
-  // The account screens come after the players'; screens this build does not have are not registered.
+  // The account screens come after the players'.
   EXPECT_GT(IndexOf("aNSL"), IndexOf("uNEW"));
   EXPECT_LT(IndexOf("aPRO"), IndexOf("mTRO"));
   EXPECT_GT(IndexOf("aFBK"), IndexOf("aNSL"));
-  EXPECT_EQ(IndexOf("mpNW"), -1);
+  EXPECT_GE(IndexOf("mpNW"), 0);
 }
 
 TEST_F(HeartsScreensTest, ADuplicateIdentifierFailsButLaterScreensStillRegister) {

@@ -11,6 +11,7 @@
 #include "EngMiscDate.h"
 #include "Mp.h"
 #include "MpSystem.h"
+#include "NetworkControl.h"
 #include "NetworkGameTestHost.h"
 #include "TestStandIns.h"
 #include "UserClass.h"
@@ -254,6 +255,49 @@ TEST_F(MpFacadeTest, ChatLinesAreSentOnlyWhenEnoughCount) {
   EXPECT_EQ(chats[0]["text"],
             "#VER:1.000#PR:Hearts#RO:#GT:2#UN1:Ann#UN2:Bob#UN3:Cy#UN4:Dee"
             "_#P_0_#T_Hello all_#P_1_#T_Hi Ann_#P_2_#T_gl_#P_1_#T_hf_#P_3_#T_ok_#P_2_#T_bye##");
+}
+
+TEST_F(MpFacadeTest, APlayerOfTheLastGameIsReportedOnceWithTheWholeTable) {
+  NetworkControl* nc = mp_->GetNetworkControl(1);
+  ASSERT_NE(nc, nullptr);
+  // No saved game: nothing is sent.
+  EXPECT_FALSE(nc->DoReportPlayer(1, 3));
+  MpRoomPlayerState room[3] = {{"Ann", -1, 0}, {"Bob", -1, 0}, {"Cy", -1, 0}};
+  ASSERT_TRUE(mp_->SaveCurrentPlayersIfNeeded(1, room, 3));
+  // Seats outside the table are refused before any request.
+  EXPECT_FALSE(nc->DoReportPlayer(-1, 3));
+  EXPECT_FALSE(nc->DoReportPlayer(3, 3));
+  EXPECT_TRUE(Reports("player").empty());
+
+  ASSERT_TRUE(nc->DoReportPlayer(1, 3));
+  const auto reports = Reports("player");
+  ASSERT_EQ(reports.size(), 1u);
+  const nlohmann::json& r = reports[0];
+  EXPECT_EQ(r["rp"], "Bob");
+  EXPECT_EQ(r["br"], 3);
+  EXPECT_EQ(r["un"], "Ann");
+  EXPECT_EQ(r["lp"], "Fernhollow Hearts");
+  EXPECT_EQ(r["gt"], 2);
+  EXPECT_EQ(r["np"], 3);
+  EXPECT_EQ(r["PNames"], nlohmann::json::array({"Ann", "Bob", "Cy"}));
+  EXPECT_NEAR(r["v"].get<double>(), 1.0, 1e-6);
+  // The same player again: refused without a request.
+  EXPECT_FALSE(nc->DoReportPlayer(1, 3));
+  EXPECT_EQ(Reports("player").size(), 1u);
+
+  // The lists' choices: entry 1 of the players other than us is Cy, reason
+  // 0 ("Quits games") is code 5; closing the reason list without a choice
+  // sends nothing.
+  *nc->ReportPlayerVar() = 1;
+  *nc->ReportReasonVar() = -1;
+  nc->AfterReportReasonSelectedCB(1);
+  EXPECT_EQ(Reports("player").size(), 1u);
+  *nc->ReportReasonVar() = 0;
+  nc->AfterReportReasonSelectedCB(1);
+  const auto after = Reports("player");
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[1]["rp"], "Cy");
+  EXPECT_EQ(after[1]["br"], 5);
 }
 
 }  // namespace

@@ -190,8 +190,7 @@ TEST(MpScreensRegistrar, AddsItsScreensAndLogsTheOnesThisBuildLacks) {
   MpScreens registrar(screens);
   LogReset();
   EXPECT_TRUE(registrar.AddScreens());
-  EXPECT_TRUE(LogContains("Screen 'mpNW' (NetworkCC) is not available."));
-  for (const char* id : {"mpOL", "mpSL", "mpDS", "mpDC"})
+  for (const char* id : {"mpOL", "mpSL", "mpNW", "mpDS", "mpDC"})
     EXPECT_FALSE(LogContains((std::string("Screen '") + id + "'").c_str())) << id;
   delete screens;
 }

@@ -88,8 +88,7 @@ class NetworkControlTest : public ModulesDataFolderTest {
   // The glue and its facade for a private room, the lobby server found
   // through the settings file.
   NetworkControl* Start(std::uint16_t server_port) {
-    settings_.reset(new TestSettings(settings_dir_, "{\"LobbyServerAddress\":\"127.0.0.1\",\"LobbyServerPort\":\"" +
-                                                        std::to_string(server_port) + "\"}"));
+    settings_.reset(new TestSettings(settings_dir_, LobbyTestSettingsJson(server_port)));
     static const char kFlags[NG_NUM_OPTION_FLAGS] = {0};
     ng_.reset(new NetworkGame(&host_, 0, "Fernhollow Hearts", 2.82f, 2, 4, kFlags, 1, 8, NetworkGameCallbacks()));
     host_.network_game = ng_.get();
@@ -106,21 +105,6 @@ class NetworkControlTest : public ModulesDataFolderTest {
       return condition();
     });
   }
-  MpSystemUserInfo Details(const char* name, MpUserID id) {
-    MpSystemUserInfo u;
-    memset(&u, 0, sizeof(u));
-    u.game_type = MP_GAME_TYPE_PRIVATE;
-    snprintf(u.program_name, sizeof(u.program_name), "Fernhollow Hearts");
-    u.version = 2.82f;
-    snprintf(u.network_program_name, sizeof(u.network_program_name), "FernhollowHearts");
-    snprintf(u.room, sizeof(u.room), "Oak");
-    u.server_ip = &server_ip_;
-    u.user_id = id;
-    snprintf(u.user_name, sizeof(u.user_name), "%s", name);
-    snprintf(u.country_code, sizeof(u.country_code), "FR");
-    u.port = MpTestUnusedPort();
-    return u;
-  }
 
   MWinTestRoot root_;
   std::unique_ptr<MWinScreens> screens_;
@@ -130,7 +114,6 @@ class NetworkControlTest : public ModulesDataFolderTest {
   NetworkGameTestHost host_;
   std::unique_ptr<NetworkGame> ng_;
   FakeSleepHost sleep_host_;
-  MpSystemServerIP server_ip_ = {"127.0.0.1"};
 };
 
 TEST_F(NetworkControlTest, TheThreadLogsInAndTheMainThreadSeesPlayersAndChatThenLogsOut) {
@@ -154,17 +137,10 @@ TEST_F(NetworkControlTest, TheThreadLogsInAndTheMainThreadSeesPlayersAndChatThen
   EXPECT_EQ(heard[0], std::make_pair(std::string("System"), std::string("Welcome to the lobby")));
 
   // Another player joins the room: the snapshot shows both, ourself marked.
-  MpSystemSetLobbyServerPort(server.Port());
-  MpSystemUserInfo ash = Details("Ash", 402);
-  MpSystemUserInfoP p = &ash;
-  MpSystem other("Other");
-  std::vector<std::string> other_heard;
-  other.SetIncomingChatTextCB([](void* context, const char* name, const char* text) {
-    static_cast<std::vector<std::string>*>(context)->push_back(std::string(name) + ": " + text);
-  }, &other_heard);
-  ASSERT_EQ(other.ControlSetup(&p), 1);
-  ASSERT_TRUE(other.ControlLoginUser(1));
-  ASSERT_TRUE(other.GetListOfPlayersOnline());
+  LobbyTestPlayer ash("Ash", 402, server.Port());
+  ASSERT_TRUE(ash.LogIn());
+  MpSystem& other = ash.client;
+  const std::vector<std::string>& other_heard = ash.heard;
   NetworkControlPlayers snapshot;
   EngUInt32 generation = 0;
   ASSERT_TRUE(TickUntil(nc, [&] {
