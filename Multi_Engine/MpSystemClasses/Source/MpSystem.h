@@ -370,6 +370,7 @@ class MpSystem : private MpSystemJoinSearchHost {
 
  private:
   friend class MpSystemFuzzAccess;
+  friend class MpSystemTestAccess;
   void SetError(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   // The lobby peer exists and works (checked quietly when there is none).
   bool PeerWorks() const { return peer_.net && MpBaseIsPeerOk(&peer_); }

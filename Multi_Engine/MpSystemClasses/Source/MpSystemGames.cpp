@@ -327,6 +327,13 @@ bool MpSystem::ProcessGamesList(const unsigned char* data, EngUInt32 length) {
     LobbyCheckCurrentGameStillOk();
     return false;
   }
+  // Without the players list every entry's players would count as unknown
+  // and our own game would be dropped: the list is asked again as soon as
+  // the players list is in.
+  if (!players_loaded_) {
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Games list set aside until the players list is in", name_);
+    return true;
+  }
   // Second pass: keep the entries whose players are all online.
   games_.clear();
   at = sizeof(h);

@@ -1,0 +1,89 @@
+// The games list as the lobby client reads it against its players list: a
+// list that arrives before the players list is in must not drop the game the
+// client hosts (it would then refuse every join as "busy").
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "MpSystem.h"
+#include "MpSystemMessages.h"
+
+class MpSystemTestAccess {
+ public:
+  // A logged-in client hosting "Standard"; the players list holds only
+  // ourselves when loaded, nothing when not.
+  static void Host(MpSystem& s, MpSystemUserInfo* info, bool players_loaded) {
+    MpSystemUserInfoP p = info;
+    s.ControlSetup(&p);
+    s.table_id_ = 7;
+    s.state_ = MPS_STATE_IDLE;
+    s.login_level_ = 2;
+    s.players_loaded_ = players_loaded;
+    s.num_players_ = 0;
+    if (players_loaded) {
+      MpSystemPlayerList& e = s.players_[0];
+      e = MpSystemPlayerList();
+      e.table_id = 7;
+      e.user_id = 300;
+      e.ourself = 1;
+      s.num_players_ = 1;
+    }
+    s.ZeroCurrentGame();
+    snprintf(s.game_.name, sizeof(s.game_.name), "Standard");
+    s.game_.num_players = 1;
+    s.game_.players[0] = {7, 300, MPS_GP_HOST, 1, 0, 0, 0, {}};
+    s.game_.hosting = 1;
+    s.created_ = 1;
+  }
+  static bool Read(MpSystem& s, const std::vector<unsigned char>& m) {
+    return s.ProcessGamesList(m.data(), static_cast<EngUInt32>(m.size()));
+  }
+  static bool Hosting(const MpSystem& s) { return s.created_ != 0; }
+  static size_t NumGames(const MpSystem& s) { return s.games_.size(); }
+};
+
+namespace {
+
+// One game, "Standard", hosted by 7:300.
+std::vector<unsigned char> OurGameListed() {
+  FhsLobbyGamesListHeader h;
+  memset(&h, 0, sizeof(h));
+  h.count.Set(1);
+  FhsLobbyGameEntryHeader e;
+  memset(&e, 0, sizeof(e));
+  snprintf(e.name, sizeof(e.name), "Standard");
+  e.num_players.Set(1);
+  FhsLobbyGamePlayerRecord r;
+  memset(&r, 0, sizeof(r));
+  r.table_id.Set(7);
+  r.user_id.Set(300);
+  r.status = MPS_GP_HOST;
+  std::vector<unsigned char> m(sizeof(h) + sizeof(e) + sizeof(r));
+  memcpy(m.data(), &h, sizeof(h));
+  memcpy(m.data() + sizeof(h), &e, sizeof(e));
+  memcpy(m.data() + sizeof(h) + sizeof(e), &r, sizeof(r));
+  return m;
+}
+
+TEST(MpSystemGamesList, AListBeforeThePlayersListKeepsOurGameAndAListAfterItIsRead) {
+  MpSystemUserInfo info;
+  memset(&info, 0, sizeof(info));
+  info.user_id = 300;
+  info.max_players = 4;
+  {
+    MpSystem s("early", 0);
+    MpSystemTestAccess::Host(s, &info, false);
+    EXPECT_TRUE(MpSystemTestAccess::Read(s, OurGameListed()));
+    EXPECT_TRUE(MpSystemTestAccess::Hosting(s));
+  }
+  {
+    MpSystem s("loaded", 0);
+    MpSystemTestAccess::Host(s, &info, true);
+    EXPECT_TRUE(MpSystemTestAccess::Read(s, OurGameListed()));
+    EXPECT_TRUE(MpSystemTestAccess::Hosting(s));
+    EXPECT_EQ(MpSystemTestAccess::NumGames(s), 1u);
+  }
+}
+
+}  // namespace
