@@ -57,17 +57,11 @@ class LobbyGame : public NetworkGameHost {
   // host shares its settings.
   char SetupPreMpGame(MpPreGameControl* room) override {
     room->SetDebugLevels(1, 1, 0, 1);
+    room->SetInternetCheckAddress(options_.internet_check.c_str());
     room->SetChatLineCallback(SelfPlayNetLogChatLine, &games_announced);
     mp_room.reset(new HeartsMpRoom(hearts_, room));
     mp_room->SetFacade(mp);
-    if (options_.host) {
-      HeartsMpRoomVars vars;
-      HeartsMpRoomVarsSetDefaults(&vars);
-      vars.rules = rules_;
-      vars.seats = static_cast<EngUInt8>(options_.seats);
-      vars.seed = static_cast<EngUInt32>(options_.seed);
-      mp_room->SetVars(vars);
-    }
+    SelfPlayNetShareSettings(options_, rules_, mp_room.get());
     return 1;
   }
   static char SetupPreMpGameCB(void* context) {

@@ -96,6 +96,16 @@ void SelfPlayNetLogChatLine(MpPreGameControl*, const char* name, const char* tex
   DebugInfo("Chat> %s: %s", name ? name : "*", text);
 }
 
+void SelfPlayNetShareSettings(const SelfPlayNetOptions& o, const GameRules& rules, HeartsMpRoom* mp_room) {
+  if (!o.host) return;
+  HeartsMpRoomVars vars;
+  HeartsMpRoomVarsSetDefaults(&vars);
+  vars.rules = rules;
+  vars.seats = static_cast<EngUInt8>(o.seats);
+  vars.seed = static_cast<EngUInt32>(o.seed);
+  mp_room->SetVars(vars);
+}
+
 int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlayTable* table, SelfPlayStats* stats) {
   SelfPlayNetClock clock(o.speed);
   clock.Set();
@@ -145,14 +155,7 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
     if (record.lobby_peer.net) MpBaseSafelyDestroyPeer(&record.lobby_peer);
     return 1;
   }
-  if (o.host) {
-    HeartsMpRoomVars vars;
-    HeartsMpRoomVarsSetDefaults(&vars);
-    vars.rules = rules;
-    vars.seats = static_cast<EngUInt8>(o.seats);
-    vars.seed = static_cast<EngUInt32>(o.seed);
-    mp_room.SetVars(vars);
-  }
+  SelfPlayNetShareSettings(o, rules, &mp_room);
   room.OnStartingCB();
   return SelfPlayNetPlayRoom(o, clock, &room, &mp_room, table, stats, &games_announced, [&] { room.TickExternal(); },
                              false);

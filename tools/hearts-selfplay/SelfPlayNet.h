@@ -55,6 +55,9 @@ class SelfPlayNetClock {
 // winners' lines).
 void SelfPlayNetLogChatLine(MpPreGameControl* room, const char* name, const char* text, void* context);
 
+// The host shares its rules, seats and seed with the room (a guest nothing).
+void SelfPlayNetShareSettings(const SelfPlayNetOptions& o, const GameRules& rules, HeartsMpRoom* mp_room);
+
 // Plays the room's games to their end and leaves; tick runs one frame of
 // the room's owner (the room itself, or the facade that owns it). With
 // submit, the host submits each game's result (HeartsMpRoom::GameIsOver).

@@ -170,7 +170,12 @@ int main(int argc, char** argv) {
     } else if (a == "--net-lobby" && has_value) {
       network = true;
       net.lobby = true;
-      net.host = std::string(argv[++i]) == "host";
+      const std::string v = argv[++i];
+      if (v != "host" && v != "join") {
+        Usage();
+        return 2;
+      }
+      net.host = v == "host";
     } else if (a == "--net-account" && has_value) {
       const std::string v = argv[++i];
       const size_t colon = v.find(':');
@@ -218,7 +223,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   int net_result = 0;
   if (network) {
-    if (net.players < 2 || net.players > seats || net.speed <= 0) {
+    if (net.players < 2 || net.players > seats || net.speed <= 0 || (net.lobby && net.account.empty())) {
       Usage();
       return 2;
     }
