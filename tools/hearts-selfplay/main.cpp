@@ -185,6 +185,9 @@ int main(int argc, char** argv) {
       }
       net.account = v.substr(0, colon);
       net.password = v.substr(colon + 1);
+      // The password is blanked in the arguments that other users' process
+      // lists show.
+      memset(argv[i] + colon + 1, 'x', net.password.size());
     } else if (a == "--net-speed" && has_value) {
       net.speed = atof(argv[++i]);
     } else if (a == "--net-timeout" && has_value) {
