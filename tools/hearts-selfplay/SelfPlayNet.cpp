@@ -22,20 +22,24 @@ namespace {
 // How long the host keeps serving after its last game for the guests to
 // finish theirs and leave (real seconds).
 const double kHostGraceSeconds = 60.0;
+}  // namespace
 
-class EngineClock {
- public:
-  explicit EngineClock(double speed) : speed_(speed), start_(std::chrono::steady_clock::now()) {}
-  double Real() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
-  // The engine clock runs faster than real time so that whole games take
-  // seconds; the room's time-outs scale with it.
-  void Set() const { eng_main_current_time = 1000.0 + Real() * speed_; }
+SelfPlayNetClock::SelfPlayNetClock(double speed) : speed_(speed), start_(std::chrono::steady_clock::now()) {
+  // Every thread that reads the engine clock (the lobby thread too) reads this one.
+  EngMainSetTimeSource([](void* self) { return 1000.0 + static_cast<SelfPlayNetClock*>(self)->Real() *
+                                                   static_cast<SelfPlayNetClock*>(self)->speed_; },
+                       this);
+}
 
- private:
-  double speed_;
-  std::chrono::steady_clock::time_point start_;
-};
+SelfPlayNetClock::~SelfPlayNetClock() { EngMainSetTimeSource(nullptr, nullptr); }
 
+double SelfPlayNetClock::Real() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void SelfPlayNetClock::Set() const { EngMainUpdateCurrentTime(); }
+
+namespace {
 // A guest's card on its way: from the moment its client sends it to the
 // host until the host's word that it was played is back in this machine's
 // copy of the state. The host sends that word to every guest at once, so the
@@ -81,19 +85,29 @@ struct CardTiming {
     fflush(stdout);
   }
 };
+}  // namespace
 
 // Chat lines go to standard output, apart from the game log that every
 // machine must write alike.
-void LogChatLine(MpPreGameControl*, const char* name, const char* text, void* context) {
+void SelfPlayNetLogChatLine(MpPreGameControl*, const char* name, const char* text, void* context) {
   if (!name && strstr(text, " won the game.")) ++*static_cast<long*>(context);
   printf("chat %s: %s\n", name ? name : "*", text);
   fflush(stdout);
   DebugInfo("Chat> %s: %s", name ? name : "*", text);
 }
-}  // namespace
+
+void SelfPlayNetShareSettings(const SelfPlayNetOptions& o, const GameRules& rules, HeartsMpRoom* mp_room) {
+  if (!o.host) return;
+  HeartsMpRoomVars vars;
+  HeartsMpRoomVarsSetDefaults(&vars);
+  vars.rules = rules;
+  vars.seats = static_cast<EngUInt8>(o.seats);
+  vars.seed = static_cast<EngUInt32>(o.seed);
+  mp_room->SetVars(vars);
+}
 
 int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlayTable* table, SelfPlayStats* stats) {
-  EngineClock clock(o.speed);
+  SelfPlayNetClock clock(o.speed);
   clock.Set();
   MpBaseInit(0);
   char name[64];
@@ -135,24 +149,27 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
   room.SetDebugLevels(1, 1, 0, 1);
   room.SetInternetCheckAddress(o.internet_check.c_str());
   HeartsMpRoom mp_room(hearts, &room);
-  CardTiming timing;
-  if (o.timing) hearts->GetMp()->SetSendObserver(CardTiming::Sent, &timing);
   long games_announced = 0;  // the host's winners' lines seen
-  room.SetChatLineCallback(LogChatLine, &games_announced);
+  room.SetChatLineCallback(SelfPlayNetLogChatLine, &games_announced);
   if (!room.SetupFromConnectedGame(10, &record, nullptr, nullptr, 1, 0)) {
     if (record.lobby_peer.net) MpBaseSafelyDestroyPeer(&record.lobby_peer);
     return 1;
   }
-  if (o.host) {
-    HeartsMpRoomVars vars;
-    HeartsMpRoomVarsSetDefaults(&vars);
-    vars.rules = rules;
-    vars.seats = static_cast<EngUInt8>(o.seats);
-    vars.seed = static_cast<EngUInt32>(o.seed);
-    mp_room.SetVars(vars);
-  }
+  SelfPlayNetShareSettings(o, rules, &mp_room);
   room.OnStartingCB();
+  return SelfPlayNetPlayRoom(o, clock, &room, &mp_room, table, stats, &games_announced, [&] { room.TickExternal(); },
+                             false);
+}
 
+int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clock, MpPreGameControl* room_p,
+                        HeartsMpRoom* mp_room_p, SelfPlayTable* table, SelfPlayStats* stats,
+                        const long* announced, const std::function<void()>& tick, bool submit) {
+  MpPreGameControl& room = *room_p;
+  HeartsMpRoom& mp_room = *mp_room_p;
+  const long& games_announced = *announced;
+  Hearts* hearts = table->GetTable();
+  CardTiming timing;
+  if (o.timing) hearts->GetMp()->SetSendObserver(CardTiming::Sent, &timing);
   long game = 0;
   bool logging = false;
   bool leaving = false;
@@ -164,7 +181,7 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
       fprintf(stderr, "hearts-selfplay: timed out after %.0f s (game %ld)\n", o.timeout, game);
       break;
     }
-    room.TickExternal();
+    tick();
     if (o.timing && hearts->VarsOk()) timing.Check(hearts->GetVars());
     if (mp_room.GetDisconnectReason() >= 0) {
       // The local player's departure is complete.
@@ -182,6 +199,7 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
       table->Observe();
       if (hearts->GetMainState() == TABLE_MS_GAME_OVER) {
         table->EndNetworkGameLog(static_cast<int>(game));
+        if (submit && room.IsHosting()) mp_room.GameIsOver();
         mp_room.GameFinished();
         game++;
         logging = false;

@@ -5,10 +5,15 @@
 // machine's own seat is played by its script). Each process writes the same
 // game log as local self-play, read from its own client's copy of the state.
 #pragma once
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include "GameRules.h"
 #include "SelfPlayTable.h"
+
+class HeartsMpRoom;
+class MpPreGameControl;
 
 struct SelfPlayNetOptions {
   bool host = false;
@@ -23,7 +28,42 @@ struct SelfPlayNetOptions {
   std::string port_file;    // the host writes its port here once it listens
   std::string internet_check;  // the connection watch's internet check page ("": no check)
   bool timing = false;      // a guest measures its cards' way to the host and back
+  // Through the lobby (the server and the web service named by the
+  // settings): the account to sign in with, a competitive game.
+  bool lobby = false;
+  std::string account, password;
 };
+
+// The engine clock of a headless network game: it runs speed times faster
+// than real time so that whole games take seconds; the room's time-outs
+// scale with it.
+class SelfPlayNetClock {
+ public:
+  explicit SelfPlayNetClock(double speed);
+  ~SelfPlayNetClock();
+  SelfPlayNetClock(const SelfPlayNetClock&) = delete;
+  SelfPlayNetClock& operator=(const SelfPlayNetClock&) = delete;
+  double Real() const;
+  void Set() const;
+
+ private:
+  double speed_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+// The room's chat lines go to standard output (context: a long counting the
+// winners' lines).
+void SelfPlayNetLogChatLine(MpPreGameControl* room, const char* name, const char* text, void* context);
+
+// The host shares its rules, seats and seed with the room (a guest nothing).
+void SelfPlayNetShareSettings(const SelfPlayNetOptions& o, const GameRules& rules, HeartsMpRoom* mp_room);
+
+// Plays the room's games to their end and leaves; tick runs one frame of
+// the room's owner (the room itself, or the facade that owns it). With
+// submit, the host submits each game's result (HeartsMpRoom::GameIsOver).
+int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clock, MpPreGameControl* room,
+                        HeartsMpRoom* mp_room, SelfPlayTable* table, SelfPlayStats* stats, const long* games_announced,
+                        const std::function<void()>& tick, bool submit);
 
 // Plays the games; 0 when every game was played to its end.
 int SelfPlayNetRun(const SelfPlayNetOptions& options, const GameRules& rules, SelfPlayTable* table,

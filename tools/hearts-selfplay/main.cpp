@@ -16,6 +16,7 @@
 
 #include "EngDebug.h"
 #include "EngRandom.h"
+#include "SelfPlayLobby.h"
 #include "SelfPlayNet.h"
 #include "SelfPlayTable.h"
 
@@ -25,7 +26,8 @@ const char kUsage[] =
     "                       [--log FILE] [--scripts SEAT=FOLDER]... [--resources DIR]\n"
     "                       [--debug-log FILE] [--verbose] [--bench] [--help]\n"
     "       hearts-selfplay --net-host PORT --net-players N [options]\n"
-    "       hearts-selfplay --net-join ADDRESS:PORT [options]\n";
+    "       hearts-selfplay --net-join ADDRESS:PORT [options]\n"
+    "       hearts-selfplay --net-lobby host|join --net-account NAME:PASSWORD [options]\n";
 
 void Usage() { fputs(kUsage, stderr); }
 
@@ -58,6 +60,10 @@ void Help() {
         "  --net-timing           a guest prints how long its cards take to the host and back\n"
         "  --net-internet-check URL  the page read to tell a lost peer from a lost\n"
         "                         internet connection (none: every disconnect is the peer's)\n"
+        "Through the lobby (its server and the web service come from the settings file,\n"
+        "FH_SETTINGS), a competitive game whose host submits each result:\n"
+        "  --net-lobby host|join  create the lobby game (with --net-players) or join it\n"
+        "  --net-account N:P      sign in to the online account N with the password P\n"
         "\n"
         "Prints a summary line; exits 1 when a card was illegal or a game stalled.\n",
         stdout);
@@ -161,6 +167,27 @@ int main(int argc, char** argv) {
       }
       net.address = v.substr(0, colon);
       net.port = atoi(v.substr(colon + 1).c_str());
+    } else if (a == "--net-lobby" && has_value) {
+      network = true;
+      net.lobby = true;
+      const std::string v = argv[++i];
+      if (v != "host" && v != "join") {
+        Usage();
+        return 2;
+      }
+      net.host = v == "host";
+    } else if (a == "--net-account" && has_value) {
+      const std::string v = argv[++i];
+      const size_t colon = v.find(':');
+      if (colon == std::string::npos) {
+        Usage();
+        return 2;
+      }
+      net.account = v.substr(0, colon);
+      net.password = v.substr(colon + 1);
+      // The password is blanked in the arguments that other users' process
+      // lists show.
+      memset(argv[i] + colon + 1, 'x', net.password.size());
     } else if (a == "--net-speed" && has_value) {
       net.speed = atof(argv[++i]);
     } else if (a == "--net-timeout" && has_value) {
@@ -199,7 +226,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   int net_result = 0;
   if (network) {
-    if (net.players < 2 || net.players > seats || net.speed <= 0) {
+    if (net.players < 2 || net.players > seats || net.speed <= 0 || (net.lobby && net.account.empty())) {
       Usage();
       return 2;
     }
@@ -207,7 +234,7 @@ int main(int argc, char** argv) {
     net.games = games;
     net.seed = seed;
     EngRandomInitWithSeed(static_cast<EngUInt32>(seed * 1000003UL));
-    net_result = SelfPlayNetRun(net, rules, &table, &stats);
+    net_result = net.lobby ? SelfPlayLobbyRun(net, rules, &table, &stats) : SelfPlayNetRun(net, rules, &table, &stats);
     games = 0;
   }
   for (long g = 0; g < games; g++) {

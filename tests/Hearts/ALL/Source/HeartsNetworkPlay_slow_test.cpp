@@ -3,10 +3,6 @@
 // must be the same game, replayed by the independent referee. A guest killed
 // mid-hand becomes a computer seat and the game still finishes; the host
 // killed mid-hand is followed by the next player, who takes the game over.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,67 +14,14 @@
 
 #include "EngTestFiles.h"
 #include "HeartsLogReferee.h"
-
-extern char** environ;
+#include "SelfPlayProcess.h"
 
 namespace {
 // Short games: 50 points, no pip values.
 const char kRules[] = "0,0,0,1,0,0,0,0,0";
 const double kDeadlineSeconds = 420.0;
 
-std::string ToolPath() {
-  char self[4096];
-  const ssize_t len = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  std::string dir = ".";
-  if (len > 0) {
-    self[len] = 0;
-    dir = self;
-    dir = dir.substr(0, dir.rfind('/'));
-  }
-  return dir + "/hearts-selfplay";
-}
-
-// One hearts-selfplay process, its game log, standard output and debug log
-// named after base.
-struct Machine {
-  std::string base;
-  pid_t pid = -1;
-  int status = -1;
-  std::string Log() const { return ReadFileBytes(base + ".log"); }
-  std::string Out() const { return ReadFileBytes(base + ".out"); }
-
-  bool Start(std::vector<std::string> args) {
-    std::vector<std::string> all = {ToolPath()};
-    all.insert(all.end(), args.begin(), args.end());
-    // The debug log keeps every line: the tests read the room's notes in it.
-    for (const char* a : {"--log", ".log", "--debug-log", ".debug", "--verbose"}) {
-      all.push_back(a[0] == '.' ? base + a : a);
-    }
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    const std::string out = base + ".out";
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    const int rc = posix_spawn(&pid, all[0].c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    return rc == 0;
-  }
-  bool Wait() {
-    if (pid > 0 && waitpid(pid, &status, 0) == pid) pid = -1;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  void Kill() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      pid = -1;
-    }
-  }
-  ~Machine() { Kill(); }
-};
+using Machine = SelfPlayProcess;
 
 bool Eventually(const std::function<bool()>& condition, double seconds = kDeadlineSeconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

@@ -1,0 +1,105 @@
+// Whole network games of Hearts through the lobby between three separate
+// hearts-selfplay processes: each signs in to its online account at the web
+// service, the host creates a competitive game in the real lobby server, the
+// others find it and join, the start hands the game over to the pre-game
+// rooms, and the games are played; every process writes the same refereed
+// log, the room's winners' line reaches everyone, and the host's result is
+// decoded by the web service.
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../../Multi_Engine/Accounts/AccountsTestService.h"
+#include "AccountRequests.h"
+#include "EngTestFiles.h"
+#include "HeartsLogReferee.h"
+#include "LobbyTestServer.h"
+#include "MpNetTestPeers.h"
+#include "SelfPlayProcess.h"
+
+namespace {
+// Short games: 50 points, no pip values.
+const char kRules[] = "0,0,0,1,0,0,0,0,0";
+const double kDeadlineSeconds = 420.0;
+
+class HeartsLobbyPlaySlow : public AccountServiceTest {};
+
+TEST_F(HeartsLobbyPlaySlow, ThreeProcessesMeetInTheLobbyPlayWholeGamesAndTheHostSubmitsTheResult) {
+  // The players' engine clocks run ten times real time: the server's
+  // keep-alives come often enough for their silence checks.
+  LobbyTestServer lobby({"--keep-alive", "0.3"});
+  ASSERT_NE(lobby.Port(), 0);
+  const char* names[3] = {"Hazel", "Ivy", "Juniper"};
+  for (const char* name : names) {
+    char flag = 0;
+    const std::string email = std::string(name) + "@example.test";
+    ASSERT_TRUE(Account_RegisterNewUser(1, name, "secret1", nullptr, nullptr, email.c_str(), "GB", &flag, nullptr, 0));
+  }
+  settings_.reset();
+  settings_.reset(new TestSettings(settings_dir_, "{\"WebSiteAddress\":\"" + service_->base() +
+                                                      "\",\"KeychainStore\":\"file\",\"LobbyServerAddress\":"
+                                                      "\"127.0.0.1\",\"LobbyServerPort\":\"" +
+                                                      std::to_string(lobby.Port()) + "\"}"));
+  const std::string dir = "/tmp/fh_lobbyplay_" + std::to_string(getpid()) + "_";
+  std::vector<std::unique_ptr<SelfPlayProcess>> machines;
+  const std::string timeout = std::to_string(static_cast<int>(kDeadlineSeconds));
+  for (int i = 0; i < 3; i++) {
+    machines.emplace_back(new SelfPlayProcess);
+    machines[i]->base = dir + std::to_string(i);
+    std::vector<std::string> args = {"--net-lobby", i == 0 ? "host" : "join", "--net-account",
+                                     std::string(names[i]) + ":secret1", "--games", "1", "--net-timeout", timeout};
+    // Three seats, all human: only such a game is ranked.
+    if (i == 0) args.insert(args.end(), {"--net-players", "3", "--seats", "3", "--seed", "21", "--rules", kRules});
+    // Each process has a home and data folder of its own, as on a machine
+    // of its own; the settings file (FH_SETTINGS) is shared.
+    const std::string home = dir + "home" + std::to_string(i);
+    MakeDirs(home);
+    ASSERT_TRUE(machines[i]->Start(args, {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
+                                          "XDG_CONFIG_HOME=" + home + "/config"}));
+    // The host's game is in the lobby before the others look for it.
+    if (i == 0) {
+      ASSERT_TRUE(MpTestEventually([&] { return machines[0]->Out().find("lobby game created") != std::string::npos; },
+                                   120.0))
+          << machines[0]->Out();
+    }
+  }
+  for (auto& m : machines) EXPECT_TRUE(m->Wait(kDeadlineSeconds)) << m->base << "\n" << m->Out();
+
+  // One whole game, the same on every machine, every card legal.
+  const std::string host_log = machines[0]->Log();
+  const RefereeReport rep = RefereeHeartsLog(host_log);
+  EXPECT_EQ(rep.illegal, 0);
+  EXPECT_TRUE(rep.errors.empty()) << (rep.errors.empty() ? "" : rep.errors[0]);
+  EXPECT_EQ(rep.games, 1);
+  EXPECT_GT(rep.hands, 1);
+  for (auto& m : machines) {
+    SCOPED_TRACE(m->base);
+    EXPECT_EQ(m->Log(), host_log);
+    EXPECT_NE(m->Out().find(" won the game."), std::string::npos) << m->Out();
+  }
+  for (int i = 1; i < 3; i++) EXPECT_NE(machines[i]->Out().find("lobby game joined"), std::string::npos);
+
+  // The ranked result, as the web service decoded it: the three accounts,
+  // competitive play, the rules as eleven digits, the game's final totals
+  // (the log's end line) lowest first.
+  const std::vector<nlohmann::json> games = Reports("game");
+  ASSERT_EQ(games.size(), 1u);
+  EXPECT_EQ(games[0]["gt"], 2);
+  EXPECT_EQ(games[0]["ru"], "00010000000");
+  std::vector<std::string> players = {games[0]["u1"], games[0]["u2"], games[0]["u3"]};
+  std::sort(players.begin(), players.end());
+  EXPECT_EQ(players, (std::vector<std::string>{"Hazel", "Ivy", "Juniper"}));
+  const size_t end = host_log.find("\nend 0 ");
+  ASSERT_NE(end, std::string::npos);
+  std::istringstream totals(host_log.substr(end + 7));
+  std::vector<int> expected(3);
+  for (int& t : expected) totals >> t;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(std::vector<int>({games[0]["s1"], games[0]["s2"], games[0]["s3"]}), expected);
+}
+
+}  // namespace
