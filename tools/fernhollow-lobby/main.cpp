@@ -15,8 +15,9 @@
 // and port --nat-port (61122 by default; 0 lets the system choose; -1 turns
 // it off) and prints "NATPORT <n>"; when that port is taken the lobby runs
 // without it and logs why.
-// --program names a network program it serves (FernhollowHearts when none
-// is given) with the oldest version it accepts (2.82 by default). User
+// --program names a network program it serves (when none is given: Hearts,
+// the game's own, and FernhollowHearts, the headless clients') with the
+// oldest version it accepts (2.82 by default). User
 // names are taken as given and nobody counts as verified (the server has no
 // account service to ask): it suits play on a LAN among friends. Everything is kept in memory; every event is logged
 // (standard error, or the file of --log). SIGINT or SIGTERM stops it.
@@ -191,7 +192,10 @@ int main(int argc, char** argv) {
   }
   // The peer layer takes at most 1024 connections; a few stay for refusals.
   if (config.max_logins > 1000) config.max_logins = 1000;
-  if (config.programs.empty()) config.programs.push_back(LobbyProgram{"FernhollowHearts", 2820});
+  if (config.programs.empty()) {
+    config.programs.push_back(LobbyProgram{"Hearts", 2820});
+    config.programs.push_back(LobbyProgram{"FernhollowHearts", 2820});
+  }
   if (!log_file.empty()) {
     g_log = fopen(log_file.c_str(), "a");
     if (!g_log) {

@@ -868,7 +868,10 @@ char MpPreGameControl::IncomingMessageForClient(char player, unsigned char numbe
       return 1;
     }
     case MP_PG_START_GAME_C:
-      if (start_state_ == 1 || (start_state_ == 0 && start_time_ != 0)) {
+      // The host starts only once every player pressed Start; its word may
+      // come in the same batch as the last START_BUTTON, before our own tick
+      // has seen that everyone started.
+      if (start_state_ == 1 || (start_state_ == 0 && (start_time_ != 0 || HasPlayerStarted(local_player_)))) {
         DebugInfo("Client> START_GAME:");
         start_state_ = 2;
         return 1;

@@ -340,6 +340,24 @@ TEST_F(MpPreGameLocalTest, AGuestWaitingForTheInitialMessageDropsEverythingElse)
   EXPECT_TRUE(Deliver(guest.room, 0, 0, MP_PG_START_BUTTON_C, {0}));
 }
 
+// The host's START_GAME can come in the same batch as the last START_BUTTON,
+// before the guest's tick has seen that everyone started; a guest that has
+// not pressed Start still refuses it.
+TEST_F(MpPreGameLocalTest, AGuestTakesTheStartThatComesBeforeItsOwnTickSawEveryoneStarted) {
+  for (const bool pressed : {true, false}) {
+    TestRoom guest("Guest1");
+    ASSERT_TRUE(guest.room.SetupWithoutNetwork(0, 1, 3));
+    ASSERT_TRUE(Deliver(guest.room, 0, 0, MP_PG_INITIAL_MSG_C, {3}));
+    for (unsigned char p = 0; p < 3; p++) {
+      if (pressed || p != 1) {
+        ASSERT_TRUE(Deliver(guest.room, 0, 0, MP_PG_START_BUTTON_C, {p}));
+      }
+    }
+    EXPECT_EQ(Deliver(guest.room, 0, 0, MP_PG_START_GAME_C, {}), pressed ? 1 : 0) << pressed;
+    EXPECT_EQ(guest.room.GetStartState(), pressed ? 2 : 0) << pressed;
+  }
+}
+
 TEST_F(MpPreGameLocalTest, ASilentGuestIsGoneWithReasonSixAfterItsSilences) {
   TestRoom host("Hostess");
   ASSERT_TRUE(host.room.SetupWithoutNetwork(1, 0, 3));
