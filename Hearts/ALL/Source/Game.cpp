@@ -23,6 +23,7 @@
 #include "MWin.h"
 #include "MWinFonts.h"
 #include "Mp.h"
+#include "NetworkControl.h"
 #include "NetworkGame.h"
 #include "ModulesScreens.h"
 #include "UserClass.h"
@@ -45,6 +46,14 @@ const int kKeyEscape = 27;
 // Network games seat three or four players.
 const EngInt16 kNetworkMinPlayers = 3;
 const EngInt16 kNetworkMaxPlayers = 4;
+
+// The facade of network play while its lobby is awake (a sleeping lobby is
+// neither drawn nor given input); null without one.
+Mp* AwakeMp(NetworkGame* network_game) {
+  Mp* mp = network_game ? network_game->GetMp(1) : nullptr;
+  NetworkControl* nc = network_game ? network_game->GetNetworkControl(1) : nullptr;
+  return nc && nc->IsAsleepFlag() ? nullptr : mp;
+}
 }  // namespace
 
 void GameSetDefaultPlayerOptions(GamePlayerOptions* o) {
@@ -162,7 +171,9 @@ char Game::CreateGraphics() {
   }
   if (!hearts_->CreateGraphics()) return 0;
   own_screens_->CreateGraphics();
-  if (network_game_) network_game_->CreateGraphics();
+  // The lobby's overlay and chat (the account's pictures are the account
+  // screens').
+  if (Mp* mp = network_game_ ? network_game_->GetMp(1) : nullptr) mp->CreateGraphics();
   return CreateAroundTableGraphics();
 }
 
@@ -179,7 +190,7 @@ void Game::DestroyGraphics() {
   menu_bg_cache_.Release();
   if (menu_bg_) menu_bg_->DestroyGraphics();
   menu_background_ok_ = 0;
-  if (network_game_) network_game_->DestroyGraphics();
+  if (Mp* mp = network_game_ ? network_game_->GetMp(1) : nullptr) mp->DestroyGraphics();
   if (own_screens_) own_screens_->DestroyGraphics();
   if (mwin_ && mwin_->IsOn()) mwin_->DestroyGraphicsObjects();
   hearts_->DestroyGraphics();
@@ -373,6 +384,10 @@ void Game::PicturesOptionChanged() {
   MovementOccurred();
 }
 
+void Game::WindowWasMinimized(char minimized) {
+  if (network_game_) network_game_->WindowWasMinimized(minimized);
+}
+
 void Game::PostResolutionChangeCB() {
   if (eng_main_device) {
     eng_main_device->ForceClearDepthBuffer();
@@ -506,7 +521,7 @@ void Game::Render() {
     own_screens_->Render(0);
     if (own_screens_->AreScreensOn()) mwin_->RenderMain();
     // The lobby's overlay, player flags and chat over its screen.
-    if (network_game_ && own_screens_->AreScreensOn()) network_game_->Render();
+    if (Mp* mp = own_screens_->AreScreensOn() ? AwakeMp(network_game_) : nullptr) mp->Render();
     own_screens_->Render(1);
     mwin_->RenderPopups();
     own_screens_->Render(2);
@@ -563,7 +578,7 @@ char Game::InputCB(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 
     if (room->ProcessInput(type, parm1, parm2)) return 1;
   }
   // The lobby's chat and overlay take theirs before the screens.
-  if (Mp* mp = network_game_ && own_screens_->AreScreensOn() ? network_game_->GetMp(1) : nullptr) {
+  if (Mp* mp = own_screens_->AreScreensOn() ? AwakeMp(network_game_) : nullptr) {
     if (mp->ProcessInput(type, parm1, parm2)) {
       MovementOccurred();
       return 1;

@@ -67,6 +67,8 @@ class Game : public HeartsTableHost, public NetworkGameHost {
   void DestroyGraphics();
   void Post3dInit();
   void WindowResizedCB() { PostResolutionChangeCB(); }
+  // The lobby sleeps while the window is minimised.
+  void WindowWasMinimized(char minimized);
   void Pre3dExit();
   void Post3dExit() {}
   char Tick();
