@@ -60,6 +60,11 @@ LobbyTestPlayer::LobbyTestPlayer(const char* name, MpUserID id, std::uint16_t po
   }, this);
 }
 
+LobbyTestPlayer::LobbyTestPlayer(const char* name, MpUserID id, std::uint16_t port, const char* network_program)
+    : LobbyTestPlayer(name, id, port) {
+  snprintf(details_.network_program_name, sizeof(details_.network_program_name), "%s", network_program);
+}
+
 bool LobbyTestPlayer::LogIn() {
   MpSystemSetLobbyServerPort(port_);
   MpSystemUserInfoP p = &details_;

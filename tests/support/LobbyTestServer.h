@@ -46,6 +46,8 @@ std::string LobbyTestSettingsJson(std::uint16_t port);
 class LobbyTestPlayer {
  public:
   LobbyTestPlayer(const char* name, MpUserID id, std::uint16_t port);
+  // A player of another network program (as the game's own, "Hearts").
+  LobbyTestPlayer(const char* name, MpUserID id, std::uint16_t port, const char* network_program);
   LobbyTestPlayer(const LobbyTestPlayer&) = delete;
   LobbyTestPlayer& operator=(const LobbyTestPlayer&) = delete;
   // Sets the client up, logs in and asks for the players online.

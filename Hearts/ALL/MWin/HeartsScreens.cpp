@@ -27,6 +27,7 @@
 #include "MWin.h"
 #include "ModulesScreens.h"
 #include "MpOptionsCC.h"
+#include "MpLobbyGlue.h"
 #include "MpScreens.h"
 #include "PausedMpGameScreen.h"
 #include "PreMpGameScreen.h"
@@ -225,6 +226,7 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
   mp_->SetOptionsHooks(&options_hooks_);
   if (game_) mp_->SetPlayerNameCB(MpPlayerName, game_);
   if (game_) mp_->SetHost(game_);
+  if (game_) MpScreensConnectToGame(mp_, game_);
   page = OptionsPage();
   page.controller = mp_->GetOptionsCC();
   page.add_controls = MpOptionsCollectionController::AddPageControls;
@@ -238,6 +240,7 @@ HeartsScreens::HeartsScreens(Game* game, MWin* mwin) : MWinScreens(mwin, 0), gam
 HeartsScreens::~HeartsScreens() {
   // A network game still open ends while every screen still exists.
   if (pre_mp_game_) pre_mp_game_->LeaveRoom();
+  if (mp_) MpScreensConnectToGame(mp_, nullptr);
   // Removing the screens clears each controller's pointers: do it while
   // every controller still exists.
   RemoveAllScreens();

@@ -18,9 +18,13 @@
 #include "HeartsAwards.h"
 #include "HeartsLook.h"
 #include "HeartsMp.h"
+#include "HeartsMpRoom.h"
 #include "HeartsScreens.h"
 #include "MWin.h"
 #include "MWinFonts.h"
+#include "Mp.h"
+#include "NetworkControl.h"
+#include "NetworkGame.h"
 #include "ModulesScreens.h"
 #include "UserClass.h"
 #include "UserScreens.h"
@@ -39,6 +43,17 @@ const double kClickBlock = 1.0;
 const double kTableIdleRedraw = 1.0;
 const double kMenusIdleRedraw = 5.0;
 const int kKeyEscape = 27;
+// Network games seat three or four players.
+const EngInt16 kNetworkMinPlayers = 3;
+const EngInt16 kNetworkMaxPlayers = 4;
+
+// The facade of network play while its lobby is awake (a sleeping lobby is
+// neither drawn nor given input); null without one.
+Mp* AwakeMp(NetworkGame* network_game) {
+  Mp* mp = network_game ? network_game->GetMp(1) : nullptr;
+  NetworkControl* nc = network_game ? network_game->GetNetworkControl(1) : nullptr;
+  return nc && nc->IsAsleepFlag() ? nullptr : mp;
+}
 }  // namespace
 
 void GameSetDefaultPlayerOptions(GamePlayerOptions* o) {
@@ -67,6 +82,9 @@ Game::Game(Program* program, const char* name, int number) : number_(number), pr
   mwin_ = new MWin(this);
   own_screens_ = new HeartsScreens(this, mwin_);
   user_ = GameUserCreate(this, mwin_);
+  static const char kNoFlags[NG_NUM_OPTION_FLAGS] = {0};
+  network_game_ = new NetworkGame(this, 0, MainGetGameName(), MainGetGameVersion(), kNetworkMinPlayers,
+                                  kNetworkMaxPlayers, kNoFlags, 0, 0, NetworkGameCallbacks());
   CreateAroundTable();
   BindPlayerOptions(0);
 }
@@ -90,6 +108,12 @@ void Game::BindPlayerOptions(char reload_board) {
 
 Game::~Game() {
   DestroyAroundTable();
+  // A room the lobby handed over belongs to the network game: the room screen
+  // lets go of it before the network game (and with it the room) goes.
+  if (own_screens_ && own_screens_->GetPreMpGameCC()) own_screens_->GetPreMpGameCC()->LeaveRoom();
+  if (network_game_) network_game_->RemoveNow();
+  delete network_game_;
+  network_game_ = nullptr;
   delete own_screens_;
   own_screens_ = nullptr;
   GameUserDestroy(user_);
@@ -147,6 +171,9 @@ char Game::CreateGraphics() {
   }
   if (!hearts_->CreateGraphics()) return 0;
   own_screens_->CreateGraphics();
+  // The lobby's overlay and chat (the account's pictures are the account
+  // screens').
+  if (Mp* mp = network_game_ ? network_game_->GetMp(1) : nullptr) mp->CreateGraphics();
   return CreateAroundTableGraphics();
 }
 
@@ -163,6 +190,7 @@ void Game::DestroyGraphics() {
   menu_bg_cache_.Release();
   if (menu_bg_) menu_bg_->DestroyGraphics();
   menu_background_ok_ = 0;
+  if (Mp* mp = network_game_ ? network_game_->GetMp(1) : nullptr) mp->DestroyGraphics();
   if (own_screens_) own_screens_->DestroyGraphics();
   if (mwin_ && mwin_->IsOn()) mwin_->DestroyGraphicsObjects();
   hearts_->DestroyGraphics();
@@ -221,6 +249,18 @@ char Game::IsMultiplayerGame() {
 }
 
 void Game::AskForVersionCheckAtNextStart() { DebugInfo("Game> The version is checked at the next start."); }
+
+char Game::SetupPreMpGame(MpPreGameControl* room) {
+  PreMpGameCC* screen = own_screens_ ? own_screens_->GetPreMpGameCC() : nullptr;
+  if (!screen) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return 0;
+  }
+  if (!screen->AttachRoom(room)) return 0;
+  // The host submits a lobby game's result through the facade at its end.
+  if (HeartsMpRoom* mp_room = screen->GetMpRoom()) mp_room->SetFacade(network_game_ ? network_game_->GetMp(1) : nullptr);
+  return 1;
+}
 
 char Game::StartRoomFromConnectedGame(MpSystemConnectedGame* record, char game_type) {
   PreMpGameCC* room = own_screens_ ? own_screens_->GetPreMpGameCC() : nullptr;
@@ -344,6 +384,10 @@ void Game::PicturesOptionChanged() {
   MovementOccurred();
 }
 
+void Game::WindowWasMinimized(char minimized) {
+  if (network_game_) network_game_->WindowWasMinimized(minimized);
+}
+
 void Game::PostResolutionChangeCB() {
   if (eng_main_device) {
     eng_main_device->ForceClearDepthBuffer();
@@ -357,6 +401,7 @@ void Game::PostResolutionChangeCB() {
   // The corners take their size from the layout record just loaded.
   if (misc_) misc_->UpdateButtonPositions();
   hearts_->ResolutionChanged();
+  if (network_game_) network_game_->WindowWasResized();
 }
 
 void Game::UpdateLights() {
@@ -424,6 +469,8 @@ void Game::ShowKeptPlayerMessage() {
 char Game::Tick() {
   if (program_) program_->ConstantFrameRateLoopSetIdleRedrawSeconds(stage_ == GAME_STAGE_TABLE ? kTableIdleRedraw
                                                                                              : kMenusIdleRedraw);
+  // While the lobby sleeps (the window minimised) nothing else runs.
+  if (network_game_ && network_game_->Tick()) return 1;
   if (awards_->Tick()) MovementOccurred();
   ShowKeptPlayerMessage();
   if (own_screens_->AreScreensOn() || (mwin_ && mwin_->PopupIsOn())) {
@@ -473,6 +520,8 @@ void Game::Render() {
   if (mwin_ && mwin_->IsOn()) {
     own_screens_->Render(0);
     if (own_screens_->AreScreensOn()) mwin_->RenderMain();
+    // The lobby's overlay, player flags and chat over its screen.
+    if (Mp* mp = own_screens_->AreScreensOn() ? AwakeMp(network_game_) : nullptr) mp->Render();
     own_screens_->Render(1);
     mwin_->RenderPopups();
     own_screens_->Render(2);
@@ -527,6 +576,13 @@ char Game::InputCB(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 
   // The chat of a network game takes its keys first (Space opens it).
   if (PreMpGameCC* room = own_screens_->GetPreMpGameCC()) {
     if (room->ProcessInput(type, parm1, parm2)) return 1;
+  }
+  // The lobby's chat and overlay take theirs before the screens.
+  if (Mp* mp = own_screens_->AreScreensOn() ? AwakeMp(network_game_) : nullptr) {
+    if (mp->ProcessInput(type, parm1, parm2)) {
+      MovementOccurred();
+      return 1;
+    }
   }
   if (mwin_ && mwin_->IsOn() && (own_screens_->AreScreensOn() || mwin_->PopupIsOn())) {
     const char taken = mwin_->ProcessInput(type, parm1, parm2);

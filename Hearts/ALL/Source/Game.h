@@ -67,6 +67,8 @@ class Game : public HeartsTableHost, public NetworkGameHost {
   void DestroyGraphics();
   void Post3dInit();
   void WindowResizedCB() { PostResolutionChangeCB(); }
+  // The lobby sleeps while the window is minimised.
+  void WindowWasMinimized(char minimized);
   void Pre3dExit();
   void Post3dExit() {}
   char Tick();
@@ -84,12 +86,14 @@ class Game : public HeartsTableHost, public NetworkGameHost {
   MWin* GetMWin() override { return mwin_; }
   MWinScreens* GetScreens() override { return screens_; }
   MpSounds* GetMpSounds() override { return nullptr; }
-  NetworkGame* GetNetworkGame() override { return nullptr; }
+  NetworkGame* GetNetworkGame() override { return network_game_; }
   euint GetMainScreenID() override;
   euint GetOptionsScreenID() override;
   char IsMultiplayerGame() override;
   void AskForVersionCheckAtNextStart() override;
   char StartRoomFromConnectedGame(MpSystemConnectedGame* record, char game_type) override;
+  // A room the lobby handed over: the room screen shows it.
+  char SetupPreMpGame(MpPreGameControl* room) override;
   // The table of a network game the room started (HeartsMp set it up).
   void NetworkTableStarted();
   // The network game is over for this player (left or disconnected).
@@ -235,6 +239,9 @@ class Game : public HeartsTableHost, public NetworkGameHost {
   MWinScreens* screens_ = nullptr;
   MWin* mwin_ = nullptr;
   class HeartsScreens* own_screens_ = nullptr;
+  // Network play: the lobby, its screens and a room it hands over; kept for
+  // the game's whole life and deleted before the screens.
+  NetworkGame* network_game_ = nullptr;
   UserClass* user_ = nullptr;
   char mwin_ready_ = 0;
   std::unique_ptr<EngPicture> menu_bg_;

@@ -268,6 +268,9 @@ void HeartsMpRoom::GameFinished() {
     if (text.size() > MP_PG_CHAT_MAX_TEXT) text.resize(MP_PG_CHAT_MAX_TEXT);
     table_->GetMp()->SendChatTextToAllPlayers(1, text.c_str());
   }
+  // A lobby game's result and chat go to the service (a room without the
+  // facade, as a direct game, submits nothing).
+  if (mp_) GameIsOver();
 }
 
 void HeartsMpRoom::GameIsOver() {

@@ -348,7 +348,9 @@ void Program::ComputerSleepingCB(char sleeping) {
 
 void Program::WindowActivatedCB(char) {}
 
-void Program::WindowWasMinimized(char) {}
+void Program::WindowWasMinimized(char minimized) {
+  if (game_) game_->WindowWasMinimized(minimized);
+}
 
 void Program::WindowResizedCB() {
   if (game_) game_->WindowResizedCB();

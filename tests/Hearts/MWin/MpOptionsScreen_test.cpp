@@ -105,6 +105,8 @@ TEST_F(MpOptionsScreen, APortChangeLogsOutHandsThePortOverAndLogsInAgain) {
     std::vector<std::string> calls;
   } lobby;
   MpScreensLobbyLink* link = screens_->GetMpScreens()->GetLobbyLink();
+  // The game's own hooks are replaced by the test's lobby as a whole.
+  *link = MpScreensLobbyLink();
   link->context = &lobby;
   link->exists = [](void*) -> char { return 1; };
   link->is_logged_in = [](void* c) -> char { return static_cast<Lobby*>(c)->logged_in; };

@@ -11,6 +11,10 @@
 #include "MpScreens.h"
 #include "MpSelectCC.h"
 #include "MpSystemSwitches.h"
+#include "MpNetTestPeers.h"
+#include "GameUser.h"
+#include "NetworkGame.h"
+#include "UserInfo.h"
 
 namespace {
 
@@ -96,13 +100,17 @@ TEST_F(MpSelectScreen, RoomNamesAreCheckedAndTheAcceptedOneOfferedAgain) {
   EXPECT_EQ(Popup(), "You must enter a room name.");
   mwin_->PopupTurnOffAndCallOkCB();
 
-  // An accepted name goes on to network play, which this game does not
-  // offer without its network glue; the name is kept for the next visit.
+  // An accepted name starts network play of the room: the lobby screen
+  // opens; the name is kept for the next visit.
+  GameUserGetOptions(game_.GetUser())->mp.port = static_cast<EngUInt16>(MpTestUnusedPort());
   Press("Private");
   EnterRoom("Friday Hearts", "");
-  EXPECT_EQ(Popup(), "Not available.");
-  mwin_->PopupTurnOffAndCallOkCB();
+  EXPECT_EQ(Popup(), "(none)");
+  EXPECT_EQ(screens_->GetCurrentScreen(), EngFourCharID("mpNW"));
+  ASSERT_NE(game_.GetNetworkGame()->GetNetworkControl(1), nullptr);
+  game_.GetNetworkGame()->RemoveNow();
   EXPECT_STREQ(select_->GetRoomName(), "Friday Hearts");
+  screens_->GotoScreen(EngFourCharID("mpSL"), nullptr);
   Press("Private");
   EnterRoom("Friday Hearts", "Friday Hearts");
   mwin_->PopupTurnOffAndCallOkCB();
