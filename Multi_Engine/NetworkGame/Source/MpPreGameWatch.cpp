@@ -2,6 +2,7 @@
 // reconnects, departures and the take-over of a departed seat, the move of
 // the host role, the votes to end the game or let a player leave, and the
 // play watch. All timers run on the engine clock.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -580,8 +581,13 @@ char MpPreGameControl::SetPlayerLeftFromAgreement(signed char player) {
 
 void MpPreGameControl::Pump(int units, MP_PG_DELAY_TICK_CB cb, void* context) {
   if (units <= 0 || !network_ || !IsAnotherPlayerPresent()) return;
-  const double end = EngMainUpdateCurrentTime() + units * kPumpUnitSeconds;
-  while (EngMainUpdateCurrentTime() < end) {
+  // Real time, not the engine clock: nothing moves the engine clock while
+  // this loop runs when a game drives it frame by frame.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(units * kPumpUnitSeconds));
+  while (Clock::now() < end) {
+    EngMainUpdateCurrentTime();
     OnTickCB();
     if (cb) cb(this, context);
     EngMiscCallPlatformSleepFunc(0.01);

@@ -195,6 +195,9 @@ TEST_F(RoomWindow, TwoWindowsMeetChatAndPlayAndTheHostFinishesAlone) {
   Press("DirectServer", "StartGame");
   ASSERT_TRUE(FramesUntil([&] { return Current() == PRE_MP_GAME_SCREEN_ID; }));
   PreMpGameCC* room = Room();
+  // No web service answers here, so the machine could not tell it is online:
+  // the internet check is off, as on a LAN without one.
+  room->GetRoom()->SetInternetCheckAddress("");
   ASSERT_TRUE(FramesUntil([&] { return ChatHas("Guestly", "hello from the guest"); })) << "the guest's line";
   SayInChat("hello guest");
   ASSERT_TRUE(FramesUntil([&] { return ChatHas("Hostess", "hello guest"); }));
@@ -248,6 +251,9 @@ TEST_F(RoomWindowGuest, JoinsChatsStartsAndClosesItsWindowMidGame) {
   Press("DirectClient", "Search");
   ASSERT_TRUE(FramesUntil([&] { return Current() == PRE_MP_GAME_SCREEN_ID; })) << "the host did not start";
   PreMpGameCC* room = Room();
+  // No web service answers here, so the machine could not tell it is online:
+  // the internet check is off, as on a LAN without one.
+  room->GetRoom()->SetInternetCheckAddress("");
   ASSERT_TRUE(FramesUntil([&] { return room->GetMpRoom() && room->GetMpRoom()->VarsSet(); }));
   SayInChat("hello from the guest");
   ASSERT_TRUE(FramesUntil([&] { return ChatHas("Hostess", "hello guest"); })) << "the host's line";
