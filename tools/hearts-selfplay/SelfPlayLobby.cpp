@@ -248,7 +248,7 @@ int SelfPlayLobbyRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPl
   MpPreGameControl* room = mp->GetMpPreGameControl(0);
   room->OnStartingCB();
   const int result = SelfPlayNetPlayRoom(o, clock, room, game.mp_room.get(), table, stats, &game.games_announced,
-                                         [&] { mp->Tick(); }, true);
+                                         [&] { mp->Tick(); });
   game.mp_room.reset();
   mp.reset();
   return result;

@@ -157,13 +157,12 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
   }
   SelfPlayNetShareSettings(o, rules, &mp_room);
   room.OnStartingCB();
-  return SelfPlayNetPlayRoom(o, clock, &room, &mp_room, table, stats, &games_announced, [&] { room.TickExternal(); },
-                             false);
+  return SelfPlayNetPlayRoom(o, clock, &room, &mp_room, table, stats, &games_announced, [&] { room.TickExternal(); });
 }
 
 int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clock, MpPreGameControl* room_p,
                         HeartsMpRoom* mp_room_p, SelfPlayTable* table, SelfPlayStats* stats,
-                        const long* announced, const std::function<void()>& tick, bool submit) {
+                        const long* announced, const std::function<void()>& tick) {
   MpPreGameControl& room = *room_p;
   HeartsMpRoom& mp_room = *mp_room_p;
   const long& games_announced = *announced;
@@ -199,7 +198,6 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
       table->Observe();
       if (hearts->GetMainState() == TABLE_MS_GAME_OVER) {
         table->EndNetworkGameLog(static_cast<int>(game));
-        if (submit && room.IsHosting()) mp_room.GameIsOver();
         mp_room.GameFinished();
         game++;
         logging = false;

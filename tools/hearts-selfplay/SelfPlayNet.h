@@ -59,11 +59,11 @@ void SelfPlayNetLogChatLine(MpPreGameControl* room, const char* name, const char
 void SelfPlayNetShareSettings(const SelfPlayNetOptions& o, const GameRules& rules, HeartsMpRoom* mp_room);
 
 // Plays the room's games to their end and leaves; tick runs one frame of
-// the room's owner (the room itself, or the facade that owns it). With
-// submit, the host submits each game's result (HeartsMpRoom::GameIsOver).
+// the room's owner (the room itself, or the facade that owns it). A room
+// given the facade submits each game's result at its end.
 int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clock, MpPreGameControl* room,
                         HeartsMpRoom* mp_room, SelfPlayTable* table, SelfPlayStats* stats, const long* games_announced,
-                        const std::function<void()>& tick, bool submit);
+                        const std::function<void()>& tick);
 
 // Plays the games; 0 when every game was played to its end.
 int SelfPlayNetRun(const SelfPlayNetOptions& options, const GameRules& rules, SelfPlayTable* table,
