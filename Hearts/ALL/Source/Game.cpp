@@ -277,10 +277,7 @@ void Game::NetworkTableStarted() {
   stage_ = GAME_STAGE_TABLE;
   game_time_.ResetForNewGame();
   ScoresNewGame();
-  hearts_->LoadPlayerTextures(0);
-  UserHasJustStatedAGame();
-  cameras_->SetView(-1);
-  UpdateLights();
+  ShowStartedTable();
   MovementOccurred();
   if (program_) program_->RenderNeeded();
 }
@@ -324,11 +321,15 @@ char Game::StartLocalGame(char resume) {
     game_time_.ResetForNewGame();
     ScoresNewGame();
   }
+  ShowStartedTable();
+  return 1;
+}
+
+void Game::ShowStartedTable() {
   hearts_->LoadPlayerTextures(0);
   UserHasJustStatedAGame();
   cameras_->SetView(-1);
   UpdateLights();
-  return 1;
 }
 
 void Game::UserHasJustStatedAGame() { clicks_blocked_until_ = eng_main_current_time + kClickBlock; }

@@ -117,6 +117,9 @@ class Game : public HeartsTableHost, public NetworkGameHost {
   GamePlayerOptions* GetPlayerOptions() { return &options_; }
   // The main menu's start action: a new local game at the table.
   char StartLocalGame(char resume = -1);
+  // A game's table has just been set up: its pictures, the click block,
+  // the view and the lights.
+  void ShowStartedTable();
   void UserHasJustStatedAGame();
 
   // The options records the table and the table-look screens follow: the
