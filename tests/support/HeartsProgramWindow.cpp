@@ -3,8 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include <GL/gl.h>
 
@@ -95,6 +100,14 @@ void HeartsProgramWindow::StartProgram() {
   ASSERT_EQ(EngMainCreateMainProgram(nullptr, 1, argv), 1);
   ASSERT_EQ(EngMainCreateMainWindow(), 1);
   ASSERT_TRUE(EngMainCreateMainGraphicsDevice());
+  // The test drives the pointer and the keys alone. Test windows of other
+  // processes share the virtual display, and one opening or closing over
+  // this window moves the display's pointer into it: a motion of that kind
+  // between a test's press and release would take the click elsewhere.
+  for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL, SDL_KEYDOWN, SDL_KEYUP,
+                      SDL_TEXTINPUT}) {
+    SDL_EventState(type, SDL_IGNORE);
+  }
   program_ = static_cast<Program*>(eng_main_program);
   ASSERT_NE(program_, nullptr);
   game_ = program_->GetGame();
@@ -143,8 +156,45 @@ void HeartsProgramWindow::NewPlayerAtTheTable(const char* name) {
   Screens()->GetMainCC()->DoNewGameCB();
 }
 
+namespace {
+
+// The shared clock's start, passed on to the test's child processes.
+const char* kClockEpochVariable = "FH_TEST_CLOCK_EPOCH";
+double clock_epoch = 0.0;
+
+double MachineSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void HeartsProgramWindow::UseSharedClock(double rate) {
+  shared_clock_rate_ = rate;
+  if (rate <= 0.0) return;
+  if (const char* epoch = getenv(kClockEpochVariable)) {
+    clock_epoch = atof(epoch);
+  } else {
+    clock_epoch = MachineSeconds();
+    setenv(kClockEpochVariable, std::to_string(clock_epoch).c_str(), 1);
+  }
+  clock_ = SharedClockNow();
+}
+
+double HeartsProgramWindow::SharedClockNow() const {
+  return 50.0 + shared_clock_rate_ * (MachineSeconds() - clock_epoch);
+}
+
 void HeartsProgramWindow::Frame(bool draw) {
-  clock_ += 0.05;
+  if (shared_clock_rate_ > 0.0) {
+    const double next = clock_ + 0.05, now = SharedClockNow();
+    if (now < next) std::this_thread::sleep_for(std::chrono::duration<double>((next - now) / shared_clock_rate_));
+    // A process that fell behind catches up in steps of at most two seconds:
+    // a longer gap between ticks is what a computer waking from sleep shows,
+    // which the network game answers as a loss of its connection.
+    clock_ = now > next ? std::min(now, clock_ + 2.0) : next;
+  } else {
+    clock_ += 0.05;
+  }
   EngMainUpdateCurrentTime();
   program_->GetEvents();
   program_->DoTick();

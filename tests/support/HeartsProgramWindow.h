@@ -32,7 +32,8 @@ class HeartsProgramWindow : public ::testing::Test {
   // same data folders, as a player closing and reopening the game.
   void RestartProgram();
 
-  // One frame: events, a tick and, when asked, a drawing; the clock moves 50 ms.
+  // One frame: events, a tick and, when asked, a drawing; the clock moves 50 ms
+  // (at least, on a shared clock).
   void Frame(bool draw);
   void Frames(int n) {
     for (int i = 0; i < n; i++) Frame(i + 1 == n);
@@ -85,6 +86,14 @@ class HeartsProgramWindow : public ::testing::Test {
   // before SetUp, it counts the frames of the start too.
   void UseClockPlatform();
 
+  // For tests whose programs run in several processes and talk over the
+  // network: every process's clock follows one clock of the machine, sped up
+  // by the rate, so that their timers (pings, time-outs) agree however fast
+  // each process steps its frames. A frame waits while the clock would run
+  // ahead of it and catches up when the process falls behind. Called before SetUp;
+  // a rate of 0 goes back to fixed steps from where the clock is.
+  void UseSharedClock(double rate);
+
   // The window's size: a fixture may set another before SetUp.
   int window_width_ = 1024, window_height_ = 768;
   TempDir data_;  // also the player's home folder
@@ -94,6 +103,8 @@ class HeartsProgramWindow : public ::testing::Test {
 
  private:
   std::string old_home_;
+  double shared_clock_rate_ = 0.0;  // 0: the clock moves 50 ms a frame
+  double SharedClockNow() const;
   // The program, its window and its device, as at launch.
   void StartProgram();
 };

@@ -49,9 +49,15 @@ namespace {
 
 const char* kGuestPortVariable = "FH_ROOM_GUEST_PORT";
 const double kRealDeadline = 240.0;  // seconds of real time for any one wait
+const double kClockRate = 5.0;       // game seconds to a second of real time
 
 class RoomWindowBase : public HeartsProgramWindow {
  protected:
+  // The two processes' rooms time each other's pings: one clock for both.
+  void SetUp() override {
+    UseSharedClock(kClockRate);
+    HeartsProgramWindow::SetUp();
+  }
   // Frames (drawn now and then) until the condition holds or the real
   // deadline passes.
   bool FramesUntil(const std::function<bool()>& condition, double seconds = kRealDeadline) {
@@ -105,8 +111,8 @@ class RoomWindow : public RoomWindowBase {
     double next_action = 0.0;
     const auto start = std::chrono::steady_clock::now();
     for (long frames = 0; hearts->GetMainState() != TABLE_MS_GAME_OVER; frames++) {
-      ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 900.0)
-          << "after " << frames << " frames";
+      ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 420.0)
+          << "after " << frames << " frames, table state " << int(hearts->GetMainState()) << ", screen " << Current();
       Frame(frames % 50 == 0);
       const GameServerVars* v = hearts->GetVars();
       if (!v || clock_ < next_action) continue;
@@ -212,9 +218,13 @@ TEST_F(RoomWindow, TwoWindowsMeetChatAndPlayAndTheHostFinishesAlone) {
   ASSERT_EQ(Current(), PAUSED_MP_GAME_SCREEN_ID);
   Shot("paused_network_game.png");
   PressBack(Screens()->GetPausedMpGameCC()->GetMainWin());
+  ASSERT_TRUE(FramesUntil([&] { return Current() != PAUSED_MP_GAME_SCREEN_ID; }, 30.0)) << "Back left it paused";
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
   // The guest's window closes once its table has started: the computer
   // plays its seat and the host plays on to the final score.
+  ASSERT_TRUE(FramesUntil([&] { return room->GetRoom()->HasPlayerLeft(1); })) << "the guest's departure";
+  // Alone now: the host's own clock, in fixed steps, plays the game quickly.
+  UseSharedClock(0.0);
   PlayToTheEnd();
   ASSERT_EQ(game_->GetHearts()->GetMainState(), TABLE_MS_GAME_OVER);
   EXPECT_TRUE(room->GetRoom()->HasPlayerLeft(1));
