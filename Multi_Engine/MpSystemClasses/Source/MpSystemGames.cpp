@@ -739,7 +739,10 @@ int MpSystem::LobbyProcessIncomingMessage(const MpBasePeerID* from, unsigned cha
     case FHS_LOBBY_CREATE_GAME_RESULT: {
       FhsLobbyCreateGameResultMsg r;
       if (!MpsReadExact(data, length, &r)) break;
-      if (state_ != MPS_STATE_IDLE) {
+      // A players list asked for meanwhile is part of being idle: the result
+      // answers our request and is not asked again, so it must not be lost.
+      if (state_ != MPS_STATE_IDLE && state_ != MPS_STATE_GETTING_PLAYERS_LIST &&
+          state_ != MPS_STATE_DONE_GETTING_PLAYERS_LIST) {
         DebugErrorAlt(__PRETTY_FUNCTION__, "State is %s", GetStateAsString(state_));
         return MPS_TICK_NOTHING;
       }

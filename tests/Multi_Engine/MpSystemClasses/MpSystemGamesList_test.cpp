@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "MpBase.h"
 #include "MpSystem.h"
 #include "MpSystemMessages.h"
 
@@ -40,6 +41,23 @@ class MpSystemTestAccess {
     return s.ProcessGamesList(m.data(), static_cast<EngUInt32>(m.size()));
   }
   static bool Hosting(const MpSystem& s) { return s.created_ != 0; }
+  // A logged-in client (a working peer of its own) that asked to create a
+  // game, in the given state; Unplug takes the peer away again.
+  static bool AskedToCreate(MpSystem& s, MpSystemUserInfo* info, MpSystemState state) {
+    Host(s, info, true);
+    s.created_ = 0;
+    s.ZeroCurrentGame();
+    s.state_ = state;
+    s.connected_ = 1;
+    return MpBaseSetupPeer(&s.peer_, 0, 4);
+  }
+  static void Unplug(MpSystem& s) {
+    s.connected_ = 0;
+    MpBaseSafelyDestroyPeer(&s.peer_);
+  }
+  static int Process(MpSystem& s, const std::vector<unsigned char>& m) {
+    return s.LobbyProcessIncomingMessage(nullptr, m[0], m.data(), static_cast<EngUInt32>(m.size()));
+  }
   static size_t NumGames(const MpSystem& s) { return s.games_.size(); }
 };
 
@@ -84,6 +102,38 @@ TEST(MpSystemGamesList, AListBeforeThePlayersListKeepsOurGameAndAListAfterItIsRe
     EXPECT_TRUE(MpSystemTestAccess::Hosting(s));
     EXPECT_EQ(MpSystemTestAccess::NumGames(s), 1u);
   }
+}
+
+// The server's answer to our create request can arrive while a players list
+// asked for meanwhile is still coming: it must not be dropped.
+TEST(MpSystemGamesList, ACreateResultDuringAPlayersListRequestIsTaken) {
+  MpSystemUserInfo info;
+  memset(&info, 0, sizeof(info));
+  info.user_id = 300;
+  info.max_players = 4;
+  snprintf(info.program_name, sizeof(info.program_name), "Hearts");
+  snprintf(info.network_program_name, sizeof(info.network_program_name), "Hearts");
+  snprintf(info.user_name, sizeof(info.user_name), "Rowan");
+  snprintf(info.country_code, sizeof(info.country_code), "IE");
+  info.version = 1.0;
+  info.port = 2995;
+  const std::vector<unsigned char> created = {FHS_LOBBY_CREATE_GAME_RESULT, FHS_CREATE_GAME_OK};
+  const struct {
+    MpSystemState state;
+    bool taken;
+  } cases[] = {{MPS_STATE_IDLE, true},
+               {MPS_STATE_GETTING_PLAYERS_LIST, true},
+               {MPS_STATE_DONE_GETTING_PLAYERS_LIST, true},
+               {MPS_STATE_LOGGING_IN, false}};
+  MpBaseInit(0);
+  for (const auto& c : cases) {
+    MpSystem s("create", 0);
+    ASSERT_TRUE(MpSystemTestAccess::AskedToCreate(s, &info, c.state));
+    MpSystemTestAccess::Process(s, created);
+    EXPECT_EQ(MpSystemTestAccess::Hosting(s), c.taken) << "state " << c.state;
+    MpSystemTestAccess::Unplug(s);
+  }
+  MpBaseExit();
 }
 
 }  // namespace
