@@ -48,6 +48,15 @@ void AfterQuitPopupCB(MWin*, signed char result, void* context) {
 
 HeartsScreens* ScreensOf(MWinScreens* screens) { return static_cast<HeartsScreens*>(screens); }
 
+// The player's answer to whichever resume question the room asked.
+void ResumeAnswer(MpPreGameControl* room, char yes) {
+  if (room->GetResumeGameState() == MP_PG_RESUME_SHOWING_RESUME_POPUP) {
+    room->ResumeOwnGamePopupAnswer(yes);
+  } else {
+    room->ResumeRequestPopupAnswer(yes);
+  }
+}
+
 const char* kQuitQuestion =
     "Are you sure you want to quit the game?\n\nThe network connection will be terminated if you continue.";
 const char* kOnlyCreator =
@@ -182,6 +191,7 @@ char PreMpGameCC::MakeRoomObjects(MpPreGameControl* room) {
   mp_room_.reset(new HeartsMpRoom(hearts, room));
   mp_room_->SetScreen(this);
   room->SetChatLineCallback(ChatLineCB, this);
+  room->SetResumePopupCallback(ResumePopupCB, this);
   room->SetDebugLevels(1, 1, 0, 1);
   chat_.reset(new MpChat(nullptr, game_->GetFont(), mwin_, 0));
   UserOptions* o = game_->GetUser() ? UserOptionsFromGame(game_) : nullptr;
@@ -211,6 +221,37 @@ void PreMpGameCC::DropRoomObjects() {
   owned_room_.reset();
   room_ = nullptr;
   players_panel_ = nullptr;
+}
+
+void PreMpGameCC::ResumePopupCB(MpPreGameControl* room, char question, const char* text, double seconds, char close,
+                                void* context) {
+  PreMpGameCC* self = static_cast<PreMpGameCC*>(context);
+  MWin* mwin = self->mwin_;
+  if (close) {
+    if (self->resume_popup_ && mwin && mwin->PopupIsOn()) mwin->PopupTurnOff();
+    self->resume_popup_ = 0;
+    return;
+  }
+  if (!text) return;
+  if (!question) {
+    // The room goes on while the notice is up; it closes itself.
+    if (mwin && mwin->PopupMessage(text) && seconds > 0) mwin->PopupRemoveMessageAfterTime(seconds);
+    return;
+  }
+  if (mwin && mwin->PopupYesNo(nullptr, text, ResumeAnswerCB, self)) {
+    self->resume_popup_ = 1;
+    return;
+  }
+  // A question that cannot be shown (another popup is up) is answered no,
+  // so that the room is not left waiting for it.
+  DebugErrorAlt(__PRETTY_FUNCTION__, "Could not ask the player: %s", text);
+  ResumeAnswer(room, 0);
+}
+
+void PreMpGameCC::ResumeAnswerCB(MWin*, signed char result, void* context) {
+  PreMpGameCC* self = static_cast<PreMpGameCC*>(context);
+  self->resume_popup_ = 0;
+  if (self->room_) ResumeAnswer(self->room_, result == 1);
 }
 
 char PreMpGameCC::StartRoomFromConnectedGame(MpSystemConnectedGame* record, char game_type) {
