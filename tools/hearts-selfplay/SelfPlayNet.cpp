@@ -124,17 +124,12 @@ void SelfPlayNetLogChatLine(MpPreGameControl*, const char* name, const char* tex
   DebugInfo("Chat> %s: %s", name ? name : "*", text);
 }
 
-void SelfPlayNetAnswerResumePopup(MpPreGameControl* room, char question, const char* text, double, char close,
-                                  void*) {
+void SelfPlayNetAnswerResumePopup(MpPreGameControl*, char question, const char* text, double, char close,
+                                  void* mp_room) {
   if (close || !text) return;
   printf("popup: %s\n", text);
   fflush(stdout);
-  if (!question) return;
-  if (room->GetResumeGameState() == MP_PG_RESUME_SHOWING_RESUME_POPUP) {
-    room->ResumeOwnGamePopupAnswer(1);
-  } else if (room->GetResumeGameState() == MP_PG_RESUME_SHOWING_REQUEST_POPUP) {
-    room->ResumeRequestPopupAnswer(1);
-  }
+  if (question) static_cast<HeartsMpRoom*>(mp_room)->AnswerResumeQuestion(1);
 }
 
 void SelfPlayNetShareSettings(const SelfPlayNetOptions& o, const GameRules& rules, HeartsMpRoom* mp_room) {
@@ -196,7 +191,7 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
   }
   if (o.resume) {
     mp_room.SetSavedGameFile(o.resume_file.c_str());
-    room.SetResumePopupCallback(SelfPlayNetAnswerResumePopup, nullptr);
+    room.SetResumePopupCallback(SelfPlayNetAnswerResumePopup, &mp_room);
   }
   long games_announced = 0;  // the host's winners' lines seen
   room.SetChatLineCallback(SelfPlayNetLogChatLine, &games_announced);

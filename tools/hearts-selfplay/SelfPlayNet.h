@@ -63,7 +63,8 @@ class SelfPlayNetClock {
 // winners' lines).
 void SelfPlayNetLogChatLine(MpPreGameControl* room, const char* name, const char* text, void* context);
 
-// The room's resume popups answered yes (notices printed).
+// The room's resume popups printed, its questions answered yes (context:
+// the HeartsMpRoom).
 void SelfPlayNetAnswerResumePopup(MpPreGameControl* room, char question, const char* text, double seconds, char close,
                                   void* context);
 

@@ -48,15 +48,6 @@ void AfterQuitPopupCB(MWin*, signed char result, void* context) {
 
 HeartsScreens* ScreensOf(MWinScreens* screens) { return static_cast<HeartsScreens*>(screens); }
 
-// The player's answer to whichever resume question the room asked.
-void ResumeAnswer(MpPreGameControl* room, char yes) {
-  if (room->GetResumeGameState() == MP_PG_RESUME_SHOWING_RESUME_POPUP) {
-    room->ResumeOwnGamePopupAnswer(yes);
-  } else {
-    room->ResumeRequestPopupAnswer(yes);
-  }
-}
-
 const char* kQuitQuestion =
     "Are you sure you want to quit the game?\n\nThe network connection will be terminated if you continue.";
 const char* kOnlyCreator =
@@ -223,7 +214,7 @@ void PreMpGameCC::DropRoomObjects() {
   players_panel_ = nullptr;
 }
 
-void PreMpGameCC::ResumePopupCB(MpPreGameControl* room, char question, const char* text, double seconds, char close,
+void PreMpGameCC::ResumePopupCB(MpPreGameControl*, char question, const char* text, double seconds, char close,
                                 void* context) {
   PreMpGameCC* self = static_cast<PreMpGameCC*>(context);
   MWin* mwin = self->mwin_;
@@ -245,13 +236,13 @@ void PreMpGameCC::ResumePopupCB(MpPreGameControl* room, char question, const cha
   // A question that cannot be shown (another popup is up) is answered no,
   // so that the room is not left waiting for it.
   DebugErrorAlt(__PRETTY_FUNCTION__, "Could not ask the player: %s", text);
-  ResumeAnswer(room, 0);
+  if (self->mp_room_) self->mp_room_->AnswerResumeQuestion(0);
 }
 
 void PreMpGameCC::ResumeAnswerCB(MWin*, signed char result, void* context) {
   PreMpGameCC* self = static_cast<PreMpGameCC*>(context);
   self->resume_popup_ = 0;
-  if (self->room_) ResumeAnswer(self->room_, result == 1);
+  if (self->mp_room_) self->mp_room_->AnswerResumeQuestion(result == 1);
 }
 
 char PreMpGameCC::StartRoomFromConnectedGame(MpSystemConnectedGame* record, char game_type) {

@@ -105,6 +105,9 @@ class HeartsMpRoom {
   // the room's settings) written to file. 0 with the reason logged when
   // there is no game to save or the file cannot be written.
   char SaveGame(const char* file);
+  // The local player's answer to the room's open resume question (its own
+  // saved game, or another player's).
+  void AnswerResumeQuestion(char yes);
   // Whether the game in play was resumed from a saved game.
   char WasResumed() const { return resumed_; }
   // Where the resumed game was saved: its hand and the tricks of that hand

@@ -30,6 +30,14 @@ void HeartsMpRoom::RegisterSavedGameCallbacks() {
   room_->SetupSavedGameCallbacks(get, check, start, declined, this);
 }
 
+void HeartsMpRoom::AnswerResumeQuestion(char yes) {
+  if (room_->GetResumeGameState() == MP_PG_RESUME_SHOWING_RESUME_POPUP) {
+    room_->ResumeOwnGamePopupAnswer(yes);
+  } else {
+    room_->ResumeRequestPopupAnswer(yes);
+  }
+}
+
 char HeartsMpRoom::SaveGame(const char* file) {
   const char* func = __PRETTY_FUNCTION__;
   if (!file || !file[0]) {
