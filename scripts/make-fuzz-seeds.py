@@ -568,3 +568,14 @@ put("ResumeMessages", "size_mismatch", room_msgs(1, (0, 0, 113, saved_game(2, b"
 put("LobbyNews", "one_line", b"Tournament tonight at eight")
 put("LobbyNews", "lines", b"First line\r\nSecond line\nThird")
 put("LobbyNews", "long", b"n" * 700 + b"\n\n")
+# A saved network game (tests/fuzz/NetSavedGame_fuzz.cpp edits a real one):
+# byte 0 the room's player count + 1, then edits of (offset, low first; value).
+NET_VARS = 48  # the server state in the record
+def net_edit(*edits):
+    return b"".join(struct.pack("<HB", offset, value & 0xFF) for offset, value in edits)
+put("NetSavedGame", "as_saved", bytes([5]))
+put("NetSavedGame", "any_room", bytes([0]))
+put("NetSavedGame", "other_room", bytes([4]))
+put("NetSavedGame", "version", bytes([5]) + net_edit((3, 0)))
+put("NetSavedGame", "settings_seats", bytes([5]) + net_edit((8 + 9, 3)))
+put("NetSavedGame", "dealer", bytes([5]) + net_edit((NET_VARS + 1753, -1)))

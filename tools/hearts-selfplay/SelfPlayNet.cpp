@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "EngDebug.h"
+#include "EngEncryption.h"
 #include "EngMainClock.h"
+#include "EngSettings.h"
 #include "GameProtocol.h"
 #include "Hearts.h"
 #include "HeartsMp.h"
@@ -22,6 +24,32 @@ namespace {
 // How long the host keeps serving after its last game for the guests to
 // finish theirs and leave (real seconds).
 const double kHostGraceSeconds = 60.0;
+// The room takes a second departure soon after another (30 engine seconds)
+// for a lost connection and ends for everyone still in it, so the guests
+// leave one at a time, this far apart (engine seconds).
+const double kDepartureGapSeconds = 35.0;
+
+struct Departures {
+  int seen = 0;
+  double last = 0;
+};
+
+// Whether this guest may leave now: the guests numbered before it have
+// left, the last departure long enough ago.
+bool TurnToLeave(MpPreGameControl& room, Departures* d) {
+  int left = 0;
+  for (int p = 0; p < room.GetNumPlayers(); p++) {
+    if (p != room.GetLocalPlayerNum() && room.HasPlayerLeft(static_cast<signed char>(p))) left++;
+  }
+  if (left != d->seen) {
+    d->seen = left;
+    d->last = eng_main_current_time;
+  }
+  for (int p = 0; p < room.GetLocalPlayerNum(); p++) {
+    if (p != room.GetHostPlayerNum() && !room.HasPlayerLeft(static_cast<signed char>(p))) return false;
+  }
+  return d->seen == 0 || eng_main_current_time - d->last > kDepartureGapSeconds;
+}
 }  // namespace
 
 SelfPlayNetClock::SelfPlayNetClock(double speed) : speed_(speed), start_(std::chrono::steady_clock::now()) {
@@ -96,6 +124,14 @@ void SelfPlayNetLogChatLine(MpPreGameControl*, const char* name, const char* tex
   DebugInfo("Chat> %s: %s", name ? name : "*", text);
 }
 
+void SelfPlayNetAnswerResumePopup(MpPreGameControl*, char question, const char* text, double, char close,
+                                  void* mp_room) {
+  if (close || !text) return;
+  printf("popup: %s\n", text);
+  fflush(stdout);
+  if (question) static_cast<HeartsMpRoom*>(mp_room)->AnswerResumeQuestion(1);
+}
+
 void SelfPlayNetShareSettings(const SelfPlayNetOptions& o, const GameRules& rules, HeartsMpRoom* mp_room) {
   if (!o.host) return;
   HeartsMpRoomVars vars;
@@ -146,9 +182,17 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
 
   Hearts* hearts = table->GetTable();
   MpPreGameControl room(hearts);
-  room.SetDebugLevels(1, 1, 0, 1);
+  room.SetDebugLevels(1, 1, 1, 1);
   room.SetInternetCheckAddress(o.internet_check.c_str());
   HeartsMpRoom mp_room(hearts, &room);
+  if (o.save_after_tricks >= 0 || o.resume) {
+    // Saved network games are written with the program's file cipher.
+    EngEncryptionInit(EngSettingsGetString(ENG_SETTINGS_ENCRYPTION_PASSWORD, ENG_SETTINGS_DEFAULT_ENCRYPTION_PASSWORD));
+  }
+  if (o.resume) {
+    mp_room.SetSavedGameFile(o.resume_file.c_str());
+    room.SetResumePopupCallback(SelfPlayNetAnswerResumePopup, &mp_room);
+  }
   long games_announced = 0;  // the host's winners' lines seen
   room.SetChatLineCallback(SelfPlayNetLogChatLine, &games_announced);
   if (!room.SetupFromConnectedGame(10, &record, nullptr, nullptr, 1, 0)) {
@@ -169,11 +213,20 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
   Hearts* hearts = table->GetTable();
   CardTiming timing;
   if (o.timing) hearts->GetMp()->SetSendObserver(CardTiming::Sent, &timing);
+  Departures departures;
   long game = 0;
   bool logging = false;
   bool leaving = false;
   double done_at = -1;
   int result = 1;
+  // The tricks of the game played so far, as the server (on the host) or
+  // this machine's copy knows them.
+  auto tricks_played = [&]() -> int {
+    const GameServer* server = hearts->GetGameServer();
+    const GameServerVars* v = server ? server->GetVars() : (hearts->VarsOk() ? hearts->GetVars() : nullptr);
+    if (!v || v->valid != 1 || v->main_state != GS_MS_PLAYING) return -1;
+    return v->hands_played * v->cards_per_hand + v->pv.num_tricks;
+  };
   for (;;) {
     clock.Set();
     if (clock.Real() > o.timeout) {
@@ -187,15 +240,36 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
       result = (leaving && game >= o.games) ? 0 : 1;
       break;
     }
+    if (mp_room.IsInGame() && o.save_after_tricks >= 0 && !o.host &&
+        (tricks_played() >= o.save_after_tricks || room.IsHosting())) {
+      // A guest leaves with the host, before the game would go on without it
+      // (here, when this machine took the host's place).
+      printf("net: left the game after %d tricks\n", tricks_played());
+      result = 0;
+      break;
+    }
     if (mp_room.IsInGame()) {
       if (!logging) {
         table->SetRules(mp_room.GetVars().rules);
         table->SetSeats(mp_room.GetVars().seats);
-        table->BeginNetworkGameLog(static_cast<int>(game), stats);
+        int resumed_hand = -1, resumed_tricks = -1;
+        if (mp_room.WasResumed()) mp_room.GetResumedAt(&resumed_hand, &resumed_tricks);
+        table->BeginNetworkGameLog(static_cast<int>(game), stats, resumed_hand, resumed_tricks);
         logging = true;
       }
       hearts->Tick();
       table->Observe();
+      if (o.save_after_tricks >= 0 && o.host && tricks_played() >= o.save_after_tricks) {
+        const GameServerVars* v = hearts->GetGameServer()->GetVars();
+        if (!mp_room.SaveGame(o.save_file.c_str())) {
+          fprintf(stderr, "hearts-selfplay: could not save the game to %s\n", o.save_file.c_str());
+          break;
+        }
+        printf("net: saved the game at hand %d trick %d\n", v->hands_played, v->pv.num_tricks);
+        fflush(stdout);
+        result = 0;
+        break;
+      }
       if (hearts->GetMainState() == TABLE_MS_GAME_OVER) {
         table->EndNetworkGameLog(static_cast<int>(game));
         mp_room.GameFinished();
@@ -211,7 +285,7 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
       // winners' line), so that the host's game is not cut short.
       room.OnTickCB();
       if (done_at < 0) done_at = clock.Real();
-      if (games_announced >= o.games || clock.Real() - done_at > kHostGraceSeconds) {
+      if ((games_announced >= o.games && TurnToLeave(room, &departures)) || clock.Real() - done_at > kHostGraceSeconds) {
         leaving = true;
         room.LocalPlayerLeft(MP_PG_LEFT_NO_PENALTY, 0, nullptr, nullptr);
       }

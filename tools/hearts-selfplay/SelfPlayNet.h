@@ -28,6 +28,14 @@ struct SelfPlayNetOptions {
   std::string port_file;    // the host writes its port here once it listens
   std::string internet_check;  // the connection watch's internet check page ("": no check)
   bool timing = false;      // a guest measures its cards' way to the host and back
+  // After this many tricks of the game (-1: never) the host saves the game
+  // to save_file and every machine ends, as players leaving mid-game.
+  int save_after_tricks = -1;
+  std::string save_file;
+  // The saved game this machine offers in the room; every resume question
+  // is answered yes.
+  bool resume = false;
+  std::string resume_file;
   // Through the lobby (the server and the web service named by the
   // settings): the account to sign in with, a competitive game.
   bool lobby = false;
@@ -54,6 +62,11 @@ class SelfPlayNetClock {
 // The room's chat lines go to standard output (context: a long counting the
 // winners' lines).
 void SelfPlayNetLogChatLine(MpPreGameControl* room, const char* name, const char* text, void* context);
+
+// The room's resume popups printed, its questions answered yes (context:
+// the HeartsMpRoom).
+void SelfPlayNetAnswerResumePopup(MpPreGameControl* room, char question, const char* text, double seconds, char close,
+                                  void* context);
 
 // The host shares its rules, seats and seed with the room (a guest nothing).
 void SelfPlayNetShareSettings(const SelfPlayNetOptions& o, const GameRules& rules, HeartsMpRoom* mp_room);

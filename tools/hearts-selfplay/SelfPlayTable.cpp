@@ -109,6 +109,19 @@ void SelfPlayTable::LogProgress() {
   if (!v) return;
   const int n = v->num_players;
   char card[3];
+  if (resumed_hand_ >= 0) {
+    // Every machine writes the point the game was saved at, whatever its
+    // copy has seen since; the tricks of that hand follow from there.
+    if (log_) fprintf(log_, "resume hand %d trick %d\n", resumed_hand_, resumed_tricks_);
+    if (v->hands_played == resumed_hand_ && v->main_state >= GS_MS_PLAYING) {
+      logged_hand_ = resumed_hand_;
+      logged_pass_ = 1;
+      logged_tricks_ = resumed_tricks_;
+      claim_logged_ = 0;
+      hand_closed_ = 0;
+    }
+    resumed_hand_ = -1;
+  }
   // A machine's copy of the state does not hold the dealt hands (the server
   // sends the deck, and every machine deals it on its table): a network
   // game's deal is read from the table's hands once the deal has landed.
@@ -280,8 +293,11 @@ void SelfPlayTable::WriteGameHeader(int game_number) {
   fprintf(log_, "\n");
 }
 
-void SelfPlayTable::BeginNetworkGameLog(int game_number, SelfPlayStats* stats) {
+void SelfPlayTable::BeginNetworkGameLog(int game_number, SelfPlayStats* stats, int resumed_hand,
+                                        int resumed_tricks) {
   network_ = true;
+  resumed_hand_ = resumed_hand;
+  resumed_tricks_ = resumed_tricks;
   stats_ = stats;
   logged_hand_ = -1;
   hand_closed_ = 1;

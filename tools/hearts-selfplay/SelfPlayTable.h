@@ -33,8 +33,10 @@ class SelfPlayTable {
 
   // The log of a game played elsewhere (a network game): the state is read
   // from the table's own copy (its client's), so that every machine writes
-  // the same lines. Begin, then Observe after each tick, then End.
-  void BeginNetworkGameLog(int game_number, SelfPlayStats* stats);
+  // the same lines. Begin, then Observe after each tick, then End. A game
+  // resumed from a saved one (resumed_hand >= 0) is logged from the trick
+  // it was saved at: "resume hand H trick T", then its tricks from T on.
+  void BeginNetworkGameLog(int game_number, SelfPlayStats* stats, int resumed_hand = -1, int resumed_tricks = -1);
   void Observe();
   void EndNetworkGameLog(int game_number);
 
@@ -59,6 +61,8 @@ class SelfPlayTable {
   int claim_record_ = 0;
   SelfPlayStats* stats_ = nullptr;
   bool network_ = false;
+  int resumed_hand_ = -1;
+  int resumed_tricks_ = -1;
   GameServerVars before_;
   std::string before_sig_;
 };

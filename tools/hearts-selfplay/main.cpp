@@ -60,6 +60,10 @@ void Help() {
         "  --net-timing           a guest prints how long its cards take to the host and back\n"
         "  --net-internet-check URL  the page read to tell a lost peer from a lost\n"
         "                         internet connection (none: every disconnect is the peer's)\n"
+        "  --net-save-after-tricks N FILE  after N tricks of the game the host saves it to\n"
+        "                         FILE and every machine leaves (a guest saves nothing)\n"
+        "  --net-resume FILE      offer the saved game FILE in the room (a missing file: none)\n"
+        "                         and agree to resume any player's saved game\n"
         "Through the lobby (its server and the web service come from the settings file,\n"
         "FH_SETTINGS), a competitive game whose host submits each result:\n"
         "  --net-lobby host|join  create the lobby game (with --net-players) or join it\n"
@@ -196,6 +200,16 @@ int main(int argc, char** argv) {
       net.timing = true;
     } else if (a == "--net-internet-check" && has_value) {
       net.internet_check = argv[++i];
+    } else if (a == "--net-save-after-tricks" && i + 2 < argc) {
+      net.save_after_tricks = atoi(argv[++i]);
+      net.save_file = argv[++i];
+      if (net.save_after_tricks < 0 || net.save_file.empty()) {
+        Usage();
+        return 2;
+      }
+    } else if (a == "--net-resume" && has_value) {
+      net.resume = true;
+      net.resume_file = argv[++i];
     } else if (a == "--bench") {
       bench = true;
     } else {

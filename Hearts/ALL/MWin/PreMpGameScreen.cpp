@@ -182,6 +182,7 @@ char PreMpGameCC::MakeRoomObjects(MpPreGameControl* room) {
   mp_room_.reset(new HeartsMpRoom(hearts, room));
   mp_room_->SetScreen(this);
   room->SetChatLineCallback(ChatLineCB, this);
+  room->SetResumePopupCallback(ResumePopupCB, this);
   room->SetDebugLevels(1, 1, 0, 1);
   chat_.reset(new MpChat(nullptr, game_->GetFont(), mwin_, 0));
   UserOptions* o = game_->GetUser() ? UserOptionsFromGame(game_) : nullptr;
@@ -211,6 +212,37 @@ void PreMpGameCC::DropRoomObjects() {
   owned_room_.reset();
   room_ = nullptr;
   players_panel_ = nullptr;
+}
+
+void PreMpGameCC::ResumePopupCB(MpPreGameControl*, char question, const char* text, double seconds, char close,
+                                void* context) {
+  PreMpGameCC* self = static_cast<PreMpGameCC*>(context);
+  MWin* mwin = self->mwin_;
+  if (close) {
+    if (self->resume_popup_ && mwin && mwin->PopupIsOn()) mwin->PopupTurnOff();
+    self->resume_popup_ = 0;
+    return;
+  }
+  if (!text) return;
+  if (!question) {
+    // The room goes on while the notice is up; it closes itself.
+    if (mwin && mwin->PopupMessage(text) && seconds > 0) mwin->PopupRemoveMessageAfterTime(seconds);
+    return;
+  }
+  if (mwin && mwin->PopupYesNo(nullptr, text, ResumeAnswerCB, self)) {
+    self->resume_popup_ = 1;
+    return;
+  }
+  // A question that cannot be shown (another popup is up) is answered no,
+  // so that the room is not left waiting for it.
+  DebugErrorAlt(__PRETTY_FUNCTION__, "Could not ask the player: %s", text);
+  if (self->mp_room_) self->mp_room_->AnswerResumeQuestion(0);
+}
+
+void PreMpGameCC::ResumeAnswerCB(MWin*, signed char result, void* context) {
+  PreMpGameCC* self = static_cast<PreMpGameCC*>(context);
+  self->resume_popup_ = 0;
+  if (self->mp_room_) self->mp_room_->AnswerResumeQuestion(result == 1);
 }
 
 char PreMpGameCC::StartRoomFromConnectedGame(MpSystemConnectedGame* record, char game_type) {

@@ -124,6 +124,12 @@ class PreMpGameCC final : public PreMpGameCollectionController, public HeartsMpR
   void SetupPlayersPanel();
   static void ChatLineCB(MpPreGameControl* room, const char* name, const char* text, void* context);
   static void ChatSendCB(const char* name, const char* text, void* context);
+  // The room's questions about resuming a saved game as yes/no popups, its
+  // notices as popups that close themselves.
+  static void ResumePopupCB(MpPreGameControl* room, char question, const char* text, double seconds, char close,
+                            void* context);
+  static void ResumeAnswerCB(MWin* mwin, signed char result, void* context);
+  char resume_popup_ = 0;  // the popup on screen is the room's resume question
 
   std::unique_ptr<MpPreGameControl> owned_room_;
   MpPreGameControl* room_ = nullptr;

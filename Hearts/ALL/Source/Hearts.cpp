@@ -201,11 +201,52 @@ char Hearts::SetupNetworkGame() {
       server_->SetupPlayer(p, 0, nullptr, 0, 0);
     }
   }
-  if (!server_->NewGame()) return 0;
+  if (resume_vars_) {
+    if (!StartNetworkGameFromSavedState(*resume_vars_)) return 0;
+  } else if (!server_->NewGame()) {
+    return 0;
+  }
   for (int p = 0; p < n; p++) {
     if (clients_[p]) clients_[p]->Setup();
   }
+  // A headless host's clients do not move the table on their own: it is
+  // put where the resumed state stands.
+  if (resume_vars_ && state_.main_state == TABLE_MS_UNSET) UpdateStateFromServerVars(1);
   return 1;
+}
+
+char Hearts::StartNetworkGameFromSavedState(const GameServerVars& saved) {
+  // The seats just set up say who plays each seat now (this machine, a
+  // remote player of the room, a computer player); the game itself, its
+  // cards and scores, is the saved one.
+  const GameServerVars& fresh = *server_->GetVars();
+  if (saved.num_players != fresh.num_players) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "The saved game has %d seats, the table %d.", saved.num_players,
+                  fresh.num_players);
+    return 0;
+  }
+  GameServerVars v = saved;
+  v.valid = 1;
+  v.program_version = fresh.program_version;
+  v.network_version = fresh.network_version;
+  for (int p = 0; p < v.num_players; p++) {
+    GameServerPlayerVars& pl = v.players[p];
+    const GameServerPlayerVars& now = fresh.players[p];
+    if (strncmp(pl.name, now.name, sizeof(pl.name)) != 0) {
+      DebugGameInfo(GetGameName(), "H> Seat %d was played by %.20s, now by %.20s.", p, pl.name, now.name);
+    }
+    pl.type = now.type;
+    pl.first_type = now.first_type;
+    pl.persona = now.persona;
+    pl.ai_level = now.ai_level;
+    pl.speed = now.speed;
+    memcpy(pl.name, now.name, sizeof(pl.name));
+    pl.user_id = now.user_id;
+    memcpy(pl.style, now.style, sizeof(pl.style));
+  }
+  DebugGameInfo(GetGameName(), "H> Resuming a saved network game (hand %d, trick %d).", v.hands_played,
+                v.pv.num_tricks);
+  return server_->UpdateFromVars(&v);
 }
 
 char Hearts::SendMessageToMpOpp(int seat, EngUInt8 id, const void* payload, EngUInt32 size) {

@@ -322,6 +322,11 @@ class Hearts : public GameTableLink {
   HeartsMp* GetMp() { return mp_.get(); }
   // This machine's seat in a network game, -1 otherwise.
   int GetNetSeat() const { return net_seat_; }
+  // The next network game this machine hosts starts from this state (a
+  // saved network game being resumed) instead of a new deal; the seats keep
+  // their places, the players' kinds and names come from the room. The
+  // pointer is used only by the set-up that follows (null: a new game).
+  void SetNetworkGameToResume(const GameServerVars* vars) { resume_vars_ = vars; }
   // A message from a remote seat's client for the game server on this
   // machine; taken only while the seat is a remote one.
   char IncomingMessageFromGameClientForGameServer(int seat, EngUInt8 id, const void* data, EngUInt32 size);
@@ -368,6 +373,9 @@ class Hearts : public GameTableLink {
  private:
   void DeleteServerAndClients();
   char SetupNetworkGame();
+  // The host's server takes the saved state, with the seats' players as
+  // just set up.
+  char StartNetworkGameFromSavedState(const GameServerVars& saved);
   void FillDeckFromVars();
   // The layout pass of both set-up kinds (HeartsGroups.cpp).
   void LayOutCardGroups(char setup);
@@ -408,6 +416,7 @@ class Hearts : public GameTableLink {
   const GameServerVars* vars_ = nullptr;
   int local_seat_ = -1;
   int net_seat_ = -1;
+  const GameServerVars* resume_vars_ = nullptr;
   std::unique_ptr<HeartsMp> mp_;
   EngUInt32 deal_seed_ = 0;
   char reproducible_deals_ = 0;

@@ -138,7 +138,7 @@ char HeartsMpGame::MessagesCB(char for_server, MpPgMessageType type, const MpPgM
 
 HeartsMp::~HeartsMp() { game_.reset(); }
 
-char HeartsMp::SetupAndStartGame(MpPreGameControl* room, int seats) {
+char HeartsMp::SetupAndStartGame(MpPreGameControl* room, int seats, const GameServerVars* resume) {
   if (!room) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No cc.");
     return 0;
@@ -156,7 +156,10 @@ char HeartsMp::SetupAndStartGame(MpPreGameControl* room, int seats) {
   return_state_ = 0;
   return_deadline_ = 0;
   game_.reset(new HeartsMpGame(hearts_, room, seats));
-  if (!hearts_->SetupNewGame(HEARTS_GAME_NETWORK)) {
+  hearts_->SetNetworkGameToResume(game_->IsServer() ? resume : nullptr);
+  const char ok = hearts_->SetupNewGame(HEARTS_GAME_NETWORK);
+  hearts_->SetNetworkGameToResume(nullptr);
+  if (!ok) {
     game_.reset();
     return 0;
   }

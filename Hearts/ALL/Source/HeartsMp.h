@@ -17,6 +17,7 @@
 #include "MpPreGame.h"
 
 class Hearts;
+struct GameServerVars;
 
 enum { HEARTS_MP_MAX_SEATS = 5 };
 
@@ -69,8 +70,10 @@ class HeartsMp {
 
   // Creates the network game for the room and sets the table up for it
   // (Hearts::SetupNewGame with HEARTS_GAME_NETWORK); seats is every seat of
-  // the table. 0 on failure, with the table left without a game.
-  char SetupAndStartGame(MpPreGameControl* room, int seats);
+  // the table. On the host, resume (not null) is a saved game's server
+  // state the game continues from instead of a new deal. 0 on failure, with
+  // the table left without a game.
+  char SetupAndStartGame(MpPreGameControl* room, int seats, const GameServerVars* resume = nullptr);
   void StopGame();
   char IsGameSetup() const { return game_ != nullptr; }
   HeartsMpGame* GetGame() { return game_.get(); }

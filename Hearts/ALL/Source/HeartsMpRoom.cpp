@@ -106,6 +106,7 @@ HeartsMpRoom::HeartsMpRoom(Hearts* table, MpPreGameControl* room) : table_(table
     static_cast<HeartsMpRoom*>(ctx)->DisconnectedFromGameCB(reason, text);
   };
   room_->SetupCallbacks(cb, this);
+  RegisterSavedGameCallbacks();
 }
 
 HeartsMpRoom::~HeartsMpRoom() {
@@ -139,12 +140,17 @@ char HeartsMpRoom::StartGame() {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Vars are not setup.");
     return 0;
   }
+  resumed_ = 0;
+  return StartTable(nullptr);
+}
+
+char HeartsMpRoom::StartTable(const GameServerVars* resume) {
   HeartsTableSetup setup = table_->GetSetup();
   setup.rules = vars_.rules;
   setup.players.num_seats = vars_.seats;
   table_->SetSetup(setup);
   if (room_->IsHosting()) table_->SetReproducibleDeals(vars_.seed + static_cast<EngUInt32>(games_started_));
-  if (!table_->GetMp()->SetupAndStartGame(room_, vars_.seats)) return 0;
+  if (!table_->GetMp()->SetupAndStartGame(room_, vars_.seats, resume)) return 0;
   in_game_ = 1;
   games_started_++;
   if (screen_) screen_->RoomGameStarted();

@@ -9,12 +9,15 @@
 // through it. Main thread only.
 #pragma once
 
+#include <string>
+
 #include "EngTypes.h"
 #include "GameRules.h"
 #include "MpPreGame.h"
 
 class Hearts;
 class Mp;
+struct GameServerVars;
 
 enum { HEARTS_MP_ROOM_VARS_SIZE = 37 };
 
@@ -90,11 +93,40 @@ class HeartsMpRoom {
   char SubmitGameChatTextsToServer();
 
   char StartGame();
+
+  // --- Saved network games (HeartsMpRoomResume.cpp) ---------------------------
+  // The saved network game this machine offers to resume in the room (a
+  // file HeartsMpRoom::SaveGame wrote; empty: none). The room asks every
+  // player in turn; when its owner wants it and everyone agrees, the game
+  // starts from it: the host's table from its state, the guests from the
+  // host's.
+  void SetSavedGameFile(const char* file) { saved_game_file_ = file ? file : ""; }
+  // On the host during a game: the game as it stands (the server's state and
+  // the room's settings) written to file. 0 with the reason logged when
+  // there is no game to save or the file cannot be written.
+  char SaveGame(const char* file);
+  // The local player's answer to the room's open resume question (its own
+  // saved game, or another player's).
+  void AnswerResumeQuestion(char yes);
+  // Whether the game in play was resumed from a saved game.
+  char WasResumed() const { return resumed_; }
+  // Where the resumed game was saved: its hand and the tricks of that hand
+  // already played (-1 for a game not resumed).
+  void GetResumedAt(int* hand, int* tricks) const {
+    *hand = resumed_ ? resumed_hand_ : -1;
+    *tricks = resumed_ ? resumed_tricks_ : -1;
+  }
+
   char TakeOverPlayerCB(char player, MpPgPlayerLeftReason reason, char check_only);
   void DisconnectedFromGameCB(MpPgPlayerLeftReason reason, const char* text);
 
  private:
   void* ServerVarsCB(char get, const void* data, EngUInt32* size);
+  char StartTable(const GameServerVars* resume);
+  void RegisterSavedGameCallbacks();
+  void* GetSavedGameCB(EngUInt32* size);
+  char CheckSavedGameCB(const void* data, EngUInt32 size);
+  char StartSavedGameCB(const void* data, EngUInt32 size);
 
   Hearts* table_;
   MpPreGameControl* room_;
@@ -105,4 +137,8 @@ class HeartsMpRoom {
   char in_game_ = 0;
   int games_started_ = 0;
   int disconnect_reason_ = -1;
+  std::string saved_game_file_;
+  char resumed_ = 0;
+  int resumed_hand_ = -1;
+  int resumed_tricks_ = -1;
 };

@@ -6,12 +6,14 @@
 // guest's room hides what the host has not sent yet and leaves on Exit.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "EngMainClock.h"
 #include "EngMemory.h"
+#include "EngTestFiles.h"
 #include "HeartsMenusTest.h"
 #include "HeartsMpRoom.h"
 #include "MWinButton.h"
@@ -244,6 +246,43 @@ TEST_F(RoomScreens, TheGuestsRoomWaitsForTheHostsSettingsAndLeavesOnExit) {
   EXPECT_EQ(screens_->GetCurrentScreen(), MAIN_SCREEN_ID);
   EXPECT_FALSE(game_.IsMultiplayerGame());
   ASSERT_TRUE(TickUntil([&] { return other_.room.HasPlayerLeft(1); }));
+}
+
+// Another player's saved game: the guest's window asks whether to resume
+// it; after a yes the game arrives, the window's check refuses it (it is no
+// saved network game) and says so in a notice that closes itself, and both
+// rooms go on to a new game.
+TEST_F(RoomScreens, TheGuestIsAskedToResumeAndARefusedSavedGameIsNoticed) {
+  other_.room.SetupSavedGameCallbacks(
+      [](MpPreGameControl*, EngUInt32* size, char, void*) -> void* {
+        *size = 100;
+        void* data = EngMalloc(*size, "saved", 0);
+        memset(data, 's', *size);
+        return data;
+      },
+      nullptr, nullptr, nullptr, nullptr);
+  other_.room.SetResumePopupCallback(
+      [](MpPreGameControl* room, char question, const char*, double, char close, void*) {
+        if (question && !close) room->ResumeOwnGamePopupAnswer(1);
+      },
+      nullptr);
+  Connect(false);
+  auto popup_text = [&]() -> std::string {
+    const MWinPopupState* p = mwin_->PopupGetState();
+    return p->on && p->msg ? p->msg->GetTextP() : "";
+  };
+  ASSERT_TRUE(TickUntil([&] { return mwin_->PopupIsOn(); })) << "the window did not ask";
+  EXPECT_EQ(popup_text(), "Hal wishes to resume a previous game.\n\nDo you want to resume it?");
+  LogReset();
+  mwin_->PopupTurnOffAndCallOkCB();
+  ASSERT_TRUE(TickUntil([&] { return popup_text() == "There was a problem receiving the saved game"; }))
+      << "no notice of the refused game";
+  EXPECT_TRUE(LogContains("Saved network game refused: 100 bytes"));
+  EXPECT_EQ(prmp_->GetRoom()->GetResumeGameState(), MP_PG_RESUME_OFF);
+  ASSERT_TRUE(TickUntil([&] { return !mwin_->PopupIsOn(); })) << "the notice stayed";
+  ASSERT_TRUE(TickUntil([&] { return other_.room.GetResumeGameState() == MP_PG_RESUME_OFF; }))
+      << "the host goes on resuming";
+  ASSERT_TRUE(TickUntil([&] { return prmp_->Control(R::Start)->IsEnabled(); })) << "no new game can start";
 }
 
 }  // namespace

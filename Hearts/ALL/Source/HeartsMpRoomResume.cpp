@@ -1,0 +1,112 @@
+// Saved network games from the room's side (the HeartsMpRoom members under
+// "Saved network games"): the host writes the game as it stands, the room's
+// resume negotiation offers, checks and starts it through the four saved-game
+// callbacks registered here.
+#include <cstring>
+
+#include "EngDebug.h"
+#include "EngEncryption.h"
+#include "EngFile.h"
+#include "EngMemory.h"
+#include "Hearts.h"
+#include "HeartsMp.h"
+#include "HeartsMpRoom.h"
+#include "HeartsMpSavedGame.h"
+
+void HeartsMpRoom::RegisterSavedGameCallbacks() {
+  MP_PG_GET_SAVED_GAME_CB get = [](MpPreGameControl*, EngUInt32* size, char, void* ctx) -> void* {
+    return static_cast<HeartsMpRoom*>(ctx)->GetSavedGameCB(size);
+  };
+  MP_PG_SAVED_GAME_CB check = [](MpPreGameControl*, const void* data, EngUInt32 size, char, void* ctx) -> char {
+    return static_cast<HeartsMpRoom*>(ctx)->CheckSavedGameCB(data, size);
+  };
+  MP_PG_SAVED_GAME_CB start = [](MpPreGameControl*, const void* data, EngUInt32 size, char, void* ctx) -> char {
+    return static_cast<HeartsMpRoom*>(ctx)->StartSavedGameCB(data, size);
+  };
+  MP_PG_SAVED_GAME_DECLINED_CB declined = [](MpPreGameControl*, void*) {
+    // The file stays: the player may want it in another room.
+    DebugInfo("H> Resuming the saved network game was declined.");
+  };
+  room_->SetupSavedGameCallbacks(get, check, start, declined, this);
+}
+
+void HeartsMpRoom::AnswerResumeQuestion(char yes) {
+  if (room_->GetResumeGameState() == MP_PG_RESUME_SHOWING_RESUME_POPUP) {
+    room_->ResumeOwnGamePopupAnswer(yes);
+  } else {
+    room_->ResumeRequestPopupAnswer(yes);
+  }
+}
+
+char HeartsMpRoom::SaveGame(const char* file) {
+  const char* func = __PRETTY_FUNCTION__;
+  if (!file || !file[0]) {
+    DebugStandardError(func, BAPA);
+    return 0;
+  }
+  GameServer* server = table_->GetGameServer();
+  if (!in_game_ || !server || !room_->IsHosting()) {
+    DebugErrorAlt(func, "Only the host saves a network game, during the game.");
+    return 0;
+  }
+  HeartsMpSavedGame game;
+  game.players = room_->GetNumPlayers();
+  game.room = vars_;
+  game.vars = *server->GetVars();
+  unsigned char record[HEARTS_MP_SAVED_GAME_SIZE];
+  HeartsMpSavedGameWrite(game, record);
+  // What is written must be what a room accepts later (a game under way).
+  HeartsMpSavedGame check;
+  if (!HeartsMpSavedGameRead(record, sizeof(record), game.players, &check)) {
+    DebugErrorAlt(func, "No game to save.");
+    return 0;
+  }
+  if (!EngEncryptionEncryptAndWriteToFile(file, record, sizeof(record))) {
+    DebugErrorAlt(func, "Could not write the saved network game <%s>.", file);
+    return 0;
+  }
+  DebugInfo("H> Network game saved to <%s> (hand %d, trick %d).", file, game.vars.hands_played,
+            game.vars.pv.num_tricks);
+  return 1;
+}
+
+void* HeartsMpRoom::GetSavedGameCB(EngUInt32* size) {
+  const char* func = __PRETTY_FUNCTION__;
+  if (saved_game_file_.empty() || !size) return nullptr;
+  const char* path = saved_game_file_.c_str();
+  if (!EngFileExists(path, 0)) {
+    DebugInfo("H> No saved network game <%s>.", path);
+    return nullptr;
+  }
+  unsigned char* record = static_cast<unsigned char*>(EngMalloc(HEARTS_MP_SAVED_GAME_SIZE, func, 0));
+  if (!record) return nullptr;
+  HeartsMpSavedGame game;
+  if (!EngEncryptionReadFromFileAndDecrypt(path, record, HEARTS_MP_SAVED_GAME_SIZE)) {
+    DebugErrorAlt(func, "Saved network game <%s> refused: not a saved network game.", path);
+  } else if (HeartsMpSavedGameRead(record, HEARTS_MP_SAVED_GAME_SIZE, room_->GetNumPlayers(), &game)) {
+    *size = HEARTS_MP_SAVED_GAME_SIZE;
+    return record;
+  }
+  EngFree(record, 0, func);
+  return nullptr;
+}
+
+char HeartsMpRoom::CheckSavedGameCB(const void* data, EngUInt32 size) {
+  HeartsMpSavedGame game;
+  return HeartsMpSavedGameRead(data, size, room_->GetNumPlayers(), &game);
+}
+
+char HeartsMpRoom::StartSavedGameCB(const void* data, EngUInt32 size) {
+  HeartsMpSavedGame game;
+  if (!HeartsMpSavedGameRead(data, size, room_->GetNumPlayers(), &game)) return 0;
+  // Every machine takes the settings from the same saved game; the host's
+  // table continues its state and the guests' tables follow the host's.
+  vars_ = game.room;
+  vars_set_ = 1;
+  resumed_ = 1;
+  resumed_hand_ = game.vars.hands_played;
+  resumed_tricks_ = game.vars.pv.num_tricks;
+  if (StartTable(room_->IsHosting() ? &game.vars : nullptr)) return 1;
+  resumed_ = 0;
+  return 0;
+}

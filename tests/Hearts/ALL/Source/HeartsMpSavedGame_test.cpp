@@ -1,0 +1,105 @@
+// The saved network game's record: what the host writes reads back as the
+// same game, and a damaged or foreign record (a file or a peer's) is refused
+// with a log line.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "EngTestFiles.h"
+#include "HeartsMpSavedGame.h"
+#include "HeartsTestTable.h"
+
+namespace {
+
+// A four-seat game in its first trick: the host's state with three remote seats.
+class HeartsMpSavedGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(table.Start(4, {false, true, true, true}, 5));
+    table.FinishDeal();
+    table.PassFirstCards();
+    table.Tick(3.0);
+    ASSERT_EQ(table.server->GetVars()->main_state, GS_MS_PLAYING);
+    game.players = 4;
+    HeartsMpRoomVarsSetDefaults(&game.room);
+    game.room.seed = 77;
+    game.room.dealer = 2;
+    game.room.games_won[1] = 3;
+    game.vars = *table.server->GetVars();
+    HeartsMpSavedGameWrite(game, record);
+  }
+  HeartsTestTable table;
+  HeartsMpSavedGame game;
+  unsigned char record[HEARTS_MP_SAVED_GAME_SIZE];
+};
+
+TEST_F(HeartsMpSavedGameTest, ReadsBackTheSameGameAndSettings) {
+  // The layout: version, player count, then the settings and the state.
+  EXPECT_EQ(MpPgReadBE32(record), static_cast<EngUInt32>(HEARTS_MP_SAVED_GAME_VERSION));
+  EXPECT_EQ(record[4], 4);
+  unsigned char settings[HEARTS_MP_ROOM_VARS_SIZE];
+  HeartsMpRoomVarsWrite(game.room, settings);
+  EXPECT_EQ(memcmp(record + 8, settings, sizeof(settings)), 0);
+
+  for (int players : {4, -1}) {
+    HeartsMpSavedGame back;
+    memset(&back, 0, sizeof(back));
+    ASSERT_TRUE(HeartsMpSavedGameRead(record, sizeof(record), players, &back));
+    EXPECT_EQ(back.players, 4);
+    EXPECT_EQ(memcmp(&back.vars, &game.vars, sizeof(back.vars)), 0);
+    EXPECT_EQ(back.room.seed, 77u);
+    EXPECT_EQ(back.room.dealer, 2);
+    EXPECT_EQ(back.room.games_won[1], 3);
+    EXPECT_EQ(memcmp(&back.room.rules, &game.room.rules, sizeof(back.room.rules)), 0);
+  }
+}
+
+TEST_F(HeartsMpSavedGameTest, RefusesDamagedAndForeignRecordsWithALogLine) {
+  using Bytes = std::vector<unsigned char>;
+  struct Case {
+    const char* name;
+    std::function<void(HeartsMpSavedGame*)> change_game;  // before it is written
+    std::function<void(Bytes*)> change_bytes;             // after
+    int room_players;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"short", nullptr, [](Bytes* r) { r->pop_back(); }, 4, "2387 bytes"},
+      {"long", nullptr, [](Bytes* r) { r->push_back(0); }, 4, "2389 bytes"},
+      {"version", nullptr, [](Bytes* r) { (*r)[3] ^= 1; }, 4, "version 2801"},
+      {"other room size", nullptr, nullptr, 3, "saved by 4 players, the room has 3"},
+      {"no players", [](HeartsMpSavedGame* g) { g->players = 0; }, nullptr, -1, "saved by 0"},
+      {"settings", [](HeartsMpSavedGame* g) { g->room.seats = 7; }, nullptr, 4, "bad room settings"},
+      {"no state", [](HeartsMpSavedGame* g) { g->vars.valid = 0; }, nullptr, 4, "no game state"},
+      {"network version", [](HeartsMpSavedGame* g) { g->vars.network_version = 2700; }, nullptr, 4,
+       "network version 2700"},
+      {"hand count", [](HeartsMpSavedGame* g) { g->vars.piles[2].hand_count = 40; }, nullptr, 4, "bad hand count"},
+      {"leader", [](HeartsMpSavedGame* g) { g->vars.pv.leader = 9; }, nullptr, 4, "refused: bad"},
+      {"seats",
+       [](HeartsMpSavedGame* g) {
+         g->room.seats = 3;
+         g->players = 3;
+       },
+       nullptr, 3, "4 seats in the state, 3 in the settings"},
+      {"game over", [](HeartsMpSavedGame* g) { g->vars.game_over = 1; }, nullptr, 4, "game over 1"},
+      {"not dealt", [](HeartsMpSavedGame* g) { g->vars.main_state = GS_MS_NOT_SETUP; }, nullptr, 4, "state 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeartsMpSavedGame g = game;
+    if (c.change_game) c.change_game(&g);
+    Bytes bytes(HEARTS_MP_SAVED_GAME_SIZE);
+    HeartsMpSavedGameWrite(g, bytes.data());
+    if (c.change_bytes) c.change_bytes(&bytes);
+    LogReset();
+    HeartsMpSavedGame out;
+    memset(&out, 0x5a, sizeof(out));
+    EXPECT_FALSE(HeartsMpSavedGameRead(bytes.data(), bytes.size(), c.room_players, &out));
+    EXPECT_TRUE(LogContains("Saved network game refused")) << LastLogLine();
+    EXPECT_TRUE(LogContains(c.log)) << LastLogLine();
+    EXPECT_EQ(out.players, 0x5a5a5a5a);  // untouched
+  }
+}
+
+}  // namespace

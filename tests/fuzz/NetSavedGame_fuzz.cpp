@@ -1,0 +1,54 @@
+// A saved network game as a room receives it from another player (or reads
+// it from a file): a real game's record in its first trick, edited by the
+// input. Byte 0 chooses the room's player count (-1 to 4), then each three
+// bytes set one byte of the record at an offset (two bytes, low first). A
+// record the reader accepts must write back to one it accepts again as the
+// same game.
+#include <cstring>
+#include <memory>
+
+#include "FuzzSupport.h"
+#include "HeartsMpSavedGame.h"
+#include "HeartsTestTable.h"
+
+namespace {
+const unsigned char* BaseRecord() {
+  static unsigned char record[HEARTS_MP_SAVED_GAME_SIZE];
+  static bool made = false;
+  if (!made) {
+    made = true;
+    HeartsTestTable table;
+    table.Start(4, {false, true, true, true}, 5);
+    table.FinishDeal();
+    table.PassFirstCards();
+    table.Tick(3.0);
+    HeartsMpSavedGame game;
+    game.players = 4;
+    HeartsMpRoomVarsSetDefaults(&game.room);
+    game.vars = *table.server->GetVars();
+    HeartsMpSavedGameWrite(game, record);
+  }
+  return record;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzQuietLog();
+  if (size < 1) return 0;
+  unsigned char record[HEARTS_MP_SAVED_GAME_SIZE];
+  memcpy(record, BaseRecord(), sizeof(record));
+  const int players = data[0] % 6 - 1;
+  for (size_t at = 1; at + 3 <= size; at += 3) {
+    record[(data[at] | (data[at + 1] << 8)) % sizeof(record)] = data[at + 2];
+  }
+  // A record cut short or run long by the input's length.
+  const size_t length = (size % 3 == 2) ? sizeof(record) - 1 : sizeof(record);
+  HeartsMpSavedGame game;
+  if (!HeartsMpSavedGameRead(record, length, players, &game)) return 0;
+  unsigned char again[HEARTS_MP_SAVED_GAME_SIZE];
+  HeartsMpSavedGameWrite(game, again);
+  HeartsMpSavedGame back;
+  if (!HeartsMpSavedGameRead(again, sizeof(again), players, &back)) __builtin_trap();
+  if (memcmp(&back.vars, &game.vars, sizeof(game.vars)) != 0 || back.players != game.players) __builtin_trap();
+  return 0;
+}
