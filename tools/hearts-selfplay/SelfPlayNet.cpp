@@ -148,6 +148,7 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
   MpPreGameControl room(hearts);
   room.SetDebugLevels(1, 1, 0, 1);
   room.SetInternetCheckAddress(o.internet_check.c_str());
+  room.AvatarsSetSources(o.avatar.c_str(), 0, o.avatar_cache.empty() ? nullptr : o.avatar_cache.c_str(), user_id);
   HeartsMpRoom mp_room(hearts, &room);
   long games_announced = 0;  // the host's winners' lines seen
   room.SetChatLineCallback(SelfPlayNetLogChatLine, &games_announced);

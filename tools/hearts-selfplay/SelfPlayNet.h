@@ -28,6 +28,9 @@ struct SelfPlayNetOptions {
   std::string port_file;    // the host writes its port here once it listens
   std::string internet_check;  // the connection watch's internet check page ("": no check)
   bool timing = false;      // a guest measures its cards' way to the host and back
+  // The picture this machine sends to the others (none: empty) and the
+  // folder where the others' pictures are cached (empty: the data folder's).
+  std::string avatar, avatar_cache;
   // Through the lobby (the server and the web service named by the
   // settings): the account to sign in with, a competitive game.
   bool lobby = false;

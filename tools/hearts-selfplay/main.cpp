@@ -58,6 +58,8 @@ void Help() {
         "  --net-speed X          the engine clock runs X times real time (10)\n"
         "  --net-timeout S        give up after S real seconds (600)\n"
         "  --net-timing           a guest prints how long its cards take to the host and back\n"
+        "  --net-avatar FILE      the picture (png, jpg or tga) this player shows the others\n"
+        "  --net-avatar-cache DIR where the others' pictures are kept\n"
         "  --net-internet-check URL  the page read to tell a lost peer from a lost\n"
         "                         internet connection (none: every disconnect is the peer's)\n"
         "Through the lobby (its server and the web service come from the settings file,\n"
@@ -192,6 +194,10 @@ int main(int argc, char** argv) {
       net.speed = atof(argv[++i]);
     } else if (a == "--net-timeout" && has_value) {
       net.timeout = atof(argv[++i]);
+    } else if (a == "--net-avatar" && has_value) {
+      net.avatar = argv[++i];
+    } else if (a == "--net-avatar-cache" && has_value) {
+      net.avatar_cache = argv[++i];
     } else if (a == "--net-timing") {
       net.timing = true;
     } else if (a == "--net-internet-check" && has_value) {
