@@ -316,7 +316,7 @@ void Hearts::DrawStatusBox(float x, float y, float w, float h, float r, float g,
 void Hearts::PlatePictureArea(int seat, const Vector2d& plate, Dimension* area) const {
   area->width = area->height = kPicture;
   if (seat == local_seat_) {
-    // The local plate lies beside its hand, just under a neighbour's plate:
+    // The local plate lies beside its hand, close under a neighbour's plate:
     // its picture goes to the left of the name box.
     area->x = plate.x - kPlateW / 2 - kPicture - 4;
     area->y = plate.y - kPicture / 2;
