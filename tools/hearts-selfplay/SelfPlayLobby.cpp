@@ -58,6 +58,9 @@ class LobbyGame : public NetworkGameHost {
   char SetupPreMpGame(MpPreGameControl* room) override {
     room->SetDebugLevels(1, 1, 0, 1);
     room->SetInternetCheckAddress(options_.internet_check.c_str());
+    // Online games cache the others' pictures under their names.
+    room->AvatarsSetSources(options_.avatar.c_str(), 0,
+                            options_.avatar_cache.empty() ? nullptr : options_.avatar_cache.c_str(), 1);
     room->SetChatLineCallback(SelfPlayNetLogChatLine, &games_announced);
     mp_room.reset(new HeartsMpRoom(hearts_, room));
     mp_room->SetFacade(mp);

@@ -184,6 +184,7 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
   MpPreGameControl room(hearts);
   room.SetDebugLevels(1, 1, 1, 1);
   room.SetInternetCheckAddress(o.internet_check.c_str());
+  room.AvatarsSetSources(o.avatar.c_str(), 0, o.avatar_cache.empty() ? nullptr : o.avatar_cache.c_str(), user_id);
   HeartsMpRoom mp_room(hearts, &room);
   if (o.save_after_tricks >= 0 || o.resume) {
     // Saved network games are written with the program's file cipher.

@@ -36,6 +36,9 @@ struct SelfPlayNetOptions {
   // is answered yes.
   bool resume = false;
   std::string resume_file;
+  // The picture this machine sends to the others (none: empty) and the
+  // folder where the others' pictures are cached (empty: the data folder's).
+  std::string avatar, avatar_cache;
   // Through the lobby (the server and the web service named by the
   // settings): the account to sign in with, a competitive game.
   bool lobby = false;

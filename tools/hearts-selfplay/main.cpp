@@ -58,6 +58,8 @@ void Help() {
         "  --net-speed X          the engine clock runs X times real time (10)\n"
         "  --net-timeout S        give up after S real seconds (600)\n"
         "  --net-timing           a guest prints how long its cards take to the host and back\n"
+        "  --net-avatar FILE      the picture (png, jpg or tga) this player shows the others\n"
+        "  --net-avatar-cache DIR where the others' pictures are kept\n"
         "  --net-internet-check URL  the page read to tell a lost peer from a lost\n"
         "                         internet connection (none: every disconnect is the peer's)\n"
         "  --net-save-after-tricks N FILE  after N tricks of the game the host saves it to\n"
@@ -196,6 +198,10 @@ int main(int argc, char** argv) {
       net.speed = atof(argv[++i]);
     } else if (a == "--net-timeout" && has_value) {
       net.timeout = atof(argv[++i]);
+    } else if (a == "--net-avatar" && has_value) {
+      net.avatar = argv[++i];
+    } else if (a == "--net-avatar-cache" && has_value) {
+      net.avatar_cache = argv[++i];
     } else if (a == "--net-timing") {
       net.timing = true;
     } else if (a == "--net-internet-check" && has_value) {

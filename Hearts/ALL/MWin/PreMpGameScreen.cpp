@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "Account.h"
 #include "EngDebug.h"
 #include "EngDim.h"
 #include "EngMainClock.h"
@@ -166,6 +167,19 @@ PreMpGameCC::~PreMpGameCC() {
   LeaveRoom();
 }
 
+// The picture this machine sends to the others: the online account's, when
+// the player is signed in and has one. Other players' pictures are cached
+// in the data folder under the player's profile number.
+void PreMpGameCC::SetRoomAvatarSources(MpPreGameControl* room) {
+  Account* account = game_ ? game_->GetAccount(1) : nullptr;
+  char* picture = account && account->IsConnected() && account->GetAvatarFilename() ? account->GetAvatarFullFilename()
+                                                                                     : nullptr;
+  UserClass* user = game_ ? game_->GetUser() : nullptr;
+  UserInfo* info = user && user->IsLoaded() ? user->GetInfo() : nullptr;
+  room->AvatarsSetSources(picture, account ? account->GetAvatarBlendType() : 0, nullptr, info ? info->number : 0);
+  if (picture) EngFree(picture, 1, __PRETTY_FUNCTION__);
+}
+
 char PreMpGameCC::MakeRoomObjects(MpPreGameControl* room) {
   Hearts* hearts = game_ ? game_->GetHearts() : nullptr;
   if (!hearts || !hearts->GetMp()) {
@@ -184,6 +198,7 @@ char PreMpGameCC::MakeRoomObjects(MpPreGameControl* room) {
   room->SetChatLineCallback(ChatLineCB, this);
   room->SetResumePopupCallback(ResumePopupCB, this);
   room->SetDebugLevels(1, 1, 0, 1);
+  SetRoomAvatarSources(room);
   chat_.reset(new MpChat(nullptr, game_->GetFont(), mwin_, 0));
   UserOptions* o = game_->GetUser() ? UserOptionsFromGame(game_) : nullptr;
   const char* name = o && game_->GetUser()->IsLoaded() ? GameUserGetName(game_->GetUser()) : nullptr;

@@ -120,6 +120,7 @@ class PreMpGameCC final : public PreMpGameCollectionController, public HeartsMpR
 
  private:
   char MakeRoomObjects(MpPreGameControl* room);
+  void SetRoomAvatarSources(MpPreGameControl* room);
   void DropRoomObjects();
   void SetupPlayersPanel();
   static void ChatLineCB(MpPreGameControl* room, const char* name, const char* text, void* context);

@@ -174,6 +174,9 @@ char Game::CreateGraphics() {
   // The lobby's overlay and chat (the account's pictures are the account
   // screens').
   if (Mp* mp = network_game_ ? network_game_->GetMp(1) : nullptr) mp->CreateGraphics();
+  // A network game's avatars, which the plates show.
+  PreMpGameCC* pre_mp = own_screens_->GetPreMpGameCC();
+  if (pre_mp && pre_mp->GetRoom()) pre_mp->GetRoom()->CreateGraphics(-1);
   return CreateAroundTableGraphics();
 }
 
@@ -191,6 +194,8 @@ void Game::DestroyGraphics() {
   if (menu_bg_) menu_bg_->DestroyGraphics();
   menu_background_ok_ = 0;
   if (Mp* mp = network_game_ ? network_game_->GetMp(1) : nullptr) mp->DestroyGraphics();
+  PreMpGameCC* pre_mp = own_screens_ ? own_screens_->GetPreMpGameCC() : nullptr;
+  if (pre_mp && pre_mp->GetRoom()) pre_mp->GetRoom()->DestroyGraphics(-1);
   if (own_screens_) own_screens_->DestroyGraphics();
   if (mwin_ && mwin_->IsOn()) mwin_->DestroyGraphicsObjects();
   hearts_->DestroyGraphics();

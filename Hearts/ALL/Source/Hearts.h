@@ -28,6 +28,7 @@
 
 class EngFont;
 class HeartsMp;
+class MpPreGameControl;
 class LoadCards;
 class Passing;
 class Playing;
@@ -267,9 +268,16 @@ class Hearts : public GameTableLink {
   char CreateGraphics();
   void DestroyGraphics();
   void SetFont(EngFont* font) { font_ = font; }
-  // Loads the seats' pictures; keep holds on to pictures still right.
+  // Loads the seats' pictures; keep holds on to pictures still right. A
+  // computer seat shows its persona's picture; in a network game a human
+  // seat shows the picture its player sent (the room's texture, borrowed).
   char LoadPlayerTextures(char keep);
   void DestroyPlayerTextures();
+  // The picture on a seat's plate, null for none.
+  EngTexture* GetPlayerPicture(int seat) const { return seat >= 0 && seat < 5 ? picture_[seat] : nullptr; }
+  // Where a seat's plate picture is drawn, in the 640 x 480 layout space;
+  // 0 when the plate is out of view.
+  char GetPlatePictureArea(int seat, Dimension* area);
   // The board: the current board set's background and table surfaces,
   // drawn once and copied onto the following frames until the board set,
   // the camera, the lights or the window change.
@@ -372,6 +380,13 @@ class Hearts : public GameTableLink {
 
  private:
   void DeleteServerAndClients();
+  // The picture's area for a plate whose middle is at plate (layout space).
+  void PlatePictureArea(int seat, const Vector2d& plate, Dimension* area) const;
+  // The seat's picture let go (deleted when the table's own).
+  void ReleasePlayerTexture(int seat);
+  // The room of the network game being played, whose textures the human
+  // seats show; null outside one.
+  MpPreGameControl* PicturesRoom();
   char SetupNetworkGame();
   // The host's server takes the saved state, with the seats' players as
   // just set up.
@@ -456,6 +471,7 @@ class Hearts : public GameTableLink {
   SetOptionsNew* board_options_ = nullptr;  // the bound player's, or null
   EngTexture* picture_[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
   int picture_persona_[5] = {-1, -1, -1, -1, -1};
+  char picture_owned_[5] = {0, 0, 0, 0, 0};  // 0: borrowed from the network room
   char graphics_ = 0;
   char saved_game_path_[1024] = {0};
   // The default saved game whose file is older than the game last left (its

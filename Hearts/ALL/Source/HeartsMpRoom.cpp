@@ -96,6 +96,17 @@ HeartsMpRoom::HeartsMpRoom(Hearts* table, MpPreGameControl* room) : table_(table
     *size = 1;
     if (buffer) *static_cast<unsigned char*>(buffer) = 0;
   };
+  cb.graphics = [](MpPreGameControl*, char created, void* ctx) {
+    // The plates show the room's avatar textures: taken again once made,
+    // let go before they are destroyed.
+    Hearts* table = static_cast<HeartsMpRoom*>(ctx)->table_;
+    DebugInfo("%d.", created);
+    if (created) {
+      table->LoadPlayerTextures(1);
+    } else {
+      table->DestroyPlayerTextures();
+    }
+  };
   cb.start_game = [](MpPreGameControl*, void* ctx) -> char { return static_cast<HeartsMpRoom*>(ctx)->StartGame(); };
   cb.return_to_screen = [](MpPreGameControl*, void* ctx) { static_cast<HeartsMpRoom*>(ctx)->ReturnToScreenCB(); };
   cb.take_over_player = [](MpPreGameControl*, char player, MpPgPlayerLeftReason reason, char check_only,

@@ -12,6 +12,7 @@
 #include "EngWindow.h"
 #include "Game.h"
 #include "Hearts.h"
+#include "HeartsMp.h"
 #include "Modules.h"
 #include "Resolution.h"
 #include "UserClass.h"
@@ -126,15 +127,24 @@ void Hearts::DestroyGraphics() {
   UpdateCardPlacesNeeded();
 }
 
-void Hearts::DestroyPlayerTextures() {
-  for (int s = 0; s < 5; s++) {
-    if (picture_[s]) {
-      picture_[s]->Destroy();
-      delete picture_[s];
-    }
-    picture_[s] = nullptr;
-    picture_persona_[s] = -1;
+void Hearts::ReleasePlayerTexture(int seat) {
+  // Computer pictures are the table's; avatars are borrowed from the room.
+  if (picture_[seat] && picture_owned_[seat]) {
+    picture_[seat]->Destroy();
+    delete picture_[seat];
   }
+  picture_[seat] = nullptr;
+  picture_owned_[seat] = 0;
+  picture_persona_[seat] = -1;
+}
+
+void Hearts::DestroyPlayerTextures() {
+  for (int s = 0; s < 5; s++) ReleasePlayerTexture(s);
+}
+
+MpPreGameControl* Hearts::PicturesRoom() {
+  HeartsMpGame* game = mp_ ? mp_->GetGame() : nullptr;
+  return game ? game->GetRoom() : nullptr;
 }
 
 char Hearts::LoadPlayerTextures(char keep) {
@@ -142,16 +152,30 @@ char Hearts::LoadPlayerTextures(char keep) {
   if (!VarsOk() || !graphics_) return 1;
   char ok = 1;
   const int option = host_->GetPicturesOption();
+  // A network game's human seats are the room's player numbers.
+  MpPreGameControl* room = PicturesRoom();
+  const int room_players = room ? room->GetNumPlayers() : 0;
   for (int s = 0; s < vars_->num_players; s++) {
     const bool computer = vars_->players[s].type == 1;
-    if (option == 0 || (option == 2 && s == local_seat_) || !computer) {
-      // The local player's photo and network avatars come with accounts and
-      // network play; without them the plate shows no picture.
-      if (picture_[s] && !(keep && picture_[s]->IsOk())) {
-        picture_[s]->Destroy();
-        delete picture_[s];
-        picture_[s] = nullptr;
+    const bool wanted = option != 0 && !(option == 2 && s == local_seat_);
+    if (!computer) {
+      // A human seat of a network game shows the picture its player sent,
+      // the local player's own included. The room remakes a texture when a
+      // picture arrives, so the seat takes the room's current one each
+      // time rather than keeping a pointer the room may have replaced.
+      EngTexture* avatar = s < room_players ? room->GetPlayerAvatar(static_cast<char>(s)) : nullptr;
+      if (avatar && !avatar->IsOk()) avatar = nullptr;
+      const bool kept = keep && avatar && picture_[s] == avatar && !picture_owned_[s];
+      if (!kept) {
+        ReleasePlayerTexture(s);
+        if (wanted && avatar) picture_[s] = avatar;
       }
+      continue;
+    }
+    // A seat a computer took over drops the departed player's avatar.
+    if (picture_[s] && !picture_owned_[s]) ReleasePlayerTexture(s);
+    if (!wanted) {
+      if (picture_[s] && !(keep && picture_[s]->IsOk())) ReleasePlayerTexture(s);
       continue;
     }
     const int persona = GetCompPersonForPlayer(s, vars_);
@@ -160,7 +184,10 @@ char Hearts::LoadPlayerTextures(char keep) {
       ok = 0;
       continue;
     }
-    if (!picture_[s]) picture_[s] = new EngTexture();
+    if (!picture_[s]) {
+      picture_[s] = new EngTexture();
+      picture_owned_[s] = 1;
+    }
     if (!picture_[s]->IsOk() || picture_persona_[s] != persona) {
       if (PlayersLoadAiTexture(persona, picture_[s])) {
         picture_persona_[s] = persona;
@@ -168,11 +195,7 @@ char Hearts::LoadPlayerTextures(char keep) {
         ok = 0;
       }
     }
-    if (!picture_[s]->IsOk()) {
-      delete picture_[s];
-      picture_[s] = nullptr;
-      picture_persona_[s] = -1;
-    }
+    if (!picture_[s]->IsOk()) ReleasePlayerTexture(s);
   }
   return ok;
 }
@@ -290,6 +313,30 @@ void Hearts::DrawStatusBox(float x, float y, float w, float h, float r, float g,
   if (blend && eng_main_device) eng_main_device->DisableBlending();
 }
 
+void Hearts::PlatePictureArea(int seat, const Vector2d& plate, Dimension* area) const {
+  area->width = area->height = kPicture;
+  if (seat == local_seat_) {
+    // The local plate lies beside its hand, close under a neighbour's plate:
+    // its picture goes to the left of the name box.
+    area->x = plate.x - kPlateW / 2 - kPicture - 4;
+    area->y = plate.y - kPicture / 2;
+  } else {
+    area->x = plate.x - kPicture / 2;
+    area->y = plate.y - kPlateH / 2 - kPicture - 1;
+  }
+}
+
+char Hearts::GetPlatePictureArea(int seat, Dimension* area) {
+  if (!eng_main_device || !area || seat < 0 || seat >= 5) return 0;
+  float px, py, pa;
+  GetPlatePlace(seat, &px, &py, &pa);
+  const Vector3d p = {px, py, 0.0f};
+  Vector2d at;
+  if (!eng_main_device->Convert3DPointTo2D(&p, &at, 1)) return 0;
+  PlatePictureArea(seat, at, area);
+  return 1;
+}
+
 void Hearts::Render() {
   if (!VarsOk() || !font_ || !eng_main_device) return;
   const int n = vars_->num_players;
@@ -314,11 +361,11 @@ void Hearts::Render() {
     const float alpha = plate ? 1.0f : 0.85f;
     if (picture) {
       const float palpha = plate == 2 ? 1.0f : (plate ? 0.9f : 0.8f);
-      DrawStatusBox(at[s].x - kPicture / 2 - 3, at[s].y - kPlateH / 2 - kPicture - 4, kPicture + 6, kPicture + 6, shade,
-                    shade, shade, alpha, 0);
+      Dimension a;
+      PlatePictureArea(s, at[s], &a);
+      DrawStatusBox(a.x - 3, a.y - 3, a.width + 6, a.height + 6, shade, shade, shade, alpha, 0);
       picture_[s]->SetColour(1.0f, 1.0f, 1.0f, palpha);
-      picture_[s]->PositionRatioedAndDraw(at[s].x - kPicture / 2, at[s].y - kPlateH / 2 - kPicture - 1, kPicture,
-                                          kPicture);
+      picture_[s]->PositionRatioedAndDraw(a.x, a.y, a.width, a.height);
       picture_[s]->RestoreColour();
     }
     DrawStatusBox(at[s].x - kPlateW / 2, at[s].y - kPlateH / 2, kPlateW, kPlateH, shade, shade, shade, alpha, 0);

@@ -285,8 +285,7 @@ void MpPreGameControl::Exit() {
     started_cb_ = nullptr;
     cb(0, started_context_);
   }
-  if (cb_.graphics) cb_.graphics(this, 0, cb_context_);
-  AvatarsDestroyGraphics(-1);
+  DestroyGraphics(-1);
   FreeSettings();
   RemoveGameChatTexts();
   MessagesExit();
@@ -491,15 +490,17 @@ char MpPreGameControl::UpdatePlayersRatings(EngInt16 count, const EngUInt16* rat
 
 // --- The tick -------------------------------------------------------------------
 
+void MpPreGameControl::DoGraphicsRequest() {
+  if (!graphics_request_) return;
+  const char request = graphics_request_;
+  graphics_request_ = 0;
+  CreateGraphics(request == 1 ? -1 : static_cast<char>(request - 2));
+}
+
 void MpPreGameControl::OnTickCB() {
   const double now = eng_main_current_time;
   MessagesTick();
-  if (graphics_request_) {
-    const char request = graphics_request_;
-    graphics_request_ = 0;
-    AvatarsCreateGraphics(request == 1 ? -1 : static_cast<char>(request - 2));
-    if (cb_.graphics) cb_.graphics(this, 1, cb_context_);
-  }
+  DoGraphicsRequest();
   if (update_buttons_later_) {
     update_buttons_later_ = 0;
     DoUpdateButtons();

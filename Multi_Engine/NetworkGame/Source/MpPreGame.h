@@ -399,6 +399,11 @@ class MpPreGameControl {
   void AvatarsResetVarsForNewGame() {}
   char AvatarsCreateGraphics(char player);
   void AvatarsDestroyGraphics(char player);
+  // The room's graphics (the avatar textures) for one player or, negative,
+  // all: made, then the screen's graphics callback with 1; destroyed after
+  // the callback with 0, so that nothing holds a texture being destroyed.
+  char CreateGraphics(char player);
+  void DestroyGraphics(char player);
   void AvatarsFreeData();
   void AvatarsExit();
   // Player n's picture as a texture, null when it has none (or no device).
@@ -524,6 +529,8 @@ class MpPreGameControl {
   char AvatarsSendRequest(int owner);
   void AvatarsSetDone(int player, char clear_flag);
   void AvatarsGraphicsRequest(int player);
+  // Makes the textures the avatar exchange asked for, if any.
+  void DoGraphicsRequest();
   char AvatarsCacheFolder(char* out, size_t size);
   char AvatarsRelayToRequester(char sender, const void* data, EngUInt32 length, unsigned char number,
                                const char* what);

@@ -929,6 +929,17 @@ void MpPreGameControl::AvatarsDestroyGraphics(char player) {
   if (debug_avatars_) DebugInfo("MPPG %.1f > Avatars: Destroyed Graphics", eng_main_current_time);
 }
 
+char MpPreGameControl::CreateGraphics(char player) {
+  const char ok = AvatarsCreateGraphics(player);
+  if (cb_.graphics) cb_.graphics(this, 1, cb_context_);
+  return ok;
+}
+
+void MpPreGameControl::DestroyGraphics(char player) {
+  if (cb_.graphics) cb_.graphics(this, 0, cb_context_);
+  AvatarsDestroyGraphics(player);
+}
+
 EngTexture* MpPreGameControl::GetPlayerAvatar(char n) {
   if (n < 0 || n >= num_players_) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Bad player num %d.", n);

@@ -825,6 +825,8 @@ char MpPreGameControl::TickExternal() {
     }
   }
   MessagesGetMessages();
+  // A picture that arrives while the table plays is shown at once.
+  DoGraphicsRequest();
   return 1;
 }
 
