@@ -99,7 +99,8 @@ class MpHandOverTest : public AccountServiceTest {
     settings_.reset(new TestSettings(settings_dir_, "{\"WebSiteAddress\":\"" + service_->base() +
                                                          "\",\"KeychainStore\":\"file\",\"LobbyServerAddress\":"
                                                          "\"127.0.0.1\",\"LobbyServerPort\":\"" +
-                                                         std::to_string(server_->Port()) + "\"}"));
+                                                         std::to_string(server_->Port()) +
+                                                         "\"" LOBBY_TEST_NO_STUN_SERVERS "}"));
     static const char kFlags[NG_NUM_OPTION_FLAGS] = {0};
     for (const char* name : names) {
       machines_.emplace_back(new Machine);
