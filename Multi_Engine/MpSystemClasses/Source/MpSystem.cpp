@@ -123,8 +123,7 @@ bool MpSystemGetIpAddresses(char* external_ip, char* local_public_ip, char* lan_
   if (external_ip && !mps_external_public_ip[0]) FetchExternalAddress(mps_external_public_ip);
   // An external address on the LAN or this machine's own is no use to others.
   if (mps_external_public_ip[0] && MpSystemIsIpOnLocalNetwork(mps_external_public_ip, 1)) {
-    IpNote(__PRETTY_FUNCTION__, "IP> External public IP [%s] is on LAN - not using it.",
-                 mps_external_public_ip);
+    IpNote(__PRETTY_FUNCTION__, "IP> External public IP [%s] is on LAN - not using it.", mps_external_public_ip);
     mps_external_public_ip[0] = 0;
   }
   if (external_ip && external_ip != mps_external_public_ip) snprintf(external_ip, 16, "%s", mps_external_public_ip);
@@ -400,7 +399,8 @@ EngUInt16 MpSystem::LoginAtFernhollowServer() {
                  "%s:MpS %.2f > Sending LOGIN request message to FHServer (game: %s (%s), name: %s:%u, IPS:[ %s, %s, "
                  "%s :%u ], stun: %s:%u)",
                  name_, EngMainUpdateCurrentTime(), u->program_name, u->network_program_name, u->user_name,
-                 u->user_id, mps_external_public_ip, mps_local_public_ip, mps_local_lan_ip, u->port, stun_ip, stun_port);
+                 u->user_id, mps_external_public_ip, mps_local_public_ip, mps_local_lan_ip, u->port, stun_ip,
+                 stun_port);
   FhsLoginV6Msg copy = login_msg_;
   if (!SendMessageToFhServer(&copy, sizeof(copy))) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Could not send LOGIN message", name_);

@@ -102,7 +102,8 @@ TEST(StunParse, ServerNamesTakeADecimalPortInTheAllowedRange) {
   } cases[] = {
       {"127.0.0.1", true, 3478},      {"127.0.0.1:abc", true, 3478}, {"127.0.0.1:80", false, 0},
       {"127.0.0.1:65535", false, 0},  {"127.0.0.1:65534", true, 65534}, {"127.0.0.1:1024", true, 1024},
-      {"127.0.0.1:5000x", true, 3478}, {"no-such-host.invalid", false, 0}, {"", false, 0}, {":3478", false, 0},
+      {"127.0.0.1:5000x", true, 3478}, {"no-such-host.invalid", false, 0},
+      {"", false, 0},                  {":3478", false, 0},
   };
   for (const Case& c : cases) {
     StunAddress4 a = {0, 0};
