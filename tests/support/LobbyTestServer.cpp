@@ -50,7 +50,8 @@ MpSystemUserInfo LobbyTestUserDetails(const char* name, MpUserID id, MpSystemSer
 }
 
 std::string LobbyTestSettingsJson(std::uint16_t port) {
-  return "{\"LobbyServerAddress\":\"127.0.0.1\",\"LobbyServerPort\":\"" + std::to_string(port) + "\"}";
+  return "{\"LobbyServerAddress\":\"127.0.0.1\",\"LobbyServerPort\":\"" + std::to_string(port) +
+         "\"" LOBBY_TEST_NO_STUN_SERVERS "}";
 }
 
 LobbyTestPlayer::LobbyTestPlayer(const char* name, MpUserID id, std::uint16_t port)

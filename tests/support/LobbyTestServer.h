@@ -36,8 +36,13 @@ std::string TestToolPath(const char* name);
 // server's address is the record given, which the caller keeps alive.
 MpSystemUserInfo LobbyTestUserDetails(const char* name, MpUserID id, MpSystemServerIP* server_ip);
 
+// Settings entries (for inside a JSON object, after another entry) that
+// name no STUN server: a login's STUN query then fails at once, without a
+// name lookup, and the login goes on.
+#define LOBBY_TEST_NO_STUN_SERVERS ",\"StunServer1\":\"\",\"StunServer2\":\"\""
+
 // The settings file's text that points the game at the lobby server on
-// 127.0.0.1 and the port given.
+// 127.0.0.1 and the port given (and at no STUN server).
 std::string LobbyTestSettingsJson(std::uint16_t port);
 
 // A second player in a test: a headless lobby client of the room "Oak" on the

@@ -28,6 +28,7 @@ char mps_local_lan_ip[16];
 namespace {
 
 EngUInt16 mps_lobby_server_port = 0;  // 0: the settings file's port
+std::atomic<char> mps_get_ip_debug{0};  // the address discovery's log lines
 const double kLoginWaitSeconds = 6.0;
 const double kConnectWaitSeconds = 8.0;
 const double kReconnectFirstDelay = 5.0;
@@ -46,6 +47,8 @@ bool TextFits(const char* text, size_t size, size_t min_length) {
 
 void MpSystemSetLobbyServerPort(EngUInt16 port) { mps_lobby_server_port = port; }
 
+void MpSystemGetIpSetDebugLevel(char on) { mps_get_ip_debug.store(on); }
+
 char MpSystemIsIpOnLocalNetwork(const char* ip, char report_loopback) {
   in_addr a;
   if (!ip || inet_pton(AF_INET, ip, &a) != 1) return 0;
@@ -57,6 +60,18 @@ char MpSystemIsIpOnLocalNetwork(const char* ip, char report_loopback) {
 }
 
 namespace {
+
+// A line of the address discovery, logged only while its switch is on.
+void IpNote(const char* func, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void IpNote(const char* func, const char* fmt, ...) {
+  if (!mps_get_ip_debug.load()) return;
+  char text[DEBUG_FORMAT_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof(text), fmt, ap);
+  va_end(ap);
+  DebugNoteAlt(1, func, "%s", text);
+}
 
 // A GET of one of the lobby's web scripts into buffer; the reply's length,
 // -1 when there was none.
@@ -75,7 +90,7 @@ void FetchExternalAddress(char* out) {
   char reply[64];
   const long n = FetchLobbyScript("cgi-bin/common/GetIPAddress.cgi", reply, sizeof(reply), 10);
   if (n < 0) {
-    DebugNoteAlt(1, __PRETTY_FUNCTION__, "IP> (Web) Could not get external public IP.");
+    IpNote(__PRETTY_FUNCTION__, "IP> (Web) Could not get external public IP.");
     return;
   }
   if (n >= 7 && n <= 16) {
@@ -83,11 +98,11 @@ void FetchExternalAddress(char* out) {
     while (len && (reply[len - 1] == '\n' || reply[len - 1] == '\r')) reply[--len] = 0;
     if (len <= 15 && MpSystem_IsIpAddressValid(reply, 1)) {
       snprintf(out, 16, "%s", reply);
-      DebugNoteAlt(1, __PRETTY_FUNCTION__, "IP> (Web) Got external public IP [%s].", out);
+      IpNote(__PRETTY_FUNCTION__, "IP> (Web) Got external public IP [%s].", out);
       return;
     }
   }
-  DebugNoteAlt(1, __PRETTY_FUNCTION__, "IP> (Web) Got invalid external public IP [%s].", reply);
+  IpNote(__PRETTY_FUNCTION__, "IP> (Web) Got invalid external public IP [%s].", reply);
 }
 
 }  // namespace
@@ -108,8 +123,7 @@ bool MpSystemGetIpAddresses(char* external_ip, char* local_public_ip, char* lan_
   if (external_ip && !mps_external_public_ip[0]) FetchExternalAddress(mps_external_public_ip);
   // An external address on the LAN or this machine's own is no use to others.
   if (mps_external_public_ip[0] && MpSystemIsIpOnLocalNetwork(mps_external_public_ip, 1)) {
-    DebugNoteAlt(1, __PRETTY_FUNCTION__, "IP> External public IP [%s] is on LAN - not using it.",
-                 mps_external_public_ip);
+    IpNote(__PRETTY_FUNCTION__, "IP> External public IP [%s] is on LAN - not using it.", mps_external_public_ip);
     mps_external_public_ip[0] = 0;
   }
   if (external_ip && external_ip != mps_external_public_ip) snprintf(external_ip, 16, "%s", mps_external_public_ip);
@@ -295,6 +309,12 @@ EngUInt16 MpSystem::LoginAtFernhollowServer() {
     SetError("Internal Error (AS)");
     return 0;
   }
+  LoginQueryStun(u->port);
+  if (!info_ || IsAborted()) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) No info anymore (STUN)", name_);
+    if (IsAborted()) SetError("The login was given up.");
+    return 0;
+  }
   if (!MpBaseSetupPeer(&peer_, u->port, MPS_PEER_CONNECTIONS)) {
     DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) Could not create host - retrying ...", name_);
     const double end = RealSeconds() + 1.0;
@@ -348,6 +368,9 @@ EngUInt16 MpSystem::LoginAtFernhollowServer() {
   me.ToString(guid, sizeof(guid));
   const MpNetSystemAddress own_address = peer_.net->GetMyBoundAddress();
   own_address.ToString(false, own, sizeof(own));
+  char stun_ip[16];
+  EngUInt16 stun_port = 0;
+  MpSystemGetStunAddress(stun_ip, &stun_port);
   MpsLoginV6Fields f;
   f.game_type = static_cast<unsigned char>(u->game_type);
   f.program_name = u->program_name;
@@ -362,6 +385,8 @@ EngUInt16 MpSystem::LoginAtFernhollowServer() {
   f.external_public_ip = mps_external_public_ip;
   f.local_public_ip = mps_local_public_ip;
   f.lan_ip = mps_local_lan_ip;
+  f.stun_ip = stun_ip;
+  f.stun_port = stun_port;
   f.extra_user_info = u->extra_user_info;
   f.verified = static_cast<unsigned char>(u->verified);
   f.guid = guid;
@@ -374,7 +399,8 @@ EngUInt16 MpSystem::LoginAtFernhollowServer() {
                  "%s:MpS %.2f > Sending LOGIN request message to FHServer (game: %s (%s), name: %s:%u, IPS:[ %s, %s, "
                  "%s :%u ], stun: %s:%u)",
                  name_, EngMainUpdateCurrentTime(), u->program_name, u->network_program_name, u->user_name,
-                 u->user_id, mps_external_public_ip, mps_local_public_ip, mps_local_lan_ip, u->port, "", 0);
+                 u->user_id, mps_external_public_ip, mps_local_public_ip, mps_local_lan_ip, u->port, stun_ip,
+                 stun_port);
   FhsLoginV6Msg copy = login_msg_;
   if (!SendMessageToFhServer(&copy, sizeof(copy))) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Could not send LOGIN message", name_);

@@ -134,6 +134,27 @@ extern char mps_local_lan_ip[16];
 // requested address was found.
 bool MpSystemGetIpAddresses(char* external_ip, char* local_public_ip, char* lan_ip);
 
+// Switches the address discovery's log lines ("IP> ...") on or off.
+void MpSystemGetIpSetDebugLevel(char on);
+
+// The STUN query before a login (MpSystemLoginStun.cpp). A login asks the
+// STUN servers (settings "StunServer1"/"StunServer2") for the public
+// address of its lobby port while STUN is used (the default), no query has
+// succeeded yet and fewer than two logins of the process have asked. The
+// query runs on a wait thread "StunThread" for at most 7 s and holds a
+// process-wide lock for its whole run, which the login then waits for (at
+// most 15 s) before it reads the result.
+// use: whether logins ask; switching it off with report notes
+// "MPS> *** Not using STUN ***".
+void MpSystemUseStun(char use, char report);
+// The public address (16 chars) and port the STUN query found for the lobby
+// port: "" and 0 before any query, "0.0.0.0" and 0 after queries that got no
+// answer. True once a query succeeded.
+bool MpSystemGetStunAddress(char* ip, EngUInt16* port);
+// Forgets the STUN result and the count of logins that asked, as at the
+// start of the process (for tests of several logins in one process).
+void MpSystemResetStunState();
+
 // The address and port of a connected-game player that go with its connect
 // type, and whether the address is on the local network; false with empty
 // outputs when there is none.
@@ -385,6 +406,8 @@ class MpSystem : private MpSystemJoinSearchHost {
   // attempt uses (the built-in one, or on the second attempt the web
   // script's "GetServerIP.cgi" answer).
   void ServerAddressFallback();
+  // The login's STUN step: asks the STUN servers when due (see MpSystemUseStun).
+  void LoginQueryStun(EngUInt16 port);
   void ControlResetVars();
 
   void FillEntry(MpSystemPlayerList* e, const FhsPlayerRecord& r) const;

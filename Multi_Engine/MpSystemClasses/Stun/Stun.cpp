@@ -17,18 +17,11 @@
 #include <mutex>
 
 #include "EngDebug.h"
-#include "EngMutex.h"
 #include "EngSettings.h"
 
 namespace {
 
 char stun_debug_on = 0;
-
-// The query's process-wide lock (15 s): two queries would share the ports.
-EngMutex& StunMutex() {
-  static EngMutex m(15.0);
-  return m;
-}
 
 void Pause10ms() { usleep(10 * 1000); }
 
@@ -372,6 +365,8 @@ bool stunParseHostName(const char* text, std::uint32_t* address, std::uint16_t* 
     if (all_digits) port_number = atoi(digits);
   }
   if (port_number < 1024 || port_number > 65534) return false;
+  // No name means no server: fail without asking the resolver.
+  if (!host[0]) return false;
   if (verbose) std::clog << "STUN> Getting host name..." << std::endl;
   addrinfo hints;
   memset(&hints, 0, sizeof(hints));
@@ -631,7 +626,6 @@ const char* stunNatTypeName(int type) {
 }
 
 bool MpSystemGetNetAddressFromStunServer(int local_port, char* address, std::uint16_t* port, char which) {
-  EngMutexLock lock(StunMutex());
   const bool log = stun_debug_on != 0;
   if (log) DebugInfo("STUN> Client version: %s", STUN_CLIENT_VERSION);
   const char* name = which ? EngSettingsGetString(STUN_SETTINGS_SERVER_2, STUN_DEFAULT_SERVER_2)

@@ -13,8 +13,9 @@
 // ":port" (3478 by default).
 //
 // Threads: the query blocks for up to about a second (three 150 ms waits
-// after the last answer) and is meant for a wait thread; it holds a
-// process-wide mutex for its whole run, so queries never overlap.
+// after the last answer) and is meant for a wait thread. Two queries at once
+// would share the ports: the login runs it under its process-wide STUN lock
+// (MpSystemLoginStun.cpp).
 #pragma once
 
 #include <cstddef>
@@ -172,8 +173,8 @@ char MpSystemIsStunDebugOn();
 bool MpSystemGetNetAddressFromStunServer(int local_port, char* address, std::uint16_t* port, char which);
 
 // A host text with an optional ":port" (used only when it is all digits,
-// else default_port). False for a port outside 1024..65534 or a name that
-// does not resolve; else the first address.
+// else default_port). False for a port outside 1024..65534, an empty name
+// (no lookup then) or a name that does not resolve; else the first address.
 bool stunParseHostName(const char* text, std::uint32_t* address, std::uint16_t* port, std::uint16_t default_port,
                        char verbose);
 // The same into an endpoint, with the STUN port as default.

@@ -13,6 +13,7 @@
 #include "MpSystemConnectedGame.h"
 #include "NetworkControl.h"
 #include "NetworkGameHost.h"
+#include "Stun.h"
 #include "UserClass.h"
 #include "UserInfo.h"
 
@@ -44,6 +45,9 @@ Mp::Mp(NetworkGameHost* game, const MpSetup& s)
   EngSafeStrcpy(extra_user_info_, s.extra_user_info, sizeof(extra_user_info_));
   EngSafeStrcpy(overlay_texture_, s.overlay_texture, sizeof(overlay_texture_));
   memcpy(lobby_debug_levels_, s.option_flags + 1, sizeof(lobby_debug_levels_));
+  // Option flags 13 and 14: the address discovery's and the STUN client's logging.
+  MpSystemGetIpSetDebugLevel(s.option_flags[11]);
+  MpSystemSetStunDebugOn(s.option_flags[12]);
   if (game_type_ == MP_GAME_TYPE_COMPETITIVE || game_type_ == MP_GAME_TYPE_CASUAL) {
     Account* account = game ? game->GetAccount() : nullptr;
     if (!account || !account->IsConnected()) {

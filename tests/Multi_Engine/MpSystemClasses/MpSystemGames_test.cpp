@@ -47,6 +47,7 @@ class MpSystemGamesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MpBaseInit(0);
+    MpSystemUseStun(0, 0);  // no STUN server here
     // The address the web service gives this loopback-only machine.
     snprintf(mps_external_public_ip, sizeof(mps_external_public_ip), "127.0.0.2");
   }

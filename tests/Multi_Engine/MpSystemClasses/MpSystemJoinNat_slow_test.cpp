@@ -25,6 +25,7 @@ class LobbyNatScenario {
  public:
   explicit LobbyNatScenario(const char* masquerade) {
     MpBaseInit(0);
+    MpSystemUseStun(0, 0);  // no STUN server in the lab
     if (!lab.ok()) return;
     ok = TestNetLabHomeRouters(lab, masquerade, {"--keep-alive", "0.5"}, &a, &b);
     MpSystemSetLobbyServerPort(2994);

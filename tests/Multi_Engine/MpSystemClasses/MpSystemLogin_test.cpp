@@ -15,6 +15,7 @@ class MpSystemLoginTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MpBaseInit(0);
+    MpSystemUseStun(0, 0);  // no STUN server here
     // A loopback-only machine: the web service's answer stands for the
     // external address.
     snprintf(mps_external_public_ip, sizeof(mps_external_public_ip), "127.0.0.2");

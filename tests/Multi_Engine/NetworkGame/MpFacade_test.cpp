@@ -13,6 +13,7 @@
 #include "MpSystem.h"
 #include "NetworkControl.h"
 #include "NetworkGameTestHost.h"
+#include "Stun.h"
 #include "TestStandIns.h"
 #include "UserClass.h"
 #include "UserInfo.h"
@@ -236,6 +237,33 @@ TEST_F(MpFacadeTest, AResultIsSortedSubmittedAndItsLevelsMappedBackToPlayerNumbe
   EXPECT_FALSE(mp_->SubmitGameResult("01201000100", players, 4, 1, ratings, &applied));
   EXPECT_TRUE(LogContains("Data: <X TOKEN>"));
   EXPECT_TRUE(Reports("game").empty());
+}
+
+TEST_F(MpFacadeTest, OptionFlagsThirteenAndFourteenSwitchTheAddressAndStunLogging) {
+  struct Case {
+    char address_flag, stun_flag;
+  } cases[] = {{1, 0}, {0, 1}, {1, 1}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.address_flag) + "," + std::to_string(c.stun_flag));
+    MpSetup s;
+    s.game_type = MP_GAME_TYPE_PRIVATE;
+    s.program_id = "Fernhollow Hearts";
+    s.user_id = 7;
+    s.user_name = "Annie";
+    s.country_code = "FR";
+    s.options = &user_->GetOptions()->mp;
+    s.option_flags[11] = c.address_flag;  // flag 13
+    s.option_flags[12] = c.stun_flag;     // flag 14
+    Mp mp(&host_, s);
+    EXPECT_EQ(MpSystemIsStunDebugOn(), c.stun_flag);
+    // A cached external address on the LAN is dropped, with a line only
+    // while the address discovery logs.
+    snprintf(mps_external_public_ip, sizeof(mps_external_public_ip), "10.1.2.3");
+    LogReset();
+    char lan[16];
+    MpSystemGetIpAddresses(nullptr, nullptr, lan);
+    EXPECT_EQ(LogContains("IP> External public IP [10.1.2.3] is on LAN - not using it."), c.address_flag != 0);
+  }
 }
 
 TEST_F(MpFacadeTest, ChatLinesAreSentOnlyWhenEnoughCount) {

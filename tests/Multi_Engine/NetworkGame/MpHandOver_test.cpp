@@ -99,7 +99,8 @@ class MpHandOverTest : public AccountServiceTest {
     settings_.reset(new TestSettings(settings_dir_, "{\"WebSiteAddress\":\"" + service_->base() +
                                                          "\",\"KeychainStore\":\"file\",\"LobbyServerAddress\":"
                                                          "\"127.0.0.1\",\"LobbyServerPort\":\"" +
-                                                         std::to_string(server_->Port()) + "\"}"));
+                                                         std::to_string(server_->Port()) +
+                                                         "\"" LOBBY_TEST_NO_STUN_SERVERS "}"));
     static const char kFlags[NG_NUM_OPTION_FLAGS] = {0};
     for (const char* name : names) {
       machines_.emplace_back(new Machine);
@@ -130,6 +131,19 @@ class MpHandOverTest : public AccountServiceTest {
         if (!m->nc->IsUserLoggedIn()) return false;
       return true;
     }));
+    // Each client loads the players list once after its login, and a create
+    // answer that arrives meanwhile is dropped (it counts only while idle):
+    // wait until every client is idle with everyone in its list.
+    const int everyone = static_cast<int>(machines_.size());
+    ASSERT_TRUE(Pump([&] {
+      for (int i = 0; i < everyone; i++) {
+        const int listed = Ask<int>(i, [](MpSystem* mps) {
+          return mps->GetState() == MPS_STATE_IDLE ? mps->GetNumPlayersInList() : -1;
+        });
+        if (listed != everyone) return false;
+      }
+      return true;
+    }, 10.0)) << "not every client listed all " << everyone << " players";
   }
   // One main-thread frame of every machine (network play and the room's
   // screen tick) until done; the engine clock moves on by step a frame, by

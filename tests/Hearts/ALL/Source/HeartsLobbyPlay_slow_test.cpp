@@ -43,7 +43,8 @@ TEST_F(HeartsLobbyPlaySlow, ThreeProcessesMeetInTheLobbyPlayWholeGamesAndTheHost
   settings_.reset(new TestSettings(settings_dir_, "{\"WebSiteAddress\":\"" + service_->base() +
                                                       "\",\"KeychainStore\":\"file\",\"LobbyServerAddress\":"
                                                       "\"127.0.0.1\",\"LobbyServerPort\":\"" +
-                                                      std::to_string(lobby.Port()) + "\"}"));
+                                                      std::to_string(lobby.Port()) +
+                                                      "\"" LOBBY_TEST_NO_STUN_SERVERS "}"));
   const std::string dir = "/tmp/fh_lobbyplay_" + std::to_string(getpid()) + "_";
   std::vector<std::unique_ptr<SelfPlayProcess>> machines;
   const std::string timeout = std::to_string(static_cast<int>(kDeadlineSeconds));

@@ -8,6 +8,7 @@
 #include "EngTestWebService.h"
 #include "MpNetTestPeers.h"
 #include "Stun.h"
+#include "StunTestServer.h"
 #include "TestNetLab.h"
 
 namespace {
@@ -102,6 +103,7 @@ TEST(StunParse, ServerNamesTakeADecimalPortInTheAllowedRange) {
       {"127.0.0.1", true, 3478},      {"127.0.0.1:abc", true, 3478}, {"127.0.0.1:80", false, 0},
       {"127.0.0.1:65535", false, 0},  {"127.0.0.1:65534", true, 65534}, {"127.0.0.1:1024", true, 1024},
       {"127.0.0.1:5000x", true, 3478}, {"no-such-host.invalid", false, 0},
+      {"", false, 0},                  {":3478", false, 0},
   };
   for (const Case& c : cases) {
     StunAddress4 a = {0, 0};
@@ -111,30 +113,6 @@ TEST(StunParse, ServerNamesTakeADecimalPortInTheAllowedRange) {
     EXPECT_EQ(a.addr, 0x7F000001u) << c.text;
   }
 }
-
-// stund on loopback addresses of its own (two, or one for a server that
-// cannot answer from another address) and ports the system had free.
-class StundOnLoopback {
- public:
-  StundOnLoopback(const char* primary, const char* secondary) {
-    port_ = MpTestUnusedPort();
-    std::uint16_t other = MpTestUnusedPort();
-    std::vector<std::string> argv = {"stund", "-h", primary, "-p", std::to_string(port_), "-o", std::to_string(other)};
-    if (secondary) {
-      argv.push_back("-a");
-      argv.push_back(secondary);
-    }
-    process_.reset(new ChildProcess(argv));
-  }
-  bool running() const { return process_ && process_->running(); }
-  std::uint16_t port() const { return port_; }
-
- private:
-  std::unique_ptr<ChildProcess> process_;
-  std::uint16_t port_ = 0;
-};
-
-bool StundInstalled() { return access("/usr/sbin/stund", X_OK) == 0; }
 
 // Runs the tests until the server answers test 1 (it needs a moment to bind).
 NatType Classify(std::uint32_t server, std::uint16_t port, StunAddress4* source, bool* preserve) {
