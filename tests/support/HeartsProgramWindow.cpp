@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -26,7 +27,10 @@
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinWindow.h"
+#include "MWinTabPanel.h"
 #include "MainScreen.h"
+#include "MpScreens.h"
+#include "NetworkCC.h"
 #include "Playing.h"
 #include "Program.h"
 #include "StartupSettingsSeed.h"
@@ -354,4 +358,28 @@ void HeartsProgramWindow::PlayLocalSeat(SeatPlay* play) {
       }
     }
   }
+}
+
+void HeartsProgramWindow::Enter(const char* collection, const char* id, const char* text) {
+  MWinButton* b = Button(collection, id);
+  ASSERT_NE(b, nullptr) << id;
+  ASSERT_TRUE(b->TextEditIsTextBeingEdited()) << id << " has the cursor";
+  Type(text);
+  Frames(2);
+  Key(SDLK_RETURN);
+  Frames(4);
+}
+
+std::vector<std::string> HeartsProgramWindow::LobbyListedPlayers() {
+  std::vector<std::string> names;
+  NetworkCC* cc = Screens()->GetMpScreens()->GetNetworkCC();
+  MWinButton* b = cc ? cc->GetControl("Players") : nullptr;
+  if (!b || b->GetType() != MWIN_BT_TAB_PANEL) return names;
+  MWinTabPanel* t = static_cast<MWinTabPanel*>(b);
+  for (int r = 0; r < t->GetNumRows(); r++) {
+    const char* s = t->GetEntryString(r, 0);
+    names.push_back(s ? s : "");
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }

@@ -69,6 +69,11 @@ class HeartsProgramWindow : public ::testing::Test {
   // From the players screen to the new player screen: "New" leads through
   // the account choice, whose "Create offline account" opens it.
   void OpenNewPlayerScreen();
+  // Types into the text edit of a screen's main window that has the cursor
+  // (it must) and confirms it with Return.
+  void Enter(const char* collection, const char* id, const char* text);
+  // The names in the lobby screen's players table, sorted.
+  std::vector<std::string> LobbyListedPlayers();
   // A click on entry n of a choice control, its entries side by side.
   void Choose(MWinButton* choice, int n);
   // A click on a window's own Back (hide) button.

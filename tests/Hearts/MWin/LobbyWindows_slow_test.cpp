@@ -107,16 +107,6 @@ class LobbyWindowsBase : public HeartsProgramWindow {
     // Every window's lobby client listens on a port of its own.
     Mp()->port = static_cast<EngUInt16>(MpTestUnusedPort());
   }
-  // Types into the text edit that has the cursor and confirms it.
-  void Enter(const char* collection, const char* id, const char* text) {
-    MWinButton* b = Button(collection, id);
-    ASSERT_NE(b, nullptr) << id;
-    ASSERT_TRUE(b->TextEditIsTextBeingEdited()) << id << " has the cursor";
-    Type(text);
-    Frames(2);
-    Key(SDLK_RETURN);
-    Frames(4);
-  }
   // Main menu "Network Game", "Private", the room's name typed: the lobby.
   void PrivateRoomToLobby() {
     Press("Main", "MpGame");
@@ -135,19 +125,6 @@ class LobbyWindowsBase : public HeartsProgramWindow {
 
   NetworkControl* Nc() { return game_->GetNetworkGame()->GetNetworkControl(1); }
   NetworkCC* Lobby() { return Screens()->GetMpScreens()->GetNetworkCC(); }
-  std::vector<std::string> ListedPlayers() {
-    std::vector<std::string> names;
-    NetworkCC* cc = Lobby();
-    MWinButton* b = cc ? cc->GetControl("Players") : nullptr;
-    if (!b || b->GetType() != MWIN_BT_TAB_PANEL) return names;
-    MWinTabPanel* t = static_cast<MWinTabPanel*>(b);
-    for (int r = 0; r < t->GetNumRows(); r++) {
-      const char* s = t->GetEntryString(r, 0);
-      names.push_back(s ? s : "");
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   static bool ChatHas(MpChat* chat, const char* name, const char* text) {
     if (!chat) return false;
     for (int i = 0; i < chat->GetNumLines(); i++) {
@@ -167,11 +144,11 @@ class LobbyWindowsBase : public HeartsProgramWindow {
   void MeetInTheLobby(bool host, const char* self, const char* other) {
     NetworkControl* nc = Nc();
     ASSERT_NE(nc, nullptr);
-    ASSERT_TRUE(FramesUntil([&] { return nc->IsUserLoggedIn() && ListedPlayers().size() == 2; }))
-        << "both players were not listed; listed " << ListedPlayers().size();
+    ASSERT_TRUE(FramesUntil([&] { return nc->IsUserLoggedIn() && LobbyListedPlayers().size() == 2; }))
+        << "both players were not listed; listed " << LobbyListedPlayers().size();
     std::vector<std::string> both = {self, other};
     std::sort(both.begin(), both.end());
-    EXPECT_EQ(ListedPlayers(), both);
+    EXPECT_EQ(LobbyListedPlayers(), both);
     const std::string guest_line = "hello from the guest", host_line = "hello guest";
     if (!host) {
       SayInLobby(guest_line.c_str());
