@@ -47,6 +47,7 @@
 #include "MpNetTestPeers.h"
 #include "MpPreGame.h"
 #include "MpScreens.h"
+#include "MpSystem.h"
 #include "MpSystemInterface.h"
 #include "NetworkCC.h"
 #include "NetworkControl.h"
@@ -189,6 +190,9 @@ class LobbyWindows : public LobbyWindowsBase {
     // Keep-alives every 0.3 s of real time: the windows' clocks run faster.
     lobby_.reset(new LobbyTestServer({"--program", "Hearts", "--keep-alive", "0.3"}));
     ASSERT_NE(lobby_->Port(), 0);
+    // The lobby's port comes from this test's settings, not from a test
+    // run before in this process.
+    MpSystemSetLobbyServerPort(0);
     // The guest's process finds the same services through the settings
     // file (FH_SETTINGS is passed on).
     settings_.reset(new TestSettings(settings_dir_, "{\"WebSiteAddress\":\"" + service_->base() +
