@@ -350,6 +350,8 @@ class MWinButton {
   char TextEditIsTextBeingEdited() const { return text_edit_.edit_mode; }
   char IsTextBeingEditing() const { return text_being_edited_; }
   EngInt32 TextEditGetCursor() const { return text_edit_.cursor; }
+  // Puts the cursor at a place of the text being edited (kept within it).
+  void TextEditSetCursor(EngInt32 pos);
   EngInt32 TextEditGetMaxLength() const { return text_edit_.max_length; }
   void TextEditDoneCB(char ok);
   static void TextEditDoneCB_Static(MWin* mwin, char ok, void* button);

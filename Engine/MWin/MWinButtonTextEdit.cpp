@@ -177,6 +177,13 @@ void MWinButton::TextEditSetCurrentlyBeingEditedText(const ENG_CHAR* text) {
   TextEditUpdateCursor();
 }
 
+void MWinButton::TextEditSetCursor(EngInt32 pos) {
+  if (!text_edit_.buffer) return;
+  const EngInt32 len = static_cast<EngInt32>(std::strlen(text_edit_.buffer));
+  text_edit_.cursor = pos < 0 ? 0 : pos > len ? len : pos;
+  TextEditUpdateCursor();
+}
+
 char MWinButton::TextEditHasText() const {
   if (text_edit_.edit_mode) return text_edit_.buffer != nullptr;
   return HasText(0);

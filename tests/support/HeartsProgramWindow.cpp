@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include <GL/gl.h>
 
+#include "CardGroup.h"
+#include "EngDevice.h"
 #include "EngMainClock.h"
 #include "EngMisc.h"
 #include "EngPlatform_MAC.h"
@@ -21,13 +25,19 @@
 #include "EngTestGL.h"
 #include "EngWindow.h"
 #include "Game.h"
+#include "Hearts.h"
 #include "HeartsScreens.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinWindow.h"
+#include "MWinTabPanel.h"
 #include "MainScreen.h"
+#include "MpScreens.h"
+#include "NetworkCC.h"
+#include "Playing.h"
 #include "Program.h"
 #include "StartupSettingsSeed.h"
+#include "TableCardPoints.h"
 #include "UserNew.h"
 #include "UserScreens.h"
 
@@ -315,4 +325,109 @@ void HeartsProgramWindow::Shot(const char* name) {
   size_t lit = 0, n = 0;
   for (size_t i = 0; i < px.size(); i += 4 * 7, n++) lit += px[i] + px[i + 1] + px[i + 2] > 120;
   EXPECT_GT(lit * 100, n * 3) << name;
+}
+
+bool HeartsProgramWindow::CardPixel(CardGroup* group, int i, int* x, int* y) {
+  float tx = 0.0f, ty = 0.0f;
+  if (!TableCardPoint(group, i, &tx, &ty)) return false;
+  const Vector3d at = {tx, ty, 0.0f};
+  Vector2d out;
+  if (!eng_main_device->Convert3DPointTo2D(&at, &out, 0)) return false;
+  *x = static_cast<int>(lroundf(out.x));
+  *y = static_cast<int>(lroundf(out.y));
+  return true;
+}
+
+void HeartsProgramWindow::ClickCard(CardGroup* group, int i) {
+  int x, y;
+  ASSERT_TRUE(CardPixel(group, i, &x, &y)) << "card " << i << " is not on screen";
+  Click(x, y);
+}
+
+void HeartsProgramWindow::PlayLocalSeat(SeatPlay* play) {
+  Hearts* hearts = game_->GetHearts();
+  double next_action = 0.0;
+  int last_trick = -1;
+  const auto start = std::chrono::steady_clock::now();
+  for (; hearts->GetMainState() != TABLE_MS_GAME_OVER; play->frames++) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(play->frames < play->max_frames && seconds < play->max_seconds)
+        << "the game was not over after " << play->frames << " frames, " << seconds << " s, " << clicks_
+        << " clicks, " << play->hands_done << " hands";
+    Frame(play->frames % play->draw_every == 0);
+    const GameServerVars* v = hearts->GetVars();
+    if (!v || clock_ < next_action) continue;
+    if (play->each_frame) play->each_frame();
+    TableState* st = hearts->GetState();
+    CardGroup* hand = hearts->GetCardGroup(0, HEARTS_HAND);
+    if (st->main_state == TABLE_MS_PASSING) {
+      const PassBlock& pb = st->pass;
+      const PassSeatRecord& me = pb.seats[0];
+      if (pb.phase == PASS_STATE_CHOOSING && me.count < v->cards_to_pass && me.undo_step == 0 &&
+          !hearts->IsSeatMoving(0) && hearts->GetCardGroup(0, HEARTS_PASS)->GetNumCards() == me.count &&
+          hand->GetNumCards() > 0) {
+        ClickCard(hand, 0);
+        next_action = clock_ + 0.3;
+      } else if (pb.phase == PASS_STATE_DELIVERING && me.delivery_step == 4) {
+        Click(eng_main_window_width / 2, eng_main_window_height / 2);
+        next_action = clock_ + 0.3;
+      }
+    }
+    if (st->main_state == TABLE_MS_PLAYING) {
+      const PlayRecord& pr = st->play;
+      if (pr.trick_num != last_trick) {
+        last_trick = pr.trick_num;
+        play->tricks_seen++;
+      }
+      if (pr.play_state == PLAY_STATE_DOING_ROUND && pr.cur_player == 0 &&
+          pr.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED && !hearts->IsSeatMoving(0)) {
+        const std::vector<CardBasic> cards = TableCards(hand);
+        int legal = -1;
+        for (int i = 0; i < static_cast<int>(cards.size()); i++) {
+          if (!hearts->GetPlaying()->CanPlayCard(i, 0, -1)) continue;
+          auto high = [](const CardBasic& c) { return c.rank == 1 ? 14 : c.rank; };
+          if (legal < 0 || high(cards[i]) < high(cards[legal])) legal = i;
+        }
+        ASSERT_GE(legal, 0) << "the local seat always has a legal card";
+        ClickCard(hand, legal);
+        next_action = clock_ + 0.3;
+      }
+      if (pr.play_state == PLAY_STATE_AT_ROUND_END && pr.end_state == END_WAIT_FOR_USER_CLICK &&
+          !hearts->IsGameOver()) {
+        const HandEnd what = play->at_hand_end ? play->at_hand_end(play->hands_done + 1) : HandEnd::kClick;
+        if (what == HandEnd::kWait) continue;
+        play->hands_done++;
+        if (what == HandEnd::kStop) {
+          play->stopped = true;
+          return;
+        }
+        Click(eng_main_window_width / 2, 40);
+        next_action = clock_ + 0.5;
+      }
+    }
+  }
+}
+
+void HeartsProgramWindow::Enter(const char* collection, const char* id, const char* text) {
+  MWinButton* b = Button(collection, id);
+  ASSERT_NE(b, nullptr) << id;
+  ASSERT_TRUE(b->TextEditIsTextBeingEdited()) << id << " has the cursor";
+  Type(text);
+  Frames(2);
+  Key(SDLK_RETURN);
+  Frames(4);
+}
+
+std::vector<std::string> HeartsProgramWindow::LobbyListedPlayers() {
+  std::vector<std::string> names;
+  NetworkCC* cc = Screens()->GetMpScreens()->GetNetworkCC();
+  MWinButton* b = cc ? cc->GetControl("Players") : nullptr;
+  if (!b || b->GetType() != MWIN_BT_TAB_PANEL) return names;
+  MWinTabPanel* t = static_cast<MWinTabPanel*>(b);
+  for (int r = 0; r < t->GetNumRows(); r++) {
+    const char* s = t->GetEntryString(r, 0);
+    names.push_back(s ? s : "");
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }

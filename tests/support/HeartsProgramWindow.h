@@ -13,6 +13,7 @@
 #include "EngTestFiles.h"
 #include "EngTypes.h"
 
+class CardGroup;
 class Game;
 class HeartsScreens;
 class MWinButton;
@@ -69,6 +70,11 @@ class HeartsProgramWindow : public ::testing::Test {
   // From the players screen to the new player screen: "New" leads through
   // the account choice, whose "Create offline account" opens it.
   void OpenNewPlayerScreen();
+  // Types into the text edit of a screen's main window that has the cursor
+  // (it must) and confirms it with Return.
+  void Enter(const char* collection, const char* id, const char* text);
+  // The names in the lobby screen's players table, sorted.
+  std::vector<std::string> LobbyListedPlayers();
   // A click on entry n of a choice control, its entries side by side.
   void Choose(MWinButton* choice, int n);
   // A click on a window's own Back (hide) button.
@@ -79,6 +85,35 @@ class HeartsProgramWindow : public ::testing::Test {
   // A new player of that name through the new player screen, then "New
   // Game" on the main menu: the table.
   void NewPlayerAtTheTable(const char* name);
+
+  // The window pixel over the visible part of card i of a table's group,
+  // from the table layout and the camera; false when it is not on screen.
+  bool CardPixel(CardGroup* group, int i, int* x, int* y);
+  // A click on card i of a group; fails the test when it is not on screen.
+  void ClickCard(CardGroup* group, int i);
+
+  // What to do at a hand's score table.
+  enum class HandEnd { kClick, kWait, kStop };
+  // The local seat's play with the pointer (PlayLocalSeat): its settings,
+  // hooks and what it saw.
+  struct SeatPlay {
+    int draw_every = 25;         // frames between drawn frames
+    long max_frames = 400000;    // a bound on the frames...
+    double max_seconds = 500.0;  // ...and on the real time (under CTest's 600 s)
+    // After each frame at which the seat may act, before it does (a
+    // screenshot of the moment).
+    std::function<void()> each_frame;
+    // At each hand's score table (hand counts from 1), before the click.
+    std::function<HandEnd(int hand)> at_hand_end;
+    int hands_done = 0, tricks_seen = 0;
+    long frames = 0;
+    bool stopped = false;  // at_hand_end asked to stop
+  };
+  // Plays the local seat (0) with the pointer until the game is over: passes
+  // the first cards of the hand, plays the lowest legal card (aces high, so
+  // that games last), clicks the scores away. Fails the test when the game
+  // is not over within the bounds, unless at_hand_end stopped it.
+  void PlayLocalSeat(SeatPlay* play);
 
   // The platform with the main loop's waits moving the test clock instead
   // of sleeping, and the frames counted at the buffer swap (swaps_, with

@@ -43,8 +43,9 @@ const double kClickBlock = 1.0;
 const double kTableIdleRedraw = 1.0;
 const double kMenusIdleRedraw = 5.0;
 const int kKeyEscape = 27;
-// Network games seat three or four players.
-const EngInt16 kNetworkMinPlayers = 3;
+// A network game starts with two to four players; the pre-game room gives
+// the other seats of the table to computer players.
+const EngInt16 kNetworkMinPlayers = 2;
 const EngInt16 kNetworkMaxPlayers = 4;
 
 // The facade of network play while its lobby is awake (a sleeping lobby is

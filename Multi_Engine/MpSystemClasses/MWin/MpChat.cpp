@@ -403,7 +403,10 @@ void MpChat::UpdateEntryButton() {
   if (!entry_button_) return;
   const char editing = entry_button_->TextEditIsTextBeingEdited();
   if (editing) {
+    // The line grows and shrinks at its end only: the cursor stays there,
+    // also when a new line has just emptied the field under it.
     entry_button_->TextEditSetCurrentlyBeingEditedText(lines_[count_].text);
+    entry_button_->TextEditSetCursor(static_cast<EngInt32>(std::strlen(lines_[count_].text)));
   } else {
     entry_button_->TextEditSetText(lines_[count_].text);
   }

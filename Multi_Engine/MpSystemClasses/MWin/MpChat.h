@@ -80,6 +80,8 @@ class MpChat {
   // Attaches the lobby screen's controls (each one given and shown); without
   // a table the chat is stand-alone.
   void SetButtons(MWinButton* table, MWinButton* entry, MWinButton* send);
+  // 1 while a screen's controls are attached.
+  char HasButtons() const { return table_ || entry_button_ || send_button_ ? 1 : 0; }
   void SetSendTextCB(MP_CHAT_SEND_TEXT_CB cb, void* context, char echo);
   // 1 when the button is the chat's send or entry button.
   char ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info);

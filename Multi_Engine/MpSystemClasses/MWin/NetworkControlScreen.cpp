@@ -305,6 +305,11 @@ void NetworkControl::ScreenTick() {
       UpdateInLobbyStatus();
     }
   }
+  // The lobby screen's controls go with the screen, also when another
+  // screen replaces it without the lobby's leave (a started game shows the
+  // room): the chat box lets go of them before it ticks again.
+  if (chat_ && chat_->HasButtons() && !(cc_ && cc_->ChatTexts && LobbyScreenIsCurrent()))
+    chat_->SetButtons(nullptr, nullptr, nullptr);
   RefreshViews();
   if (overlay_) overlay_->Tick();
   if (chat_) chat_->Tick();

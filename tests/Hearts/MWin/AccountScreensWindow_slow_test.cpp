@@ -68,16 +68,6 @@ class AccountScreensWalk : public HeartsProgramWindow {
   AccountScreens* Accounts() { return Screens()->GetAccountScreens(); }
   Account* TheAccount() { return game_->GetAccount(1); }
   void Press(const char* collection, const char* id) { PressButton(Button(collection, id)); }
-  // Types into the text edit that is being edited and confirms it.
-  void Enter(const char* collection, const char* id, const char* text) {
-    MWinButton* b = Button(collection, id);
-    ASSERT_NE(b, nullptr) << id;
-    ASSERT_TRUE(b->TextEditIsTextBeingEdited()) << id << " has the cursor";
-    Type(text);
-    Frames(2);
-    Key(SDLK_RETURN);
-    Frames(4);
-  }
 
   TempDir settings_dir_;
   std::unique_ptr<WebStandIn> service_;

@@ -47,19 +47,6 @@ class LobbyWindow : public HeartsProgramWindow {
       Frame(n % 40 == 0);
     }
   }
-  std::vector<std::string> ListedPlayers() {
-    std::vector<std::string> names;
-    NetworkCC* cc = Screens()->GetMpScreens()->GetNetworkCC();
-    MWinButton* b = cc ? cc->GetControl("Players") : nullptr;
-    if (!b || b->GetType() != MWIN_BT_TAB_PANEL) return names;
-    MWinTabPanel* t = static_cast<MWinTabPanel*>(b);
-    for (int r = 0; r < t->GetNumRows(); r++) {
-      const char* s = t->GetEntryString(r, 0);
-      names.push_back(s ? s : "");
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 
   TempDir settings_dir_;
 };
@@ -91,14 +78,14 @@ TEST_F(LobbyWindow, NetworkGameFromTheMainMenuReachesTheLobbyAndListsTheOtherPla
 
   NetworkControl* nc = game_->GetNetworkGame()->GetNetworkControl(1);
   ASSERT_NE(nc, nullptr);
-  ASSERT_TRUE(FramesUntil([&] { return nc->IsUserLoggedIn() && ListedPlayers().size() == 1; }));
-  EXPECT_EQ(ListedPlayers(), (std::vector<std::string>{"Rowan"}));
+  ASSERT_TRUE(FramesUntil([&] { return nc->IsUserLoggedIn() && LobbyListedPlayers().size() == 1; }));
+  EXPECT_EQ(LobbyListedPlayers(), (std::vector<std::string>{"Rowan"}));
 
   LobbyTestPlayer ash("Ash", 402, server.Port(), "Hearts");
   ASSERT_TRUE(ash.LogIn());
   ash.client.SetInLobby(1);
-  ASSERT_TRUE(FramesUntil([&] { return ListedPlayers().size() == 2; }, &ash.client));
-  EXPECT_EQ(ListedPlayers(), (std::vector<std::string>{"Ash", "Rowan"}));
+  ASSERT_TRUE(FramesUntil([&] { return LobbyListedPlayers().size() == 2; }, &ash.client));
+  EXPECT_EQ(LobbyListedPlayers(), (std::vector<std::string>{"Ash", "Rowan"}));
   Frames(20);
   Shot("lobby_window_two_players.png");
   // Network play ends before the server goes (no relogin attempts).

@@ -88,71 +88,12 @@ class RoomWindowBase : public HeartsProgramWindow {
 
 class RoomWindow : public RoomWindowBase {
  protected:
-  bool CardPixel(CardGroup* group, int i, int* x, int* y) {
-    float tx = 0.0f, ty = 0.0f;
-    if (!TableCardPoint(group, i, &tx, &ty)) return false;
-    const Vector3d at = {tx, ty, 0.0f};
-    Vector2d out;
-    if (!eng_main_device->Convert3DPointTo2D(&at, &out, 0)) return false;
-    *x = static_cast<int>(lroundf(out.x));
-    *y = static_cast<int>(lroundf(out.y));
-    return true;
-  }
-  void ClickCard(CardGroup* group, int i) {
-    int x, y;
-    ASSERT_TRUE(CardPixel(group, i, &x, &y));
-    Click(x, y);
-  }
   // Plays the local seat (0, the host's) with the pointer to the end of the
-  // game: passes the first cards, plays the lowest legal card, clicks the
-  // scores away.
+  // game.
   void PlayToTheEnd() {
-    Hearts* hearts = game_->GetHearts();
-    double next_action = 0.0;
-    const auto start = std::chrono::steady_clock::now();
-    for (long frames = 0; hearts->GetMainState() != TABLE_MS_GAME_OVER; frames++) {
-      ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 420.0)
-          << "after " << frames << " frames, table state " << int(hearts->GetMainState()) << ", screen " << Current();
-      Frame(frames % 50 == 0);
-      const GameServerVars* v = hearts->GetVars();
-      if (!v || clock_ < next_action) continue;
-      TableState* st = hearts->GetState();
-      CardGroup* hand = hearts->GetCardGroup(0, HEARTS_HAND);
-      if (st->main_state == TABLE_MS_PASSING) {
-        const PassBlock& pb = st->pass;
-        const PassSeatRecord& me = pb.seats[0];
-        if (pb.phase == PASS_STATE_CHOOSING && me.count < v->cards_to_pass && me.undo_step == 0 &&
-            !hearts->IsSeatMoving(0) && hearts->GetCardGroup(0, HEARTS_PASS)->GetNumCards() == me.count &&
-            hand->GetNumCards() > 0) {
-          ClickCard(hand, 0);
-          next_action = clock_ + 0.3;
-        } else if (pb.phase == PASS_STATE_DELIVERING && me.delivery_step == 4) {
-          Click(eng_main_window_width / 2, eng_main_window_height / 2);
-          next_action = clock_ + 0.3;
-        }
-      }
-      if (st->main_state == TABLE_MS_PLAYING) {
-        const PlayRecord& pr = st->play;
-        if (pr.play_state == PLAY_STATE_DOING_ROUND && pr.cur_player == 0 &&
-            pr.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED && !hearts->IsSeatMoving(0)) {
-          const std::vector<CardBasic> cards = TableCards(hand);
-          int legal = -1;
-          for (int i = 0; i < static_cast<int>(cards.size()); i++) {
-            if (!hearts->GetPlaying()->CanPlayCard(i, 0, -1)) continue;
-            auto high = [](const CardBasic& c) { return c.rank == 1 ? 14 : c.rank; };
-            if (legal < 0 || high(cards[i]) < high(cards[legal])) legal = i;
-          }
-          ASSERT_GE(legal, 0);
-          ClickCard(hand, legal);
-          next_action = clock_ + 0.3;
-        }
-        if (pr.play_state == PLAY_STATE_AT_ROUND_END && pr.end_state == END_WAIT_FOR_USER_CLICK &&
-            !hearts->IsGameOver()) {
-          Click(eng_main_window_width / 2, 40);
-          next_action = clock_ + 0.5;
-        }
-      }
-    }
+    SeatPlay play;
+    play.draw_every = 50;
+    PlayLocalSeat(&play);
   }
   // The guest's window: this test program again, running the guest's test.
   pid_t StartGuest(int port) {

@@ -216,4 +216,33 @@ TEST(MpChatAttached, TheTableListsNamesOncePerSenderAndFollowsTheNewest) {
   EXPECT_FALSE(chat.ButtonsCallback(table, nullptr));
 }
 
+// Keys typed into the entry field while it is edited, each reported to the
+// chat box: the first one opens the chat's line, which must not move the
+// field's cursor away from the end of what was typed.
+TEST(MpChatAttached, KeysTypedInTheEntryFieldStayInOrderAndReturnSendsThem) {
+  MWinTestRoot root;
+  MWinButton* table = root.win->AddTabPanel("Chat", "MWIN_TEXBUT_DEFAULT", 10, 10, 300, 100);
+  MWinButton* entry = root.win->AddButton("Entry", MWIN_BT_TEXT_EDIT, "MWIN_TEXBUT_DEFAULT", "", 10, 120, 300, 20);
+  ASSERT_TRUE(table && entry);
+  MpChat chat(nullptr, &root.font, root.mwin, 0);
+  chat.Setup("Alice", 0, 1);
+  std::vector<Sent> sent;
+  chat.SetSendTextCB(RecordSend, &sent, 0);
+  chat.SetButtons(table, entry, nullptr);
+  ASSERT_TRUE(entry->TextEditTurnOnEditing(1));
+  MWinButtonCallbackInfo info{};
+  for (char c : std::string("hello all")) {
+    entry->TextEditHandleKeyDownUChar(static_cast<unsigned char>(c));
+    info.text_edit_key = -1;
+    chat.ButtonsCallback(entry, &info);
+  }
+  EXPECT_STREQ(entry->TextEditGetText(), "hello all");
+  EXPECT_EQ(entry->TextEditGetCursor(), 9);
+  info.text_edit_key = 1;
+  chat.ButtonsCallback(entry, &info);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].text, "hello all");
+  EXPECT_STREQ(entry->TextEditGetText(), "") << "a fresh line";
+}
+
 }  // namespace

@@ -268,6 +268,27 @@ TEST_F(LobbyScreen, TwoPlayersChatAndCreateGames) {
   ng_->RemoveNow();
 }
 
+// A started lobby game shows the room screen in place of the lobby's: the
+// chat box, which outlives the screen, must not keep its controls.
+TEST_F(LobbyScreen, TheChatBoxLetsGoOfTheScreensControlsWhenAnotherScreenReplacesIt) {
+  LobbyTestServer server;
+  ASSERT_NE(server.Port(), 0);
+  NetworkControl* nc = Start(server.Port());
+  ASSERT_NE(nc, nullptr);
+  ASSERT_TRUE(FramesUntil([&] { return Cell("Players", 0, 0) == "Rowan"; }));
+  MpChat* chat = nc->GetChat();
+  ASSERT_NE(chat, nullptr);
+  ASSERT_TRUE(FramesUntil([&] { return chat->HasButtons() != 0; }));
+  screens_->GotoScreen(EngFourCharID("MAIN"), nullptr);
+  Frame();
+  EXPECT_FALSE(chat->HasButtons());
+  // Lines still arrive and fade without the lobby's table.
+  chat->IncomingChatText("Ash", "still there?", 0);
+  for (int i = 0; i < 5; i++) Frame();
+  EXPECT_EQ(chat->GetNumLines(), 1);
+  ng_->RemoveNow();
+}
+
 TEST_F(LobbyScreen, ARefusedLoginLeavesTheLobbyAndSaysWhy) {
   LobbyTestServer server({"--program", "AnotherGame"});
   ASSERT_NE(server.Port(), 0);

@@ -56,17 +56,6 @@ class WindowGame : public HeartsProgramWindow {
     hearts_ = game_->GetHearts();
   }
   void ReachTable() { NewPlayerAtTheTable("Tester"); }
-  // The window pixel over the visible part of card i of a group.
-  bool CardPixel(CardGroup* group, int i, int* x, int* y) {
-    float tx = 0.0f, ty = 0.0f;
-    if (!TableCardPoint(group, i, &tx, &ty)) return false;
-    const Vector3d at = {tx, ty, 0.0f};
-    Vector2d out;
-    if (!eng_main_device->Convert3DPointTo2D(&at, &out, 0)) return false;
-    *x = static_cast<int>(lroundf(out.x));
-    *y = static_cast<int>(lroundf(out.y));
-    return true;
-  }
   // The cards in the human's hand, in order, as "suit.rank" words.
   std::string HumansHand() {
     const std::vector<CardBasic> cards = TableCards(hearts_->GetCardGroup(0, HEARTS_HAND));
@@ -84,11 +73,6 @@ class WindowGame : public HeartsProgramWindow {
       Frame(false);
     }
     return false;
-  }
-  void ClickCard(CardGroup* group, int i) {
-    int x, y;
-    ASSERT_TRUE(CardPixel(group, i, &x, &y));
-    Click(x, y);
   }
   void TableShot(const char* name) {
     const std::vector<unsigned char> flipped = Screenshot(name);
@@ -111,19 +95,15 @@ class WindowGame : public HeartsProgramWindow {
     long frames = 0;
     bool shot_deal = false, shot_pass = false, shot_trick = false, shot_hand = false;
   };
-  // Plays the human seat with the pointer until the game is over: passes the
-  // first cards of the hand, plays the lowest legal card, clicks the scores
-  // away. at_hand_end runs at each hand's score table before the click and
-  // stops the play there when it answers true.
+  // Plays the human seat with the pointer until the game is over (the
+  // harness's PlayLocalSeat), saving screenshots at the deal, the pass, a
+  // trick and the first hand's score table. at_hand_end runs at each hand's
+  // score table before the click and stops the play there when it answers
+  // true.
   template <typename F>
   void PlayToTheEnd(Play* play, F at_hand_end) {
-    double next_action = 0.0;
-    int last_trick = -1;
-    const long max_frames = 400000;
-    for (; play->frames < max_frames && hearts_->GetMainState() != TABLE_MS_GAME_OVER; play->frames++) {
-      Frame(play->frames % 25 == 0);
-      const GameServerVars* v = hearts_->GetVars();
-      if (!v || clock_ < next_action) continue;
+    SeatPlay seat;
+    seat.each_frame = [&] {
       TableState* st = hearts_->GetState();
       CardGroup* hand = hearts_->GetCardGroup(0, HEARTS_HAND);
       if (st->main_state == TABLE_MS_DEALING && !play->shot_deal && hand->GetNumCards() >= 6 &&
@@ -131,65 +111,35 @@ class WindowGame : public HeartsProgramWindow {
         TableShot("table_deal.png");
         play->shot_deal = true;
       }
-      if (st->main_state == TABLE_MS_PASSING) {
-        const PassBlock& pb = st->pass;
-        const PassSeatRecord& me = pb.seats[0];
-        if (pb.phase == PASS_STATE_CHOOSING && me.count < v->cards_to_pass && me.undo_step == 0 &&
-            !hearts_->IsSeatMoving(0) && hearts_->GetCardGroup(0, HEARTS_PASS)->GetNumCards() == me.count &&
-            hand->GetNumCards() > 0) {
-          ClickCard(hand, 0);
-          next_action = clock_ + 0.3;
-        } else if (pb.phase == PASS_STATE_DELIVERING && me.delivery_step == 4) {
-          if (!play->shot_pass) {
-            TableShot("table_pass.png");
-            play->shot_pass = true;
-          }
-          Click(eng_main_window_width / 2, eng_main_window_height / 2);
-          next_action = clock_ + 0.3;
-        }
+      if (st->main_state == TABLE_MS_PASSING && st->pass.phase == PASS_STATE_DELIVERING &&
+          st->pass.seats[0].delivery_step == 4 && !play->shot_pass) {
+        TableShot("table_pass.png");
+        play->shot_pass = true;
       }
-      if (st->main_state == TABLE_MS_PLAYING) {
-        const PlayRecord& pr = st->play;
-        if (pr.trick_num != last_trick) {
-          last_trick = pr.trick_num;
-          play->tricks_seen++;
-        }
+      if (st->main_state == TABLE_MS_PLAYING && !play->shot_trick && seat.hands_done == 0) {
         int on_table = 0;
-        for (int s = 0; s < v->num_players; s++) on_table += hearts_->GetCardGroup(s, HEARTS_PLAY)->GetNumCards();
-        if (!play->shot_trick && on_table >= 3 && play->hands_done == 0) {
+        for (int s = 0; s < hearts_->GetVars()->num_players; s++)
+          on_table += hearts_->GetCardGroup(s, HEARTS_PLAY)->GetNumCards();
+        if (on_table >= 3) {
           TableShot("table_trick.png");
           play->shot_trick = true;
         }
-        if (pr.play_state == PLAY_STATE_DOING_ROUND && pr.cur_player == 0 &&
-            pr.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED && !hearts_->IsSeatMoving(0)) {
-          // The lowest legal card (aces high): the human takes few points,
-          // so the games last.
-          const std::vector<CardBasic> cards = TableCards(hand);
-          int legal = -1;
-          for (int i = 0; i < static_cast<int>(cards.size()); i++) {
-            if (!hearts_->GetPlaying()->CanPlayCard(i, 0, -1)) continue;
-            auto high = [](const CardBasic& c) { return c.rank == 1 ? 14 : c.rank; };
-            if (legal < 0 || high(cards[i]) < high(cards[legal])) legal = i;
-          }
-          ASSERT_GE(legal, 0) << "the human always has a legal card";
-          ClickCard(hand, legal);
-          next_action = clock_ + 0.3;
-        }
-        if (pr.play_state == PLAY_STATE_AT_ROUND_END && pr.end_state == END_WAIT_FOR_USER_CLICK &&
-            !hearts_->IsGameOver()) {
-          if (!play->shot_hand) {
-            // Once the score table has faded in over the won cards.
-            if (game_->GetScores()->GetMainFade() < 1.0f) continue;
-            TableShot("table_hand_end.png");
-            play->shot_hand = true;
-          }
-          play->hands_done++;
-          if (at_hand_end(play->hands_done)) return;
-          Click(eng_main_window_width / 2, 40);
-          next_action = clock_ + 0.5;
-        }
       }
-    }
+    };
+    seat.at_hand_end = [&](int hand) {
+      if (!play->shot_hand) {
+        // Once the score table has faded in over the won cards.
+        if (game_->GetScores()->GetMainFade() < 1.0f) return HandEnd::kWait;
+        TableShot("table_hand_end.png");
+        play->shot_hand = true;
+      }
+      return at_hand_end(hand) ? HandEnd::kStop : HandEnd::kClick;
+    };
+    PlayLocalSeat(&seat);
+    play->hands_done = seat.hands_done;
+    play->tricks_seen = seat.tricks_seen;
+    play->frames = seat.frames;
+    if (seat.stopped) return;
     ASSERT_EQ(hearts_->GetMainState(), TABLE_MS_GAME_OVER)
         << "after " << play->frames << " frames, " << clicks_ << " clicks";
   }
