@@ -83,9 +83,12 @@ Game::Game(Program* program, const char* name, int number) : number_(number), pr
   mwin_ = new MWin(this);
   own_screens_ = new HeartsScreens(this, mwin_);
   user_ = GameUserCreate(this, mwin_);
-  static const char kNoFlags[NG_NUM_OPTION_FLAGS] = {0};
+  // Network play's trace switches and debug levels (they change only what is
+  // logged): the lobby's levels, its control's trace, the address discovery's
+  // and the STUN client's lines on.
+  static const char kNetworkLogFlags[NG_NUM_OPTION_FLAGS] = {0, 0, 0, 1, 1, 0, 1, 0, 1, 0, 1, 1, 1, 1};
   network_game_ = new NetworkGame(this, 0, MainGetGameName(), MainGetGameVersion(), kNetworkMinPlayers,
-                                  kNetworkMaxPlayers, kNoFlags, 0, 0, NetworkGameCallbacks());
+                                  kNetworkMaxPlayers, kNetworkLogFlags, 0, 0, NetworkGameCallbacks());
   CreateAroundTable();
   BindPlayerOptions(0);
 }
