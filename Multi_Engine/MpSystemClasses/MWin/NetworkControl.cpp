@@ -14,6 +14,7 @@
 #include "MpChat.h"
 #include "MpSystemInterface.h"
 #include "NetworkControlThread.h"
+#include "PortMapping.h"
 
 namespace {
 
@@ -134,6 +135,9 @@ void NetworkControl::FinalExit() {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Called while asleep");
     asleep_ = 0;
   }
+  // Network play is over: a port-mapping attempt still running ends here
+  // (the one place it is waited for), so no worker outlives its users.
+  if (ports_deadline_ != 0) PortMappingThreadedExit();
   ports_deadline_ = 0;
   ports_popup_on_ = 0;
   external_ports_[0] = external_ports_[1] = 0;
