@@ -50,8 +50,9 @@ MpSystemUserInfo LobbyTestUserDetails(const char* name, MpUserID id, MpSystemSer
 }
 
 std::string LobbyTestSettingsJson(std::uint16_t port) {
+  // No router is asked to open ports: a test machine has none to ask.
   return "{\"LobbyServerAddress\":\"127.0.0.1\",\"LobbyServerPort\":\"" + std::to_string(port) +
-         "\"" LOBBY_TEST_NO_STUN_SERVERS "}";
+         "\",\"OpenPortsOnRouter\":\"0\"" LOBBY_TEST_NO_STUN_SERVERS "}";
 }
 
 LobbyTestPlayer::LobbyTestPlayer(const char* name, MpUserID id, std::uint16_t port)

@@ -77,19 +77,8 @@ PausedMpGameCC::PausedMpGameCC(MWinScreens* screens) {
 }
 
 void PausedMpGameCC::StartingCB(void*) {
-  if (Control(Rules)) {
-    if (RulesCC* rules = ScreensOf(screens_)->GetRulesCC()) {
-      PreMpGameCC* prmp = ScreensOf(screens_)->GetPreMpGameCC();
-      HeartsMpRoom* room = prmp ? prmp->GetMpRoom() : nullptr;
-      GameRules shown;
-      GameRules* before = rules->GetRulesOverride();
-      if (room) {
-        shown = room->GetVars().rules;
-        rules->SetRulesOverride(&shown);
-      }
-      rules->SetScriptButtonWithCurrentRules(static_cast<MWinScriptButton*>(Control(Rules)));
-      rules->SetRulesOverride(before);
-    }
+  if (PreMpGameCC* prmp = ScreensOf(screens_)->GetPreMpGameCC()) {
+    prmp->ShowRoomRules(static_cast<MWinScriptButton*>(Control(Rules)));
   }
   UserOptions* o = game_ && game_->GetUser() ? UserOptionsFromGame(game_) : nullptr;
   for (int i : {ChatSize, ChatAlpha}) {

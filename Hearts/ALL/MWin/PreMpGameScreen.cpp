@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "Account.h"
+#include "EngColours.h"
 #include "EngDebug.h"
 #include "EngDim.h"
 #include "EngMainClock.h"
@@ -37,6 +38,13 @@ PreMpGameCC* prmp_current = nullptr;
 const ENG_CHAR* PlayersCellCB(int row, int column, MWinTabPanel*) {
   return prmp_current ? prmp_current->FillPlayersCell(row, column) : "";
 }
+
+const ColourRGBA* PlayersCellColourCB(int row, int column, MWinTabPanel*) {
+  return prmp_current ? prmp_current->PlayersCellColour(row, column) : nullptr;
+}
+
+// A player who left the room stays in the table, faded.
+const ColourRGBA kDepartedColour = {1, 1, 1, 0.3f};
 
 const ENG_CHAR* CompPlayersEntryCB(int entry, MWinButton*, void* context) {
   MpPreGameControl* room = static_cast<PreMpGameCC*>(context)->GetRoom();
@@ -347,6 +355,7 @@ void PreMpGameCC::SetupPlayersPanel() {
   players_panel_->SetRenderPreferences(&render);
   const int rows = room_->GetNumPlayers() > 0 ? room_->GetNumPlayers() : 0;
   players_panel_->SetEntryCallback(rows, 6, 6, PlayersCellCB);
+  players_panel_->SetEntryTextColourCallback(PlayersCellColourCB);
   int widths[5];
   MpPreGamePlayersColumnWidths(room_->IsRated(), widths);
   for (int c = 0; c < 5; c++) {
@@ -377,15 +386,31 @@ const char* PreMpGameCC::FillPlayersCell(int row, int column) {
     snprintf(wins_text_, sizeof(wins_text_), "%d", row + 1);
     return wins_text_;
   }
-  const MpPgPlayerDetails* d = room_->GetPlayerDetails(static_cast<char>(row));
+  const MpPreGamePlayerRow p = PlayerRow(row);
+  const char* text = MpPreGamePlayersCell(row, column, -1, &p);
+  return text ? text : "";
+}
+
+MpPreGamePlayerRow PreMpGameCC::PlayerRow(int row) const {
+  const MpPgPlayerDetails* d = room_ ? room_->GetPlayerDetails(static_cast<char>(row)) : nullptr;
   MpPreGamePlayerRow p;
   p.details_complete = d && d->state >= MP_PG_STATE_COMPLETE ? 1 : 0;
   p.name = d ? d->name : "";
   p.rating = d ? d->rating : 0;
   p.previous_rating = d ? d->previous_rating : 0;
-  p.has_left = room_->HasPlayerLeft(static_cast<signed char>(row));
-  const char* text = MpPreGamePlayersCell(row, column, -1, &p);
-  return text ? text : "";
+  p.has_left = room_ && room_->HasPlayerLeft(static_cast<signed char>(row)) ? 1 : 0;
+  return p;
+}
+
+const ColourRGBA* PreMpGameCC::PlayersCellColour(int row, int column) const {
+  if (row < 0 || !room_ || row >= room_->GetNumPlayers()) return nullptr;
+  const MpPreGamePlayerRow p = PlayerRow(row);
+  switch (MpPreGamePlayersCellColour(row, column, &p)) {
+    case 1: return &kDepartedColour;
+    case 2: return &eng_good_colour;
+    case 3: return &eng_bad_colour;
+    default: return nullptr;
+  }
 }
 
 void PreMpGameCC::RoomUpdateButtons() {
@@ -449,16 +474,21 @@ void PreMpGameCC::RoomUpdateButtons() {
   }
   MWinEnableButton(Control(RulesChange), 1);
   Control(RulesChange)->SetText(host ? "Change" : "Info.");
-  if (RulesCC* rules = ScreensOf(screens_)->GetRulesCC()) {
-    if (Control(Rules)) {
-      // The rules in force are the room's.
-      GameRules* before = rules->GetRulesOverride();
-      GameRules shown = mp_room_->GetVars().rules;
-      rules->SetRulesOverride(&shown);
-      rules->SetScriptButtonWithCurrentRules(static_cast<MWinScriptButton*>(Control(Rules)));
-      rules->SetRulesOverride(before);
-    }
+  ShowRoomRules(static_cast<MWinScriptButton*>(Control(Rules)));
+}
+
+void PreMpGameCC::ShowRoomRules(MWinScriptButton* button) {
+  RulesCC* rules = screens_ ? ScreensOf(screens_)->GetRulesCC() : nullptr;
+  if (!button || !rules) return;
+  // During a network game the rules in force are the room's.
+  GameRules* before = rules->GetRulesOverride();
+  GameRules shown;
+  if (mp_room_) {
+    shown = mp_room_->GetVars().rules;
+    rules->SetRulesOverride(&shown);
   }
+  rules->SetScriptButtonWithCurrentRules(button);
+  rules->SetRulesOverride(before);
 }
 
 void PreMpGameCC::RoomGameStarted() {
@@ -470,7 +500,10 @@ void PreMpGameCC::RoomGameStarted() {
     }
   }
   game_counted_ = 0;
-  if (chat_) chat_->TurnOff();
+  if (chat_) {
+    chat_->TurnOff();
+    chat_->SetTop(0);  // over the table the chat starts at the top
+  }
   game_->NetworkTableStarted();
 }
 
@@ -557,6 +590,11 @@ void PreMpGameCC::ReturnToPreGameScreen() {
   }
 }
 
+char PreMpGameCC::LocalPlayerSuspending(char suspending) {
+  if (!room_) return 0;
+  return room_->LocalPlayerSuspendedGame(suspending, 1, nullptr, nullptr);
+}
+
 char PreMpGameCC::ProcessInput(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2) {
   if (!room_ || !chat_ || (mwin_ && mwin_->PopupIsOn())) return 0;
   const char in_room = screens_ && screens_->AreScreensOn() && screens_->GetCurrentScreen() == PRE_MP_GAME_SCREEN_ID;
@@ -596,6 +634,12 @@ void PreMpGameCC::StartingCB(void*) {
     return;
   }
   if (MainWin && MainWin->GetHideButton()) MainWin->SetEscapeButton(MainWin->GetHideButton());
+  if (chat_ && MainWin) {
+    // The chat's lines start under the window's title bar and its Exit button.
+    Dimension area;
+    MainWin->GetOrigArea(&area);
+    chat_->SetTop(area.y + 2);
+  }
   if (editing_rules_) {
     // Back from the rules screen: the host's changed rules go to everyone.
     editing_rules_ = 0;

@@ -25,6 +25,7 @@
 #include "GameRules.h"
 #include "HeartsMpRoom.h"
 #include "MWinScreens.h"
+#include "MpPlayersTable.h"
 #include "MpPreGame.h"
 
 class MpChat;
@@ -77,6 +78,9 @@ class PreMpGameCC final : public PreMpGameCollectionController, public HeartsMpR
   MpPreGameControl* GetRoom() const { return room_; }
   HeartsMpRoom* GetMpRoom() const { return mp_room_.get(); }
   MpChat* GetChat() const { return chat_.get(); }
+  // Fills a script button with the rules in force: the room's while a
+  // network game is open, else the player's.
+  void ShowRoomRules(MWinScriptButton* button);
   // Leaves the network game at once (the program ends, or a test ends).
   void LeaveRoom();
 
@@ -88,6 +92,10 @@ class PreMpGameCC final : public PreMpGameCollectionController, public HeartsMpR
   // one shows the paused screen.
   void PauseGame(char game_over);
   void ReturnToPreGameScreen();
+  // The computer goes to sleep (1) or wakes (0): the room tells the other
+  // players (asleep at once, keeping the program alive a moment so that the
+  // word leaves; awake with the next sign of life). 0 without a room.
+  char LocalPlayerSuspending(char suspending);
   // The chat over the table and in the room: keys while a room exists.
   char ProcessInput(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2);
   void RenderChat();
@@ -105,8 +113,10 @@ class PreMpGameCC final : public PreMpGameCollectionController, public HeartsMpR
   void AfterQuitPopup(signed char result);
   void RulesChangeCB();
   void CompPlayersNumCB();
-  // The "Wins" column of the players table.
+  // The players table's cells, the game's "Wins" column among them, and
+  // their colours (null: the table's own): a player who left is faded.
   const char* FillPlayersCell(int row, int column);
+  const ColourRGBA* PlayersCellColour(int row, int column) const;
   const char* GetStatusText() const { return status_; }
 
   // HeartsMpRoomScreen.
@@ -123,6 +133,7 @@ class PreMpGameCC final : public PreMpGameCollectionController, public HeartsMpR
   void SetRoomAvatarSources(MpPreGameControl* room);
   void DropRoomObjects();
   void SetupPlayersPanel();
+  MpPreGamePlayerRow PlayerRow(int row) const;
   static void ChatLineCB(MpPreGameControl* room, const char* name, const char* text, void* context);
   static void ChatSendCB(const char* name, const char* text, void* context);
   // The room's questions about resuming a saved game as yes/no popups, its

@@ -271,6 +271,11 @@ char Game::SetupPreMpGame(MpPreGameControl* room) {
   return 1;
 }
 
+char Game::LocalPlayerSuspendingMpGame(char suspending) {
+  PreMpGameCC* screen = own_screens_ ? own_screens_->GetPreMpGameCC() : nullptr;
+  return screen ? screen->LocalPlayerSuspending(suspending) : 0;
+}
+
 char Game::StartRoomFromConnectedGame(MpSystemConnectedGame* record, char game_type) {
   PreMpGameCC* room = own_screens_ ? own_screens_->GetPreMpGameCC() : nullptr;
   if (!room) {

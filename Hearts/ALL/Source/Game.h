@@ -94,6 +94,7 @@ class Game : public HeartsTableHost, public NetworkGameHost {
   char StartRoomFromConnectedGame(MpSystemConnectedGame* record, char game_type) override;
   // A room the lobby handed over: the room screen shows it.
   char SetupPreMpGame(MpPreGameControl* room) override;
+  char LocalPlayerSuspendingMpGame(char suspending) override;
   // The table of a network game the room started (HeartsMp set it up).
   void NetworkTableStarted();
   // The network game is over for this player (left or disconnected).

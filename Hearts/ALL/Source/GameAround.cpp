@@ -16,6 +16,7 @@
 #include "Passing.h"
 #include "Playing.h"
 #include "ModulesScreens.h"
+#include "NetworkGame.h"
 #include "SetsCC.h"
 #include "ScoresClass.h"
 #include "Sounds.h"
@@ -353,6 +354,9 @@ void Game::SaveLocalGame() {
 
 void Game::GameSuspended(char suspending) {
   if (suspending) SaveAllPreSwitchingOrExitingAppCB();
+  // Online play: the lobby logs out (and in again on waking), a network
+  // game's room tells the other players.
+  if (network_game_) network_game_->GameSuspended(suspending);
 }
 
 void Game::SaveAllPreSwitchingOrExitingAppCB() {

@@ -234,7 +234,11 @@ char HeartsMpRoom::TakeOverPlayerCB(char player, MpPgPlayerLeftReason reason, ch
       room_->SetPlayerLeftFromAgreement(player);
     }
   }
-  DebugInfo("The computer will play for %s.", d->name);
+  // Every player at this machine is told who now plays the seat.
+  char line[128];
+  snprintf(line, sizeof(line), "The computer will play for %s.", d->name);
+  DebugInfo("%s", line);
+  room_->ShowChatLine(nullptr, line);
   return 1;
 }
 

@@ -109,6 +109,13 @@ void MpChat::ResolutionChanged() {
   UpdateCursor();
 }
 
+void MpChat::SetTop(float top) {
+  if (top == top_) return;
+  top_ = top;
+  PlaceLines();
+  if (eng_main_program && stand_alone_) eng_main_program->RenderNeeded();
+}
+
 void MpChat::PlaceLines() {
   for (int i = 0; i <= count_ && i < MP_CHAT_SLOTS; i++) lines_[i].y = top_ + i * line_gap_;
   total_height_ = count_ * line_gap_;

@@ -107,6 +107,10 @@ class MpChat {
   const MpChatLine* GetLine(int n) const { return (n >= 0 && n <= count_) ? &lines_[n] : nullptr; }
   const char* GetEntryText() const { return lines_[count_].text; }
   float GetLineGap() const { return line_gap_; }
+  // Where the stand-alone history starts (ratioed y, 0 by default: the top of
+  // the screen); a screen whose window has a title bar starts it below.
+  void SetTop(float top);
+  float GetTop() const { return top_; }
 
   // s and a from 0.01 to 1, else "Bad parameters." and nothing changes.
   char SetSize(float s);

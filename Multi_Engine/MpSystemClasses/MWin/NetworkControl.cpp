@@ -14,6 +14,7 @@
 #include "MpChat.h"
 #include "MpSystemInterface.h"
 #include "NetworkControlThread.h"
+#include "PortMapping.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ NetworkControl::NetworkControl(Mp* mp, MP_PLAY_SOUND_CB play_sound, void* sound_
       thread_last_(new NetworkControlPlayers),
       players_view_(new NetworkControlPlayers),
       last_players_(new NetworkControlPlayers),
+      port_mapper_(NetworkControlDefaultPortMapper()),
       sleep_host_(&eng_sleep_host) {
   if (debug_levels)
     memcpy(debug_levels_, debug_levels, sizeof(debug_levels_));
@@ -133,6 +135,12 @@ void NetworkControl::FinalExit() {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Called while asleep");
     asleep_ = 0;
   }
+  // Network play is over: a port-mapping attempt still running ends here
+  // (the one place it is waited for), so no worker outlives its users.
+  if (ports_deadline_ != 0) PortMappingThreadedExit();
+  ports_deadline_ = 0;
+  ports_popup_on_ = 0;
+  external_ports_[0] = external_ports_[1] = 0;
   mp_ = nullptr;
 }
 
@@ -513,9 +521,12 @@ char NetworkControl::Tick() {
   ScreenTick();
 
   if (login_request_) {
-    // No router to map ports on: the login goes ahead with the local ports.
-    login_request_ = 0;
-    DoLogin("Login");
+    // The login waits, tick after tick, until the ports are open, given up
+    // or cancelled.
+    if (IsLocalPortOpened() == 1) {
+      login_request_ = 0;
+      DoLogin("Login");
+    }
     return 0;
   }
   if (GetConnectionState() == CONNECTION_COMPLETE) {

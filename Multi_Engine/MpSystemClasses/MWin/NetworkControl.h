@@ -38,6 +38,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -84,6 +85,22 @@ class NetworkControlSleepHost {
   // Sleeps the main thread while asleep, between sleeping ticks.
   virtual void Pause(double seconds) = 0;
 };
+
+// The router's port mapping as the lobby login uses it: polled once a frame
+// (1 mapped, 0 not yet, -1 no router answers).
+class NetworkControlPortMapper {
+ public:
+  virtual ~NetworkControlPortMapper() = default;
+  virtual int HasLocalPortBeenOpened(int port, std::uint16_t* external_port, char* lan_address,
+                                     const char* description, char debug) = 0;
+};
+// The process's UPnP worker (PortMapping.h).
+NetworkControlPortMapper* NetworkControlDefaultPortMapper();
+// The settings file's switch for the port opening before a lobby login ("1"
+// by default; "0" logs in at once with the ports unmapped, for a machine
+// without a router to ask).
+#define NC_SETTING_OPEN_PORTS "OpenPortsOnRouter"
+char NetworkControlPortOpeningIsOn();
 
 // The players online as the lobby thread last published them.
 struct NetworkControlPlayers {
@@ -260,6 +277,20 @@ class NetworkControl {
   // Plays a lobby sound through the facade's sound callback.
   void PlaySound(MpSystemSoundType type);
 
+  // ---- The port opening before the first login (NetworkControlPorts.cpp)
+  // 1 once the player's port and the next are mapped on the router, no
+  // router answers, the 6 seconds are over or the player cancelled; 0 while
+  // the router is still being asked. The first call shows "Opening Ports..."
+  // over the lobby screen; the deadline shows "Error opening port %d".
+  char IsLocalPortOpened();
+  void CancelOpeningPortsCB();
+  // The router ports mapped to the local port and the next (0: not mapped;
+  // the local ports themselves when no router answered or time ran out).
+  EngUInt16 GetExternalPort(int n) const { return n >= 0 && n < 2 ? external_ports_[n] : 0; }
+  char IsPortsPopupOn() const { return ports_popup_on_; }
+  // Replaces the UPnP worker (tests). Not owned; null restores it.
+  void SetPortMapper(NetworkControlPortMapper* mapper);
+
   // Sleep mode.
   char GoToSleep();
   void DoSleepingTick();
@@ -374,6 +405,17 @@ class NetworkControl {
   int report_player_ = -1, report_reason_ = -1;
   friend class NetworkControlThread;
   friend struct NetworkControlLinkHooks;
+
+  // Port opening (main thread).
+  char PortsOpened();
+  void PortsPopupOff();
+  EngUInt16 LocalPort() const;
+  NetworkControlPortMapper* port_mapper_;
+  double ports_deadline_ = 0;
+  char ports_done_ = 0;
+  char ports_popup_on_ = 0;
+  EngUInt16 external_ports_[2] = {0, 0};
+  char lan_address_[16] = {0};
 
   // Sleep mode (main thread).
   std::atomic<char> asleep_{0};

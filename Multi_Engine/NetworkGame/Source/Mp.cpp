@@ -13,6 +13,7 @@
 #include "MpSystemConnectedGame.h"
 #include "NetworkControl.h"
 #include "NetworkGameHost.h"
+#include "PortMapping.h"
 #include "Stun.h"
 #include "UserClass.h"
 #include "UserInfo.h"
@@ -264,7 +265,11 @@ char Mp::GotToMpPreGameScreen() {
 
 void MpShutdownSavedPlayers();
 
-void MpShutdown(char) {
+void MpShutdown(char close_ports) {
+  // The port-mapping worker ends before the network layer; the mappings it
+  // reported open are then removed.
+  PortMappingThreadedExit();
+  PortMappingThreadedFinalExit(close_ports);
   MpBaseExit();
   MpShutdownSavedPlayers();
 }

@@ -106,6 +106,7 @@ void MpPreGameControl::MessagesInitVarsForSetup() {
   game_ended_by_ = -1;
   any_suspended_ = 0;
   memset(suspended_, 0, sizeof(suspended_));
+  memset(suspend_time_, 0, sizeof(suspend_time_));
   local_departure_state_ = 0;
   local_departure_reason_ = MP_PG_LEFT_NONE;
   leave_time_ = 0;
@@ -347,7 +348,11 @@ void MpPreGameControl::ResetRoomForNextGame() {
   memset(next_details_request_, 0, sizeof(next_details_request_));
   memset(next_settings_request_, 0, sizeof(next_settings_request_));
   memset(started_, 0, sizeof(started_));
-  for (auto& d : details_) d.state = 0;
+  // Details are asked for again, but not of a player who left: nothing
+  // answers for them, and the table keeps showing them as gone.
+  for (int p = 0; p < MP_PG_MAX_PLAYERS; p++) {
+    if (!left_[p]) details_[p].state = 0;
+  }
   all_details_ = 0;
   server_vars_received_ = 0;
   all_started_ = 0;

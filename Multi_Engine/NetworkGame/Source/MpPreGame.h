@@ -326,6 +326,9 @@ class MpPreGameControl {
   // --- Set-up -----------------------------------------------------------------
   void SetupCallbacks(const MpPgScreenCallbacks& callbacks, void* context);
   void SetChatLineCallback(MP_PG_CHAT_LINE_CB cb, void* context);
+  // Shows a line in this machine's chat only (through the chat-line
+  // callback); a null name is a system line, shown without a sender.
+  void ShowChatLine(const char* name, const char* text);
   void SetDebugLevels(char room, char messages, char resume, char avatars);
   // Takes the record's peer (the room owns it from now on) and players;
   // see the header comment. False leaves the room unusable.
@@ -478,6 +481,24 @@ class MpPreGameControl {
   char PlayerLeft(char player, MpPgPlayerLeftReason reason, char from_message, char delay, MP_PG_DELAY_TICK_CB cb,
                   void* context);
   char RecoverFromPlayerLeft(char player, MpPgPlayerLeftReason reason);
+  // The computer of the local player goes to sleep (1) or wakes (0). Asleep
+  // is announced at once (with delay, the room then keeps the program alive
+  // for one pumping unit so that the message leaves); awake is announced by
+  // the first sign of life from another machine, or at once when nobody else
+  // is in the room.
+  char LocalPlayerSuspendedGame(char suspended, char delay, MP_PG_DELAY_TICK_CB cb, void* context);
+  // Player p went away (1) or came back (0): from_message 1 is the host's
+  // word of it (not announced again); otherwise the host tells every other
+  // player and a guest tells the host. While anyone is away the room's tick
+  // pauses and the game takes no input.
+  char GameWasSuspended(char player, char suspended, char from_message, char delay, MP_PG_DELAY_TICK_CB cb,
+                        void* context);
+  // Clears p's away flag (and time); true when it was set.
+  char ClearPlayerSuspendedFlagIfSet(signed char player);
+  char IsPlayerSuspended(int player) const {
+    return player >= 0 && player < MP_PG_MAX_PLAYERS && suspended_[player];
+  }
+  char IsAnyPlayerSuspended() const { return any_suspended_; }
   char HasPlayerLeft(signed char player);
   MpPgPlayerLeftReason GetPlayerLeftReason(int player);
   char HasPlayerLeftFromAgreement(signed char player);
@@ -553,10 +574,14 @@ class MpPreGameControl {
   char IncomingServerVars(const unsigned char* payload, EngUInt32 length);
   char IncomingPlayerSettings(const unsigned char* payload, EngUInt32 length);
   char ProcessInGameMessage(char player);
-  void ShowChatLine(const char* name, const char* text);
 
   // Watch internals.
   void MessagesGetMessagesTick();
+  // Under the mutex: clears p's away flag and time and recomputes whether
+  // anyone is away; true when it was set.
+  char ClearSuspendedLocked(int player);
+  // The away players that a sign of life shows back (at most two).
+  void ResumeOnSignOfLife(signed char sender);
   void MessagesServerGotAValidMessageFromClient(char player);
   void MessagesClientGotAValidMessage();
   void MessagesAPlayerHasBeenDisconnected(char player);
@@ -701,6 +726,7 @@ class MpPreGameControl {
   signed char game_ended_by_ = -1;
   char any_suspended_ = 0;
   char suspended_[MP_PG_MAX_PLAYERS];
+  double suspend_time_[MP_PG_MAX_PLAYERS];
   char local_departure_state_ = 0;
   MpPgPlayerLeftReason local_departure_reason_ = MP_PG_LEFT_NONE;
   double leave_time_ = 0;

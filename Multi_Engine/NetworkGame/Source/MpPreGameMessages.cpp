@@ -881,12 +881,12 @@ char MpPreGameControl::IncomingMessageForClient(char player, unsigned char numbe
     case MP_PG_PING_C: return IncomingPing(0, player, data);
     case MP_PG_GAME_SUSPENDED_C: {
       const signed char p = static_cast<signed char>(data[0]);
-      if (p < 0 || p >= MP_PG_MAX_PLAYERS) return 0;
-      EngMutexLock lock(mutex_);
-      suspended_[p] = data[1] ? 1 : 0;
-      any_suspended_ = 0;
-      for (char s : suspended_) any_suspended_ |= s;
-      return 1;
+      if (p < 0 || p >= num_players_) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "Bad pnum %d.", p);
+        return 0;
+      }
+      DebugInfo("Client> Got game suspended message [p:%d, s:%d].", p, data[1]);
+      return GameWasSuspended(p, data[1] ? 1 : 0, 1, 0, nullptr, nullptr);
     }
     case MP_PG_GAME_END_REQUEST_C:
       return GameEndRequest(static_cast<char>(data[0]), static_cast<char>(data[1]), static_cast<char>(data[2]));

@@ -285,7 +285,7 @@ void MpPreGameControl::MessagesGetMessagesTick() {
           if (host >= 0 && host < MP_PG_MAX_PLAYERS) {
             left_[host] = 1;
             left_reason_[host] = MP_PG_LEFT_DISCONNECTED_GAME;
-            suspended_[host] = 0;
+            ClearSuspendedLocked(host);
           }
         }
         RecoverFromPlayerLeft(static_cast<char>(host), MP_PG_LEFT_DISCONNECTED_GAME);
@@ -354,26 +354,123 @@ void MpPreGameControl::MessagesServerGotAValidMessageFromClient(char player) {
     return;
   }
   if (debug_messages_ > 1) DebugInfo("MPPG> Server got a valid message from client %d.", player);
-  EngMutexLock lock(mutex_);
-  last_sign_of_life_[static_cast<int>(player)] = eng_main_current_time;
-  missed_pings_[static_cast<int>(player)] = 0;
-  if (last_departure_time_ != 0 && eng_main_current_time - last_departure_time_ >= kForgetDepartureSeconds &&
-      pending_take_over_ < 0 && pending_host_change_ < 0) {
-    DebugInfo("MPPG> Server got a valid message to reseting last player left flag.");
-    last_departure_time_ = 0;
+  {
+    EngMutexLock lock(mutex_);
+    last_sign_of_life_[static_cast<int>(player)] = eng_main_current_time;
+    missed_pings_[static_cast<int>(player)] = 0;
+    if (last_departure_time_ != 0 && eng_main_current_time - last_departure_time_ >= kForgetDepartureSeconds &&
+        pending_take_over_ < 0 && pending_host_change_ < 0) {
+      DebugInfo("MPPG> Server got a valid message to reseting last player left flag.");
+      last_departure_time_ = 0;
+    }
   }
+  // Announced outside the mutex: the host delivers its own messages at once.
+  if (any_suspended_) ResumeOnSignOfLife(player);
 }
 
 void MpPreGameControl::MessagesClientGotAValidMessage() {
   if (debug_messages_ > 1) DebugInfo("MPPG> Client got a valid message.");
-  EngMutexLock lock(mutex_);
-  host_ping_deadline_ = eng_main_current_time + kHostDeadlineSeconds;
-  missed_host_pings_ = 0;
-  if (last_departure_time_ != 0 && eng_main_current_time - last_departure_time_ >= kForgetDepartureSeconds &&
-      pending_take_over_ < 0 && pending_host_change_ < 0) {
-    DebugInfo("MPPG> Client got a valid message to reseting last player left flag.");
-    last_departure_time_ = 0;
+  {
+    EngMutexLock lock(mutex_);
+    host_ping_deadline_ = eng_main_current_time + kHostDeadlineSeconds;
+    missed_host_pings_ = 0;
+    if (last_departure_time_ != 0 && eng_main_current_time - last_departure_time_ >= kForgetDepartureSeconds &&
+        pending_take_over_ < 0 && pending_host_change_ < 0) {
+      DebugInfo("MPPG> Client got a valid message to reseting last player left flag.");
+      last_departure_time_ = 0;
+    }
   }
+  if (any_suspended_) ResumeOnSignOfLife(static_cast<signed char>(host_player_));
+}
+
+// --- Players who went away ----------------------------------------------------------------------
+
+char MpPreGameControl::ClearSuspendedLocked(int player) {
+  if (player < 0 || player >= MP_PG_MAX_PLAYERS || !suspended_[player]) return 0;
+  suspended_[player] = 0;
+  suspend_time_[player] = 0;
+  any_suspended_ = 0;
+  for (char s : suspended_) any_suspended_ |= s;
+  return 1;
+}
+
+char MpPreGameControl::ClearPlayerSuspendedFlagIfSet(signed char player) {
+  if (player < 0 || player >= MP_PG_MAX_PLAYERS) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad pnum %d [%d]", player, num_players_);
+    return 0;
+  }
+  EngMutexLock lock(mutex_);
+  return ClearSuspendedLocked(player);
+}
+
+void MpPreGameControl::ResumeOnSignOfLife(signed char sender) {
+  // On the host the sender is back, and a sign of life from anyone shows
+  // that the host's own machine is awake again; on a guest the host's
+  // message shows both the host and this machine awake. A guest may speak
+  // only for its own seat: the host announces its own return itself.
+  const signed char local = local_player_;
+  if (sender >= 0 && sender < MP_PG_MAX_PLAYERS && suspended_[static_cast<int>(sender)])
+    GameWasSuspended(sender, 0, hosting_ ? 2 : 1, 0, nullptr, nullptr);
+  if (local >= 0 && local != sender && suspended_[static_cast<int>(local)])
+    GameWasSuspended(local, 0, 2, 0, nullptr, nullptr);
+}
+
+char MpPreGameControl::GameWasSuspended(char player, char suspended, char from_message, char delay,
+                                        MP_PG_DELAY_TICK_CB cb, void* context) {
+  if (!set_up_) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return 0;
+  }
+  if (player < 0 || player >= MP_PG_MAX_PLAYERS) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad pnum %d.", player);
+    return 0;
+  }
+  suspended = suspended ? 1 : 0;
+  if (suspended_[static_cast<int>(player)] == suspended) {
+    DebugInfo("MPPG> Ignoring game suspended (p:%d, s:%d, im:%d) as have already.", player, suspended, from_message);
+    return 1;
+  }
+  DebugInfo("MPPG> Player suspended (p:%d, s:%d, m:%d).", player, suspended, from_message);
+  {
+    EngMutexLock lock(mutex_);
+    if (suspended) {
+      suspended_[static_cast<int>(player)] = 1;
+      suspend_time_[static_cast<int>(player)] = eng_main_current_time;
+      any_suspended_ = 1;
+    } else {
+      ClearSuspendedLocked(player);
+    }
+  }
+  update_buttons_later_ = 1;
+  if (from_message == 1) return 1;
+  DebugInfo("MPPG> Sending game was suspended (p:%d, s:%d) message (hosting:%d).", player, suspended, hosting_);
+  const unsigned char msg[2] = {static_cast<unsigned char>(player), static_cast<unsigned char>(suspended)};
+  if (hosting_) {
+    MessagesSendMessageFromServerToOtherPlayers(player, MP_PG_GAME_SUSPENDED_C, msg, 2);
+  } else if (!MessagesSendMessageToServer(MP_PG_GAME_SUSPENDED_S, msg, 2, 0)) {
+    // Already marked here, as the host's word of it would have done.
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Client could not send suspended message to server. Doing suspend locally.");
+  }
+  if (delay) Pump(1, cb, context);
+  return 1;
+}
+
+char MpPreGameControl::LocalPlayerSuspendedGame(char suspended, char delay, MP_PG_DELAY_TICK_CB cb, void* context) {
+  if (!set_up_ || local_player_ < 0) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return 0;
+  }
+  if (suspended) {
+    DebugInfo("MPPG> Local player suspended");
+    return GameWasSuspended(static_cast<char>(local_player_), 1, 0, delay, cb, context);
+  }
+  if (IsAnotherPlayerPresent()) {
+    // The first sign of life from another machine announces it.
+    DebugInfo("MPPG> Ignoring local player resumed");
+    return 1;
+  }
+  DebugInfo("MPPG> Local player resumed");
+  return GameWasSuspended(static_cast<char>(local_player_), 0, 0, delay, cb, context);
 }
 
 void MpPreGameControl::MessagesAPlayerHasBeenDisconnected(char player) {
@@ -428,7 +525,7 @@ void MpPreGameControl::MessagesAPlayerHasBeenDisconnected(char player) {
     if (next_reconnect_time_[p] == 0) next_reconnect_time_[p] = now + kReconnectSeconds;
     next_ping_[p] = now + kDisconnectedPingSeconds;
     last_sign_of_life_[p] = reconnected_time_[p] = 0;
-    suspended_[p] = 0;
+    ClearSuspendedLocked(p);
   }
   if (details_[p].name[0]) {
     char line[128];
@@ -489,7 +586,7 @@ void MpPreGameControl::MessasgesPlayerHasBeenReconnected(char player) {
     for (int q = 0; q < num_players_; q++) {
       if (q != p && !left_[q] && disconnect_time_[q] != 0) host_reconnecting_ = 1;
     }
-    suspended_[p] = 0;
+    ClearSuspendedLocked(p);
     DebugInfo("MPPG> Player %d is connected again.", p);
   }
   if (details_[p].name[0]) {
@@ -645,8 +742,10 @@ char MpPreGameControl::PlayerLeft(char player, MpPgPlayerLeftReason reason, char
       EngMutexLock lock(mutex_);
       left_[p] = 1;
       left_reason_[p] = reason;
-      suspended_[p] = 0;
+      ClearSuspendedLocked(p);
     }
+    // The players table and the status line show the departure.
+    update_buttons_later_ = 1;
     if (p == local_player_) {
       if (reason == MP_PG_LEFT_AGREEMENT) DebugInfo("MPPG> Local player has left [r:%d].", reason);
       return 1;

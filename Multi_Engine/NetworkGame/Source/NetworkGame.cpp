@@ -332,6 +332,43 @@ char NetworkGame::SetupPreMpGameCB_Static(void* context) {
   return context ? static_cast<NetworkGame*>(context)->SetupPreMpGameCB() : 0;
 }
 
+char NetworkGame::GameSuspended(char suspended) {
+  Trace(__PRETTY_FUNCTION__, "Suspended: %d", suspended);
+  if (suspended) {
+    relogin_state_ = -1;
+    NetworkControl* nc = mp_ ? mp_->GetNetworkControl(1) : nullptr;
+    if (nc && nc->IsUserLoggedIn()) {
+      MWinScreens* screens = game_->GetScreens();
+      if (screens && screens->AreScreensOn() && screens->GetCurrentScreen() == NG_LOBBY_SCREEN_ID)
+        screens->GotoScreen(game_->GetMainScreenID(), nullptr);
+      // Carried out before the computer sleeps: the lobby server sees the
+      // player go at once instead of after its time-out.
+      nc->Logout();
+      nc->Tick();
+      nc->Tick();
+      relogin_state_ = 1;
+    }
+    MWinScreens* screens = game_->GetScreens();
+    const euint current = screens && screens->AreScreensOn() ? screens->GetCurrentScreen() : 0;
+    if (!game_->IsMultiplayerGame() && current != NG_PRE_MP_GAME_SCREEN_ID && current != NG_PAUSED_MP_GAME_SCREEN_ID) {
+      if (mp_) RemoveNow();
+      return 0;
+    }
+    return LocalPlayerSuspendingMpGame(1);
+  }
+  char result = 0;
+  if (relogin_state_ == 1) {
+    NetworkControl* nc = mp_ ? mp_->GetNetworkControl(1) : nullptr;
+    if (nc) result = nc->Login();
+  } else {
+    result = LocalPlayerSuspendingMpGame(0);
+  }
+  relogin_state_ = -1;
+  return result;
+}
+
+char NetworkGame::LocalPlayerSuspendingMpGame(char suspending) { return game_->LocalPlayerSuspendingMpGame(suspending); }
+
 void NetworkGame::UserIsBeingUnloaded() {
   RemoveNow();
   UserClass* user = game_->GetUser();

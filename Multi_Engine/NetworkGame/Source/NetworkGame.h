@@ -104,6 +104,15 @@ class NetworkGame {
   static char GoToPreMpGameScreenCB_Static(void* context);
   static char SetupPreMpGameCB_Static(void* context);
 
+  // The computer goes to sleep (1) or wakes (0). Asleep: a lobby login is
+  // logged out first (the lobby screen gives way to the main screen) and
+  // logged in again on waking; a network game's room announces the sleep;
+  // online play without a network game is taken down. Answers the room's or
+  // the new login's result.
+  char GameSuspended(char suspended);
+  char LocalPlayerSuspendingMpGame(char suspending);
+  char GetReloginState() const { return relogin_state_; }
+
   void UserIsBeingUnloaded();
   // 2 or more is stored as 1 after "Internal error.".
   void SetSettingUpOrPlayingMultiplayerGameVar(char value);

@@ -41,6 +41,12 @@ class NetworkGameHost {
   // opens its pre-game room from the record, whose peer it takes. 0 when it
   // could not (a game without a room always); a peer still left in the
   // record is then the caller's to free.
+  // The computer goes to sleep (1) or wakes (0) while a network game is set
+  // up or played: the game's room announces it. 0 without a room.
+  virtual char LocalPlayerSuspendingMpGame(char suspending) {
+    (void)suspending;
+    return 0;
+  }
   virtual char StartRoomFromConnectedGame(MpSystemConnectedGame* record, char game_type) {
     (void)record;
     (void)game_type;

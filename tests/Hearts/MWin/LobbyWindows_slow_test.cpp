@@ -198,8 +198,10 @@ class LobbyWindows : public LobbyWindowsBase {
     // file (FH_SETTINGS is passed on).
     settings_.reset(new TestSettings(settings_dir_, "{\"WebSiteAddress\":\"" + service_->base() +
                                                         "\",\"KeychainStore\":\"file\",\"LobbyServerAddress\":"
-                                                        "\"127.0.0.1\",\"LobbyServerPort\":\"" +
-                                                        std::to_string(lobby_->Port()) + "\"}"));
+                                                        "\"127.0.0.1\",\"OpenPortsOnRouter\":\"0\","
+                                                        "\"LobbyServerPort\":\"" +
+                                                        std::to_string(lobby_->Port()) +
+                                                        "\"" LOBBY_TEST_NO_STUN_SERVERS "}"));
     EngKeychainForgetStore_MAC();
     // The two processes' rooms time each other's pings: one clock for both.
     UseSharedClock(kClockRate);

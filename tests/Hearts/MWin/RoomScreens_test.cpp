@@ -25,80 +25,12 @@
 #include "MpPreGame.h"
 #include "PausedMpGameScreen.h"
 #include "PreMpGameScreen.h"
+#include "RoomTestPeer.h"
 
 namespace {
 
 typedef PreMpGameCollectionController R;
 typedef PausedMpGameCollectionController P;
-
-// The other machine: a room without a game, whose settings block and
-// settings byte are the Hearts room's.
-struct BareRoom {
-  BareRoom() : room(this) {
-    HeartsMpRoomVars v;
-    HeartsMpRoomVarsSetDefaults(&v);
-    vars.assign(HEARTS_MP_ROOM_VARS_SIZE, 0);
-    HeartsMpRoomVarsWrite(v, vars.data());
-    MpPgScreenCallbacks cb;
-    cb.init_and_start_screen = [](MpPreGameControl*, void*) {};
-    cb.server_vars = [](MpPreGameControl*, char get, const void* data, EngUInt32* size, void* ctx) -> void* {
-      BareRoom* self = static_cast<BareRoom*>(ctx);
-      if (get) {
-        *size = static_cast<EngUInt32>(self->vars.size());
-        void* block = EngMalloc(self->vars.size(), "vars", 0);
-        memcpy(block, self->vars.data(), self->vars.size());
-        return block;
-      }
-      const unsigned char* in = static_cast<const unsigned char*>(data);
-      self->vars.assign(in, in + *size);
-      self->vars_received++;
-      return nullptr;
-    };
-    cb.fill_player_settings = [](MpPreGameControl*, void* buffer, EngUInt32* size, void*) {
-      *size = 1;
-      if (buffer) *static_cast<char*>(buffer) = 0;
-    };
-    cb.start_game = [](MpPreGameControl*, void* ctx) -> char {
-      static_cast<BareRoom*>(ctx)->started++;
-      return 1;
-    };
-    cb.disconnected = [](MpPreGameControl*, MpPgPlayerLeftReason reason, const char*, void* ctx) {
-      static_cast<BareRoom*>(ctx)->disconnected = reason;
-    };
-    room.SetupCallbacks(cb, this);
-  }
-  HeartsMpRoomVars Vars() const {
-    HeartsMpRoomVars v;
-    HeartsMpRoomVarsSetDefaults(&v);
-    HeartsMpRoomVarsRead(vars.data(), vars.size(), 2, &v);
-    return v;
-  }
-  MpPreGameControl room;
-  std::vector<unsigned char> vars;
-  int vars_received = 0;
-  int started = 0;
-  int disconnected = -1;
-};
-
-// The engine clock of these tests: it moves on a little at every reading, as
-// a real clock does, so that the room's short waits (which read the clock in
-// a loop) end; the tests move it on by a frame's time besides.
-struct MovingClock {
-  MovingClock() {
-    EngMainSetTimeSource(Source, this);
-    EngMainUpdateCurrentTime();
-  }
-  ~MovingClock() {
-    EngMainSetTimeSource(nullptr, nullptr);
-    EngMainUpdateCurrentTime();
-  }
-  void Advance(double seconds) {
-    now += seconds;
-    EngMainUpdateCurrentTime();
-  }
-  static double Source(void* data) { return static_cast<MovingClock*>(data)->now += 0.005; }
-  double now = 1000.0;
-};
 
 class RoomScreens : public HeartsMenusTest {
  protected:
@@ -117,18 +49,7 @@ class RoomScreens : public HeartsMenusTest {
     HeartsMenusTest::TearDown();
   }
   // The game's window hosts (or joins) the bare room by address.
-  void Connect(bool window_hosts) {
-    MpDirectGame host, guest;
-    ASSERT_TRUE(host.Host(0, 2, window_hosts ? "Ann" : "Hal", 1));
-    ASSERT_TRUE(guest.Join("127.0.0.1", host.GetPort(), window_hosts ? "Bob" : "Ann", 2));
-    ASSERT_TRUE(MpTestEventually([&] { return host.Tick() && guest.Tick() && host.IsReady() && guest.IsReady(); }));
-    MpSystemConnectedGame window_record, other_record;
-    ASSERT_TRUE((window_hosts ? host : guest).MakeRecord(&window_record));
-    ASSERT_TRUE((window_hosts ? guest : host).MakeRecord(&other_record));
-    ASSERT_TRUE(game_.StartRoomFromConnectedGame(&window_record, MP_DIRECT_GAME_TYPE));
-    ASSERT_TRUE(other_.room.SetupFromConnectedGame(MP_DIRECT_GAME_TYPE, &other_record, nullptr, nullptr, 0, 0));
-    other_.room.OnStartingCB();
-  }
+  void Connect(bool window_hosts) { ASSERT_TRUE(ConnectWindowAndBareRoom(prmp_, &other_, window_hosts)); }
   // The game's frames and the other machine's ticks, a twentieth of a second each.
   bool TickUntil(const std::function<bool()>& condition) {
     return MpTestEventually([&] {
@@ -283,6 +204,79 @@ TEST_F(RoomScreens, TheGuestIsAskedToResumeAndARefusedSavedGameIsNoticed) {
   ASSERT_TRUE(TickUntil([&] { return other_.room.GetResumeGameState() == MP_PG_RESUME_OFF; }))
       << "the host goes on resuming";
   ASSERT_TRUE(TickUntil([&] { return prmp_->Control(R::Start)->IsEnabled(); })) << "no new game can start";
+}
+
+}  // namespace
+
+namespace {
+
+bool ChatHas(MpChat* chat, const char* name, const char* text) {
+  for (int i = 0; chat && i < chat->GetNumLines(); i++) {
+    if (std::string(chat->GetChatEntryName(i)) == name && std::string(chat->GetChatEntryText(i)) == text) return true;
+  }
+  return false;
+}
+
+TEST_F(RoomScreens, AGuestWhoLeavesMidGameIsPlayedByTheComputerAndStaysInTheRoomFaded) {
+  Connect(true);
+  MpChat* chat = prmp_->GetChat();
+  // In the room the chat's lines start under the window's title bar, clear
+  // of its Exit button; over the table they start at the top.
+  Dimension win;
+  prmp_->GetMainWin()->GetOrigArea(&win);
+  EXPECT_GT(chat->GetTop(), win.y);
+  ASSERT_TRUE(TickUntil([&] { return prmp_->Control(R::Start)->IsEnabled(); }));
+  prmp_->ButtonsCallback(prmp_->Control(R::Start), nullptr);
+  other_.room.OnStartCB();
+  ASSERT_TRUE(TickUntil([&] { return game_.GetStage() == GAME_STAGE_TABLE; }));
+  EXPECT_EQ(chat->GetTop(), 0.0f);
+  // The guest quits: every player here reads who plays the seat now.
+  other_.room.LocalPlayerLeft(MP_PG_LEFT_QUIT, 0, nullptr, nullptr);
+  ASSERT_TRUE(TickUntil([&] { return ChatHas(chat, "", "The computer will play for Bob."); }))
+      << "the take-over's line in the room's chat";
+  EXPECT_TRUE(ChatHas(chat, "", "Bob has left."));
+  EXPECT_TRUE(prmp_->GetRoom()->HasPlayerLeft(1));
+  // Back in the room after the game: the departed guest keeps its row,
+  // faded, and the status line says why nobody can start.
+  game_.PauseNetworkGame(1);
+  ASSERT_EQ(screens_->GetCurrentScreen(), PRE_MP_GAME_SCREEN_ID);
+  EXPECT_GT(chat->GetTop(), win.y);
+  ASSERT_TRUE(TickUntil([&] { return Text(R::Status) == "A player has left."; })) << Text(R::Status);
+  EXPECT_STREQ(prmp_->FillPlayersCell(1, 1), "Bob");
+  for (int column : {1, 5}) {
+    const ColourRGBA* c = prmp_->PlayersCellColour(1, column);
+    ASSERT_NE(c, nullptr) << column;
+    EXPECT_FLOAT_EQ(c->a, 0.3f) << column;
+  }
+  EXPECT_EQ(prmp_->PlayersCellColour(0, 1), nullptr);
+  EXPECT_FALSE(prmp_->Control(R::Start)->IsEnabled());
+}
+
+TEST_F(RoomScreens, ASleepingComputerIsAnnouncedAndItsWakingByTheNextSignOfLife) {
+  Connect(true);
+  ASSERT_TRUE(TickUntil([&] { return prmp_->Control(R::Start)->IsEnabled(); }));
+  MpPreGameControl* host = prmp_->GetRoom();
+  // The guest's computer goes to sleep: the host hears of it and its room waits.
+  ASSERT_TRUE(other_.room.LocalPlayerSuspendedGame(1, 0, nullptr, nullptr));
+  EXPECT_TRUE(other_.room.IsPlayerSuspended(1));
+  ASSERT_TRUE(TickUntil([&] { return host->IsPlayerSuspended(1) != 0; }));
+  EXPECT_FALSE(host->CanGameProcessInput());
+  // It wakes: nothing is sent at once, as another player is present; the
+  // host's next ping answered is the sign of life that ends the wait.
+  ASSERT_TRUE(other_.room.LocalPlayerSuspendedGame(0, 0, nullptr, nullptr));
+  EXPECT_TRUE(other_.room.IsPlayerSuspended(1));
+  ASSERT_TRUE(TickUntil([&] { return !host->IsPlayerSuspended(1) && !other_.room.IsPlayerSuspended(1); }));
+  EXPECT_TRUE(host->CanGameProcessInput());
+
+  // The host's own computer sleeps through the game's suspend: the room
+  // announces it to the guest (the window's room pumps for a moment so that
+  // the word leaves before the computer sleeps).
+  game_.GameSuspended(1);
+  EXPECT_TRUE(host->IsPlayerSuspended(0));
+  ASSERT_TRUE(TickUntil([&] { return other_.room.IsPlayerSuspended(0) != 0; }));
+  game_.GameSuspended(0);
+  EXPECT_TRUE(host->IsPlayerSuspended(0)) << "awake only once the guest is heard from";
+  ASSERT_TRUE(TickUntil([&] { return !host->IsPlayerSuspended(0) && !other_.room.IsPlayerSuspended(0); }));
 }
 
 }  // namespace

@@ -98,8 +98,11 @@ class LobbyScreen : public LookScreensTest {
   }
   // Network play of a private room, the lobby server found through the
   // settings file, and the lobby screen shown.
-  NetworkControl* Start(std::uint16_t port) {
-    settings_.reset(new TestSettings(settings_dir_, LobbyTestSettingsJson(port)));
+  NetworkControl* Start(std::uint16_t port, bool open_ports = false) {
+    std::string json = LobbyTestSettingsJson(port);
+    const std::string off = "\"OpenPortsOnRouter\":\"0\"";
+    if (open_ports && json.find(off) != std::string::npos) json.replace(json.find(off), off.size(), "\"OpenPortsOnRouter\":\"1\"");
+    settings_.reset(new TestSettings(settings_dir_, json));
     static const char kFlags[NG_NUM_OPTION_FLAGS] = {0};
     ng_.reset(new NetworkGame(&host_, 0, "Fernhollow Hearts", 2.82f, 2, 4, kFlags, 1, 8, NetworkGameCallbacks()));
     host_.network_game = ng_.get();
@@ -133,6 +136,7 @@ class LobbyScreen : public LookScreensTest {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     mwin_->RenderMain();
     ng_->Render();
+    mwin_->RenderPopups();
     const std::string dir = TestResourceDir() + "/../../screenshots";
     mkdir(dir.c_str(), 0755);
     return TestSaveFramebufferPng(kWidth, kHeight, dir + "/" + name);
@@ -300,6 +304,107 @@ TEST_F(LobbyScreen, ARefusedLoginLeavesTheLobbyAndSaysWhy) {
   mwin_->PopupTurnOff();
   ASSERT_TRUE(FramesUntil([&] { return nc->GetThreadState() == -1; }));
   ng_->RemoveNow();
+}
+
+// A router as the port opening polls it: each poll takes the next answer
+// (the last one repeats); a mapped port is given the external port asked for.
+class ScriptedRouter : public NetworkControlPortMapper {
+ public:
+  ScriptedRouter(std::vector<int> answers, std::uint16_t external) : answers_(std::move(answers)), external_(external) {}
+  int HasLocalPortBeenOpened(int port, std::uint16_t* external_port, char* lan_address, const char* description,
+                             char) override {
+    polled.push_back(port);
+    EXPECT_STREQ(description, "FernhollowHearts");
+    const int answer = answers_[std::min(polled.size(), answers_.size()) - 1];
+    if (answer > 0) {
+      *external_port = static_cast<std::uint16_t>(external_ + (port - polled.front()));
+      snprintf(lan_address, 16, "192.168.1.20");
+    }
+    return answer;
+  }
+  std::vector<int> polled;
+
+ private:
+  std::vector<int> answers_;
+  std::uint16_t external_;
+};
+
+TEST_F(LobbyScreen, TheLoginWaitsForTheRoutersPortsAtMostSixSecondsAndMayBeCancelled) {
+  LobbyTestServer server;
+  ASSERT_NE(server.Port(), 0);
+  enum Action { kWait, kCancel, kRunOut };
+  struct Case {
+    const char* what;
+    std::vector<int> answers;
+    Action action;
+    bool mapped;      // the router's ports are used
+    bool local_ports; // the local ports stand for the external ones
+    const char* popup_after;
+  } cases[] = {
+      {"the router maps both ports", {0, 1}, kWait, true, false, nullptr},
+      {"no router answers", {-1}, kWait, false, true, nullptr},
+      {"the player cancels", {0}, kCancel, false, false, nullptr},
+      {"the router never answers", {0}, kRunOut, false, true,
+       "You may have problems connecting.\n\nSee the game's forums for more information."},
+  };
+  mwin_->PopupSetupTexturesAndFonts("", "", "Main", "", "Main");  // the popups' texts in the screenshots
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    user_->GetOptions()->mp.port = MpTestUnusedPort();  // a new player's connection each time
+    settings_.reset();  // the last case's settings file goes before the next is written
+    NetworkControl* nc = Start(server.Port(), true);
+    ASSERT_NE(nc, nullptr);
+    ScriptedRouter router(c.answers, 50001);
+    nc->SetPortMapper(&router);
+    const int port = user_->GetOptions()->mp.port;
+    Frame();
+    if (c.answers[0] == 0) {
+      // Asked and not answered yet: no login, the notice over the lobby.
+      EXPECT_FALSE(nc->IsUserLoggedInOrLoggingIn());
+      ASSERT_TRUE(mwin_->PopupIsOn());
+      EXPECT_EQ(Text(mwin_->PopupGetState()->msg), "Opening Ports...");
+      EXPECT_EQ(Text(mwin_->PopupGetState()->ok), "Cancel");
+      if (c.action == kCancel) {
+        Shot("lobby_opening_ports.png");
+        mwin_->PopupTurnOffAndCallOkCB();
+        Frame();
+      } else if (c.action == kRunOut) {
+        // The engine clock runs out the six seconds, frame by frame.
+        for (int i = 0; i < 5 * 60; i++) Frame();
+        EXPECT_FALSE(nc->IsUserLoggedInOrLoggingIn()) << "the login waited less than six seconds";
+        ASSERT_TRUE(FramesUntil([&] { return nc->IsUserLoggedInOrLoggingIn() != 0; }));
+        ASSERT_TRUE(mwin_->PopupIsOn());
+        char title[64];
+        snprintf(title, sizeof(title), "Error opening port %d", port);
+        EXPECT_STREQ(mwin_->PopupGetWindow()->GetTitleText(), title);
+        EXPECT_EQ(Text(mwin_->PopupGetState()->ok), "Ok");
+        EXPECT_EQ(Text(mwin_->PopupGetState()->cancel), "Forums");
+        Shot("lobby_error_opening_port.png");
+      } else {
+        Frame();
+      }
+    }
+    EXPECT_TRUE(nc->IsUserLoggedInOrLoggingIn()) << "the login went ahead";
+    if (c.popup_after) {
+      EXPECT_EQ(Text(mwin_->PopupGetState()->msg), c.popup_after);
+      mwin_->PopupTurnOff();
+    } else {
+      EXPECT_FALSE(mwin_->PopupIsOn());
+    }
+    const int mapped0 = c.mapped ? 50001 : c.local_ports ? port : 0;
+    const int mapped1 = c.mapped ? 50002 : c.local_ports ? port + 1 : 0;
+    EXPECT_EQ(nc->GetExternalPort(0), mapped0);
+    EXPECT_EQ(nc->GetExternalPort(1), mapped1);
+    ASSERT_TRUE(FramesUntil([&] { return nc->IsUserLoggedIn() != 0; }));
+    // A later login of the same network play asks the router no more.
+    const size_t polls = router.polled.size();
+    nc->Login();
+    Frame();
+    EXPECT_EQ(router.polled.size(), polls);
+    ng_->RemoveNow();
+    screens_->GotoScreen(EngFourCharID("MAIN"), nullptr);
+    Frame();
+  }
 }
 
 TEST_F(LobbyScreen, AFullRoomOfLongNamesStaysInsideTheTables) {

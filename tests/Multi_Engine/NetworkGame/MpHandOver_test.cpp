@@ -98,7 +98,8 @@ class MpHandOverTest : public AccountServiceTest {
     settings_.reset();
     settings_.reset(new TestSettings(settings_dir_, "{\"WebSiteAddress\":\"" + service_->base() +
                                                          "\",\"KeychainStore\":\"file\",\"LobbyServerAddress\":"
-                                                         "\"127.0.0.1\",\"LobbyServerPort\":\"" +
+                                                         "\"127.0.0.1\",\"OpenPortsOnRouter\":\"0\","
+                                                         "\"LobbyServerPort\":\"" +
                                                          std::to_string(server_->Port()) +
                                                          "\"" LOBBY_TEST_NO_STUN_SERVERS "}"));
     static const char kFlags[NG_NUM_OPTION_FLAGS] = {0};

@@ -42,7 +42,8 @@ TEST_F(HeartsLobbyPlaySlow, ThreeProcessesMeetInTheLobbyPlayWholeGamesAndTheHost
   settings_.reset();
   settings_.reset(new TestSettings(settings_dir_, "{\"WebSiteAddress\":\"" + service_->base() +
                                                       "\",\"KeychainStore\":\"file\",\"LobbyServerAddress\":"
-                                                      "\"127.0.0.1\",\"LobbyServerPort\":\"" +
+                                                      "\"127.0.0.1\",\"OpenPortsOnRouter\":\"0\","
+                                                      "\"LobbyServerPort\":\"" +
                                                       std::to_string(lobby.Port()) +
                                                       "\"" LOBBY_TEST_NO_STUN_SERVERS "}"));
   const std::string dir = "/tmp/fh_lobbyplay_" + std::to_string(getpid()) + "_";
