@@ -239,6 +239,8 @@ class NetworkControl {
   void SetStatusText(const char* text);
   // Splits a login news text into the lines the info line rotates.
   void SetNewsText(const char* news);
+  // The news lines the lobby shows, one by one.
+  const std::vector<std::string>& GetNewsLines() const { return news_lines_; }
   int GetNumNewsLines() const { return static_cast<int>(news_lines_.size()); }
   // The lobby client's join, create, invite, start and end requests, from
   // the lobby screen's tables; a refusal is shown in the status line.

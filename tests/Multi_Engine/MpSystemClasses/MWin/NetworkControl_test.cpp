@@ -128,9 +128,13 @@ TEST_F(NetworkControlTest, TheThreadLogsInAndTheMainThreadSeesPlayersAndChatThen
   }, &heard);
 
   ASSERT_TRUE(nc->Login());
-  ASSERT_TRUE(TickUntil(nc, [&] { return nc->IsUserLoggedIn() != 0; }));
-  EXPECT_EQ(nc->GetThreadState(), NCT_STATE_LOGGED_IN);
-  EXPECT_EQ(nc->TakeLoginNews(), "Good evening");
+  ASSERT_TRUE(TickUntil(nc, [&] { return nc->IsUserLoggedIn() != 0 && nc->GetThreadState() == NCT_STATE_LOGGED_IN; }));
+  // The news is posted before the thread's state says logged in; the tick
+  // that sees that state hands it to the lobby's news lines, unless this
+  // reader takes it first.
+  std::string news = nc->TakeLoginNews();
+  if (news.empty() && !nc->GetNewsLines().empty()) news = nc->GetNewsLines()[0];
+  EXPECT_EQ(news, "Good evening");
   EXPECT_EQ(nc->TakeLoginNews(), "");
   // The server's welcome reaches the chat callback on this thread.
   ASSERT_TRUE(TickUntil(nc, [&] { return !heard.empty(); }));
