@@ -29,7 +29,7 @@
 
 namespace {
 
-const int kW = 640, kH = 480;
+const int kW = 640;  // the screenshot's width
 const euint kMain = EngFourCharID("MAIN");
 
 struct Sample {
