@@ -33,5 +33,9 @@ run_ctest build -L slow
 if [ "${FH_SKIP_SANITIZERS:-0}" != "1" ]; then
   CC=clang CXX=clang++ FH_TARGETS="unit_tests fuzz_targets" ./scripts/build.sh build-asan-clang \
     -DCMAKE_BUILD_TYPE=Debug -DFH_SANITIZE=ON -DFH_FUZZ=ON
+  # LeakSanitizer's thread tracer can crash at exit on the software
+  # renderer's worker threads: under the sanitizers it draws on the calling
+  # thread.
+  export LP_NUM_THREADS=0
   run_ctest build-asan-clang -L "unit|fuzz"
 fi
