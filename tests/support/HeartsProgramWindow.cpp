@@ -1,5 +1,6 @@
 #include "HeartsProgramWindow.h"
 
+#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +81,22 @@ std::string HeartsProgramWindow::ScreenshotDir() {
   dir = dir.substr(0, dir.rfind('/')) + "/screenshots";
   mkdir(dir.c_str(), 0755);
   return dir;
+}
+
+extern char** environ;
+
+pid_t HeartsProgramWindow::StartSelf(const std::string& filter, const std::string& variable, const std::string& value) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; e++) env.push_back(*e);
+  env.push_back(variable + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& s : env) envp.push_back(&s[0]);
+  envp.push_back(nullptr);
+  std::string self = "/proc/self/exe", filter_arg = "--gtest_filter=" + filter;
+  char* argv[] = {&self[0], &filter_arg[0], nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  return pid;
 }
 
 void HeartsProgramWindow::SetUp() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <functional>
 #include <string>
@@ -128,6 +129,11 @@ class HeartsProgramWindow : public ::testing::Test {
   // ahead of it and catches up when the process falls behind. Called before SetUp;
   // a rate of 0 goes back to fixed steps from where the clock is.
   void UseSharedClock(double rate);
+
+  // This test program started again in a process of its own, running only
+  // the tests the gtest filter names, with NAME=value added to its
+  // environment (another window of a network test); -1 when it could not start.
+  static pid_t StartSelf(const std::string& filter, const std::string& variable, const std::string& value);
 
   // The window's size: a fixture may set another before SetUp.
   int window_width_ = 1024, window_height_ = 768;

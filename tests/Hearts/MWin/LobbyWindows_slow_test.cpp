@@ -16,7 +16,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,8 +53,6 @@
 #include "NetworkGame.h"
 #include "PreMpGameScreen.h"
 #include "UserInfo.h"
-
-extern char** environ;
 
 namespace {
 
@@ -233,19 +230,7 @@ class LobbyWindows : public LobbyWindowsBase {
     return true;
   }
   // The guest's window: this test program again, running the guest's test.
-  pid_t StartGuest() {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; e++) env.push_back(*e);
-    env.push_back(std::string(kGuestVariable) + "=1");
-    std::vector<char*> envp;
-    for (std::string& s : env) envp.push_back(&s[0]);
-    envp.push_back(nullptr);
-    std::string self = "/proc/self/exe", filter = "--gtest_filter=LobbyWindowsGuest.*";
-    char* argv[] = {&self[0], &filter[0], nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    return pid;
-  }
+  pid_t StartGuest() { return StartSelf("LobbyWindowsGuest.*", kGuestVariable, "1"); }
   // The guest's exit status, waiting at most the deadline (then it is ended).
   int WaitForGuest() {
     const auto start = std::chrono::steady_clock::now();

@@ -11,7 +11,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,8 +41,6 @@
 #include "PreMpGameScreen.h"
 #include "TableCardPoints.h"
 #include "UserInfo.h"
-
-extern char** environ;
 
 namespace {
 
@@ -97,17 +94,7 @@ class RoomWindow : public RoomWindowBase {
   }
   // The guest's window: this test program again, running the guest's test.
   pid_t StartGuest(int port) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; e++) env.push_back(*e);
-    env.push_back(std::string(kGuestPortVariable) + "=" + std::to_string(port));
-    std::vector<char*> envp;
-    for (std::string& s : env) envp.push_back(&s[0]);
-    envp.push_back(nullptr);
-    std::string self = "/proc/self/exe", filter = "--gtest_filter=RoomWindowGuest.*";
-    char* argv[] = {&self[0], &filter[0], nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    return pid;
+    return StartSelf("RoomWindowGuest.*", kGuestPortVariable, std::to_string(port));
   }
   // The guest's exit status, waiting at most the deadline (then it is ended).
   int WaitForGuest(pid_t pid) {
