@@ -641,7 +641,12 @@ void MpSystem::LobbySendGameDetailsToAllClients() {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Not hosting");
     return;
   }
-  for (int i = 0; i < game_.num_players;) {
+  // Players missing from the players list have gone offline, but only a
+  // loaded list says so: until a list request is answered (and after one
+  // that a login or logout cut short) the list may lack anyone, ourselves
+  // included. Slot 0 is ourselves, the host, and always stays: the server
+  // takes an update of our game only with its creator first.
+  for (int i = 1; players_loaded_ && i < game_.num_players;) {
     if (GetPlayerNumberFromIDs(game_.players[i].table_id, game_.players[i].user_id, 1, 0) >= 0) {
       i++;
       continue;

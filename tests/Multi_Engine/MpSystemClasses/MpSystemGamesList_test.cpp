@@ -59,6 +59,23 @@ class MpSystemTestAccess {
     return s.LobbyProcessIncomingMessage(nullptr, m[0], m.data(), static_cast<EngUInt32>(m.size()));
   }
   static size_t NumGames(const MpSystem& s) { return s.games_.size(); }
+  // A list request just sent: the table is emptied until the response.
+  static void ListAskedFor(MpSystem& s) {
+    s.ClearListOfPlayersOnline();
+    s.players_loaded_ = false;
+    s.state_ = MPS_STATE_GETTING_PLAYERS_LIST;
+  }
+  // The wait for the list given up: what arrived so far stays in the table.
+  static void ListGivenUp(MpSystem& s) { s.state_ = MPS_STATE_IDLE; }
+  static int ProcessFrom(MpSystem& s, const MpBasePeerID& from, const std::vector<unsigned char>& m) {
+    return s.LobbyProcessIncomingMessage(&from, m[0], m.data(), static_cast<EngUInt32>(m.size()));
+  }
+  static int ProcessPlayers(MpSystem& s, const std::vector<unsigned char>& m) {
+    return s.PlayerListProcessIncomingMessage(m[0], m.data(), static_cast<EngUInt32>(m.size()));
+  }
+  static void LobbyTick(MpSystem& s) { s.LobbyTick(); }
+  // What the overlay does whenever it redraws the game we host.
+  static void RefreshGameDetails(MpSystem& s) { s.Event(MPS_EVENT_GAME_DETAILS); }
 };
 
 namespace {
@@ -104,9 +121,7 @@ TEST(MpSystemGamesList, AListBeforeThePlayersListKeepsOurGameAndAListAfterItIsRe
   }
 }
 
-// The server's answer to our create request can arrive while a players list
-// asked for meanwhile is still coming: it must not be dropped.
-TEST(MpSystemGamesList, ACreateResultDuringAPlayersListRequestIsTaken) {
+MpSystemUserInfo RowansInfo() {
   MpSystemUserInfo info;
   memset(&info, 0, sizeof(info));
   info.user_id = 300;
@@ -117,6 +132,13 @@ TEST(MpSystemGamesList, ACreateResultDuringAPlayersListRequestIsTaken) {
   snprintf(info.country_code, sizeof(info.country_code), "IE");
   info.version = 1.0;
   info.port = 2995;
+  return info;
+}
+
+// The server's answer to our create request can arrive while a players list
+// asked for meanwhile is still coming: it must not be dropped.
+TEST(MpSystemGamesList, ACreateResultDuringAPlayersListRequestIsTaken) {
+  MpSystemUserInfo info = RowansInfo();
   const std::vector<unsigned char> created = {FHS_LOBBY_CREATE_GAME_RESULT, FHS_CREATE_GAME_OK};
   const struct {
     MpSystemState state;
@@ -131,6 +153,79 @@ TEST(MpSystemGamesList, ACreateResultDuringAPlayersListRequestIsTaken) {
     ASSERT_TRUE(MpSystemTestAccess::AskedToCreate(s, &info, c.state));
     MpSystemTestAccess::Process(s, created);
     EXPECT_EQ(MpSystemTestAccess::Hosting(s), c.taken) << "state " << c.state;
+    MpSystemTestAccess::Unplug(s);
+  }
+  MpBaseExit();
+}
+
+// Ash (9:301) logging in: the server's PLAYER_JOINED with Ash's connection.
+const std::uint64_t kAshGuid = 4242;
+std::vector<unsigned char> AshJoinedTheLobby() {
+  FhsPlayerRecord r;
+  memset(&r, 0, sizeof(r));
+  r.number = FHS_PLAYER_JOINED;
+  r.table_id.Set(9);
+  r.user_id.Set(301);
+  snprintf(r.name, sizeof(r.name), "Ash");
+  snprintf(r.country_code, sizeof(r.country_code), "GB");
+  snprintf(r.guid, sizeof(r.guid), "%llu", static_cast<unsigned long long>(kAshGuid));
+  std::vector<unsigned char> m(sizeof(r));
+  memcpy(m.data(), &r, sizeof(r));
+  return m;
+}
+
+// A lobby message between players, from Ash.
+std::vector<unsigned char> FromAsh(unsigned char sub_type) {
+  FhsExternalMsg h;
+  h.number = FHS_EXTERNAL_MESSAGE;
+  h.sub_type = sub_type;
+  h.table_id.Set(9);
+  h.user_id.Set(301);
+  std::vector<unsigned char> m(sizeof(h));
+  memcpy(m.data(), &h, sizeof(h));
+  return m;
+}
+
+// A player who logs in while our list is on its way ends the wait for it
+// (the list is asked again 3 s later), so the table lacks our own entry
+// meanwhile. A guest accepted then must stay behind us, the host: the
+// server takes an update of our game only with its creator first.
+TEST(MpSystemGamesList, AGuestAcceptedBeforeOurOwnEntryIsListedStaysBehindTheHost) {
+  MpSystemUserInfo info = RowansInfo();
+  MpBaseInit(0);
+  {
+    MpSystem s("host", 0);
+    ASSERT_TRUE(MpSystemTestAccess::AskedToCreate(s, &info, MPS_STATE_IDLE));
+    MpSystemTestAccess::ListAskedFor(s);
+    MpSystemTestAccess::Process(s, {FHS_LOBBY_CREATE_GAME_RESULT, FHS_CREATE_GAME_OK});
+    EXPECT_EQ(MpSystemTestAccess::ProcessPlayers(s, AshJoinedTheLobby()), MPS_TICK_PLAYER_JOINED);
+    MpSystemTestAccess::ListGivenUp(s);
+    ASSERT_TRUE(MpSystemTestAccess::Hosting(s));
+    ASSERT_LT(s.GetPlayerNumberFromIDs(7, 300, 1, 0), 0) << "our own entry is not listed yet";
+
+    // Ash asks to join over Ash's own connection, and we accept.
+    MpBasePeerID ash;
+    MpBaseSetPeerIDFromGuid(&ash, MpNetGuid{kAshGuid, 0});
+    MpSystemTestAccess::ProcessFrom(s, ash, FromAsh(MPS_EXT_JOIN_CONNECT_3));
+    ASSERT_EQ(s.GetIncomingRequest().kind, MPS_REQUEST_JOIN);
+    s.LobbyAcceptOrRejectCurrentConnectionRequest(1, 0);
+    MpSystemTestAccess::LobbyTick(s);
+
+    const MpSystemLobbyGame& g = s.GetCurrentGame();
+    ASSERT_EQ(g.num_players, 2);
+    EXPECT_EQ(g.players[0].table_id, 7);
+    EXPECT_EQ(g.players[0].user_id, 300u);
+    EXPECT_EQ(g.players[0].status, MPS_GP_HOST);
+    EXPECT_EQ(g.players[1].table_id, 9);
+    EXPECT_EQ(g.players[1].status, MPS_GP_CONNECTED);
+
+    // Each list request empties the table until its response: a redraw
+    // meanwhile keeps Ash, who is still connected.
+    MpSystemTestAccess::ListAskedFor(s);
+    MpSystemTestAccess::ListGivenUp(s);
+    MpSystemTestAccess::RefreshGameDetails(s);
+    EXPECT_EQ(g.num_players, 2);
+    EXPECT_TRUE(MpSystemTestAccess::Hosting(s));
     MpSystemTestAccess::Unplug(s);
   }
   MpBaseExit();

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,9 +57,28 @@ class MpSystemGamesTest : public ::testing::Test {
     MpSystemSetLobbyServerPort(0);
     MpSystemSetNatPunchthroughServerPort(0);
   }
-  // Starts the server and logs the players in; room names the scope.
+  // Starts the server and logs the players in, and ticks them until every
+  // players list holds its whole scope; room names the scope.
   void Start(std::vector<std::pair<const char*, const char*>> players, int max_players = 4,
              const std::vector<std::string>& server_args = {}) {
+    StartServer(server_args);
+    for (const auto& p : players) {
+      if (HasFatalFailure()) return;
+      LogIn(p.first, p.second, max_players);
+    }
+    if (HasFatalFailure()) return;
+    // Everyone's list holds everyone.
+    ASSERT_TRUE(Pump([&] {
+      for (auto& c : clients_)
+        if (c->GetNumPlayersInList() < Scope(*c)) return false;
+      return true;
+    }));
+  }
+  // A new server, without clients yet.
+  void StartServer(const std::vector<std::string>& server_args = {}) {
+    clients_.clear();
+    info_.clear();
+    drivers_.clear();
     // Keep-alives every 0.5 s keep the server's contact time up with the
     // engine clock that the tests move on.
     std::vector<std::string> args = {"--keep-alive", "0.5"};
@@ -67,39 +87,33 @@ class MpSystemGamesTest : public ::testing::Test {
     ASSERT_NE(server_->Port(), 0);
     MpSystemSetLobbyServerPort(server_->Port());
     MpSystemSetNatPunchthroughServerPort(server_->NatPort());
-    info_.resize(players.size());
-    drivers_.resize(players.size());
-    for (size_t i = 0; i < players.size(); i++) {
-      MpSystemUserInfo& u = info_[i];
-      memset(&u, 0, sizeof(u));
-      u.game_type = 2;
-      snprintf(u.program_name, sizeof(u.program_name), "Fernhollow Hearts");
-      u.version = 2.82f;
-      snprintf(u.network_program_name, sizeof(u.network_program_name), "FernhollowHearts");
-      snprintf(u.room, sizeof(u.room), "%s", players[i].second);
-      u.server_ip = &server_ip_;
-      u.user_id = static_cast<MpUserID>(301 + i);
-      snprintf(u.user_name, sizeof(u.user_name), "%s", players[i].first);
-      snprintf(u.country_code, sizeof(u.country_code), "GB");
-      u.port = static_cast<EngUInt16>(MpTestUnusedPort());
-      u.min_players = 2;
-      u.max_players = static_cast<EngInt16>(max_players);
-    }
-    for (size_t i = 0; i < players.size(); i++) {
-      clients_.emplace_back(new MpSystem(players[i].first));
-      MpSystem& c = *clients_.back();
-      c.SetLobbyEventCB(Driver::OnEvent, &drivers_[i]);
-      c.SetStartCallbacks(Driver::OnGame, Driver::OnComplete, &drivers_[i]);
-      MpSystemUserInfoP p = &info_[i];
-      ASSERT_EQ(c.ControlSetup(&p), 1);
-      ASSERT_TRUE(c.ControlLoginUser(1));
-    }
-    // Everyone's list holds everyone.
-    ASSERT_TRUE(Pump([&] {
-      for (auto& c : clients_)
-        if (c->GetNumPlayersInList() < Scope(*c)) return false;
-      return true;
-    }));
+  }
+  // Logs one more player in (user id 301 for the first), without a tick.
+  void LogIn(const char* name, const char* room, int max_players = 4) {
+    const size_t i = clients_.size();
+    info_.emplace_back();
+    drivers_.emplace_back();
+    MpSystemUserInfo& u = info_[i];
+    memset(&u, 0, sizeof(u));
+    u.game_type = 2;
+    snprintf(u.program_name, sizeof(u.program_name), "Fernhollow Hearts");
+    u.version = 2.82f;
+    snprintf(u.network_program_name, sizeof(u.network_program_name), "FernhollowHearts");
+    snprintf(u.room, sizeof(u.room), "%s", room);
+    u.server_ip = &server_ip_;
+    u.user_id = static_cast<MpUserID>(301 + i);
+    snprintf(u.user_name, sizeof(u.user_name), "%s", name);
+    snprintf(u.country_code, sizeof(u.country_code), "GB");
+    u.port = static_cast<EngUInt16>(MpTestUnusedPort());
+    u.min_players = 2;
+    u.max_players = static_cast<EngInt16>(max_players);
+    clients_.emplace_back(new MpSystem(name));
+    MpSystem& c = *clients_.back();
+    c.SetLobbyEventCB(Driver::OnEvent, &drivers_[i]);
+    c.SetStartCallbacks(Driver::OnGame, Driver::OnComplete, &drivers_[i]);
+    MpSystemUserInfoP p = &info_[i];
+    ASSERT_EQ(c.ControlSetup(&p), 1);
+    ASSERT_TRUE(c.ControlLoginUser(1));
   }
   int Scope(const MpSystem& c) const {
     int n = 0;
@@ -162,8 +176,9 @@ class MpSystemGamesTest : public ::testing::Test {
   MpTestClock clock_;
   MpSystemServerIP server_ip_ = {"127.0.0.1"};
   std::unique_ptr<LobbyTestServer> server_;
-  std::vector<MpSystemUserInfo> info_;
-  std::vector<Driver> drivers_;
+  // Deques: the clients keep pointers to their entries.
+  std::deque<MpSystemUserInfo> info_;
+  std::deque<Driver> drivers_;
   std::vector<std::unique_ptr<MpSystem>> clients_;
 };
 
@@ -191,6 +206,82 @@ TEST_F(MpSystemGamesTest, GamesAreCreatedUpdatedAndEndedForTheirScopeOnly) {
   ASSERT_TRUE(Pump([&] { return !C(0).LobbyHasCreatedGame() && C(2).GetNumGames() == 0 && C(1).GetNumGames() == 0; }));
   clock_.Advance(3.1);
   ASSERT_TRUE(Pump([&] { return !C(1).LobbyHasJoinedGame(); }));
+}
+
+// A host that creates its game at once after logging in, while later
+// logins cut short the wait for its players list, does not find its own
+// entry listed until the list is asked again 3 s later. A guest it takes
+// meanwhile joins behind it, and the server accepts the host's updates:
+// the others see the host first and the guest second, before and after
+// the host's list comes in.
+TEST_F(MpSystemGamesTest, AGameCreatedBeforeTheHostIsListedTakesAGuestAndItsUpdatesAreAccepted) {
+  const int ash = 0, rowan = 1, elm = 2;  // Ash watches, Rowan hosts, Elm joins
+  StartServer();
+  ASSERT_FALSE(HasFatalFailure());
+  LogIn("Ash", "Oak");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(Pump([&] { return C(ash).GetNumPlayersInList() == 1; }, 0.5)) << "Ash's list did not come in";
+  LogIn("Rowan", "Oak");
+  LogIn("Elm", "Oak");
+  ASSERT_FALSE(HasFatalFailure());
+  // Only Elm ticks: its list holds everyone, Rowan's messages wait.
+  ASSERT_TRUE(MpTestEventually([&] {
+    C(elm).Tick();
+    return C(elm).GetNumPlayersInList() == 3;
+  })) << "Elm's list did not come in";
+  LogIn("Fir", "Oak");
+  ASSERT_FALSE(HasFatalFailure());
+  // Rowan's first messages are held until both logins after its own are
+  // among them, and put back in their order: the wait for Rowan's list then
+  // meets a PLAYER_JOINED before the list.
+  MpNetPeer* net = C(rowan).GetPeer()->net;
+  std::vector<MpNetPacket*> held;
+  int logins = 0;
+  const bool heard = MpTestEventually([&] {
+    while (MpNetPacket* p = net->Receive()) {
+      held.push_back(p);
+      logins += p->length > 0 && p->data[0] == FHS_PLAYER_JOINED + MPS_WIRE_OFFSET;
+    }
+    return logins == 2;
+  });
+  for (MpNetPacket* p : held) net->PushBackPacket(p, false);
+  ASSERT_TRUE(heard) << "Rowan did not hear of Elm's and Fir's logins";
+  const EngUInt16 host_table_id = C(rowan).GetTableId();
+  auto rowan_listed = [&] {
+    return C(rowan).GetPlayerNumberFromIDs(host_table_id, info_[rowan].user_id, 1, 0) >= 0;
+  };
+
+  C(rowan).LobbyRequestCreateGame();
+  C(rowan).Tick();  // sends the create request, then asks for the players list
+  ASSERT_FALSE(rowan_listed()) << "the wait for Rowan's list was not cut short";
+  // From here the engine clock stays short of Rowan's next list request (3 s).
+  ASSERT_TRUE(Pump([&] { return C(rowan).LobbyHasCreatedGame() && C(ash).GetNumGames() == 1 && C(elm).GetNumGames() == 1; },
+                   0.5))
+      << "Rowan's game was not created and listed";
+  C(elm).LobbyRequestJoinGame(0);
+  ASSERT_TRUE(Pump([&] { return C(rowan).GetIncomingRequest().kind == MPS_REQUEST_JOIN; }, 1.0))
+      << "Elm's join request did not reach Rowan";
+  ASSERT_FALSE(rowan_listed()) << "Rowan's list came in before the join";
+  C(rowan).LobbyAcceptOrRejectCurrentConnectionRequest(1, 0);
+  ASSERT_TRUE(Pump([&] { return Status(rowan, 1) == MPS_GP_CONNECTED && Status(elm, 1) == MPS_GP_CONNECTED; }, 0.5))
+      << "Elm did not join";
+  EXPECT_EQ(C(rowan).GetCurrentGame().players[0].table_id, host_table_id);
+  EXPECT_EQ(Status(rowan, 0), MPS_GP_HOST);
+  auto listed_with_elm = [&] {
+    const MpSystemLobbyGame* g = C(ash).GetNumGames() == 1 ? C(ash).LobbyGetGame(0) : nullptr;
+    return g && g->num_players == 2 && g->players[0].table_id == host_table_id &&
+           g->players[1].table_id == C(elm).GetTableId();
+  };
+  ASSERT_TRUE(Pump(listed_with_elm, 0.5)) << "the server did not take Rowan's update with Elm";
+
+  // Rowan's list comes in, and with it the games list: the game stays.
+  clock_.Advance(3.0);
+  ASSERT_TRUE(Pump([&] { return rowan_listed() && C(rowan).GetNumGames() == 1; }, 0.5))
+      << "Rowan's players and games lists did not come in";
+  EXPECT_TRUE(C(rowan).LobbyHasCreatedGame());
+  EXPECT_EQ(C(rowan).GetCurrentGame().num_players, 2);
+  EXPECT_TRUE(C(elm).LobbyHasJoinedGame());
+  EXPECT_TRUE(listed_with_elm());
 }
 
 TEST_F(MpSystemGamesTest, JoinFromTheListAndInvitationReachConnectedWithGameDetails) {
