@@ -82,13 +82,22 @@ class PeerTransport : public LobbyServerTransport {
     if (!length) return false;
     buffer_.assign(static_cast<const char*>(data), static_cast<const char*>(data) + length);
     buffer_[0] = static_cast<char>(static_cast<unsigned char>(buffer_[0]) + MPS_WIRE_OFFSET);
+    sent_ = true;
     return peer_->Send(buffer_.data(), static_cast<int>(length), HIGH_PRIORITY, RELIABLE_ORDERED, 0, to) != 0;
   }
   void Close(const MpNetGuid& who) override { peer_->CloseConnection(who, true); }
+  // Whether anything was sent since the last call: a flush goes over every
+  // connection, so a round that sent nothing skips it.
+  bool TakeSent() {
+    const bool sent = sent_;
+    sent_ = false;
+    return sent;
+  }
 
  private:
   MpNetPeer* peer_;
   std::vector<char> buffer_;
+  bool sent_ = false;
 };
 
 void Usage() {
@@ -261,6 +270,11 @@ int main(int argc, char** argv) {
   const pid_t parent = getppid();
   const double start = Seconds();
   double next_summary = start + 60;
+  // The keep-alives and the silence rule work in seconds: the tick, which
+  // goes over every connection, runs at most this often rather than after
+  // every batch of messages.
+  const double kTickSeconds = 0.010;
+  double next_tick = start;
   while (!g_stop) {
     peer->WaitForPacket(20);
     const double now = Seconds();
@@ -281,8 +295,11 @@ int main(int argc, char** argv) {
       }
       MpNetPeer::DeallocatePacket(p);
     }
-    server.Tick(now);
-    peer->FlushSends();
+    if (now >= next_tick) {
+      next_tick = now + kTickSeconds;
+      server.Tick(now);
+    }
+    if (transport.TakeSent()) peer->FlushSends();
     if (facilitator) facilitator->Service(now);
     if (now >= next_summary) {
       next_summary = now + 60;

@@ -4,26 +4,44 @@
 // list the players of their room, open and join lobby games (every fifth
 // client hosts one and invites the next), and chat about once every
 // --chat-every seconds each. Over the measuring window it reports the
-// server's processor time (share of one core) and the time from a chat line
-// sent to its echo back at its sender (p50, p99).
+// server's processor time (share of one core), the time from a chat line
+// sent to its echo back at its sender (p50, p99), the load average and the
+// machine's UDP receive drops.
 //
 //   lobby-load [--clients N] [--seconds S] [--chat-every S] [--room-size N]
+//              [--threads N] [--server-cpu C]
 //
 // Clients are spread over rooms of --room-size players (a room is the scope
 // of chat, player lists and games), as players spread over a lobby's rooms.
+//
+// The clients' peers have no threads of their own: --threads worker threads
+// (by default one per processor left to the tool) each serve their share of
+// the peers in turn, waking when a socket is readable. An echo is timed when
+// its socket is seen readable, so the figure is the round trip through the
+// server, not a wait in the tool. For a fair measure give the server a core
+// of its own and the tool others, e.g.
+//
+//   taskset -c 1-3 lobby-load --clients 1000 --seconds 30 --server-cpu 0
+//
+// (--server-cpu pins the server, every thread of it, to processor C and
+// keeps the tool's threads off it.)
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MpNetPeer.h"
@@ -134,11 +152,289 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
+// The counters of the machine's UDP layer (/proc/net/snmp): datagrams it
+// dropped for a full receive buffer or other errors, every socket together.
+struct UdpDrops {
+  unsigned long long in_errors = 0, receive_buffer = 0;
+  static UdpDrops Read() {
+    UdpDrops d;
+    FILE* f = fopen("/proc/net/snmp", "r");
+    if (!f) return d;
+    char names[1024], values[1024];
+    while (fgets(names, sizeof(names), f) && fgets(values, sizeof(values), f)) {
+      if (strncmp(names, "Udp:", 4) != 0) continue;
+      // Udp: InDatagrams NoPorts InErrors OutDatagrams RcvbufErrors ...
+      unsigned long long v[5] = {0, 0, 0, 0, 0};
+      if (sscanf(values, "Udp: %llu %llu %llu %llu %llu", &v[0], &v[1], &v[2], &v[3], &v[4]) == 5) {
+        d.in_errors = v[2];
+        d.receive_buffer = v[4];
+      }
+      break;
+    }
+    fclose(f);
+    return d;
+  }
+};
+
+double LoadAverage() {
+  double one = 0;
+  if (FILE* f = fopen("/proc/loadavg", "r")) {
+    if (fscanf(f, "%lf", &one) != 1) one = 0;
+    fclose(f);
+  }
+  return one;
+}
+
+// What the workers share with the main thread.
+struct Run {
+  int clients = 0;
+  double chat_every = 10;
+  std::atomic<int> logged_in{0};
+  std::atomic<bool> measuring{false};
+  std::atomic<bool> stop{false};
+  std::atomic<bool> failed{false};
+  std::atomic<unsigned long long> messages{0}, connect_retries{0};
+  std::uint16_t port = 0;
+};
+
+// One worker: its share of the clients, served from one thread.
+struct Worker {
+  std::vector<Client*> clients;
+  std::vector<double> echo_ms;
+  unsigned long long chat_sent = 0;
+  int index = 0;
+  std::thread thread;
+};
+
+void Fail(Run& run, const char* what, int client) {
+  fprintf(stderr, "lobby-load: client %d %s\n", client, what);
+  run.failed = true;
+}
+
+// Answers one packet of the client's; received is when its socket was seen
+// readable.
+void Handle(Run& run, Worker& w, Client& c, MpNetPacket* p, double received) {
+  run.messages.fetch_add(1, std::memory_order_relaxed);
+  const unsigned char id = p->data[0];
+  std::string m(reinterpret_cast<const char*>(p->data), p->length);
+  const MpNetGuid from = p->guid;
+  MpNetPeer::DeallocatePacket(p);
+  if (id == ID_CONNECTION_REQUEST_ACCEPTED) {
+    c.server = from;
+    FhsInitMsg init = {FHS_INIT_REQUEST, 0, {}};
+    init.user_id.Set(c.user_id);
+    c.Send(Bytes(init));
+    c.stage = Client::INIT;
+    return;
+  }
+  if (id == ID_CONNECTION_ATTEMPT_FAILED) {
+    // A busy machine can let an attempt time out: try again.
+    run.connect_retries++;
+    c.peer->Connect("127.0.0.1", run.port);
+    return;
+  }
+  if (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST) return Fail(run, "lost its connection", c.index);
+  if (id < ID_USER_PACKET_ENUM) return;
+  m[0] = static_cast<char>(id - MPS_WIRE_OFFSET);
+  switch (static_cast<unsigned char>(m[0])) {
+    case FHS_INIT_RESPONSE: {
+      char guid[32];
+      c.peer->GetMyGUID().ToString(guid, sizeof(guid));
+      const std::string name = "Load" + std::to_string(c.index);
+      MpsLoginV6Fields f;
+      f.game_type = 3;
+      f.program_name = "Fernhollow Hearts";
+      f.network_program_name = "FernhollowHearts";
+      f.platform = 'M';
+      f.version = 2.82f;
+      f.user_id = c.user_id;
+      f.user_name = name.c_str();
+      f.room = c.room.c_str();
+      f.country_code = "GB";
+      f.lan_ip = "127.0.0.1";
+      f.guid = guid;
+      f.system_address = "127.0.0.1";
+      FhsLoginV6Msg login;
+      MpsBuildLoginV6(f, &login);
+      c.Send(Bytes(login));
+      c.stage = Client::LOGIN;
+      break;
+    }
+    case FHS_LOGIN_ACCEPTED: {
+      MpsLoginAccepted a;
+      if (!MpsReadLoginAccepted(reinterpret_cast<const unsigned char*>(m.data()), m.size(), &a)) break;
+      c.table_id = a.table_id;
+      c.stage = Client::IN;
+      run.logged_in++;
+      FhsListV6Msg list;
+      memset(&list, 0, sizeof(list));
+      list.number = FHS_LIST_V6;
+      MpsWriteText(list.program_name, "FernhollowHearts");
+      MpsWriteText(list.room, c.room.c_str());
+      list.game_type = 3;
+      c.Send(Bytes(list));
+      if (c.index % 5 == 0) {
+        FhsLobbyCreateGameMsg g;
+        memset(&g, 0, sizeof(g));
+        g.number = FHS_LOBBY_CREATE_GAME;
+        g.user_id.Set(c.user_id);
+        g.table_id.Set(c.table_id);
+        MpsWriteText(g.name, ("Table " + std::to_string(c.index)).c_str());
+        c.Send(Bytes(g));
+      }
+      break;
+    }
+    case FHS_LOGIN_REJECTED:
+      return Fail(run, "was rejected", c.index);
+    case FHS_KEEP_ALIVE: {
+      if (m.size() != sizeof(FhsKeepAliveMsg)) break;
+      m[1] = 0;
+      c.Send(m);
+      break;
+    }
+    case FHS_PLAYER_JOINED: {
+      // A host invites the client that logs in after it, when it is in the room.
+      FhsPlayerRecord r;
+      if (m.size() != sizeof(r) || c.index % 5 != 0 || c.index + 1 >= run.clients) break;
+      memcpy(&r, m.data(), sizeof(r));
+      if (r.user_id.Get() != c.user_id + 1) break;
+      FhsLobbyJoinRequestMsg j;
+      j.number = FHS_LOBBY_JOIN_REQUEST;
+      j.from_host = 1;
+      j.sender_user_id.Set(c.user_id);
+      j.sender_table_id.Set(c.table_id);
+      j.target_user_id.Set(r.user_id.Get());
+      j.target_table_id.Set(r.table_id.Get());
+      c.Send(Bytes(j));
+      break;
+    }
+    case FHS_LOBBY_JOIN_REQUEST: {
+      // Accepted: the answer, then the host's addresses are asked for.
+      FhsLobbyJoinRequestMsg j;
+      if (m.size() != sizeof(j)) break;
+      memcpy(&j, m.data(), sizeof(j));
+      FhsLobbyJoinResultMsg r;
+      memset(&r, 0, sizeof(r));
+      r.number = FHS_LOBBY_JOIN_RESULT;
+      r.target_user_id.Set(j.sender_user_id.Get());
+      r.target_table_id.Set(j.sender_table_id.Get());
+      r.sender_user_id.Set(c.user_id);
+      r.sender_table_id.Set(c.table_id);
+      r.result = 1;
+      c.Send(Bytes(r));
+      FhsLobbyJoinForwardMsg f;
+      memset(&f, 0, sizeof(f));
+      f.number = FHS_LOBBY_JOIN_FORWARD_V6;
+      f.sender_table_id.Set(c.table_id);
+      f.sender_user_id.Set(c.user_id);
+      f.target_table_id.Set(j.sender_table_id.Get());
+      f.target_user_id.Set(j.sender_user_id.Get());
+      c.Send(Bytes(f));
+      break;
+    }
+    case FHS_LOBBY_GAMES_UPDATED: {
+      FhsLobbyGetGamesListMsg g;
+      g.number = FHS_LOBBY_GET_GAMES_LIST;
+      g.zero = 0;
+      g.table_id.Set(c.table_id);
+      g.user_id.Set(c.user_id);
+      // Every tenth client keeps its games list fresh.
+      if (c.index % 10 == 1) c.Send(Bytes(g));
+      break;
+    }
+    case FHS_CHAT_TEXT: {
+      FhsChatTextMsg t;
+      if (m.size() != sizeof(t)) break;
+      memcpy(&t, m.data(), sizeof(t));
+      if (t.user_id.Get() != c.user_id) break;
+      char text[MPS_CHAT_TEXT_SIZE];
+      MpsReadText(text, t.text);
+      auto it = c.chats.find(text);
+      if (it == c.chats.end()) break;
+      if (run.measuring.load(std::memory_order_relaxed)) w.echo_ms.push_back((received - it->second) * 1000.0);
+      c.chats.erase(it);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Drain(Run& run, Worker& w, Client& c, double received) {
+  while (MpNetPacket* p = c.peer->Receive()) Handle(run, w, c, p, received);
+}
+
+// The worker's loop: sleeps on its peers' sockets (at most a few
+// milliseconds), serves the readable ones at once, and every 10 ms every
+// peer for its resends, acknowledgements and time-outs; sends the chat
+// lines that are due.
+void WorkerLoop(Run& run, Worker& w) {
+  const int ep = epoll_create1(EPOLL_CLOEXEC);
+  if (ep < 0) {
+    perror("lobby-load: epoll_create1");
+    run.failed = true;
+    return;
+  }
+  for (Client* c : w.clients) {
+    epoll_event e;
+    memset(&e, 0, sizeof(e));
+    e.events = EPOLLIN;
+    e.data.ptr = c;
+    if (epoll_ctl(ep, EPOLL_CTL_ADD, c->peer->GetSocketDescriptor(), &e) != 0) {
+      close(ep);
+      return Fail(run, "cannot be watched", c->index);
+    }
+  }
+  std::vector<epoll_event> ready(256);
+  bool measuring = false;
+  double next_sweep = 0;
+  while (!run.stop && !run.failed) {
+    const int n = epoll_wait(ep, ready.data(), static_cast<int>(ready.size()), 2);
+    const double received = Now();
+    for (int i = 0; i < n; i++) {
+      Client& c = *static_cast<Client*>(ready[static_cast<size_t>(i)].data.ptr);
+      c.peer->Service();
+      Drain(run, w, c, received);
+    }
+    double now = Now();
+    if (now >= next_sweep) {
+      next_sweep = now + 0.010;
+      for (Client* c : w.clients) {
+        c->peer->Service();
+        Drain(run, w, *c, now);
+      }
+      now = Now();
+    }
+    if (!measuring && run.measuring) {
+      measuring = true;
+      for (Client* c : w.clients) c->next_chat = now + run.chat_every * (c->index % 100) / 100.0;
+    }
+    if (!measuring) continue;
+    for (Client* c : w.clients) {
+      if (c->stage != Client::IN || now < c->next_chat) continue;
+      c->next_chat = now + run.chat_every;
+      FhsChatTextMsg t;
+      memset(&t, 0, sizeof(t));
+      t.number = FHS_CHAT_TEXT;
+      t.table_id.Set(c->table_id);
+      t.user_id.Set(c->user_id);
+      const std::string text = "Line " + std::to_string(w.index) + "." + std::to_string(w.chat_sent++);
+      MpsWriteText(t.text, text.c_str());
+      c->chats[text] = Now();
+      c->Send(Bytes(t));
+    }
+  }
+  close(ep);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int clients = 100, room_size = 50;
+  int clients = 100, room_size = 50, threads = 0, server_cpu = -1;
   double seconds = 30, chat_every = 10;
+  const char* usage =
+      "usage: lobby-load [--clients N] [--seconds S] [--chat-every S] [--room-size N] [--threads N] "
+      "[--server-cpu C]\n";
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     if (a == "--clients" && i + 1 < argc) {
@@ -149,13 +445,18 @@ int main(int argc, char** argv) {
       chat_every = atof(argv[++i]);
     } else if (a == "--room-size" && i + 1 < argc) {
       room_size = atoi(argv[++i]);
+    } else if (a == "--threads" && i + 1 < argc) {
+      threads = atoi(argv[++i]);
+    } else if (a == "--server-cpu" && i + 1 < argc) {
+      server_cpu = atoi(argv[++i]);
     } else {
-      fprintf(stderr, "usage: lobby-load [--clients N] [--seconds S] [--chat-every S] [--room-size N]\n");
+      fprintf(stderr, "%s", usage);
       return 2;
     }
   }
-  if (clients < 1 || clients > 1000 || seconds <= 0 || chat_every <= 0 || room_size < 1) {
-    fprintf(stderr, "lobby-load: 1 to 1000 clients, positive times and room size\n");
+  if (clients < 1 || clients > 1000 || seconds <= 0 || chat_every <= 0 || room_size < 1 || threads < 0 ||
+      threads > 64 || server_cpu >= CPU_SETSIZE) {
+    fprintf(stderr, "lobby-load: 1 to 1000 clients, positive times and room size, 0 to 64 threads\n%s", usage);
     return 2;
   }
   // Each client's peer needs a socket and a wake-up descriptor.
@@ -164,12 +465,47 @@ int main(int argc, char** argv) {
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
   }
+  const double load_at_start = LoadAverage();
+  // The server inherits the processor set it is started with: pinned, it
+  // gets the one processor, and the tool keeps the others.
+  cpu_set_t tool_cpus;
+  CPU_ZERO(&tool_cpus);
+  if (sched_getaffinity(0, sizeof(tool_cpus), &tool_cpus) != 0) {
+    fprintf(stderr, "lobby-load: cannot read the processor set\n");
+    return 1;
+  }
+  if (server_cpu >= 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(server_cpu, &one);
+    if (sched_setaffinity(0, sizeof(one), &one) != 0) {
+      fprintf(stderr, "lobby-load: no processor %d\n", server_cpu);
+      return 2;
+    }
+  }
   Server server;
-  if (!server.Start(ToolPath("fernhollow-lobby"))) {
+  const bool started = server.Start(ToolPath("fernhollow-lobby"));
+  if (server_cpu >= 0) {
+    CPU_CLR(server_cpu, &tool_cpus);
+    if (CPU_COUNT(&tool_cpus) == 0) {
+      fprintf(stderr, "lobby-load: no processor is left to the tool besides the server's\n");
+      return 2;
+    }
+    sched_setaffinity(0, sizeof(tool_cpus), &tool_cpus);
+  }
+  if (!started) {
     fprintf(stderr, "lobby-load: could not start fernhollow-lobby\n");
     return 1;
   }
+  if (threads == 0) threads = std::max(1, CPU_COUNT(&tool_cpus));
+  threads = std::min(threads, clients);
+
+  Run run;
+  run.clients = clients;
+  run.chat_every = chat_every;
+  run.port = server.port;
   std::vector<Client> all(static_cast<size_t>(clients));
+  std::vector<Worker> workers(static_cast<size_t>(threads));
   for (int i = 0; i < clients; i++) {
     Client& c = all[static_cast<size_t>(i)];
     c.index = i;
@@ -178,211 +514,80 @@ int main(int argc, char** argv) {
     c.peer = MpNetPeer::GetInstance();
     MpNetSocketDescriptor socket;
     strcpy(socket.hostAddress, "127.0.0.1");
-    if (c.peer->Startup(4, &socket, 1) != RAKNET_STARTED ||
+    if (!c.peer || !c.peer->SetServicedByOwner(true) || c.peer->Startup(4, &socket, 1) != RAKNET_STARTED ||
         c.peer->Connect("127.0.0.1", server.port) != CONNECTION_ATTEMPT_STARTED) {
       fprintf(stderr, "lobby-load: client %d could not start\n", i);
       return 1;
     }
+    workers[static_cast<size_t>(i % threads)].clients.push_back(&c);
   }
-  int logged_in = 0;
-  std::vector<double> echo_ms;
-  double cpu_start = 0, window_start = 0;
-  bool measuring = false;
+  for (int i = 0; i < threads; i++) {
+    Worker& w = workers[static_cast<size_t>(i)];
+    w.index = i;
+    w.thread = std::thread(WorkerLoop, std::ref(run), std::ref(w));
+  }
+  auto finish = [&](int code) {
+    run.stop = true;
+    for (Worker& w : workers)
+      if (w.thread.joinable()) w.thread.join();
+    for (Client& c : all) MpNetPeer::DestroyInstance(c.peer);
+    return code;
+  };
+
   const double give_up = Now() + 300;
-  unsigned long long chat_sent = 0, chat_lost = 0, messages = 0, connect_retries = 0;
-  for (;;) {
-    const double now = Now();
-    if (!measuring && logged_in == clients) {
-      measuring = true;
-      window_start = now;
-      cpu_start = server.CpuSeconds();
-      for (Client& c : all) c.next_chat = now + chat_every * (c.index % 100) / 100.0;
-      printf("%d clients logged in; measuring for %.0f s\n", clients, seconds);
-      fflush(stdout);
-    }
-    if (measuring && now - window_start >= seconds) break;
-    if (!measuring && now > give_up) {
+  while (run.logged_in < clients) {
+    if (run.failed) return finish(1);
+    if (Now() > give_up) {
+      run.stop = true;
+      for (Worker& w : workers) w.thread.join();
       int stages[4] = {0, 0, 0, 0};
       for (const Client& c : all) stages[c.stage]++;
       fprintf(stderr, "lobby-load: only %d of %d clients logged in (connecting %d, init %d, login %d; %llu retries)\n",
-              logged_in, clients, stages[0], stages[1], stages[2], connect_retries);
-      return 1;
+              run.logged_in.load(), clients, stages[0], stages[1], stages[2], run.connect_retries.load());
+      return finish(1);
     }
-    bool any = false;
-    for (Client& c : all) {
-      while (MpNetPacket* p = c.peer->Receive()) {
-        any = true;
-        messages++;
-        const unsigned char id = p->data[0];
-        std::string m(reinterpret_cast<const char*>(p->data), p->length);
-        const MpNetGuid from = p->guid;
-        MpNetPeer::DeallocatePacket(p);
-        if (id == ID_CONNECTION_REQUEST_ACCEPTED) {
-          c.server = from;
-          FhsInitMsg init = {FHS_INIT_REQUEST, 0, {}};
-          init.user_id.Set(c.user_id);
-          c.Send(Bytes(init));
-          c.stage = Client::INIT;
-          continue;
-        }
-        if (id == ID_CONNECTION_ATTEMPT_FAILED) {
-          // A busy machine can let an attempt time out: try again.
-          connect_retries++;
-          c.peer->Connect("127.0.0.1", server.port);
-          continue;
-        }
-        if (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST) {
-          fprintf(stderr, "lobby-load: client %d lost its connection\n", c.index);
-          return 1;
-        }
-        if (id < ID_USER_PACKET_ENUM) continue;
-        m[0] = static_cast<char>(id - MPS_WIRE_OFFSET);
-        switch (static_cast<unsigned char>(m[0])) {
-          case FHS_INIT_RESPONSE: {
-            char guid[32];
-            c.peer->GetMyGUID().ToString(guid, sizeof(guid));
-            const std::string name = "Load" + std::to_string(c.index);
-            MpsLoginV6Fields f;
-            f.game_type = 3;
-            f.program_name = "Fernhollow Hearts";
-            f.network_program_name = "FernhollowHearts";
-            f.platform = 'M';
-            f.version = 2.82f;
-            f.user_id = c.user_id;
-            f.user_name = name.c_str();
-            f.room = c.room.c_str();
-            f.country_code = "GB";
-            f.lan_ip = "127.0.0.1";
-            f.guid = guid;
-            f.system_address = "127.0.0.1";
-            FhsLoginV6Msg login;
-            MpsBuildLoginV6(f, &login);
-            c.Send(Bytes(login));
-            c.stage = Client::LOGIN;
-            break;
-          }
-          case FHS_LOGIN_ACCEPTED: {
-            MpsLoginAccepted a;
-            if (!MpsReadLoginAccepted(reinterpret_cast<const unsigned char*>(m.data()), m.size(), &a)) break;
-            c.table_id = a.table_id;
-            c.stage = Client::IN;
-            logged_in++;
-            FhsListV6Msg list;
-            memset(&list, 0, sizeof(list));
-            list.number = FHS_LIST_V6;
-            MpsWriteText(list.program_name, "FernhollowHearts");
-            MpsWriteText(list.room, c.room.c_str());
-            list.game_type = 3;
-            c.Send(Bytes(list));
-            if (c.index % 5 == 0) {
-              FhsLobbyCreateGameMsg g;
-              memset(&g, 0, sizeof(g));
-              g.number = FHS_LOBBY_CREATE_GAME;
-              g.user_id.Set(c.user_id);
-              g.table_id.Set(c.table_id);
-              MpsWriteText(g.name, ("Table " + std::to_string(c.index)).c_str());
-              c.Send(Bytes(g));
-            }
-            break;
-          }
-          case FHS_LOGIN_REJECTED:
-            fprintf(stderr, "lobby-load: client %d was rejected\n", c.index);
-            return 1;
-          case FHS_KEEP_ALIVE: {
-            if (m.size() != sizeof(FhsKeepAliveMsg)) break;
-            m[1] = 0;
-            c.Send(m);
-            break;
-          }
-          case FHS_PLAYER_JOINED: {
-            // A host invites the client that logs in after it, when it is in the room.
-            FhsPlayerRecord r;
-            if (m.size() != sizeof(r) || c.index % 5 != 0 || c.index + 1 >= clients) break;
-            memcpy(&r, m.data(), sizeof(r));
-            if (r.user_id.Get() != c.user_id + 1) break;
-            FhsLobbyJoinRequestMsg j;
-            j.number = FHS_LOBBY_JOIN_REQUEST;
-            j.from_host = 1;
-            j.sender_user_id.Set(c.user_id);
-            j.sender_table_id.Set(c.table_id);
-            j.target_user_id.Set(r.user_id.Get());
-            j.target_table_id.Set(r.table_id.Get());
-            c.Send(Bytes(j));
-            break;
-          }
-          case FHS_LOBBY_JOIN_REQUEST: {
-            // Accepted: the answer, then the host's addresses are asked for.
-            FhsLobbyJoinRequestMsg j;
-            if (m.size() != sizeof(j)) break;
-            memcpy(&j, m.data(), sizeof(j));
-            FhsLobbyJoinResultMsg r;
-            memset(&r, 0, sizeof(r));
-            r.number = FHS_LOBBY_JOIN_RESULT;
-            r.target_user_id.Set(j.sender_user_id.Get());
-            r.target_table_id.Set(j.sender_table_id.Get());
-            r.sender_user_id.Set(c.user_id);
-            r.sender_table_id.Set(c.table_id);
-            r.result = 1;
-            c.Send(Bytes(r));
-            FhsLobbyJoinForwardMsg f;
-            memset(&f, 0, sizeof(f));
-            f.number = FHS_LOBBY_JOIN_FORWARD_V6;
-            f.sender_table_id.Set(c.table_id);
-            f.sender_user_id.Set(c.user_id);
-            f.target_table_id.Set(j.sender_table_id.Get());
-            f.target_user_id.Set(j.sender_user_id.Get());
-            c.Send(Bytes(f));
-            break;
-          }
-          case FHS_LOBBY_GAMES_UPDATED: {
-            FhsLobbyGetGamesListMsg g;
-            g.number = FHS_LOBBY_GET_GAMES_LIST;
-            g.zero = 0;
-            g.table_id.Set(c.table_id);
-            g.user_id.Set(c.user_id);
-            // Every tenth client keeps its games list fresh.
-            if (c.index % 10 == 1) c.Send(Bytes(g));
-            break;
-          }
-          case FHS_CHAT_TEXT: {
-            FhsChatTextMsg t;
-            if (m.size() != sizeof(t)) break;
-            memcpy(&t, m.data(), sizeof(t));
-            if (t.user_id.Get() != c.user_id) break;
-            char text[MPS_CHAT_TEXT_SIZE];
-            MpsReadText(text, t.text);
-            auto it = c.chats.find(text);
-            if (it == c.chats.end()) break;
-            if (measuring) echo_ms.push_back((Now() - it->second) * 1000.0);
-            c.chats.erase(it);
-            break;
-          }
-          default:
-            break;
-        }
-      }
-      if (measuring && c.stage == Client::IN && now >= c.next_chat) {
-        c.next_chat = now + chat_every;
-        FhsChatTextMsg t;
-        memset(&t, 0, sizeof(t));
-        t.number = FHS_CHAT_TEXT;
-        t.table_id.Set(c.table_id);
-        t.user_id.Set(c.user_id);
-        const std::string text = "Line " + std::to_string(chat_sent++);
-        MpsWriteText(t.text, text.c_str());
-        c.chats[text] = Now();
-        c.Send(Bytes(t));
-      }
-    }
-    if (!any) usleep(200);
+    usleep(20000);
   }
+  printf("%d clients logged in (%d tool threads%s); measuring for %.0f s\n", clients, threads,
+         server_cpu >= 0 ? ", server pinned" : "", seconds);
+  fflush(stdout);
+  const double load_before = LoadAverage();
+  const UdpDrops drops_start = UdpDrops::Read();
+  struct rusage tool_start;
+  getrusage(RUSAGE_SELF, &tool_start);
+  const double window_start = Now();
+  const double cpu_start = server.CpuSeconds();
+  run.measuring = true;
+  double load_peak = 0;
+  while (Now() - window_start < seconds && !run.failed) {
+    usleep(100000);
+    load_peak = std::max(load_peak, LoadAverage());
+  }
+  const double window = Now() - window_start;
   const double cpu = server.CpuSeconds() - cpu_start;
+  const UdpDrops drops_end = UdpDrops::Read();
+  struct rusage tool_end;
+  getrusage(RUSAGE_SELF, &tool_end);
+  run.stop = true;
+  for (Worker& w : workers) w.thread.join();
+  if (run.failed) return finish(1);
+
+  auto seconds_of = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  const double tool_cpu = seconds_of(tool_end.ru_utime) + seconds_of(tool_end.ru_stime) -
+                          seconds_of(tool_start.ru_utime) - seconds_of(tool_start.ru_stime);
+  std::vector<double> echo_ms;
+  unsigned long long chat_lost = 0;
+  for (const Worker& w : workers) echo_ms.insert(echo_ms.end(), w.echo_ms.begin(), w.echo_ms.end());
   for (const Client& c : all) chat_lost += c.chats.size();
-  printf("clients %d, rooms of %d, window %.0f s: server CPU %.1f%% of one core; chat echo p50 %.2f ms, p99 %.2f ms "
-         "(%zu lines echoed, %llu still on their way or lost); %llu messages received by the clients, %llu connection "
-         "retries\n",
-         clients, room_size, seconds, 100.0 * cpu / seconds, Percentile(echo_ms, 0.5), Percentile(echo_ms, 0.99),
-         echo_ms.size(), chat_lost, messages, connect_retries);
-  for (Client& c : all) MpNetPeer::DestroyInstance(c.peer);
-  return 0;
+  printf("clients %d, rooms of %d, window %.0f s: server CPU %.1f%% of one core; chat echo p50 %.2f ms, p99 %.2f ms, "
+         "max %.2f ms (%zu lines echoed, %llu still on their way or lost); %llu messages received by the clients, "
+         "%llu connection retries\n",
+         clients, room_size, window, 100.0 * cpu / window, Percentile(echo_ms, 0.5), Percentile(echo_ms, 0.99),
+         echo_ms.empty() ? 0.0 : *std::max_element(echo_ms.begin(), echo_ms.end()), echo_ms.size(), chat_lost,
+         run.messages.load(), run.connect_retries.load());
+  printf("load average %.2f at the start, %.2f when the window opened, peak %.2f during; tool CPU %.1f%% of one core (%d threads); UDP datagrams "
+         "dropped on this machine: %llu (receive buffer full: %llu)\n",
+         load_at_start, load_before, load_peak, 100.0 * tool_cpu / window, threads, drops_end.in_errors - drops_start.in_errors,
+         drops_end.receive_buffer - drops_start.receive_buffer);
+  return finish(0);
 }

@@ -166,6 +166,7 @@ MpNetStartupResult MpNetPeer::Startup(unsigned max_connections, const MpNetSocke
   stamps_.assign(host->peerCount, 0);
   wake_fd_ = wake;
   stop_ = false;
+  if (serviced_by_owner_) return RAKNET_STARTED;
   try {
     service_ = std::thread(&MpNetPeer::ServiceThread, this);
   } catch (...) {
@@ -183,6 +184,23 @@ MpNetStartupResult MpNetPeer::Startup(unsigned max_connections, const MpNetSocke
 bool MpNetPeer::IsActive() const {
   std::lock_guard<std::recursive_mutex> g(lock_);
   return host_ != nullptr;
+}
+
+bool MpNetPeer::SetServicedByOwner(bool by_owner) {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  if (host_) return false;
+  serviced_by_owner_ = by_owner;
+  return true;
+}
+
+void MpNetPeer::Service() {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  ServiceLocked(false);
+}
+
+int MpNetPeer::GetSocketDescriptor() const {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  return host_ ? static_cast<int>(host_->socket) : -1;
 }
 
 void MpNetPeer::StopServiceThread() {
@@ -561,6 +579,22 @@ MpNetPacket* MpNetPeer::Receive() {
 
 bool MpNetPeer::WaitForPacket(unsigned wait_ms) {
   if (queued_count_ > 0) return true;
+  if (serviced_by_owner_) {
+    // No thread reads the socket: wait on it here.
+    const std::int64_t end = Monotonic() + static_cast<std::int64_t>(wait_ms) * 1000000;
+    for (;;) {
+      int socket = -1;
+      {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        ServiceLocked(false);
+        if (host_) socket = static_cast<int>(host_->socket);
+      }
+      const std::int64_t left_ms = (end - Monotonic()) / 1000000;
+      if (queued_count_ > 0 || socket < 0 || left_ms <= 0) return queued_count_ > 0;
+      pollfd fd = {socket, POLLIN, 0};
+      poll(&fd, 1, static_cast<int>(std::min<std::int64_t>(left_ms, kServiceWaitMs)));
+    }
+  }
   int wake = -1;
   if (lock_.try_lock()) {
     ServiceLocked(true);

@@ -26,7 +26,9 @@
 //   moving the clock ahead alone never ends a live connection.
 //
 // Threads: a service thread per started peer receives, answers and times out
-// on its own, so connections stay alive while the callers block. Every call
+// on its own, so connections stay alive while the callers block. A program
+// that runs many peers (a load tool) can instead service them itself: see
+// SetServicedByOwner. Every call
 // may come from any thread; one lock guards the socket and the links, and a
 // separate one the receive queue. Send puts the message on the wire before
 // it returns. Receive never blocks: when nothing waits it reads the socket
@@ -99,6 +101,18 @@ class MpNetPeer : private MpNetLinkActions {
   MpNetStartupResult Startup(unsigned max_connections, const MpNetSocketDescriptor* descriptors,
                              unsigned descriptor_count, int thread_priority = -99999);
   bool IsActive() const;
+  // Opt-in, before Startup: the peer starts no service thread and its owner
+  // keeps it going by calling Service often (every few milliseconds, and
+  // whenever GetSocketDescriptor is readable), so that one thread can serve
+  // many peers. Nothing is read, acknowledged, resent or timed out between
+  // the calls. False once started.
+  bool SetServicedByOwner(bool by_owner);
+  // One round of the service thread's work: reads the socket, queues what
+  // arrived, answers, resends and keeps time. Any mode; does nothing while
+  // another thread is servicing the peer.
+  void Service();
+  // The socket, for poll or epoll; -1 when not started.
+  int GetSocketDescriptor() const;
   // With block_ms above 0 every connection is closed with a notification and
   // the peer waits up to block_ms for the acknowledgements; then the socket
   // is closed and the packets not yet received are freed.
@@ -148,8 +162,9 @@ class MpNetPeer : private MpNetLinkActions {
   // The oldest waiting packet, or null.
   MpNetPacket* Receive();
   // Blocks until a packet waits or wait_ms have passed (a server's idle
-  // loop); true when one waits. The service thread reads the socket
-  // meanwhile, so a packet is reported as soon as it arrives.
+  // loop); true when one waits. The service thread (or, serviced by the
+  // owner, this call) reads the socket meanwhile, so a packet is reported as
+  // soon as it arrives.
   bool WaitForPacket(unsigned wait_ms);
   // Frees a received packet; needs no peer (static), so it also serves after DestroyInstance.
   static void DeallocatePacket(MpNetPacket* packet);
@@ -210,6 +225,7 @@ class MpNetPeer : private MpNetLinkActions {
   std::thread service_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> deferred_sends_{false};
+  std::atomic<bool> serviced_by_owner_{false};  // fixed while started
   std::atomic<std::int64_t> last_caller_service_{0};  // steady clock, nanoseconds
   int wake_fd_ = -1;
 

@@ -2,12 +2,16 @@
 // messages of every size, refusals, closes and time-outs, and what another
 // system may and may not make a peer do.
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <enet/enet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -341,6 +345,95 @@ TEST(MpNetPeerLinks, StartupRefusesABusyPortNoConnectionsAndASecondStart) {
   EXPECT_FALSE(b->IsActive());
   EXPECT_EQ(b->GetMyGUID(), UNASSIGNED_RAKNET_GUID);
   MpNetPeer::DestroyInstance(b);
+}
+
+int ThreadsOfThisProcess() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') n++;
+    closedir(d);
+  }
+  return n;
+}
+
+TEST(MpNetPeerLinks, OneThreadKeepsSeveralOwnerServicedPeersGoingThroughTheirSockets) {
+  MpTestPeer server;
+  const int kPeers = 3;
+  std::vector<MpNetPeer*> peers;
+  std::vector<pollfd> fds;
+  const int threads_before = ThreadsOfThisProcess();
+  for (int i = 0; i < kPeers; i++) {
+    MpNetPeer* p = MpNetPeer::GetInstance();
+    peers.push_back(p);
+    EXPECT_EQ(p->GetSocketDescriptor(), -1);
+    ASSERT_TRUE(p->SetServicedByOwner(true));
+    MpNetSocketDescriptor socket;
+    strcpy(socket.hostAddress, "127.0.0.1");
+    ASSERT_EQ(p->Startup(4, &socket, 1), RAKNET_STARTED);
+    EXPECT_FALSE(p->SetServicedByOwner(false)) << "the mode is fixed once started";
+    ASSERT_GE(p->GetSocketDescriptor(), 0);
+    fds.push_back(pollfd{p->GetSocketDescriptor(), POLLIN, 0});
+    ASSERT_EQ(p->Connect("127.0.0.1", server.Port()), CONNECTION_ATTEMPT_STARTED);
+  }
+  EXPECT_EQ(ThreadsOfThisProcess(), threads_before) << "an owner-serviced peer started a thread";
+
+  // The owner's loop: wait on every socket, service the readable peers (and
+  // all of them now and then, for resends and time), take what arrived.
+  std::vector<std::vector<std::string>> got(kPeers);
+  auto serve_until = [&](const std::function<bool()>& done, const char* what) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kMpTestDeadline));
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return ::testing::AssertionFailure() << "never: " << what;
+      for (pollfd& f : fds) f.revents = 0;
+      poll(fds.data(), fds.size(), 10);
+      for (int i = 0; i < kPeers; i++) {
+        peers[i]->Service();
+        while (MpNetPacket* p = peers[i]->Receive()) {
+          got[i].emplace_back(reinterpret_cast<const char*>(p->data), p->length);
+          MpNetPeer::DeallocatePacket(p);
+        }
+      }
+    }
+    return ::testing::AssertionSuccess();
+  };
+  auto all_got = [&](const std::string& m) {
+    return [&, m] {
+      for (const auto& g : got)
+        if (std::find(g.begin(), g.end(), m) == g.end()) return false;
+      return true;
+    };
+  };
+  ASSERT_TRUE(serve_until(all_got(std::string(1, static_cast<char>(ID_CONNECTION_REQUEST_ACCEPTED))),
+                          "every peer connected"));
+  for (int i = 0; i < kPeers; i++) {
+    MpTestPacket p;
+    ASSERT_TRUE(MpTestWaitForId(server.get(), ID_NEW_INCOMING_CONNECTION, &p));
+    const std::string m = "\xC8" "hello";
+    ASSERT_NE(server->Send(m.data(), static_cast<int>(m.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, p.guid), 0u);
+  }
+  ASSERT_TRUE(serve_until(all_got("\xC8" "hello"), "every peer got the server's message"));
+  // Each answers; the server hears all three.
+  for (MpNetPeer* p : peers) {
+    const std::string m = "\xC9" "back";
+    ASSERT_NE(p->Send(m.data(), static_cast<int>(m.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, server.Guid()), 0u);
+  }
+  for (int i = 0; i < kPeers; i++) {
+    MpTestPacket p;
+    ASSERT_TRUE(MpTestWaitForId(server.get(), 0xC9, &p)) << "answer " << i;
+  }
+  // With no thread to read the socket, a waiting receiver reads it itself.
+  const std::string m = "\xCA" "wait";
+  ASSERT_NE(server->Send(m.data(), static_cast<int>(m.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, peers[0]->GetMyGUID()),
+            0u);
+  bool waited = false;
+  for (int i = 0; i < 300 && !waited; i++) waited = peers[0]->WaitForPacket(100);
+  ASSERT_TRUE(waited) << "the waiting owner-serviced peer never saw the message";
+  MpNetPacket* p = peers[0]->Receive();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p->data), p->length), m);
+  MpNetPeer::DeallocatePacket(p);
+  for (MpNetPeer* q : peers) MpNetPeer::DestroyInstance(q);
 }
 
 // A plug-in that records the datagrams of its kinds.
