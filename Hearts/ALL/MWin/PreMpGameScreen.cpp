@@ -304,6 +304,10 @@ void PreMpGameCC::LeaveRoom() {
   if (game_) game_->NetworkGameEnded();
 }
 
+void PreMpGameCC::LeaveBorrowedRoom() {
+  if (room_ && !owned_room_) LeaveRoom();
+}
+
 // --- The room's callbacks ------------------------------------------------------------
 
 void PreMpGameCC::RoomInitAndStartScreen() {

@@ -83,6 +83,9 @@ class PreMpGameCC final : public PreMpGameCollectionController, public HeartsMpR
   void ShowRoomRules(MWinScriptButton* button);
   // Leaves the network game at once (the program ends, or a test ends).
   void LeaveRoom();
+  // Leaves a room the lobby handed over (its owner is about to delete it);
+  // a room this screen owns stays.
+  void LeaveBorrowedRoom();
 
   // --- While a network game is played ----------------------------------------
   // The table's tick: the room's messages, the end of the game (counted once)

@@ -296,6 +296,10 @@ void Game::NetworkTableStarted() {
   if (program_) program_->RenderNeeded();
 }
 
+void Game::NetworkGameRemoving() {
+  if (PreMpGameCC* screen = own_screens_ ? own_screens_->GetPreMpGameCC() : nullptr) screen->LeaveBorrowedRoom();
+}
+
 void Game::NetworkGameEnded() { DebugInfo("Game> The network game has ended."); }
 
 void Game::PauseNetworkGame(char game_over) {

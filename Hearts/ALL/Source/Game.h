@@ -95,6 +95,8 @@ class Game : public HeartsTableHost, public NetworkGameHost {
   // A room the lobby handed over: the room screen shows it.
   char SetupPreMpGame(MpPreGameControl* room) override;
   char LocalPlayerSuspendingMpGame(char suspending) override;
+  // The room screen lets go of a room the network game is about to delete.
+  void NetworkGameRemoving() override;
   // The table of a network game the room started (HeartsMp set it up).
   void NetworkTableStarted();
   // The network game is over for this player (left or disconnected).

@@ -244,6 +244,7 @@ void NetworkGame::RemoveNow() {
   Trace(__PRETTY_FUNCTION__, "Removing...");
   removal_countdown_ = 0;
   UpdateMpVar(1);
+  if (mp_) game_->NetworkGameRemoving();
   delete mp_;
   mp_ = nullptr;
   Trace(__PRETTY_FUNCTION__, "done.");

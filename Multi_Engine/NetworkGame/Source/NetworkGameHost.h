@@ -47,6 +47,9 @@ class NetworkGameHost {
     (void)suspending;
     return 0;
   }
+  // The network game is about to be removed, and with it the room the lobby
+  // handed over: the game lets go of that room now.
+  virtual void NetworkGameRemoving() {}
   virtual char StartRoomFromConnectedGame(MpSystemConnectedGame* record, char game_type) {
     (void)record;
     (void)game_type;

@@ -60,9 +60,18 @@ class HandOverHost : public NetworkGameTestHost {
       if (buffer) *static_cast<char*>(buffer) = 1;
     };
     room->SetupCallbacks(cb, this);
+    room_ = room;
     return 1;
   }
-  int setups = 0, screen_starts = 0;
+  // The room must still be there when the game is told to let go of it.
+  void NetworkGameRemoving() override {
+    removings++;
+    room_was_set_up = room_ && room_->IsSetup();
+    room_ = nullptr;
+  }
+  MpPreGameControl* room_ = nullptr;
+  int setups = 0, screen_starts = 0, removings = 0;
+  bool room_was_set_up = false;
   bool refuse_room = false;
   std::string vars;
 };
@@ -286,6 +295,12 @@ TEST_F(MpHandOverTest, AStartedLobbyGameBecomesTheRoomsOfHostAndGuests) {
   const EngInt16 scores[3] = {10, 20, 30};
   EXPECT_FALSE(mp->SubmitGameToServer("01201000100", scores, 0, 0, 1));
   EXPECT_TRUE(Reports("game").empty());
+
+  // Removing a network game tells the game first, while its room still
+  // lives, so that the room screen can let go of it.
+  M(2).ng->RemoveNow();
+  EXPECT_EQ(M(2).host.removings, 1);
+  EXPECT_TRUE(M(2).host.room_was_set_up);
 }
 
 TEST_F(MpHandOverTest, AHostWhoseRoomCannotBeMadeEndsItsLobbyThreadWithoutAGame) {
