@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "EngWindow.h"
 #include "Game.h"
 #include "Hearts.h"
 #include "HeartsMpRoom.h"
@@ -96,7 +97,12 @@ class FourWindowsBase : public LobbyProgramWindow {
         status_seen_.push_back(first);
         const std::string shot = std::string("four_windows_") + kNames[me_] + "_status_" +
                                  std::to_string(status_seen_.size()) + ".png";
-        Shot(shot.c_str());
+        // The box lies across the table, darker green than the felt.
+        const std::vector<unsigned char> px = Screenshot(shot.c_str());
+        const int x = static_cast<int>(40 * eng_main_window_x_ratio);
+        const int y = static_cast<int>(240 * eng_main_window_y_ratio);
+        const unsigned char* at = &px[(static_cast<size_t>(y) * eng_main_window_width + x) * 4];
+        EXPECT_GT(at[1], at[0]) << "no status box over the table in " << shot;
       }
       if (me_ == 0 && !mid_game_shot_ && play->tricks_seen >= 6) {
         mid_game_shot_ = true;
