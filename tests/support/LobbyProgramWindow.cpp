@@ -43,9 +43,12 @@ void LobbyProgramWindow::SetUpHost() {
   // before in this process.
   MpSystemSetLobbyServerPort(0);
   // The guests' processes find the same services through the settings file
-  // (FH_SETTINGS is passed on).
+  // (FH_SETTINGS is passed on). The rooms' internet check is off: on a busy
+  // machine the web service can be slower than the check's 5 s, and the
+  // room would then take a player's departure for its own lost connection.
   settings_.reset(new TestSettings(settings_dir_, "{\"WebSiteAddress\":\"" + service_->base() +
-                                                      "\",\"KeychainStore\":\"file\",\"LobbyServerAddress\":"
+                                                      "\",\"InternetCheckAddress\":\"\","
+                                                      "\"KeychainStore\":\"file\",\"LobbyServerAddress\":"
                                                       "\"127.0.0.1\",\"OpenPortsOnRouter\":\"0\","
                                                       "\"LobbyServerPort\":\"" +
                                                       std::to_string(lobby_->Port()) +
