@@ -30,10 +30,6 @@
 #include "PreMpGameScreen.h"
 #include "UserInfo.h"
 
-namespace {
-const double kClockSpeed = 8.0;  // the test clock's pace against real time while waiting
-}  // namespace
-
 void LobbyProgramWindow::SetUpHost() {
   service_.reset(new WebStandIn());
   ASSERT_TRUE(service_->ok());
@@ -75,8 +71,13 @@ void LobbyProgramWindow::TearDownHost() {
     guest = -1;
   }
   if (program_) {
-    // Network play ends before the servers go (no relogin attempts).
-    if (game_ && game_->GetNetworkGame()) game_->GetNetworkGame()->RemoveNow();
+    // Network play ends before the servers go (no relogin attempts). The
+    // room screen lets go of the lobby's room first, as the game's own end
+    // does: the network game owns that room and frees it.
+    if (game_ && game_->GetNetworkGame()) {
+      if (PreMpGameCC* room = Room()) room->LeaveRoom();
+      game_->GetNetworkGame()->RemoveNow();
+    }
     HeartsProgramWindow::TearDown();
   }
   settings_.reset();
@@ -86,16 +87,10 @@ void LobbyProgramWindow::TearDownHost() {
 
 bool LobbyProgramWindow::FramesUntil(const std::function<bool()>& condition, double seconds) {
   const auto start = std::chrono::steady_clock::now();
-  const double clock_start = clock_;
   for (long n = 0;; n++) {
     if (condition()) return true;
-    const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (real > seconds) return false;
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds) return false;
     if (AGuestEnded()) return false;
-    if (clock_ - clock_start > kClockSpeed * real + 1.0) {
-      usleep(2000);
-      continue;
-    }
     Frame(n % 40 == 0);
   }
 }

@@ -46,8 +46,8 @@ class LobbyProgramWindow : public HeartsProgramWindow {
   void TearDownHost();
 
   // Frames (drawn now and then) until the condition holds; false when the
-  // real deadline passes or a watched guest's process ended first. The
-  // test's clock runs at most kClockSpeed times real time here, so that the
+  // real deadline passes or a watched guest's process ended first. On the
+  // shared clock the engine runs kClockRate times real time, so that the
   // lobby server's keep-alives (real time) come often enough for the
   // client's silence check (engine time).
   bool FramesUntil(const std::function<bool()>& condition, double seconds = kRealDeadline);

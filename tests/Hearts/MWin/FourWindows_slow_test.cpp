@@ -158,7 +158,9 @@ class FourWindowsGuest : public FourWindowsBase {
 };
 
 TEST_F(FourWindows, FourPeopleMeetChatAndPlayAndThreeFinishAfterOneWindowCloses) {
-  for (int g = 1; g <= 3; g++) ASSERT_NO_FATAL_FAILURE(StartGuest("FourWindowsGuest.*", kGuestVariable, std::to_string(g)));
+  for (int g = 1; g <= 3; g++) {
+    ASSERT_NO_FATAL_FAILURE(StartGuest("FourWindowsGuest.*", kGuestVariable, std::to_string(g)));
+  }
   ASSERT_NO_FATAL_FAILURE(RegisterToMainMenu(kNames[0]));
   ASSERT_NO_FATAL_FAILURE(PrivateRoomToLobby());
   ASSERT_NO_FATAL_FAILURE(MeetInTheLobby());
