@@ -228,7 +228,9 @@ TEST_F(FourWindowsGuest, JoinsTheHostsGameAndPlaysItsSeat) {
   ASSERT_NO_FATAL_FAILURE(PlaySeat(&play));
   if (me_ == kLeaver) {
     ASSERT_TRUE(play.stopped) << "the leaver stops after the first hand";
-    EXPECT_GE(play.tricks_seen, 13);
+    // A hand ends early once no point card is left, so fewer than 13 tricks
+    // may make it.
+    EXPECT_GE(play.tricks_seen, 2) << "whole tricks before the first hand's end";
     // The computer goes to sleep (the others are told), then the test's end
     // closes the window as the player does.
     program_->ComputerSleepingCB(1);
