@@ -316,6 +316,12 @@ void HeartsProgramWindow::Type(const char* text) {
   EngSDLHandleEvent(&e);
 }
 
+void HeartsProgramWindow::SayInRoom(const char* text) {
+  Key(SDLK_SPACE);
+  Type(text);
+  Key(SDLK_RETURN);
+}
+
 std::vector<unsigned char> HeartsProgramWindow::Screenshot(const char* name) {
   game_->Render();
   glReadBuffer(GL_BACK);
@@ -363,6 +369,8 @@ void HeartsProgramWindow::ClickCard(CardGroup* group, int i) {
 
 void HeartsProgramWindow::PlayLocalSeat(SeatPlay* play) {
   Hearts* hearts = game_->GetHearts();
+  // A network game's guest plays the seat the room gave it.
+  const int seat = hearts->GetLocalSeat() > 0 ? hearts->GetLocalSeat() : 0;
   double next_action = 0.0;
   int last_trick = -1;
   const auto start = std::chrono::steady_clock::now();
@@ -376,12 +384,12 @@ void HeartsProgramWindow::PlayLocalSeat(SeatPlay* play) {
     if (!v || clock_ < next_action) continue;
     if (play->each_frame) play->each_frame();
     TableState* st = hearts->GetState();
-    CardGroup* hand = hearts->GetCardGroup(0, HEARTS_HAND);
+    CardGroup* hand = hearts->GetCardGroup(seat, HEARTS_HAND);
     if (st->main_state == TABLE_MS_PASSING) {
       const PassBlock& pb = st->pass;
-      const PassSeatRecord& me = pb.seats[0];
+      const PassSeatRecord& me = pb.seats[seat];
       if (pb.phase == PASS_STATE_CHOOSING && me.count < v->cards_to_pass && me.undo_step == 0 &&
-          !hearts->IsSeatMoving(0) && hearts->GetCardGroup(0, HEARTS_PASS)->GetNumCards() == me.count &&
+          !hearts->IsSeatMoving(seat) && hearts->GetCardGroup(seat, HEARTS_PASS)->GetNumCards() == me.count &&
           hand->GetNumCards() > 0) {
         ClickCard(hand, 0);
         next_action = clock_ + 0.3;
@@ -396,12 +404,12 @@ void HeartsProgramWindow::PlayLocalSeat(SeatPlay* play) {
         last_trick = pr.trick_num;
         play->tricks_seen++;
       }
-      if (pr.play_state == PLAY_STATE_DOING_ROUND && pr.cur_player == 0 &&
-          pr.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED && !hearts->IsSeatMoving(0)) {
+      if (pr.play_state == PLAY_STATE_DOING_ROUND && pr.cur_player == seat &&
+          pr.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED && !hearts->IsSeatMoving(seat)) {
         const std::vector<CardBasic> cards = TableCards(hand);
         int legal = -1;
         for (int i = 0; i < static_cast<int>(cards.size()); i++) {
-          if (!hearts->GetPlaying()->CanPlayCard(i, 0, -1)) continue;
+          if (!hearts->GetPlaying()->CanPlayCard(i, 0, seat)) continue;
           auto high = [](const CardBasic& c) { return c.rank == 1 ? 14 : c.rank; };
           if (legal < 0 || high(cards[i]) < high(cards[legal])) legal = i;
         }

@@ -49,6 +49,9 @@ class HeartsProgramWindow : public ::testing::Test {
   // while a frame is slow to draw.
   void Tap(int sdl_keycode);
   void Type(const char* text);
+  // A chat line of a network game's room or table typed as a player does:
+  // Space opens the line, Return sends it.
+  void SayInRoom(const char* text);
   // Draws a frame, saves it as build/screenshots/<name> and answers its RGBA
   // pixels, top row first.
   std::vector<unsigned char> Screenshot(const char* name);
@@ -110,7 +113,8 @@ class HeartsProgramWindow : public ::testing::Test {
     long frames = 0;
     bool stopped = false;  // at_hand_end asked to stop
   };
-  // Plays the local seat (0) with the pointer until the game is over: passes
+  // Plays the local seat (0, or a network guest's own) with the pointer
+  // until the game is over: passes
   // the first cards of the hand, plays the lowest legal card (aces high, so
   // that games last), clicks the scores away. Fails the test when the game
   // is not over within the bounds, unless at_hand_end stopped it.

@@ -615,6 +615,15 @@ void PreMpGameCC::RenderChat() {
   if (chat_ && room_ && chat_->IsThereSomethingToRender()) chat_->Render();
 }
 
+void PreMpGameCC::RenderExternal() {
+  RenderChat();
+  if (!room_ || !game_) return;
+  const char *first = nullptr, *second = nullptr;
+  char light = 0;
+  if (room_->GetInGameStatus(&first, &second, &light))
+    MpPreGameRenderStatusText(mwin_, game_->GetFont(), first, second, light);
+}
+
 void PreMpGameCC::ChatLineCB(MpPreGameControl* room, const char* name, const char* text, void* context) {
   PreMpGameCC* self = static_cast<PreMpGameCC*>(context);
   if (!self->chat_ || !text) return;

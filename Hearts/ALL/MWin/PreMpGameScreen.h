@@ -102,6 +102,9 @@ class PreMpGameCC final : public PreMpGameCollectionController, public HeartsMpR
   // The chat over the table and in the room: keys while a room exists.
   char ProcessInput(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2);
   void RenderChat();
+  // Over the table while the game runs: the chat, then the room's status
+  // box when a connection is lost or a player has gone away.
+  void RenderExternal();
   // Drops a room whose departure finished (called by the game's tick, never
   // from inside the room's own callbacks).
   void TickRoomEnd();

@@ -584,9 +584,9 @@ void Game::RenderGame(char board_only) {
   hearts_->Render();
   RenderAroundTable();
   hearts_->RenderStatusText();
-  // The chat of a network game over the table.
+  // The chat and the status box of a network game over the table.
   if (PreMpGameCC* room = own_screens_->GetPreMpGameCC()) {
-    if (!own_screens_->AreScreensOn()) room->RenderChat();
+    if (!own_screens_->AreScreensOn()) room->RenderExternal();
   }
 }
 

@@ -525,6 +525,13 @@ class MpPreGameControl {
   char GetLocalDepartureState() const { return local_departure_state_; }
   char IsPlayerDisconnected(int n) const { return n >= 0 && n < MP_PG_MAX_PLAYERS && disconnect_time_[n] != 0.0; }
   char IsLocalPlayerReconnecting() const { return local_reconnecting_; }
+  // The status box over the table while the game runs, the first that
+  // applies: no internet access, the local player reconnecting to the host,
+  // the host reconnecting players, players gone away (their computers
+  // asleep), the local player slow to play. 1 with its lines (second null
+  // for one line; light: the screen is darkened less), 0 when nothing is
+  // shown. The texts stay valid until the next call.
+  char GetInGameStatus(const char** first, const char** second, char* light);
 
  private:
   friend class MpPreGameTestAccess;

@@ -12,6 +12,7 @@
 #include "EngMainClock.h"
 #include "EngMiscSleep.h"
 #include "EngSettings.h"
+#include "MpPlayersTable.h"
 #include "MpPreGame.h"
 
 namespace {
@@ -1067,4 +1068,39 @@ char MpPreGameControl::GameEnded(char requester, char) {
   game_ended_ = 1;
   game_ended_by_ = requester;
   return 1;
+}
+
+// --- The status box over the table ----------------------------------------------------------
+
+char MpPreGameControl::GetInGameStatus(const char** first, const char** second, char* light) {
+  MpPreGameOverlayInputs in;
+  {
+    EngMutexLock lock(mutex_);
+    const auto named = [this](int p) -> const char* {
+      const MpPgPlayerDetails& d = details_[p];
+      return p < num_players_ && d.state >= MP_PG_STATE_COMPLETE && d.name[0] ? d.name : nullptr;
+    };
+    in.no_internet = no_internet_;
+    in.local_reconnecting = local_reconnecting_;
+    if (host_reconnecting_) {
+      int only = -1;
+      for (int p = 0; p < num_players_; p++) {
+        if (p == local_player_ || left_[p] || disconnect_time_[p] == 0.0) continue;
+        in.host_reconnecting++;
+        only = p;
+      }
+      if (in.host_reconnecting == 1) in.reconnecting_name = named(only);
+      // The flag without a player to name still shows the box, unnamed.
+      if (in.host_reconnecting == 0) in.host_reconnecting = 1;
+    }
+    int only = -1;
+    for (int p = 0; p < MP_PG_MAX_PLAYERS; p++) {
+      if (!suspended_[p]) continue;
+      in.suspended++;
+      only = p;
+    }
+    if (in.suspended == 1) in.suspended_name = named(only);
+    in.local_turn_too_long = play_watch_state_ != 0;
+  }
+  return MpPreGameOverlayText(in, first, second, light);
 }

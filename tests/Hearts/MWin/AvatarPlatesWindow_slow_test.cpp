@@ -60,27 +60,21 @@ bool WritePicture(const std::string& path, const Rgb& c) {
 
 class AvatarPlatesWindow : public HeartsProgramWindow {
  protected:
-  // Frames until the condition holds or the real deadline passes. The
-  // engine clock follows real time here (never stepping back), as the
-  // guest's does, so that the room's pings and time-outs agree on both
-  // sides; a short pause per frame leaves the guest its share of a busy
-  // machine.
+  // The engine clock follows real time, as the guest's does, so that the
+  // room's pings and time-outs agree on both sides; each frame waits for
+  // its 50 ms, which leaves the guest its share of a busy machine.
+  void SetUp() override {
+    UseSharedClock(1.0);
+    HeartsProgramWindow::SetUp();
+  }
+  // Frames until the condition holds or the real deadline passes.
   bool FramesUntil(const std::function<bool()>& condition, double seconds = kRealDeadline) {
     const auto start = std::chrono::steady_clock::now();
     for (long n = 0;; n++) {
       if (condition()) return true;
-      const auto now = std::chrono::steady_clock::now();
-      if (std::chrono::duration<double>(now - start).count() > seconds) return false;
-      const double target = base_ + std::chrono::duration<double>(now - real_start_).count();
-      clock_ = std::max(clock_, target) - 0.05;  // the frame adds the 50 ms back
+      if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds) return false;
       Frame(n % 40 == 0);
-      usleep(2000);
     }
-  }
-  // From now on FramesUntil's engine clock follows real time.
-  void FollowRealTime() {
-    base_ = clock_;
-    real_start_ = std::chrono::steady_clock::now();
   }
   PreMpGameCC* Room() { return Screens()->GetPreMpGameCC(); }
   MpOptions* Mp() { return &GameUserGetOptions(game_->GetUser())->mp; }
@@ -104,9 +98,6 @@ class AvatarPlatesWindow : public HeartsProgramWindow {
     }
     return all ? static_cast<double>(near) / all : 0;
   }
-
-  double base_ = 0;
-  std::chrono::steady_clock::time_point real_start_;
 };
 
 TEST_F(AvatarPlatesWindow, EachPlayersPictureIsOnItsPlateInANetworkGame) {
@@ -135,7 +126,6 @@ TEST_F(AvatarPlatesWindow, EachPlayersPictureIsOnItsPlateInANetworkGame) {
   guest.base = guest_dir + "/selfplay";
   ASSERT_TRUE(guest.Start({"--net-join", "127.0.0.1:" + std::to_string(Mp()->port), "--games", "1", "--net-speed", "1",
                            "--net-timeout", "300", "--net-avatar", guest_picture, "--net-avatar-cache", guest_dir}));
-  FollowRealTime();
   ASSERT_TRUE(FramesUntil([&] { return server->GetNumClients() == 1; })) << "the guest did not connect";
   Press("DirectServer", "StartGame");
   ASSERT_TRUE(FramesUntil([&] { return Current() == PRE_MP_GAME_SCREEN_ID; })) << "the room did not open";

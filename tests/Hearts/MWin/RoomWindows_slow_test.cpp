@@ -74,12 +74,6 @@ class RoomWindowBase : public HeartsProgramWindow {
     }
     return false;
   }
-  // A chat line typed as a player does: Space opens the line, Return sends it.
-  void SayInChat(const char* text) {
-    Key(SDLK_SPACE);
-    Type(text);
-    Key(SDLK_RETURN);
-  }
   MpOptions* Mp() { return &GameUserGetOptions(game_->GetUser())->mp; }
 };
 
@@ -133,7 +127,7 @@ TEST_F(RoomWindow, TwoWindowsMeetChatAndPlayAndTheHostFinishesAlone) {
   // the internet check is off, as on a LAN without one.
   room->GetRoom()->SetInternetCheckAddress("");
   ASSERT_TRUE(FramesUntil([&] { return ChatHas("Guestly", "hello from the guest"); })) << "the guest's line";
-  SayInChat("hello guest");
+  SayInRoom("hello guest");
   ASSERT_TRUE(FramesUntil([&] { return ChatHas("Hostess", "hello guest"); }));
   ASSERT_TRUE(FramesUntil([&] { return room->Control(PreMpGameCollectionController::Start)->IsEnabled(); }));
   EXPECT_STREQ(room->FillPlayersCell(1, 1), "Guestly");
@@ -193,7 +187,7 @@ TEST_F(RoomWindowGuest, JoinsChatsStartsAndClosesItsWindowMidGame) {
   // the internet check is off, as on a LAN without one.
   room->GetRoom()->SetInternetCheckAddress("");
   ASSERT_TRUE(FramesUntil([&] { return room->GetMpRoom() && room->GetMpRoom()->VarsSet(); }));
-  SayInChat("hello from the guest");
+  SayInRoom("hello from the guest");
   ASSERT_TRUE(FramesUntil([&] { return ChatHas("Hostess", "hello guest"); })) << "the host's line";
   ASSERT_TRUE(FramesUntil([&] { return room->Control(PreMpGameCollectionController::Start)->IsEnabled(); }));
   Shot("room_guest_chat_players.png");

@@ -7,7 +7,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -484,6 +486,91 @@ TEST_F(MpPreGameLocalTest, VotesEndTheGameWithMostAndLetAPlayerLeaveWithAll) {
   host.room.TickExternal();
   EXPECT_FALSE(host.room.IsAPlayerRequestingToLeaveTheGame());
   EXPECT_TRUE(host.Saw("*: Leave request denied."));
+}
+
+// The status box over the table, from the room's own state: the first of
+// no internet, the host lost, players being reconnected, players gone away;
+// a player is named only when it is the only one and its details are in.
+TEST_F(MpPreGameLocalTest, TheStatusBoxOverTheTableNamesTheOnlyPlayerLostOrAway) {
+  const char* names[] = {"", "Ivy", "Juniper", "Sorrel"};
+  // Players 1 to 3 known by name (unless unnamed).
+  const auto name = [&](TestRoom& r) {
+    for (char p = 1; p < 4; p++) {
+      MpPgPlayerDetails* d = r.room.GetPlayerDetails(p);
+      d->state = MP_PG_STATE_COMPLETE;
+      snprintf(d->name, sizeof(d->name), "%s", names[static_cast<int>(p)]);
+    }
+  };
+  // Player p's computer went to sleep, in its own words.
+  const auto away = [&](TestRoom& r, unsigned char p) {
+    ASSERT_TRUE(Deliver(r.room, 1, static_cast<char>(p), MP_PG_GAME_SUSPENDED_S, {p, 1}));
+  };
+  // The players of the mask fall silent until the host marks them disconnected.
+  const auto silent = [&](TestRoom& r, int mask) {
+    for (int i = 0; i < 200; i++) {
+      bool all = true;
+      for (int p = 1; p < 4; p++) all = all && (!(mask & 1 << p) || r.room.IsPlayerDisconnected(p));
+      if (all || r.room.HasNoInternetAccess()) return;
+      eng_main_current_time += 0.5;
+      for (unsigned char p = 1; p < 4; p++) {
+        if (!(mask & 1 << p)) Deliver(r.room, 1, static_cast<char>(p), MP_PG_PING_S, {p});
+      }
+      r.room.TickExternal();
+    }
+    ADD_FAILURE() << "players of mask " << mask << " were not marked disconnected";
+  };
+  struct Case {
+    const char* what;
+    std::function<void(TestRoom&)> make;
+    const char* first;   // null: no box
+    const char* second;  // null: one line
+  };
+  const std::vector<Case> cases = {
+      {"nobody away", [&](TestRoom& r) { name(r); }, nullptr, nullptr},
+      {"one away", [&](TestRoom& r) { name(r), away(r, 2); }, "Juniper has gone away.",
+       "Waiting a bit for player to come back..."},
+      {"two away", [&](TestRoom& r) { name(r), away(r, 2), away(r, 3); }, "Some players have gone away.",
+       "Waiting a bit for them to come back..."},
+      {"one away without details", [&](TestRoom& r) { away(r, 2); }, "Some players have gone away.",
+       "Waiting a bit for them to come back..."},
+      {"one lost while another is away", [&](TestRoom& r) { name(r), silent(r, 1 << 3), away(r, 2); },
+       "Connection to Sorrel lost.", "Trying to reconnect..."},
+      {"two lost", [&](TestRoom& r) { name(r), silent(r, 1 << 2 | 1 << 3); }, "Connection to some players lost.",
+       "Trying to reconnect..."},
+      {"no internet", [&](TestRoom& r) {
+         name(r);
+         // Nothing listens on port 1 of this machine.
+         r.room.SetInternetCheckAddress("http://127.0.0.1:1/network");
+         silent(r, 1 << 1), away(r, 2);
+       },
+       "You have lost internet access.", "Check your internet connection."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestRoom host("Hostess");
+    ASSERT_TRUE(host.room.SetupWithoutNetwork(1, 0, 4));
+    c.make(host);
+    const char *first = nullptr, *second = nullptr;
+    char light = 1;
+    ASSERT_EQ(host.room.GetInGameStatus(&first, &second, &light), c.first ? 1 : 0);
+    if (!c.first) continue;
+    EXPECT_STREQ(first, c.first);
+    EXPECT_STREQ(second, c.second);
+    EXPECT_EQ(light, 0);
+  }
+  // A guest whose host fell silent reconnects to it.
+  TestRoom guest("Ivy");
+  ASSERT_TRUE(guest.room.SetupWithoutNetwork(0, 1, 4));
+  ASSERT_TRUE(Deliver(guest.room, 0, 0, MP_PG_INITIAL_MSG_C, {4}));
+  for (int i = 0; i < 200 && !guest.room.IsLocalPlayerReconnecting(); i++) {
+    eng_main_current_time += 0.5;
+    guest.room.TickExternal();
+  }
+  const char *first = nullptr, *second = nullptr;
+  char light = 1;
+  ASSERT_TRUE(guest.room.GetInGameStatus(&first, &second, &light)) << "the host's silence was not noticed";
+  EXPECT_STREQ(first, "Connection to the host player lost.");
+  EXPECT_STREQ(second, "Trying to reconnect...");
 }
 
 }  // namespace
