@@ -71,13 +71,9 @@ void LobbyProgramWindow::TearDownHost() {
     guest = -1;
   }
   if (program_) {
-    // Network play ends before the servers go (no relogin attempts). The
-    // room screen lets go of the lobby's room first, as the game's own end
-    // does: the network game owns that room and frees it.
-    if (game_ && game_->GetNetworkGame()) {
-      if (PreMpGameCC* room = Room()) room->LeaveRoom();
-      game_->GetNetworkGame()->RemoveNow();
-    }
+    // Network play ends before the servers go (no relogin attempts); the
+    // room screen lets go of the lobby's room as the network game goes.
+    if (game_ && game_->GetNetworkGame()) game_->GetNetworkGame()->RemoveNow();
     HeartsProgramWindow::TearDown();
   }
   settings_.reset();
