@@ -508,6 +508,11 @@ put("PreGameFrame", "player_left", room_frame(125, 11, bytes([1, 6]), 0x80))
 put("PreGameFrame", "ping", room_frame(119, 11, bytes([2]), 0x80))
 put("PreGameFrame", "system_chat", room_frame(116, 11, room_chat(-99, b"Ending the game."), 0x80))
 put("PreGameFrame", "hand_over", bytes([161, 2, 4]))
+# A computer going to sleep: a guest tells the host, the host tells the
+# others; a player number past the room's players is refused.
+put("PreGameFrame", "suspended", room_frame(90, 10, bytes([1, 1])))
+put("PreGameFrame", "suspended_guest", room_frame(120, 11, bytes([3, 1]), 0x80))
+put("PreGameFrame", "suspended_bad_player", room_frame(120, 11, bytes([7, 1]), 0x80))
 
 # The Hearts room's settings: the player count, then rules (9), seats, seed
 # (32 bits), dealer, games won (11 x 16 bits), big-endian.
