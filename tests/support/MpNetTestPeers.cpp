@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
+#include <random>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -113,17 +115,37 @@ bool MpTestEventually(const std::function<bool()>& condition, double seconds) {
   return true;
 }
 
-std::uint16_t MpTestUnusedPort() {
+namespace {
+
+// Whether a UDP socket can be bound to the port on every interface.
+bool UdpPortFree(std::uint16_t port) {
   const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0) return false;
   sockaddr_in a;
   memset(&a, 0, sizeof(a));
   a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof(a);
-  std::uint16_t port = 0;
-  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
-    port = ntohs(a.sin_port);
-  if (fd >= 0) close(fd);
-  return port;
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  a.sin_port = htons(port);
+  const bool free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+  close(fd);
+  return free;
+}
+
+}  // namespace
+
+std::uint16_t MpTestUnusedPort() {
+  // Drawn below the kernel's ephemeral range, so that no socket another test
+  // binds to port 0 can take it before the caller uses it. The next port must
+  // be free too: the STUN query binds the player's port and the one after it.
+  static std::mutex mutex;
+  static std::mt19937 random(static_cast<unsigned>(getpid()) * 7919u ^
+                             static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::lock_guard<std::mutex> lock(mutex);
+  std::uniform_int_distribution<int> pick(20000, 32700);
+  for (int attempt = 0; attempt < 200; attempt++) {
+    const auto port = static_cast<std::uint16_t>(pick(random));
+    if (UdpPortFree(port) && UdpPortFree(static_cast<std::uint16_t>(port + 1))) return port;
+  }
+  ADD_FAILURE() << "no free pair of UDP ports found";
+  return 0;
 }

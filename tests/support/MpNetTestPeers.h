@@ -75,5 +75,6 @@ bool MpTestAdvanceUntilId(MpTestClock& clock, MpNetPeer* peer, unsigned char id,
                           double step = 10.5, double seconds = kMpTestDeadline);
 // Polls until the condition holds or the deadline passes.
 bool MpTestEventually(const std::function<bool()>& condition, double seconds = kMpTestDeadline);
-// A UDP port on 127.0.0.1 that nothing listens on (bound for a moment, then closed).
+// A UDP port that nothing listens on, with the next port free too (both bound
+// for a moment, then closed), outside the range the kernel hands out itself.
 std::uint16_t MpTestUnusedPort();

@@ -152,12 +152,20 @@ TEST_F(NetworkControlTest, TheThreadLogsInAndTheMainThreadSeesPlayersAndChatThen
     if (nc->GetPlayersSnapshot(&snapshot, generation)) generation = snapshot.generation;
     return snapshot.count == 2;
   }));
+  // A copy is made only when the table has changed since the generation
+  // given. The thread may still refresh an entry (a players list arriving
+  // after the join), so this waits for a call that finds nothing new.
+  ASSERT_TRUE(TickUntil(nc, [&] {
+    other.Tick();
+    if (!nc->GetPlayersSnapshot(&snapshot, generation)) return true;
+    generation = snapshot.generation;
+    return false;
+  }));
   std::vector<std::string> names;
   for (int i = 0; i < snapshot.count; i++)
     names.push_back(std::string(snapshot.players[i].name) + (snapshot.players[i].ourself ? "*" : ""));
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Ash", "Rowan*"}));
-  EXPECT_FALSE(nc->GetPlayersSnapshot(&snapshot, generation));  // nothing new
 
   // Chat both ways.
   ASSERT_TRUE(other.SendChatText("Evening, Rowan"));
