@@ -208,34 +208,48 @@ bool NatPunchthroughClient::ConnectToFacilitator(const MpNetSystemAddress& facil
     facilitator_connected_ = false;
     peer = peer_;
   }
+  // The peer is called without this client's lock: the service thread takes
+  // the two the other way round.
   char host[MPNET_ADDRESS_TEXT_SIZE];
   facilitator.ToString(false, host, sizeof(host));
   const MpNetConnectionAttemptResult r = peer->Connect(host, facilitator.GetPort());
   if (r == ALREADY_CONNECTED_TO_ENDPOINT) {
     // Connected already (by an earlier client): register at once.
-    std::lock_guard<std::recursive_mutex> g(lock_);
-    facilitator_guid_ = peer->GetGuidFromSystemAddress(facilitator);
-    facilitator_connected_ = MpNetIsGuidValid(facilitator_guid_);
-    if (facilitator_connected_) Register();
-    return facilitator_connected_;
+    const MpNetGuid guid = peer->GetGuidFromSystemAddress(facilitator);
+    if (!MpNetIsGuidValid(guid)) return false;
+    const MpNetSystemAddress own = peer->GetSystemAddressFromGuid(peer->GetMyGUID());
+    const std::uint16_t bound_port = peer->GetMyBoundAddress().GetPort();
+    std::vector<MpNatMessage> out;
+    {
+      std::lock_guard<std::recursive_mutex> g(lock_);
+      facilitator_guid_ = guid;
+      facilitator_connected_ = true;
+      out = Registration(own, bound_port);
+    }
+    for (const MpNatMessage& m : out) SendTo(peer, guid, m);
+    return true;
   }
   return r == CONNECTION_ATTEMPT_STARTED || r == CONNECTION_ATTEMPT_ALREADY_IN_PROGRESS;
 }
 
 bool NatPunchthroughClient::OpenNAT(const MpNetGuid& target, const MpNetSystemAddress& facilitator) {
+  MpNetPeer* peer;
+  MpNetGuid facilitator_guid;
   bool connected;
   {
     std::lock_guard<std::recursive_mutex> g(lock_);
     if (!peer_ || !MpNetIsGuidValid(target)) return false;
+    peer = peer_;
+    facilitator_guid = facilitator_guid_;
     connected = facilitator_connected_ && facilitator == facilitator_;
-    if (connected) {
-      MpNatMessage m;
-      m.kind = MPNAT_OPEN;
-      m.guid = target;
-      SendToFacilitator(m);
-      return true;
-    }
-    pending_.push_back(target);
+    if (!connected) pending_.push_back(target);
+  }
+  if (connected) {
+    MpNatMessage m;
+    m.kind = MPNAT_OPEN;
+    m.guid = target;
+    SendTo(peer, facilitator_guid, m);
+    return true;
   }
   if (ConnectToFacilitator(facilitator)) return true;
   std::lock_guard<std::recursive_mutex> g(lock_);
@@ -243,31 +257,31 @@ bool NatPunchthroughClient::OpenNAT(const MpNetGuid& target, const MpNetSystemAd
   return false;
 }
 
-void NatPunchthroughClient::SendToFacilitator(const MpNatMessage& m) {
+void NatPunchthroughClient::SendTo(MpNetPeer* peer, const MpNetGuid& to, const MpNatMessage& m) {
   std::uint8_t buffer[MPNAT_CONNECT_AT_SIZE];
   const size_t n = MpNatWrite(m, buffer, sizeof(buffer));
-  if (n && peer_ && MpNetIsGuidValid(facilitator_guid_))
-    peer_->Send(reinterpret_cast<const char*>(buffer), static_cast<int>(n), HIGH_PRIORITY, RELIABLE_ORDERED, 0,
-                facilitator_guid_);
+  if (n && peer && MpNetIsGuidValid(to))
+    peer->Send(reinterpret_cast<const char*>(buffer), static_cast<int>(n), HIGH_PRIORITY, RELIABLE_ORDERED, 0, to);
 }
 
-void NatPunchthroughClient::Register() {
+void NatPunchthroughClient::SendToFacilitator(const MpNatMessage& m) { SendTo(peer_, facilitator_guid_, m); }
+
+std::vector<MpNatMessage> NatPunchthroughClient::Registration(const MpNetSystemAddress& own, std::uint16_t bound_port) {
   // Our LAN endpoint as others on our network reach it; only a private one is worth sending.
-  const MpNetSystemAddress own = peer_->GetSystemAddressFromGuid(peer_->GetMyGUID());
-  MpNatMessage m;
-  m.kind = MPNAT_REGISTER;
+  std::vector<MpNatMessage> out(1);
+  out[0].kind = MPNAT_REGISTER;
   if (own != UNASSIGNED_SYSTEM_ADDRESS && MpNatIsPrivateAddress(own.GetBinaryAddressHostOrder())) {
-    m.lan_ip = own.GetBinaryAddressHostOrder();
-    m.lan_port = peer_->GetMyBoundAddress().GetPort();
+    out[0].lan_ip = own.GetBinaryAddressHostOrder();
+    out[0].lan_port = bound_port;
   }
-  SendToFacilitator(m);
   for (const MpNetGuid& target : pending_) {
     MpNatMessage open;
     open.kind = MPNAT_OPEN;
     open.guid = target;
-    SendToFacilitator(open);
+    out.push_back(open);
   }
   pending_.clear();
+  return out;
 }
 
 void NatPunchthroughClient::Report(unsigned char id, const MpNetGuid& guid, const MpNetSystemAddress& address,
@@ -289,7 +303,9 @@ void NatPunchthroughClient::OnConnectionPacket(MpNetPeer* peer, unsigned char id
     case ID_CONNECTION_REQUEST_ACCEPTED:
       facilitator_guid_ = guid;
       facilitator_connected_ = true;
-      Register();
+      for (const MpNatMessage& m : Registration(peer_->GetSystemAddressFromGuid(peer_->GetMyGUID()),
+                                                peer_->GetMyBoundAddress().GetPort()))
+        SendToFacilitator(m);
       break;
     case ID_CONNECTION_ATTEMPT_FAILED:
     case ID_ALREADY_CONNECTED:

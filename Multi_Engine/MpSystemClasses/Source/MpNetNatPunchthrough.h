@@ -139,8 +139,11 @@ class NatPunchthroughClient : public MpNetPlugin {
     bool done;
     double forget_at;
   };
+  static void SendTo(MpNetPeer* peer, const MpNetGuid& to, const MpNatMessage& m);
+  // From the peer's service thread only (the peer's lock held).
   void SendToFacilitator(const MpNatMessage& m);
-  void Register();
+  // The registration and the requests waiting for it (this client's lock held).
+  std::vector<MpNatMessage> Registration(const MpNetSystemAddress& own, std::uint16_t bound_port);
   void Report(unsigned char id, const MpNetGuid& guid, const MpNetSystemAddress& address, std::uint8_t byte1);
   void ReportWithGuid(unsigned char id, const MpNetGuid& guid);
   void StartSession(const MpNatMessage& m);
@@ -148,9 +151,9 @@ class NatPunchthroughClient : public MpNetPlugin {
   Session* FindSession(const MpNetGuid& other, std::uint16_t id);
 
   // The state below is shared by the peer's service thread (the plug-in
-  // calls, with the peer's lock held) and the caller's; it is never held
-  // while the caller's side calls into the peer, so the two locks never
-  // cross.
+  // calls, with the peer's lock held) and the caller's. The caller's side
+  // never calls into the peer while holding it, so the two locks are always
+  // taken peer first.
   mutable std::recursive_mutex lock_;
   MpNetPeer* peer_ = nullptr;
   MpNetSystemAddress facilitator_ = UNASSIGNED_SYSTEM_ADDRESS;

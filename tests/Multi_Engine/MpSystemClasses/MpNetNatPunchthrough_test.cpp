@@ -1,10 +1,18 @@
 // NAT punch-through between peers on 127.0.0.1 with the lobby server's real
 // facilitator: refusals for an unknown target and a target already busy,
 // success on both sides with the endpoint that worked, failure when the
-// other side never answers; and the reader of the messages.
+// other side never answers; no deadlock with the peer's service thread; and
+// the reader of the messages.
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "LobbyTestServer.h"
 #include "MpNetNatPunchthrough.h"
@@ -144,6 +152,63 @@ TEST(NatPunchthroughLobby, ASilentTargetEndsInFailureAfterThePunchTime) {
   EXPECT_EQ(p.data[1], 1);
   EXPECT_EQ(p.guid, silent->peer.Guid());
   silent->peer->AttachPlugin(&silent->client);  // detached again by its holder
+}
+
+// Holds the peer's lock through one service round once armed, as a busy
+// service thread does, and says when that round has begun.
+struct StallingPlugin : MpNetPlugin {
+  void Update(MpNetPeer*, double) override {
+    {
+      std::lock_guard<std::mutex> g(mutex);
+      if (!armed) return;
+      armed = false;
+      stalling = true;
+    }
+    changed.notify_all();
+    // Time for the caller to enter the punch-through client meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool armed = false, stalling = false;
+};
+
+TEST(NatPunchthroughLobby, AskingWhileTheServiceThreadHoldsThePeerDoesNotDeadlock) {
+  LobbyTestServer server;
+  ASSERT_NE(server.NatPort(), 0);
+  const MpNetSystemAddress facilitator(0x7F000001, server.NatPort());
+  MpTestPeer peer;
+  StallingPlugin stall;
+  NatPunchthroughClient client;
+  // The stall comes first in each round, the client's own round after it.
+  peer->AttachPlugin(&stall);
+  peer->AttachPlugin(&client);
+  ASSERT_TRUE(client.ConnectToFacilitator(facilitator));
+  ASSERT_TRUE(MpTestEventually([&] { return client.IsConnectedToFacilitator(); }));
+  {
+    std::unique_lock<std::mutex> l(stall.mutex);
+    stall.armed = true;
+    ASSERT_TRUE(stall.changed.wait_for(l, std::chrono::seconds(10), [&] { return stall.stalling; }))
+        << "the service thread ran no round";
+  }
+  // A stranger's GUID: the facilitator's refusal comes back through the
+  // service thread while the caller may still be asking.
+  const MpNetGuid stranger = {123456789, MPNET_UNASSIGNED_SYSTEM_INDEX};
+  std::packaged_task<bool()> ask([&] { return client.OpenNAT(stranger, facilitator); });
+  std::future<bool> asked = ask.get_future();
+  std::thread caller(std::move(ask));
+  if (asked.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // The two threads wait on each other for good; nothing can end them.
+    fprintf(stderr, "OpenNAT deadlocked with the peer's service thread\n");
+    fflush(stderr);
+    std::_Exit(1);
+  }
+  caller.join();
+  EXPECT_TRUE(asked.get());
+  MpTestPacket p;
+  ASSERT_TRUE(MpTestWaitForId(peer.get(), ID_NAT_TARGET_NOT_CONNECTED, &p, 10.0));
+  peer->DetachPlugin(&client);
+  peer->DetachPlugin(&stall);
 }
 
 }  // namespace
