@@ -90,11 +90,16 @@ int RunProgram(const char* const* argv) {
 }
 
 WebStandIn::WebStandIn(bool tls, const std::string& database) : tls_(tls) {
+  if (!dir_) dir_.reset(new TempDir());
   if (tls && !MakeCertificates()) return;
-  // Warnings only: the tests send refused requests on purpose.
-  std::vector<std::string> argv = {TEST_PYTHON,  WebServiceProgram(), "--db",     database,
-                                   "--test-pages", "--exit-with-parent", "--max-seconds", "600",
-                                   "--log-level", "warning"};
+  lobby_key_file_ = *dir_ / "lobby.key";
+  WriteFileBytes(lobby_key_file_, std::string(kWebStandInLobbyKey) + "\n");
+  // Warnings only: the tests send refused requests on purpose. A stopped
+  // service ends at once (its database is the test's).
+  std::vector<std::string> argv = {TEST_PYTHON,      WebServiceProgram(), "--db",          database,
+                                   "--test-pages",   "--exit-with-parent", "--max-seconds", "600",
+                                   "--log-level",    "warning",           "--stop-seconds", "0",
+                                   "--lobby-key-file", lobby_key_file_};
   if (tls) argv.insert(argv.end(), {"--tls-cert", cert_file_, "--tls-key", key_file_});
   child_.reset(new ChildProcess(argv));
   // "KEY port" lines, the last one the Google API's. Up to 120 s a line: on
@@ -127,7 +132,6 @@ std::string WebStandIn::tls_base() const {
 }
 
 bool WebStandIn::MakeCertificates() {
-  dir_.reset(new TempDir());
   ca_file_ = *dir_ / "ca.pem";
   std::string ca_key = *dir_ / "ca.key", csr = *dir_ / "server.csr", ext = *dir_ / "ext.cnf";
   cert_file_ = *dir_ / "server.pem";
