@@ -13,6 +13,7 @@
 
 #include "Account.h"
 #include "AccountSession.h"
+#include "AccountWeb.h"
 #include "AccountsTestService.h"
 #include "EngMemory.h"
 #include "UserClass.h"
@@ -140,7 +141,7 @@ TEST_F(AccountRequests, VerificationRenameEmailAndCountryChanges) {
   ASSERT_TRUE(Account_ChangeEmailAddress(nullptr, "Ann", "ann@example.test", "new@example.test"));
   auto mails = State()["mails"];
   EXPECT_EQ(mails.back()["kind"], "email_change");
-  EXPECT_EQ(mails.back()["to"], "ann@example.test");
+  EXPECT_EQ(mails.back()["to"], "new@example.test") << "confirmed from the new address";
   char em[100];
   ASSERT_TRUE(Account_GetUserInfoFromServer("Ann", nullptr, em, nullptr, nullptr));
   EXPECT_STREQ(em, "ann@example.test");
@@ -188,7 +189,10 @@ TEST_F(AccountRequests, ProgramRegistrationActivationMailAndSignOut) {
   ASSERT_TRUE(user.Save(0));
   ASSERT_TRUE(FileExistsAt(Users("Ann.acc")));
   ASSERT_TRUE(FileExistsAt(Users("Ann.acr")));
+  const std::string token = AccountSessionGetToken("Ann");
   ASSERT_TRUE(account->Disconnect());
+  EXPECT_EQ(service_->Post(login_, "ac=5&un=" + AccountWebBase64("Ann") + "&tk=" + token), "X TOKEN")
+      << "the session ended on the service too";
   EXPECT_FALSE(account->IsSetup());
   EXPECT_FALSE(FileExistsAt(Users("Ann.acc")));
   EXPECT_TRUE(FileExistsAt(Users("Ann.acr")));

@@ -129,6 +129,23 @@ TEST(UpdaterReply, DownloadNamesAreOneSafePart) {
   EXPECT_FALSE(UpdaterGetLinkFilename(("a/" + std::string(65, 'n')).c_str(), name, sizeof(name)));
 }
 
+TEST(UpdaterReply, DownloadLinksKeepTheChecksScheme) {
+  struct Case {
+    const char* check;
+    const char* link;
+    bool taken;
+  } cases[] = {
+      {"https://h/cgi-bin/c.cgi?v=1", "https://h/Game.zip", true},
+      {"https://h/cgi-bin/c.cgi?v=1", "http://h/Game.zip", false},
+      {"HTTPS://h/cgi-bin/c.cgi?v=1", "HTTP://h/Game.zip", false},
+      {"https://h/cgi-bin/c.cgi?v=1", "ftp://h/Game.zip", false},
+      {"http://h/cgi-bin/c.cgi?v=1", "http://h/Game.zip", true},
+      {"http://h/cgi-bin/c.cgi?v=1", "https://h/Game.zip", true},
+      {"http://h/cgi-bin/c.cgi?v=1", "file:///etc/Game.zip", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UpdaterLinkKeepsScheme(c.check, c.link), c.taken ? 1 : 0) << c.link;
+}
+
 TEST_F(UpdaterTest, NewerVersionIsDownloadedToTheDesktopBesideEarlierOnes) {
   service_->Post("/_test/seed", R"({"latest_version":"2.900"})");
   AnswerWithDownload(true);
