@@ -34,11 +34,14 @@ def b64(text):
 
 
 class ServiceProcess:
-    def __init__(self, db, extra=(), port=0, key_dir=None, iterations=1000):
+    def __init__(self, db, extra=(), port=0, key_dir=None, iterations=1000, test_pages=True):
         self.key_file = None
-        args = [PYTHON, PROGRAM, "--db", db, "--test-pages", "--log-level", "error",
-                "--stop-seconds", "0", "--max-seconds", "900", "--exit-with-parent",
-                "--pbkdf2-iterations", str(iterations), "--port", str(port)]
+        args = [PYTHON, PROGRAM, "--db", db, "--log-level", "error", "--stop-seconds", "0",
+                "--max-seconds", "3600", "--exit-with-parent", "--port", str(port)]
+        if iterations:
+            args += ["--pbkdf2-iterations", str(iterations)]
+        if test_pages:
+            args.append("--test-pages")
         if key_dir is not None:
             self.key_file = os.path.join(key_dir, "lobby.key")
             with open(self.key_file, "w") as f:
@@ -47,7 +50,8 @@ class ServiceProcess:
         self.proc = subprocess.Popen(args + list(extra), stdout=subprocess.PIPE, text=True)
         self.ports = {}
         deadline = time.monotonic() + 60
-        while "PORT_GAPI" not in self.ports and time.monotonic() < deadline:
+        last = "PORT_GAPI" if test_pages else "PORT"
+        while last not in self.ports and time.monotonic() < deadline:
             line = self.proc.stdout.readline()
             if not line:
                 break

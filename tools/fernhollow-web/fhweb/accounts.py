@@ -249,8 +249,10 @@ def register(req, v, p):
 
 
 def check_password(req, v, p):
-    """ac=2. The try is counted before the slow hash (so that many guessers
-    at once are limited too) and forgiven when the password matched."""
+    """ac=2. A try at an account is counted before the slow hash (so that
+    many guessers at once at one account are limited too) and forgiven when
+    the password matched; an address counts its failures once known (many
+    honest players may sign in from one address at once)."""
     db = req.db
     now = req.now()
     who = v.get("em") if "em" in v else v.get("un", "")
@@ -268,7 +270,6 @@ def check_password(req, v, p):
     except ValueError:
         digest = b""
     limits.fail(db, "signin-account", account_key, now)
-    limits.fail(db, "signin-address", req.client, now)
     if acc is not None:
         salt, stored, iterations = bytes(acc["pw_salt"]), bytes(acc["pw_hash"]), acc["pw_iterations"]
     else:
@@ -276,12 +277,12 @@ def check_password(req, v, p):
     req.commit()
     # The same work for an unknown name as for a known one.
     mine = hashlib.pbkdf2_hmac("sha256", digest, salt, iterations)
+    db = req.db
     if stored is None or not digest or not hmac.compare_digest(mine, stored):
         LOG.info("sign-in failed (%s)", "account %d" % acc["id"] if acc else "no such account")
+        limits.fail(db, "signin-address", req.client, now)
         return "X PWBD"
-    db = req.db
     limits.clear(db, "signin-account", account_key)
-    limits.forgive(db, "signin-address", req.client)
     acc = by_id(db, acc["id"])
     return "Y %d %s" % (acc["status"], new_session(req, acc["id"]))
 

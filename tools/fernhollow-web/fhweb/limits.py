@@ -7,11 +7,12 @@ counted from the first event of the window) and growing delays (`blocked`
 and `fail`: after a number of free failures, each further try must wait a
 delay that doubles with every failure, up to a ceiling)."""
 
-# Failed sign-ins: free failures, then 2, 4, 8, ... seconds, at most 15 minutes;
-# failures older than a day are forgotten.
+# Failed sign-ins: free failures, then 2, 4, 8, ... seconds, at most 15
+# minutes; an account's failures are forgotten a day after the last one, an
+# address's (which many players may share) an hour after.
 SIGNIN_FREE = {"signin-account": 5, "signin-address": 20}
 SIGNIN_MAX_DELAY = 900.0
-SIGNIN_FORGET = 86400.0
+SIGNIN_FORGET = {"signin-account": 86400.0, "signin-address": 3600.0}
 
 
 def _row(db, kind, key):
@@ -46,7 +47,7 @@ def blocked(db, kind, key, now):
     """Seconds the key must still wait before its next try (0: may try)."""
     db.lock("counter:%s:%s" % (kind, key))
     row = _row(db, kind, key)
-    if row is None or row["last"] < now - SIGNIN_FORGET:
+    if row is None or row["last"] < now - SIGNIN_FORGET[kind]:
         return 0.0
     return max(0.0, row["last"] + delay_of(kind, row["count"]) - now)
 
@@ -56,13 +57,7 @@ def fail(db, kind, key, now):
     db.run("INSERT INTO counters (kind, key, count, since, last) VALUES (?, ?, 1, ?, ?)"
            " ON CONFLICT (kind, key) DO UPDATE SET"
            " count = CASE WHEN counters.last < ? THEN 1 ELSE counters.count + 1 END,"
-           " last = excluded.last", (kind, key, now, now, now - SIGNIN_FORGET))
-
-
-def forgive(db, kind, key):
-    """One try of the key did not fail after all."""
-    db.run("UPDATE counters SET count = count - 1 WHERE kind = ? AND key = ? AND count > 0",
-           (kind, key))
+           " last = excluded.last", (kind, key, now, now, now - SIGNIN_FORGET[kind]))
 
 
 def clear(db, kind, key):

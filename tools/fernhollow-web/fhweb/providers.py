@@ -5,7 +5,6 @@ tokeninfo). Every call has one time limit for the whole of it, connection,
 headers and body, so a provider that trickles cannot hold a sign-in."""
 
 import http.client
-import json
 import logging
 import re
 import socket

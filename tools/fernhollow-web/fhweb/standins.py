@@ -21,14 +21,13 @@ import base64
 import io
 import json
 import re
-import socket
 import threading
 import time
 import urllib.parse
 import zipfile
 
 from . import accounts, codec, decks, mail, results, tours, updates
-from .web import HTML_PAGE, Reply, html, json_reply, not_found, redirect, text
+from .web import Reply, html, json_reply, not_found, redirect, text
 
 FB_TOKEN = "TOK"
 GOOGLE_CODE = "CODE"
