@@ -73,8 +73,9 @@ TEST_F(AccountRequests, RegisterThenSignInWithTheRightPasswordOnly) {
   } cases[] = {
       {"Ann", "secret1", true, nullptr},
       {"ann@example.test", "secret1", true, nullptr},
-      {"Ann", "secret2", false, "The password entered was not correct."},
-      {"Nobody", "secret1", false, "The name or email entered is not associated with an account."},
+      // An unknown name reads as a wrong password.
+      {"Ann", "secret2", false, "The name or password entered was not correct."},
+      {"Nobody", "secret1", false, "The name or password entered was not correct."},
       {"Ann", "sec ret1", false, "Invalid password entered."},
       {"Ann", "", false, "The name, email or password entered was not valid."},
   };

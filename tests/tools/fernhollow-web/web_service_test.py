@@ -491,8 +491,9 @@ class Server(ServiceTest):
         barrier = threading.Barrier(50)
 
         def one(i):
-            s = socket.create_connection(("127.0.0.1", self.svc.port), timeout=60)
+            # All fifty connect at the same moment.
             barrier.wait()
+            s = socket.create_connection(("127.0.0.1", self.svc.port), timeout=60)
             body = "ac=0&un=" + sp.b64("N%d" % i)
             s.sendall(("POST %s HTTP/1.1\r\nHost: x\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s"
                        % (LOGIN, len(body), body)).encode())

@@ -219,6 +219,7 @@ def submit_game(req):
     if mine is None:
         db.run("INSERT INTO submissions (gid, account_id, content, created) VALUES (?, ?, ?, ?)",
                (gid, submitter, content, req.now()))
+        add_report(req, "game", {k: v for k, v in obj.items() if k != "tk"})
     else:
         content = mine["content"]  # a repeat is answered as the first was
     counted = db.one("SELECT content, levels FROM games WHERE gid = ?", (gid,))

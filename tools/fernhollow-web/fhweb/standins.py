@@ -233,9 +233,9 @@ def test_page(req):
     p = req.params
     path = req.path
     if path == "/test/echo":
-        return json_reply({"method": req.method, "query": req.query_text,
-                           "body": req.body.decode("latin-1"), "content_type": req.content_type,
-                           "user_agent": req.header("User-Agent")})
+        return Reply(json.dumps({"method": req.method, "query": req.query_text,
+                                 "body": req.body.decode("latin-1"), "content_type": req.content_type,
+                                 "user_agent": req.header("User-Agent")}), ctype="application/json")
     if path == "/test/bytes":
         n = int(p.get("n", "0"))
         return Reply(bytes((ord("a") + i % 26) for i in range(n)))
