@@ -279,6 +279,7 @@ def main(argv=None):
     }
     if args.tls_cert:
         options.update(certfile=args.tls_cert, keyfile=args.tls_key)
+    store.release()
     service = Service(app, options)
     arbiter = Arbiter(service)
     arbiter.LISTENERS = [gsock.TCPSocket(s.getsockname()[:2], service.cfg, arbiter.log, fd=os.dup(s.fileno()))

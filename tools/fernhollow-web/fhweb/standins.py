@@ -452,7 +452,11 @@ def session(req):
                            (who["un"], accounts.key_of(who["un"]), who["em"],
                             accounts.key_of(who["em"]), req.now()))
     else:
+        # An account a seed made (no address yet) takes the address given.
         acc_id = acc["id"]
+        if not acc["em_key"] and accounts.find(db, em=who["em"]) is None:
+            db.run("UPDATE accounts SET em = ?, em_key = ? WHERE id = ?",
+                   (who["em"], accounts.key_of(who["em"]), acc_id))
         db.run("UPDATE accounts SET status = 1 WHERE id = ?", (acc_id,))
     return text(accounts.new_session(req, acc_id))
 

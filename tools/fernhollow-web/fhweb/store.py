@@ -202,6 +202,10 @@ class Store:
     def transaction(self):
         return _Scope(self)
 
+    def release(self):
+        """Closes this process's connections (before the workers fork: a
+        connection must not be shared across processes); they reopen on use."""
+
 
 class _Scope:
     def __init__(self, store):
@@ -255,6 +259,12 @@ class SqliteStore(Store):
             return conn
         except sqlite3.Error as e:
             raise StoreError("cannot open %s: %s" % (self.path, e)) from e
+
+    def release(self):
+        conn = getattr(self.local, "conn", None)
+        if conn is not None:
+            conn.close()
+            self.local.conn = None
 
     def connection(self):
         if self.shared is not None:
@@ -387,6 +397,12 @@ class PostgresStore(Store):
                 raise self.map_error(e) from e
         finally:
             pool.putconn(tx.conn, close=broken or bool(tx.conn.closed))
+
+    def release(self):
+        with self.pool_lock:
+            if self.pool is not None and self.pool_pid == os.getpid():
+                self.pool.closeall()
+            self.pool = None
 
     @staticmethod
     def lock_key(name):
