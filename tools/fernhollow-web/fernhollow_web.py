@@ -27,7 +27,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from fhweb.server import main  # noqa: E402
+# The codec, for scripts that pack data as the game does (the fuzz seeds).
+from fhweb.codec import pack, unpack  # noqa: E402,F401
 
 if __name__ == "__main__":
+    from fhweb.server import main
     main()

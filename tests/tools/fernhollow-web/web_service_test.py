@@ -10,6 +10,7 @@ import hashlib
 import json
 import os
 import socket
+import subprocess
 import sys
 import tempfile
 import threading
@@ -531,6 +532,17 @@ class Server(ServiceTest):
         self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann")), "N", "nothing lost")
         for s in held:
             s.close()
+
+    def test_a_lobby_key_shorter_than_16_characters_is_refused_at_start(self):
+        for content in ("short key\n", ""):
+            key = os.path.join(self.tmp.name, "short.key")
+            with open(key, "w") as f:
+                f.write(content)
+            run = subprocess.run([sp.PYTHON, sp.PROGRAM, "--db", self.db, "--lobby-key-file", key],
+                                 capture_output=True, text=True, timeout=60)
+            self.assertNotEqual(run.returncode, 0)
+            self.assertIn("at least 16 characters", run.stderr)
+            self.assertNotIn("PORT", run.stdout)
 
     def test_two_service_processes_share_one_database(self):
         other = self.start()
