@@ -158,8 +158,13 @@ std::string WebStandIn::Post(const std::string& path, const std::string& body) c
   return Request("POST", path, body);
 }
 
-std::string WebStandIn::Request(const std::string& method, const std::string& path,
-                                const std::string& body) const {
+std::string WebStandIn::LobbyPost(const std::string& path, const std::string& json) const {
+  return Request("POST", path, json,
+                 "Authorization: Bearer " kWebStandInLobbyKey "\r\nContent-Type: application/json\r\n");
+}
+
+std::string WebStandIn::Request(const std::string& method, const std::string& path, const std::string& body,
+                                const std::string& headers) const {
   int s = socket(AF_INET, SOCK_STREAM, 0);
   if (s < 0) return "";
   struct sockaddr_in a;
@@ -169,8 +174,8 @@ std::string WebStandIn::Request(const std::string& method, const std::string& pa
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   std::string reply;
   if (connect(s, reinterpret_cast<struct sockaddr*>(&a), sizeof(a)) == 0) {
-    std::string req = method + " " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                      std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::string req = method + " " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n" + headers +
+                      "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     if (send(s, req.data(), req.size(), 0) == static_cast<ssize_t>(req.size())) {
       char buf[4096];
       ssize_t n;

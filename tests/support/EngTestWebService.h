@@ -73,11 +73,14 @@ class WebStandIn {
   // the reply's body, or "" when the request failed.
   std::string Get(const std::string& path) const;
   std::string Post(const std::string& path, const std::string& body) const;
+  // A POST of JSON as the lobby server makes it, with the lobby's key
+  // ("/lobby/verify-ticket", "/lobby/game-started"); the reply's body.
+  std::string LobbyPost(const std::string& path, const std::string& json) const;
 
  private:
   bool MakeCertificates();
-  std::string Request(const std::string& method, const std::string& path,
-                      const std::string& body) const;
+  std::string Request(const std::string& method, const std::string& path, const std::string& body,
+                      const std::string& headers = "") const;
 
   bool tls_;
   std::unique_ptr<ChildProcess> child_;

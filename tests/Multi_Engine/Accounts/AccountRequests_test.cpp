@@ -16,6 +16,7 @@
 #include "AccountWeb.h"
 #include "AccountsTestService.h"
 #include "EngMemory.h"
+#include "EngZlibUtils.h"
 #include "UserClass.h"
 
 namespace {
@@ -276,6 +277,38 @@ TEST_F(AccountRequests, OverHttpsOnlyAVerifiedServiceIsTalkedTo) {
   LogReset();
   EXPECT_FALSE(Account_CheckUserAndPassword(nullptr, "Ann", "secret1", &status, 0));
   EXPECT_TRUE(LogContains("Problem connecting to server."));
+}
+
+// Ranked results as the interface between the lobby server and the service
+// has them: the lobby records the game's start (with its key), each player
+// submits, and the result counts once a second player confirmed it; the
+// lobby's ticket names the account that asked for it.
+TEST_F(AccountRequests, RankedResultsCountForTheLobbysGameOnceConfirmed) {
+  const std::string ann = service_->Post("/_test/session", R"({"un":"Ann","em":"ann@example.test"})");
+  const std::string bob = service_->Post("/_test/session", R"({"un":"Bob","em":"bob@example.test"})");
+  const std::string gid(32, 'a');
+  ASSERT_TRUE(RecordStartedGame(gid, {"Ann", "Bob"}));
+  auto submit = [&](const std::string& token) {
+    const std::string text = nlohmann::json({{"pr", "Hearts"}, {"rn", ""}, {"gt", 2}, {"gid", gid}, {"tk", token},
+                                             {"u1", "Bob"}, {"s1", 20}, {"c1", 1}, {"u2", "Ann"}, {"s2", 50},
+                                             {"c2", 1}})
+                                 .dump();
+    char* packed = EngZlibEncryptCompressAndEncodeToBase64Data("QZR_WB_318", text.c_str(),
+                                                               static_cast<EngUInt32>(text.size() + 1), 0);
+    const std::string body = std::string(packed) + std::string(1, '\0');
+    EngFree(packed, 1, "test");
+    return service_->Post("/cgi-bin/network/SubmitGameIG.cgi", body);
+  };
+  EXPECT_EQ(submit(ann), "Y 1500 1500") << "not counted before a second player confirms";
+  EXPECT_EQ(submit(bob), "Y 1510 1500");
+  EXPECT_EQ(submit(ann), "Y 1510 1500") << "counted once";
+
+  const std::string ticket = service_->Post("/cgi-bin/network/LobbyTicket.cgi", "tk=" + ann);
+  ASSERT_EQ(ticket.size(), 2u + 32u) << ticket;
+  const auto verified = nlohmann::json::parse(service_->LobbyPost(
+      "/lobby/verify-ticket", nlohmann::json({{"ticket", ticket.substr(2)}, {"un", "ann"}}).dump()));
+  EXPECT_EQ(verified["ok"], true);
+  EXPECT_EQ(verified["un"], "Ann");
 }
 
 }  // namespace
