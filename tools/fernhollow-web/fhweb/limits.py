@@ -53,7 +53,9 @@ def blocked(db, kind, key, now):
 
 
 def fail(db, kind, key, now):
-    """Counts one failed try of the key."""
+    """Counts one failed try of the key (and forgets counters of any kind
+    idle for two days, so that names tried once do not pile up)."""
+    db.run("DELETE FROM counters WHERE last < ?", (now - 2 * 86400.0,))
     db.run("INSERT INTO counters (kind, key, count, since, last) VALUES (?, ?, 1, ?, ?)"
            " ON CONFLICT (kind, key) DO UPDATE SET"
            " count = CASE WHEN counters.last < ? THEN 1 ELSE counters.count + 1 END,"
