@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Account.h"
+#include "AccountSession.h"
 #include "AccountWeb.h"
 #include "EngDebug.h"
 #include "EngIndexedList.h"
@@ -338,9 +339,16 @@ char Friends::CheckStatusesOnline(const Account* account) {
     DebugStandardError(func, NSTP);
     return 0;
   }
+  // The service tells a signed-in player only which addresses are accounts.
+  const char* token = AccountSessionGetToken(account->GetUserName());
+  if (!token) {
+    DebugErrorAlt(func, "Not signed in.");
+    return 0;
+  }
   json::Object q;
   q["program"] = json::String(account->GetProgramName());
   q["emails"] = emails;
+  q["tk"] = json::String(token);
   const AccountWebReply reply =
       AccountWebPostPackedJson(kStatusTag, FRIENDS_STATUS_PATH, StatusKey(), q, kStatusReplySize, func);
   if (!reply.connected) return 0;

@@ -406,10 +406,11 @@ char Account_CheckUserAndPassword(MWin* mwin, const char* name_or_email, const c
   }
   if (r.text.compare(0, 2, "Y ") != 0) {
     Refuse(popups, func,
-           r.text == "X NODB"   ? "Could not connect to server."
-           : r.text == "X UNUN" ? "The name or email entered is not associated with an account."
-           : r.text == "X PWBD" ? "The password entered was not correct."
-                                : "Problem reading data from the server.");
+           // The service answers an unknown name as it answers a wrong password.
+           r.text == "X NODB"                           ? "Could not connect to server."
+           : r.text == "X UNUN" || r.text == "X PWBD" ? "The name or password entered was not correct."
+           : r.text == "X LIMIT" ? "Too many failed sign-ins. Please wait a few minutes and try again."
+                                 : "Problem reading data from the server.");
     return 0;
   }
   char digit = 0;
@@ -679,8 +680,16 @@ char Account::Disconnect() {
       EngFree(path, 1, func);
     }
   }
-  // Network play needs the account; this build has no network-play object yet.
-  if (options_.user_name[0]) AccountSessionForget(options_.user_name);
+  // The session ends on the service too, so a token copied from this
+  // machine is worth nothing once the player signed out. Forgotten here
+  // whatever the service answers.
+  if (options_.user_name[0]) {
+    if (AccountSessionGetToken(options_.user_name)) {
+      const AccountWebReply r = Login("AccSignOut", "ac=10" + TokenField(options_.user_name));
+      if (!r.connected || r.text != "Y") DebugErrorAlt(func, "The service did not end the session.");
+    }
+    AccountSessionForget(options_.user_name);
+  }
   memset(&options_, 0, sizeof(options_));
   next_info_refresh_ = 0;
   UserClass* user = UserFromGameIfAny(game_);

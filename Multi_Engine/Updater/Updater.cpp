@@ -404,6 +404,12 @@ void UpdaterParseReply(const char* reply, EngUInt32 length, UpdaterReply* out) {
   out->newer = strstr(out->text, kNewerMarker) != nullptr;
 }
 
+char UpdaterLinkKeepsScheme(const char* check_url, const char* link) {
+  if (!check_url || !link) return 0;
+  if (strncasecmp(check_url, "https:", 6) == 0) return strncasecmp(link, "https:", 6) == 0;
+  return strncasecmp(link, "http:", 5) == 0 || strncasecmp(link, "https:", 6) == 0;
+}
+
 char UpdaterGetLinkFilename(const char* link, char* name, int size) {
   if (name && size > 0) name[0] = 0;
   if (!link || !link[0] || !name || size <= 0) return 0;
@@ -486,7 +492,12 @@ char Updater(EngInt32 program_name, float version, EngInt32 program_type) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Got result <%.200s>", up_reply);
     return EndCheck(failed);
   }
-  // A reply without a link keeps the link of an earlier one.
+  // A reply without a link keeps the link of an earlier one. A check made
+  // over https takes no plain http link: the download keeps its scheme.
+  if (reply.has_link && !UpdaterLinkKeepsScheme(up_url, reply.link)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Download link is not https: <%.200s>", reply.link);
+    reply.has_link = 0;
+  }
   if (reply.has_link) EngSafeStrcpy(up_link, reply.link, sizeof(up_link));
   if (!reply.newer) return EndCheck(Text("Updater_NoNewVersionExists", "No new version exists at this time."));
 

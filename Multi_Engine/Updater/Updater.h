@@ -78,6 +78,10 @@ struct UpdaterReply {
 // Reads a reply (at most 2047 bytes are looked at). Always fills the record.
 void UpdaterParseReply(const char* reply, EngUInt32 length, UpdaterReply* out);
 
+// 1 when a download link may follow a check made at check_url: after an
+// https check only an https link, after a plain one an http or https link.
+char UpdaterLinkKeepsScheme(const char* check_url, const char* link);
+
 // The file name of a download link: the text after its last '/'. 0 for an
 // empty link, one without '/', or a name that is empty, starts with '.' or
 // holds anything but letters, digits, '.', '_' and '-' (at most 64 bytes).

@@ -90,11 +90,16 @@ int RunProgram(const char* const* argv) {
 }
 
 WebStandIn::WebStandIn(bool tls, const std::string& database) : tls_(tls) {
+  if (!dir_) dir_.reset(new TempDir());
   if (tls && !MakeCertificates()) return;
-  // Warnings only: the tests send refused requests on purpose.
-  std::vector<std::string> argv = {TEST_PYTHON,  WebServiceProgram(), "--db",     database,
-                                   "--test-pages", "--exit-with-parent", "--max-seconds", "600",
-                                   "--log-level", "warning"};
+  lobby_key_file_ = *dir_ / "lobby.key";
+  WriteFileBytes(lobby_key_file_, std::string(kWebStandInLobbyKey) + "\n");
+  // Warnings only: the tests send refused requests on purpose. A stopped
+  // service ends at once (its database is the test's).
+  std::vector<std::string> argv = {TEST_PYTHON,      WebServiceProgram(), "--db",          database,
+                                   "--test-pages",   "--exit-with-parent", "--max-seconds", "600",
+                                   "--log-level",    "warning",           "--stop-seconds", "0",
+                                   "--lobby-key-file", lobby_key_file_};
   if (tls) argv.insert(argv.end(), {"--tls-cert", cert_file_, "--tls-key", key_file_});
   child_.reset(new ChildProcess(argv));
   // "KEY port" lines, the last one the Google API's. Up to 120 s a line: on
@@ -127,7 +132,6 @@ std::string WebStandIn::tls_base() const {
 }
 
 bool WebStandIn::MakeCertificates() {
-  dir_.reset(new TempDir());
   ca_file_ = *dir_ / "ca.pem";
   std::string ca_key = *dir_ / "ca.key", csr = *dir_ / "server.csr", ext = *dir_ / "ext.cnf";
   cert_file_ = *dir_ / "server.pem";
@@ -154,8 +158,13 @@ std::string WebStandIn::Post(const std::string& path, const std::string& body) c
   return Request("POST", path, body);
 }
 
-std::string WebStandIn::Request(const std::string& method, const std::string& path,
-                                const std::string& body) const {
+std::string WebStandIn::LobbyPost(const std::string& path, const std::string& json) const {
+  return Request("POST", path, json,
+                 "Authorization: Bearer " kWebStandInLobbyKey "\r\nContent-Type: application/json\r\n");
+}
+
+std::string WebStandIn::Request(const std::string& method, const std::string& path, const std::string& body,
+                                const std::string& headers) const {
   int s = socket(AF_INET, SOCK_STREAM, 0);
   if (s < 0) return "";
   struct sockaddr_in a;
@@ -165,8 +174,8 @@ std::string WebStandIn::Request(const std::string& method, const std::string& pa
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   std::string reply;
   if (connect(s, reinterpret_cast<struct sockaddr*>(&a), sizeof(a)) == 0) {
-    std::string req = method + " " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                      std::to_string(body.size()) + "\r\n\r\n" + body;
+    std::string req = method + " " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n" + headers +
+                      "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     if (send(s, req.data(), req.size(), 0) == static_cast<ssize_t>(req.size())) {
       char buf[4096];
       ssize_t n;

@@ -45,6 +45,10 @@ std::string TestHelperScript(const std::string& name);
 // The web service program (tools/fernhollow-web/fernhollow_web.py).
 std::string WebServiceProgram();
 
+// The key the web service takes from the lobby server in tests (the
+// service's --lobby-key-file holds it; a lobby server is given the same file).
+#define kWebStandInLobbyKey "test-lobby-key-0123456789abcdef"
+
 class WebStandIn {
  public:
   explicit WebStandIn(bool tls = false, const std::string& database = ":memory:");
@@ -62,16 +66,21 @@ class WebStandIn {
   // "fbwww", "gacc" and "gapi" ("" for an unknown role).
   std::string role_base(const std::string& role, bool tls = false) const;
   std::string ca_file() const { return ca_file_; }
+  // The file holding kWebStandInLobbyKey, for a lobby server's --web-service-key-file.
+  std::string lobby_key_file() const { return lobby_key_file_; }
 
   // A request made with a plain socket (not the code under test); answers
   // the reply's body, or "" when the request failed.
   std::string Get(const std::string& path) const;
   std::string Post(const std::string& path, const std::string& body) const;
+  // A POST of JSON as the lobby server makes it, with the lobby's key
+  // ("/lobby/verify-ticket", "/lobby/game-started"); the reply's body.
+  std::string LobbyPost(const std::string& path, const std::string& json) const;
 
  private:
   bool MakeCertificates();
-  std::string Request(const std::string& method, const std::string& path,
-                      const std::string& body) const;
+  std::string Request(const std::string& method, const std::string& path, const std::string& body,
+                      const std::string& headers = "") const;
 
   bool tls_;
   std::unique_ptr<ChildProcess> child_;
@@ -79,7 +88,7 @@ class WebStandIn {
   int tls_port_ = 0;
   std::map<std::string, int> ports_;  // "PORT_FBGRAPH" -> port, "TLSPORT_GACC" -> port
   std::unique_ptr<TempDir> dir_;
-  std::string ca_file_, cert_file_, key_file_;
+  std::string ca_file_, cert_file_, key_file_, lobby_key_file_;
 };
 
 // Starts a child program (argument vector, no shell) and waits for it; the

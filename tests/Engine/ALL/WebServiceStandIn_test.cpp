@@ -106,7 +106,7 @@ TEST_F(WebServiceStandIn, AccountsRegisterSignInRenameAndRefuseAsTheScriptDoes) 
        "X bad_uname"},
       {"ac=1&un=" + B64("Bo") + "&ph=" + B64("short") + "&em=" + B64("bo@example.test") + "&cc=GB",
        "X PWBD"},
-      {"ac=2&un=" + B64("Nobody") + "&ph=" + Hash48(kDigest), "X UNUN"},
+      {"ac=2&un=" + B64("Nobody") + "&ph=" + Hash48(kDigest), "X PWBD"},  // as a wrong password
       {"ac=2&un=" + B64("Ann") + "&ph=" + Hash48(std::string(32, 'x')), "X PWBD"},
       {"ac=5&un=" + B64("Ann"), "X TOKEN"},
       {"ac=5&un=" + B64("Ann") + "&tk=" + std::string(48, 'a'), "X TOKEN"},
@@ -159,7 +159,7 @@ TEST_F(WebServiceStandIn, DetailsEmailAvatarsAndReportsTravelPacked) {
             "Y 1");
   auto mails = State()["mails"];
   EXPECT_EQ(mails.back()["kind"], "email_change");
-  EXPECT_EQ(mails.back()["to"], "ann@example.test") << "confirmed from the old address";
+  EXPECT_EQ(mails.back()["to"], "new@example.test") << "confirmed from the new address";
 
   // The avatar: deflated Blowfish without Base64, uploaded as text/xml.
   std::string picture = "\x89PNG\r\n\x1a\n and some picture bytes";
@@ -199,13 +199,16 @@ TEST_F(WebServiceStandIn, DetailsEmailAvatarsAndReportsTravelPacked) {
 
 TEST_F(WebServiceStandIn, FriendsRankingsGameDataAndTheUpdateCheck) {
   const std::string login = "/cgi-bin/network/AccountsLogin.cgi";
-  ASSERT_EQ(Post(login, "ac=1&un=" + B64("Ann") + "&ph=" + Hash48(kDigest) + "&em=" +
-                            B64("ann@example.test") + "&cc=GB")
-                .substr(0, 2),
-            "Y ");
-  std::string reply = Post("/cgi-bin/friends/CheckStatuses.cgi",
-                           PackJson("QzWindmosDu276", {{"program", "Hearts"},
-                                                       {"emails", {"ann@example.test", "x@y.test"}}}));
+  const std::string registered = Post(login, "ac=1&un=" + B64("Ann") + "&ph=" + Hash48(kDigest) +
+                                                 "&em=" + B64("ann@example.test") + "&cc=GB");
+  ASSERT_EQ(registered.substr(0, 2), "Y ");
+  const std::string token = registered.substr(2);
+  const nlohmann::json statuses_query = {{"program", "Hearts"}, {"emails", {"ann@example.test", "x@y.test"}}};
+  EXPECT_EQ(Post("/cgi-bin/friends/CheckStatuses.cgi", PackJson("QzWindmosDu276", statuses_query)), "X TOKEN")
+      << "a signed-in player's question only";
+  nlohmann::json signed_query = statuses_query;
+  signed_query["tk"] = token;
+  std::string reply = Post("/cgi-bin/friends/CheckStatuses.cgi", PackJson("QzWindmosDu276", signed_query));
   ASSERT_EQ(reply.substr(0, 2), "Y ");
   auto statuses = UnpackJson("QzWindmosDu276", reply.substr(2));
   ASSERT_EQ(statuses["results"].size(), 1u);
@@ -224,7 +227,8 @@ TEST_F(WebServiceStandIn, FriendsRankingsGameDataAndTheUpdateCheck) {
   ASSERT_EQ(ranks["values"].size(), 2u);
   EXPECT_EQ(ranks["values"][0][0], "Bob");
 
-  // Game data: an upload enciphered without packing, zero bytes sent as 1.
+  // Game data: an upload enciphered without packing, zero bytes sent as 1,
+  // then the account's session.
   std::string header(32, '0');
   memcpy(&header[0], "Ann", 4);
   header[21] = 'H';
@@ -237,15 +241,23 @@ TEST_F(WebServiceStandIn, FriendsRankingsGameDataAndTheUpdateCheck) {
     if (c == 0) c = 1;
   unsigned char* enc = EngZlibEncryptData("QZR_MAP_204", upload.data(),
                                           static_cast<EngUInt32>(upload.size()));
-  CurlInterface up("GameData");
-  EXPECT_TRUE(up.UploadToUrl(service_.url("/cgi-bin/network/SetGameDataIG.cgi").c_str(), enc,
-                             static_cast<EngUInt32>(upload.size()), 15, nullptr));
+  std::string signed_upload(reinterpret_cast<const char*>(enc), upload.size());
   EngFree(enc, 1, "test");
+  CurlInterface refused("GameData");
+  EXPECT_FALSE(refused.UploadToUrl(service_.url("/cgi-bin/network/SetGameDataIG.cgi").c_str(),
+                                   signed_upload.data(), static_cast<EngUInt32>(signed_upload.size()), 15,
+                                   nullptr))
+      << "only with the account's session";
+  signed_upload += "&tk=" + token;
+  CurlInterface up("GameData");
+  EXPECT_TRUE(up.UploadToUrl(service_.url("/cgi-bin/network/SetGameDataIG.cgi").c_str(), signed_upload.data(),
+                             static_cast<EngUInt32>(signed_upload.size()), 15, nullptr));
   json::Object q;
   q["un"] = json::String("Ann");
   q["gc"] = json::String("Hx");
   q["dp"] = json::Number(5);
   q["ds"] = json::Number(6);
+  q["tk"] = json::String(token);
   DataQueryResult* r = DataQueryURL(service_.url("/cgi-bin/network/GetGameDataIG.cgi").c_str(),
                                     &q, "QZR_BOW_519", 0);
   ASSERT_NE(r, nullptr);

@@ -202,6 +202,11 @@ TEST_F(FriendsList, TheOnlineCheckAsksOnlyForUnconnectedEntries) {
   service_->Post("/_test/session", R"({"un":"Bob","em":"bob@example.test"})");
   ASSERT_EQ(friends_->AddFriend("", "bob@example.test"), 1);
   ASSERT_EQ(friends_->AddFriend("Zed", "zed@example.test"), 1);
+  // Only a signed-in player asks the service.
+  LogReset();
+  EXPECT_FALSE(friends_->CheckStatusesOnline(account_.get()));
+  EXPECT_TRUE(LogContains("Not signed in."));
+  AccountSessionRemember("Ann", service_->Post("/_test/session", R"({"un":"Ann","em":"ann@example.test"})").c_str());
   ASSERT_TRUE(friends_->CheckStatusesOnline(account_.get()));
   EXPECT_STREQ(Entry(0)->name, "Bob") << "the service's user name replaces the name";
   EXPECT_EQ(Entry(0)->status, FRIENDS_CONNECTED);

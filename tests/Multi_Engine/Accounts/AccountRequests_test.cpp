@@ -13,8 +13,10 @@
 
 #include "Account.h"
 #include "AccountSession.h"
+#include "AccountWeb.h"
 #include "AccountsTestService.h"
 #include "EngMemory.h"
+#include "EngZlibUtils.h"
 #include "UserClass.h"
 
 namespace {
@@ -72,8 +74,9 @@ TEST_F(AccountRequests, RegisterThenSignInWithTheRightPasswordOnly) {
   } cases[] = {
       {"Ann", "secret1", true, nullptr},
       {"ann@example.test", "secret1", true, nullptr},
-      {"Ann", "secret2", false, "The password entered was not correct."},
-      {"Nobody", "secret1", false, "The name or email entered is not associated with an account."},
+      // An unknown name reads as a wrong password.
+      {"Ann", "secret2", false, "The name or password entered was not correct."},
+      {"Nobody", "secret1", false, "The name or password entered was not correct."},
       {"Ann", "sec ret1", false, "Invalid password entered."},
       {"Ann", "", false, "The name, email or password entered was not valid."},
   };
@@ -140,7 +143,7 @@ TEST_F(AccountRequests, VerificationRenameEmailAndCountryChanges) {
   ASSERT_TRUE(Account_ChangeEmailAddress(nullptr, "Ann", "ann@example.test", "new@example.test"));
   auto mails = State()["mails"];
   EXPECT_EQ(mails.back()["kind"], "email_change");
-  EXPECT_EQ(mails.back()["to"], "ann@example.test");
+  EXPECT_EQ(mails.back()["to"], "new@example.test") << "confirmed from the new address";
   char em[100];
   ASSERT_TRUE(Account_GetUserInfoFromServer("Ann", nullptr, em, nullptr, nullptr));
   EXPECT_STREQ(em, "ann@example.test");
@@ -188,7 +191,10 @@ TEST_F(AccountRequests, ProgramRegistrationActivationMailAndSignOut) {
   ASSERT_TRUE(user.Save(0));
   ASSERT_TRUE(FileExistsAt(Users("Ann.acc")));
   ASSERT_TRUE(FileExistsAt(Users("Ann.acr")));
+  const std::string token = AccountSessionGetToken("Ann");
   ASSERT_TRUE(account->Disconnect());
+  EXPECT_EQ(service_->Post(login_, "ac=5&un=" + AccountWebBase64("Ann") + "&tk=" + token), "X TOKEN")
+      << "the session ended on the service too";
   EXPECT_FALSE(account->IsSetup());
   EXPECT_FALSE(FileExistsAt(Users("Ann.acc")));
   EXPECT_TRUE(FileExistsAt(Users("Ann.acr")));
@@ -271,6 +277,38 @@ TEST_F(AccountRequests, OverHttpsOnlyAVerifiedServiceIsTalkedTo) {
   LogReset();
   EXPECT_FALSE(Account_CheckUserAndPassword(nullptr, "Ann", "secret1", &status, 0));
   EXPECT_TRUE(LogContains("Problem connecting to server."));
+}
+
+// Ranked results as the interface between the lobby server and the service
+// has them: the lobby records the game's start (with its key), each player
+// submits, and the result counts once a second player confirmed it; the
+// lobby's ticket names the account that asked for it.
+TEST_F(AccountRequests, RankedResultsCountForTheLobbysGameOnceConfirmed) {
+  const std::string ann = service_->Post("/_test/session", R"({"un":"Ann","em":"ann@example.test"})");
+  const std::string bob = service_->Post("/_test/session", R"({"un":"Bob","em":"bob@example.test"})");
+  const std::string gid(32, 'a');
+  ASSERT_TRUE(RecordStartedGame(gid, {"Ann", "Bob"}));
+  auto submit = [&](const std::string& token) {
+    const std::string text = nlohmann::json({{"pr", "Hearts"}, {"rn", ""}, {"gt", 2}, {"gid", gid}, {"tk", token},
+                                             {"u1", "Bob"}, {"s1", 20}, {"c1", 1}, {"u2", "Ann"}, {"s2", 50},
+                                             {"c2", 1}})
+                                 .dump();
+    char* packed = EngZlibEncryptCompressAndEncodeToBase64Data("QZR_WB_318", text.c_str(),
+                                                               static_cast<EngUInt32>(text.size() + 1), 0);
+    const std::string body = std::string(packed) + std::string(1, '\0');
+    EngFree(packed, 1, "test");
+    return service_->Post("/cgi-bin/network/SubmitGameIG.cgi", body);
+  };
+  EXPECT_EQ(submit(ann), "Y 1500 1500") << "not counted before a second player confirms";
+  EXPECT_EQ(submit(bob), "Y 1510 1500");
+  EXPECT_EQ(submit(ann), "Y 1510 1500") << "counted once";
+
+  const std::string ticket = service_->Post("/cgi-bin/network/LobbyTicket.cgi", "tk=" + ann);
+  ASSERT_EQ(ticket.size(), 2u + 32u) << ticket;
+  const auto verified = nlohmann::json::parse(service_->LobbyPost(
+      "/lobby/verify-ticket", nlohmann::json({{"ticket", ticket.substr(2)}, {"un", "ann"}}).dump()));
+  EXPECT_EQ(verified["ok"], true);
+  EXPECT_EQ(verified["un"], "Ann");
 }
 
 }  // namespace

@@ -324,6 +324,10 @@ TEST_F(SignInTest, ServiceChecksTheProviderToken) {
   EXPECT_FALSE(Account_SignInWithProvider("BAD", "F_1000001", "t@example.test", &status));
   EXPECT_FALSE(Account_SignInWithProvider("TOK", "F_1000002", "t@example.test", &status)) << "another id";
   EXPECT_EQ(AccountSessionGetToken("t@example.test"), nullptr);
+  // The registrant never proved the address: the identity is not bound to it.
+  EXPECT_FALSE(Account_SignInWithProvider("TOK", "F_1000001", "t@example.test", &status));
+  EXPECT_EQ(State()["accounts"][0]["service_id"], "");
+  ASSERT_NE(FollowMailLink("activation").find("is verified"), std::string::npos);
   ASSERT_TRUE(Account_SignInWithProvider("TOK", "F_1000001", "t@example.test", &status));
   EXPECT_EQ(status, 1) << "the provider verified the address";
   EXPECT_NE(AccountSessionGetToken("t@example.test"), nullptr);

@@ -129,6 +129,23 @@ TEST(UpdaterReply, DownloadNamesAreOneSafePart) {
   EXPECT_FALSE(UpdaterGetLinkFilename(("a/" + std::string(65, 'n')).c_str(), name, sizeof(name)));
 }
 
+TEST(UpdaterReply, DownloadLinksKeepTheChecksScheme) {
+  struct Case {
+    const char* check;
+    const char* link;
+    bool taken;
+  } cases[] = {
+      {"https://h/cgi-bin/c.cgi?v=1", "https://h/Game.zip", true},
+      {"https://h/cgi-bin/c.cgi?v=1", "http://h/Game.zip", false},
+      {"HTTPS://h/cgi-bin/c.cgi?v=1", "HTTP://h/Game.zip", false},
+      {"https://h/cgi-bin/c.cgi?v=1", "ftp://h/Game.zip", false},
+      {"http://h/cgi-bin/c.cgi?v=1", "http://h/Game.zip", true},
+      {"http://h/cgi-bin/c.cgi?v=1", "https://h/Game.zip", true},
+      {"http://h/cgi-bin/c.cgi?v=1", "file:///etc/Game.zip", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UpdaterLinkKeepsScheme(c.check, c.link), c.taken ? 1 : 0) << c.link;
+}
+
 TEST_F(UpdaterTest, NewerVersionIsDownloadedToTheDesktopBesideEarlierOnes) {
   service_->Post("/_test/seed", R"({"latest_version":"2.900"})");
   AnswerWithDownload(true);
@@ -245,6 +262,29 @@ TEST_F(UpdaterTest, MovedDownloadsAreFollowedOverHttpOnly) {
   }
   EXPECT_TRUE(LogContains("status: 302"));
   EXPECT_EQ(DesktopEntries(), std::vector<std::string>{"Good"});
+}
+
+// A check made over https takes no plain http download link; the
+// service's own link keeps the check's scheme.
+TEST_F(UpdaterTest, AnHttpsCheckTakesOnlyAnHttpsDownload) {
+  settings_.reset();
+  service_.reset(new WebStandIn(true));
+  ASSERT_TRUE(service_->ok());
+  settings_.reset(new TestSettings(home_, "{\"WebSiteAddress\": \"" + service_->tls_base() +
+                                              "\", \"WebCertificateAuthorities\": \"" + service_->ca_file() + "\"}"));
+  AnswerWithDownload(true);
+  SeedExtras(R"({"update_reply":"Version 9.000 is out of date.#DL:<)" + service_->base() +
+             R"(/downloads/Game.zip>"})");
+  EXPECT_EQ(Updater(UPDATER_PROGRAM_HEARTS, 2.832f, UPDATER_TYPE_FULL), 0);
+  EXPECT_TRUE(LogContains("Download link is not https"));
+  EXPECT_EQ(Popups(), std::vector<std::string>{"3||Internal Error 3."});
+  EXPECT_TRUE(DesktopEntries().empty());
+
+  SeedExtras(R"({"update_reply":null})");
+  service_->Post("/_test/seed", R"({"latest_version":"2.900"})");
+  pressed_ = false;
+  EXPECT_EQ(Updater(UPDATER_PROGRAM_HEARTS, 2.832f, UPDATER_TYPE_FULL), 1);
+  EXPECT_EQ(ReadFileBytes(Desktop("Game.zip")).substr(0, 2), "PK");
 }
 
 TEST_F(UpdaterTest, ProductArchiveIsUnpackedIntoANewFolderAndRemoved) {

@@ -294,7 +294,7 @@ TEST_F(AccountScreensTest, SignInChecksItsFieldsAndTheServiceChecksThePassword) 
   Enter(password, "secret2");
   notices_.clear();
   Press("AccLogin", "Login");
-  EXPECT_EQ(PopupText(), "The password entered was not correct.");
+  EXPECT_EQ(PopupText(), "The name or password entered was not correct.");
   EXPECT_TRUE(notices_.empty());
   Answer("OK");
   EXPECT_FALSE(user_.IsLoaded());
@@ -476,11 +476,17 @@ TEST_F(AccountScreensTest, ProfileCellsDatesShareAndColours) {
 
 namespace {
 
-// An e-mail address that already has an account: the service links the
-// Facebook identity to it and the player signs in as that account.
+// An e-mail address that already has an account whose owner verified it:
+// the service links the Facebook identity to it and the player signs in as
+// that account.
 TEST_F(AccountScreensTest, FacebookLinksTheAccountOfItsAddress) {
   ProviderSettings();
   ASSERT_TRUE(Registered("Tess", "t@example.test"));
+  std::string code;
+  const auto mails = State()["mails"];
+  for (const auto& m : mails)
+    if (m["kind"] == "activation") code = m["code"];
+  ASSERT_NE(service_->Get("/network/verify?c=" + code).find("is verified"), std::string::npos);
   AccountSessionForgetAllInMemory();
   ScriptedBrowser* b = new ScriptedBrowser;
   accounts_->GetFacebook()->SetFacebook(new Facebook("Accounts", nullptr, 0, b));

@@ -320,8 +320,9 @@ class RankingsScreenTest : public SocialScreensTest {
                  R"(","values":[)" + std::to_string(1900 - 10 * i) + ",20,5,5]}";
     ratings += R"(,{"program":"Hearts","game_type":2,"user":"Ann","values":[1875,30,12,8]})";
     ratings += R"(,{"program":"Hearts","game_type":3,"user":"Ann","values":[1500,4,1,1]})";
-    Seed(R"({"ratings":[)" + ratings + "]}");
+    // Ratings belong to accounts: Ann registers first.
     SignedInPlayer("Ann", "ann@example.test");
+    Seed(R"({"ratings":[)" + ratings + "]}");
   }
   AccRankingsCC* Rankings() { return accounts_->GetRankings(); }
 };

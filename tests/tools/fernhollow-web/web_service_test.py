@@ -1,0 +1,574 @@
+#!/usr/bin/env python3
+"""The web service's own tests, against the running service (gunicorn) on
+each store: SQLite in a file, and PostgreSQL from Debian started once for the
+suite in a temporary folder. Each test gets a service on an empty database.
+
+    web_service_test.py sqlite|postgresql [unittest arguments]
+"""
+
+import hashlib
+import json
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+from concurrent.futures import ThreadPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "support", "webservice"))
+sys.path.insert(0, os.path.join(SOURCE, "tools", "fernhollow-web"))
+
+import service_process as sp  # noqa: E402
+from fhweb import codec  # noqa: E402
+
+STORE = "sqlite"
+PG = None
+LOGIN = "/cgi-bin/network/AccountsLogin.cgi"
+DIGEST = hashlib.sha256(b"secret1").digest()
+WRONG = hashlib.sha256(b"secret2").digest()
+
+
+def ph(digest=DIGEST):
+    return codec.hash48(digest)
+
+
+def packed(key, obj):
+    return codec.pack_json(key, obj) + "\0"
+
+
+class ServiceTest(unittest.TestCase):
+    """A service on an empty database of the suite's store."""
+
+    extra = ()
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.db = self.new_db()
+        self.svc = self.start()
+
+    def tearDown(self):
+        self.svc.stop()
+        self.tmp.cleanup()
+
+    def new_db(self):
+        if STORE == "postgresql":
+            return PG.new_database()
+        return os.path.join(self.tmp.name, "accounts.sqlite")
+
+    def start(self, extra=(), port=0):
+        return sp.ServiceProcess(self.db, extra=tuple(self.extra) + tuple(extra), port=port,
+                                 key_dir=self.tmp.name)
+
+    # -- accounts
+
+    def register(self, un, em, digest=DIGEST, svc=None):
+        reply = (svc or self.svc).login("ac=1&un=%s&ph=%s&em=%s&cc=GB" % (sp.b64(un), ph(digest),
+                                                                          sp.b64(em)))
+        return reply[2:] if reply.startswith("Y ") else reply
+
+    def sign_in(self, who, digest=DIGEST, svc=None):
+        field = "em" if "@" in who else "un"
+        return (svc or self.svc).login("ac=2&%s=%s&ph=%s" % (field, sp.b64(who), ph(digest)))
+
+    def token_of(self, un, em=None):
+        """A verified account (made when missing) and a session of it."""
+        return self.svc.post("/_test/session", json.dumps({"un": un, "em": em or un.lower() + "@x.test"}))
+
+    def mails(self, kind):
+        return [m for m in self.svc.state()["mails"] if m["kind"] == kind]
+
+    def follow(self, mail):
+        page = "/network/verify?c=" if mail["kind"] == "activation" else "/network/confirm-email?c="
+        return self.svc.get(page + mail["code"])
+
+    def info(self, un, token):
+        return self.svc.login("ac=5&un=%s&tk=%s" % (sp.b64(un), token))
+
+    # -- ranked games
+
+    def ticket(self, token):
+        return self.svc.post("/cgi-bin/network/LobbyTicket.cgi", "tk=" + token)
+
+    def start_game(self, gid, players, pr="Hearts", rn="Room 1", gt=2):
+        ids = {a["un"]: a["id"] for a in self.svc.state()["accounts"]}
+        return self.svc.lobby("/lobby/game-started", {
+            "gid": gid, "pr": pr, "rn": rn, "gt": gt,
+            "players": [{"id": ids[p], "un": p} for p in players]})
+
+    def submit(self, token, gid, names, pr="Hearts", rn="Room 1", gt=2, scores=None):
+        obj = {"pr": pr, "rn": rn, "gt": gt, "tk": token}
+        if gid is not None:
+            obj["gid"] = gid
+        for i, name in enumerate(names, 1):
+            obj["u%d" % i] = name
+            obj["s%d" % i] = (scores or [10 * i for i in range(len(names))])[i - 1]
+            obj["c%d" % i] = 0
+        return self.svc.post("/cgi-bin/network/SubmitGameIG.cgi", packed(codec.KEY_SUBMIT_GAME, obj))
+
+    def rating(self, un, rn="Room 1"):
+        for r in self.svc.state()["ratings"]:
+            if r["user"] == un and r["room"] == rn:
+                return r
+        return None
+
+
+class ProviderBindings(ServiceTest):
+    def test_registration_binds_a_service_id_only_with_the_providers_word(self):
+        em = sp.b64("t@example.test")
+        cases = [
+            # form, reply
+            ("ac=1&un=%s&fb=%s&ph=%s&em=%s&cc=GB" % (sp.b64("Eve"), sp.b64("F_1000001"), ph(), em),
+             "X BADDATA BadRequest"),
+            ("ac=1&un=%s&fb=%s&em=%s&cc=GB" % (sp.b64("Eve"), sp.b64("F_1000001"), em), "X PROVIDER"),
+            ("ac=1&un=%s&fb=%s&em=%s&cc=GB&pv=F&at=TOK" % (sp.b64("Eve"), sp.b64("F_77"), em),
+             "X PROVIDER"),
+            ("ac=1&un=%s&fb=%s&em=%s&cc=GB&pv=F&at=BAD" % (sp.b64("Eve"), sp.b64("F_1000001"), em),
+             "X PROVIDER"),
+        ]
+        for form, reply in cases:
+            self.assertEqual(self.svc.login(form), reply, form)
+        self.assertEqual(self.svc.state()["accounts"], [], "nothing kept of a refused registration")
+        ok = self.svc.login("ac=1&un=%s&fb=%s&em=%s&cc=GB&pv=F&at=TOK" %
+                            (sp.b64("Tess"), sp.b64("F_1000001"), em))
+        self.assertTrue(ok.startswith("Y "), ok)
+        acc = self.svc.state()["accounts"][0]
+        self.assertEqual((acc["service_id"], acc["status"], acc["has_password"]), ("F_1000001", 1, False))
+
+    def test_a_token_issued_to_another_application_is_refused(self):
+        for seed, pv, at in (({"fb_app_id": "111"}, "F", "TOK"),
+                             ({"google_aud": "someone-else.apps.googleusercontent.com"}, "G", "AT")):
+            self.svc.seed(seed)
+            fb = "F_1000001" if pv == "F" else "G_1234567890123456789"
+            em = "t@example.test" if pv == "F" else "g@example.test"
+            self.assertEqual(self.svc.login("ac=1&un=%s&fb=%s&em=%s&cc=GB&pv=%s&at=%s" %
+                                            (sp.b64("Gia"), sp.b64(fb), sp.b64(em), pv, at)),
+                             "X PROVIDER", seed)
+
+    def test_a_provider_sign_in_takes_no_account_whose_address_was_never_proved(self):
+        squatter = self.register("Mallory", "t@example.test")
+        self.assertEqual(len(squatter), 48)
+        sign_in = "ac=9&pv=F&at=TOK&em=%s&fb=%s" % (sp.b64("t@example.test"), sp.b64("F_1000001"))
+        self.assertEqual(self.svc.login(sign_in), "X UNUN")
+        self.assertEqual(self.svc.state()["accounts"][0]["service_id"], "")
+        # The provider's own registration takes the address; the squatter keeps its name only.
+        ok = self.svc.login("ac=1&un=%s&fb=%s&em=%s&cc=GB&pv=F&at=TOK" %
+                            (sp.b64("Tess"), sp.b64("F_1000001"), sp.b64("t@example.test")))
+        self.assertTrue(ok.startswith("Y "), ok)
+        accounts = {a["un"]: a for a in self.svc.state()["accounts"]}
+        self.assertEqual(accounts["Mallory"]["em"], "")
+        self.assertEqual(accounts["Tess"]["em"], "t@example.test")
+        self.assertTrue(self.svc.login(sign_in).startswith("Y 1 "))
+
+    def test_a_verified_address_binds_the_provider_identity(self):
+        self.register("Tess", "t@example.test")
+        self.assertEqual(self.follow(self.mails("activation")[-1]).count("is verified"), 1)
+        reply = self.svc.login("ac=9&pv=F&at=TOK&em=%s&fb=%s" % (sp.b64("t@example.test"),
+                                                                 sp.b64("F_1000001")))
+        self.assertTrue(reply.startswith("Y 1 "), reply)
+        self.assertEqual(self.svc.state()["accounts"][0]["service_id"], "F_1000001")
+
+
+class LobbyAndRankedResults(ServiceTest):
+    GID = "0123456789abcdef0123456789abcdef"
+
+    def setUp(self):
+        super().setUp()
+        self.tk = {un: self.token_of(un) for un in ("Ann", "Bob", "Cy")}
+
+    def test_lobby_requests_need_the_key(self):
+        for path in ("/lobby/verify-ticket", "/lobby/game-started"):
+            for key in (None, "wrong-key-wrong-key-wrong", sp.LOBBY_KEY[:-1] + "X"):
+                self.assertEqual(self.svc.lobby(path, {"ticket": "0" * 32, "un": "Ann"}, key),
+                                 (403, "X KEY"), (path, key))
+
+    def test_tickets_are_single_use_bound_to_the_account_and_short_lived(self):
+        self.assertEqual(self.ticket("x" * 48), "X TOKEN")
+        cases = [
+            # advance seconds, name given, answer
+            (0, "ann ", {"ok": True, "un": "Ann"}),
+            (0, "Bob", {"ok": False, "why": "name"}),
+            (121, "Ann", {"ok": False, "why": "ticket"}),
+        ]
+        for advance, un, answer in cases:
+            reply = self.ticket(self.tk["Ann"])
+            self.assertRegex(reply, r"^Y [0-9a-f]{32}$")
+            self.svc.seed({"advance": advance})
+            status, body = self.svc.lobby("/lobby/verify-ticket", {"ticket": reply[2:], "un": un})
+            got = json.loads(body)
+            got.pop("id", None)
+            self.assertEqual((status, got), (200, answer), (advance, un))
+            # Used up either way.
+            self.assertEqual(json.loads(self.svc.lobby("/lobby/verify-ticket",
+                                                       {"ticket": reply[2:], "un": "Ann"})[1]),
+                             {"ok": False, "why": "ticket"})
+            self.tk = {un: self.token_of(un) for un in ("Ann", "Bob", "Cy")}
+        ids = {a["un"]: a["id"] for a in self.svc.state()["accounts"]}
+        t = self.ticket(self.tk["Ann"])[2:]
+        self.assertEqual(json.loads(self.svc.lobby("/lobby/verify-ticket", {"ticket": t, "un": "Ann"})[1]),
+                         {"ok": True, "id": ids["Ann"], "un": "Ann"})
+
+    def test_a_started_game_is_recorded_once(self):
+        self.assertEqual(self.start_game(self.GID, ["Ann", "Bob"]), (200, '{"ok":true}'))
+        self.assertEqual(self.start_game(self.GID, ["Ann", "Bob"]), (200, '{"ok":true}'))
+        self.assertEqual(self.start_game(self.GID, ["Ann", "Cy"]), (200, '{"ok":false,"why":"gid"}'))
+
+    def test_a_result_counts_once_confirmed_by_another_player_of_the_started_game(self):
+        self.start_game(self.GID, ["Ann", "Bob"])
+        cases = [
+            # submitter, gid, names, program, answer
+            ("Ann", None, ["Ann", "Bob"], "Hearts", "X GAME"),
+            ("Ann", "f" * 32, ["Ann", "Bob"], "Hearts", "X GAME"),
+            ("Ann", self.GID, ["Ann", "Bob"], "Spades", "X GAME"),
+            ("Ann", self.GID, ["Ann", "Cy"], "Hearts", "X GAME"),
+            ("Ann", self.GID, ["Ann", "Nobody"], "Hearts", "X GAME"),
+            ("Cy", self.GID, ["Ann", "Bob"], "Hearts", "X GAME"),
+            ("Ann", self.GID, ["Ann", "Bob"], "Hearts", "Y 1500 1500"),
+            ("Ann", self.GID, ["Ann", "Bob"], "Hearts", "Y 1500 1500"),
+            ("Bob", self.GID, ["ann", "BOB"], "Hearts", "Y 1510 1490"),
+            ("Bob", self.GID, ["Ann", "Bob"], "Hearts", "Y 1510 1490"),
+            ("Ann", self.GID, ["Ann", "Bob"], "Hearts", "Y 1510 1490"),
+        ]
+        for who, gid, names, pr, answer in cases:
+            self.assertEqual(self.submit(self.tk[who], gid, names, pr=pr), answer, (who, gid, names, pr))
+        self.assertEqual(self.submit("y" * 48, self.GID, ["Ann", "Bob"]), "X TOKEN")
+        self.assertEqual(len(self.svc.state()["games"]), 1)
+        self.assertEqual(self.rating("Ann")["played"], 1)
+
+    def test_a_different_result_after_the_count_conflicts(self):
+        self.tk["Di"] = self.token_of("Di")
+        self.start_game(self.GID, ["Ann", "Bob", "Cy"])
+        self.assertEqual(self.submit(self.tk["Ann"], self.GID, ["Ann", "Bob", "Cy"]), "Y 1500 1500 1500")
+        self.assertEqual(self.submit(self.tk["Bob"], self.GID, ["Bob", "Ann", "Cy"]), "Y 1500 1500 1500")
+        self.assertEqual(self.submit(self.tk["Cy"], self.GID, ["Ann", "Bob", "Cy"]), "Y 1510 1490 1490")
+        self.assertEqual(self.submit(self.tk["Bob"], self.GID, ["Bob", "Ann", "Cy"]), "X CONFLICT")
+
+    def test_one_player_alone_cannot_move_anyones_rating(self):
+        for n in range(30):
+            gid = "%032x" % (n + 1)
+            self.start_game(gid, ["Ann", "Bob"])
+            self.assertEqual(self.submit(self.tk["Ann"], gid, ["Ann", "Bob"]), "Y 1500 1500")
+        self.assertIsNone(self.rating("Bob"))
+
+    def test_results_arriving_together_all_count(self):
+        # 75 games against one common opponent, both players submitting at once: 150 submissions.
+        players = ["P%d" % i for i in range(75)]
+        tokens = {p: self.token_of(p) for p in players}
+        games = []
+        for i, p in enumerate(players):
+            gid = "%032x" % (1000 + i)
+            self.start_game(gid, ["Ann", p])
+            games += [(self.tk["Ann"], gid, p), (tokens[p], gid, p)]
+        with ThreadPoolExecutor(50) as pool:
+            answers = list(pool.map(lambda g: self.submit(g[0], g[1], ["Ann", g[2]]), games))
+        self.assertTrue(all(a.startswith("Y ") for a in answers), answers)
+        ann = self.rating("Ann")
+        self.assertEqual((ann["played"], ann["won"], ann["level"]), (75, 75, 1500 + 750))
+        self.assertEqual(len(self.svc.state()["games"]), 75)
+
+
+class RatingsFollowTheAccount(ServiceTest):
+    def test_a_rename_takes_ratings_games_and_data_along(self):
+        ann = self.token_of("Ann")
+        self.svc.seed({"ratings": [{"program": "Hearts", "game_type": 2, "user": "Ann",
+                                    "values": [1600, 10, 6, 4]}],
+                       "games": [{"user": "Ann", "row": ["Ann", "Bob", "", "", "26", "0", "", "",
+                                                        "2026-01-01 10:00", "", "0"]}]})
+        self.assertRegex(self.set_game_data("Ann", ann, b"saved"), r"^Y \d+$")
+        self.assertEqual(self.svc.login("ac=8&un=%s&nun=%s&tk=%s" % (sp.b64("Ann"), sp.b64("Anna"), ann)), "Y")
+        newcomer = self.register("ann", "ann2@x.test")
+        self.assertEqual(len(newcomer), 48, "the old name is free")
+        for name, rc in (("Anna", 1), ("ann", 0), ("Ann", 0)):
+            q = {"program": "Hearts", "room_name": "", "game_type": 2, "user_name": name}
+            r = self.svc.post("/cgi-bin/network/GetRatings.cgi", packed(codec.KEY_GET_RATINGS, q))
+            self.assertEqual(codec.unpack_json(codec.KEY_GET_RATINGS, r[2:])["rc"], rc, name)
+            g = self.svc.post("/cgi-bin/network/GetGames.cgi", packed(codec.KEY_GET_GAMES, q))
+            self.assertEqual(codec.unpack_json(codec.KEY_GET_GAMES, g[2:])["rc"], rc, name)
+        self.assertEqual(self.svc.state()["game_data"], {"Anna|Hx": "\0" * 5 + "saved"})
+
+    def set_game_data(self, un, token, data):
+        header = bytearray(b"0" * 32)
+        header[0:len(un) + 1] = un.encode() + b"\0"
+        header[21:24] = b"Hx\0"
+        header[24:26] = b"5\0"
+        header[28:28 + len(str(len(data) + 1)) + 1] = str(len(data) + 1).encode() + b"\0"
+        body = bytes(header) + data + b"\0"
+        body = body.replace(b"\0", b"\1")
+        enc = codec.blowfish(codec.KEY_SET_GAME_DATA, body, True)
+        return self.svc.post("/cgi-bin/network/SetGameDataIG.cgi", enc + (b"&tk=" + token.encode() if token else b""))
+
+
+class NamesAndAddresses(ServiceTest):
+    def test_names_and_addresses_match_whole_trimmed_and_without_case(self):
+        self.assertEqual(len(self.register("Ann", "ann@x.test")), 48)
+        cases = [
+            ("Ann\n", "b@x.test", "X uname"),
+            ("ANN", "b@x.test", "X uname"),
+            (" ann ", "b@x.test", "X uname"),
+            ("Bo\nX", "b@x.test", "X bad_uname"),
+            ("Bo", "ann@x.test\n", "X email"),
+            ("Bo", "ANN@X.TEST", "X email"),
+            ("Bo", "b@x.test\nc", "X bad_email"),
+        ]
+        for un, em, reply in cases:
+            self.assertEqual(self.register(un, em), reply, repr((un, em)))
+        self.assertEqual(len(self.register("Bo\n", " b@x.test")), 48, "trimmed, then taken")
+        names = sorted(a["un"] for a in self.svc.state()["accounts"])
+        self.assertEqual(names, ["Ann", "Bo"])
+        self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("bo\n")), "N")
+
+
+class SignIns(ServiceTest):
+    def test_failed_sign_ins_wait_longer_and_longer(self):
+        self.register("Ann", "ann@x.test")
+        for _ in range(5):
+            self.assertEqual(self.sign_in("Ann", WRONG), "X PWBD")
+        self.assertEqual(self.sign_in("Ann"), "X LIMIT", "the right password waits too")
+        self.assertEqual(self.sign_in("ann@x.test"), "X LIMIT", "by address as by name")
+        self.svc.seed({"advance": 3})
+        self.assertEqual(self.sign_in("Ann", WRONG), "X PWBD")
+        self.svc.seed({"advance": 3})
+        self.assertEqual(self.sign_in("Ann"), "X LIMIT", "the next delay is longer")
+        self.svc.seed({"advance": 5})
+        self.assertTrue(self.sign_in("Ann").startswith("Y 0 "))
+        self.assertEqual(self.sign_in("Ann", WRONG), "X PWBD", "a success forgives the account")
+
+    def test_an_unknown_name_is_answered_as_a_wrong_password(self):
+        self.register("Ann", "ann@x.test")
+        self.assertEqual(self.sign_in("Nobody"), self.sign_in("Ann", WRONG))
+        self.assertEqual(self.sign_in("nobody@x.test"), "X PWBD")
+
+    def test_one_address_guessing_many_names_is_limited(self):
+        self.register("Ann", "ann@x.test")
+        for i in range(20):
+            self.assertEqual(self.sign_in("Guess%d" % i, WRONG), "X PWBD")
+        self.assertEqual(self.sign_in("Ann"), "X LIMIT")
+
+    def test_friends_statuses_need_a_session(self):
+        self.register("Ann", "ann@x.test")
+        bob = self.token_of("Bob")
+        q = {"program": "Hearts", "emails": ["ann@x.test"]}
+        self.assertEqual(self.svc.post("/cgi-bin/friends/CheckStatuses.cgi",
+                                       packed(codec.KEY_CHECK_STATUSES, q)), "X TOKEN")
+        reply = self.svc.post("/cgi-bin/friends/CheckStatuses.cgi",
+                              packed(codec.KEY_CHECK_STATUSES, dict(q, tk=bob)))
+        self.assertEqual(codec.unpack_json(codec.KEY_CHECK_STATUSES, reply[2:])["results"][0]["un"], "Ann")
+
+
+class SessionsAndLinks(ServiceTest):
+    def test_signing_out_ends_the_session_on_the_service(self):
+        tk = self.register("Ann", "ann@x.test")
+        self.assertTrue(self.info("Ann", tk).startswith("Y {"))
+        self.assertEqual(self.svc.login("ac=10&tk=" + tk), "Y")
+        self.assertEqual(self.info("Ann", tk), "X TOKEN")
+
+    def test_a_session_ends_a_fixed_time_after_its_sign_in(self):
+        tk = self.register("Ann", "ann@x.test")
+        for step, alive in ((13, True), (13, True), (5, False)):
+            self.svc.seed({"advance": step * 86400})
+            self.assertEqual(self.info("Ann", tk).startswith("Y {"), alive, step)
+        tk = self.token_of("Ann")
+        self.svc.seed({"advance": 15 * 86400})
+        self.assertEqual(self.info("Ann", tk), "X TOKEN", "unused too long")
+
+    def test_an_email_change_is_confirmed_at_the_new_address_once_within_48_hours(self):
+        for advance, page in ((0, "Your e-mail address is changed."),
+                              (48 * 3600 + 60, "This link is not valid any more.")):
+            tk = self.token_of("Ann", "ann@x.test") if advance == 0 else self.token_of("Bo", "bo@x.test")
+            un, old = ("Ann", "ann@x.test") if advance == 0 else ("Bo", "bo@x.test")
+            new = "new-" + old
+            reply = self.svc.post("/cgi-bin/network/ChangeEmail.cgi", packed(
+                codec.KEY_CHANGE_EMAIL, {"v": 1, "un": un, "oe": old, "ne": new, "tk": tk}))
+            self.assertEqual(reply, "Y 1")
+            mail = self.mails("email_change")[-1]
+            self.assertEqual(mail["to"], new, "confirmed from the new address")
+            self.svc.seed({"advance": advance})
+            self.assertIn(page, self.follow(mail))
+            self.assertIn("not valid", self.follow(mail), "a link works once")
+        emails = {a["un"]: a["em"] for a in self.svc.state()["accounts"]}
+        self.assertEqual(emails, {"Ann": "new-ann@x.test", "Bo": "bo@x.test"})
+
+    def test_an_activation_link_expires(self):
+        self.register("Ann", "ann@x.test")
+        self.svc.seed({"advance": 49 * 3600})
+        self.assertIn("not valid", self.follow(self.mails("activation")[-1]))
+        self.assertEqual(self.svc.state()["accounts"][0]["status"], 0)
+
+    def test_activation_mails_are_limited_per_address_and_per_asker(self):
+        self.register("Ann", "ann@x.test")
+        answers = [self.svc.login("ac=3&un=" + sp.b64("Ann")) for _ in range(4)]
+        self.assertEqual(answers, ["Y", "Y", "X LIMIT", "X LIMIT"])
+        self.assertEqual(len(self.mails("activation")), 3)
+        self.svc.seed({"advance": 3601})
+        self.assertEqual(self.svc.login("ac=3&un=" + sp.b64("Ann")), "Y")
+        for i in range(12):
+            self.register("U%d" % i, "u%d@x.test" % i)
+        self.assertLess(len(self.mails("activation")), 4 + 12, "one asker's share an hour")
+
+
+class BoundedScripts(ServiceTest):
+    def test_game_data_needs_the_accounts_session(self):
+        tk = self.token_of("Ann")
+        other = self.token_of("Bob")
+        set_data = RatingsFollowTheAccount.set_game_data
+        self.assertEqual(set_data(self, "Ann", None, b"x"), "X TOKEN")
+        self.assertEqual(set_data(self, "Ann", other, b"x"), "X TOKEN")
+        self.assertRegex(set_data(self, "Ann", tk, b"mine"), r"^Y \d+$")
+        q = {"un": "Ann", "gc": "Hx", "dp": 5, "ds": 5}
+        self.assertEqual(self.svc.post("/cgi-bin/network/GetGameDataIG.cgi",
+                                       packed(codec.KEY_GET_GAME_DATA, q)), "X TOKEN")
+        r = self.svc.post("/cgi-bin/network/GetGameDataIG.cgi", packed(codec.KEY_GET_GAME_DATA, dict(q, tk=tk)))
+        self.assertEqual(codec.unpack_json(codec.KEY_GET_GAME_DATA, r[2:])["rows"], [{"_0": "mine"}])
+
+    def test_what_a_stranger_can_make_the_service_keep_is_bounded(self):
+        report = packed(codec.KEY_REPORT_PLAYER, {"rp": "Bob", "br": 2})
+        chat = "/cgi-bin/network/SubmitChatTexts.cgi?c=" + codec.pack(codec.KEY_SUBMIT_CHAT, b"#VER:1#hi##\0")
+        tour = "/networking/ToursMain.php?fn=1&pn=%s&tt=2&re=1&se=%s&pa=%s&d1=%s&d2=%s&tn=" % tuple(
+            codec.encode_coded(v) for v in ("Hearts", "112", "", "", ""))
+        fb = "/cgi-bin/common/fb/FbListAdd.cgi?pl=L&pg=Hearts&v=100&v1=1&v2=2&id="
+        cases = [
+            # request, times it is taken, answer beyond
+            (lambda i: self.svc.post("/cgi-bin/network/UpdateStats2IG.cgi", report), 30, "X LIMIT"),
+            (lambda i: self.svc.get(chat), 0, "X LIMIT"),  # the same share as the reports
+            (lambda i: self.svc.get(tour + codec.encode_coded("Cup %d" % i)), 10, "X LIMIT"),
+            (lambda i: self.svc.get(fb + str(1000 + i)), 120, " X limit"),
+        ]
+        for send, taken, beyond in cases:
+            answers = [send(i) for i in range(taken + 1)]
+            self.assertTrue(all(a.startswith(("Y", " Y")) for a in answers[:taken]), answers[:3])
+            self.assertEqual(answers[taken], beyond)
+        listing = self.svc.get("/networking/ToursMain.php?fn=2&pn=" + codec.encode_coded("Hearts"))
+        self.assertEqual(len(json.loads(listing[2:])["ToursList"]), 10)
+
+
+class BadData(ServiceTest):
+    def test_deep_json_and_huge_numbers_are_bad_data(self):
+        tk = self.token_of("Ann")
+        deep = "[" * 50000 + "]" * 50000
+        cases = [
+            codec.pack(codec.KEY_SUBMIT_GAME, ('{"pr":"Hearts","rn":"","gt":2,"x":%s}' % deep).encode() + b"\0"),
+            codec.pack(codec.KEY_SUBMIT_GAME, ('{"pr":"Hearts","rn":"","gt":1e999,"tk":"%s"}' % tk).encode() + b"\0"),
+            codec.pack(codec.KEY_SUBMIT_GAME, ('{"pr":"Hearts","rn":"","gt":%s}' % ("9" * 5000)).encode() + b"\0"),
+            codec.pack(codec.KEY_SUBMIT_GAME, b'{"pr":"Hearts","rn":"","gt":NaN}\0'),
+        ]
+        for body in cases:
+            self.assertTrue(self.svc.post("/cgi-bin/network/SubmitGameIG.cgi", body + "\0")
+                            .startswith("X BADDATA"), body[:40])
+        status, body = self.svc.lobby("/lobby/game-started", json.loads("{}") or {"gid": 1e308})
+        self.assertTrue(body.startswith("X BADDATA"))
+        self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann")), "N", "still answering")
+
+
+class SlowProvider(ServiceTest):
+    extra = ("--provider-seconds", "2")
+
+    def test_a_trickling_provider_cannot_hold_a_sign_in(self):
+        self.svc.seed({"trickle": 1.0})
+        started = time.monotonic()
+        reply = self.svc.login("ac=9&pv=F&at=TOK&em=%s&fb=%s" % (sp.b64("t@example.test"),
+                                                                 sp.b64("F_1000001")))
+        self.assertEqual(reply, "X PROVIDER")
+        # The stand-in's answer would take over a minute at one byte a second.
+        self.assertLess(time.monotonic() - started, 30)
+
+
+class UpdateLink(ServiceTest):
+    extra = ("--public-url", "https://cards.example.net:8443")
+
+    def test_the_update_link_is_the_public_address(self):
+        self.svc.seed({"latest_version": "2.900"})
+        reply = self.svc.get("/cgi-bin/common/updater/CheckVersionV2.cgi?platform=Linux&program=W"
+                             "&program_type=W&version=2.800")
+        self.assertEqual(reply, "Version 2.900 is out of date.#DL:<https://cards.example.net:8443"
+                                "/downloads/Game.zip>")
+
+
+class Server(ServiceTest):
+    def test_fifty_clients_at_once_all_get_answers(self):
+        barrier = threading.Barrier(50)
+
+        def one(i):
+            # All fifty connect at the same moment.
+            barrier.wait()
+            s = socket.create_connection(("127.0.0.1", self.svc.port), timeout=60)
+            body = "ac=0&un=" + sp.b64("N%d" % i)
+            s.sendall(("POST %s HTTP/1.1\r\nHost: x\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s"
+                       % (LOGIN, len(body), body)).encode())
+            data = b""
+            while True:
+                piece = s.recv(4096)
+                if not piece:
+                    break
+                data += piece
+            s.close()
+            return data.split(b"\r\n\r\n", 1)[-1]
+        with ThreadPoolExecutor(50) as pool:
+            self.assertEqual(list(pool.map(one, range(50))), [b"Y"] * 50)
+
+    def test_oversized_requests_are_refused(self):
+        status, _ = self.svc.request("GET", "/network?" + "a" * 9000)
+        self.assertIn(status, (400, 414))
+        status, _ = self.svc.request("GET", LOGIN, headers={"X-Big": "b" * 9000})
+        self.assertIn(status, (400, 431))
+        status, body = self.svc.request("POST", LOGIN, body=b"x" * (6 * 1024 * 1024))
+        self.assertEqual((status, body), (400, b"Bad request"))
+
+    def test_a_restart_after_kill_listens_at_once_on_the_same_port(self):
+        self.register("Ann", "ann@x.test")
+        port = self.svc.port
+        held = [socket.create_connection(("127.0.0.1", port)) for _ in range(10)]
+        for s in held:
+            s.sendall(b"GET /network HTTP/1.1\r\nHost: x\r\n\r\n")
+        time.sleep(0.2)
+        self.svc.stop(kill=True)
+        started = time.monotonic()
+        self.svc = self.start(port=port)
+        self.assertEqual(self.svc.port, port)
+        self.assertLess(time.monotonic() - started, 20)
+        self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann")), "N", "nothing lost")
+        for s in held:
+            s.close()
+
+    def test_a_lobby_key_shorter_than_16_characters_is_refused_at_start(self):
+        for content in ("short key\n", ""):
+            key = os.path.join(self.tmp.name, "short.key")
+            with open(key, "w") as f:
+                f.write(content)
+            run = subprocess.run([sp.PYTHON, sp.PROGRAM, "--db", self.db, "--lobby-key-file", key],
+                                 capture_output=True, text=True, timeout=60)
+            self.assertNotEqual(run.returncode, 0)
+            self.assertIn("at least 16 characters", run.stderr)
+            self.assertNotIn("PORT", run.stdout)
+
+    def test_two_service_processes_share_one_database(self):
+        other = self.start()
+        try:
+            tk = self.register("Ann", "ann@x.test", svc=other)
+            self.assertTrue(self.sign_in("Ann").startswith("Y 0 "))
+            self.assertTrue(self.info("Ann", tk).startswith("Y {"), "a session of one works on the other")
+        finally:
+            other.stop()
+
+
+def main():
+    global STORE, PG
+    STORE = sys.argv.pop(1) if len(sys.argv) > 1 and sys.argv[1] in ("sqlite", "postgresql") else "sqlite"
+    if STORE == "postgresql":
+        PG = sp.TempPostgres()
+    try:
+        program = unittest.main(exit=False, verbosity=2)
+    finally:
+        if PG is not None:
+            PG.stop()
+    result = program.result
+    print("%d passed, %d failed" % (result.testsRun - len(result.failures) - len(result.errors),
+                                    len(result.failures) + len(result.errors)))
+    sys.exit(0 if result.wasSuccessful() and result.testsRun > 0 else 1)
+
+
+if __name__ == "__main__":
+    main()

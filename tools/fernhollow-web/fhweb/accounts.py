@@ -1,0 +1,556 @@
+"""Accounts and sessions: AccountsLogin.cgi and its actions, the account's
+details and e-mail change, the mailed links, avatars, the lobby ticket, and
+the lobby server's check of a ticket.
+
+Names and e-mail addresses are trimmed and must match their rule as a whole;
+an account is found by its name or address compared without regard to case
+(the keys un_key and em_key). Passwords: the game sends the SHA-256 digest of
+a password in its 48-character hash form; the store keeps only a salted
+PBKDF2 of that digest and never gives it out. A sign-in answers a session
+token; a session ends a fixed time after the sign-in, after a shorter time
+unused, or when the game signs out. Failed sign-ins are limited per account
+and per address with growing delays, and an unknown name is answered as a
+wrong password is, after the same work."""
+
+import hashlib
+import hmac
+import json
+import logging
+import re
+import secrets
+import time
+
+from . import codec, limits, mail, providers
+from .web import MAX_AVATAR, BadRequest, Reply, html, json_reply, not_found, text
+
+LOG = logging.getLogger("fernhollow-web")
+
+NAME_RE = re.compile(r"[A-Za-z0-9](?:[A-Za-z0-9 ]{0,17}[A-Za-z0-9])?")
+EMAIL_RE = providers.EMAIL_RE
+EXT_RE = re.compile(r"[A-Za-z0-9]{1,4}")
+CC_RE = re.compile(r"[A-Za-z]{2}")
+PROGRAM_RE = re.compile(r"[A-Za-z0-9]{1,31}")
+TICKET_RE = re.compile(r"[0-9a-f]{32}")
+TICKET_SECONDS = 120.0
+LINK_SECONDS = 48 * 3600.0
+DUMMY_SALT = b"\0" * 16
+
+SETTINGS = {
+    "iterations": 200000,
+    "session_seconds": 30 * 86400.0,      # a session ends this long after its sign-in
+    "session_idle_seconds": 14 * 86400.0,  # ... or when unused this long
+    "lobby_key": "",
+}
+
+
+# ------------------------------------------------------------ names and keys
+
+def clean(value):
+    return (value or "").strip()
+
+
+def name_ok(name):
+    return NAME_RE.fullmatch(name) is not None
+
+
+def email_ok(email):
+    return EMAIL_RE.fullmatch(email) is not None and len(email) <= 99
+
+
+def key_of(text_value):
+    """How a name or an address is compared: trimmed, without regard to case."""
+    return clean(text_value).lower()
+
+
+def find(db, em=None, un=None):
+    if em is not None:
+        return db.one("SELECT * FROM accounts WHERE em_key = ?", (key_of(em),))
+    if un is not None:
+        return db.one("SELECT * FROM accounts WHERE un_key = ?", (key_of(un),))
+    return None
+
+
+def by_id(db, acc_id):
+    return db.one("SELECT * FROM accounts WHERE id = ?", (acc_id,))
+
+
+def decoded(params, name):
+    return codec.b64_decode(params[name]).decode("latin-1")
+
+
+def password_record(digest):
+    salt = secrets.token_bytes(16)
+    n = SETTINGS["iterations"]
+    return salt, hashlib.pbkdf2_hmac("sha256", digest, salt, n), n
+
+
+# ------------------------------------------------------------------ sessions
+
+def new_session(req, acc_id):
+    now = req.now()
+    token = codec.new_token()
+    db = req.db
+    db.run("DELETE FROM sessions WHERE created < ? OR last_used < ?",
+           (now - SETTINGS["session_seconds"], now - SETTINGS["session_idle_seconds"]))
+    db.run("INSERT INTO sessions (token_key, account_id, created, last_used) VALUES (?, ?, ?, ?)",
+           (codec.secret_key(token), acc_id, now, now))
+    return token
+
+
+def session_account(req, token):
+    """The account id of a live session, or None; using a session keeps it
+    from ending unused (not past its fixed lifetime)."""
+    if not isinstance(token, str) or not codec.TOKEN_RE.fullmatch(token):
+        return None
+    now = req.now()
+    key = codec.secret_key(token)
+    row = req.db.one("SELECT account_id, created, last_used FROM sessions WHERE token_key = ?", (key,))
+    if row is None:
+        return None
+    if row["created"] < now - SETTINGS["session_seconds"] or \
+            row["last_used"] < now - SETTINGS["session_idle_seconds"]:
+        req.db.run("DELETE FROM sessions WHERE token_key = ?", (key,))
+        return None
+    req.db.run("UPDATE sessions SET last_used = ? WHERE token_key = ?", (now, key))
+    return row["account_id"]
+
+
+def signed_in(req, acc, token):
+    """True when the token is a live session of the account."""
+    return acc is not None and session_account(req, token) == acc["id"]
+
+
+def session_of(req, token):
+    """The account of a live session, or None."""
+    acc_id = session_account(req, token)
+    return by_id(req.db, acc_id) if acc_id is not None else None
+
+
+# ------------------------------------------------------------ AccountsLogin.cgi
+
+def accounts_login(req):
+    p = req.form()
+    req.action = p.get("ac", "?")[:2]
+    if req.app.settings.get("nodb"):
+        return text("X NODB")
+    values = {}
+    for k in ("em", "un", "nun", "fb"):
+        if k in p:
+            values[k] = clean(decoded(p, k))
+    ac = p.get("ac")
+    if ac == "9":
+        return text(provider_sign_in(req, values, p))
+    if ac == "1":
+        return text(register(req, values, p))
+    if ac == "2":
+        return text(check_password(req, values, p))
+    if ac == "10":
+        # Signing out: the session ends here too, not only in the game.
+        token = p.get("tk", "")
+        if codec.TOKEN_RE.fullmatch(token):
+            req.db.run("DELETE FROM sessions WHERE token_key = ?", (codec.secret_key(token),))
+        return text("Y")
+    if ac not in ("0", "3", "5", "6", "7", "8"):
+        raise BadRequest("unknown action")
+    db = req.db
+    acc = find(db, em=values["em"]) if "em" in values else find(db, un=values.get("un", ""))
+    if ac == "0":
+        return text("N" if acc else "Y")
+    if acc is None:
+        return text("X UNUN")
+    if ac == "3":
+        return text("Y" if mail.activation(req, acc) else "X LIMIT")
+    if ac == "6":
+        if acc["status"] == 0:
+            mail.activation(req, acc)
+        return text("Y %d" % acc["status"])
+    # The rest reveal or change the account: its session only.
+    if not signed_in(req, acc, p.get("tk")):
+        return text("X TOKEN")
+    if ac == "5":
+        return text("Y " + json.dumps({"un": acc["un"], "em": acc["em"], "cc": acc["cc"],
+                                        "ave": acc["ave"]}))
+    if ac == "7":
+        program = p.get("pr", "")
+        if not PROGRAM_RE.fullmatch(program):
+            raise BadRequest("bad program name")
+        db.run("INSERT INTO programs (account_id, program) VALUES (?, ?)"
+               " ON CONFLICT (account_id, program) DO NOTHING", (acc["id"], program))
+        return text("Y")
+    new = values.get("nun", "")
+    db.lock("accounts")
+    acc = by_id(db, acc["id"])
+    if acc["renamed"]:
+        return text("X UNCB")
+    if not name_ok(new):
+        return text("X UNUN")
+    other = find(db, un=new)
+    if other is not None and other["id"] != acc["id"]:
+        return text("X NUNE")
+    db.run("UPDATE accounts SET un = ?, un_key = ?, renamed = 1 WHERE id = ?",
+           (new, key_of(new), acc["id"]))
+    LOG.info("account %d renamed", acc["id"])
+    return text("Y")
+
+
+def register(req, v, p):
+    un, em, cc = v.get("un", ""), v.get("em", ""), p.get("cc", "")
+    if not email_ok(em):
+        return "X bad_email"
+    if not name_ok(un):
+        return "X bad_uname"
+    if cc and not CC_RE.fullmatch(cc):
+        raise BadRequest("bad country code")
+    who = None
+    digest = record = None
+    if "fb" in v:
+        if "ph" in p:
+            raise BadRequest("a password and a provider")
+        # An account bound to a provider's identity: the provider must vouch
+        # for the token, the id and the e-mail address, before anything is kept.
+        who = providers.identity(p.get("pv", v["fb"][:1]), p.get("at", ""))
+        if who is None or who["service_id"] != v["fb"] or who["em"].lower() != em.lower():
+            return "X PROVIDER"
+    elif "ph" in p:
+        try:
+            digest = codec.digest_of_hash48(p["ph"])
+        except ValueError:
+            return "X PWBD"
+        record = password_record(digest)  # the slow hash, before the transaction
+    else:
+        return "X PWBD"
+    db = req.db
+    db.lock("accounts")
+    holder = find(db, em=em)
+    if holder is not None:
+        if who is None or holder["status"] >= 1:
+            return "X email"
+        # The provider proved the address; the account holding it never did,
+        # so it gives the address up (it keeps its name, password and games).
+        db.run("UPDATE accounts SET em = '', em_key = NULL WHERE id = ?", (holder["id"],))
+        LOG.warning("account %d gave up an address it never verified to a provider's account",
+                    holder["id"])
+    if find(db, un=un) is not None:
+        return "X uname"
+    if who is not None and db.one("SELECT id FROM accounts WHERE service_id = ?",
+                                  (who["service_id"],)) is not None:
+        return "X PROVIDER"
+    salt, pw, iterations = record if record else (None, None, None)
+    acc_id = db.insert(
+        "INSERT INTO accounts (un, un_key, em, em_key, cc, pw_salt, pw_hash, pw_iterations,"
+        " service_id, status, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+        (un, key_of(un), em, key_of(em), cc.upper(), db.blob(salt) if salt else None,
+         db.blob(pw) if pw else None, iterations, who["service_id"] if who else None,
+         1 if who else 0, req.now()))
+    LOG.info("account %d registered%s", acc_id, " through " + who["service_id"][0] if who else "")
+    if who is None:
+        mail.activation(req, by_id(db, acc_id))
+    return "Y " + new_session(req, acc_id)
+
+
+def check_password(req, v, p):
+    """ac=2. A try at an account is counted before the slow hash (so that
+    many guessers at once at one account are limited too) and forgiven when
+    the password matched; an address counts its failures once known (many
+    honest players may sign in from one address at once)."""
+    db = req.db
+    now = req.now()
+    who = v.get("em") if "em" in v else v.get("un", "")
+    acc = find(db, em=who) if "em" in v else find(db, un=who)
+    account_key = "account:%d" % acc["id"] if acc else "name:" + key_of(who)
+    wait = max(limits.blocked(db, "signin-account", account_key, now),
+               limits.blocked(db, "signin-address", req.client, now))
+    if wait > 0:
+        LOG.warning("sign-in refused for %.0f s more: too many failed tries", wait)
+        return "X LIMIT"
+    if acc is not None and acc["pw_hash"] is None:
+        return "Y %d" % acc["status"]  # an account that signs in through a provider only
+    try:
+        digest = codec.digest_of_hash48(p.get("ph", ""))
+    except ValueError:
+        digest = b""
+    limits.fail(db, "signin-account", account_key, now)
+    if acc is not None:
+        salt, stored, iterations = bytes(acc["pw_salt"]), bytes(acc["pw_hash"]), acc["pw_iterations"]
+    else:
+        salt, stored, iterations = DUMMY_SALT, None, SETTINGS["iterations"]
+    req.commit()
+    # The same work for an unknown name as for a known one.
+    mine = hashlib.pbkdf2_hmac("sha256", digest, salt, iterations)
+    db = req.db
+    if stored is None or not digest or not hmac.compare_digest(mine, stored):
+        LOG.info("sign-in failed (%s)", "account %d" % acc["id"] if acc else "no such account")
+        limits.fail(db, "signin-address", req.client, now)
+        return "X PWBD"
+    limits.clear(db, "signin-account", account_key)
+    acc = by_id(db, acc["id"])
+    return "Y %d %s" % (acc["status"], new_session(req, acc["id"]))
+
+
+def provider_sign_in(req, v, p):
+    """ac=9: a sign-in through Facebook or Google. The provider's token is
+    checked with the provider first; the account bound to the identity signs
+    in, or else the account holding the provider's verified address, once
+    its owner has verified that address (a registrant who never proved it
+    does not get the identity)."""
+    who = providers.identity(p.get("pv", ""), p.get("at", ""))
+    if who is None:
+        return "X PROVIDER"
+    if v.get("fb") not in (None, who["service_id"]) or \
+            v.get("em", who["em"]).lower() != who["em"].lower():
+        return "X PROVIDER"
+    db = req.db
+    db.lock("accounts")
+    acc = db.one("SELECT * FROM accounts WHERE service_id = ?", (who["service_id"],))
+    if acc is None:
+        acc = find(db, em=who["em"])
+        if acc is None:
+            return "X UNUN"
+        if acc["status"] < 1:
+            LOG.warning("provider identity not bound to account %d: its address was never verified",
+                        acc["id"])
+            return "X UNUN"
+        if acc["service_id"]:
+            return "X PROVIDER"
+        db.run("UPDATE accounts SET service_id = ? WHERE id = ?", (who["service_id"], acc["id"]))
+    LOG.info("account %d signed in through %s", acc["id"], who["service_id"][0])
+    return "Y %d %s" % (max(acc["status"], 1), new_session(req, acc["id"]))
+
+
+# -------------------------------------------- details, e-mail change, links
+
+def update_details(req):
+    if req.method != "POST":
+        raise BadRequest("details are posted")
+    p = req.form()
+    raw = codec.unpack(codec.KEY_UPDATE_DETAILS, p["b"])
+    detail = raw.split(b"\0", 1)[0].decode("latin-1")
+    m = re.fullmatch(r"_(UN|EM)_:(.*?)_(CC|FB)_:(.*?)_#_", detail, re.S)
+    if not m:
+        raise BadRequest("bad details")
+    who = None
+    if m.group(3) == "FB":
+        if not re.fullmatch(r"[FG]_[0-9]{1,19}", m.group(4)):
+            raise BadRequest("bad service id")
+        # A service id is bound only with the provider's word for it.
+        who = providers.identity(m.group(4)[0], p.get("at", ""))
+        if who is None or who["service_id"] != m.group(4):
+            return text("X PROVIDER")
+    db = req.db
+    acc = find(db, un=m.group(2)) if m.group(1) == "UN" else find(db, em=m.group(2))
+    if acc is None:
+        return text("X UNUN")
+    if not signed_in(req, acc, p.get("tk")):
+        return text("X TOKEN")
+    if who is None:
+        if not CC_RE.fullmatch(m.group(4)):
+            raise BadRequest("bad country code")
+        db.run("UPDATE accounts SET cc = ? WHERE id = ?", (m.group(4).upper(), acc["id"]))
+        return text("Y 1")
+    db.lock("accounts")
+    holder = db.one("SELECT id FROM accounts WHERE service_id = ?", (who["service_id"],))
+    if holder is not None and holder["id"] != acc["id"]:
+        return text("X PROVIDER")
+    db.run("UPDATE accounts SET service_id = ? WHERE id = ?", (who["service_id"], acc["id"]))
+    return text("Y 1")
+
+
+def change_email(req):
+    obj = req.json_body(codec.KEY_CHANGE_EMAIL)
+    db = req.db
+    acc = find(db, un=str(obj.get("un", "")))
+    if acc is None or acc["em_key"] != key_of(str(obj.get("oe", ""))):
+        return text("X UNUN")
+    if not signed_in(req, acc, obj.get("tk")):
+        return text("X TOKEN")
+    new = clean(str(obj.get("ne", "")))
+    db.lock("accounts")
+    if not email_ok(new) or find(db, em=new) is not None:
+        return text("X email")
+    # The change waits for a confirmation from the new address: whoever asks
+    # must be able to read its mail.
+    db.run("UPDATE accounts SET pending_em = ? WHERE id = ?", (new, acc["id"]))
+    mail.email_change(req, acc, new)
+    return text("Y 1")
+
+
+def new_code(req, kind, acc_id, new_em=""):
+    code = secrets.token_urlsafe(24)
+    now = req.now()
+    req.db.run("DELETE FROM codes WHERE created < ?", (now - LINK_SECONDS,))
+    req.db.run("INSERT INTO codes (code_key, kind, account_id, new_em, created) VALUES (?, ?, ?, ?, ?)",
+               (codec.secret_key(code), kind, acc_id, new_em, now))
+    return code
+
+
+def take_code(req, code, kind):
+    """The code's row, used up; None when unknown, used or older than 48 hours."""
+    if not re.fullmatch(r"[A-Za-z0-9_-]{16,64}", code or ""):
+        return None
+    row = req.db.one("DELETE FROM codes WHERE code_key = ? AND kind = ?"
+                     " RETURNING account_id, new_em, created", (codec.secret_key(code), kind))
+    if row is None or row["created"] < req.now() - LINK_SECONDS:
+        return None
+    return row
+
+
+def confirm_page(req):
+    code = req.params.get("c", "")
+    db = req.db
+    if req.path.endswith("/verify"):
+        row = take_code(req, code, "verify")
+        if row is not None:
+            db.run("UPDATE accounts SET status = 1 WHERE id = ? AND status < 1", (row["account_id"],))
+            page = "Your account is verified."
+        else:
+            page = "This link is not valid any more."
+    else:
+        row = take_code(req, code, "email")
+        db.lock("accounts")
+        acc = by_id(db, row["account_id"]) if row else None
+        if acc is None or acc["pending_em"] != row["new_em"]:
+            page = "This link is not valid any more."
+        elif find(db, em=row["new_em"]) is not None:
+            page = "That e-mail address belongs to another account now."
+        else:
+            # The link reached the new address: that address is verified.
+            db.run("UPDATE accounts SET em = ?, em_key = ?, pending_em = '',"
+                   " status = CASE WHEN status < 1 THEN 1 ELSE status END WHERE id = ?",
+                   (row["new_em"], key_of(row["new_em"]), acc["id"]))
+            page = "Your e-mail address is changed."
+    return html("Fernhollow Network", page)
+
+
+# ---------------------------------------------------------------- avatars
+
+def upload_avatar(req):
+    try:
+        inflated = codec.inflate(req.body, MAX_AVATAR + 1024)
+    except ValueError:
+        return text("X TOOBIG")
+    raw = codec.blowfish(codec.KEY_AVATAR, inflated, False)
+    m = re.match(rb"UN:(.*?)_\^_(.*?)_TK_(.*?)_#_", raw, re.S)
+    if not m:
+        raise BadRequest("bad avatar upload")
+    name, ext = clean(m.group(1).decode("latin-1")), m.group(2).decode("latin-1")
+    token = m.group(3).decode("latin-1")
+    if len(raw) - m.end() > MAX_AVATAR or len(raw) == m.end():
+        return text("X TOOBIG")
+    if not name_ok(name) or not EXT_RE.fullmatch(ext):
+        raise BadRequest("bad avatar name")
+    db = req.db
+    acc = find(db, un=name)
+    if acc is None:
+        return text("X UNUN")
+    if not signed_in(req, acc, token):
+        return text("X TOKEN")
+    db.run("INSERT INTO avatars (account_id, ext, data) VALUES (?, ?, ?) ON CONFLICT (account_id)"
+           " DO UPDATE SET ext = excluded.ext, data = excluded.data",
+           (acc["id"], ext.lower(), db.blob(raw[m.end():])))
+    db.run("UPDATE accounts SET ave = ? WHERE id = ?", (ext.lower(), acc["id"]))
+    return text("Y %d" % len(req.body))
+
+
+def avatar_file(req):
+    import urllib.parse
+    name, _, ext = urllib.parse.unquote(req.path[len("/network/avatars/"):]).rpartition(".")
+    if not name or not ext:
+        return not_found()
+    row = req.db.one("SELECT avatars.data FROM avatars JOIN accounts ON accounts.id = account_id"
+                     " WHERE accounts.un_key = ? AND avatars.ext = ?", (key_of(name), ext.lower()))
+    if row is None:
+        return not_found()
+    return Reply(bytes(row["data"]), ctype="application/octet-stream")
+
+
+# ------------------------------------------------------------ lobby tickets
+
+def lobby_ticket(req):
+    """LobbyTicket.cgi: a single-use ticket for the account's next login to
+    an online lobby room, so that the session itself never travels over the
+    lobby's unencrypted link."""
+    if req.method != "POST":
+        raise BadRequest("tickets are posted")
+    p = req.form()
+    acc = session_of(req, p.get("tk"))
+    if acc is None:
+        return text("X TOKEN")
+    for field, column in (("un", "un_key"), ("em", "em_key")):
+        if field in p and key_of(decoded(p, field)) != acc[column]:
+            return text("X TOKEN")
+    ticket = secrets.token_hex(16)
+    now = req.now()
+    req.db.run("DELETE FROM tickets WHERE created < ?", (now - TICKET_SECONDS,))
+    req.db.run("INSERT INTO tickets (ticket_key, account_id, created) VALUES (?, ?, ?)",
+               (codec.secret_key(ticket), acc["id"], now))
+    return text("Y " + ticket)
+
+
+_KEY_LOG = {}
+
+
+def lobby_key_ok(req):
+    """True for a request that carries the lobby server's key. A missing or
+    wrong key is logged at most once a minute per address."""
+    key = SETTINGS["lobby_key"]
+    auth = req.header("Authorization") or ""
+    given = auth[7:] if auth.startswith("Bearer ") else ""
+    if key and hmac.compare_digest(given.encode("utf-8", "replace"), key.encode("utf-8")):
+        return True
+    now = time.monotonic()
+    if now - _KEY_LOG.get(req.client, -1e9) >= 60.0:
+        if len(_KEY_LOG) > 4096:
+            _KEY_LOG.clear()
+        _KEY_LOG[req.client] = now
+        LOG.warning("%s: lobby request without the right key%s", req.client,
+                    "" if key else " (this service has no lobby key)")
+    return False
+
+
+def lobby_body(req):
+    obj = codec.parse_json(req.body.decode("utf-8"))
+    if not isinstance(obj, dict):
+        raise BadRequest("not an object")
+    return obj
+
+
+def key_refused():
+    return Reply("X KEY", 403)
+
+
+def verify_ticket(req):
+    """/lobby/verify-ticket: the account behind a ticket a login gave."""
+    if not lobby_key_ok(req):
+        return key_refused()
+    obj = lobby_body(req)
+    ticket, un = obj.get("ticket"), obj.get("un")
+    if not isinstance(ticket, str) or not isinstance(un, str):
+        raise BadRequest("ticket and name are texts")
+    if not TICKET_RE.fullmatch(ticket):
+        return json_reply({"ok": False, "why": "ticket"})
+    row = req.db.one("DELETE FROM tickets WHERE ticket_key = ? RETURNING account_id, created",
+                     (codec.secret_key(ticket),))
+    if row is None or row["created"] < req.now() - TICKET_SECONDS:
+        LOG.info("lobby ticket refused: unknown, used or expired")
+        return json_reply({"ok": False, "why": "ticket"})
+    acc = by_id(req.db, row["account_id"])
+    if acc is None:
+        return json_reply({"ok": False, "why": "ticket"})
+    if acc["un_key"] != key_of(un):
+        LOG.info("lobby ticket of account %d refused: another name", acc["id"])
+        return json_reply({"ok": False, "why": "name"})
+    LOG.info("lobby ticket of account %d verified", acc["id"])
+    return json_reply({"ok": True, "id": acc["id"], "un": acc["un"]})
+
+
+ROUTES = {
+    "/cgi-bin/network/AccountsLogin.cgi": accounts_login,
+    "/cgi-bin/network/UpdateDetailsIG.cgi": update_details,
+    "/cgi-bin/network/ChangeEmail.cgi": change_email,
+    "/cgi-bin/network/UploadAvatarIG.cgi": upload_avatar,
+    "/cgi-bin/network/LobbyTicket.cgi": lobby_ticket,
+    "/network/verify": confirm_page,
+    "/network/confirm-email": confirm_page,
+    "/lobby/verify-ticket": verify_ticket,
+}
+PREFIX_ROUTES = [("/network/avatars/", avatar_file)]

@@ -1,0 +1,111 @@
+"""Mails: every mail goes to the store's outbox in the request's transaction
+and, with an SMTP server, is handed to it once that transaction committed.
+Activation mails are limited per address and per asker, relayed mails per
+account. Links in mails point at the service's public address and work once,
+for 48 hours."""
+
+import json
+import logging
+import smtplib
+import threading
+from email.message import EmailMessage
+
+from . import codec, limits
+from .web import text
+
+LOG = logging.getLogger("fernhollow-web")
+
+# Set by the command line.
+CONFIG = {"smtp": None, "sender": "Fernhollow Network <noreply@localhost>", "public_url": "",
+          "relay_limit": 20, "relay_reply": "Y"}
+ACTIVATIONS_PER_ADDRESS = 3   # an hour
+ACTIVATIONS_PER_ASKER = 10    # an hour
+
+
+def link(page, code):
+    return "%s/network/%s?c=%s" % (CONFIG["public_url"], page, code)
+
+
+def queue(req, kind, to, subject, body, account_id=None, **fields):
+    mail_id = req.db.insert(
+        "INSERT INTO mails (kind, to_addr, account_id, asker, fields, created)"
+        " VALUES (?, ?, ?, ?, ?, ?) RETURNING id",
+        (kind, to, account_id, req.client, json.dumps(dict(fields, subject=subject, text=body)),
+         req.now()))
+    LOG.info("mail %d (%s) queued", mail_id, kind)
+    if CONFIG["smtp"]:
+        store = req.app.store
+        req.after_commit(lambda: threading.Thread(
+            target=deliver, args=(store, mail_id, to, subject, body), daemon=True).start())
+    return mail_id
+
+
+def deliver(store, mail_id, to, subject, body):
+    server_address = CONFIG["smtp"]
+    host, _, port = server_address.rpartition(":")
+    message = EmailMessage()
+    message["From"], message["To"], message["Subject"] = CONFIG["sender"], to, subject
+    message.set_content(body)
+    try:
+        with smtplib.SMTP(host or server_address, int(port or 25), timeout=30) as server:
+            server.send_message(message)
+        with store.transaction() as tx:
+            tx.run("UPDATE mails SET sent = 1 WHERE id = ?", (mail_id,))
+        LOG.info("mail %d sent", mail_id)
+    except (OSError, smtplib.SMTPException, ValueError) as e:
+        LOG.warning("mail %d not sent: %s", mail_id, e)
+
+
+def activation(req, acc):
+    """Queues the account's activation mail; False when its address or the
+    asker had their share of them this hour."""
+    from .accounts import new_code
+    now = req.now()
+    if not acc["em_key"]:
+        return False
+    if not limits.allow(req.db, "activation-address", acc["em_key"], ACTIVATIONS_PER_ADDRESS, now) or \
+            not limits.allow(req.db, "activation-asker", req.client, ACTIVATIONS_PER_ASKER, now):
+        LOG.warning("activation mail for account %d not sent: limit reached", acc["id"])
+        return False
+    code = new_code(req, "verify", acc["id"])
+    queue(req, "activation", acc["em"], "Your Fernhollow Network account",
+          "Hello %s,\n\nto verify your account, open this page:\n%s\n\n"
+          "The link works once, for 48 hours.\n" % (acc["un"], link("verify", code)),
+          account_id=acc["id"], user=acc["un"], code=code)
+    return True
+
+
+def email_change(req, acc, new):
+    from .accounts import new_code
+    code = new_code(req, "email", acc["id"], new)
+    queue(req, "email_change", new, "Confirm your new Fernhollow Network e-mail address",
+          "Hello %s,\n\nsomeone asked to make\n%s\nthe e-mail address of your account.\n\n"
+          "To confirm it, open this page:\n%s\n\nThe link works once, for 48 hours. If it was not you,"
+          " ignore this mail.\n" % (acc["un"], new, link("confirm-email", code)),
+          account_id=acc["id"], user=acc["un"], new=new, code=code)
+
+
+def relay(req):
+    """ParseData.cgi: a mail a signed-in player sends through the service."""
+    from .accounts import EMAIL_RE, find, signed_in
+    raw = codec.unpack(codec.KEY_RELAY, req.params["data"])
+    if not raw.endswith(b"\0"):
+        return text("X BADDATA")
+    fields = raw[:-1].decode("latin-1").split("\n", 5)
+    if len(fields) != 6 or not EMAIL_RE.fullmatch(fields[3]) or not fields[4] or not fields[5]:
+        return text("X BADDATA")
+    # The relay mails for signed-in accounts only (their session in the
+    # POST body), and at most relay_limit mails an hour each.
+    form = req.form()
+    acc = find(req.db, un=form.get("un", ""))
+    if req.method != "POST" or not signed_in(req, acc, form.get("tk")):
+        return text("X TOKEN")
+    if not limits.allow(req.db, "relay", str(acc["id"]), CONFIG["relay_limit"], req.now()):
+        LOG.warning("relay limit reached for account %d", acc["id"])
+        return text("X LIMIT")
+    queue(req, "relay", fields[3], fields[4], fields[5], account_id=acc["id"], sender=fields[0],
+          second=fields[1], name=fields[2], message=fields[5], account=acc["un"])
+    return text(CONFIG["relay_reply"])
+
+
+ROUTES = {"/cgi-bin/common/misc/ParseData.cgi": relay}

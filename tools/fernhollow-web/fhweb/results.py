@@ -1,0 +1,354 @@
+"""Ratings and results: the ratings and recent games queries, the rankings,
+the lobby's record of a started game, ranked results (SubmitGameIG.cgi), the
+quitter and player reports, a game's chat lines and the small per-account
+game data store.
+
+Everything is keyed by account id, never by the text of a name, so a rename
+takes its ratings, games and data along and a newcomer under the old name
+starts afresh. A ranked result counts once per game id (gid), for a game the
+lobby saw start with exactly those accounts, and only when a second player of
+it submitted the same result; every rating of the game is read and written in
+one transaction under one lock, so results arriving together all count."""
+
+import json
+import logging
+import re
+
+from . import codec, limits
+from .accounts import find, key_of, lobby_body, lobby_key_ok, key_refused, name_ok, session_account
+from .web import BadRequest, json_reply, text
+
+LOG = logging.getLogger("fernhollow-web")
+
+GAME_ROWS_LIMIT = 100  # recent games answered per query (the game keeps 50)
+GID_RE = re.compile(r"[0-9a-f]{32}")
+TEXT_RE = re.compile(r"[^\x00-\x1f]{0,64}")
+START_LEVEL = 1500
+REPORTS_PER_ASKER = 30  # player reports and chat logs an hour
+GAME_DATA_SIZE = 128
+
+
+def data_reply(key, obj):
+    return text("Y " + codec.pack_json(key, obj))
+
+
+def query_key(q):
+    return (str(q.get("program", "")), str(q.get("room_name", "")), int(q.get("game_type", 0)),
+            str(q.get("user_name", "")))
+
+
+def rating_of(db, program, room, game_type, acc_id):
+    return db.one("SELECT level, played, won, lost FROM ratings WHERE program = ? AND room = ?"
+                  " AND game_type = ? AND account_id = ?", (program, room, game_type, acc_id))
+
+
+def set_rating(db, program, room, game_type, acc_id, values):
+    level, played, won, lost = (int(v) for v in values)
+    db.run("INSERT INTO ratings (program, room, game_type, account_id, level, played, won, lost)"
+           " VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (program, room, game_type, account_id)"
+           " DO UPDATE SET level = excluded.level, played = excluded.played, won = excluded.won,"
+           " lost = excluded.lost", (program, room, game_type, acc_id, level, played, won, lost))
+
+
+def get_ratings(req):
+    program, room, game_type, user = query_key(req.json_body(codec.KEY_GET_RATINGS))
+    acc = find(req.db, un=user)
+    r = rating_of(req.db, program, room, game_type, acc["id"]) if acc else None
+    # "rc" 0: no rating yet; otherwise the one row of the player's numbers.
+    if r is None:
+        return data_reply(codec.KEY_GET_RATINGS, {"rc": 0, "num_cols": 5, "rows": []})
+    row = {"_0": acc["un"], "_1": str(r["level"]), "_2": str(r["played"]), "_3": str(r["won"]),
+           "_4": str(r["lost"])}
+    return data_reply(codec.KEY_GET_RATINGS, {"rc": 1, "num_cols": 5, "rows": [row]})
+
+
+def get_games(req):
+    program, room, game_type, user = query_key(req.json_body(codec.KEY_GET_GAMES))
+    acc = find(req.db, un=user)
+    rows = []
+    if acc is not None:
+        for g in req.db.all("SELECT cols FROM game_rows WHERE account_id = ? AND program = ?"
+                            " AND room = ? AND game_type = ? ORDER BY id DESC LIMIT ?",
+                            (acc["id"], program, room, game_type, GAME_ROWS_LIMIT)):
+            rows.append({"_%d" % i: str(c) for i, c in enumerate(json.loads(g["cols"]))})
+    return data_reply(codec.KEY_GET_GAMES, {"rc": len(rows), "num_cols": 11, "rows": rows})
+
+
+def rankings(req):
+    q = req.json_body(codec.KEY_RANKINGS)
+    canned = req.app.settings.get("rankings_reply")
+    if canned is not None:
+        # A test's own reply: a text as it stands, or an object to pack.
+        return text(canned if isinstance(canned, str) else
+                    "Y " + codec.pack_json(codec.KEY_RANKINGS, canned))
+    table = req.db.all("SELECT accounts.un AS name, level, played, won, lost FROM ratings"
+                       " JOIN accounts ON accounts.id = ratings.account_id"
+                       " WHERE program = ? AND room = ? AND game_type = ? ORDER BY level DESC, accounts.id",
+                       (str(q.get("program", "")), str(q.get("room_name", "")),
+                        int(q.get("game_type", 0))))
+    rows = [[t["name"], t["level"], t["played"], t["won"], t["lost"]] for t in table]
+    me = key_of(str(q.get("user_name", "")))
+    player = next((i for i, t in enumerate(table) if t["name"].lower() == me), -1)
+    first = 0 if player < 0 else max(0, player - 10)
+    last = min(len(rows), first + 21) - 1
+    reply = {"range": [first, last, player], "top": rows[:3] if first > 0 else [],
+             "values": rows[first:last + 1]}
+    return text("Y " + codec.pack_json(codec.KEY_RANKINGS, reply))
+
+
+# ------------------------------------------------------------ ranked results
+
+def game_started(req):
+    """/lobby/game-started: the lobby saw a game start with these verified
+    accounts, in seat order."""
+    if not lobby_key_ok(req):
+        return key_refused()
+    obj = lobby_body(req)
+    gid, pr, rn, gt, players = (obj.get(k) for k in ("gid", "pr", "rn", "gt", "players"))
+    if not isinstance(gid, str) or not GID_RE.fullmatch(gid) or not isinstance(pr, str) or \
+            not isinstance(rn, str) or not TEXT_RE.fullmatch(pr) or not TEXT_RE.fullmatch(rn) or \
+            type(gt) is not int or not isinstance(players, list) or not 2 <= len(players) <= 4:
+        raise BadRequest("bad started game")
+    seats = []
+    for p in players:
+        if not isinstance(p, dict) or type(p.get("id")) is not int or not isinstance(p.get("un"), str):
+            raise BadRequest("bad player")
+        seats.append([p["id"], key_of(p["un"])])
+    content = json.dumps({"pr": pr, "rn": rn, "gt": gt, "players": seats}, separators=(",", ":"))
+    db = req.db
+    db.lock("game:" + gid)
+    known = db.one("SELECT content FROM started_games WHERE gid = ?", (gid,))
+    if known is not None:
+        if known["content"] == content:
+            return json_reply({"ok": True})
+        LOG.warning("started game %s given again with other content", gid)
+        return json_reply({"ok": False, "why": "gid"})
+    ids = [s[0] for s in seats]
+    if len(set(ids)) != len(ids):
+        return json_reply({"ok": False, "why": "players"})
+    for acc_id, un_key in seats:
+        acc = db.one("SELECT un_key FROM accounts WHERE id = ?", (acc_id,))
+        if acc is None or acc["un_key"] != un_key:
+            LOG.warning("started game %s: player %d is not that account", gid, acc_id)
+            return json_reply({"ok": False, "why": "players"})
+    db.run("INSERT INTO started_games (gid, content, program, room, game_type, players, created)"
+           " VALUES (?, ?, ?, ?, ?, ?, ?)", (gid, content, pr, rn, gt, json.dumps(ids), req.now()))
+    LOG.info("game %s started (%d players)", gid, len(ids))
+    return json_reply({"ok": True})
+
+
+def result_players(obj):
+    players = []
+    while "u%d" % (len(players) + 1) in obj and len(players) < 4:
+        k = len(players) + 1
+        players.append((str(obj["u%d" % k]).strip(), int(obj["s%d" % k]), int(obj["c%d" % k])))
+    if not 2 <= len(players) <= 4 or "u5" in obj:
+        raise BadRequest("bad game")
+    if any(not name_ok(name) or state not in (0, 1, 2) or abs(score) > 100000
+           for name, score, state in players):
+        raise BadRequest("bad players")
+    return players
+
+
+def levels_now(db, program, room, game_type, ids):
+    out = []
+    for acc_id in ids:
+        r = rating_of(db, program, room, game_type, acc_id)
+        out.append(str(r["level"]) if r else str(START_LEVEL))
+    return " ".join(out)
+
+
+def count_game(req, started, gid, ids, players):
+    """Counts the confirmed result: every rating of the game read and written
+    under the ratings lock, one games row."""
+    db = req.db
+    program, room, game_type = started["program"], started["room"], started["game_type"]
+    db.lock("ratings")
+    levels = []
+    for place, (acc_id, (_name, _score, state)) in enumerate(zip(ids, players)):
+        row = rating_of(db, program, room, game_type, acc_id)
+        level, played, won, lost = ((row["level"], row["played"], row["won"], row["lost"]) if row
+                                    else (START_LEVEL, 0, 0, 0))
+        level += 10 if place == 0 else (-10 if state == 0 else 0)
+        set_rating(db, program, room, game_type, acc_id,
+                   (level, played + 1, won + (place == 0), lost + (place == len(players) - 1)))
+        levels.append(str(level))
+    answer = " ".join(levels)
+    db.run("INSERT INTO games (gid, program, room, game_type, content, levels, created)"
+           " VALUES (?, ?, ?, ?, ?, ?, ?)",
+           (gid, program, room, game_type, json.dumps([[i, s, c] for i, (_n, s, c) in zip(ids, players)]),
+            answer, req.now()))
+    LOG.info("game %s counted", gid)
+    return answer
+
+
+def submit_game(req):
+    """A finished ranked game's result (SubmitGameIG.cgi) from one of its
+    players: the players in the result's order, the submitter's session and
+    the game id the lobby gave. Answers the players' levels in that order."""
+    obj = req.json_body(codec.KEY_SUBMIT_GAME)
+    program, room, game_type = str(obj["pr"]), str(obj["rn"]), int(obj["gt"])
+    players = result_players(obj)
+    db = req.db
+    submitter = session_account(req, obj.get("tk"))
+    if submitter is None:
+        return text("X TOKEN")
+    gid = obj.get("gid")
+    if not isinstance(gid, str) or not GID_RE.fullmatch(gid):
+        LOG.warning("result without a game id the lobby gave")
+        return text("X GAME")
+    db.lock("game:" + gid)
+    started = db.one("SELECT * FROM started_games WHERE gid = ?", (gid,))
+    if started is None or (started["program"], started["room"], started["game_type"]) != \
+            (program, room, game_type):
+        LOG.warning("result for game %s: not a game the lobby saw start", gid)
+        return text("X GAME")
+    ids = []
+    for name, _s, _c in players:
+        acc = find(db, un=name)
+        if acc is None:
+            LOG.warning("result for game %s names a player who is not an account", gid)
+            return text("X GAME")
+        ids.append(acc["id"])
+    seated = json.loads(started["players"])
+    if sorted(ids) != sorted(seated) or submitter not in seated:
+        LOG.warning("result for game %s: not the started game's players or submitter", gid)
+        return text("X GAME")
+    content = json.dumps([[i, s, c] for i, (_n, s, c) in zip(ids, players)])
+    mine = db.one("SELECT content FROM submissions WHERE gid = ? AND account_id = ?", (gid, submitter))
+    if mine is None:
+        db.run("INSERT INTO submissions (gid, account_id, content, created) VALUES (?, ?, ?, ?)",
+               (gid, submitter, content, req.now()))
+        add_report(req, "game", {k: v for k, v in obj.items() if k != "tk"})
+    else:
+        content = mine["content"]  # a repeat is answered as the first was
+    counted = db.one("SELECT content, levels FROM games WHERE gid = ?", (gid,))
+    if counted is not None:
+        if counted["content"] != content:
+            LOG.warning("result for game %s differs from the counted one", gid)
+            return text("X CONFLICT")
+        return text("Y " + counted["levels"])
+    same = db.one("SELECT COUNT(*) AS n FROM submissions WHERE gid = ? AND content = ?", (gid, content))
+    if same["n"] >= 2:
+        return text("Y " + count_game(req, started, gid, ids, players))
+    return text("Y " + levels_now(db, program, room, game_type, ids))
+
+
+# --------------------------------------------------------------- reports
+
+def update_stats(req):
+    """UpdateStatsIG.cgi: a quitter report, from the reporting player's
+    session, or from the quitter's own when it reports itself."""
+    obj = req.json_body(codec.KEY_UPDATE_STATS)
+    quitter, reporter = str(obj.get("quitter", "")).strip(), str(obj.get("reporter", "")).strip()
+    if not name_ok(quitter) or (reporter and not name_ok(reporter)):
+        raise BadRequest("bad names")
+    acc = find(req.db, un=reporter or quitter)
+    if acc is None or session_account(req, obj.get("tk")) != acc["id"]:
+        return text("X TOKEN")
+    add_report(req, "quitter", {k: v for k, v in obj.items() if k != "tk"})
+    return text("Y 1")
+
+
+def add_report(req, kind, fields):
+    req.db.run("INSERT INTO reports (kind, asker, fields, created) VALUES (?, ?, ?, ?)",
+               (kind, req.client, json.dumps(fields), req.now()))
+
+
+def reports_allowed(req, kind):
+    if limits.allow(req.db, "reports", req.client, REPORTS_PER_ASKER, req.now()):
+        return True
+    LOG.warning("%s report from %s not kept: limit reached", kind, req.client)
+    return False
+
+
+def report_player(req):
+    """UpdateStats2IG.cgi: a player reported by another; kept, at most a few
+    an hour from one address."""
+    obj = req.json_body(codec.KEY_REPORT_PLAYER)
+    if not reports_allowed(req, "player"):
+        return text("X LIMIT")
+    fields = {k: v for k, v in obj.items() if k != "tk"}
+    if "tk" in obj:
+        # A reporter that sends its session is named in the report.
+        acc_id = session_account(req, obj.get("tk"))
+        if acc_id is None:
+            return text("X TOKEN")
+        fields["reporter_account"] = acc_id
+    add_report(req, "player", fields)
+    return text("Y")
+
+
+def submit_chat(req):
+    """SubmitChatTexts.cgi?c=...: a finished network game's chat lines."""
+    chat = codec.unpack(codec.KEY_SUBMIT_CHAT, req.params["c"])
+    if not chat.endswith(b"\0"):
+        raise BadRequest("no terminating zero")
+    chat = chat[:-1].decode("latin-1")
+    if not chat.startswith("#VER:") or not chat.endswith("##"):
+        raise BadRequest("bad chat text")
+    if not reports_allowed(req, "chat"):
+        return text("X LIMIT")
+    add_report(req, "chat", {"text": chat})
+    return text("Y")
+
+
+# ------------------------------------------------------------ game data
+
+def get_game_data(req):
+    """GetGameDataIG.cgi: a cell of the account's own game data, for its session."""
+    q = req.json_body(codec.KEY_GET_GAME_DATA)
+    pos, size = int(q.get("dp", 0)), int(q.get("ds", 0))
+    acc = find(req.db, un=str(q.get("un", "")))
+    if acc is None or session_account(req, q.get("tk")) != acc["id"]:
+        return text("X TOKEN")
+    row = req.db.one("SELECT data FROM game_data WHERE account_id = ? AND code = ?",
+                     (acc["id"], str(q.get("gc"))))
+    if row is None or pos < 0 or size <= 0 or pos + size > GAME_DATA_SIZE:
+        return data_reply(codec.KEY_GET_GAME_DATA, {"rc": 1})
+    cell = bytes(row["data"])[pos:pos + size].split(b"\0", 1)[0].decode("latin-1")
+    return data_reply(codec.KEY_GET_GAME_DATA, {"rc": 0, "num_cols": 1, "rows": [{"_0": cell}]})
+
+
+def set_game_data(req):
+    """SetGameDataIG.cgi: the enciphered 32-byte header and data, then
+    "&tk=" and the account's session in the clear."""
+    body = req.body
+    if len(body) < 33 + 52 or body[-52:-48] != b"&tk=":
+        return text("X TOKEN")
+    token = body[-48:].decode("latin-1")
+    raw = codec.blowfish(codec.KEY_SET_GAME_DATA, body[:-52], False).replace(b"\x01", b"\0")
+    name = raw[:21].split(b"\0", 1)[0].decode("latin-1")
+    code = raw[21:23].decode("latin-1")
+    pos = int(raw[24:28].split(b"\0", 1)[0])
+    length = int(raw[28:32].split(b"\0", 1)[0])
+    data = raw[32:32 + length]
+    if pos < 0 or length <= 0 or pos + length > GAME_DATA_SIZE or len(raw) != 32 + length:
+        raise BadRequest("bad game data range")
+    if not re.fullmatch(r"[!-y][\x01-\xff]", code):
+        raise BadRequest("bad game code")
+    db = req.db
+    acc = find(db, un=name)
+    if acc is None or session_account(req, token) != acc["id"]:
+        return text("X TOKEN")
+    db.lock("game-data:%d" % acc["id"])
+    row = db.one("SELECT data FROM game_data WHERE account_id = ? AND code = ?", (acc["id"], code))
+    slot = bytearray(row["data"]) if row else bytearray(GAME_DATA_SIZE)
+    slot[pos:pos + length] = data
+    db.run("INSERT INTO game_data (account_id, code, data) VALUES (?, ?, ?) ON CONFLICT"
+           " (account_id, code) DO UPDATE SET data = excluded.data", (acc["id"], code, db.blob(slot)))
+    return text("Y %d" % len(body))
+
+
+ROUTES = {
+    "/cgi-bin/network/GetRatings.cgi": get_ratings,
+    "/cgi-bin/network/GetGames.cgi": get_games,
+    "/cgi-bin/network/GetRatingsIG.fcgi": rankings,
+    "/cgi-bin/network/SubmitGameIG.cgi": submit_game,
+    "/cgi-bin/network/UpdateStatsIG.cgi": update_stats,
+    "/cgi-bin/network/UpdateStats2IG.cgi": report_player,
+    "/cgi-bin/network/SubmitChatTexts.cgi": submit_chat,
+    "/cgi-bin/network/GetGameDataIG.cgi": get_game_data,
+    "/cgi-bin/network/SetGameDataIG.cgi": set_game_data,
+    "/lobby/game-started": game_started,
+}

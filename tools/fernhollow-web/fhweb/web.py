@@ -1,0 +1,254 @@
+"""The WSGI application: one request object a handler reads, one reply it
+returns, the route table of each listening role, and the outcome of every
+request logged as one line (method, path, action, outcome; never a password
+hash, a session token, a ticket or a body).
+
+A handler is `handler(req) -> Reply`. `req.db` is the request's one
+transaction, begun when first used and committed when the handler returns
+(rolled back when it raises); work that must not hold the database (a
+password's slow hash, a provider's check) runs before it or after
+`req.commit()`. What must happen only once the change is stored (a mail sent)
+is queued with `req.after_commit(fn)`.
+
+Bad data of any kind answers "X BADDATA <kind>", a database that cannot serve
+"X NODB"; no request ends without an answer.
+"""
+
+import json
+import logging
+import time
+import traceback
+import urllib.parse
+
+from . import codec
+from .store import Retry, StoreError
+
+LOG = logging.getLogger("fernhollow-web")
+
+MAX_AVATAR = 5 * 1024 * 1024  # the largest picture the game fetches back
+MAX_BODY = MAX_AVATAR + 64 * 1024  # the largest request body taken
+SECRET_PARAMS = ("ph", "tk", "at")
+HTML_PAGE = ("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>{title}</title></head>"
+             "<body><p>{body}</p></body></html>")
+STATUS_TEXT = {200: "OK", 302: "Found", 400: "Bad Request", 403: "Forbidden", 404: "Not Found",
+               405: "Method Not Allowed", 413: "Payload Too Large", 500: "Internal Server Error"}
+
+
+class BadRequest(Exception):
+    """A request the service refuses with a logged reason ("X BADDATA")."""
+
+
+class Reply:
+    """A reply: status, content type, body (bytes, or an iterable of bytes
+    for one sent piece by piece), extra headers; close ends the connection
+    after it."""
+
+    def __init__(self, body=b"", status=200, ctype="text/plain; charset=latin-1", headers=None,
+                 close=False, length=None):
+        self.body = body.encode("latin-1") if isinstance(body, str) else body
+        self.status = status
+        self.ctype = ctype
+        self.headers = dict(headers or {})
+        self.close = close
+        self.length = length  # a promised length for a streamed body
+
+    def outcome(self):
+        if isinstance(self.body, bytes) and self.ctype.startswith("text/plain") and self.status == 200:
+            # The outcome only: "Y" and "N" carry data (a session token) after them.
+            words = self.body[:24].decode("latin-1").split()
+            return " ".join(words[:2]) if words[:1] == ["X"] else (words[0] if words else "(empty)")
+        return "%d %s" % (self.status, self.ctype.split(";")[0])
+
+
+def text(body, status=200):
+    return Reply(body, status)
+
+
+def html(title, body):
+    return Reply(HTML_PAGE.format(title=title, body=body), ctype="text/html; charset=utf-8")
+
+
+def json_reply(obj, status=200):
+    return Reply(json.dumps(obj, separators=(",", ":")), status, ctype="application/json")
+
+
+def redirect(location):
+    return Reply("Moved", 302, headers={"Location": location})
+
+
+def not_found():
+    return Reply("Not found", 404)
+
+
+class Request:
+    def __init__(self, app, environ):
+        self.app = app
+        self.environ = environ
+        self.method = environ.get("REQUEST_METHOD", "GET")
+        self.path = environ.get("PATH_INFO", "") or "/"
+        self.query_text = environ.get("QUERY_STRING", "")
+        self.params = dict(urllib.parse.parse_qsl(self.query_text, keep_blank_values=True))
+        self.client = environ.get("REMOTE_ADDR", "")
+        self.port = int(environ.get("SERVER_PORT") or 0)
+        self.server_host = environ.get("SERVER_NAME", "")
+        self.scheme, self.role = app.listeners.get(self.port, ("http", "maker"))
+        self.action = ""
+        self.body = b""
+        self._tx = None
+        self._scope = None
+        self._after = []
+
+    def header(self, name):
+        return self.environ.get("HTTP_" + name.upper().replace("-", "_"))
+
+    @property
+    def content_type(self):
+        return self.environ.get("CONTENT_TYPE")
+
+    def read_body(self):
+        try:
+            n = int(self.environ.get("CONTENT_LENGTH") or 0)
+        except ValueError:
+            raise BadRequest("bad Content-Length")
+        if n < 0 or n > MAX_BODY:
+            raise BadRequest("body of %d bytes" % n)
+        stream = self.environ["wsgi.input"]
+        if n == 0 and "chunked" in (self.header("Transfer-Encoding") or "").lower():
+            data = stream.read(MAX_BODY + 1)
+            if len(data) > MAX_BODY:
+                raise BadRequest("chunked body past the limit")
+            self.body = data
+            return
+        self.body = stream.read(n) if n else b""
+        if len(self.body) != n:
+            raise BadRequest("body cut short")
+
+    def form(self):
+        """The parameters of the request: the URL's and, for a form POST, the
+        body's. Secrets are taken from the body only."""
+        for name in SECRET_PARAMS:
+            if name in self.params:
+                raise BadRequest("a secret in the URL")
+        merged = dict(self.params)
+        if self.method == "POST" and self.body:
+            merged.update(urllib.parse.parse_qsl(self.body.decode("latin-1"), keep_blank_values=True))
+        return merged
+
+    def json_body(self, key):
+        return codec.unpack_json(key, self.body.decode("latin-1"))
+
+    # -- the request's transaction
+
+    @property
+    def db(self):
+        if self._tx is None:
+            self._scope = self.app.store.transaction()
+            self._tx = self._scope.__enter__()
+        return self._tx
+
+    def commit(self):
+        """Ends the transaction now (the next use of db begins another)."""
+        self._finish(True)
+
+    def _finish(self, ok):
+        scope, self._scope, self._tx = self._scope, None, None
+        if scope is not None:
+            scope.__exit__(None if ok else Exception, None, None)
+        if ok:
+            after, self._after = self._after, []
+            for fn in after:
+                try:
+                    fn()
+                except Exception:  # a mail that cannot be handed on is logged, not fatal
+                    LOG.error("after the request: %s", traceback.format_exc(limit=3).strip())
+
+    def after_commit(self, fn):
+        self._after.append(fn)
+
+    def now(self):
+        return self.app.clock()
+
+
+class App:
+    """The WSGI application (`app(environ, start_response)`).
+
+    config: store, clock (a function giving the time in seconds; tests move
+    it), listeners (port -> (scheme, role)), routes (role -> (exact, prefix)),
+    record (a function taking each request's summary, or None)."""
+
+    def __init__(self, store, routes, clock=time.time, record=None, settings=None):
+        self.store = store
+        self.routes = routes
+        self.clock = clock
+        self.record = record
+        self.listeners = {}
+        self.settings = settings or {}
+
+    def find(self, role, path):
+        exact, prefixes = self.routes.get(role, ({}, []))
+        handler = exact.get(path)
+        if handler is None:
+            for prefix, h in prefixes:
+                if path.startswith(prefix):
+                    return h
+        return handler
+
+    def __call__(self, environ, start_response):
+        req = Request(self, environ)
+        try:
+            req.read_body()
+        except BadRequest as e:
+            LOG.warning("%s %s %s refused: %s", req.client, req.method, req.path, e)
+            return self.send(req, Reply("Bad request", 400, close=True), start_response)
+        if self.record is not None:
+            self.record(req)
+        handler = self.find(req.role, req.path)
+        if handler is None:
+            return self.send(req, not_found(), start_response)
+        return self.send(req, self.run(req, handler), start_response)
+
+    def run(self, req, handler):
+        for attempt in range(5):
+            try:
+                reply = handler(req)
+                req._finish(True)
+                return reply
+            except Retry as e:
+                req._finish(False)
+                LOG.info("%s %s %s: transaction retried (%s)", req.client, req.method, req.path,
+                         str(e).splitlines()[0] if str(e) else "")
+                time.sleep(0.01 * (attempt + 1))
+            except StoreError as e:
+                req._finish(False)
+                # The scripts' own answer for a database that cannot serve.
+                LOG.error("%s %s %s: database error: %s", req.client, req.method, req.path, e)
+                return text("X NODB")
+            except (BadRequest, ValueError, KeyError, TypeError, IndexError, OverflowError,
+                    UnicodeError, RecursionError, MemoryError) as e:
+                req._finish(False)
+                LOG.warning("%s %s %s refused: %s", req.client, req.method, req.path,
+                            type(e).__name__)
+                return text("X BADDATA %s" % type(e).__name__)
+            except Exception as e:
+                req._finish(False)
+                LOG.error("%s %s %s failed: %s", req.client, req.method, req.path,
+                          traceback.format_exc(limit=5).strip())
+                return text("X BADDATA %s" % type(e).__name__)
+        return text("X NODB")
+
+    def send(self, req, reply, start_response):
+        headers = [("Content-Type", reply.ctype)]
+        if isinstance(reply.body, bytes):
+            headers.append(("Content-Length", str(len(reply.body))))
+            body = [reply.body] if req.method != "HEAD" else []
+        else:
+            if reply.length is not None:
+                headers.append(("Content-Length", str(reply.length)))
+            body = reply.body
+        headers.extend(reply.headers.items())
+        if reply.close:
+            headers.append(("Connection", "close"))
+        start_response("%d %s" % (reply.status, STATUS_TEXT.get(reply.status, "Status")), headers)
+        LOG.info("%s %s %s%s -> %s", req.client, req.method, req.path,
+                 " ac=" + req.action if req.action else "", reply.outcome())
+        return body
