@@ -584,6 +584,11 @@ put("ResumeMessages", "host_sweep", room_msgs(
     0, (1, 0, 83, bytes([0, 255])), (1, 1, 83, bytes([1, 1])), (1, 2, 83, bytes([2, 11])),
     (1, 1, 85, saved_game(1, b"saved" * 100)), (1, 2, 83, bytes([2, 20])), (1, 3, 86, bytes([3, 0, 1]))))
 put("ResumeMessages", "size_mismatch", room_msgs(1, (0, 0, 113, saved_game(2, b"abc", 4))))
+# The proposer's saved game reached the others, then a player found it is not
+# for this room's players and cancels with an error.
+put("ResumeMessages", "cancel_after_data", room_msgs(
+    1, (0, 0, 111, bytes([2, 1])), (0, 0, 111, bytes([2, 1])), (0, 0, 113, saved_game(1, b"saved" * 100)),
+    (0, 0, 115, bytes([3, 0, 1]))))
 # The lobby's login news: one line, several lines with a carriage return, an
 # over-long line.
 put("LobbyNews", "one_line", b"Tournament tonight at eight")
@@ -600,3 +605,8 @@ put("NetSavedGame", "other_room", bytes([4]))
 put("NetSavedGame", "version", bytes([5]) + net_edit((3, 0)))
 put("NetSavedGame", "settings_seats", bytes([5]) + net_edit((8 + 9, 3)))
 put("NetSavedGame", "dealer", bytes([5]) + net_edit((NET_VARS + 1753, -1)))
+NET_PLAYERS = 2388  # the players after the state, 68 bytes each
+put("NetSavedGame", "first_version", bytes([11]))
+put("NetSavedGame", "nameless_player", bytes([5]) + net_edit((NET_PLAYERS + 68, 0)))
+put("NetSavedGame", "endless_name", bytes([5]) + net_edit(*[(NET_PLAYERS + 136 + i, 65) for i in range(64)]))
+put("NetSavedGame", "user_id", bytes([5]) + net_edit((NET_PLAYERS + 64, 0x12), (NET_PLAYERS + 65, 0x34)))
