@@ -166,6 +166,7 @@ char HeartsMpRoom::StartTable(const GameServerVars* resume) {
   if (room_->IsHosting()) table_->SetReproducibleDeals(vars_.seed + static_cast<EngUInt32>(games_started_));
   if (!table_->GetMp()->SetupAndStartGame(room_, vars_.seats, resume)) return 0;
   in_game_ = 1;
+  saved_this_game_ = 0;
   games_started_++;
   if (screen_) screen_->RoomGameStarted();
   return 1;
@@ -175,6 +176,9 @@ void HeartsMpRoom::ReturnToScreenCB() {
   DebugInfo("Returning to mp pmg screen...");
   // The lobby's id belonged to the game that ended; the next game gets its own.
   if (mp_) mp_->ClearResultGameId();
+  // A game the players ended before its end is kept for them (a player who
+  // leaves it leaves it to the others).
+  if (!room_->GetLocalDepartureState()) SaveUnfinishedGame();
   room_->SetupUserMessageCallbacks(nullptr, nullptr, nullptr);
   room_->ResetForRestartingAfterGameEnd();
   table_->GetMp()->StopGame();
@@ -248,6 +252,8 @@ char HeartsMpRoom::TakeOverPlayerCB(char player, MpPgPlayerLeftReason reason, ch
   snprintf(line, sizeof(line), "The computer will play for %s.", d->name);
   DebugInfo("%s", line);
   room_->ShowChatLine(nullptr, line);
+  // The game as the departed player left it, for the same players to go on with.
+  SaveUnfinishedGame();
   return 1;
 }
 
@@ -276,13 +282,14 @@ void HeartsMpRoom::GameFinished() {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
     return;
   }
-  // A saved game of this machine's that was resumed and played to its end is
-  // done with.
-  if (resumed_own_ && v->game_over && !saved_game_file_.empty() && EngFileExists(saved_game_file_.c_str(), 0)) {
-    DebugInfo("H> The resumed game is over: removing <%s>.", saved_game_file_.c_str());
+  // A saved game of this machine's that was resumed, or saved when a player
+  // departed, and then played to its end is done with.
+  if ((resumed_own_ || saved_this_game_) && v->game_over && !saved_game_file_.empty() &&
+      EngFileExists(saved_game_file_.c_str(), 0)) {
+    DebugInfo("H> The saved game was played to its end: removing <%s>.", saved_game_file_.c_str());
     EngFileDelete(saved_game_file_.c_str(), 1);
   }
-  resumed_own_ = 0;
+  resumed_own_ = saved_this_game_ = 0;
   if (!room_->IsHosting()) {
     // A guest's result of a ranked game confirms the host's.
     if (mp_) ConfirmResult();

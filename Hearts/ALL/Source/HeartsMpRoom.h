@@ -35,6 +35,9 @@ struct HeartsMpRoomVars {
 };
 
 void HeartsMpRoomVarsSetDefaults(HeartsMpRoomVars* vars);
+// Where a player's saved network game is kept: "<name>.net" in the data
+// folder's saved games; "" (logged) for a name that cannot be a file name.
+std::string HeartsMpSavedGamePath(const char* player_name, char create);
 void HeartsMpRoomVarsWrite(const HeartsMpRoomVars& vars, unsigned char out[HEARTS_MP_ROOM_VARS_SIZE]);
 // Reads the host's block for a room of players: the whole record is refused
 // (0, with the reason logged) unless its size, rules, seats (3 or 4, at
@@ -115,6 +118,11 @@ class HeartsMpRoom {
   // room's settings and players) written to file. 0 with the reason logged
   // when there is no game to save or the file cannot be written.
   char SaveGame(const char* file);
+  // The host keeps a game left before its end in the saved game file (when
+  // one is set): when the players end it by agreement and when a player
+  // departs (the game then goes on; played to its end, the file is removed).
+  // Nothing for a game that is over, not dealt yet, or on a guest.
+  void SaveUnfinishedGame();
   // The local player's answer to the room's open resume question (its own
   // saved game, or another player's).
   void AnswerResumeQuestion(char yes);
@@ -158,6 +166,7 @@ class HeartsMpRoom {
   char offered_own_game_ = 0;     // this machine sent the room its saved game
   char resumed_own_ = 0;          // the game in play is this machine's saved game
   char told_resume_problem_ = 0;  // the room heard why the saved game is not resumed
+  char saved_this_game_ = 0;      // the game in play was saved when a player departed
   int resumed_hand_ = -1;
   int resumed_tricks_ = -1;
   GameServerVars resumed_vars_;

@@ -7,11 +7,13 @@
 #include "EngDebug.h"
 #include "EngEncryption.h"
 #include "EngFile.h"
+#include "EngFileName.h"
 #include "EngMemory.h"
 #include "Hearts.h"
 #include "HeartsMp.h"
 #include "HeartsMpRoom.h"
 #include "HeartsMpSavedGame.h"
+#include "PrefFolder.h"
 
 void HeartsMpRoom::RegisterSavedGameCallbacks() {
   MP_PG_GET_SAVED_GAME_CB get = [](MpPreGameControl*, EngUInt32* size, char sending, void* ctx) -> void* {
@@ -28,6 +30,34 @@ void HeartsMpRoom::RegisterSavedGameCallbacks() {
     DebugInfo("H> Resuming the saved network game was declined.");
   };
   room_->SetupSavedGameCallbacks(get, check, start, declined, this);
+}
+
+namespace {
+// The folder of the player's saved games (the local one's too).
+const char kSavedGamesFolder[] = "SavedGames";
+}  // namespace
+
+std::string HeartsMpSavedGamePath(const char* player_name, char create) {
+  // The player's name becomes a file name: one that could leave the folder
+  // is refused.
+  if (!player_name || !EngFileNameIsSafe(player_name, 63)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid player name for a saved network game.");
+    return std::string();
+  }
+  const std::string name = std::string(player_name) + ".net";
+  const char* path = PrefFolderGetSubFolderWithFileAppended(kSavedGamesFolder, name.c_str(), create);
+  return path ? path : "";
+}
+
+void HeartsMpRoom::SaveUnfinishedGame() {
+  if (saved_game_file_.empty() || !in_game_ || !room_->IsHosting()) return;
+  GameServer* server = table_->GetGameServer();
+  if (!server) return;
+  const GameServerVars* v = server->GetVars();
+  if (v->valid != 1 || v->game_over || v->main_state < GS_MS_DEALING || v->main_state > GS_MS_HAND_DONE ||
+      table_->GetMainState() == TABLE_MS_GAME_OVER)
+    return;
+  if (SaveGame(saved_game_file_.c_str())) saved_this_game_ = 1;
 }
 
 void HeartsMpRoom::AnswerResumeQuestion(char yes) {
