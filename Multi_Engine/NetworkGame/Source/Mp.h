@@ -10,8 +10,9 @@
 // penalty and the result submissions join it with the lobby.
 //
 // Main thread, except CreateConnectedGame and DestroyConnectedGame (the lobby
-// thread, under the lobby network control's mutex) and
-// NetworkControlThreadHasBeenDestroyed (which only sets a flag).
+// thread, under the lobby network control's mutex),
+// NetworkControlThreadHasBeenDestroyed (which only sets a flag) and the
+// result's game id (SetResultGameId and its kin, under their own mutex).
 #pragma once
 
 #include <atomic>
@@ -303,6 +304,8 @@ class Mp {
   char SubmitGameChatTextsToServer(EngUInt32 min_lines, EngUInt16, EngUInt16);
 
  private:
+  void CheckSubmittedResult();
+
   NetworkGameHost* game_;
   char game_type_;
   char program_id_[32];
@@ -334,8 +337,7 @@ class Mp {
   mutable std::mutex gid_mutex_;
   std::string result_gid_;
   // The last result queued: its ticket and the players in the order sent,
-  // to hand the answer's levels to the room's player numbers.
-  void CheckSubmittedResult();
+  // to hand the answer's levels to the room's player numbers (at a Tick).
   EngUInt32 result_ticket_ = 0;
   std::vector<MpResultPlayer> result_sorted_;
   std::vector<MpResultPlayer> result_players_;
