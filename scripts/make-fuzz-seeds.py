@@ -441,6 +441,22 @@ put("LobbyClientGames", "invited", bytes([4])
 put("SubmitGameReply", "four", bytes([4]) + b"Y 1510 1500 1500 1490")
 put("SubmitGameReply", "short", bytes([2]) + b"Y 1510")
 put("SubmitGameReply", "refused", bytes([3]) + b"X TOKEN")
+# The results not yet submitted ("PendingResults.json" in the data folder).
+def pending(*results):
+    out = []
+    for account, gid, names in results:
+        r = {"vr": 1.1000000238418579, "pr": "Hearts", "rn": "", "gt": 2, "ru": "00010000000"}
+        for k, name in enumerate(names, 1):
+            r["u%d" % k], r["s%d" % k], r["c%d" % k] = name, 10 * k, 1
+        r["gid"] = gid
+        out.append({"un": account, "gid": gid, "result": r})
+    return json.dumps({"version": 1, "results": out})
+GID = "0123456789abcdef0123456789abcdef"
+put("PendingResults", "one", pending(("Ann", GID, ["Ann", "Bob", "Cy"])))
+put("PendingResults", "two", pending(("Ann", GID, ["Ann", "Bob", "Cy", "Dee"]),
+                                     ("Bob", "f" * 32, ["Bob", "Ann", "Cy"])))
+put("PendingResults", "bad_gid", pending(("Ann", GID.upper(), ["Ann", "Bob", "Cy"]), ("Ann", GID, ["Ann", "Bob"])))
+put("PendingResults", "empty", json.dumps({"version": 1, "results": []}))
 # STUN answers (RFC 3489): header [type][length][transaction id 16], then
 # [type][length][value] attributes.
 def stun(msg_type, attrs, test=1):
@@ -568,6 +584,11 @@ put("ResumeMessages", "host_sweep", room_msgs(
     0, (1, 0, 83, bytes([0, 255])), (1, 1, 83, bytes([1, 1])), (1, 2, 83, bytes([2, 11])),
     (1, 1, 85, saved_game(1, b"saved" * 100)), (1, 2, 83, bytes([2, 20])), (1, 3, 86, bytes([3, 0, 1]))))
 put("ResumeMessages", "size_mismatch", room_msgs(1, (0, 0, 113, saved_game(2, b"abc", 4))))
+# The proposer's saved game reached the others, then a player found it is not
+# for this room's players and cancels with an error.
+put("ResumeMessages", "cancel_after_data", room_msgs(
+    1, (0, 0, 111, bytes([2, 1])), (0, 0, 111, bytes([2, 1])), (0, 0, 113, saved_game(1, b"saved" * 100)),
+    (0, 0, 115, bytes([3, 0, 1]))))
 # The lobby's login news: one line, several lines with a carriage return, an
 # over-long line.
 put("LobbyNews", "one_line", b"Tournament tonight at eight")
@@ -584,3 +605,8 @@ put("NetSavedGame", "other_room", bytes([4]))
 put("NetSavedGame", "version", bytes([5]) + net_edit((3, 0)))
 put("NetSavedGame", "settings_seats", bytes([5]) + net_edit((8 + 9, 3)))
 put("NetSavedGame", "dealer", bytes([5]) + net_edit((NET_VARS + 1753, -1)))
+NET_PLAYERS = 2388  # the players after the state, 68 bytes each
+put("NetSavedGame", "first_version", bytes([11]))
+put("NetSavedGame", "nameless_player", bytes([5]) + net_edit((NET_PLAYERS + 68, 0)))
+put("NetSavedGame", "endless_name", bytes([5]) + net_edit(*[(NET_PLAYERS + 136 + i, 65) for i in range(64)]))
+put("NetSavedGame", "user_id", bytes([5]) + net_edit((NET_PLAYERS + 64, 0x12), (NET_PLAYERS + 65, 0x34)))

@@ -101,6 +101,23 @@ RefereeReport RefereeHeartsLog(const std::string& text) {
       for (int i = 0; i < 9; i++) ls >> g.rules.r[i];
       g.totals.assign(g.seats, 0);
       if (rep.points.size() < static_cast<size_t>(g.seats)) rep.points.resize(g.seats, 0);
+    } else if (word == "resume") {
+      // A game resumed from a saved one goes on from the saved totals, at a
+      // hand whose pass kind follows from its number.
+      int hand = 0, trick = 0;
+      std::string w1, w2;
+      ls >> w1 >> hand >> w2 >> trick >> w1;
+      for (int s = 0; s < g.seats; s++) ls >> g.totals[s];
+      if (!ls || hand < 0) rep.Error("bad resume line: " + line);
+      g.hand = hand - 1;
+      g.prev_pass_kind = -1;
+      if (g.rules.r[7] == 0 && hand > 0) {
+        const int four[4] = {2, 3, 4, 5}, three[3] = {2, 3, 5};
+        g.prev_pass_kind = g.seats == 4 ? four[(hand - 1) % 4] : three[(hand - 1) % 3];
+      }
+      for (int s = 0; s < g.seats; s++) {
+        if (g.totals[s] >= g.rules.length()) g.over = true;
+      }
     } else if (word == "hand") {
       std::string w;
       ls >> g.hand >> w >> g.dealer >> w >> g.pass_kind;

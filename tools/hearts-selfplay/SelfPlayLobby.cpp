@@ -27,6 +27,7 @@
 #include "HeartsMpRoom.h"
 #include "Mp.h"
 #include "MpPreGame.h"
+#include "MpResultOutbox.h"
 #include "MpSystem.h"
 #include "NetworkControl.h"
 #include "NetworkGameHost.h"
@@ -34,6 +35,10 @@
 #include "UserInfo.h"
 
 namespace {
+
+// How long the program waits at its end for the web service to take its
+// results (real seconds).
+const double kResultsFlushSeconds = 30.0;
 
 // The game as the facade sees it: the online account, no window.
 class LobbyGame : public NetworkGameHost {
@@ -252,6 +257,11 @@ int SelfPlayLobbyRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPl
   room->OnStartingCB();
   const int result = SelfPlayNetPlayRoom(o, clock, room, game.mp_room.get(), table, stats, &game.games_announced,
                                          [&] { mp->Tick(); });
+  // The games' results go to the web service before the program ends; what
+  // it has not taken by then stays in the data folder for the next start.
+  if (!MpResultOutboxFlush(kResultsFlushSeconds))
+    fprintf(stderr, "hearts-selfplay: %zu result(s) not yet submitted\n", MpResultOutboxCount());
+  MpResultOutboxStop();
   game.mp_room.reset();
   mp.reset();
   return result;

@@ -147,8 +147,14 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
   clock.Set();
   MpBaseInit(0);
   char name[64];
-  const EngUInt16 user_id = static_cast<EngUInt16>(getpid() % 30000 + 1);
+  EngUInt16 user_id = static_cast<EngUInt16>(getpid() % 30000 + 1);
   snprintf(name, sizeof(name), "%s %d", o.host ? "Host" : "Guest", static_cast<int>(getpid()));
+  if (!o.name.empty()) {
+    snprintf(name, sizeof(name), "%s", o.name.c_str());
+    EngUInt32 hash = 0;
+    for (unsigned char c : o.name) hash = hash * 31 + c;
+    user_id = static_cast<EngUInt16>(hash % 30000 + 1);
+  }
   std::unique_ptr<MpDirectGame> direct(new MpDirectGame);
   if (o.host ? !direct->Host(static_cast<EngUInt16>(o.port), o.players, name, user_id)
              : !direct->Join(o.address.c_str(), static_cast<EngUInt16>(o.port), name, user_id)) {
@@ -253,9 +259,7 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
       if (!logging) {
         table->SetRules(mp_room.GetVars().rules);
         table->SetSeats(mp_room.GetVars().seats);
-        int resumed_hand = -1, resumed_tricks = -1;
-        if (mp_room.WasResumed()) mp_room.GetResumedAt(&resumed_hand, &resumed_tricks);
-        table->BeginNetworkGameLog(static_cast<int>(game), stats, resumed_hand, resumed_tricks);
+        table->BeginNetworkGameLog(static_cast<int>(game), stats, mp_room.GetResumedVars());
         logging = true;
       }
       hearts->Tick();

@@ -36,6 +36,10 @@ struct SelfPlayNetOptions {
   // is answered yes.
   bool resume = false;
   std::string resume_file;
+  // This player's name in a game by address (empty: "Host PID" or "Guest
+  // PID"); its user id follows from it, so that a player is the same one
+  // in every run.
+  std::string name;
   // The picture this machine sends to the others (none: empty) and the
   // folder where the others' pictures are cached (empty: the data folder's).
   std::string avatar, avatar_cache;

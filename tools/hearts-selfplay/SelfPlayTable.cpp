@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "EngDebug.h"
 #include "EngMainClock.h"
@@ -109,19 +110,6 @@ void SelfPlayTable::LogProgress() {
   if (!v) return;
   const int n = v->num_players;
   char card[3];
-  if (resumed_hand_ >= 0) {
-    // Every machine writes the point the game was saved at, whatever its
-    // copy has seen since; the tricks of that hand follow from there.
-    if (log_) fprintf(log_, "resume hand %d trick %d\n", resumed_hand_, resumed_tricks_);
-    if (v->hands_played == resumed_hand_ && v->main_state >= GS_MS_PLAYING) {
-      logged_hand_ = resumed_hand_;
-      logged_pass_ = 1;
-      logged_tricks_ = resumed_tricks_;
-      claim_logged_ = 0;
-      hand_closed_ = 0;
-    }
-    resumed_hand_ = -1;
-  }
   // A machine's copy of the state does not hold the dealt hands (the server
   // sends the deck, and every machine deals it on its table): a network
   // game's deal is read from the table's hands once the deal has landed.
@@ -184,15 +172,7 @@ void SelfPlayTable::LogProgress() {
       claim_logged_ = 1;
       if (log_) fprintf(log_, "claim %d\n", claim_seat_);
     }
-    if (log_) {
-      fprintf(log_, "trick %d leader %d", logged_tricks_, rec.leader);
-      for (int k = 0; k < n; k++) {
-        const int p = (rec.leader + k) % n;
-        SelfPlayWriteCard(card, rec.cards[p]);
-        fprintf(log_, " %d:%s", p, card);
-      }
-      fprintf(log_, " winner %d\n", rec.winner);
-    }
+    WriteTrick(logged_tricks_, rec, n);
     logged_tricks_++;
   }
   if ((v->main_state == GS_MS_HAND_DONE || v->main_state == GS_MS_GAME_OVER) && v->hands_played == logged_hand_ + 1) {
@@ -293,11 +273,89 @@ void SelfPlayTable::WriteGameHeader(int game_number) {
   fprintf(log_, "\n");
 }
 
-void SelfPlayTable::BeginNetworkGameLog(int game_number, SelfPlayStats* stats, int resumed_hand,
-                                        int resumed_tricks) {
+void SelfPlayTable::WriteTrick(int number, const GameServerTrickRecord& rec, int seats) {
+  if (!log_) return;
+  char card[3];
+  fprintf(log_, "trick %d leader %d", number, rec.leader);
+  for (int k = 0; k < seats; k++) {
+    const int p = (rec.leader + k) % seats;
+    SelfPlayWriteCard(card, rec.cards[p]);
+    fprintf(log_, " %d:%s", p, card);
+  }
+  fprintf(log_, " winner %d\n", rec.winner);
+}
+
+// The saved state in the log's own lines: the totals it starts from and the
+// hand in play as far as it went. The hand's deal is what each seat held,
+// has played and (before the pass) has set aside; once the pass is made the
+// cards received go back to their givers.
+void SelfPlayTable::WriteResumedState(const GameServerVars& saved) {
+  const int n = saved.num_players;
+  const bool hand_done = saved.main_state >= GS_MS_HAND_DONE;
+  if (log_) {
+    fprintf(log_, "resume hand %d trick %d totals", saved.hands_played, hand_done ? 0 : saved.pv.num_tricks);
+    for (int p = 0; p < n; p++) fprintf(log_, " %d", saved.players[p].total_score);
+    fprintf(log_, "\n");
+  }
+  claim_logged_ = 0;
+  if (hand_done) {
+    // The hand was scored: the next one is logged as it is dealt.
+    logged_hand_ = saved.hands_played - 1;
+    hand_closed_ = 1;
+    return;
+  }
+  const bool passed = saved.main_state >= GS_MS_PLAYING;
+  auto key = [](const CardBasic& c) { return c.suit * 16 + c.rank; };
+  char card[3];
+  if (log_) fprintf(log_, "hand %d dealer %d pass %d\n", saved.hands_played, saved.dealer, saved.pass_kind);
+  for (int p = 0; p < n; p++) {
+    const GameServerPileVars& pile = saved.piles[p];
+    std::vector<CardBasic> held(pile.hand, pile.hand + std::max(0, static_cast<int>(pile.hand_count)));
+    held.insert(held.end(), pile.pass, pile.pass + std::max(0, static_cast<int>(pile.pass_count)));
+    held.insert(held.end(), pile.play, pile.play + std::max(0, static_cast<int>(pile.play_count)));
+    if (saved.main_state == GS_MS_PLAYING && saved.pv.players[p].played)
+      held.push_back({saved.pv.players[p].suit, saved.pv.players[p].rank});
+    for (int t = 0; t < saved.pv.num_tricks; t++) held.push_back(saved.pv.tricks[t].cards[p]);
+    if (passed) {
+      for (int from = 0; from < n; from++) {
+        if (saved.pass[from].target != p) continue;
+        for (int i = 0; i < saved.pass[from].count; i++) {
+          auto at = std::find_if(held.begin(), held.end(),
+                                 [&](const CardBasic& c) { return key(c) == key(saved.pass[from].cards[i]); });
+          if (at != held.end()) held.erase(at);
+        }
+      }
+      if (saved.pass[p].target >= 0) held.insert(held.end(), saved.pass[p].cards, saved.pass[p].cards + saved.pass[p].count);
+    }
+    std::sort(held.begin(), held.end(), [&](const CardBasic& a, const CardBasic& b) { return key(a) < key(b); });
+    held.erase(std::unique(held.begin(), held.end(), [&](const CardBasic& a, const CardBasic& b) { return key(a) == key(b); }),
+               held.end());
+    if (!log_) continue;
+    fprintf(log_, "deal %d", p);
+    for (const CardBasic& c : held) {
+      SelfPlayWriteCard(card, c);
+      fprintf(log_, " %s", card);
+    }
+    fprintf(log_, "\n");
+  }
+  for (int p = 0; p < n && passed && log_; p++) {
+    if (saved.pass[p].target < 0 || saved.pass[p].count == 0) continue;
+    fprintf(log_, "pass %d", p);
+    for (int i = 0; i < saved.pass[p].count; i++) {
+      SelfPlayWriteCard(card, saved.pass[p].cards[i]);
+      fprintf(log_, " %s", card);
+    }
+    fprintf(log_, "\n");
+  }
+  for (int t = 0; passed && t < saved.pv.num_tricks; t++) WriteTrick(t, saved.pv.tricks[t], n);
+  logged_hand_ = saved.hands_played;
+  logged_pass_ = passed ? 1 : 0;
+  logged_tricks_ = passed ? saved.pv.num_tricks : 0;
+  hand_closed_ = 0;
+}
+
+void SelfPlayTable::BeginNetworkGameLog(int game_number, SelfPlayStats* stats, const GameServerVars* resumed) {
   network_ = true;
-  resumed_hand_ = resumed_hand;
-  resumed_tricks_ = resumed_tricks;
   stats_ = stats;
   logged_hand_ = -1;
   hand_closed_ = 1;
@@ -305,6 +363,8 @@ void SelfPlayTable::BeginNetworkGameLog(int game_number, SelfPlayStats* stats, i
   memset(&before_, 0, sizeof(before_));
   before_sig_.clear();
   WriteGameHeader(game_number);
+  if (resumed) WriteResumedState(*resumed);
+  if (log_) fflush(log_);
 }
 
 void SelfPlayTable::Observe() {

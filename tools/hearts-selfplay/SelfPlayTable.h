@@ -34,9 +34,12 @@ class SelfPlayTable {
   // The log of a game played elsewhere (a network game): the state is read
   // from the table's own copy (its client's), so that every machine writes
   // the same lines. Begin, then Observe after each tick, then End. A game
-  // resumed from a saved one (resumed_hand >= 0) is logged from the trick
-  // it was saved at: "resume hand H trick T", then its tricks from T on.
-  void BeginNetworkGameLog(int game_number, SelfPlayStats* stats, int resumed_hand = -1, int resumed_tricks = -1);
+  // resumed from a saved one (resumed: the saved state, the same on every
+  // machine) starts from that state, so that the log can be checked alone:
+  // "resume hand H trick T totals ..." (the totals before hand H), then the
+  // hand in play as far as it went - its deal, its pass and its tricks - and
+  // from there on as any game.
+  void BeginNetworkGameLog(int game_number, SelfPlayStats* stats, const GameServerVars* resumed = nullptr);
   void Observe();
   void EndNetworkGameLog(int game_number);
 
@@ -46,6 +49,8 @@ class SelfPlayTable {
   void LogProgress();
   void NoteNetworkClaim(const GameServerVars& now);
   void WriteGameHeader(int game_number);
+  void WriteResumedState(const GameServerVars& saved);
+  void WriteTrick(int number, const GameServerTrickRecord& rec, int seats);
 
   int seats_;
   GameRules rules_;
@@ -61,8 +66,6 @@ class SelfPlayTable {
   int claim_record_ = 0;
   SelfPlayStats* stats_ = nullptr;
   bool network_ = false;
-  int resumed_hand_ = -1;
-  int resumed_tricks_ = -1;
   GameServerVars before_;
   std::string before_sig_;
 };

@@ -66,6 +66,8 @@ void Help() {
         "                         FILE and every machine leaves (a guest saves nothing)\n"
         "  --net-resume FILE      offer the saved game FILE in the room (a missing file: none)\n"
         "                         and agree to resume any player's saved game\n"
+        "  --net-name NAME        this player's name (default \"Host PID\" or \"Guest PID\"): a\n"
+        "                         saved game resumes only with the players who saved it\n"
         "Through the lobby (its server and the web service come from the settings file,\n"
         "FH_SETTINGS), a competitive game whose host submits each result:\n"
         "  --net-lobby host|join  create the lobby game (with --net-players) or join it\n"
@@ -210,6 +212,12 @@ int main(int argc, char** argv) {
       net.save_after_tricks = atoi(argv[++i]);
       net.save_file = argv[++i];
       if (net.save_after_tricks < 0 || net.save_file.empty()) {
+        Usage();
+        return 2;
+      }
+    } else if (a == "--net-name" && has_value) {
+      net.name = argv[++i];
+      if (net.name.empty() || net.name.size() > 20) {
         Usage();
         return 2;
       }

@@ -93,7 +93,9 @@ const char* PreMpGameStatusText(MpPreGameControl* room, char* start_enabled) {
   // This build exchanges no avatars: every player has them all.
   in.host_has_all_avatars = in.local_has_all_avatars = in.all_players_have_avatars = 1;
   in.a_player_has_left = room->HasAPlayerLeft();
-  in.resume_state = 9;  // no saved network game to resume: the settings check
+  // A room that negotiates no resume (not set up from a connected game) is as one that finished it.
+  const int resume = room->GetResumeGameState();
+  in.resume_state = resume == MP_PG_RESUME_UNSET ? MP_PG_RESUME_OFF : resume;
   in.local_pressed = local >= 0 && room->HasPlayerStarted(local);
   char all = players > 0 ? 1 : 0;
   const MpPgPlayerSettings* first = room->GetPlayerSettings(0);
@@ -210,6 +212,9 @@ char PreMpGameCC::MakeRoomObjects(MpPreGameControl* room) {
   chat_.reset(new MpChat(nullptr, game_->GetFont(), mwin_, 0));
   UserOptions* o = game_->GetUser() ? UserOptionsFromGame(game_) : nullptr;
   const char* name = o && game_->GetUser()->IsLoaded() ? GameUserGetName(game_->GetUser()) : nullptr;
+  // The player's saved network game: offered in every room, and where the
+  // host keeps a game left before its end.
+  if (name && name[0]) mp_room_->SetSavedGameFile(HeartsMpSavedGamePath(name, 1).c_str());
   chat_->Setup(name && name[0] ? name : "Player", 0, 1);
   chat_->SetSendTextCB(ChatSendCB, this, 0);
   if (o) {
@@ -440,6 +445,9 @@ void PreMpGameCC::RoomUpdateButtons() {
     }
   }
   MWinEnableButton(Control(Start), start);
+  // Start reads "Resume" once the players agreed to go on with a saved game.
+  const char* start_label = room_->GetResumeGameState() == MP_PG_RESUME_READY_TO_RESUME ? "Resume" : "Start Game";
+  if (Control(Start) && strcmp(Control(Start)->GetTextP(), start_label) != 0) Control(Start)->SetText(start_label);
   const int rows = room_->GetNumPlayers() > 0 ? room_->GetNumPlayers() : 0;
   if (players_panel_->GetNumRows() != rows) SetupPlayersPanel();
   MWinButton* choice = Control(CompPlayers);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "EngDebug.h"
+#include "EngFile.h"
 #include "EngMemory.h"
 #include "Hearts.h"
 #include "HeartsMp.h"
@@ -71,6 +72,7 @@ char HeartsMpRoomVarsRead(const unsigned char* data, size_t length, int players,
 
 HeartsMpRoom::HeartsMpRoom(Hearts* table, MpPreGameControl* room) : table_(table), room_(room) {
   HeartsMpRoomVarsSetDefaults(&vars_);
+  memset(&resumed_vars_, 0, sizeof(resumed_vars_));
   MpPgScreenCallbacks cb;
   cb.init_and_start_screen = [](MpPreGameControl*, void* ctx) {
     HeartsMpRoom* r = static_cast<HeartsMpRoom*>(ctx);
@@ -152,6 +154,7 @@ char HeartsMpRoom::StartGame() {
     return 0;
   }
   resumed_ = 0;
+  resumed_own_ = 0;
   return StartTable(nullptr);
 }
 
@@ -163,6 +166,7 @@ char HeartsMpRoom::StartTable(const GameServerVars* resume) {
   if (room_->IsHosting()) table_->SetReproducibleDeals(vars_.seed + static_cast<EngUInt32>(games_started_));
   if (!table_->GetMp()->SetupAndStartGame(room_, vars_.seats, resume)) return 0;
   in_game_ = 1;
+  saved_this_game_ = 0;
   games_started_++;
   if (screen_) screen_->RoomGameStarted();
   return 1;
@@ -170,6 +174,11 @@ char HeartsMpRoom::StartTable(const GameServerVars* resume) {
 
 void HeartsMpRoom::ReturnToScreenCB() {
   DebugInfo("Returning to mp pmg screen...");
+  // The lobby's id belonged to the game that ended; the next game gets its own.
+  if (mp_) mp_->ClearResultGameId();
+  // A game the players ended before its end is kept for them (a player who
+  // leaves it leaves it to the others).
+  if (!room_->GetLocalDepartureState()) SaveUnfinishedGame();
   room_->SetupUserMessageCallbacks(nullptr, nullptr, nullptr);
   room_->ResetForRestartingAfterGameEnd();
   table_->GetMp()->StopGame();
@@ -233,12 +242,18 @@ char HeartsMpRoom::TakeOverPlayerCB(char player, MpPgPlayerLeftReason reason, ch
       DebugInfo("Player %d is winning so not punishing for quitting.", player);
       room_->SetPlayerLeftFromAgreement(player);
     }
+  } else if (!game->IsServer() && table_->VarsOk() && GameServer_IsPlayerWinning(table_->GetVars(), player)) {
+    // Every machine marks the departure alike: each player's result of the
+    // game must say the same to be counted.
+    room_->SetPlayerLeftFromAgreement(player);
   }
   // Every player at this machine is told who now plays the seat.
   char line[128];
   snprintf(line, sizeof(line), "The computer will play for %s.", d->name);
   DebugInfo("%s", line);
   room_->ShowChatLine(nullptr, line);
+  // The game as the departed player left it, for the same players to go on with.
+  SaveUnfinishedGame();
   return 1;
 }
 
@@ -249,6 +264,7 @@ void HeartsMpRoom::DisconnectedFromGameCB(MpPgPlayerLeftReason reason, const cha
     DebugInfo("Disconnected [r:%d]", reason);
   }
   disconnect_reason_ = reason;
+  if (mp_) mp_->ClearResultGameId();
   if (in_game_) {
     table_->GetMp()->StopGame();
     in_game_ = 0;
@@ -266,7 +282,17 @@ void HeartsMpRoom::GameFinished() {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
     return;
   }
+  // A saved game of this machine's that was resumed, or saved when a player
+  // departed, and then played to its end is done with.
+  if ((resumed_own_ || saved_this_game_) && v->game_over && !saved_game_file_.empty() &&
+      EngFileExists(saved_game_file_.c_str(), 0)) {
+    DebugInfo("H> The saved game was played to its end: removing <%s>.", saved_game_file_.c_str());
+    EngFileDelete(saved_game_file_.c_str(), 1);
+  }
+  resumed_own_ = saved_this_game_ = 0;
   if (!room_->IsHosting()) {
+    // A guest's result of a ranked game confirms the host's.
+    if (mp_) ConfirmResult();
     vars_set_ = 0;  // the host's settings are awaited again
     return;
   }
@@ -318,23 +344,48 @@ void HeartsMpRoom::GameIsOver() {
   if (type == MP_GAME_TYPE_CASUAL && !MpSystemDoCasualGamesHaveRankings()) return;
   mp_->SaveCurrentPlayersIfNeeded(1);
   const int players = room_->GetNumPlayers();
-  if ((players == 3 || players == 4) && server->GetVars()->num_players == players) {
-    mp_->NetworkGameHasBeenFinished();
-    if (SubmitGameToServer())
-      DebugNote(1, "Submitted game to server.");
-    else
-      DebugErrorAlt(func, "Could not submit games to server.");
-  } else {
-    DebugNote(1, "Not submitting as game type %d, players %d.", type, players);
-  }
+  SubmitRankedResult(*server->GetVars());
   if ((type == MP_GAME_TYPE_COMPETITIVE || type == MP_GAME_TYPE_CASUAL) && (players == 3 || players == 4))
     SubmitGameChatTextsToServer();
 }
 
+void HeartsMpRoom::ConfirmResult() {
+  const int type = room_->GetGameType();
+  if (type < MP_GAME_TYPE_COMPETITIVE || type > 4) return;
+  if (type == MP_GAME_TYPE_CASUAL && !MpSystemDoCasualGamesHaveRankings()) return;
+  if (!table_->VarsOk() || !table_->GetVars()->game_over) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Game is not over.");
+    return;
+  }
+  SubmitRankedResult(*table_->GetVars());
+}
+
+void HeartsMpRoom::SubmitRankedResult(const GameServerVars& v) {
+  const char* func = __PRETTY_FUNCTION__;
+  const int players = room_->GetNumPlayers();
+  if ((players != 3 && players != 4) || v.num_players != players) {
+    DebugNote(1, "Not submitting as game type %d, players %d.", room_->GetGameType(), players);
+    return;
+  }
+  mp_->NetworkGameHasBeenFinished();
+  if (mp_->GetResultGameId().empty()) {
+    DebugInfoAlt(func, "The result is not submitted: the lobby did not record the game's start.");
+    return;
+  }
+  // The service's answer (the new levels) reaches the room later; the
+  // result is sent again until the service answers.
+  if (SubmitGameToServer())
+    DebugNote(1, "Submitting game to server.");
+  else
+    DebugErrorAlt(func, "Could not submit games to server.");
+}
+
 char HeartsMpRoom::SubmitGameToServer() {
   const char* func = __PRETTY_FUNCTION__;
+  // The host reads the game server's state, a guest its own copy.
   GameServer* server = table_->GetGameServer();
-  if (!server) {
+  const GameServerVars* v = server ? server->GetVars() : table_->VarsOk() ? table_->GetVars() : nullptr;
+  if (!v || (room_->IsHosting() && !server)) {
     DebugErrorAlt(func, "No game server.");
     return 0;
   }
@@ -354,7 +405,6 @@ char HeartsMpRoom::SubmitGameToServer() {
     return 0;
   }
   EngInt16 scores[MP_PG_MAX_PLAYERS] = {0};
-  const GameServerVars* v = server->GetVars();
   for (int p = 0; p < room_->GetNumPlayers() && p < v->num_players && p < MP_PG_MAX_PLAYERS; p++)
     scores[p] = static_cast<EngInt16>(v->players[p].total_score & 0xffff);
   return mp_->SubmitGameToServer(rules, scores, 0, 0, 1);

@@ -12,12 +12,14 @@
 #include <string>
 
 #include "EngTypes.h"
+#include "GameProtocol.h"
 #include "GameRules.h"
 #include "MpPreGame.h"
 
 class Hearts;
 class Mp;
-struct GameServerVars;
+struct HeartsMpSavedGame;
+struct HeartsMpSavedPlayer;
 
 enum { HEARTS_MP_ROOM_VARS_SIZE = 37 };
 
@@ -33,6 +35,9 @@ struct HeartsMpRoomVars {
 };
 
 void HeartsMpRoomVarsSetDefaults(HeartsMpRoomVars* vars);
+// Where a player's saved network game is kept: "<name>.net" in the data
+// folder's saved games; "" (logged) for a name that cannot be a file name.
+std::string HeartsMpSavedGamePath(const char* player_name, char create);
 void HeartsMpRoomVarsWrite(const HeartsMpRoomVars& vars, unsigned char out[HEARTS_MP_ROOM_VARS_SIZE]);
 // Reads the host's block for a room of players: the whole record is refused
 // (0, with the reason logged) unless its size, rules, seats (3 or 4, at
@@ -84,10 +89,14 @@ class HeartsMpRoom {
   void SetFacade(Mp* mp) { mp_ = mp; }
   // On the host once the game server says the game is over: for competitive
   // and casual games (and type 4) the saved players are marked finished,
-  // and, when every seat of 3 or 4 is a human player, the result is
-  // submitted once; the chat texts of competitive and casual games with 3
-  // or 4 players follow. Private games submit nothing.
+  // and, when every seat of 3 or 4 is a human player and the lobby gave the
+  // game its id, the result is queued for the web service (sent until the
+  // service answers); the chat texts of competitive and casual games with 3
+  // or 4 players follow. Private games submit nothing. Each guest sends the
+  // same result from its copy of the game (ConfirmResult, from GameFinished):
+  // the service counts a result that two players sent alike.
   void GameIsOver();
+  void ConfirmResult();
   // The result: the rules as 11 digits and each room player's total score.
   char SubmitGameToServer();
   char SubmitGameChatTextsToServer();
@@ -99,12 +108,21 @@ class HeartsMpRoom {
   // file HeartsMpRoom::SaveGame wrote; empty: none). The room asks every
   // player in turn; when its owner wants it and everyone agrees, the game
   // starts from it: the host's table from its state, the guests from the
-  // host's.
+  // host's. Only the players who saved it, each in the seat it had, resume
+  // it: otherwise the owner tells the room why (a chat line to everyone) and
+  // the game is dealt anew. The file of a resumed game is removed once that
+  // game is over.
   void SetSavedGameFile(const char* file) { saved_game_file_ = file ? file : ""; }
-  // On the host during a game: the game as it stands (the server's state and
-  // the room's settings) written to file. 0 with the reason logged when
-  // there is no game to save or the file cannot be written.
+  const std::string& GetSavedGameFile() const { return saved_game_file_; }
+  // On the host during a game: the game as it stands (the server's state, the
+  // room's settings and players) written to file. 0 with the reason logged
+  // when there is no game to save or the file cannot be written.
   char SaveGame(const char* file);
+  // The host keeps a game left before its end in the saved game file (when
+  // one is set): when the players end it by agreement and when a player
+  // departs (the game then goes on; played to its end, the file is removed).
+  // Nothing for a game that is over, not dealt yet, or on a guest.
+  void SaveUnfinishedGame();
   // The local player's answer to the room's open resume question (its own
   // saved game, or another player's).
   void AnswerResumeQuestion(char yes);
@@ -116,6 +134,9 @@ class HeartsMpRoom {
     *hand = resumed_ ? resumed_hand_ : -1;
     *tricks = resumed_ ? resumed_tricks_ : -1;
   }
+  // The saved game's state the game in play was resumed from (every machine
+  // has the same), or null for a game not resumed.
+  const GameServerVars* GetResumedVars() const { return resumed_ ? &resumed_vars_ : nullptr; }
 
   char TakeOverPlayerCB(char player, MpPgPlayerLeftReason reason, char check_only);
   void DisconnectedFromGameCB(MpPgPlayerLeftReason reason, const char* text);
@@ -123,8 +144,11 @@ class HeartsMpRoom {
  private:
   void* ServerVarsCB(char get, const void* data, EngUInt32* size);
   char StartTable(const GameServerVars* resume);
+  void SubmitRankedResult(const GameServerVars& v);
   void RegisterSavedGameCallbacks();
-  void* GetSavedGameCB(EngUInt32* size);
+  void* GetSavedGameCB(EngUInt32* size, char sending);
+  int RoomPlayers(HeartsMpSavedPlayer* out) const;
+  std::string PlayersProblem(const HeartsMpSavedGame& game) const;
   char CheckSavedGameCB(const void* data, EngUInt32 size);
   char StartSavedGameCB(const void* data, EngUInt32 size);
 
@@ -139,6 +163,11 @@ class HeartsMpRoom {
   int disconnect_reason_ = -1;
   std::string saved_game_file_;
   char resumed_ = 0;
+  char offered_own_game_ = 0;     // this machine sent the room its saved game
+  char resumed_own_ = 0;          // the game in play is this machine's saved game
+  char told_resume_problem_ = 0;  // the room heard why the saved game is not resumed
+  char saved_this_game_ = 0;      // the game in play was saved when a player departed
   int resumed_hand_ = -1;
   int resumed_tricks_ = -1;
+  GameServerVars resumed_vars_;
 };

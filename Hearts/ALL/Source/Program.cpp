@@ -21,6 +21,7 @@
 #include "Game.h"
 #include "HeartsLook.h"
 #include "Modules.h"
+#include "MpResultOutbox.h"
 #include "PrefFolder.h"
 #include "Resolution.h"
 #include "ResolutionDialog.h"
@@ -105,6 +106,8 @@ char MainCreateAndInitMainProgram(void* context, int argc, char** argv, int* exi
   }
   main_program = new Program();
   EngMainUpdateCurrentTime();
+  // Results of ranked games the last run could not submit go out again.
+  MpResultOutboxStart();
   char r = main_program->Init(context, argc, argv);
   if (r < 0) {
     if (exit_code) *exit_code = 0;
@@ -124,6 +127,7 @@ void MainExitAndDeleteMainProgram(char) {
     delete main_program;
     main_program = nullptr;
   }
+  MpResultOutboxStop();
   DebugPlainText("Exited program.");
   DebugPlainText("%s", kDashes);
 }

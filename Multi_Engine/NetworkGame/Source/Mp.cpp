@@ -8,6 +8,7 @@
 #include "EngMemory.h"
 #include "MpBase.h"
 #include "MpPreGame.h"
+#include "MpResultOutbox.h"
 #include "MpSounds.h"
 #include "MpSystem.h"
 #include "MpSystemConnectedGame.h"
@@ -112,6 +113,8 @@ char Mp::Tick() {
       DebugGameError("MP", __PRETTY_FUNCTION__, "Warning: no callback setup (ncd).");
     return 0;
   }
+  MpResultOutboxTick();
+  CheckSubmittedResult();
   if (network_control_ && network_control_->Tick()) return 1;
   if (pre_game_) pre_game_->TickExternal();
   return 0;

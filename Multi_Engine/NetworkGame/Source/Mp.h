@@ -10,11 +10,15 @@
 // penalty and the result submissions join it with the lobby.
 //
 // Main thread, except CreateConnectedGame and DestroyConnectedGame (the lobby
-// thread, under the lobby network control's mutex) and
-// NetworkControlThreadHasBeenDestroyed (which only sets a flag).
+// thread, under the lobby network control's mutex),
+// NetworkControlThreadHasBeenDestroyed (which only sets a flag) and the
+// result's game id (SetResultGameId and its kin, under their own mutex).
 #pragma once
 
 #include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "EngProgram.h"
 #include "EngTypes.h"
@@ -237,14 +241,27 @@ class Mp {
   void ClearSavedPlayers();
   void NewGameStarted() { ClearSavedPlayers(); }
 
-  // Submits a finished game's result to the web service
-  // ("cgi-bin/network/SubmitGameIG.cgi", with the account's session): the
-  // players sorted by Mp_SortPlayersCB, the rules text. True when the service
-  // took it; *applied is set when its reply carried one new level a player,
-  // given in ratings[player number]. Casual games while casual games have no
-  // rankings and game types outside 2 to 4 are not sent (false).
-  char SubmitGameResult(const char* rules, const MpResultPlayer* players, int count, char lower_score_first,
-                        EngUInt16* ratings, char* applied);
+  // The lobby's id of the game in play (MpResultIsGameIdValid: 32 lowercase
+  // hexadecimal characters; anything else is logged and changes nothing),
+  // which the game's result carries to the web service. Set from the lobby's
+  // thread; cleared when the room returns after a game and once a result
+  // took it. Any thread.
+  void SetResultGameId(const char* gid);
+  void ClearResultGameId();
+  std::string GetResultGameId() const;
+
+  // Queues a finished game's result for the web service (MpResultOutbox sends
+  // it to "cgi-bin/network/SubmitGameIG.cgi" with the account's session, again
+  // and again until the service answers): the players sorted by
+  // Mp_SortPlayersCB, the rules text and the lobby's id of the game. True when
+  // queued. A game without the lobby's id is not submitted (one log line);
+  // casual games while casual games have no rankings and game types outside 2
+  // to 4 are not submitted either; each false.
+  char SubmitGameResult(const char* rules, const MpResultPlayer* players, int count, char lower_score_first);
+  // The service's answer to the last result queued, handed over once: 1 when
+  // it took it (*applied set when the answer carried one new level a player,
+  // given in ratings[player number]), -1 when it refused it, 0 while none.
+  int TakeSubmittedResultAnswer(EngUInt16* ratings, char* applied);
   // Submits a finished game's chat lines ("cgi-bin/network/SubmitChatTexts.cgi")
   // when at least min_lines of them count (a sender of 0 or more, 1 to 99
   // characters, no " started."); true when sent and answered 'Y', or when
@@ -276,16 +293,19 @@ class Mp {
   // takes the room's names and departures. NetworkGameHasBeenFinished (types
   // 2 to 4 with an account) marks the game finished in the saved players and,
   // unless casual games have no rankings, asks the account to refresh the
-  // room's rating. SubmitGameToServer submits the room's players with the
-  // scores by player number and applies the new levels to the room;
-  // SubmitGameChatTextsToServer sends the room's chat log and removes it
-  // once the service took it. Each is false (logged) without a room.
+  // room's rating. SubmitGameToServer queues the room's players with the
+  // scores by player number; the new levels of the service's answer reach the
+  // room at a later Tick. SubmitGameChatTextsToServer sends the room's chat
+  // log and removes it once the service took it. Each is false (logged)
+  // without a room.
   char SaveCurrentPlayersIfNeeded(char finished);
   char NetworkGameHasBeenFinished();
   char SubmitGameToServer(const char* rules, const EngInt16* scores, EngUInt16, EngUInt16, char lower_score_first);
   char SubmitGameChatTextsToServer(EngUInt32 min_lines, EngUInt16, EngUInt16);
 
  private:
+  void CheckSubmittedResult();
+
   NetworkGameHost* game_;
   char game_type_;
   char program_id_[32];
@@ -314,6 +334,13 @@ class Mp {
   MpSystemConnectedGame* connected_game_ = nullptr;
   MpPreGameControl* pre_game_ = nullptr;
   std::atomic<char> lobby_thread_gone_{0};
+  mutable std::mutex gid_mutex_;
+  std::string result_gid_;
+  // The last result queued: its ticket and the players in the order sent,
+  // to hand the answer's levels to the room's player numbers (at a Tick).
+  EngUInt32 result_ticket_ = 0;
+  std::vector<MpResultPlayer> result_sorted_;
+  std::vector<MpResultPlayer> result_players_;
 };
 
 // Ends the multiplayer layer when the player's profile is unloaded.

@@ -1,5 +1,6 @@
 // The facade's submissions of a finished game to the web service: the
-// result (which answers the players' new levels) and the chat lines.
+// result (queued in MpResultOutbox until the service answers with the
+// players' new levels) and the chat lines.
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -8,8 +9,6 @@
 #include <vector>
 
 #include "Account.h"
-#include "AccountSession.h"
-#include "AccountWeb.h"
 #include "CurlInterface.h"
 #include "DataQuery.h"
 #include "EngDebug.h"
@@ -19,12 +18,12 @@
 #include "EngZlibUtils.h"
 #include "Mp.h"
 #include "MpPreGame.h"
+#include "MpResultOutbox.h"
 #include "MpSystemSwitches.h"
 #include "NetworkGameHost.h"
 
 namespace {
 
-const char kSubmitGamePath[] = "cgi-bin/network/SubmitGameIG.cgi";
 const char kSubmitChatPath[] = "cgi-bin/network/SubmitChatTexts.cgi";
 const EngUInt32 kReplySize = 128;
 const int kTimeOut = 15;
@@ -64,11 +63,28 @@ int Mp_SortPlayersCB(const void* a, const void* b) {
   return mp_sort_lower_first ? ascending : -ascending;
 }
 
-char Mp::SubmitGameResult(const char* rules, const MpResultPlayer* players, int count, char lower_score_first,
-                          EngUInt16* ratings, char* applied) {
+void Mp::SetResultGameId(const char* gid) {
+  if (!MpResultIsGameIdValid(gid)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad game id from the lobby.");
+    return;
+  }
+  std::lock_guard<std::mutex> lock(gid_mutex_);
+  result_gid_.assign(gid, MP_RESULT_GID_LENGTH);
+}
+
+void Mp::ClearResultGameId() {
+  std::lock_guard<std::mutex> lock(gid_mutex_);
+  result_gid_.clear();
+}
+
+std::string Mp::GetResultGameId() const {
+  std::lock_guard<std::mutex> lock(gid_mutex_);
+  return result_gid_;
+}
+
+char Mp::SubmitGameResult(const char* rules, const MpResultPlayer* players, int count, char lower_score_first) {
   const char* func = __PRETTY_FUNCTION__;
-  if (applied) *applied = 0;
-  if (!rules || !players || !ratings) {
+  if (!rules || !players) {
     DebugErrorAlt(func, "Bad parameters.");
     return 0;
   }
@@ -83,6 +99,18 @@ char Mp::SubmitGameResult(const char* rules, const MpResultPlayer* players, int 
   }
   if (game_type_ < MP_GAME_TYPE_COMPETITIVE || game_type_ > 4) return 0;
   if (game_type_ == MP_GAME_TYPE_CASUAL && !MpSystemDoCasualGamesHaveRankings()) return 0;
+  // The service counts a result only for a game the lobby saw start; it is
+  // known by the id the lobby gave it, which the result takes (a second
+  // result of the same game needs the lobby's word again).
+  std::string gid;
+  {
+    std::lock_guard<std::mutex> lock(gid_mutex_);
+    gid.swap(result_gid_);
+  }
+  if (gid.empty()) {
+    DebugInfoAlt(func, "The result is not submitted: the lobby did not record the game's start.");
+    return 0;
+  }
 
   std::vector<MpResultPlayer> sorted(players, players + count);
   for (MpResultPlayer& p : sorted) p.name[sizeof(p.name) - 1] = 0;
@@ -105,60 +133,68 @@ char Mp::SubmitGameResult(const char* rules, const MpResultPlayer* players, int 
     snprintf(member, sizeof(member), "c%d", k);
     o[member] = json::Number(p.state);
   }
-  // The service takes results only from a signed-in player of the game.
-  const char* token = AccountSessionGetToken(account->GetUserName());
-  o["tk"] = json::String(token ? token : "");
-  char* text = EngJsonWriteObjectToString(o);
-  if (!text) {
-    DebugErrorAlt(func, "json::Exception <%s>", "write");
-    return 0;
-  }
-  const std::string body =
-      Packed(EngSettingsGetString(MP_SETTING_SUBMIT_GAME_KEY, MP_DEFAULT_SUBMIT_GAME_KEY), text, nullptr);
-  EngFree(text, 1, func);
-  if (body.empty()) {
-    DebugStandardError(func, IERR);
-    return 0;
-  }
-  const AccountWebReply r = AccountWebPost("PMG_SubmitGame", kSubmitGamePath, body.data(),
-                                           static_cast<EngUInt32>(body.size()), kReplySize, 1);
-  if (!r.connected) {
-    DebugErrorAlt(func, "Could not connect to server.");
-    return 0;
-  }
-  if (r.text.empty()) {
-    DebugErrorAlt(func, "No data received from server.");
-    return 0;
-  }
-  if (r.text[0] != 'Y') {
-    DebugErrorAlt(func, "Data: <%s>", r.text.c_str());
-    return 0;
-  }
-  if (r.text.size() < 5) {
+  o["gid"] = json::String(gid);
+  const EngUInt32 ticket = MpResultOutboxAdd(account->GetUserName(), gid.c_str(), o);
+  if (!ticket) return 0;
+  result_ticket_ = ticket;
+  result_sorted_ = sorted;
+  result_players_.assign(players, players + count);
+  return 1;
+}
+
+int Mp::TakeSubmittedResultAnswer(EngUInt16* ratings, char* applied) {
+  const char* func = __PRETTY_FUNCTION__;
+  if (applied) *applied = 0;
+  if (!result_ticket_) return 0;
+  std::string reply;
+  const MpResultOutcome outcome = MpResultOutboxTakeOutcome(result_ticket_, &reply);
+  if (outcome == MP_RESULT_PENDING) return 0;
+  result_ticket_ = 0;
+  if (outcome == MP_RESULT_REFUSED) return -1;
+  const int count = static_cast<int>(result_sorted_.size());
+  if (reply.size() < 5) {
     DebugInfoAlt(func, "No ratings returned.");
     return 1;
   }
   unsigned v[4] = {0, 0, 0, 0};
-  const int scanned = Mp_ReadSubmittedRatings(r.text.c_str(), count, v);
+  const int scanned = Mp_ReadSubmittedRatings(reply.c_str(), count, v);
   if (scanned != count) {
     DebugErrorAlt(func, "Only scanned %d ratings not %d.", scanned, count);
     return 1;
   }
   // Rating k belongs to sorted entry k; found back by name and user id.
+  EngUInt16 found[MP_PG_MAX_PLAYERS] = {0};
   for (int k = 0; k < count; k++) {
     int number = -1;
-    for (int i = 0; i < count; i++)
-      if (strcmp(players[i].name, sorted[static_cast<size_t>(k)].name) == 0 &&
-          players[i].user_id == sorted[static_cast<size_t>(k)].user_id)
-        number = players[i].player_number;
-    if (number < 0 || number >= count) {
+    for (const MpResultPlayer& p : result_players_)
+      if (strcmp(p.name, result_sorted_[static_cast<size_t>(k)].name) == 0 &&
+          p.user_id == result_sorted_[static_cast<size_t>(k)].user_id)
+        number = p.player_number;
+    if (number < 0 || number >= count || number >= MP_PG_MAX_PLAYERS) {
       DebugErrorAlt(func, "Internal error.");
-      return 0;
+      return 1;
     }
-    ratings[number] = static_cast<EngUInt16>(v[k] > 65535 ? 65535 : v[k]);
+    found[number] = static_cast<EngUInt16>(v[k] > 65535 ? 65535 : v[k]);
   }
+  if (ratings) memcpy(ratings, found, sizeof(EngUInt16) * static_cast<size_t>(count));
   if (applied) *applied = 1;
   return 1;
+}
+
+void Mp::CheckSubmittedResult() {
+  if (!result_ticket_) return;
+  EngUInt16 ratings[MP_PG_MAX_PLAYERS] = {0};
+  char applied = 0;
+  const int count = static_cast<int>(result_sorted_.size());
+  const int answer = TakeSubmittedResultAnswer(ratings, &applied);
+  if (answer > 0) {
+    DebugNote(1, "Submitted game to server.");
+    // The room the levels belong to is the one the result came from.
+    if (applied && pre_game_ && pre_game_->GetNumPlayers() == count)
+      pre_game_->UpdatePlayersRatings(static_cast<EngInt16>(count), ratings);
+  } else if (answer < 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not submit games to server.");
+  }
 }
 
 char Mp::SubmitGameChatTexts(const MpChatLogLine* lines, int num_lines, const char* const* player_names,
@@ -248,11 +284,7 @@ char Mp::SubmitGameToServer(const char* rules, const EngInt16* scores, EngUInt16
     const signed char n = static_cast<signed char>(i);
     p.state = !pre_game_->HasPlayerLeft(n) ? 1 : pre_game_->HasPlayerLeftFromAgreement(n) ? 2 : 0;
   }
-  EngUInt16 ratings[MP_PG_MAX_PLAYERS] = {0};
-  char applied = 0;
-  if (!SubmitGameResult(rules, players, count, lower_score_first, ratings, &applied)) return 0;
-  if (applied) pre_game_->UpdatePlayersRatings(static_cast<EngInt16>(count), ratings);
-  return 1;
+  return SubmitGameResult(rules, players, count, lower_score_first);
 }
 
 char Mp::SubmitGameChatTextsToServer(EngUInt32 min_lines, EngUInt16, EngUInt16) {

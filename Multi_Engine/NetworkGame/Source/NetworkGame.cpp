@@ -11,6 +11,7 @@
 #include "MWin.h"
 #include "MWinScreens.h"
 #include "Mp.h"
+#include "MpResultOutbox.h"
 #include "MpScreens.h"
 #include "NetworkControl.h"
 #include "NetworkGameHost.h"
@@ -129,6 +130,9 @@ char NetworkGame::Tick() {
     removal_countdown_ = static_cast<char>(c - 1);
     if (c == 1) RemoveNow();
   }
+  // Results of ranked games go on to the web service whether or not the
+  // player is online now (the facade ticks them while it exists).
+  if (!mp_) MpResultOutboxTick();
   return mp_ ? mp_->Tick() : 0;
 }
 

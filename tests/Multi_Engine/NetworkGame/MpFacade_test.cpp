@@ -1,8 +1,10 @@
 // The multiplayer facade against the running web service: the lobby login
 // details it hands the lobby thread, the quit penalty by day numbers and its
 // report, and a finished game's result and chat lines decoded by the service.
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../Accounts/AccountsTestService.h"
@@ -10,6 +12,7 @@
 #include "AccountRequests.h"
 #include "EngMiscDate.h"
 #include "Mp.h"
+#include "MpResultOutbox.h"
 #include "MpSystem.h"
 #include "NetworkControl.h"
 #include "NetworkGameTestHost.h"
@@ -19,6 +22,9 @@
 #include "UserInfo.h"
 
 namespace {
+
+const char kGid[] = "0123456789abcdef0123456789abcdef";
+const char kGid2[] = "fedcba9876543210fedcba9876543210";
 
 EngMiscDate Date(int year, int month, int day) {
   EngMiscDate d;
@@ -53,10 +59,24 @@ class MpFacadeTest : public AccountServiceTest {
     mp_.reset(new Mp(&host_, s));
   }
   void TearDown() override {
+    MpResultOutboxStop();
     if (mp_) mp_->ClearSavedPlayers();
     mp_.reset();
     user_.reset();
     AccountServiceTest::TearDown();
+  }
+
+  // The service's answer to the facade's last result, once the outbox has
+  // sent it (0 when none came in time).
+  int Answer(EngUInt16* ratings, char* applied) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+      MpResultOutboxTick();
+      const int answer = mp_->TakeSubmittedResultAnswer(ratings, applied);
+      if (answer != 0 || (!MpResultOutboxIsSending() && MpResultOutboxCount() == 0)) return answer;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < end);
+    return 0;
   }
 
   std::unique_ptr<UserClass> user_;
@@ -195,7 +215,7 @@ TEST_F(MpFacadeTest, AQuitIsReportedWithinThreeDaysByDayNumbersAndClearedAfter) 
   EXPECT_EQ(q->check, 0);
 }
 
-TEST_F(MpFacadeTest, AResultIsSortedSubmittedAndItsLevelsMappedBackToPlayerNumbers) {
+TEST_F(MpFacadeTest, AResultGoesWithTheLobbysGameIdSortedAndItsLevelsMappedBackToPlayerNumbers) {
   // Lower score first; Bob and Cy tie and go by name; Dee left the game.
   const MpResultPlayer players[4] = {
       {0, "Ann", MP_COMPETITIVE_USER_ID, 50, 1},
@@ -203,9 +223,20 @@ TEST_F(MpFacadeTest, AResultIsSortedSubmittedAndItsLevelsMappedBackToPlayerNumbe
       {2, "Bob", MP_COMPETITIVE_USER_ID, 20, 1},
       {3, "Dee", MP_COMPETITIVE_USER_ID, 90, 0},
   };
+  // A game the lobby did not see start has no id: nothing is sent.
+  LogReset();
+  EXPECT_FALSE(mp_->SubmitGameResult("01201000100", players, 4, 1));
+  EXPECT_EQ(LogCount("the lobby did not record the game's start"), 1);
+  EXPECT_EQ(MpResultOutboxCount(), 0u);
+  mp_->SetResultGameId("0123456789ABCDEF0123456789ABCDEF");
+  EXPECT_EQ(mp_->GetResultGameId(), "") << "only the lobby's form of an id is taken";
+
+  mp_->SetResultGameId(kGid);
+  ASSERT_TRUE(mp_->SubmitGameResult("01201000100", players, 4, 1));
+  EXPECT_EQ(mp_->GetResultGameId(), "") << "the id went with the result";
   EngUInt16 ratings[4] = {0, 0, 0, 0};
   char applied = 0;
-  ASSERT_TRUE(mp_->SubmitGameResult("01201000100", players, 4, 1, ratings, &applied));
+  ASSERT_EQ(Answer(ratings, &applied), 1);
   ASSERT_EQ(applied, 1);
   // The service's levels, in sorted order: the winner +10, a departed player -10.
   EXPECT_EQ(ratings[2], 1510);  // Bob
@@ -220,22 +251,31 @@ TEST_F(MpFacadeTest, AResultIsSortedSubmittedAndItsLevelsMappedBackToPlayerNumbe
   EXPECT_EQ(g["rn"], "");
   EXPECT_EQ(g["gt"], 2);
   EXPECT_EQ(g["ru"], "01201000100");
+  EXPECT_EQ(g["gid"], kGid);
   EXPECT_EQ(std::vector<std::string>({g["u1"], g["u2"], g["u3"], g["u4"]}),
             (std::vector<std::string>{"Bob", "Cy", "Ann", "Dee"}));
   EXPECT_EQ(std::vector<int>({g["s1"], g["s2"], g["s3"], g["s4"]}), (std::vector<int>{20, 20, 50, 90}));
   EXPECT_EQ(g["c4"], 0);
   EXPECT_FALSE(g.contains("tk"));
+  EXPECT_EQ(Answer(ratings, &applied), 0) << "an answer is handed over once";
 
   // Higher score first reverses the scores but not the tie's name order.
-  ASSERT_TRUE(mp_->SubmitGameResult("01201000100", players, 4, 0, ratings, &applied));
+  mp_->SetResultGameId(kGid2);
+  ASSERT_TRUE(mp_->SubmitGameResult("01201000100", players, 4, 0));
+  ASSERT_EQ(Answer(ratings, &applied), 1);
   EXPECT_EQ(Reports("game").back()["u1"], "Dee");
   EXPECT_EQ(Reports("game").back()["u3"], "Bob");
 
-  // Without a session of a player of the game the service refuses the result.
+  // Without a session of a player of the game the service refuses the
+  // result: final, no levels.
   StartService(":memory:");
   LogReset();
-  EXPECT_FALSE(mp_->SubmitGameResult("01201000100", players, 4, 1, ratings, &applied));
+  mp_->SetResultGameId(kGid);
+  ASSERT_TRUE(mp_->SubmitGameResult("01201000100", players, 4, 1));
+  EXPECT_EQ(Answer(ratings, &applied), -1);
+  EXPECT_EQ(applied, 0);
   EXPECT_TRUE(LogContains("Data: <X TOKEN>"));
+  EXPECT_EQ(MpResultOutboxCount(), 0u);
   EXPECT_TRUE(Reports("game").empty());
 }
 

@@ -26,6 +26,7 @@
 #include "Mp.h"
 #include "MpNetTestPeers.h"
 #include "MpPreGame.h"
+#include "MpResultOutbox.h"
 #include "MpSystem.h"
 #include "NetworkControl.h"
 #include "NetworkGame.h"
@@ -97,6 +98,7 @@ class MpHandOverTest : public AccountServiceTest {
     machines_.clear();
     screens_.reset();
     server_.reset();
+    MpResultOutboxStop();
     AccountServiceTest::TearDown();
   }
   // Starts the lobby server and logs the players in: private play in the
@@ -336,14 +338,19 @@ TEST_F(MpHandOverTest, ACompetitiveRoomsEndSavesItsPlayersAndSubmitsItsResultAnd
   EXPECT_STREQ(saved->players[2].name, "Cy");
   EXPECT_EQ(saved->players[2].left_reason, -1);
 
-  // The result by player number: sorted by score for the service, which
-  // answers the new levels, applied to the room's players.
+  // The result by player number, with the lobby's id of the game: sorted by
+  // score for the service, which answers the new levels, applied to the
+  // room's players once the answer is in.
   const EngInt16 scores[3] = {50, 20, 90};
+  mp->SetResultGameId("00112233445566778899aabbccddeeff");
   ASSERT_TRUE(mp->SubmitGameToServer("01201000100", scores, 0, 0, 1));
+  ASSERT_TRUE(Pump([&] { return room->GetPlayerDetails(1)->rating == 1510; }));
+  EXPECT_EQ(MpResultOutboxCount(), 0u);
   const auto games = Reports("game");
   ASSERT_EQ(games.size(), 1u);
   EXPECT_EQ(games[0]["gt"], 2);
   EXPECT_EQ(games[0]["ru"], "01201000100");
+  EXPECT_EQ(games[0]["gid"], "00112233445566778899aabbccddeeff");
   EXPECT_EQ(std::vector<std::string>({games[0]["u1"], games[0]["u2"], games[0]["u3"]}),
             (std::vector<std::string>{"Bob", "Ann", "Cy"}));
   EXPECT_EQ(std::vector<int>({games[0]["s1"], games[0]["s2"], games[0]["s3"]}), (std::vector<int>{20, 50, 90}));

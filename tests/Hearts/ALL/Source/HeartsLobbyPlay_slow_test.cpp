@@ -3,13 +3,10 @@
 // service, the host creates a competitive game in the real lobby server, the
 // others find it and join, the start hands the game over to the pre-game
 // rooms, and the games are played; every process writes the same refereed
-// log, the room's winners' line reaches everyone, and the host's result is
-// decoded by the web service.
+// log and the room's winners' line reaches everyone.
 #include <unistd.h>
 
-#include <algorithm>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +25,7 @@ const double kDeadlineSeconds = 420.0;
 
 class HeartsLobbyPlaySlow : public AccountServiceTest {};
 
-TEST_F(HeartsLobbyPlaySlow, ThreeProcessesMeetInTheLobbyPlayWholeGamesAndTheHostSubmitsTheResult) {
+TEST_F(HeartsLobbyPlaySlow, ThreeProcessesMeetInTheLobbyAndPlayWholeGames) {
   // The players' engine clocks run ten times real time: the server's
   // keep-alives come often enough for their silence checks.
   LobbyTestServer lobby({"--keep-alive", "0.3"});
@@ -85,23 +82,16 @@ TEST_F(HeartsLobbyPlaySlow, ThreeProcessesMeetInTheLobbyPlayWholeGamesAndTheHost
   }
   for (int i = 1; i < 3; i++) EXPECT_NE(machines[i]->Out().find("lobby game joined"), std::string::npos);
 
-  // The ranked result, as the web service decoded it: the three accounts,
-  // competitive play, the rules as eleven digits, the game's final totals
-  // (the log's end line) lowest first.
-  const std::vector<nlohmann::json> games = Reports("game");
-  ASSERT_EQ(games.size(), 1u);
-  EXPECT_EQ(games[0]["gt"], 2);
-  EXPECT_EQ(games[0]["ru"], "00010000000");
-  std::vector<std::string> players = {games[0]["u1"], games[0]["u2"], games[0]["u3"]};
-  std::sort(players.begin(), players.end());
-  EXPECT_EQ(players, (std::vector<std::string>{"Hazel", "Ivy", "Juniper"}));
-  const size_t end = host_log.find("\nend 0 ");
-  ASSERT_NE(end, std::string::npos);
-  std::istringstream totals(host_log.substr(end + 7));
-  std::vector<int> expected(3);
-  for (int& t : expected) totals >> t;
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(std::vector<int>({games[0]["s1"], games[0]["s2"], games[0]["s3"]}), expected);
+  // The lobby here does not give the game an id of its start, so no player
+  // submits the ranked result: each says why, once.
+  EXPECT_TRUE(Reports("game").empty());
+  for (auto& m : machines) {
+    SCOPED_TRACE(m->base);
+    const std::string debug = ReadFileBytes(m->base + ".debug");
+    size_t at = debug.find("the lobby did not record the game's start");
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) EXPECT_EQ(debug.find("the lobby did not record the game's start", at + 1), std::string::npos);
+  }
 }
 
 }  // namespace

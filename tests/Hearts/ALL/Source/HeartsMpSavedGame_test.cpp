@@ -1,6 +1,7 @@
 // The saved network game's record: what the host writes reads back as the
 // same game, and a damaged or foreign record (a file or a peer's) is refused
 // with a log line.
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -21,7 +22,14 @@ class HeartsMpSavedGameTest : public ::testing::Test {
     table.PassFirstCards();
     table.Tick(3.0);
     ASSERT_EQ(table.server->GetVars()->main_state, GS_MS_PLAYING);
+    memset(&game, 0, sizeof(game));
     game.players = 4;
+    game.has_players = 1;
+    const char* names[4] = {"Ann", "Bob", "Cy", "Dee"};
+    for (int p = 0; p < 4; p++) {
+      snprintf(game.player[p].name, sizeof(game.player[p].name), "%s", names[p]);
+      game.player[p].user_id = static_cast<EngUInt16>(100 + p);
+    }
     HeartsMpRoomVarsSetDefaults(&game.room);
     game.room.seed = 77;
     game.room.dealer = 2;
@@ -52,6 +60,52 @@ TEST_F(HeartsMpSavedGameTest, ReadsBackTheSameGameAndSettings) {
     EXPECT_EQ(back.room.dealer, 2);
     EXPECT_EQ(back.room.games_won[1], 3);
     EXPECT_EQ(memcmp(&back.room.rules, &game.room.rules, sizeof(back.room.rules)), 0);
+    EXPECT_EQ(back.has_players, 1);
+    EXPECT_STREQ(back.player[2].name, "Cy");
+    EXPECT_EQ(back.player[3].user_id, 103);
+  }
+  // The players follow the state, 68 bytes each: the name, the user id.
+  EXPECT_STREQ(reinterpret_cast<const char*>(record + 2388 + 68), "Bob");
+  EXPECT_EQ(record[2388 + 68 + 64], 0);
+  EXPECT_EQ(record[2388 + 68 + 65], 101);
+
+  // A record of the first version (the same without the players) is still
+  // read, but it does not say who played it.
+  unsigned char first[HEARTS_MP_SAVED_GAME_FIRST_SIZE];
+  memcpy(first, record, sizeof(first));
+  MpPgWriteBE32(first, HEARTS_MP_SAVED_GAME_FIRST_VERSION);
+  HeartsMpSavedGame old;
+  ASSERT_TRUE(HeartsMpSavedGameRead(first, sizeof(first), 4, &old));
+  EXPECT_EQ(old.has_players, 0);
+  EXPECT_EQ(memcmp(&old.vars, &game.vars, sizeof(old.vars)), 0);
+  EXPECT_EQ(HeartsMpSavedGamePlayersProblem(old, game.player, 4),
+            "The saved game cannot be resumed: it does not say who played it.");
+}
+
+TEST_F(HeartsMpSavedGameTest, OnlyTheSamePlayersInTheirOwnSeatsResumeIt) {
+  typedef std::vector<HeartsMpSavedPlayer> Room;
+  const Room same(game.player, game.player + 4);
+  Room stranger = same, other_id = same, swapped = same, short_room(same.begin(), same.begin() + 3);
+  snprintf(stranger[3].name, sizeof(stranger[3].name), "Eve");
+  other_id[1].user_id = 7;
+  std::swap(swapped[1], swapped[2]);
+  Room more = same;
+  more.push_back(stranger[3]);
+  const struct {
+    const char* what;
+    Room room;
+    const char* problem;
+  } cases[] = {
+      {"the same players", same, ""},
+      {"a stranger in Dee's seat", stranger, "The saved game cannot be resumed: Dee is not here."},
+      {"Bob with another id", other_id, "The saved game cannot be resumed: Bob is not here."},
+      {"Cy missing", short_room, "The saved game cannot be resumed: Dee is not here."},
+      {"one more", more, "The saved game cannot be resumed: Eve did not play it."},
+      {"Bob and Cy swapped", swapped, "The saved game cannot be resumed: Cy sat elsewhere."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(HeartsMpSavedGamePlayersProblem(game, c.room.data(), static_cast<int>(c.room.size())), c.problem);
   }
 }
 
@@ -65,9 +119,14 @@ TEST_F(HeartsMpSavedGameTest, RefusesDamagedAndForeignRecordsWithALogLine) {
     const char* log;
   };
   const Case cases[] = {
-      {"short", nullptr, [](Bytes* r) { r->pop_back(); }, 4, "2387 bytes"},
-      {"long", nullptr, [](Bytes* r) { r->push_back(0); }, 4, "2389 bytes"},
-      {"version", nullptr, [](Bytes* r) { (*r)[3] ^= 1; }, 4, "version 2801"},
+      {"short", nullptr, [](Bytes* r) { r->pop_back(); }, 4, "2659 bytes"},
+      {"long", nullptr, [](Bytes* r) { r->push_back(0); }, 4, "2661 bytes"},
+      {"version", nullptr, [](Bytes* r) { (*r)[3] ^= 1; }, 4, "version 2800 in 2660 bytes"},
+      {"first version's length", nullptr, [](Bytes* r) { r->resize(2388); }, 4, "version 2801 in 2388 bytes"},
+      {"a nameless player", [](HeartsMpSavedGame* g) { g->player[2].name[0] = 0; }, nullptr, 4,
+       "bad name of player 2"},
+      {"an endless name", nullptr, [](Bytes* r) { memset(r->data() + 2388 + 68, 'x', 64); }, 4,
+       "bad name of player 1"},
       {"other room size", nullptr, nullptr, 3, "saved by 4 players, the room has 3"},
       {"no players", [](HeartsMpSavedGame* g) { g->players = 0; }, nullptr, -1, "saved by 0"},
       {"settings", [](HeartsMpSavedGame* g) { g->room.seats = 7; }, nullptr, 4, "bad room settings"},

@@ -41,8 +41,11 @@ class HeartsNetworkPlaySlow : public ::testing::Test {
   }
   // The host and the guests, started, each with its extra arguments; false
   // when the host did not listen.
+  // With names (the host's first) each player has its name, and the guests
+  // join one after the other, so that each has the same seat in every run.
   bool StartGame(int guests, const char* games, const std::vector<std::string>& host_extra = {},
-                 const std::vector<std::string>& guest_extra = {}, const std::string& run = "") {
+                 const std::vector<std::string>& guest_extra = {}, const std::string& run = "",
+                 const std::vector<std::string>& names = {}) {
     const std::string dir = Dir(run);
     machines.clear();
     machines.resize(guests + 1);
@@ -54,6 +57,7 @@ class HeartsNetworkPlaySlow : public ::testing::Test {
                                           "--net-port-file", port_file, "--games", games, "--seed", "21",
                                           "--rules", kRules, "--net-timeout", timeout};
     host_args.insert(host_args.end(), host_extra.begin(), host_extra.end());
+    if (!names.empty()) host_args.insert(host_args.end(), {"--net-name", names[0]});
     if (!machines[0].Start(host_args)) return false;
     std::string port;
     if (!Eventually([&] { return !(port = ReadFileBytes(port_file)).empty(); }, 30)) return false;
@@ -61,7 +65,12 @@ class HeartsNetworkPlaySlow : public ::testing::Test {
     for (int i = 1; i <= guests; i++) {
       std::vector<std::string> args = {"--net-join", "127.0.0.1:" + port, "--games", games, "--net-timeout", timeout};
       args.insert(args.end(), guest_extra.begin(), guest_extra.end());
+      if (!names.empty()) args.insert(args.end(), {"--net-name", names[i]});
       if (!machines[i].Start(args)) return false;
+      const std::string joined = "MPDG> Guest " + std::to_string(i) + " connected.";
+      if (!names.empty() &&
+          !Eventually([&] { return ReadFileBytes(machines[0].base + ".debug").find(joined) != std::string::npos; }, 60))
+        return false;
     }
     return true;
   }
@@ -123,14 +132,20 @@ TEST_F(HeartsNetworkPlaySlow, AKilledHostIsFollowedByTheNextPlayerAndTheGameFini
 }
 
 // Four machines play until the host saves the game mid-hand and every
-// program ends; started again, the room resumes it: every machine writes the
-// same log from the trick it was saved at to the same final scores, and the
-// first run's log up to the save followed by the second's from there is one
-// whole, legal game.
-TEST_F(HeartsNetworkPlaySlow, FourMachinesSaveMidHandEndAndResumeFromTheSameTrick) {
+// program ends. Started again with a stranger in one seat, the room says why
+// the saved game is not resumed and deals a new game. Started again with the
+// same players in their seats, the room resumes it: every machine writes the
+// same log, which starts from the saved state (the totals, the hand's deal,
+// pass and tricks so far) and is one whole, legal game on its own.
+TEST_F(HeartsNetworkPlaySlow, FourMachinesSaveMidHandAndOnlyTheSamePlayersResumeIt) {
   const std::string save = Dir() + "saved.net";
+  const std::string none = Dir() + "none.net";
   remove(save.c_str());
-  ASSERT_TRUE(StartGame(3, "1", {"--net-save-after-tricks", "5", save}, {"--net-save-after-tricks", "5", save}));
+  const std::vector<std::string> players = {"Hazel", "Ivy", "Jun", "Kit"};
+  // Saved in the second hand, so that the resumed game starts from totals
+  // and a pass of their own.
+  ASSERT_TRUE(StartGame(3, "1", {"--net-save-after-tricks", "20", save}, {"--net-save-after-tricks", "20", save}, "",
+                        players));
   for (auto& m : machines) EXPECT_TRUE(m.Wait()) << m.base << "\n" << m.Out();
   const std::string first_log = machines[0].Log();
   const std::string first_out = machines[0].Out();
@@ -138,33 +153,61 @@ TEST_F(HeartsNetworkPlaySlow, FourMachinesSaveMidHandEndAndResumeFromTheSameTric
   const size_t saved_at = first_out.find("net: saved the game at hand ");
   ASSERT_NE(saved_at, std::string::npos) << first_out;
   ASSERT_EQ(sscanf(first_out.c_str() + saved_at, "net: saved the game at hand %d trick %d", &hand, &trick), 2);
-  ASSERT_FALSE(ReadFileBytes(save).empty());
+  const std::string saved = ReadFileBytes(save);
+  ASSERT_FALSE(saved.empty());
   // The first run's log ends where the game was saved.
   const size_t hand_line = first_log.find("hand " + std::to_string(hand) + " dealer");
   ASSERT_NE(hand_line, std::string::npos) << first_log;
-  if (trick > 0) {
-    EXPECT_NE(first_log.find("trick " + std::to_string(trick - 1) + " ", hand_line), std::string::npos) << first_log;
-  }
   EXPECT_EQ(first_log.find("trick " + std::to_string(trick) + " ", hand_line), std::string::npos) << first_log;
 
-  ASSERT_TRUE(StartGame(3, "1", {"--net-resume", save}, {"--net-resume", Dir() + "none.net"}, "again_"));
+  // Lee sits where Kit sat: the host tells everyone and a new game is dealt
+  // (one trick of it is enough).
+  const std::string other = Dir() + "other.net";
+  ASSERT_TRUE(StartGame(3, "1", {"--net-resume", save, "--net-save-after-tricks", "1", other},
+                        {"--net-resume", none, "--net-save-after-tricks", "1", other}, "stranger_",
+                        {"Hazel", "Ivy", "Jun", "Lee"}));
+  for (auto& m : machines) {
+    SCOPED_TRACE(m.base);
+    EXPECT_TRUE(m.Wait()) << m.Out();
+    EXPECT_NE(m.Out().find("chat *: The saved game cannot be resumed: Kit is not here."), std::string::npos)
+        << m.Out();
+    EXPECT_EQ(m.Log().find("resume"), std::string::npos);
+    EXPECT_NE(m.Log().find("hand 0 dealer"), std::string::npos);
+  }
+  EXPECT_EQ(ReadFileBytes(save), saved) << "the saved game stays for its own players";
+
+  ASSERT_TRUE(StartGame(3, "1", {"--net-resume", save}, {"--net-resume", none}, "again_", players));
   for (auto& m : machines) EXPECT_TRUE(m.Wait()) << m.base << "\n" << m.Out();
   const std::string log = machines[0].Log();
-  const std::string resume_line = "resume hand " + std::to_string(hand) + " trick " + std::to_string(trick) + "\n";
-  const size_t resumed = log.find(resume_line);
-  ASSERT_NE(resumed, std::string::npos) << log;
+  const std::string resume_line = "resume hand " + std::to_string(hand) + " trick " + std::to_string(trick) + " ";
+  ASSERT_NE(log.find(resume_line), std::string::npos) << log;
+  // The hand in play as far as the first run played it, from the saved state.
+  const std::string first_hand = first_log.substr(hand_line);
+  for (size_t at = 0, end; (end = first_hand.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = first_hand.substr(at, end - at + 1);
+    if (line.rfind("hand ", 0) == 0 || line.rfind("pass ", 0) == 0 || line.rfind("trick ", 0) == 0) {
+      EXPECT_NE(log.find(line), std::string::npos) << line;
+    }
+  }
   for (auto& m : machines) {
     SCOPED_TRACE(m.base);
     EXPECT_EQ(m.Log(), log);
+    // Each log alone is one whole, legal game.
+    const RefereeReport rep = RefereeHeartsLog(m.Log());
+    EXPECT_TRUE(rep.errors.empty()) << (rep.errors.empty() ? "" : rep.errors[0]);
+    EXPECT_EQ(rep.illegal, 0);
+    EXPECT_EQ(rep.games, 1);
+    EXPECT_GE(rep.hands, 1);
     EXPECT_NE(m.Out().find(" won the game."), std::string::npos) << m.Out();
   }
   EXPECT_NE(machines[0].Out().find("popup: Do you wish to continue a previous game you were playing?"),
             std::string::npos)
       << machines[0].Out();
   for (size_t i = 1; i < machines.size(); i++) {
-    EXPECT_NE(machines[i].Out().find(" wishes to resume a previous game."), std::string::npos) << machines[i].Out();
+    EXPECT_NE(machines[i].Out().find("Hazel wishes to resume a previous game."), std::string::npos)
+        << machines[i].Out();
   }
-  ExpectRefereed(first_log + log.substr(resumed + resume_line.size()), 1);
+  EXPECT_FALSE(FileExistsAt(save)) << "the resumed game was played to its end";
 }
 
 }  // namespace

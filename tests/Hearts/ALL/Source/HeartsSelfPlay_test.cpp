@@ -93,3 +93,25 @@ TEST(HeartsSelfPlay, RefereeCatchesAnIllegalCard) {
   const RefereeReport rep = RefereeHeartsLog(log);
   EXPECT_EQ(rep.illegal, 1);
 }
+
+TEST(HeartsSelfPlay, RefereeGoesOnFromAResumedGamesTotalsAndHand) {
+  // A game resumed in its second hand: the totals carry on and the pass kind
+  // follows from the hand's number (the second hand of four seats passes right).
+  const std::string head =
+      "game 0 seats 4 rules 0 0 0 1 0 0 0 0 0\n"
+      "resume hand 1 trick 0 totals 20 0 56 0\n";
+  const struct {
+    const char* rest;
+    const char* error;  // the first error, or "" for none
+  } cases[] = {
+      {"hand 1 dealer 1 pass 3\nend 0 20 0 56 0\n", ""},
+      {"hand 1 dealer 1 pass 2\n", "hand 1: pass kind 2 not 3"},
+      {"end 0 20 0 50 0\n", "game end totals differ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rest);
+    const RefereeReport rep = RefereeHeartsLog(head + c.rest);
+    EXPECT_EQ(rep.errors.empty() ? std::string() : rep.errors[0], c.error);
+  }
+  EXPECT_FALSE(RefereeHeartsLog("game 0 seats 4 rules 0 0 0 1 0 0 0 0 0\nresume hand 1 totals 1\n").errors.empty());
+}
