@@ -231,6 +231,14 @@ TEST_F(MpFacadeTest, AResultGoesWithTheLobbysGameIdSortedAndItsLevelsMappedBackT
   mp_->SetResultGameId("0123456789ABCDEF0123456789ABCDEF");
   EXPECT_EQ(mp_->GetResultGameId(), "") << "only the lobby's form of an id is taken";
 
+  // The other players' accounts with levels of their own, and the lobby's
+  // record of both games' start.
+  Seed(R"({"ratings": [{"program": "Hearts", "game_type": 2, "user": "Bob", "values": [1600, 3, 2, 1]},
+                       {"program": "Hearts", "game_type": 2, "user": "Cy", "values": [1550, 3, 1, 1]},
+                       {"program": "Hearts", "game_type": 2, "user": "Dee", "values": [1400, 3, 0, 1]}]})");
+  ASSERT_TRUE(RecordStartedGame(kGid, {"Ann", "Cy", "Bob", "Dee"}));
+  ASSERT_TRUE(RecordStartedGame(kGid2, {"Ann", "Cy", "Bob", "Dee"}));
+
   mp_->SetResultGameId(kGid);
   ASSERT_TRUE(mp_->SubmitGameResult("01201000100", players, 4, 1));
   EXPECT_EQ(mp_->GetResultGameId(), "") << "the id went with the result";
@@ -238,11 +246,12 @@ TEST_F(MpFacadeTest, AResultGoesWithTheLobbysGameIdSortedAndItsLevelsMappedBackT
   char applied = 0;
   ASSERT_EQ(Answer(ratings, &applied), 1);
   ASSERT_EQ(applied, 1);
-  // The service's levels, in sorted order: the winner +10, a departed player -10.
-  EXPECT_EQ(ratings[2], 1510);  // Bob
-  EXPECT_EQ(ratings[1], 1500);  // Cy
+  // The service's levels come in sorted order and go back to each player
+  // (unconfirmed yet, so the levels before the game).
+  EXPECT_EQ(ratings[2], 1600);  // Bob
+  EXPECT_EQ(ratings[1], 1550);  // Cy
   EXPECT_EQ(ratings[0], 1500);  // Ann
-  EXPECT_EQ(ratings[3], 1490);  // Dee
+  EXPECT_EQ(ratings[3], 1400);  // Dee
   const auto games = Reports("game");
   ASSERT_EQ(games.size(), 1u);
   const auto& g = games[0];

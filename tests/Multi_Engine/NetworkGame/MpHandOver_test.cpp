@@ -339,15 +339,23 @@ TEST_F(MpHandOverTest, ACompetitiveRoomsEndSavesItsPlayersAndSubmitsItsResultAnd
   EXPECT_EQ(saved->players[2].left_reason, -1);
 
   // The result by player number, with the lobby's id of the game: sorted by
-  // score for the service, which answers the new levels, applied to the
-  // room's players once the answer is in.
+  // score for the service. Bob's copy of the game sends it first; the
+  // host's confirms it, so the service counts the game and answers the new
+  // levels, applied to the room's players once the answer is in.
+  const char gid[] = "00112233445566778899aabbccddeeff";
+  ASSERT_TRUE(RecordStartedGame(gid, {"Ann", "Bob", "Cy"}, "", MP_GAME_TYPE_COMPETITIVE, "FernhollowHearts"));
   const EngInt16 scores[3] = {50, 20, 90};
-  mp->SetResultGameId("00112233445566778899aabbccddeeff");
+  Mp* bob = M(1).ng->GetMp(0);
+  bob->SetResultGameId(gid);
+  ASSERT_TRUE(bob->SubmitGameToServer("01201000100", scores, 0, 0, 1));
+  ASSERT_TRUE(Pump([&] { return Reports("game").size() == 1u; }));
+  mp->SetResultGameId(gid);
   ASSERT_TRUE(mp->SubmitGameToServer("01201000100", scores, 0, 0, 1));
   ASSERT_TRUE(Pump([&] { return room->GetPlayerDetails(1)->rating == 1510; }));
   EXPECT_EQ(MpResultOutboxCount(), 0u);
-  const auto games = Reports("game");
-  ASSERT_EQ(games.size(), 1u);
+  auto games = Reports("game");
+  ASSERT_EQ(games.size(), 2u);
+  games.erase(games.begin());
   EXPECT_EQ(games[0]["gt"], 2);
   EXPECT_EQ(games[0]["ru"], "01201000100");
   EXPECT_EQ(games[0]["gid"], "00112233445566778899aabbccddeeff");

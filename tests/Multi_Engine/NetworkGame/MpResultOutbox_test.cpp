@@ -122,6 +122,8 @@ class MpResultOutboxTest : public AccountServiceTest {
       const std::string email = std::string(name) + "@example.test";
       ASSERT_TRUE(Account_RegisterNewUser(1, name, "secret1", nullptr, nullptr, email.c_str(), "GB", &flag, nullptr, 0));
     }
+    // The service takes results only for a game the lobby saw start.
+    ASSERT_TRUE(RecordStartedGame(kGid, {"Ann", "Bob", "Cy"}));
     eng_main_current_time = 1000.0;
   }
   void TearDown() override {
