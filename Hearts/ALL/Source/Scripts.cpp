@@ -60,6 +60,10 @@ const uint32_t kFolderEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED
                                IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
 const uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
 Scripts* s_current = nullptr;
+// The state record of the request in progress, asked of the table once when
+// its script starts: the script's calls read it again and again, and it does
+// not change while the script runs.
+const GameServerVars* s_vars = nullptr;
 // The table's card groups as the running script has asked for them: a
 // script reads a group card by card, and the groups do not change while it
 // runs, so each is copied once per run.
@@ -85,14 +89,10 @@ int ToInt(lua_State* L, int index) { return static_cast<int>(lua_tonumber(L, ind
 
 // The request in progress and its state record; logs and returns null when
 // either is missing.
-const GameServerVars* RequestVars(const char* func) {
-  if (!s_current) {
-    DebugErrorAlt(func, "Class not set");
-    return nullptr;
-  }
-  const GameServerVars* vars = s_current->GetTable()->GetScriptVars();
-  if (!vars) DebugErrorAlt(func, "No vars.");
-  return vars;
+inline const GameServerVars* RequestVars(const char* func) {
+  if (s_current && s_vars) return s_vars;
+  DebugErrorAlt(func, s_current ? "No vars." : "Class not set");
+  return nullptr;
 }
 
 int PushCard(lua_State* L, const CardBasic& c) {
@@ -142,9 +142,9 @@ int ReadGroup(lua_State* L, const GameServerVars* v, int type, int seat1, CardBa
   return s_current->GetTable()->GetTableCardGroup(type, seat1 - 1, cards, GS_DECK_SIZE);
 }
 
-// The group as ReadGroup reads it, copied once per script run; null after
-// logging when the arguments are bad.
-const GroupCopy* CachedGroup(lua_State* L, const GameServerVars* v, int type, int seat1, const char* func) {
+// Reads a group into its copy for this run; null after logging when the
+// arguments are bad.
+const GroupCopy* CopyGroup(lua_State* L, const GameServerVars* v, int type, int seat1, const char* func) {
   if (type < TABLE_GROUP_DECK || type > TABLE_GROUP_SCORE) {
     DebugErrorAlt(func, "Invalid group type %d", type);
     return nullptr;
@@ -155,12 +155,22 @@ const GroupCopy* CachedGroup(lua_State* L, const GameServerVars* v, int type, in
     return nullptr;
   }
   GroupCopy& g = s_groups[type][slot];
-  if (!g.valid) {
-    g.count = ReadGroup(L, v, type, seat1, g.cards, func);
-    if (g.count < 0) return nullptr;
-    g.valid = 1;
-  }
+  g.count = ReadGroup(L, v, type, seat1, g.cards, func);
+  if (g.count < 0) return nullptr;
+  g.valid = 1;
   return &g;
+}
+
+// The group as ReadGroup reads it, copied once per script run; null after
+// logging when the arguments are bad. A copy made in this run is found
+// without any other test: only good arguments made one.
+inline const GroupCopy* CachedGroup(lua_State* L, const GameServerVars* v, int type, int seat1, const char* func) {
+  const int slot = type == TABLE_GROUP_DECK ? 0 : seat1 - 1;
+  if (type >= TABLE_GROUP_DECK && type <= TABLE_GROUP_SCORE && slot >= 0 && slot < GS_MAX_PLAYERS &&
+      s_groups[type][slot].valid) {
+    return &s_groups[type][slot];
+  }
+  return CopyGroup(L, v, type, seat1, func);
 }
 
 void ForgetGroups() {
@@ -493,6 +503,7 @@ void ScriptsExitLua() {
   if (s_lua) lua_close(s_lua);
   s_lua = nullptr;
   s_current = nullptr;
+  s_vars = nullptr;
 }
 
 void ScriptsSetInstructionLimit(long limit) { s_instruction_limit = limit; }
@@ -598,10 +609,12 @@ char Scripts::CallLuaScript() {
     compiled.checked_at = changes;
   }
   ForgetGroups();
+  s_vars = table_->GetScriptVars();
   s_instructions = 0;
   lua_sethook(s_lua, CountHook, LUA_MASKCOUNT, kHookStep);
   const int rc = lua_pcall(s_lua, 0, LUA_MULTRET, 0);
   lua_sethook(s_lua, nullptr, 0, 0);
+  s_vars = nullptr;
   if (rc != 0) {
     ReportLuaError(s_lua);
     lua_settop(s_lua, 0);
@@ -670,6 +683,18 @@ char Scripts::CalcCardsToPass(int seat, char force) {
   return 1;
 }
 
+// Whether a card that breaks hearts lies in a won pile on the table.
+char Scripts::AreHeartsBrokenOnTable(const GameServerVars* v) {
+  CardBasic won[GS_DECK_SIZE];
+  for (int p = 0; p < v->num_players; p++) {
+    const int w = table_->GetTableCardGroup(TABLE_GROUP_WIN, p, won, GS_DECK_SIZE);
+    for (int i = 0; i < w; i++) {
+      if (HeartsDoesCardBreakHearts(table_->GetRules(), &won[i])) return 1;
+    }
+  }
+  return 0;
+}
+
 char Scripts::FindLegalPlay(int seat, const CardBasic* card, CardBasic* fallback, char* card_legal) {
   *card_legal = 0;
   const GameServerVars* v = table_->GetScriptVars();
@@ -677,22 +702,19 @@ char Scripts::FindLegalPlay(int seat, const CardBasic* card, CardBasic* fallback
   CardBasic hand[GS_DECK_SIZE];
   const int n = table_->GetTableCardGroup(TABLE_GROUP_HAND, seat, hand, GS_DECK_SIZE);
   if (n <= 0) return 0;
-  char broken = 0;
-  CardBasic won[GS_DECK_SIZE];
-  for (int p = 0; p < v->num_players && !broken; p++) {
-    const int w = table_->GetTableCardGroup(TABLE_GROUP_WIN, p, won, GS_DECK_SIZE);
-    for (int i = 0; i < w; i++) {
-      if (HeartsDoesCardBreakHearts(table_->GetRules(), &won[i])) broken = 1;
-    }
-  }
   HeartsPlayContext ctx;
-  if (!HeartsFillPlayContextWithHand(&ctx, v, table_->GetRules(), seat, hand, n, broken)) return 0;
+  if (!HeartsFillPlayContextWithHand(&ctx, v, table_->GetRules(), seat, hand, n, 0)) return 0;
+  // Whether hearts are broken matters only to a lead with a card that breaks
+  // them and to the list of legal cards, so the won piles are read only then.
+  const bool in_hand = card && CardsIsCardBasicInCardBasicGroup(hand, static_cast<signed char>(n), card);
+  const bool breaking_lead = in_hand && ctx.leading && HeartsDoesCardBreakHearts(table_->GetRules(), card);
+  if (breaking_lead) ctx.hearts_broken = AreHeartsBrokenOnTable(v);
   // The usual case, a card of the hand the rules allow, needs no list.
-  if (card && CardsIsCardBasicInCardBasicGroup(hand, static_cast<signed char>(n), card) &&
-      HeartsCanPlayCard(&ctx, card, nullptr)) {
+  if (in_hand && HeartsCanPlayCard(&ctx, card, nullptr)) {
     *card_legal = 1;
     return 1;
   }
+  if (!breaking_lead) ctx.hearts_broken = AreHeartsBrokenOnTable(v);
   CardBasic legal[GS_DECK_SIZE];
   const int count = HeartsGetLegalCards(&ctx, legal);
   if (count <= 0) return 0;
