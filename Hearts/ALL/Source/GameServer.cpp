@@ -568,7 +568,7 @@ int GameServer::GetPlayerNumForUserIdAndName(EngUInt16 user_id, const char* name
 
 char GameServer::SendMessageToGameClient(int seat, EngUInt8 id, const void* payload, EngUInt32 size) {
   GameClient* client = table_->GetGameClientForSeat(seat);
-  if (client) return client->IncomingMessageFromGameServer(id, payload, size, 0);
+  if (client) return client->IncomingMessageFromLocalGameServer(id, payload, size);
   if (SeatOk(seat) && vars_.players[seat].type == 2) return table_->SendMessageToMpOpp(seat, id, payload, size);
   DebugErrorAlt(__PRETTY_FUNCTION__, "Bad player type %d or no client for P%d.",
                 SeatOk(seat) ? vars_.players[seat].type : -1, seat);
