@@ -14,12 +14,14 @@ const double kStep = 0.5;
 const double kStallSeconds = 300.0;  // no progress for this long is a stall
 
 // What changes in the server's state whenever a card moves or the game moves
-// on: while it stays the same, so does everything the checks and the log read.
+// on: while it stays the same, so does everything the checks, the log and the
+// server's progress number read.
 struct Signature {
   EngInt8 main_state, trick_num, leader, cur_player, num_tricks, winner, waiting_for_shoot, no_points_left;
+  EngInt8 pass_kind, cards_per_hand;
   EngInt16 hands_played, history_count;
   GameServerPlayerPlayVars players[GS_MAX_PLAYERS];
-  EngInt8 counts[GS_MAX_PLAYERS][5];
+  EngInt8 counts[GS_MAX_PLAYERS][6];
 };
 
 Signature SignatureOf(const GameServerVars& v) {
@@ -33,6 +35,8 @@ Signature SignatureOf(const GameServerVars& v) {
   s.winner = v.pv.winner;
   s.waiting_for_shoot = v.pv.waiting_for_shoot;
   s.no_points_left = v.pv.no_points_left;
+  s.pass_kind = v.pass_kind;
+  s.cards_per_hand = v.cards_per_hand;
   s.hands_played = v.hands_played;
   s.history_count = v.history_count;
   memcpy(s.players, v.pv.players, sizeof(s.players));
@@ -42,6 +46,7 @@ Signature SignatureOf(const GameServerVars& v) {
     s.counts[p][2] = v.piles[p].play_count;
     s.counts[p][3] = v.piles[p].win_count;
     s.counts[p][4] = v.pass[p].count;
+    s.counts[p][5] = v.players[p].deal_state;
   }
   return s;
 }
@@ -230,13 +235,16 @@ char SelfPlayTable::PlayGame(int game_number, SelfPlayStats* stats) {
   int last_progress = -1;
   int last_hands = -1;
   double progress_time = now;
-  // The server's state as the last tick left it, copied only when it changed.
+  // The server's state as the last tick left it, copied only when it changed,
+  // and its progress number, which changes only with it.
   GameServerVars before;
   memset(&before, 0, sizeof(before));
   Signature before_sig = SignatureOf(before);
+  int server_progress = 0;
   if (ok) {
     before = *table_->GetGameServer()->GetVars();
     before_sig = SignatureOf(before);
+    server_progress = table_->GetGameServer()->GetProgressNumber();
     LogProgress();
   }
   while (ok) {
@@ -250,14 +258,14 @@ char SelfPlayTable::PlayGame(int game_number, SelfPlayStats* stats) {
       LogProgress();
       before = *v;
       before_sig = sig;
+      server_progress = table_->GetGameServer()->GetProgressNumber();
     }
     if (table_->GetMainState() == TABLE_MS_GAME_OVER) break;
     if (v->main_state == GS_MS_ERROR) {
       ok = 0;
       break;
     }
-    const int progress = table_->GetGameServer()->GetProgressNumber() * 100 + table_->GetMainState() * 20 +
-                         table_->GetState()->play.end_state;
+    const int progress = server_progress * 100 + table_->GetMainState() * 20 + table_->GetState()->play.end_state;
     if (progress != last_progress || v->hands_played != last_hands) {
       last_progress = progress;
       last_hands = v->hands_played;
