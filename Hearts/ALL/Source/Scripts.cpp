@@ -288,10 +288,11 @@ int AnswerSeat(lua_State* L, const GameServerVars* v, int args, const char* func
   return seat - 1;
 }
 
-bool HandHas(GameTableLink* t, int seat, const CardBasic& c) {
-  CardBasic hand[GS_DECK_SIZE];
-  const int n = t->GetTableCardGroup(TABLE_GROUP_HAND, seat, hand, GS_DECK_SIZE);
-  return n > 0 && CardsIsCardBasicInCardBasicGroup(hand, static_cast<signed char>(n), &c);
+// Whether the seat's hand on the table holds the card (read through this
+// run's copy of the hand: the table does not change while the script runs).
+bool HandHas(lua_State* L, const GameServerVars* v, int seat, const CardBasic& c, const char* func) {
+  const GroupCopy* g = CachedGroup(L, v, TABLE_GROUP_HAND, seat + 1, func);
+  return g && g->count > 0 && CardsIsCardBasicInCardBasicGroup(g->cards, static_cast<signed char>(g->count), &c);
 }
 
 int L_GotCardsToPass(lua_State* L) {
@@ -308,7 +309,7 @@ int L_GotCardsToPass(lua_State* L) {
     t->SetChosenPassCard(seat, i, &c);
     if (c.suit < 0 || c.suit > 3 || c.rank < 2 || c.rank > 14) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid card %d [%d %d] specified", i, c.suit, c.rank);
-    } else if (!HandHas(t, seat, c)) {
+    } else if (!HandHas(L, v, seat, c, __PRETTY_FUNCTION__)) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Card %d [%d %d] not in hand", i, c.suit, c.rank);
     }
   }
@@ -329,7 +330,7 @@ int L_GotCardToPlay(lua_State* L) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid card [%d %d] specified", c.suit, c.rank);
     return 0;
   }
-  if (HandHas(t, seat, c)) {
+  if (HandHas(L, v, seat, c, __PRETTY_FUNCTION__)) {
     s_current->SetCardFlag(1);
   } else {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Card [%d %d] not in hand", c.suit, c.rank);
