@@ -158,7 +158,7 @@ char GameClient::TakeServerVars(EngUInt8 id, const void* payload) {
   }
   // Every seat, count and index in the record is used as it stands.
   GameStateCheck check;
-  if (!GameServer_AreVarsSound(&in, &check)) {
+  if (!from_local_server_ && !GameServer_AreVarsSound(&in, &check)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Bad server state (%s).", check.Why());
     return 0;
   }
@@ -199,7 +199,7 @@ char GameClient::CheckTrickSeats(const GameServerPlayingVars* pv, const GameServ
 
 char GameClient::CommitVars(const GameServerVars& next, const char* func) {
   GameStateCheck check;
-  if (next.valid == 1 && !GameServer_AreVarsSound(&next, &check)) {
+  if (next.valid == 1 && !from_local_server_ && !GameServer_AreVarsSound(&next, &check)) {
     DebugErrorAlt(func, "Bad server state (%s).", check.Why());
     return 0;
   }

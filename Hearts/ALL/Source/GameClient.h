@@ -25,10 +25,11 @@ class GameClient {
   int Tick();
   char SendMessageToGameServer(EngUInt8 id, const void* payload, EngUInt32 size);
   char IncomingMessageFromGameServer(EngUInt8 id, const void* payload, EngUInt32 size, char from_queue);
-  // A message from the game server on this machine. Its trick blocks were
-  // made by that server from its own state, judged when it was set up or
-  // loaded, so they are taken without being judged again; a host's message
-  // over the network (IncomingMessageFromGameServer) is judged block by block.
+  // A message from the game server on this machine. Its states and trick
+  // blocks were made by that server from its own state, judged when it was
+  // set up or loaded, so they are taken without being judged again; a host's
+  // message over the network (IncomingMessageFromGameServer) is judged field
+  // by field.
   char IncomingMessageFromLocalGameServer(EngUInt8 id, const void* payload, EngUInt32 size);
   char IsReadyForDealing();
   char DealingDone();

@@ -508,6 +508,13 @@ char GameServer::UpdateFromVars(const GameServerVars* vars) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Vars are not setup.");
     return 0;
   }
+  // A state from elsewhere (a copy taken over, a resumed game) is judged
+  // here: the clients on this machine take the server's messages as they are.
+  GameStateCheck check;
+  if (!GameServer_AreVarsSound(vars, &check)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad state (%s).", check.Why());
+    return 0;
+  }
   {
     EngMutexLock lock(lock_);
     vars_ = *vars;
