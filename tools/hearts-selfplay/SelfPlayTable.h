@@ -64,7 +64,7 @@ class SelfPlayTable {
   int resumed_hand_ = -1;
   int resumed_tricks_ = -1;
   GameServerVars before_;
-  std::string before_sig_;
+  bool observed_ = false;  // before_ holds a state Observe saw
 };
 
 void SelfPlayWriteCard(char* out, const CardBasic& c);
