@@ -1,5 +1,6 @@
 #include "Scripts.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,7 +86,14 @@ void CountHook(lua_State* L, lua_Debug* /*ar*/) {
   if (s_instructions > s_instruction_limit) luaL_error(L, "Script ran too long (instruction limit %ld).", s_instruction_limit);
 }
 
-int ToInt(lua_State* L, int index) { return static_cast<int>(lua_tonumber(L, index)); }
+// A script's number as an int, truncated. A number no int holds (a huge one,
+// not a number) would be undefined: it is held to a range far beyond any
+// seat, card or count, where one more or one less still fits.
+int ToInt(lua_State* L, int index) {
+  const lua_Number n = lua_tonumber(L, index);
+  if (n >= -1e9 && n <= 1e9) return static_cast<int>(n);
+  return n > 0 ? 1000000000 : n < 0 ? -1000000000 : 0;
+}
 
 // The request in progress and its state record; logs and returns null when
 // either is missing.
@@ -361,14 +369,15 @@ int L_MathRandom(lua_State* L) {
     case 1: {
       const int u = luaL_checkint(L, 1);
       luaL_argcheck(L, 1 <= u, 1, "interval is empty");
-      lua_pushnumber(L, static_cast<int>(r * u) + 1);
+      lua_pushnumber(L, std::floor(r * u) + 1);
       return 1;
     }
     case 2: {
+      // In real numbers: the width of the widest interval is no int.
       const int l = luaL_checkint(L, 1);
       const int u = luaL_checkint(L, 2);
       luaL_argcheck(L, l <= u, 2, "interval is empty");
-      lua_pushnumber(L, static_cast<int>(r * (u - l + 1)) + l);
+      lua_pushnumber(L, std::floor(r * (static_cast<double>(u) - l + 1)) + l);
       return 1;
     }
     default: return luaL_error(L, "wrong number of arguments");
