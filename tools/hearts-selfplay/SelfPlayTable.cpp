@@ -14,37 +14,31 @@ namespace {
 const double kStep = 0.5;
 const double kStallSeconds = 300.0;  // no progress for this long is a stall
 
-// What changes in the server's state whenever a card moves or the game moves
-// on: while it stays the same, so does everything the checks and the log read.
-struct Signature {
-  EngInt8 main_state, trick_num, leader, cur_player, num_tricks, winner, waiting_for_shoot, no_points_left;
-  EngInt16 hands_played, history_count;
-  GameServerPlayerPlayVars players[GS_MAX_PLAYERS];
-  EngInt8 counts[GS_MAX_PLAYERS][5];
-};
-
-Signature SignatureOf(const GameServerVars& v) {
-  Signature s;
-  memset(&s, 0, sizeof(s));
-  s.main_state = v.main_state;
-  s.trick_num = v.pv.trick_num;
-  s.leader = v.pv.leader;
-  s.cur_player = v.pv.cur_player;
-  s.num_tricks = v.pv.num_tricks;
-  s.winner = v.pv.winner;
-  s.waiting_for_shoot = v.pv.waiting_for_shoot;
-  s.no_points_left = v.pv.no_points_left;
-  s.hands_played = v.hands_played;
-  s.history_count = v.history_count;
-  memcpy(s.players, v.pv.players, sizeof(s.players));
-  for (int p = 0; p < GS_MAX_PLAYERS; p++) {
-    s.counts[p][0] = v.piles[p].hand_count;
-    s.counts[p][1] = v.piles[p].pass_count;
-    s.counts[p][2] = v.piles[p].play_count;
-    s.counts[p][3] = v.piles[p].win_count;
-    s.counts[p][4] = v.pass[p].count;
+// Whether anything moved between two of the server's states that moves
+// whenever a card moves or the game moves on: while nothing does, everything
+// the checks, the log and the server's progress number read stays the same.
+bool Moved(const GameServerVars& a, const GameServerVars& b) {
+  const GameServerPlayingVars& p = a.pv;
+  const GameServerPlayingVars& q = b.pv;
+  if (a.main_state != b.main_state || a.hands_played != b.hands_played || a.history_count != b.history_count ||
+      a.pass_kind != b.pass_kind || a.cards_per_hand != b.cards_per_hand || p.trick_num != q.trick_num ||
+      p.leader != q.leader || p.cur_player != q.cur_player || p.num_tricks != q.num_tricks || p.winner != q.winner ||
+      p.waiting_for_shoot != q.waiting_for_shoot || p.no_points_left != q.no_points_left) {
+    return true;
   }
-  return s;
+  for (int s = 0; s < GS_MAX_PLAYERS; s++) {
+    const GameServerPlayerPlayVars& x = p.players[s];
+    const GameServerPlayerPlayVars& y = q.players[s];
+    const GameServerPileVars& h = a.piles[s];
+    const GameServerPileVars& k = b.piles[s];
+    if (x.played != y.played || x.suit != y.suit || x.rank != y.rank || x.claim != y.claim || x.moon != y.moon ||
+        h.hand_count != k.hand_count || h.pass_count != k.pass_count || h.play_count != k.play_count ||
+        h.win_count != k.win_count || a.pass[s].count != b.pass[s].count ||
+        a.players[s].deal_state != b.players[s].deal_state) {
+      return true;
+    }
+  }
+  return false;
 }
 }  // namespace
 
@@ -210,13 +204,14 @@ char SelfPlayTable::PlayGame(int game_number, SelfPlayStats* stats) {
   int last_progress = -1;
   int last_hands = -1;
   double progress_time = now;
-  // The server's state as the last tick left it, copied only when it changed.
+  // The server's state as the last tick left it, copied only when it changed,
+  // and its progress number, which changes only with it.
   GameServerVars before;
   memset(&before, 0, sizeof(before));
-  Signature before_sig = SignatureOf(before);
+  int server_progress = 0;
   if (ok) {
     before = *table_->GetGameServer()->GetVars();
-    before_sig = SignatureOf(before);
+    server_progress = table_->GetGameServer()->GetProgressNumber();
     LogProgress();
   }
   while (ok) {
@@ -224,20 +219,18 @@ char SelfPlayTable::PlayGame(int game_number, SelfPlayStats* stats) {
     eng_main_current_time = now;
     table_->Tick();
     const GameServerVars* v = table_->GetGameServer()->GetVars();
-    const Signature sig = SignatureOf(*v);
-    if (memcmp(&sig, &before_sig, sizeof(sig)) != 0) {
+    if (Moved(*v, before)) {
       CheckPlayedCard(before);
       LogProgress();
       before = *v;
-      before_sig = sig;
+      server_progress = table_->GetGameServer()->GetProgressNumber();
     }
     if (table_->GetMainState() == TABLE_MS_GAME_OVER) break;
     if (v->main_state == GS_MS_ERROR) {
       ok = 0;
       break;
     }
-    const int progress = table_->GetGameServer()->GetProgressNumber() * 100 + table_->GetMainState() * 20 +
-                         table_->GetState()->play.end_state;
+    const int progress = server_progress * 100 + table_->GetMainState() * 20 + table_->GetState()->play.end_state;
     if (progress != last_progress || v->hands_played != last_hands) {
       last_progress = progress;
       last_hands = v->hands_played;
@@ -361,7 +354,7 @@ void SelfPlayTable::BeginNetworkGameLog(int game_number, SelfPlayStats* stats, c
   hand_closed_ = 1;
   claim_seat_ = -1;
   memset(&before_, 0, sizeof(before_));
-  before_sig_.clear();
+  observed_ = false;
   WriteGameHeader(game_number);
   if (resumed) WriteResumedState(*resumed);
   if (log_) fflush(log_);
@@ -370,10 +363,8 @@ void SelfPlayTable::BeginNetworkGameLog(int game_number, SelfPlayStats* stats, c
 void SelfPlayTable::Observe() {
   const GameServerVars* v = StateVars();
   if (!v) return;
-  const Signature sig = SignatureOf(*v);
-  const std::string bytes(reinterpret_cast<const char*>(&sig), sizeof(sig));
   // The deal is read from the table, which moves without the state changing.
-  if (bytes == before_sig_ && logged_hand_ == v->hands_played) return;
+  if (observed_ && !Moved(*v, before_) && logged_hand_ == v->hands_played) return;
   // A machine's copy of the state learns other seats' cards only as they
   // are played, so the tool's own legality check needs the server's state;
   // a network game's log is judged by the referee instead.
@@ -382,7 +373,7 @@ void SelfPlayTable::Observe() {
   // Another process may read the log while the game runs (and kill this one).
   if (log_) fflush(log_);
   before_ = *v;
-  before_sig_ = bytes;
+  observed_ = true;
 }
 
 // A claim seen through a machine's copy: the leader, free to claim and

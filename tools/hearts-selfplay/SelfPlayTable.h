@@ -67,7 +67,7 @@ class SelfPlayTable {
   SelfPlayStats* stats_ = nullptr;
   bool network_ = false;
   GameServerVars before_;
-  std::string before_sig_;
+  bool observed_ = false;  // before_ holds a state Observe saw
 };
 
 void SelfPlayWriteCard(char* out, const CardBasic& c);

@@ -122,6 +122,15 @@ char GameClient::IncomingMessageFromGameServer(EngUInt8 id, const void* payload,
   return HandleMessage(id, payload, size);
 }
 
+char GameClient::IncomingMessageFromLocalGameServer(EngUInt8 id, const void* payload, EngUInt32 size) {
+  // Sends re-enter: a message handled within this one keeps this one's mark.
+  const char was = from_local_server_;
+  from_local_server_ = 1;
+  const char ok = IncomingMessageFromGameServer(id, payload, size, 0);
+  from_local_server_ = was;
+  return ok;
+}
+
 // A game has three or four seats; every seat a later message names is checked
 // against the count, so a record from the host with any other count is
 // refused before it becomes the client's copy.
@@ -149,7 +158,7 @@ char GameClient::TakeServerVars(EngUInt8 id, const void* payload) {
   }
   // Every seat, count and index in the record is used as it stands.
   GameStateCheck check;
-  if (!GameServer_AreVarsSound(&in, &check)) {
+  if (!from_local_server_ && !GameServer_AreVarsSound(&in, &check)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Bad server state (%s).", check.Why());
     return 0;
   }
@@ -178,6 +187,7 @@ char GameClient::TakeServerVars(EngUInt8 id, const void* payload) {
 }
 
 char GameClient::CheckTrickSeats(const GameServerPlayingVars* pv, const GameServerPlayingVars* prev) {
+  if (from_local_server_) return 1;
   const int n = vars_.num_players;
   GameStateCheck check;
   GameServer_ArePlayingVarsSound(pv, n, 1, &check);
@@ -189,7 +199,7 @@ char GameClient::CheckTrickSeats(const GameServerPlayingVars* pv, const GameServ
 
 char GameClient::CommitVars(const GameServerVars& next, const char* func) {
   GameStateCheck check;
-  if (next.valid == 1 && !GameServer_AreVarsSound(&next, &check)) {
+  if (next.valid == 1 && !from_local_server_ && !GameServer_AreVarsSound(&next, &check)) {
     DebugErrorAlt(func, "Bad server state (%s).", check.Why());
     return 0;
   }

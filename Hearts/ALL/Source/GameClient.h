@@ -25,6 +25,12 @@ class GameClient {
   int Tick();
   char SendMessageToGameServer(EngUInt8 id, const void* payload, EngUInt32 size);
   char IncomingMessageFromGameServer(EngUInt8 id, const void* payload, EngUInt32 size, char from_queue);
+  // A message from the game server on this machine. Its states and trick
+  // blocks were made by that server from its own state, judged when it was
+  // set up or loaded, so they are taken without being judged again; a host's
+  // message over the network (IncomingMessageFromGameServer) is judged field
+  // by field.
+  char IncomingMessageFromLocalGameServer(EngUInt8 id, const void* payload, EngUInt32 size);
   char IsReadyForDealing();
   char DealingDone();
   void NeedToUpdateVarsFromServer(int reason, char only_if_stale);
@@ -66,6 +72,7 @@ class GameClient {
   EngMutex lock_;
   std::deque<QueuedMessage> queue_;
   char update_wanted_ = 0;
+  char from_local_server_ = 0;  // the message being handled came from this machine's server
   EngInt8 update_reason_ = 0;
   double last_send_time_ = 0.0;
   double last_state_time_ = 0.0;

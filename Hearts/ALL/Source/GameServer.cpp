@@ -508,6 +508,13 @@ char GameServer::UpdateFromVars(const GameServerVars* vars) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Vars are not setup.");
     return 0;
   }
+  // A state from elsewhere (a copy taken over, a resumed game) is judged
+  // here: the clients on this machine take the server's messages as they are.
+  GameStateCheck check;
+  if (!GameServer_AreVarsSound(vars, &check)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad state (%s).", check.Why());
+    return 0;
+  }
   {
     EngMutexLock lock(lock_);
     vars_ = *vars;
@@ -568,7 +575,7 @@ int GameServer::GetPlayerNumForUserIdAndName(EngUInt16 user_id, const char* name
 
 char GameServer::SendMessageToGameClient(int seat, EngUInt8 id, const void* payload, EngUInt32 size) {
   GameClient* client = table_->GetGameClientForSeat(seat);
-  if (client) return client->IncomingMessageFromGameServer(id, payload, size, 0);
+  if (client) return client->IncomingMessageFromLocalGameServer(id, payload, size);
   if (SeatOk(seat) && vars_.players[seat].type == 2) return table_->SendMessageToMpOpp(seat, id, payload, size);
   DebugErrorAlt(__PRETTY_FUNCTION__, "Bad player type %d or no client for P%d.",
                 SeatOk(seat) ? vars_.players[seat].type : -1, seat);

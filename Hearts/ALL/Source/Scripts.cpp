@@ -1,5 +1,6 @@
 #include "Scripts.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,10 @@ const uint32_t kFolderEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED
                                IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
 const uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
 Scripts* s_current = nullptr;
+// The state record of the request in progress, asked of the table once when
+// its script starts: the script's calls read it again and again, and it does
+// not change while the script runs.
+const GameServerVars* s_vars = nullptr;
 // The table's card groups as the running script has asked for them: a
 // script reads a group card by card, and the groups do not change while it
 // runs, so each is copied once per run.
@@ -81,18 +86,21 @@ void CountHook(lua_State* L, lua_Debug* /*ar*/) {
   if (s_instructions > s_instruction_limit) luaL_error(L, "Script ran too long (instruction limit %ld).", s_instruction_limit);
 }
 
-int ToInt(lua_State* L, int index) { return static_cast<int>(lua_tonumber(L, index)); }
+// A script's number as an int, truncated. A number no int holds (a huge one,
+// not a number) would be undefined: it is held to a range far beyond any
+// seat, card or count, where one more or one less still fits.
+int ToInt(lua_State* L, int index) {
+  const lua_Number n = lua_tonumber(L, index);
+  if (n >= -1e9 && n <= 1e9) return static_cast<int>(n);
+  return n > 0 ? 1000000000 : n < 0 ? -1000000000 : 0;
+}
 
 // The request in progress and its state record; logs and returns null when
 // either is missing.
-const GameServerVars* RequestVars(const char* func) {
-  if (!s_current) {
-    DebugErrorAlt(func, "Class not set");
-    return nullptr;
-  }
-  const GameServerVars* vars = s_current->GetTable()->GetScriptVars();
-  if (!vars) DebugErrorAlt(func, "No vars.");
-  return vars;
+inline const GameServerVars* RequestVars(const char* func) {
+  if (s_current && s_vars) return s_vars;
+  DebugErrorAlt(func, s_current ? "No vars." : "Class not set");
+  return nullptr;
 }
 
 int PushCard(lua_State* L, const CardBasic& c) {
@@ -142,9 +150,9 @@ int ReadGroup(lua_State* L, const GameServerVars* v, int type, int seat1, CardBa
   return s_current->GetTable()->GetTableCardGroup(type, seat1 - 1, cards, GS_DECK_SIZE);
 }
 
-// The group as ReadGroup reads it, copied once per script run; null after
-// logging when the arguments are bad.
-const GroupCopy* CachedGroup(lua_State* L, const GameServerVars* v, int type, int seat1, const char* func) {
+// Reads a group into its copy for this run; null after logging when the
+// arguments are bad.
+const GroupCopy* CopyGroup(lua_State* L, const GameServerVars* v, int type, int seat1, const char* func) {
   if (type < TABLE_GROUP_DECK || type > TABLE_GROUP_SCORE) {
     DebugErrorAlt(func, "Invalid group type %d", type);
     return nullptr;
@@ -155,12 +163,22 @@ const GroupCopy* CachedGroup(lua_State* L, const GameServerVars* v, int type, in
     return nullptr;
   }
   GroupCopy& g = s_groups[type][slot];
-  if (!g.valid) {
-    g.count = ReadGroup(L, v, type, seat1, g.cards, func);
-    if (g.count < 0) return nullptr;
-    g.valid = 1;
-  }
+  g.count = ReadGroup(L, v, type, seat1, g.cards, func);
+  if (g.count < 0) return nullptr;
+  g.valid = 1;
   return &g;
+}
+
+// The group as ReadGroup reads it, copied once per script run; null after
+// logging when the arguments are bad. A copy made in this run is found
+// without any other test: only good arguments made one.
+inline const GroupCopy* CachedGroup(lua_State* L, const GameServerVars* v, int type, int seat1, const char* func) {
+  const int slot = type == TABLE_GROUP_DECK ? 0 : seat1 - 1;
+  if (type >= TABLE_GROUP_DECK && type <= TABLE_GROUP_SCORE && slot >= 0 && slot < GS_MAX_PLAYERS &&
+      s_groups[type][slot].valid) {
+    return &s_groups[type][slot];
+  }
+  return CopyGroup(L, v, type, seat1, func);
 }
 
 void ForgetGroups() {
@@ -278,10 +296,11 @@ int AnswerSeat(lua_State* L, const GameServerVars* v, int args, const char* func
   return seat - 1;
 }
 
-bool HandHas(GameTableLink* t, int seat, const CardBasic& c) {
-  CardBasic hand[GS_DECK_SIZE];
-  const int n = t->GetTableCardGroup(TABLE_GROUP_HAND, seat, hand, GS_DECK_SIZE);
-  return n > 0 && CardsIsCardBasicInCardBasicGroup(hand, static_cast<signed char>(n), &c);
+// Whether the seat's hand on the table holds the card (read through this
+// run's copy of the hand: the table does not change while the script runs).
+bool HandHas(lua_State* L, const GameServerVars* v, int seat, const CardBasic& c, const char* func) {
+  const GroupCopy* g = CachedGroup(L, v, TABLE_GROUP_HAND, seat + 1, func);
+  return g && g->count > 0 && CardsIsCardBasicInCardBasicGroup(g->cards, static_cast<signed char>(g->count), &c);
 }
 
 int L_GotCardsToPass(lua_State* L) {
@@ -298,7 +317,7 @@ int L_GotCardsToPass(lua_State* L) {
     t->SetChosenPassCard(seat, i, &c);
     if (c.suit < 0 || c.suit > 3 || c.rank < 2 || c.rank > 14) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid card %d [%d %d] specified", i, c.suit, c.rank);
-    } else if (!HandHas(t, seat, c)) {
+    } else if (!HandHas(L, v, seat, c, __PRETTY_FUNCTION__)) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Card %d [%d %d] not in hand", i, c.suit, c.rank);
     }
   }
@@ -319,7 +338,7 @@ int L_GotCardToPlay(lua_State* L) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid card [%d %d] specified", c.suit, c.rank);
     return 0;
   }
-  if (HandHas(t, seat, c)) {
+  if (HandHas(L, v, seat, c, __PRETTY_FUNCTION__)) {
     s_current->SetCardFlag(1);
   } else {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Card [%d %d] not in hand", c.suit, c.rank);
@@ -350,14 +369,15 @@ int L_MathRandom(lua_State* L) {
     case 1: {
       const int u = luaL_checkint(L, 1);
       luaL_argcheck(L, 1 <= u, 1, "interval is empty");
-      lua_pushnumber(L, static_cast<int>(r * u) + 1);
+      lua_pushnumber(L, std::floor(r * u) + 1);
       return 1;
     }
     case 2: {
+      // In real numbers: the width of the widest interval is no int.
       const int l = luaL_checkint(L, 1);
       const int u = luaL_checkint(L, 2);
       luaL_argcheck(L, l <= u, 2, "interval is empty");
-      lua_pushnumber(L, static_cast<int>(r * (u - l + 1)) + l);
+      lua_pushnumber(L, std::floor(r * (static_cast<double>(u) - l + 1)) + l);
       return 1;
     }
     default: return luaL_error(L, "wrong number of arguments");
@@ -493,6 +513,7 @@ void ScriptsExitLua() {
   if (s_lua) lua_close(s_lua);
   s_lua = nullptr;
   s_current = nullptr;
+  s_vars = nullptr;
 }
 
 void ScriptsSetInstructionLimit(long limit) { s_instruction_limit = limit; }
@@ -598,10 +619,12 @@ char Scripts::CallLuaScript() {
     compiled.checked_at = changes;
   }
   ForgetGroups();
+  s_vars = table_->GetScriptVars();
   s_instructions = 0;
   lua_sethook(s_lua, CountHook, LUA_MASKCOUNT, kHookStep);
   const int rc = lua_pcall(s_lua, 0, LUA_MULTRET, 0);
   lua_sethook(s_lua, nullptr, 0, 0);
+  s_vars = nullptr;
   if (rc != 0) {
     ReportLuaError(s_lua);
     lua_settop(s_lua, 0);
@@ -670,6 +693,18 @@ char Scripts::CalcCardsToPass(int seat, char force) {
   return 1;
 }
 
+// Whether a card that breaks hearts lies in a won pile on the table.
+char Scripts::AreHeartsBrokenOnTable(const GameServerVars* v) {
+  CardBasic won[GS_DECK_SIZE];
+  for (int p = 0; p < v->num_players; p++) {
+    const int w = table_->GetTableCardGroup(TABLE_GROUP_WIN, p, won, GS_DECK_SIZE);
+    for (int i = 0; i < w; i++) {
+      if (HeartsDoesCardBreakHearts(table_->GetRules(), &won[i])) return 1;
+    }
+  }
+  return 0;
+}
+
 char Scripts::FindLegalPlay(int seat, const CardBasic* card, CardBasic* fallback, char* card_legal) {
   *card_legal = 0;
   const GameServerVars* v = table_->GetScriptVars();
@@ -677,22 +712,19 @@ char Scripts::FindLegalPlay(int seat, const CardBasic* card, CardBasic* fallback
   CardBasic hand[GS_DECK_SIZE];
   const int n = table_->GetTableCardGroup(TABLE_GROUP_HAND, seat, hand, GS_DECK_SIZE);
   if (n <= 0) return 0;
-  char broken = 0;
-  CardBasic won[GS_DECK_SIZE];
-  for (int p = 0; p < v->num_players && !broken; p++) {
-    const int w = table_->GetTableCardGroup(TABLE_GROUP_WIN, p, won, GS_DECK_SIZE);
-    for (int i = 0; i < w; i++) {
-      if (HeartsDoesCardBreakHearts(table_->GetRules(), &won[i])) broken = 1;
-    }
-  }
   HeartsPlayContext ctx;
-  if (!HeartsFillPlayContextWithHand(&ctx, v, table_->GetRules(), seat, hand, n, broken)) return 0;
+  if (!HeartsFillPlayContextWithHand(&ctx, v, table_->GetRules(), seat, hand, n, 0)) return 0;
+  // Whether hearts are broken matters only to a lead with a card that breaks
+  // them and to the list of legal cards, so the won piles are read only then.
+  const bool in_hand = card && CardsIsCardBasicInCardBasicGroup(hand, static_cast<signed char>(n), card);
+  const bool breaking_lead = in_hand && ctx.leading && HeartsDoesCardBreakHearts(table_->GetRules(), card);
+  if (breaking_lead) ctx.hearts_broken = AreHeartsBrokenOnTable(v);
   // The usual case, a card of the hand the rules allow, needs no list.
-  if (card && CardsIsCardBasicInCardBasicGroup(hand, static_cast<signed char>(n), card) &&
-      HeartsCanPlayCard(&ctx, card, nullptr)) {
+  if (in_hand && HeartsCanPlayCard(&ctx, card, nullptr)) {
     *card_legal = 1;
     return 1;
   }
+  if (!breaking_lead) ctx.hearts_broken = AreHeartsBrokenOnTable(v);
   CardBasic legal[GS_DECK_SIZE];
   const int count = HeartsGetLegalCards(&ctx, legal);
   if (count <= 0) return 0;

@@ -61,6 +61,7 @@ class Scripts {
   // Whether card is legal, and when it is not, the lowest legal card of the
   // seat's hand into fallback; 0 when the seat has no card.
   char FindLegalPlay(int seat, const CardBasic* card, CardBasic* fallback, char* card_legal);
+  char AreHeartsBrokenOnTable(const GameServerVars* vars);
   void FallbackPass(int seat);
 
   GameTableLink* table_;

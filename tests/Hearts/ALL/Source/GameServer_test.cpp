@@ -492,3 +492,21 @@ TEST(GameServer, ACopyTakenOverMidHandGetsTheServersPilesBack) {
   for (int k = 0; k < 2; k++) PlayALegalCard(&next);
   EXPECT_EQ(next.server->GetVars()->pv.num_tricks, 4);
 }
+
+// A state set from elsewhere (a copy taken over by a new host, a resumed
+// network game) is judged by the server: the clients on its machine take its
+// messages without judging them again.
+TEST(GameServer, SetsItsStateOnlyFromASoundCopy) {
+  HeartsTestTable t;
+  ASSERT_TRUE(t.Start(4, {}, 21));
+  t.FinishDeal();
+  GameServerVars bad = *t.server->GetVars();
+  bad.piles[2].hand_count = GS_MAX_CARDS_IN_HAND + 1;
+  HeartsTestTable next;
+  ASSERT_TRUE(next.Start(4, {}, 21, false));
+  const GameServerVars before = *next.server->GetVars();
+  EXPECT_FALSE(next.server->UpdateFromVars(&bad));
+  EXPECT_TRUE(LogContains("Bad state (hand count " + std::to_string(GS_MAX_CARDS_IN_HAND + 1) + ")"));
+  EXPECT_EQ(memcmp(next.server->GetVars(), &before, sizeof(before)), 0);
+  EXPECT_TRUE(next.server->UpdateFromVars(t.server->GetVars()));
+}

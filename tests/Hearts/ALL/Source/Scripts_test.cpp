@@ -304,11 +304,29 @@ TEST_F(ScriptsTest, ContractAndFallbacks) {
   for (int i = 0; i < DebugGetNumMessages(); i++) logged |= strstr(DebugGetMessage(i)->text, "Invalid card [-1] specified") != nullptr;
   EXPECT_TRUE(logged);
 
+  // Numbers no int holds (huge ones, not a number) are refused like any other
+  // number out of range, and math.random takes the widest interval.
+  WriteFile(dir + "/GCPL_x86_64.csb",
+            "local _, task, me = ScriptsWhatAreWeWorkingOn()\n"
+            "local a = ScriptsGetCardGroupCard(2, me, 1e300)\n"
+            "local b = ScriptsGetCardGroupNumCards(2, 0/0)\n"
+            "local c = ScriptsGetPrevTrickCard(-1e300, 1)\n"
+            "local r = math.random(-2147483647, 2147483647)\n"
+            "if a == nil and b == nil and c == nil and r then ScriptsGotCardToPlay(me, -1e300, 1e300) end\n");
+  LogReset();
+  ASSERT_TRUE(s.GetCardToPlay(0, 1));
+  EXPECT_EQ(t.Played(0), "5C");
+  EXPECT_EQ(s.GetNumFallbacks(), 1);
+  EXPECT_TRUE(LogContains("Invalid card [999999999] specified"));
+  EXPECT_TRUE(LogContains("Invalid group num 0"));
+  EXPECT_TRUE(LogContains("Invalid trick num -1000000000"));
+  EXPECT_TRUE(LogContains("Invalid card [-1 0] specified"));
+
   // A card that may not be played (a diamond on a club lead) is replaced by the lowest legal card.
   WriteFile(dir + "/GCPL_x86_64.csb", "local _, t, me = ScriptsWhatAreWeWorkingOn() ScriptsGotCardToPlay(me, 3, 13)\n");
   ASSERT_TRUE(s.GetCardToPlay(0, 1));
   EXPECT_EQ(t.Played(0), "5C");
-  EXPECT_EQ(s.GetNumFallbacks(), 1);
+  EXPECT_EQ(s.GetNumFallbacks(), 2);
 
   // A script that never ends is stopped; one that calls what is not there fails; both fall back.
   WriteFile(dir + "/GCPL_x86_64.csb", "while true do end\n");
@@ -318,7 +336,7 @@ TEST_F(ScriptsTest, ContractAndFallbacks) {
   ASSERT_TRUE(s.GetCardToPlay(0, 1));
   WriteFile(dir + "/GCPL_x86_64.csb", std::string("\x1bLua\x51\x00", 6));
   ASSERT_TRUE(s.GetCardToPlay(0, 1));
-  EXPECT_EQ(s.GetNumFallbacks(), 4);
+  EXPECT_EQ(s.GetNumFallbacks(), 5);
 
   // No pass script: the highest cards go.
   ASSERT_TRUE(s.CalcCardsToPass(0, 1));
