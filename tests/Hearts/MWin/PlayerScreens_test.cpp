@@ -32,6 +32,7 @@
 #include "StatsScreen.h"
 #include "UserClass.h"
 #include "UserLoad.h"
+#include "UserNew.h"
 #include "UserScreens.h"
 #include "UserSelect.h"
 #include "UsersScreen.h"
@@ -498,6 +499,23 @@ TEST_F(SelectPlayerTest, TheLoadScreenResetsOrDeletesOnlyThePlayerChosen) {
     for (const char* f : {"Bob.usr", "Bob.sta", "Bob.Jr.usr", "Bob.Jr.sta", "Ann.usr"}) {
       if (FileExistsAt(Users(f))) remove(Users(f).c_str());
     }
+  }
+}
+
+// A name refused by the name rule is told why: empty, or not a name.
+TEST_F(SelectPlayerTest, ARefusedNameSaysWhetherItIsEmpty) {
+  UserNewCC* cc = screens_->GetUserScreens()->GetUserNewCC();
+  const struct {
+    const char* name;
+    const char* starts;
+  } cases[] = {{"", "The name is empty."}, {" Ann", "Invalid user name"}};
+  for (const auto& c : cases) {
+    cc->SetName(c.name);
+    EXPECT_EQ(cc->ContinueCB(0), 0) << c.name;
+    ASSERT_TRUE(mwin_->PopupIsOn()) << c.name;
+    EXPECT_EQ(std::string(mwin_->PopupGetState()->msg->GetTextP()).rfind(c.starts, 0), 0u)
+        << mwin_->PopupGetState()->msg->GetTextP();
+    mwin_->PopupTurnOff();
   }
 }
 
