@@ -356,9 +356,10 @@ TEST_F(WindowGame, PicturesOptionMovesTheHandsWithTheirCards) {
   TableShot("table_no_pictures.png");
 }
 
-// A card that may not be played, clicked while the led suit is held, says
-// why and stays where it lies in the hand, drawn as before the click.
-class RefusedCardWindow : public WindowGame, public ::testing::WithParamInterface<std::pair<int, int>> {
+// At the sizes players use: a card that may not be played, clicked while
+// the led suit is held, says why and stays where it lies in the hand, drawn
+// as before the click; the hand's score table then covers the won cards.
+class TableAtTwoSizes : public WindowGame, public ::testing::WithParamInterface<std::pair<int, int>> {
  protected:
   void SetUp() override {
     window_width_ = GetParam().first;
@@ -367,7 +368,7 @@ class RefusedCardWindow : public WindowGame, public ::testing::WithParamInterfac
   }
 };
 
-TEST_P(RefusedCardWindow, ARefusedCardStaysInTheHand) {
+TEST_P(TableAtTwoSizes, ARefusedCardStaysAndTheScoreTableCoversTheWonCards) {
   ReachTable();
   const std::string size = std::to_string(window_width_) + "x" + std::to_string(window_height_);
   bool checked = false;
@@ -427,12 +428,41 @@ TEST_P(RefusedCardWindow, ARefusedCardStaysInTheHand) {
     EXPECT_FLOAT_EQ(hand->GetCard(legal)->GetPos()->x, place.x);
     EXPECT_FLOAT_EQ(hand->GetCard(legal)->GetPos()->y, place.y);
   };
-  seat.at_hand_end = [&](int) { return HandEnd::kStop; };
+  // The hand's score table stands over the won cards: none of them is seen
+  // in it. The same frame without the table's cards must give the same panel.
+  seat.at_hand_end = [&](int) {
+    ScoresClass* scores = game_->GetScores();
+    if (scores->GetMainFade() < 1.0f) return HandEnd::kWait;
+    const std::vector<unsigned char> with = Screenshot(("table_scores_" + size + ".png").c_str());
+    int in_piles = 0;
+    for (int s = 0; s < hearts_->GetVars()->num_players; s++) {
+      for (int g = 0; g < HEARTS_NUM_SEAT_GROUPS; g++) {
+        in_piles += hearts_->GetCardGroup(s, g)->GetNumCards();
+        hearts_->GetCardGroup(s, g)->RemoveAllCards();
+      }
+    }
+    EXPECT_GT(in_piles, 0);
+    const std::vector<unsigned char> without = Screenshot(("table_scores_no_cards_" + size + ".png").c_str());
+    const Dimension& a = scores->GetMainArea();
+    const float kx = window_width_ / 640.0f, ky = window_height_ / 480.0f;
+    int seen = 0, total = 0;
+    for (int y = static_cast<int>(a.y * ky); y < static_cast<int>((a.y + a.height) * ky); y++) {
+      for (int x = static_cast<int>(a.x * kx); x < static_cast<int>((a.x + a.width) * kx); x++) {
+        const size_t at = (static_cast<size_t>(y) * window_width_ + x) * 4;
+        int d = 0;
+        for (int c = 0; c < 3; c++) d += abs(with[at + c] - without[at + c]);
+        seen += d > 12;
+        total++;
+      }
+    }
+    EXPECT_EQ(seen, 0) << "of " << total << " pixels of the score table, " << seen << " show the table's cards";
+    return HandEnd::kStop;
+  };
   PlayLocalSeat(&seat);
   EXPECT_TRUE(checked) << "no trick in the first hand had the local seat following suit with a choice";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, RefusedCardWindow,
+INSTANTIATE_TEST_SUITE_P(Sizes, TableAtTwoSizes,
                          ::testing::Values(std::make_pair(1280, 800), std::make_pair(1920, 1080)));
 
 }  // namespace
