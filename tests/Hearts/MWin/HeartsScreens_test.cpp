@@ -259,7 +259,9 @@ TEST_F(HeartsScreensTest, KeysNameTheLinuxKeysAndKClosesOnce) {
 
 TEST_F(HeartsScreensTest, TheOptionsKeysCategoryShowsTheListUnderTheChoice) {
   OptionsCC* options = nullptr;
+  LogReset();
   ASSERT_NO_FATAL_FAILURE(OpenOptionsOnKeys(&options));
+  EXPECT_FALSE(LogContains("No text present")) << "the page reads only the texts the controls have";
   MWinWindow* win = options->GetMainWin();
   ASSERT_NE(win, nullptr);
   EXPECT_STREQ(win->GetTitleText(), "Keys");
