@@ -269,6 +269,7 @@ char Program::SetupResolution() {
   ResolutionUpdateSettingsFromCurrent();
   ResolutionSaveSettings();
   resolution.show_startup_window = remembered;
+  settings_running_ = 1;
   CommonAddResolutionToLogfile(-1);
   DebugPlainText("%s", kDashes);
   return 1;
@@ -365,6 +366,13 @@ void Program::ExitCB() {
   if (game_) game_->Post3dExit();
   delete game_;
   game_ = nullptr;
+  // An end in order (Exit, the window closed, a signal) writes the player's
+  // choice of the start-up window back; only a run that never got here (a
+  // crash) leaves the file asking for the window.
+  if (settings_running_) {
+    ResolutionSaveSettings();
+    settings_running_ = 0;
+  }
   // The list is saved with the player, never at exit.
   FriendsInstall(nullptr, nullptr);
   delete friends_;

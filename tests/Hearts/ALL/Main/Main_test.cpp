@@ -269,11 +269,15 @@ TEST(Game, RunsDrawsAndEndsWithStatusZeroOnSigterm) {
   XCloseDisplay(display);
   EXPECT_TRUE(drawn);
 
+  // The start-up settings ask for the start-up window while the game runs.
+  EXPECT_EQ(ReadFile(run.Data("Resolution.dat")).at(8), 1);
   kill(run.pid(), SIGTERM);
   EXPECT_EQ(run.WaitForExit(kEndSeconds), 0);
   std::string log = run.Log();
   EXPECT_NE(log.find("Stop requested by signal."), std::string::npos);
   EXPECT_NE(log.find("Exited program."), std::string::npos);
+  // Ended as Exit ends it: the next start skips the start-up window again.
+  EXPECT_EQ(ReadFile(run.Data("Resolution.dat")).at(8), 0);
 }
 
 TEST(Game, EndsWithStatusZeroWhenItsWindowIsClosed) {
