@@ -15,6 +15,7 @@
 #include "MWinScreens.h"
 #include "MWinTextures.h"
 #include "MWinWindow.h"
+#include "Various.h"
 
 namespace {
 // How the engine's device switches reach the toolkit's layouts.
@@ -71,12 +72,12 @@ char MWin::Startup() {
     if (!CreateGraphicsObjects()) DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create graphics objects");
   }
   UpdateOrientation();
-  MWinPopupRegisterGoOnlineHandlers(1);
+  MWinPopupRegisterGoOnlineHandlers(this);
   return 1;
 }
 
 char MWin::Shutdown() {
-  MWinPopupRegisterGoOnlineHandlers(0);
+  MWinPopupRegisterGoOnlineHandlers(nullptr);
   if (IsPopupOn()) PopupTurnOff();
   if (desktop_) desktop_->RemoveAllCollections();
   if (!IsOn()) DebugErrorAlt(__PRETTY_FUNCTION__, "MWin not on");
@@ -472,6 +473,8 @@ void MWin::RemoveAnyQueuedMessagesForButton(MWinButton* b, MWinWindow* w, MWinCo
 
 char MWin::Tick2() {
   PopupTick();
+  // A web address opened from a screen: no browser started is told here.
+  VariousGoOnlineTick(this);
   if (ProcessQueueMessages()) return 1;
   if (!desktop_) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No desktop");
