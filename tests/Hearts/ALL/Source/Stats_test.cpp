@@ -375,3 +375,24 @@ TEST(Stats, ATextBeyondSixteenMiBLoads) {
   ASSERT_EQ(in.GetNumStatsGames(), 2);
   for (int i = 0; i < 2; i++) EXPECT_EQ(memcmp(in.GetStatsGame(i, 1), &games[i], sizeof(StatsGame)), 0) << i;
 }
+
+// Members the format does not name, nested at any depth, are stepped over;
+// a record's fields in another order read the same.
+TEST(Stats, UnknownMembersAreSteppedOver) {
+  const StatsGame game = MakeGame(2026, 2, 2, {1, 2, 3});
+  char* record = EngJsonWriteObjectToString(RecordObject(game));
+  ASSERT_NE(record, nullptr);
+  std::string text = record;
+  EngFree(record, 1, "test");
+  text.insert(1, "\"More\":[[{\"x\":\"y\",\"Players\":7}]],\"SGames\":{},");
+  text = "{\"Extra\":{\"a\":[1,{\"b\":null}],\"c\":true},\"SGames\":[" + text + "],\"Version\":2.2}";
+  text.push_back('\0');
+  EngUInt32 packed_length = 0;
+  unsigned char* packed = EngZlibCompressData(text.data(), static_cast<EngUInt32>(text.size()), &packed_length, 0);
+  ASSERT_NE(packed, nullptr);
+  Stats in(nullptr);
+  EXPECT_TRUE(in.LoadGameType(-1, 0, nullptr, packed, packed_length));
+  EngFree(packed, 1, "test");
+  ASSERT_EQ(in.GetNumStatsGames(), 1);
+  EXPECT_EQ(memcmp(in.GetStatsGame(0, 1), &game, sizeof(StatsGame)), 0);
+}
