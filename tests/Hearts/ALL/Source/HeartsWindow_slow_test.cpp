@@ -370,7 +370,10 @@ class TableAtTwoSizes : public WindowGame, public ::testing::WithParamInterface<
 
 TEST_P(TableAtTwoSizes, ARefusedCardStaysAndTheScoreTableCoversTheWonCards) {
   ReachTable();
-  const std::string size = std::to_string(window_width_) + "x" + std::to_string(window_height_);
+  // The window the display gives (a screen smaller than the size asked for
+  // gives its own, as the test run's 1280 x 1024).
+  const int width = eng_main_window_width;
+  const std::string size = std::to_string(width) + "x" + std::to_string(eng_main_window_height);
   bool checked = false;
   SeatPlay seat;
   seat.each_frame = [&] {
@@ -407,7 +410,7 @@ TEST_P(TableAtTwoSizes, ARefusedCardStaysAndTheScoreTableCoversTheWonCards) {
     int differ = 0, total = 0;
     for (int dy = -6; dy <= 6; dy++) {
       for (int dx = -6; dx <= 6; dx++) {
-        const size_t at = (static_cast<size_t>(y + dy) * window_width_ + (x + dx)) * 4;
+        const size_t at = (static_cast<size_t>(y + dy) * width + (x + dx)) * 4;
         int d = 0;
         for (int c = 0; c < 3; c++) d += abs(before[at + c] - after[at + c]);
         differ += d > 30;
@@ -422,7 +425,7 @@ TEST_P(TableAtTwoSizes, ARefusedCardStaysAndTheScoreTableCoversTheWonCards) {
     MoveTo(x, y);
     Frames(2);
     EXPECT_EQ(hearts_->GetPassing()->GetRaised(), legal);
-    MoveTo(window_width_ / 2, window_height_ / 3);
+    MoveTo(width / 2, eng_main_window_height / 3);
     Frames(2);
     EXPECT_EQ(hearts_->GetPassing()->GetRaised(), -1);
     EXPECT_FLOAT_EQ(hand->GetCard(legal)->GetPos()->x, place.x);
@@ -444,11 +447,11 @@ TEST_P(TableAtTwoSizes, ARefusedCardStaysAndTheScoreTableCoversTheWonCards) {
     EXPECT_GT(in_piles, 0);
     const std::vector<unsigned char> without = Screenshot(("table_scores_no_cards_" + size + ".png").c_str());
     const Dimension& a = scores->GetMainArea();
-    const float kx = window_width_ / 640.0f, ky = window_height_ / 480.0f;
+    const float kx = width / 640.0f, ky = eng_main_window_height / 480.0f;
     int seen = 0, total = 0;
     for (int y = static_cast<int>(a.y * ky); y < static_cast<int>((a.y + a.height) * ky); y++) {
       for (int x = static_cast<int>(a.x * kx); x < static_cast<int>((a.x + a.width) * kx); x++) {
-        const size_t at = (static_cast<size_t>(y) * window_width_ + x) * 4;
+        const size_t at = (static_cast<size_t>(y) * width + x) * 4;
         int d = 0;
         for (int c = 0; c < 3; c++) d += abs(with[at + c] - without[at + c]);
         seen += d > 12;
