@@ -232,6 +232,12 @@ put("Statistics", "two_games", b"\x00" + (STATS % "").encode("latin-1"))
 put("Statistics", "network_only", b"\x03" + (STATS % "").encode("latin-1"))
 put("Statistics", "repeated", b"\x00" + ('{"Version":2.2,"SGames":[' + ",".join(
     [stats_record((2026, 1, 5), [26, 0, 52, 78], [1, 0, 0, 0])] * 3) + "]}").encode("latin-1"))
+# An older file's name as engine text (Latin-1 as it stands), and members the
+# reader does not know, nested, which it steps over.
+put("Statistics", "older_latin1", b"\x00" + (STATS % "").replace("Player 1", "Zo\xeb").encode("latin-1"))
+put("Statistics", "unknown_members", b"\x00" + ('{"Version":2.2,"Extra":{"a":[1,{"b":null}],"c":true},"SGames":['
+                                               + stats_record((2026, 2, 2), [1, 2, 3], [0, 0, 0])[:-1]
+                                               + ',"More":[[{"x":"y"}]]}]}').encode("latin-1"))
 put("AwardsTransfer", "bob", STATS % ',"User":"Bob"')
 put("AwardsTransfer", "no_games", '{"Version":2.2,"User":"Bob"}')
 

@@ -131,9 +131,19 @@ static void DebugWriteLineToFile(const char* line, size_t length) {
 }
 
 static char ed_file_off = 0;
+static char ed_hold = 0;
+static std::string ed_held;
+static const size_t kHeldMax = 256 * 1024;
 
 static void DebugAppendLastMessageToFile(const char* time_prefix) {
   if (ed_file_off) return;
+  if (ed_hold) {
+    if (ed_num_messages <= 0 || ed_held.size() >= kHeldMax) return;
+    ed_held += time_prefix ? time_prefix : "";
+    ed_held += ed_messages[ed_num_messages - 1].text;
+    ed_held += '\n';
+    return;
+  }
   ed_writing_messages = 1;
   if (ed_num_messages > 0) {
     if (ed_num_messages > DEBUG_MAX_MESSAGES) {
@@ -770,6 +780,29 @@ char DebugSetLogFilename(const char* name, char delete_existing) {
 const char* DebugGetLogFilename() { return ed_log_filename; }
 
 void DebugSetLogFileOff(char off) { ed_file_off = off ? 1 : 0; }
+
+void DebugHoldLogFile(char hold) {
+  LogLock lock(ed_mutex);
+  ed_hold = hold ? 1 : 0;
+  if (ed_hold || ed_held.empty()) return;
+  if (!ed_file_off) {
+    ed_writing_messages = 1;
+    if (!ed_first_time_file_open) EngFileDeleteIfExists(ed_log_filename, 0);
+    {
+      LogLock file_lock(ed_file_mutex);
+      DebugWriteLineToFile(ed_held.data(), ed_held.size());
+    }
+    ed_writing_messages = 0;
+  }
+  ed_held.clear();
+  ed_held.shrink_to_fit();
+}
+
+void DebugDropHeldLog() {
+  LogLock lock(ed_mutex);
+  ed_held.clear();
+  ed_held.shrink_to_fit();
+}
 
 void DebugAppendToExistingLogFile() { ed_first_time_file_open = 1; }
 

@@ -120,6 +120,12 @@ char DebugSetLogFilename(const char* name, char delete_existing);
 // With off set no file is written (messages still reach the ring and
 // standard error): for a run that must leave another run's log alone.
 void DebugSetLogFileOff(char off);
+// With hold set the lines meant for the file are kept in memory instead (up
+// to 256 KB), for a start that may yet end without leaving anything behind;
+// clearing it writes them to the file (unless it is off) and writing goes on.
+void DebugHoldLogFile(char hold);
+// Drops the lines held so far: they never reach a file.
+void DebugDropHeldLog();
 const char* DebugGetLogFilename();
 void DebugAppendToExistingLogFile();
 void DebugAddTimeToLogs(char on);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "EngDebug.h"
 #include "EngMemory.h"
@@ -122,6 +123,34 @@ char EngEncryptionDecrypt(unsigned char* record, EngUInt32 n) {
   if (!CtrCrypt(iv, record + 16, record + 16, n, false, __PRETTY_FUNCTION__)) return 0;
   memmove(record, record + 16, n);
   record[n] = 0;
+  return 1;
+}
+
+char EngEncryptionCryptAt(const unsigned char* iv, EngUInt64 offset, const void* in, void* out, EngUInt32 n) {
+  if (!CheckSetup(__PRETTY_FUNCTION__)) return 0;
+  if (!iv || !in || !out || n == 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid data");
+    return 0;
+  }
+  // The counter of the offset's block: the vector plus the block number, as
+  // a little-endian 128-bit number.
+  unsigned char counter[16];
+  EngUInt64 blocks = offset / 16;
+  unsigned carry = 0;
+  for (int i = 0; i < 16; i++) {
+    const unsigned sum = iv[i] + static_cast<unsigned>(blocks & 0xFF) + carry;
+    counter[i] = static_cast<unsigned char>(sum);
+    carry = sum >> 8;
+    blocks >>= 8;
+  }
+  const size_t skip = static_cast<size_t>(offset % 16);
+  std::vector<unsigned char> buffer(skip + n, 0);
+  memcpy(&buffer[skip], in, n);
+  if (!CtrCrypt(counter, buffer.data(), buffer.data(), static_cast<EngUInt32>(buffer.size()), true,
+                __PRETTY_FUNCTION__)) {
+    return 0;
+  }
+  memcpy(out, &buffer[skip], n);
   return 1;
 }
 

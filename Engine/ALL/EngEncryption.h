@@ -27,6 +27,10 @@ char EngEncryptionDecrypt(unsigned char* record, EngUInt32 n);
 // A new buffer as long as the record holding its plain data and a zero.
 unsigned char* EngEncryptionDecryptData(const unsigned char* record, EngUInt32 record_length,
                                         EngUInt32* plain_length);
+// Counter mode at a byte offset of a record's cipher text (after its 16-byte
+// vector iv): n bytes of in turned into out, either way (the same XOR), so
+// that a part of a record can be read or rewritten alone.
+char EngEncryptionCryptAt(const unsigned char* iv, EngUInt64 offset, const void* in, void* out, EngUInt32 n);
 // One record as the whole file (written through a temporary file).
 char EngEncryptionEncryptAndWriteToFile(const ENG_CHAR* path, const void* data, EngUInt32 n);
 char EngEncryptionEncryptAndWriteToOpenFile(EngFile* file, const void* data, EngUInt32 n);

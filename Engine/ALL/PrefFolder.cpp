@@ -1,5 +1,6 @@
 #include "PrefFolder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "EngDebug.h"
 #include "EngFile.h"
@@ -227,11 +229,20 @@ char* HeapCopy(const char* text, const char* func) {
 
 // ---------------------------------------------------------------------------
 
+// What setting up the data folder made, so that a start that ends before
+// the player agreed to anything can take it away again.
+static char pf_made_maker_folder = 0;
+static char pf_made_main_folder = 0;
+static int pf_lock_fd = -1;
+
 ENG_CHAR* PrefFolderSetup(const ENG_CHAR* name, char set_log, const ENG_CHAR* log_name,
                           char use_application_support) {
   if (use_application_support) EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory(1);
   if (NameOk(name)) {
     EngSafeStrcpy(pf_folder_name, name, sizeof(pf_folder_name));
+    const std::string maker = MakerSubFolder(nullptr), main = MakerSubFolder(name);
+    pf_made_maker_folder = !maker.empty() && !EngFileDirectoryExists(maker.c_str());
+    pf_made_main_folder = !main.empty() && !EngFileDirectoryExists(main.c_str());
   } else {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid folder name");
     pf_folder_name[0] = 0;
@@ -270,8 +281,7 @@ char PrefFolderIsSubFolderUsable(const ENG_CHAR* sub) {
 }
 
 int PrefFolderLockMainFolder() {
-  static int lock_fd = -1;
-  if (lock_fd >= 0) return 1;
+  if (pf_lock_fd >= 0) return 1;
   char folder[PREF_FOLDER_BUFFER_SIZE], path[PREF_FOLDER_BUFFER_SIZE];
   MainFolder(pf_folder_name, folder, sizeof(folder), __PRETTY_FUNCTION__);
   Join(path, sizeof(path), folder, kLockFileName);
@@ -288,8 +298,43 @@ int PrefFolderLockMainFolder() {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not lock <%s> (%s).", path, strerror(error));
     return -1;
   }
-  lock_fd = fd;
+  pf_lock_fd = fd;
   return 1;
+}
+
+// Removes the empty folders under path and path itself when it ends empty;
+// files are never touched, so whatever holds one stays.
+static void RemoveEmptyFolders(const std::string& path) {
+  DIR* dir = opendir(path.c_str());
+  if (!dir) return;
+  std::vector<std::string> subs;
+  for (struct dirent* e = readdir(dir); e; e = readdir(dir)) {
+    const std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    struct stat st;
+    const std::string sub = path + "/" + n;
+    if (lstat(sub.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) subs.push_back(sub);
+  }
+  closedir(dir);
+  for (const std::string& sub : subs) RemoveEmptyFolders(sub);
+  rmdir(path.c_str());
+}
+
+void PrefFolderLeaveAsFound() {
+  char folder[PREF_FOLDER_BUFFER_SIZE], path[PREF_FOLDER_BUFFER_SIZE];
+  if (!NameOk(pf_folder_name)) return;
+  const std::string main = MakerSubFolder(pf_folder_name);
+  if (main.empty()) return;
+  EngSafeStrcpy(folder, main.c_str(), sizeof(folder));
+  if (pf_lock_fd >= 0) {
+    // Removed while still held, so no other start can take it in between.
+    unlink(Join(path, sizeof(path), folder, kLockFileName));
+    close(pf_lock_fd);
+    pf_lock_fd = -1;
+  }
+  if (pf_made_main_folder) RemoveEmptyFolders(main);
+  if (pf_made_maker_folder) rmdir(MakerSubFolder(nullptr).c_str());
+  pf_made_main_folder = pf_made_maker_folder = 0;
 }
 
 ENG_CHAR* PrefFolderGetSubFolderWithFileAppended(const ENG_CHAR* sub, const ENG_CHAR* file,

@@ -64,6 +64,10 @@ char PrefFolderIsSubFolderUsable(const ENG_CHAR* sub);
 // (also on later calls), 0 when another process holds it, -1 when the lock
 // could not be made (logged; the caller may go on without it).
 int PrefFolderLockMainFolder();
+// For a start that ends before the player agreed to anything: the lock file
+// is removed, and the data folder and the maker's folder, when this start
+// made them, are removed as long as they hold nothing but empty folders.
+void PrefFolderLeaveAsFound();
 
 // Once at start, before PrefFolderSetup: moves Preferences/Fernhollow/name
 // to Application Support. 0 when the name is empty or the new folder exists.

@@ -4,13 +4,16 @@
 #include <strings.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "EngDebug.h"
 #include "EngLanguages.h"
+#include "EngMainClock.h"
 #include "EngMemory.h"
 #include "EngProgram.h"
 #include "EngSettings.h"
@@ -26,6 +29,18 @@ char various_online_str[VARIOUS_ONLINE_STR_SIZE];
 static bool IsWebAddress(const char* url) {
   return strncasecmp(url, "http://", 7) == 0 || strncasecmp(url, "https://", 8) == 0;
 }
+
+// What became of the last address handed to xdg-open: the waiting thread
+// writes it, the toolkit's tick reads it (VariousGoOnlineTick).
+enum { kOpenNone, kOpenRunning, kOpenStarted, kOpenFailed };
+static std::atomic<int> various_open_outcome{kOpenNone};
+static char various_open_url[VARIOUS_ONLINE_STR_SIZE];
+static std::chrono::steady_clock::time_point various_open_since;
+// The program ends once the browser is up (the exit-first choice).
+static char various_exit_when_open = 0;
+// xdg-open still running this long has handed the address to a browser that
+// keeps it waiting; a browser that cannot start makes it fail sooner.
+static const double kBrowserStartSeconds = 3.0;
 
 char VariousGoOnlineNow(const char* url) {
   if (!url || !url[0]) {
@@ -53,50 +68,81 @@ char VariousGoOnlineNow(const char* url) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not start xdg-open [%s]", strerror(err));
     return 0;
   }
+  EngSafeStrcpy(various_open_url, url, sizeof(various_open_url));
+  various_open_since = std::chrono::steady_clock::now();
+  various_open_outcome = kOpenRunning;
   std::thread([pid]() {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    // xdg-open ends with 0 once the address is handed over; 3 or 4 when no
+    // browser could take it.
+    various_open_outcome = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kOpenStarted : kOpenFailed;
   }).detach();
   return 1;
 }
 
-static VariousGoOnlineGuiHandlers various_gui = {nullptr, nullptr};
+static VariousGoOnlineGuiHandlers various_gui = {nullptr, nullptr, nullptr};
 // Kept for the popup's answer, which arrives after VariousGoOnline returned.
 static MWin* various_online_root = nullptr;
 static char various_online_exit_first = 0;
 
 void VariousSetGoOnlineGuiHandlers(const VariousGoOnlineGuiHandlers* handlers) {
-  various_gui = handlers ? *handlers : VariousGoOnlineGuiHandlers{nullptr, nullptr};
+  various_gui = handlers ? *handlers : VariousGoOnlineGuiHandlers{nullptr, nullptr, nullptr};
 }
 
-static void OpenWithNotice(MWin* root) {
-  if (root && various_gui.notice) various_gui.notice(root, "Opening browser...");
-  VariousGoOnlineNow(various_online_str);
+// The player learns in the game that no browser started, with the address
+// to type by hand, as the start-up window says it. 0 when it cannot be said now.
+static char TellNoBrowser(MWin* root, const char* url) {
+  DebugErrorAlt(__PRETTY_FUNCTION__, "No web browser could be opened for <%.*s>.", static_cast<int>(strcspn(url, "?#")),
+                url);
+  if (!various_gui.tell) return 1;
+  const char* no_browser =
+      EngLangTokenExists("Startup_NoBrowser") ? EngLanguagesGetString("Startup_NoBrowser") : "No web browser could be opened.";
+  char text[VARIOUS_ONLINE_STR_SIZE + 200];
+  snprintf(text, sizeof(text), "%s\n\n%s", no_browser, url);
+  return various_gui.tell(root, text);
 }
 
-static void OpenAfterExit() { VariousGoOnlineNow(various_online_str); }
-
-// The browser opens once the program's window and objects are gone. The
-// program ends at the end of the frame, not here: the caller is usually a
-// control of a screen that the program's end deletes.
-static void ExitThenOpen(MWin* root) {
-  if (!eng_main_program) {
-    OpenWithNotice(root);
+// Opens the address now; the player is told at once when xdg-open cannot
+// start, and by the toolkit's tick when it fails. exit_first: the program
+// ends once the browser is up, and never for an address that did not open.
+static void Open(MWin* root, char exit_first) {
+  if (root && various_gui.notice && !exit_first) various_gui.notice(root, "Opening browser...");
+  various_exit_when_open = 0;
+  if (!VariousGoOnlineNow(various_online_str)) {
+    TellNoBrowser(root, various_online_str);
     return;
   }
-  eng_main_program->SetAfterExitCB(OpenAfterExit);
-  eng_main_program->SetExitingFlag();
+  various_exit_when_open = exit_first && eng_main_program ? 1 : 0;
+}
+
+void VariousGoOnlineTick(MWin* root) {
+  const int outcome = various_open_outcome;
+  if (outcome == kOpenNone) return;
+  if (outcome == kOpenRunning) {
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - various_open_since).count();
+    if (waited < kBrowserStartSeconds) {
+      // The outcome is awaited on the next ticks, also while nothing else moves.
+      EngMainTickNeededBy(eng_main_current_time + 0.1);
+      return;
+    }
+  } else if (outcome == kOpenFailed && !TellNoBrowser(root, various_open_url)) {
+    EngMainTickNeededBy(eng_main_current_time + 0.1);
+    return;
+  }
+  various_open_outcome = kOpenNone;
+  if (various_exit_when_open && outcome != kOpenFailed && eng_main_program) eng_main_program->SetExitingFlag();
+  various_exit_when_open = 0;
 }
 
 static void Answered(char ok) {
   if (!ok) return;
-  if (various_online_exit_first) {
-    ExitThenOpen(various_online_root);
-    return;
+  if (!various_online_exit_first && !eng_main_window_windowed && eng_main_window) {
+    eng_main_window->ToggleFullscreenMode(0);
   }
-  if (!eng_main_window_windowed && eng_main_window) eng_main_window->ToggleFullscreenMode(0);
-  OpenWithNotice(various_online_root);
+  Open(various_online_root, various_online_exit_first);
 }
 
 static const char* TextOrToken(const char* question, const char* token, const char* fallback) {
@@ -128,10 +174,7 @@ void VariousGoOnline(MWin* root, const char* question, const char* url, char ask
     various_gui.ask(root, text, Answered);
     return;
   }
-  if (exit_first)
-    ExitThenOpen(root);
-  else
-    OpenWithNotice(root);
+  Open(root, exit_first);
 }
 
 void VariousGoOnlineToFernhollow(MWin* root, const char* question, const char* page,

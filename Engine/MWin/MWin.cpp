@@ -15,6 +15,7 @@
 #include "MWinScreens.h"
 #include "MWinTextures.h"
 #include "MWinWindow.h"
+#include "Various.h"
 
 namespace {
 // How the engine's device switches reach the toolkit's layouts.
@@ -71,12 +72,12 @@ char MWin::Startup() {
     if (!CreateGraphicsObjects()) DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create graphics objects");
   }
   UpdateOrientation();
-  MWinPopupRegisterGoOnlineHandlers(1);
+  MWinPopupRegisterGoOnlineHandlers(this);
   return 1;
 }
 
 char MWin::Shutdown() {
-  MWinPopupRegisterGoOnlineHandlers(0);
+  MWinPopupRegisterGoOnlineHandlers(nullptr);
   if (IsPopupOn()) PopupTurnOff();
   if (desktop_) desktop_->RemoveAllCollections();
   if (!IsOn()) DebugErrorAlt(__PRETTY_FUNCTION__, "MWin not on");
@@ -232,7 +233,29 @@ char MWin::ButtonPressed(char button, char down, char c) {
     return 0;
   }
   if (EngMenuMousePress(button, down)) return 1;
+  if (down && !EndEditingForPressElsewhere()) return 1;
   return desktop_->HandleButtonPressed(button, down, c);
+}
+
+// A text edit being edited keeps the pointer's focus. A press outside it
+// ends the editing and then goes on to what lies under the pointer, so that
+// one click on OK after typing presses OK. Answers 0 when the edit's end
+// changed the screens: the press then belongs to nothing.
+char MWin::EndEditingForPressElsewhere() {
+  MWinButton* edit = desktop_->GetActiveButton();
+  if (!edit || edit->GetType() != MWIN_BT_TEXT_EDIT || !edit->IsTextBeingEdited() ||
+      edit->IsMouseVieportCursorInButton()) {
+    return 1;
+  }
+  MWinWindow* window = edit->GetWindow();
+  MWinID cid, wid, bid;
+  MWinCopyID(cid, window && window->GetCollection() ? window->GetCollection()->GetID() : "");
+  MWinCopyID(wid, window ? window->GetID() : "");
+  MWinCopyID(bid, edit->GetID());
+  // Ending the edit re-evaluates the pointer (ButtonsChanged), which
+  // activates the window and the button under it.
+  edit->TextEditTurnOffEditing(0);
+  return IsOn() && desktop_ && GetButtonFromIDs(cid, wid, bid, 0) == edit;
 }
 
 char MWin::ButtonDoubleClicked(char button) {
@@ -450,6 +473,8 @@ void MWin::RemoveAnyQueuedMessagesForButton(MWinButton* b, MWinWindow* w, MWinCo
 
 char MWin::Tick2() {
   PopupTick();
+  // A web address opened from a screen: no browser started is told here.
+  VariousGoOnlineTick(this);
   if (ProcessQueueMessages()) return 1;
   if (!desktop_) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No desktop");

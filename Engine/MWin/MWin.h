@@ -222,6 +222,9 @@ class MWin {
   MWinButton* PopupGetButton(const char* id) const;
 
  private:
+  // A press outside the text edit being edited ends its editing first; 0
+  // when that changed the screens (the press is then taken by nobody).
+  char EndEditingForPressElsewhere();
   Game* game_;
   MWinID queue_collection_;
   MWinID queue_window_;

@@ -343,6 +343,9 @@ class MWinButton {
   char TextEditTick();
   void TextEditHandleMousePress();
   char TextEditHandleKeyDownUChar(unsigned char c);
+  // Inserts one letter at the cursor through the type's filter (typed or
+  // pasted); 0 when it is not taken.
+  char TextEditInsertCharacter(unsigned char c);
   char TextEditHandleKeyDown(int key);
   void TextEditDeactivate();
   void TextEditRenderText();

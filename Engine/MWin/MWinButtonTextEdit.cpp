@@ -387,6 +387,15 @@ void MWinButton::TextEditHandleMousePress() {
   TextEditUpdateCursor();
 }
 
+// The codes of F1 to F12 (232..243), Home (250) and End (251) are also the
+// Latin-1 letters e grave to o acute, u acute and u circumflex. A key arrives
+// as a character too, while its entry in the key table is down; a typed
+// letter comes without a key of that code.
+static char IsKeyAsCharacter(unsigned char c) {
+  const bool key_code = (c >= MWIN_KEY_F1 && c <= MWIN_KEY_F12) || c == MWIN_KEY_HOME || c == MWIN_KEY_END;
+  return key_code && MWinSeamIsKeyDown(c);
+}
+
 char MWinButton::TextEditHandleKeyDownUChar(unsigned char c) {
   if (!text_edit_.edit_mode) return 0;
   if (!text_edit_.buffer) {
@@ -397,12 +406,7 @@ char MWinButton::TextEditHandleKeyDownUChar(unsigned char c) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No text length");
     return 0;
   }
-  if (c == MWIN_KEY_DELETE || c == MWIN_KEY_TAB || c == MWIN_KEY_RETURN || c == MWIN_KEY_ESCAPE ||
-      c == MWIN_KEY_HOME || c == MWIN_KEY_END) {
-    return 0;
-  }
-  // Function keys arrive as character codes 232 to 243 too; they are not letters.
-  if (c >= MWIN_KEY_F1 && c <= MWIN_KEY_F12) return 0;
+  if (IsKeyAsCharacter(c)) return 0;
   if ((c == 'c' || c == 'C') && CommandHeldWithoutShift()) {
     // Hidden letters (a password) never reach the clipboard.
     if (!text_edit_.hidden_letters) VariousCopyClipboardFromString(text_edit_.buffer);
@@ -420,7 +424,7 @@ char MWinButton::TextEditHandleKeyDownUChar(unsigned char c) {
         char per_key = text_edit_.per_key_cb;
         text_edit_.per_key_cb = 0;
         for (int i = 0; paste[i] && text_edit_.buffer; i++) {
-          TextEditHandleKeyDownUChar(static_cast<unsigned char>(paste[i]));
+          TextEditInsertCharacter(static_cast<unsigned char>(paste[i]));
         }
         text_edit_.per_key_cb = per_key;
       }
@@ -435,7 +439,12 @@ char MWinButton::TextEditHandleKeyDownUChar(unsigned char c) {
     if (mw) mw->PlaySound(MWIN_SOUND_KEY);
     return 1;
   }
-  if (c < 32) return 0;
+  return TextEditInsertCharacter(c);
+}
+
+char MWinButton::TextEditInsertCharacter(unsigned char c) {
+  // Delete, Tab, Return and Escape arrive as keys.
+  if (c < 32 || c == MWIN_KEY_DELETE) return 0;
   if (mwin_) mwin_->PlaySound(MWIN_SOUND_KEY);
   char* buf = text_edit_.buffer;
   int len = static_cast<int>(std::strlen(buf));

@@ -892,9 +892,21 @@ void GoOnlineNotice(MWin* root, const char* text) {
   if (root && root->IsOn() && !root->PopupIsOn()) root->PopupNoticeShowItAndRemoveIt(nullptr, text);
 }
 
+// The toolkit that registered the handlers, for a caller without a root.
+MWin* go_online_mwin = nullptr;
+
+char GoOnlineTell(MWin* root, const char* text) {
+  MWin* mwin = root ? root : go_online_mwin;
+  if (!mwin || !mwin->IsOn()) return 1;  // nowhere to say it: logged only
+  if (mwin->PopupIsOn()) return 0;        // said once the popup is gone
+  mwin->PopupMessage(text);
+  return 1;
+}
+
 }  // namespace
 
-void MWinPopupRegisterGoOnlineHandlers(char on) {
-  static const VariousGoOnlineGuiHandlers handlers = {GoOnlineAsk, GoOnlineNotice};
-  VariousSetGoOnlineGuiHandlers(on ? &handlers : nullptr);
+void MWinPopupRegisterGoOnlineHandlers(MWin* mwin) {
+  static const VariousGoOnlineGuiHandlers handlers = {GoOnlineAsk, GoOnlineNotice, GoOnlineTell};
+  go_online_mwin = mwin;
+  VariousSetGoOnlineGuiHandlers(mwin ? &handlers : nullptr);
 }

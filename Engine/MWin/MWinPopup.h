@@ -64,6 +64,7 @@ void MWinPopupNoCallback(void* mwin);
 void MWinPopupCancelCallback(void* mwin);
 void MWinPopupExtraCallback(void* mwin);
 
-// Lets going online ask its question in an OK/Cancel popup and show its
-// "Opening browser..." notice (on: the toolkit started; off: it stopped).
-void MWinPopupRegisterGoOnlineHandlers(char on);
+// Lets going online ask its question in an OK/Cancel popup, show its
+// "Opening browser..." notice and tell the player that no browser started
+// (the toolkit that started; null when it stopped).
+void MWinPopupRegisterGoOnlineHandlers(MWin* mwin);

@@ -1090,18 +1090,34 @@ char MWinWindow::HandleKeyDown(int key) {
   MWinCopyID(cid, collection_ ? collection_->GetID() : "");
   MWinID wid;
   MWinCopyID(wid, id_);
+  MWin* mwin = mwin_;
   for (MWinGroup* g = last_group_; g; g = g->GetPrev()) {
     if (!g->IsShown()) continue;
     for (MWinButton* b = g->GetLastButton(); b; b = b->GetPrev()) {
       if (!b->IsActive()) continue;
-      if (b->HandleKeyDown(key)) return 1;
+      // Return ends the editing confirmed and then submits the form: the
+      // window's default button acts as if Return had reached it.
+      const char submit = key == MWIN_KEY_RETURN && b->GetType() == MWIN_BT_TEXT_EDIT && b->IsTextBeingEdited();
+      if (b->HandleKeyDown(key)) {
+        if (submit && mwin->IsOn() && mwin->GetWindowFromIDs(cid, wid, 0) == this) QueueDefaultButtonAfterEdit();
+        return 1;
+      }
       // The key handler may have changed the screen.
-      if (!mwin_->IsOn() || mwin_->GetWindowFromIDs(cid, wid, 0) != this) return 0;
+      if (!mwin->IsOn() || mwin->GetWindowFromIDs(cid, wid, 0) != this) return 0;
       break;
     }
   }
   if (key_cb_ && key_cb_(key, this)) return 1;
   return 0;
+}
+
+void MWinWindow::QueueDefaultButtonAfterEdit() {
+  if (!default_button_ || !default_button_->shown || !default_button_->IsEnabled()) return;
+  // The edit's own callback may have acted on Return already (the text popup
+  // queues its OK): one message a frame.
+  if (mwin_->GetNumQueuedMessages() > 0) return;
+  MWinSeamSetKeyDown(MWIN_KEY_RETURN, 0);
+  SendButtonCallCallbackMessage(default_button_, 1);
 }
 
 char MWinWindow::HandleKeyDownUChar(unsigned char c) {

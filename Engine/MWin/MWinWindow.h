@@ -197,6 +197,9 @@ class MWinWindow {
   MWinButton* GetButtonFromID(const char* id) const { return GetButtonFromID(id, 1); }
   char ContainsButton(const MWinButton* b) const;  // in a group or a title button
   char SetButtonCallback(const char* id, MWIN_BUTTON_CB cb, int i1, int i2);
+  // After Return ended a text edit of this window: its default button's
+  // message is queued (when it is shown and enabled and nothing is queued).
+  void QueueDefaultButtonAfterEdit();
   MWinButton* GetActiveButton() const;
   char KeepFocusOnMouseMove() const;
   void ButtonsChanged();

@@ -365,7 +365,8 @@ char DecksCheckIfDeckChanged(LoadCards* lc, int mode, void (*notice)(int mode, c
   lc->LoadCardBack();
   lc->LoadCardShadow();
   const char* side = lc->GetMcTextureFilenameCB(3, nullptr);
-  if (side) lc->GetCards()->GetDeckSideModel()->SetMaterialTextureFromFile(0, side, 1, 0, 0);
+  // The side picture is opaque: no alpha is asked for (the model has none).
+  if (side) lc->GetCards()->GetDeckSideModel()->SetMaterialTextureFromFile(0, side, 0, 0, 0);
   if (notice) notice(mode, 0, ctx);
   return ok;
 }

@@ -24,7 +24,8 @@ namespace {
 const float awcc_medal_sizes[5] = {50, 50, 100, 40, 50};
 const float awcc_locked_sizes[5] = {50, 50, 80, 40, 50};
 const ColourRGBA awcc_completed_title_text_col = {0.498f, 1, 0.498f, 1};
-const ColourRGBA awcc_locked_text_col = {0.4f, 0.4f, 0.4f, 1};
+// Dimmer than an award's own name, and still 4.5:1 on the rows.
+const ColourRGBA awcc_locked_text_col = {0.72f, 0.72f, 0.72f, 1};
 const Vector2d awcc_desc_text_scale = {0.8f, 0.8f};
 
 int Layout() {
@@ -190,8 +191,9 @@ const ColourRGBA* AwardsCC::TextColour(int row, int column) {
     return nullptr;
   }
   if (column == col_task_) {
-    colour_ = view_ == 0 ? ColourRGBA{0.8f, 0.8f, 0.8f, 0.7f * fade_alpha_}
-                         : ColourRGBA{0.498f, 1, 0.498f, 0.3f * fade_alpha_};
+    // Readable text on the dark rows: 4.5:1 at least once faded in.
+    colour_ = view_ == 0 ? ColourRGBA{0.85f, 0.85f, 0.85f, 0.85f * fade_alpha_}
+                         : ColourRGBA{0.498f, 1, 0.498f, 0.85f * fade_alpha_};
     return &colour_;
   }
   if (column == col_progress_) {
@@ -202,7 +204,12 @@ const ColourRGBA* AwardsCC::TextColour(int row, int column) {
     colour_.r = eng_bad_colour.r + (eng_good_colour.r - eng_bad_colour.r) * p;
     colour_.g = eng_bad_colour.g + (eng_good_colour.g - eng_bad_colour.g) * p;
     colour_.b = eng_bad_colour.b + (eng_good_colour.b - eng_bad_colour.b) * p;
-    colour_.a = 0.7f * fade_alpha_;
+    // Lightened and opaque: the red of little progress reads at 4.5:1 on the
+    // dark rows too.
+    colour_.r += (1.0f - colour_.r) * 0.3f;
+    colour_.g += (1.0f - colour_.g) * 0.3f;
+    colour_.b += (1.0f - colour_.b) * 0.3f;
+    colour_.a = fade_alpha_;
     return &colour_;
   }
   return nullptr;

@@ -4,6 +4,8 @@
 
 #include <stb_image_write.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -34,4 +36,28 @@ std::vector<unsigned char> TestSaveFramebufferPng(int width, int height, const s
   for (size_t i = 3; i < img.size(); i += 4) img[i] = 255;
   stbi_write_png(path.c_str(), width, height, 4, img.data(), static_cast<int>(row));
   return img;
+}
+
+namespace {
+double Luminance(const unsigned char* p) {
+  double l[3];
+  for (int c = 0; c < 3; c++) {
+    const double v = p[c] / 255.0;
+    l[c] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  }
+  return 0.2126 * l[0] + 0.7152 * l[1] + 0.0722 * l[2];
+}
+}  // namespace
+
+double TestTextContrast(const std::vector<unsigned char>& with_text, const std::vector<unsigned char>& without_text,
+                        int width, int x0, int y0, int x1, int y1) {
+  double best = 1.0;
+  for (int y = y0; y < y1; y++) {
+    for (int x = x0; x < x1; x++) {
+      const size_t at = (static_cast<size_t>(y) * width + x) * 4;
+      const double t = Luminance(&with_text[at]), b = Luminance(&without_text[at]);
+      best = std::max(best, (std::max(t, b) + 0.05) / (std::min(t, b) + 0.05));
+    }
+  }
+  return best;
 }

@@ -14,13 +14,15 @@
 
 // Started by a test as a stand-in child program (under another name, with
 // FH_RECORD naming a file): appends the arguments, one a line, and "--" to
-// the file and ends.
-static bool RecordArgumentsIfStandIn(int argc, char** argv) {
+// the file and ends, with the status FH_RECORD_STATUS gives (0 without).
+static bool RecordArgumentsIfStandIn(int argc, char** argv, int* status) {
   const char* record = getenv("FH_RECORD");
   if (!record || !record[0] || argc < 1) return false;
   const char* name = strrchr(argv[0], '/');
   name = name ? name + 1 : argv[0];
   if (strstr(name, "_tests") != nullptr) return false;
+  const char* wanted = getenv("FH_RECORD_STATUS");
+  *status = wanted ? atoi(wanted) : 0;
   FILE* f = fopen(record, "a");
   if (!f) return true;
   for (int i = 1; i < argc; i++) fprintf(f, "%s\n", argv[i]);
@@ -60,7 +62,8 @@ class DropPlayerMessages : public testing::EmptyTestEventListener {
 };
 
 int main(int argc, char** argv) {
-  if (RecordArgumentsIfStandIn(argc, argv)) return 0;
+  int stand_in_status = 0;
+  if (RecordArgumentsIfStandIn(argc, argv, &stand_in_status)) return stand_in_status;
   setenv("FH_SOURCE_DIR", FH_TEST_SOURCE_DIR, 0);
   setenv("FH_BUILD_DIR", FH_TEST_BUILD_DIR, 0);
   setenv("FH_RESOURCE_DIR", FH_TEST_RESOURCE_DIR, 0);

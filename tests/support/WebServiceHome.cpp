@@ -92,7 +92,10 @@ XdgOpenRecorder::XdgOpenRecorder() {
 XdgOpenRecorder::~XdgOpenRecorder() {
   setenv("PATH", old_path_.c_str(), 1);
   unsetenv("FH_RECORD");
+  unsetenv("FH_RECORD_STATUS");
 }
+
+void XdgOpenRecorder::EndWith(int status) const { setenv("FH_RECORD_STATUS", std::to_string(status).c_str(), 1); }
 
 std::string XdgOpenRecorder::WaitForCalls(int calls) const {
   // At most a minute: a loaded machine can be slow to start the recorder.

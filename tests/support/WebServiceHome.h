@@ -50,6 +50,9 @@ class XdgOpenRecorder {
   const TempDir& Bin() const { return bin_; }
   // The record once it holds the given number of calls (at most 10 s).
   std::string WaitForCalls(int calls) const;
+  // The stand-in ends with this status from now on, as an xdg-open that
+  // finds no browser does (3).
+  void EndWith(int status) const;
 
  private:
   TempDir bin_;

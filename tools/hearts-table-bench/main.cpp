@@ -9,12 +9,14 @@
 //                      [--idle SECONDS] [--seed S] [--screenshot FILE.png]
 //                      [--screenshot-deal FILE.png] [--cards-one-by-one]
 //   hearts-table-bench --menus SECONDS [--width W] [--height H]
+//   hearts-table-bench --help
 //
 // The same seed deals the same cards, so screenshots of two builds compare
 // (--screenshot-deal: halfway through the first deal, --screenshot: at the
 // first trick). --cards-one-by-one draws each card with its own texture, as
 // the card library does, instead of the table's batch from the deck's atlas.
-// --menus makes a player through the players' screens instead, and prints
+// --menus makes a player through the players' screens (or continues the one
+// an earlier run made in the same data folder) instead, and prints
 // the share of one core the program's own loop used over the seconds at
 // rest at the main menu and then at the awards screen.
 #include <sys/resource.h>
@@ -53,6 +55,8 @@
 #include "MWinScreens.h"
 #include "Playing.h"
 #include "Program.h"
+#include "UserNew.h"
+#include "UserScreens.h"
 
 EngCreateWindowParms* MainGetCreateWindowParms();
 
@@ -79,12 +83,13 @@ void SaveScreenshot(Game* game, const std::string& path) {
   stbi_write_png(path.c_str(), w, h, 4, flipped.data(), w * 4);
 }
 
-void Usage() {
-  fprintf(stderr,
+void Usage(FILE* out) {
+  fprintf(out,
           "usage: hearts-table-bench [--frames N] [--width W] [--height H] [--seats 3|4] [--idle SECONDS]\n"
           "                          [--seed S] [--screenshot FILE.png] [--screenshot-deal FILE.png]\n"
           "                          [--cards-one-by-one]\n"
-          "       hearts-table-bench --menus SECONDS [--width W] [--height H]\n");
+          "       hearts-table-bench --menus SECONDS [--width W] [--height H]\n"
+          "       hearts-table-bench --help\n");
 }
 
 // The program's own loop on the real clock for the seconds, after the
@@ -181,9 +186,19 @@ int MeasureMenus(Game* game, double seconds) {
   Program* program = static_cast<Program*>(eng_main_program);
   MWinScreens* screens = game->GetScreens();
   for (int i = 0; i < 10; i++) program->DoConstantFrameRateTick();
-  SendClick(game, "Users", "New");
-  if (game->GetMWin()->PopupIsOn()) SendEscape();  // the first-start name proposal
-  SendClick(game, "UserNew", "Continue");
+  MWinButton* last = game->GetMWin()->GetButtonFromIDs("Users", "MainWin", "Continue", 0);
+  if (last && last->shown) {
+    // A player of an earlier run in this data folder.
+    SendClick(game, "Users", "Continue");
+  } else {
+    // New, through the account choice, to a player of this machine.
+    SendClick(game, "Users", "New");
+    if (screens->GetCurrentScreen() == EngFourCharID("aNSL")) SendClick(game, "AccNewSel", "CreateLocal");
+    if (game->GetMWin()->PopupIsOn()) SendEscape();  // the first-start name proposal
+    UserNewCC* user_new = static_cast<HeartsScreens*>(screens)->GetUserScreens()->GetUserNewCC();
+    if (user_new && !user_new->GetName()[0]) user_new->SetName("Bench");
+    SendClick(game, "UserNew", "Continue");
+  }
   for (int i = 0; i < 20 && screens->GetCurrentScreen() != MAIN_SCREEN_ID; i++) program->DoConstantFrameRateTick();
   if (screens->GetCurrentScreen() != MAIN_SCREEN_ID) {
     fprintf(stderr, "hearts-table-bench: the main menu did not open\n");
@@ -227,13 +242,16 @@ int main(int argc, char** argv) {
       menus_seconds = atof(argv[++i]);
     } else if (a == "--cards-one-by-one") {
       one_by_one = true;
+    } else if (a == "--help" || a == "-h") {
+      Usage(stdout);
+      return 0;
     } else {
-      Usage();
+      Usage(stderr);
       return 2;
     }
   }
   if (frames < 1 || width < 320 || height < 240 || (seats != 3 && seats != 4)) {
-    Usage();
+    Usage(stderr);
     return 2;
   }
   if (menus_seconds <= 0.0) EngMainSetTimeSource(SimTime, nullptr);

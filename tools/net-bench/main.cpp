@@ -6,6 +6,7 @@
 // on its own thread (our peers also have their service threads).
 //
 //   net-bench [--roundtrips N] [--megabytes N] [--rounds N]
+//   net-bench --help
 //
 // Prints the median round trip (microseconds) and the throughput (MB/s) of
 // each round and the medians, then the ratios ours / ENet.
@@ -192,16 +193,27 @@ Result Measure(Transport& t, int roundtrips, int megabytes) {
   return r;
 }
 
+void Usage(FILE* out) {
+  fputs("usage: net-bench [--roundtrips N] [--megabytes N] [--rounds N]\n"
+        "       net-bench --help\n",
+        out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int roundtrips = 2000, megabytes = 64, rounds = 5;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
-    const int v = atoi(argv[i + 1]);
-    if (a == "--roundtrips") roundtrips = v;
-    else if (a == "--megabytes") megabytes = v;
-    else if (a == "--rounds") rounds = v;
+    if (a == "--help" || a == "-h") {
+      Usage(stdout);
+      return 0;
+    }
+    int* value = a == "--roundtrips" ? &roundtrips : a == "--megabytes" ? &megabytes : a == "--rounds" ? &rounds : nullptr;
+    if (!value || i + 1 >= argc || (*value = atoi(argv[++i])) < 1) {
+      Usage(stderr);
+      return 2;
+    }
   }
   if (enet_initialize() != 0) return 1;
   std::vector<double> our_rtt, our_tp, enet_rtt, enet_tp;

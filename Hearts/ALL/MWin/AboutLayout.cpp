@@ -1,7 +1,5 @@
 #include "AboutLayout.h"
 
-#include <cstring>
-
 #include "HeartsLayout.h"
 
 MWinWindow* HeartsBuildAboutLayout(MWin* mwin, MWinCollectionController* controller, MWinCollection** collection) {
@@ -35,11 +33,9 @@ MWinWindow* HeartsBuildAboutLayout(MWin* mwin, MWinCollectionController* control
       {"Forums", MWIN_BT_PUSH, def, "Forums", 375, 370, 85, 25, 1, 1},
   };
   for (const auto& r : rows) {
-    // The makers' and credit lines sit on light boxes: dark text there.
-    const bool on_box = strncmp(r.id, "Created", 7) == 0 || strncmp(r.id, "Decks", 5) == 0 ||
-                        strncmp(r.id, "Card", 4) == 0;
-    const float c = on_box ? 0.2f : 1.0f;
-    const HeartsControlStyle style = {c, c, c, 0.7f, r.sx, r.sy, MWIN_ALIGN_CENTRE};
+    // Light text on the dark frame and on the dark boxes of the makers' and
+    // credit lines, nearly opaque so that it reads at 4.5:1 or better.
+    const HeartsControlStyle style = {1.0f, 1.0f, 1.0f, 0.9f, r.sx, r.sy, MWIN_ALIGN_CENTRE};
     if (!HeartsAddStyledButton(w, r.id, r.kind, r.texbut, r.text, r.x, r.y, r.w, r.h, &style)) return nullptr;
   }
   return w;

@@ -68,7 +68,7 @@ const char kHelpText[] =
     "This English variation (or to be more accurate, source) scores the Hearts and the Queen of Spades as in \"American Spot Hearts\" and the game also ends at 500 points. Cards are always passed to the player's left, and the player to the left of the dealer starts the first trick. Also, hearts do not have to be broken and hearts and the Queen of Spades can be lead or played anytime.";
 
 char HelpCollectionController::CreateCollection(MWin* mwin) {
-  const HeartsWindowSpec spec = {0, 30, 640, 480, "Fernhollow' Hearts - How To Play", "Back", nullptr, nullptr};
+  const HeartsWindowSpec spec = {0, 30, 640, 480, "Fernhollow Hearts - How To Play", "Back", nullptr, nullptr};
   MainWin = HeartsAddCollectionWindow(mwin, "Help", &spec, this, &collection_);
   if (!MainWin) return 0;
   const HeartsControlStyle style = {1, 1, 1, 0.7f, 1, 1.1f, MWIN_ALIGN_LEFT};

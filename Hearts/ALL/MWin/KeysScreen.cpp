@@ -110,6 +110,8 @@ void KeysCC::StartingCB(void*) {
   DebugAssertAlt(group != nullptr, __PRETTY_FUNCTION__, "No group");
   if (!group) return;
   for (MWinButton* b = group->GetFirstButton(); b; b = b->GetNext()) {
+    // In the options window the group also holds controls without a text.
+    if (!b->HasText(0)) continue;
     const char* text = b->GetTextP();
     if (text && strstr(text, "Control ")) b->SetText(KeysAdaptText(text).c_str());
   }

@@ -20,9 +20,11 @@ const char* const rc_var_strs[RULES_NUM_VARIATIONS] = {"Standard Hearts",     "S
 
 namespace {
 
-// Bytes 1..8 of the five variations.
+// Bytes 1..8 of the five variations. Standard Hearts is the game a new
+// player starts with (the queen of spades breaks hearts), and Omnibus Hearts
+// is Standard Hearts with the bonus card.
 const unsigned char rc_var_rules[5][8] = {
-    {0, 1, 0, 0, 0, 0, 0, 0},  // Standard Hearts
+    {0, 1, 1, 0, 0, 0, 0, 0},  // Standard Hearts
     {1, 1, 1, 0, 0, 0, 0, 0},  // Spot Hearts
     {1, 0, 0, 0, 1, 1, 1, 0},  // Black Maria
     {0, 1, 1, 1, 0, 0, 0, 0},  // Omnibus Hearts
@@ -55,7 +57,7 @@ const char* const kInfoTexts[9] = {
     "pass cards opposite. For the next deal cards are not passed at all. Then repeat passing left, right, etc.\n\n"
     "Left:\nAlways pass cards left.\n\nRight:\nAlways pass cards right.",
     "Old Moon:\nPoints added to all opponents' scores.\n\nNew Moon:\nPoints subtracted from player's score.\n\nAsk:\n"
-    "Players is asked if they want to use the Old Moon or New Moon system.",
+    "Players are asked if they want to use the Old Moon or New Moon system.",
     "Chooes the number of points that when reached end the game.\n\nThere are different values depending on the "
     "\"Penalty Points\" setting.",
 };
@@ -89,7 +91,7 @@ const ControlDef kControls[] = {
     {"BreakHeartsText", MWIN_BT_STATIC, kNone, "Hearts Must Be Broken", 85, 175, 210, 25, R},
     {"BreakHearts", MWIN_BT_CHOICE, kDef, "", 305, 175, 205, 25, C},
     {"BreakHeartsInfo", MWIN_BT_PUSH, kDef, "?", 520, 175, 20, 25, C},
-    {"QSBreaksText", MWIN_BT_PUSH, kNone, "Queen of Spades Brakes Hearts", 85, 205, 210, 25, R},
+    {"QSBreaksText", MWIN_BT_PUSH, kNone, "Queen of Spades Breaks Hearts", 85, 205, 210, 25, R},
     {"QSBreaks", MWIN_BT_CHOICE, kDef, "", 305, 205, 205, 25, C},
     {"QSBreaksInfo", MWIN_BT_PUSH, kDef, "?", 520, 205, 20, 25, C},
     {"BonusCardText", MWIN_BT_PUSH, kNone, "Bonus Card", 85, 235, 210, 25, R},

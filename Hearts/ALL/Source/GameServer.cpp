@@ -1,6 +1,8 @@
 #include "EngMutex.h"
 #include "GameServer.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -424,12 +426,15 @@ char GameServer::Tick() {
   const int progress = GetProgressNumber();
   if (progress != last_progress_) {
     last_progress_ = progress;
+    unfreeze_quiet_ = 0;
     watchdog_deadline_ = eng_main_current_time + watchdog_period_;
   } else if (eng_main_current_time >= watchdog_deadline_) {
     if (!TryToUnfreezeGame(progress)) {
-      DebugGameInfo(table_->GetGameName(), "S> Cannot un-freeze.");
+      if (!unfreeze_quiet_) DebugGameInfo(table_->GetGameName(), "S> Cannot un-freeze.");
       NeedSync();
     }
+    // The stall was said; its later re-sends are quiet until the game moves.
+    unfreeze_quiet_ = 1;
     watchdog_deadline_ = eng_main_current_time + watchdog_period_;
   }
   return 1;
@@ -447,9 +452,18 @@ char GameServer::TryToUnfreezeGame(int progress) {
   return 1;
 }
 
+void GameServer::UnfreezeNote(const char* func, const char* fmt, ...) {
+  if (unfreeze_quiet_) return;
+  char text[256];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof(text), fmt, ap);
+  va_end(ap);
+  DebugGameNote(0, table_->GetGameName(), func, "%s", text);
+}
+
 char GameServer::DealingUnfreeze(int progress) {
-  DebugGameNote(0, table_->GetGameName(), __PRETTY_FUNCTION__, "S> (DealingUnfreeze) Frozen while dealing (%d).",
-                progress);
+  UnfreezeNote(__PRETTY_FUNCTION__, "S> (DealingUnfreeze) Frozen while dealing (%d).", progress);
   for (int p = 0; p < vars_.num_players; p++) {
     if (vars_.players[p].deal_state == 0) SendMessageToGameClient(p, GS_MSG_NEED_DEALING_DONE, nullptr, 0);
   }
@@ -467,8 +481,7 @@ char GameServer::SendHandDoneToAll() {
 }
 
 char GameServer::NextHandUnfreeze(int progress) {
-  DebugGameNote(0, table_->GetGameName(), __PRETTY_FUNCTION__,
-                "S> (NextHandUnfreeze) Frozen while waiting for next hand (%d).", progress);
+  UnfreezeNote(__PRETTY_FUNCTION__, "S> (NextHandUnfreeze) Frozen while waiting for next hand (%d).", progress);
   SendHandDoneToAll();
   return 1;
 }

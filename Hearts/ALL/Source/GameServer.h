@@ -93,7 +93,11 @@ class GameServer {
   GameServerVars vars_;
   EngInt8 local_seat_ = -1;
   EngMutex lock_;
+  // A note of the watchdog's re-sends: said at a stall's first re-send, not
+  // at each one after it while the stall lasts.
+  void UnfreezeNote(const char* func, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
   int last_progress_ = -1;
+  char unfreeze_quiet_ = 0;
   double watchdog_deadline_ = 0.0;
   double watchdog_period_ = 15.0;
   char sync_pending_ = 0;

@@ -707,8 +707,7 @@ void GameServer::CheckGameOver() {
 }
 
 char GameServer::PassUnfreeze(int progress) {
-  DebugGameNote(0, table_->GetGameName(), __PRETTY_FUNCTION__, "S> (PassUnfreeze) Frozen while passing (%d).",
-                progress);
+  UnfreezeNote(__PRETTY_FUNCTION__, "S> (PassUnfreeze) Frozen while passing (%d).", progress);
   if (vars_.pass_kind == GS_PASS_ALT_NONE || vars_.pass[0].target < 0) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No passing to be done.");
     return 0;
@@ -724,8 +723,8 @@ char GameServer::PassUnfreeze(int progress) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Did not handle un-freeze (pass).");
     return 0;
   }
-  DebugGameNote(0, table_->GetGameName(), __PRETTY_FUNCTION__, "S> (PassUnfreeze) Player %d has passed %d card(s).",
-                seat, vars_.pass[seat].count);
+  UnfreezeNote(__PRETTY_FUNCTION__, "S> (PassUnfreeze) Player %d has passed %d card(s).", seat,
+               vars_.pass[seat].count);
   for (int p = 0; p < seat; p++) {
     GsMsgClientsCardsToPass msg;
     msg.seat = static_cast<EngInt8>(p);
@@ -748,29 +747,28 @@ char GameServer::PassUnfreeze(int progress) {
 }
 
 char GameServer::PlayUnfreeze(int progress) {
-  const char* tag = table_->GetGameName();
-  DebugGameNote(0, tag, __PRETTY_FUNCTION__, "S> (PlayUnfreeze) Frozen while playing (%d).", progress);
+  UnfreezeNote(__PRETTY_FUNCTION__, "S> (PlayUnfreeze) Frozen while playing (%d).", progress);
   const GameServerPlayingVars& pv = vars_.pv;
   if (pv.waiting_for_shoot) {
-    DebugGameNote(0, tag, __PRETTY_FUNCTION__, "S> (PlayUnfreeze) Waiting for shoot type.");
+    UnfreezeNote(__PRETTY_FUNCTION__, "S> (PlayUnfreeze) Waiting for shoot type.");
     SendMessageToGameClient(pv.waiting_for_shoot - 1, GS_MSG_NEED_SHOOT_TYPE, nullptr, 0);
     return 1;
   }
   if (pv.trick_num >= vars_.cards_per_hand || pv.no_points_left) {
-    DebugGameNote(0, tag, __PRETTY_FUNCTION__, "S> (PlayUnfreeze) No rounds left to play [%d].", pv.trick_num);
+    UnfreezeNote(__PRETTY_FUNCTION__, "S> (PlayUnfreeze) No rounds left to play [%d].", pv.trick_num);
     SendHandDoneToAll();
     return 0;
   }
   if (SeatOk(pv.leader) && pv.players[pv.leader].claim == 1 && vars_.piles[pv.leader].play_count == 0) {
-    DebugGameNote(0, tag, __PRETTY_FUNCTION__, "S> (PlayUnfreeze) Waiting for leader to take all tricks.");
+    UnfreezeNote(__PRETTY_FUNCTION__, "S> (PlayUnfreeze) Waiting for leader to take all tricks.");
     SendMessageToGameClient(pv.leader, GS_MSG_NEED_TOOK_ALL_TRICKS, nullptr, 0);
     return 1;
   }
   for (int k = 0; k < vars_.num_players; k++) {
     const int seat = (pv.leader + k) % vars_.num_players;
     if (pv.players[seat].played) continue;
-    DebugGameNote(0, tag, __PRETTY_FUNCTION__, "S> (PlayUnfreeze) Player %d has not played in round %d.", seat,
-                  pv.trick_num);
+    UnfreezeNote(__PRETTY_FUNCTION__, "S> (PlayUnfreeze) Player %d has not played in round %d.", seat,
+                 pv.trick_num);
     GsMsgCardPlayed out;
     GsMsgNeedCardPlayed need;
     {

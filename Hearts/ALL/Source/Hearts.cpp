@@ -109,6 +109,7 @@ char Hearts::SetupNewGame(char type) {
   DebugGameInfo(GetGameName(), "H> Setting up new game (type %d).", type);
   DeleteServerAndClients();
   memset(&state_, 0, sizeof(state_));
+  game_over_said_ = 0;
   state_.deal_step = 255;
   InitCardGroups();
   state_.game_type = static_cast<EngUInt8>(type);
@@ -500,7 +501,11 @@ void Hearts::MainTick() {
         }
       }
       break;
-    case TABLE_MS_GAME_OVER: LogWaiting(&next_log_[LOG_STATE], 5.0, "Hearts> Game is over."); break;
+    case TABLE_MS_GAME_OVER:
+      // A state the table stays in, not a wait: said once.
+      if (!game_over_said_) DebugGameInfo(GetGameName(), "Hearts> Game is over.");
+      game_over_said_ = 1;
+      break;
     default: break;
   }
 }

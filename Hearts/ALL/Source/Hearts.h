@@ -459,6 +459,7 @@ class Hearts : public GameTableLink {
   EngUInt32 sound_random_ = 1;  // the card sounds' own generator, apart from the game's
   double anim_time_ = -1.0;  // the engine time the card animations last advanced to
   double next_log_[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  char game_over_said_ = 0;
 
   char CreateBoardGraphics(int quality);
   // Drawing.

@@ -71,31 +71,6 @@ void HeartsAwards::DestroyGraphics() { m_awards->DestroyGraphics(); }
 
 namespace {
 
-// Running counts over the records of one kind of game (local or network).
-struct Streaks {
-  EngInt32 played = 0, not_last = 0, won = 0, moons = 0;
-  EngInt32 win_run = 0, best_win_run = 0, not_last_run = 0, best_not_last_run = 0;
-
-  void Add(int result, int moons_shot) {
-    played++;
-    if (result == 1) {
-      won++;
-      win_run++;
-      if (win_run > best_win_run) best_win_run = win_run;
-    } else {
-      win_run = 0;
-      if (result == -1) not_last_run = 0;
-    }
-    if (result >= 0) {
-      not_last++;
-      not_last_run++;
-      if (not_last_run > best_not_last_run) best_not_last_run = not_last_run;
-    }
-    // A file of many records must not wrap the sum.
-    moons = EngMathAddSaturated(moons, moons_shot);
-  }
-};
-
 // Days since a fixed point, so that two dates' difference counts days.
 long DayNumber(EngUInt32 year, int month, int day) {
   // Days from civil (proleptic Gregorian).
@@ -109,39 +84,61 @@ long DayNumber(EngUInt32 year, int month, int day) {
 
 }  // namespace
 
+void HeartsAwardsTally::Streaks::Add(int result, int moons_shot) {
+  played++;
+  if (result == 1) {
+    won++;
+    win_run++;
+    if (win_run > best_win_run) best_win_run = win_run;
+  } else {
+    win_run = 0;
+    if (result == -1) not_last_run = 0;
+  }
+  if (result >= 0) {
+    not_last++;
+    not_last_run++;
+    if (not_last_run > best_not_last_run) best_not_last_run = not_last_run;
+  }
+  // A file of many records must not wrap the sum.
+  moons = EngMathAddSaturated(moons, moons_shot);
+}
+
+void HeartsAwardsTally::Add(const StatsGame* g) {
+  if (!g) return;
+  long d = DayNumber(g->year, g->month, g->day);
+  if (!have_date_ || d < first_) first_ = d;
+  if (!have_date_ || d > last_) last_ = d;
+  have_date_ = 1;
+  if (g->game_type < STATS_GT_LOCAL || g->game_type > STATS_GT_CASUAL) return;  // private games not counted
+  int seat = g->local_seat;
+  int result = Stats::DidPlayerWinOrLoseGame(g, seat);
+  int moons = (seat >= 0 && seat < g->num_players) ? g->players[seat].moons : 0;
+  (g->game_type == STATS_GT_LOCAL ? local_ : network_).Add(result, moons);
+}
+
+void HeartsAwardsTally::Fill(HeartsAwardsCounts* counts) const {
+  EngInt32* v = counts->values;
+  v[0] = local_.played;
+  v[1] = local_.not_last;
+  v[2] = local_.won;
+  v[3] = local_.moons;
+  v[4] = local_.best_not_last_run;
+  v[5] = local_.best_win_run;
+  v[6] = network_.played;
+  v[7] = network_.not_last;
+  v[8] = network_.won;
+  v[9] = network_.moons;
+  v[10] = network_.best_not_last_run;
+  v[11] = network_.best_win_run;
+  v[12] = have_date_ ? static_cast<EngInt32>(1 + last_ - first_) : 0;
+}
+
 void HeartsAwards::CountFromStats(const Stats* stats, HeartsAwardsCounts* counts) {
   memset(counts, 0, sizeof(*counts));
   if (!stats) return;
-  Streaks local, network;
-  long first = 0, last = 0;
-  char have_date = 0;
-  for (int i = 0; i < stats->GetNumStatsGames(); i++) {
-    const StatsGame* g = stats->GetStatsGame(i, 0);
-    if (!g) continue;
-    long d = DayNumber(g->year, g->month, g->day);
-    if (!have_date || d < first) first = d;
-    if (!have_date || d > last) last = d;
-    have_date = 1;
-    if (g->game_type < STATS_GT_LOCAL || g->game_type > STATS_GT_CASUAL) continue;  // private games not counted
-    int seat = g->local_seat;
-    int result = Stats::DidPlayerWinOrLoseGame(g, seat);
-    int moons = (seat >= 0 && seat < g->num_players) ? g->players[seat].moons : 0;
-    (g->game_type == STATS_GT_LOCAL ? local : network).Add(result, moons);
-  }
-  EngInt32* v = counts->values;
-  v[0] = local.played;
-  v[1] = local.not_last;
-  v[2] = local.won;
-  v[3] = local.moons;
-  v[4] = local.best_not_last_run;
-  v[5] = local.best_win_run;
-  v[6] = network.played;
-  v[7] = network.not_last;
-  v[8] = network.won;
-  v[9] = network.moons;
-  v[10] = network.best_not_last_run;
-  v[11] = network.best_win_run;
-  v[12] = have_date ? static_cast<EngInt32>(1 + last - first) : 0;
+  HeartsAwardsTally tally;
+  for (int i = 0; i < stats->GetNumStatsGames(); i++) tally.Add(stats->GetStatsGame(i, 0));
+  tally.Fill(counts);
 }
 
 char HeartsAwards::ApplyCounts(Awards* awards, const HeartsAwardsCounts* counts) {
@@ -174,11 +171,24 @@ void HeartsAwards::TasksCheckCB(Awards* awards, void* context) {
     DebugStandardError(__PRETTY_FUNCTION__, NSTP);
     return;
   }
-  int filter = stats->GetGameTypeFilter();
-  stats->LoadGameType(-1, 0);
+  if (!self->m_tally_valid || self->m_tally_generation != stats->GetGeneration()) {
+    // Once for the player (again when a file was written otherwise than a
+    // game added): every record of the file, in its order.
+    int filter = stats->GetGameTypeFilter();
+    stats->LoadGameType(-1, 0);
+    self->m_tally.Reset();
+    for (int i = 0; i < stats->GetNumStatsGames(); i++) self->m_tally.Add(stats->GetStatsGame(i, 0));
+    self->m_tally_valid = 1;
+    self->m_tally_generation = stats->GetGeneration();
+    if (filter != -1) {
+      stats->LoadGameType(filter, 0);
+    } else {
+      // The records are not kept for the counting: the next reader loads them.
+      stats->Free();
+    }
+  }
   HeartsAwardsCounts counts;
-  CountFromStats(stats, &counts);
-  if (filter != -1) stats->LoadGameType(filter, 0);
+  self->m_tally.Fill(&counts);
   ApplyCounts(awards, &counts);
 }
 
@@ -247,6 +257,7 @@ const ENG_CHAR* HeartsAwards::GetFilename() {
 
 char HeartsAwards::AfterUserLoaded() {
   if (!m_path) return 0;
+  m_tally_valid = 0;  // another player's statistics
   m_awards->SetCheckTasksCompletedCallback(TasksCheckCB, this);
   m_awards->RemoveAllTasks();
   for (int i = 0; i < HEARTS_AWARDS_NUM_TASKS; i++) {
@@ -272,6 +283,15 @@ char HeartsAwards::Save() {
   if (m_awards->SaveToFile(kAwardsFileVersion, path)) return 1;
   EngMiscTellPlayerNotSaved("Awards Not Saved", "Your awards", errno);
   return 0;
+}
+
+void HeartsAwards::GameRecorded(const StatsGame& game) {
+  // The game just added to the file is the only change since the counting.
+  if (m_tally_valid && m_stats && m_stats->GetGeneration() == m_tally_generation + 1) {
+    m_tally.Add(&game);
+    m_tally_generation++;
+  }
+  CheckForNewAwards();
 }
 
 void HeartsAwards::CheckForNewAwards() {

@@ -33,6 +33,28 @@ struct HeartsAwardsCounts {
   EngInt32 values[HEARTS_AWARDS_NUM_TASKS];
 };
 
+struct StatsGame;
+
+// The counters kept up record by record, in the statistics' order: the
+// streaks of local and of network games and the span of days played.
+class HeartsAwardsTally {
+ public:
+  void Reset() { *this = HeartsAwardsTally(); }
+  void Add(const StatsGame* game);
+  void Fill(HeartsAwardsCounts* counts) const;
+
+ private:
+  // Running counts over the records of one kind of game.
+  struct Streaks {
+    EngInt32 played = 0, not_last = 0, won = 0, moons = 0;
+    EngInt32 win_run = 0, best_win_run = 0, not_last_run = 0, best_not_last_run = 0;
+    void Add(int result, int moons_shot);
+  };
+  Streaks local_, network_;
+  long first_ = 0, last_ = 0;
+  char have_date_ = 0;
+};
+
 class HeartsAwards {
  public:
   // The awards count from the game's statistics, which outlive this object;
@@ -54,8 +76,12 @@ class HeartsAwards {
   // and counts the tasks. 0 only when the path buffer is missing.
   char AfterUserLoaded();
   char Save();
-  // Counts the tasks again (after each recorded game) and saves a level gained.
+  // Counts the tasks again and saves a level gained. The counters come from
+  // the statistics file once for the player (again after an import); after
+  // that each recorded game adds to them (GameRecorded), so a game's end
+  // does not read the file.
   void CheckForNewAwards();
+  void GameRecorded(const StatsGame& game);
   void* StoreIfNeeded() { return nullptr; }
 
   // The engine's check callback: counts from the statistics and raises levels.
@@ -88,6 +114,10 @@ class HeartsAwards {
 
   Game* m_game;
   Stats* m_stats;
+  // The counters and the statistics' generation they were counted at.
+  HeartsAwardsTally m_tally;
+  char m_tally_valid = 0;
+  unsigned m_tally_generation = 0;
   Awards* m_awards;
   ENG_CHAR* m_path;
   EngInt16 m_info_pos;

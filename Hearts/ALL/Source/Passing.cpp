@@ -583,7 +583,9 @@ void Passing::ExtrudeCardFromHand(Card* card, float* saved) {
 
 void Passing::RestoreExtrudedCardPos(Card* card, const float* saved) {
   if (!card || !saved) return;
-  card->SetOrigPos(saved[0], saved[1], saved[2], 0);
+  // The card moves back by what the raise moved it: its place in the hand's
+  // fan is its own, not the saved home.
+  card->SetOrigPos(saved[0], saved[1], saved[2], 1);
   if (card->GetGroup()) card->GetGroup()->InvalidateLayout();
 }
 

@@ -81,28 +81,42 @@ static char HoldDataFolder() {
   return 0;
 }
 
+// The data folder taken into use: the log file (the previous run's log
+// becomes "LogFile.old.txt") with the lines held until now, the temporary
+// files a killed run left half-written, and the players of the earlier
+// edition. Until the agreement is accepted none of this happens.
+static char data_folder_in_use = 0;
+static void StartUsingDataFolder() {
+  if (data_folder_in_use) return;
+  data_folder_in_use = 1;
+  PrefFolderSetDebugLogFile("LogFile.txt");
+  DebugHoldLogFile(0);
+  EngFileRemoveStaleTemporaryFiles(PrefFolderGetMainFolder(), 3);
+  PrefFolderMoveOldUsersIfAnyToNewFolder(PREF_FOLDER_EARLIER_EDITION_NAME, kDataFolderName);
+}
+
 char MainCreateAndInitMainProgram(void* context, int argc, char** argv, int* exit_code) {
   if (!services_set_up) {
     services_set_up = 1;
+    // The agreement says that refusing it changes nothing: until it is
+    // accepted (or was, at an earlier start) the log is held in memory.
+    DebugHoldLogFile(1);
     EngEncryptionInit(EngSettingsGetString(ENG_SETTINGS_ENCRYPTION_PASSWORD, ENG_SETTINGS_DEFAULT_ENCRYPTION_PASSWORD));
     PrefFolderMoveOldFolderIfExistsToApplicationSupportFolder_MAC(kDataFolderName);
     PrefFolderSetup(kDataFolderName, 0, nullptr, 1);
     if (!HoldDataFolder()) {
+      DebugDropHeldLog();
+      DebugHoldLogFile(0);
       services_set_up = 0;
       if (exit_code) *exit_code = 0;
       return 0;
     }
-    // The previous run's log becomes "LogFile.old.txt".
-    PrefFolderSetDebugLogFile("LogFile.txt");
-    // Holding the folder, any temporary file of ours in it is one a killed
-    // run left half-written.
-    EngFileRemoveStaleTemporaryFiles(PrefFolderGetMainFolder(), 3);
-    PrefFolderMoveOldUsersIfAnyToNewFolder(PREF_FOLDER_EARLIER_EDITION_NAME, kDataFolderName);
     ResolutionSetupModule(UPDATER_PROGRAM_HEARTS, UPDATER_TYPE_FULL, kGameVersion, kSettingsVersion,
                           MainGetResolutionLinkCB, kResolutionFlags, kResolutionNames);
     // The start-up window's version check.
     ResolutionSetUpdaterHook(Updater);
     ResolutionLoadSettings();
+    if (!ResolutionIsAgreementPending()) StartUsingDataFolder();
   }
   main_program = new Program();
   EngMainUpdateCurrentTime();
@@ -110,9 +124,22 @@ char MainCreateAndInitMainProgram(void* context, int argc, char** argv, int* exi
   MpResultOutboxStart();
   char r = main_program->Init(context, argc, argv);
   if (r < 0) {
+    if (!data_folder_in_use) {
+      // The agreement refused (or its window closed): the data folder is
+      // left as this start found it.
+      delete main_program;
+      main_program = nullptr;
+      DebugDropHeldLog();
+      DebugHoldLogFile(0);
+      DebugSetLogFileOff(1);
+      PrefFolderLeaveAsFound();
+      services_set_up = 0;
+    }
     if (exit_code) *exit_code = 0;
     return 0;
   }
+  // A failure keeps its log.
+  StartUsingDataFolder();
   if (r == 0) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Init Failed");
     if (exit_code) *exit_code = -1;
@@ -263,6 +290,8 @@ char Program::SetupResolution() {
     resolution.show_startup_window = 1;
     int r = ResolutionDoDialog();
     if (r <= 0) return static_cast<char>(r < 0 ? -1 : 0);
+    // The agreement, when it was asked, is accepted.
+    StartUsingDataFolder();
     remembered = resolution.show_startup_window;
   } else {
     remembered = 0;
@@ -273,6 +302,7 @@ char Program::SetupResolution() {
   ResolutionUpdateSettingsFromCurrent();
   ResolutionSaveSettings();
   resolution.show_startup_window = remembered;
+  settings_running_ = 1;
   CommonAddResolutionToLogfile(-1);
   DebugPlainText("%s", kDashes);
   return 1;
@@ -369,6 +399,13 @@ void Program::ExitCB() {
   if (game_) game_->Post3dExit();
   delete game_;
   game_ = nullptr;
+  // An end in order (Exit, the window closed, a signal) writes the player's
+  // choice of the start-up window back; only a run that never got here (a
+  // crash) leaves the file asking for the window.
+  if (settings_running_) {
+    ResolutionSaveSettings();
+    settings_running_ = 0;
+  }
   // The list is saved with the player, never at exit.
   FriendsInstall(nullptr, nullptr);
   delete friends_;

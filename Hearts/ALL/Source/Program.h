@@ -47,6 +47,8 @@ class Program : public EngProgram {
   EngFont font_;
   Game* game_ = nullptr;
   Friends* friends_ = nullptr;
+  // The start-up settings were set up for this run: its end writes them back.
+  char settings_running_ = 0;
 };
 
 const char* MainGetCompactGameName();

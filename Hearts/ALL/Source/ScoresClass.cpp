@@ -343,7 +343,9 @@ void ScoresClass::RenderMain() {
   const int shown = rows < SCORES_MAX_VISIBLE_HANDS ? rows : SCORES_MAX_VISIBLE_HANDS;
   const float top = main_area_.y;
   if (bg_tex_.IsOk()) {
-    bg_tex_.SetColour(1.0f, 1.0f, 1.0f, 0.8f * main_fade_);
+    // Opaque once faded in: the won cards lie under the table, and seen
+    // through it they stood over its numbers.
+    bg_tex_.SetColour(1.0f, 1.0f, 1.0f, main_fade_);
     for (int i = 0; i < 3; i++) {
       bg_tex_.PositionRatioed(&bg_parts_[i]);
       bg_tex_.DrawPart(kTc[i][0], kTc[i][1], kTc[i][2], kTc[i][3]);

@@ -1,5 +1,6 @@
 #include "Stats.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngJson.h"
+#include "EngJsonStream.h"
 #include "EngMemory.h"
 #include "EngMisc.h"
 #include "EngMiscString.h"
@@ -123,19 +125,178 @@ const ENG_CHAR* Stats::GetFilename() {
   return UserGetUserFileName(user->GetInfo()->name, m_path, ".sta");
 }
 
+namespace {
+
+// Reads a statistics document: its version, its owner's name and its games,
+// each handed on as it is read. A record is read as the records of the
+// document model were: a missing member or one of another kind leaves 0; a
+// record, a player list or the list of games of another kind than the
+// format's fails the whole reading ("Bad cast").
+class StatsReader : public EngJsonEvents {
+ public:
+  // game: each record read, or null to read the version and the name only.
+  explicit StatsReader(std::function<char(StatsGame*)> game) : game_(std::move(game)) {}
+  float version = 0;
+  std::string user;
+
+  char StartObject() override {
+    if (!Expect(kObject)) return 0;
+    if (depth_ == 0) {
+      Enter(kRoot);
+    } else if (Top() == kGames) {
+      memset(&game_record_, 0, sizeof(game_record_));
+      players_ = 0;
+      Enter(kGame);
+    } else if (Top() == kPlayers) {
+      Enter(players_ < STATS_MAX_PLAYERS ? kPlayer : kSkip);
+    } else {
+      Enter(kSkip);
+    }
+    return 1;
+  }
+  char EndObject() override {
+    const Place place = Top();
+    Leave();
+    if (place == kPlayer) players_++;
+    if (place != kGame || !game_) return 1;
+    if (game_record_.num_players > STATS_MAX_PLAYERS) {
+      DebugErrorAlt("Stats::LoadGamesFromFile", "Bad num players %d.", game_record_.num_players);
+      return 0;
+    }
+    return game_(&game_record_);
+  }
+  char StartArray() override {
+    if (!Expect(kArray)) return 0;
+    Enter(depth_ > 0 && Top() == kRoot && key_ == "SGames" ? kGames
+          : depth_ > 0 && Top() == kGame && key_ == "Players" ? kPlayers
+                                                                 : kSkip);
+    return 1;
+  }
+  char EndArray() override {
+    Leave();
+    return 1;
+  }
+  char Key(const std::string& name) override {
+    key_ = name;
+    return 1;
+  }
+  char String(const std::string& text) override {
+    if (!Expect(kString)) return 0;
+    if (Top() == kRoot && key_ == "User") user = text;
+    if (Top() == kGame && key_ == "GR") Stats::DecodeRules(text.c_str(), &game_record_.rules);
+    if (Top() == kPlayer && key_ == "UN") EngSafeStrcpy(Player()->name, text.c_str(), STATS_NAME_SIZE);
+    return 1;
+  }
+  char Number(double value) override {
+    if (!Expect(kNumber)) return 0;
+    const EngInt32 v = EngJsonNumberToInt32(value);
+    if (Top() == kRoot && key_ == "Version") {
+      version = static_cast<float>(value);
+    } else if (Top() == kGame) {
+      StatsGame& g = game_record_;
+      if (key_ == "Date") Stats::DecodeDate(v, &g.year, &g.month, &g.day);
+      if (key_ == "GT") g.game_type = static_cast<EngInt8>(v);
+      if (key_ == "NP") g.num_players = static_cast<EngInt8>(v);
+      if (key_ == "LP") g.local_seat = static_cast<EngInt8>(v);
+      if (key_ == "NHP") g.hands_played = static_cast<EngInt16>(v);
+    } else if (Top() == kPlayer) {
+      StatsPlayer* p = Player();
+      if (key_ == "CPI") p->ai_index = static_cast<EngInt8>(v);
+      if (key_ == "AIL") p->ai_level = static_cast<EngInt8>(v);
+      if (key_ == "UID") p->user_id = static_cast<EngUInt16>(v);
+      if (key_ == "SC") p->score = static_cast<EngInt16>(v);
+      if (key_ == "SM") p->moons = static_cast<EngUInt8>(v);
+    }
+    return 1;
+  }
+  char Boolean(char) override { return Expect(kOther); }
+  char Null() override { return Expect(kOther); }
+
+ private:
+  enum Place { kRoot, kGames, kGame, kPlayers, kPlayer, kSkip };
+  enum Kind { kObject, kArray, kString, kNumber, kOther };
+
+  Place Top() const { return depth_ > kDepth ? kSkip : places_[depth_ - 1]; }
+  void Enter(Place p) {
+    if (depth_ < kDepth) places_[depth_] = p;
+    depth_++;
+  }
+  void Leave() {
+    if (depth_ > 0) depth_--;
+  }
+  // The value's kind where the format fixes it: the root an object, the
+  // games and a game's players arrays, each game and player an object.
+  char Expect(Kind kind) {
+    if (depth_ == 0) return kind == kObject ? 1 : BadCast();
+    if (depth_ > kDepth) return 1;
+    const Place top = Top();
+    if (top == kRoot && key_ == "SGames" && kind != kArray) return BadCast();
+    if (top == kGame && key_ == "Players" && kind != kArray) return BadCast();
+    if ((top == kGames || (top == kPlayers && players_ < STATS_MAX_PLAYERS)) && kind != kObject) return BadCast();
+    return 1;
+  }
+  char BadCast() {
+    DebugErrorAlt("Stats::LoadGamesFromFile", "json::Exception <%s>", "Bad cast");
+    return 0;
+  }
+  StatsPlayer* Player() { return &game_record_.players[players_]; }
+
+  static const int kDepth = 8;  // the format's own depth; deeper is skipped
+  std::function<char(StatsGame*)> game_;
+  Place places_[kDepth] = {};
+  int depth_ = 0;
+  std::string key_;
+  StatsGame game_record_ = {};
+  int players_ = 0;
+};
+
+// The JSON text of one record, the members in the format's order.
+std::string RecordText(const StatsGame& g) {
+  char gr[STATS_GR_LENGTH + 1];
+  Stats::EncodeRules(&g.rules, gr);
+  char head[160];
+  snprintf(head, sizeof(head), "{\"Date\":%d,\"GT\":%d,\"NP\":%d,\"LP\":%d,\"NHP\":%d,\"GR\":\"%s\",\"Players\":[",
+           static_cast<int>(Stats::EncodeDate(g.year, g.month, g.day)), g.game_type, g.num_players, g.local_seat,
+           g.hands_played, gr);
+  std::string text = head;
+  for (int i = 0; i < g.num_players; i++) {
+    const StatsPlayer& p = g.players[i];
+    char name[STATS_NAME_SIZE];
+    EngSafeStrcpy(name, p.name, sizeof(name));
+    char player[96];
+    snprintf(player, sizeof(player), "%s{\"CPI\":%d,\"AIL\":%d,\"UN\":", i ? "," : "", p.ai_index, p.ai_level);
+    text += player;
+    text += EngJsonStreamQuote(name);
+    snprintf(player, sizeof(player), ",\"UID\":%u,\"SC\":%d,\"SM\":%u}", p.user_id, p.score, p.moons);
+    text += player;
+  }
+  return text + "]}";
+}
+
+const char* const kDocumentStart = "{\"Version\":2.2,\"SGames\":[";
+// The close of the player's own file, before which a game is added.
+const char* const kDocumentClose = "]}";
+
+}  // namespace
+
 char Stats::CheckFileOk() {
   const ENG_CHAR* path = GetFilename();
-  if (!path || !EngFileExists(path, 0)) return 0;
-  json::Object doc;
-  char ok = EngJsonReadCompressedAndEncryptedObjectFromFile(&doc, path);
-  if (ok) {
-    float version = 0;
-    if (!EngJsonGetFloatFromObject(doc, "Version", &version) || !EngMiscFloatsAreNearlyEqual(version, kStatsVersion)) {
-      DebugErrorAlt(__PRETTY_FUNCTION__, "Got version %f not %f", version, kStatsVersion);
-      ok = 0;
-    }
+  if (!path) return 0;
+  if (!EngFileExists(path, 0)) {
+    m_checked_path = path;  // nothing to check: the next game makes it
+    return 0;
   }
-  if (ok) return 1;
+  // Read through without keeping anything: only the version matters here.
+  StatsReader reader(nullptr);
+  char ok = EngJsonStreamReadFile(path, &reader);
+  if (ok && !EngMiscFloatsAreNearlyEqual(reader.version, kStatsVersion)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Got version %f not %f", reader.version, kStatsVersion);
+    ok = 0;
+  }
+  if (ok) {
+    m_checked_path = path;
+    return 1;
+  }
   // A file that cannot be read is kept beside the new one rather than lost,
   // and every earlier copy set aside stays ("<file>.bad", ".bad.2", ...).
   char aside[STATS_PATH_SIZE + 16];
@@ -190,149 +351,91 @@ typedef std::unordered_set<size_t, RecordBytesHash, RecordBytesEqual> RecordSet;
 
 }  // namespace
 
-// Reads a member into an integer field; a missing member or one of another
-// kind gives 0.
-template <typename T>
-static void ReadInt(const json::Object& o, const char* name, T* out) {
-  eint v = 0;
-  EngJsonGetEIntFromObjectElement(o, name, &v, 0);
-  *out = static_cast<T>(v);
-}
-
 char Stats::LoadGamesFromFile(int game_type, const ENG_CHAR* path, const void* data, euint data_size,
                               char* user_name) {
   if (game_type < -1 || game_type >= STATS_NUM_GAME_TYPES) {
     DebugStandardError(__PRETTY_FUNCTION__, BAPA);
     return 0;
   }
-  json::Object doc;
-  if (data) {
-    if (!EngJsonReadCompressedAndEncryptedObjectFromData(&doc, data, data_size)) return 0;
-  } else {
+  if (!data) {
     if (!path) path = GetFilename();
     if (!path || !EngFileExists(path, 0)) return 0;
-    if (!EngJsonReadCompressedAndEncryptedObjectFromFile(&doc, path)) return 0;
   }
-  try {
-    float version = 0;
-    EngJsonGetFloatFromObjectElement(doc, "Version", &version, 0);
-    if (!EngMiscFloatsAreNearlyEqual(version, kStatsVersion)) {
-      DebugNote(0, "Bad version %f (not %f).", version, kStatsVersion);
-      return 0;
+  // A record already held (or met earlier in the file) is not added again;
+  // the set keeps that check constant in time, as files hold many games.
+  RecordSet held(m_games.size() + 64, RecordBytesHash{&m_games}, RecordBytesEqual{&m_games});
+  for (size_t i = 0; i < m_games.size(); i++) held.insert(i);
+  unsigned repeated = 0, in_file = 0;
+  StatsReader reader([&](StatsGame* g) -> char {
+    in_file++;
+    if (!IsStatsGameOk(g)) return 1;
+    if (game_type != -1 && g->game_type != game_type) return 1;
+    m_games.push_back(*g);
+    if (!held.insert(m_games.size() - 1).second) {
+      m_games.pop_back();
+      repeated++;
     }
-    if (user_name) {
-      user_name[0] = 0;
-      const char* name = EngJsonGetStringFromObjectElement(doc, "User", 0);
-      if (name) EngSafeStrcpy(user_name, name, STATS_NAME_SIZE);
-    }
-    if (!EngJsonDoesElementExistInObject(doc, "SGames", 0)) return 1;
-    const json::Array& games = doc["SGames"];
-    // A record already held (or met earlier in the file) is not added again;
-    // the set keeps that check constant in time, as files hold many games.
-    RecordSet held(m_games.size() + games.Size(), RecordBytesHash{&m_games}, RecordBytesEqual{&m_games});
-    for (size_t i = 0; i < m_games.size(); i++) held.insert(i);
-    unsigned repeated = 0;
-    for (json::Array::const_iterator it = games.Begin(); it != games.End(); ++it) {
-      const json::Object& o = *it;
-      StatsGame g;
-      memset(&g, 0, sizeof(g));
-      eint date = 0;
-      ReadInt(o, "Date", &date);
-      DecodeDate(date, &g.year, &g.month, &g.day);
-      ReadInt(o, "GT", &g.game_type);
-      ReadInt(o, "NP", &g.num_players);
-      ReadInt(o, "LP", &g.local_seat);
-      ReadInt(o, "NHP", &g.hands_played);
-      const char* gr = EngJsonGetStringFromObjectElement(o, "GR", 0);
-      if (gr) DecodeRules(gr, &g.rules);
-      if (g.num_players > STATS_MAX_PLAYERS) {
-        DebugErrorAlt(__PRETTY_FUNCTION__, "Bad num players %d.", g.num_players);
-        return 0;
-      }
-      if (EngJsonDoesElementExistInObject(o, "Players", 0)) {
-        const json::Array& players = o["Players"];
-        int n = 0;
-        for (json::Array::const_iterator p = players.Begin(); p != players.End() && n < STATS_MAX_PLAYERS; ++p, ++n) {
-          const json::Object& po = *p;
-          StatsPlayer* sp = &g.players[n];
-          ReadInt(po, "CPI", &sp->ai_index);
-          ReadInt(po, "AIL", &sp->ai_level);
-          const char* un = EngJsonGetStringFromObjectElement(po, "UN", 0);
-          if (un) EngSafeStrcpy(sp->name, un, STATS_NAME_SIZE);
-          ReadInt(po, "UID", &sp->user_id);
-          ReadInt(po, "SC", &sp->score);
-          ReadInt(po, "SM", &sp->moons);
-        }
-      }
-      if (!IsStatsGameOk(&g)) continue;
-      if (game_type != -1 && g.game_type != game_type) continue;
-      m_games.push_back(g);
-      if (!held.insert(m_games.size() - 1).second) {
-        m_games.pop_back();
-        repeated++;
-      }
-    }
-    if (repeated) {
-      DebugInfo("Have %u entries already [L:%u F:%u]", repeated, static_cast<unsigned>(m_games.size()),
-                static_cast<unsigned>(games.Size()));
-    }
-  } catch (const json::Exception& e) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "json::Exception <%s>", e.what());
+    return 1;
+  });
+  const char read = data ? EngJsonStreamReadData(data, data_size, &reader) : EngJsonStreamReadFile(path, &reader);
+  if (!read) return 0;
+  if (!EngMiscFloatsAreNearlyEqual(reader.version, kStatsVersion)) {
+    DebugNote(0, "Bad version %f (not %f).", reader.version, kStatsVersion);
     return 0;
+  }
+  if (user_name) EngSafeStrcpy(user_name, reader.user.c_str(), STATS_NAME_SIZE);
+  if (repeated) {
+    DebugInfo("Have %u entries already [L:%u F:%u]", repeated, static_cast<unsigned>(m_games.size()), in_file);
   }
   return 1;
 }
 
-void* Stats::SaveGamesToFileOrData(euint* size_out, const ENG_CHAR* path, const char* user_name) {
-  if (m_games.empty()) return nullptr;
-  json::Object doc;
-  try {
-    EngJsonAddFloatToObject(&doc, "Version", kStatsVersion);
-    json::Array games;
-    for (const StatsGame& g : m_games) {
-      if (!IsStatsGameOk(&g)) continue;
-      json::Object o;
-      EngJsonAddInt32ToObject(&o, "Date", EncodeDate(g.year, g.month, g.day));
-      EngJsonAddInt32ToObject(&o, "GT", g.game_type);
-      EngJsonAddInt32ToObject(&o, "NP", g.num_players);
-      EngJsonAddInt32ToObject(&o, "LP", g.local_seat);
-      EngJsonAddInt32ToObject(&o, "NHP", g.hands_played);
-      char gr[STATS_GR_LENGTH + 1];
-      EncodeRules(&g.rules, gr);
-      EngJsonAddStringToObject(&o, "GR", gr);
-      json::Array players;
-      for (int i = 0; i < g.num_players; i++) {
-        const StatsPlayer& p = g.players[i];
-        json::Object po;
-        EngJsonAddInt32ToObject(&po, "CPI", p.ai_index);
-        EngJsonAddInt32ToObject(&po, "AIL", p.ai_level);
-        char name[STATS_NAME_SIZE];
-        EngSafeStrcpy(name, p.name, sizeof(name));
-        EngJsonAddStringToObject(&po, "UN", name);
-        EngJsonAddInt32ToObject(&po, "UID", p.user_id);
-        EngJsonAddInt32ToObject(&po, "SC", p.score);
-        EngJsonAddInt32ToObject(&po, "SM", p.moons);
-        players.Insert(std::move(po));
-      }
-      o["Players"] = std::move(players);
-      games.Insert(std::move(o));
-    }
-    doc["SGames"] = std::move(games);
-    if (user_name) EngJsonAddStringToObject(&doc, "User", user_name);
-  } catch (const json::Exception& e) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "json::Exception <%s>", e.what());
-    return nullptr;
+// Writes the records as the format's document: into new memory when
+// size_out is given, else to path (through a temporary file). The valid
+// records only; without one nothing is written (null).
+static void* WriteRecords(const std::vector<StatsGame>& games, euint* size_out, const ENG_CHAR* path,
+                          const char* user_name) {
+  EngJsonStreamWriter writer;
+  if (!writer.Add(kDocumentStart)) return nullptr;
+  size_t written = 0;
+  for (const StatsGame& g : games) {
+    if (!Stats::IsStatsGameOk(&g)) continue;
+    if (!writer.Add((written++ ? "," : "") + RecordText(g))) return nullptr;
   }
-  if (size_out) {
-    *size_out = 0;
-    return EngJsonWriteCompressedAndEncryptedObjectToData(doc, size_out);
-  }
-  if (!path) path = GetFilename();
-  if (!path) return nullptr;
+  if (!written) return nullptr;
+  const std::string close = user_name ? std::string("],\"User\":") + EngJsonStreamQuote(user_name) + "}" : kDocumentClose;
+  if (size_out) return writer.Finish(close.c_str(), size_out);
   // The writer replaces the file through a temporary one, so a failed write
   // keeps the old records.
-  if (!EngJsonWriteCompressedAndEncryptedObjectToFile(doc, path)) return nullptr;
-  return this;  // non-null for success; nothing to free
+  static char done;
+  return writer.FinishToFile(path, close.c_str()) ? &done : nullptr;  // non-null for success; nothing to free
+}
+
+void* Stats::SaveGamesToFileOrData(euint* size_out, const ENG_CHAR* path, const char* user_name) {
+  if (m_games.empty()) return nullptr;
+  if (size_out) *size_out = 0;
+  if (!size_out && !path) path = GetFilename();
+  if (!size_out && !path) return nullptr;
+  if (!size_out) m_generation++;
+  return WriteRecords(m_games, size_out, path, user_name);
+}
+
+char Stats::AddGameToFile(const StatsGame& game, const ENG_CHAR* path) {
+  if (!IsStatsGameOk(&game)) return 0;
+  if (!path) path = GetFilename();
+  if (!path) return 0;
+  m_generation++;
+  if (!EngFileExists(path, 0)) return WriteRecords({game}, nullptr, path, nullptr) != nullptr;
+  // Added before the document's close: the file's end alone is rewritten.
+  if (EngJsonStreamInsertBeforeClose(path, kDocumentClose, "," + RecordText(game))) return 1;
+  if (errno != 0) return 0;  // it could not be written; the file is as it was
+  // A file of the older form is read once and written whole in the form
+  // that takes games at its end.
+  DebugInfo("Stats> Writing <%s> in the form that takes a game at its end.", path);
+  Stats file(m_game);
+  if (!file.LoadGamesFromFile(-1, path, nullptr, 0, nullptr)) return 0;
+  file.m_games.push_back(game);
+  return WriteRecords(file.m_games, nullptr, path, nullptr) != nullptr;
 }
 
 char Stats::SaveGamesToFile(const ENG_CHAR* path, const char* user_name) {
@@ -350,6 +453,7 @@ void* Stats::SaveGamesToData(euint* size_out, const char* user_name) {
 
 void Stats::DeleteAll() {
   Free();
+  m_generation++;
   const ENG_CHAR* path = GetFilename();
   if (path) EngFileDeleteIfExists(path, 0);
 }

@@ -1,6 +1,8 @@
 // The loaded player's statistics: one record per finished game, kept in the
 // player's ".sta" file in the "Users" folder as a JSON document that the
-// engine compresses and encrypts. The statistics screen reads the list; the
+// engine compresses and encrypts, read and written a piece at a time
+// (EngJsonStream.h) so that files of any number of games load, and a game
+// is added at the file's end. The statistics screen reads the list; the
 // awards count from it; the same format, with the player's name added,
 // carries awards between installations.
 #pragma once
@@ -81,8 +83,17 @@ class Stats {
   // "<file>.bad", or ".bad.2" and on when earlier copies are there), the
   // player is told (EngMiscTellPlayer) and false is returned.
   char CheckFileOk();
-  // Records the game just finished (see the table's game-over path).
+  // Records the game just finished (see the table's game-over path): the
+  // record is added at the end of the player's file (AddGameToFile) and
+  // handed to the awards; the file is not read again, so a game's end costs
+  // the same whatever the number of games before it.
   void GameOver();
+  // Adds one record to the statistics file of path (null: the player's own),
+  // which is made when missing. A file written in the form that takes a game
+  // at its end changes at its end only; an older file is read and written
+  // whole once, in that form. 0, with the file as it was, on failure (errno
+  // holds a failed write's reason).
+  char AddGameToFile(const StatsGame& game, const ENG_CHAR* path = nullptr);
 
   // Loads the records of one game type (-1 all) from data, else path, else the
   // player's own file. With keep clear the list is emptied first; with keep
@@ -104,6 +115,9 @@ class Stats {
   // Appends a record as it is (the list only; nothing is written).
   void AddStatsGame(const StatsGame& game) { m_games.push_back(game); }
   int GetGameTypeFilter() const { return m_filter; }
+  // Counts the writes of statistics files: what was counted from a file is
+  // current while this is as it was then.
+  unsigned GetGeneration() const { return m_generation; }
   // 1 when the seat shares the lowest score, -1 when it has the highest, else 0.
   static int DidPlayerWinOrLoseGame(const StatsGame* game, int seat);
   // Empties the list and deletes the player's file.
@@ -127,4 +141,7 @@ class Stats {
   EngInt8 m_filter;
   // The unreadable file the player was told of that could not be set aside.
   std::string m_unreadable_told;
+  // The file found readable by CheckFileOk: a game's end checks a file once.
+  std::string m_checked_path;
+  unsigned m_generation = 0;
 };

@@ -89,11 +89,12 @@ void Stats::GameOver() {
                            static_cast<EngUInt32>(t.tm_year + 1900), t.tm_mon + 1, t.tm_mday, &record)) {
     return;
   }
-  CheckFileOk();
-  LoadGameType(-1, 0);
-  AddStatsGame(record);
-  if (!SaveGamesToFile(nullptr, nullptr)) {
+  // The file was checked when the player was loaded; a file not checked yet
+  // (an unreadable one is set aside) is checked now.
+  const ENG_CHAR* path = GetFilename();
+  if (path && m_checked_path != path) CheckFileOk();
+  if (!AddGameToFile(record)) {
     EngMiscTellPlayerNotSaved("Statistics Not Saved", "This game's statistics", errno);
   }
-  if (m_game->GetAwards()) m_game->GetAwards()->CheckForNewAwards();
+  if (m_game->GetAwards()) m_game->GetAwards()->GameRecorded(record);
 }

@@ -168,10 +168,9 @@ void DecksCC::RemoveVars() {
 }
 
 void DecksCC::RestoreGameState() {
-  if (saved_state_ < 0) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Not set.");
-    return;
-  }
+  // Leaving the page after going to the generator, the print or the upload
+  // screen restores once more: nothing is saved then, and nothing is wrong.
+  if (saved_state_ < 0) return;
   if (host_->game_state) *host_->game_state = saved_state_;
   saved_state_ = -1;
 }

@@ -72,8 +72,8 @@ void UserSelectPanelExtraRenderCB(MWinButton*, Dimension* area, MWinTextureState
     return;
   }
   UserLoadCC* load = static_cast<UserScreens*>(context)->GetUserLoadCC();
-  const char* code = load ? load->GetUsersCountryCode(entry) : "";
-  if (code[0] && area) CountryDrawFlagOnRightSideOfButton(CountryGetCountryNumFromCode(code, 1), area);
+  const int flag = load ? load->GetUsersCountryNum(entry) : -1;
+  if (flag >= 0 && area) CountryDrawFlagOnRightSideOfButton(flag, area);
 }
 
 // ---- the layout
@@ -127,8 +127,13 @@ const char* UserLoadCC::GetUsersCountryCode(int n) const {
   return list_[n].country;
 }
 
+int UserLoadCC::GetUsersCountryNum(int n) const {
+  if (n < 0 || n >= static_cast<int>(flags_.size())) return -1;
+  return flags_[n];
+}
+
 void UserLoadCC::SetupUserNameList() {
-  list_.clear();
+  Cleanup();
   const char* sub = PrefFolderGetSubFolder("Users", 0);
   if (!sub || !sub[0] || !EngFileExists(sub, 0)) return;
   char folder[1025];
@@ -160,6 +165,9 @@ void UserLoadCC::SetupUserNameList() {
       char country[4] = {0};
       if (CheckPlayer(game_, entry.name, nullptr, country)) memcpy(entry.country, country, 2);
       list_.push_back(entry);
+      // Once here, not at every frame the list is drawn: a code without a
+      // flag is logged once.
+      flags_.push_back(entry.country[0] ? CountryGetCountryNumFromCode(entry.country, 1) : -1);
     }
     dir.CleanupAfterGettingFilenamesInDir();
   }

@@ -59,10 +59,15 @@ class UserLoadCC final : public UserLoadCollectionController {
   const char* GetUsersLocalName(int n) const;
   const char* GetUsersDisplayName(int n) const { return GetUsersLocalName(n); }
   const char* GetUsersCountryCode(int n) const;
+  // The flag of the entry's country, looked up when the list was made (-1 none).
+  int GetUsersCountryNum(int n) const;
   // Rebuilds the list and checks the last player of the start-up settings;
   // its name passes the player-name rule before it becomes a path.
   char IsLastUserLoadedOk(char* always_start, char* country_code);
-  void Cleanup() { list_.clear(); }
+  void Cleanup() {
+    list_.clear();
+    flags_.clear();
+  }
   MWinButton* GetPanel() const { return Panel; }
   MWinButton* GetLoadButton() const { return Load; }
   MWinButton* GetDeleteButton() const { return Delete; }
@@ -71,6 +76,7 @@ class UserLoadCC final : public UserLoadCollectionController {
   const char* CurrentName() const;
   UserScreens* users_;
   std::vector<UserListEntry> list_;
+  std::vector<int> flags_;  // one a list entry
 };
 
 // The panel's entry text: the entry's name, or "".

@@ -174,6 +174,12 @@ void UserNewCC::NameCB() {
   mwin_->PopupGetText(nullptr, Text("UserNew_EnterAPlayerName", "Enter name:"), name_, 20, NamePopupCB, this);
 }
 
+// Why a name was refused: an empty name is told as empty, not as invalid.
+const char* UserNewCC::RefusedNameText(const char* name, char too_long) {
+  if (!name || !name[0]) return Text("UserNew_NameEmpty", "The name is empty. Please enter a name.");
+  return Text(too_long ? "UserNew_NameTooLong" : "UserNew_InvalidPlayerName", "Invalid user name");
+}
+
 void UserNewCC::AfterNamePopupCB(char result) {
   if (result == 1) {
     name_check_ = 5;
@@ -202,9 +208,7 @@ void UserNewCC::TickCB() {
     }
     return;
   }
-  if (mwin_)
-    mwin_->PopupNoticeForTime(
-        nullptr, Text(too_long ? "UserNew_NameTooLong" : "UserNew_InvalidPlayerName", "Invalid user name"), 2.0, 0);
+  if (mwin_) mwin_->PopupNoticeForTime(nullptr, RefusedNameText(name_, too_long), 2.0, 0);
   SetName("");
 }
 
@@ -216,8 +220,7 @@ void UserNewCC::CountryCB() {
 char UserNewCC::ContinueCB(char reset) {
   char too_long = 0;
   if (!UserNewIsNameOk(name_, 20, &too_long)) {
-    if (mwin_)
-      mwin_->PopupMessage(Text(too_long ? "UserNew_NameTooLong" : "UserNew_InvalidPlayerName", "Invalid Player Name"));
+    if (mwin_) mwin_->PopupMessage(RefusedNameText(name_, too_long));
     return 0;
   }
   // A name kept from an earlier visit may belong to a player created since:

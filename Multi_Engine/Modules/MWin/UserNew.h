@@ -55,6 +55,7 @@ class UserNewCC final : public UserNewCollectionController {
   MWinButton* GetCountryButton() const { return Country; }
 
  private:
+  static const char* RefusedNameText(const char* name, char too_long);
   [[maybe_unused]] UserScreens* users_;
   char name_[22] = {0};
   char previous_name_[22] = {0};

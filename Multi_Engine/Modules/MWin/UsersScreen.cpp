@@ -237,6 +237,9 @@ void UsersCC::StartingCB(void*) {
       }
     }
     last_ok = load->IsLastUserLoadedOk(&always, country_code_);
+    // Looked up here rather than at every frame drawn, so that a code without
+    // a flag (a player of no country) is logged once.
+    country_num_ = country_code_[0] ? CountryGetCountryNumFromCode(country_code_, 1) : -1;
   } else {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No ul_cc.");
   }
@@ -369,8 +372,8 @@ void UsersCC::LoadCB() {
 }
 
 void UsersCC::ContinueExtraRenderCB(MWinButton* button) {
-  if (!button || !country_code_[0]) return;
+  if (!button || country_num_ < 0) return;
   button->RestoreAfterRenderAreaCrop();
-  CountryDrawFlagOnOutsideRightOfButton(CountryGetCountryNumFromCode(country_code_, 1), button->GetActualArea());
+  CountryDrawFlagOnOutsideRightOfButton(country_num_, button->GetActualArea());
   button->CropRenderAreaToButtonNew2();
 }

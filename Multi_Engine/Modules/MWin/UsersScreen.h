@@ -64,5 +64,7 @@ class UsersCC final : public UsersCollectionController {
  private:
   UserScreens* users_;
   char country_code_[3] = {0};
+  // The flag of country_code_, looked up once when the code is read (-1 none).
+  int country_num_ = -1;
   double auto_continue_time_ = 0.0;
 };

@@ -310,6 +310,22 @@ TEST_F(EngDebugLog, ResetStartsANewFile) {
   EXPECT_EQ(err, "one\n" + std::string(50, '\n') + "two\n");
 }
 
+// Held lines wait in memory and reach the file, in order, when the hold
+// ends; dropped ones never do.
+TEST_F(EngDebugLog, HeldLinesReachTheFileOnlyWhenReleased) {
+  testing::internal::CaptureStderr();
+  DebugHoldLogFile(1);
+  DebugInfo("dropped");
+  DebugDropHeldLog();
+  DebugInfo("one");
+  DebugInfo("two");
+  EXPECT_FALSE(FileExistsAt(path_));
+  DebugHoldLogFile(0);
+  DebugInfo("three");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(FileLines(), (std::vector<std::string>{" :  one", " :  two", " :  three"}));
+}
+
 TEST_F(EngDebugLog, NoticesRepeatAndShapesFollowTheirForms) {
   testing::internal::CaptureStderr();
   DebugDbgNotice(2, "void Game::Tick()", "look %d", 1);

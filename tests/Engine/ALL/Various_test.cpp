@@ -76,6 +76,7 @@ namespace {
 struct GuiRecord {
   std::string asked;
   std::string notice;
+  std::string told;
   void (*answer)(char) = nullptr;
 };
 GuiRecord gui_record;
@@ -85,6 +86,21 @@ void RecordAsk(MWin*, const char* text, void (*answer)(char)) {
   gui_record.answer = answer;
 }
 void RecordNotice(MWin*, const char* text) { gui_record.notice = text; }
+char RecordTell(MWin*, const char* text) {
+  gui_record.told = text;
+  return 1;
+}
+
+// Ticks as the toolkit does until the condition holds (at most a minute of
+// real time: starting the stand-in may be slow on a loaded machine).
+template <typename F>
+bool TickUntil(F done) {
+  for (int i = 0; i < 6000 && !done(); i++) {
+    VariousGoOnlineTick(nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
 
 }  // namespace
 
@@ -108,7 +124,7 @@ TEST_F(GoOnlineTest, WindowModeChoosesAskingOpeningOrExitingFirst) {
   EXPECT_EQ(eng_main_program, program);
 
   // Asking in full screen: the popup's text, then OK opens with the notice.
-  VariousGoOnlineGuiHandlers handlers = {RecordAsk, RecordNotice};
+  VariousGoOnlineGuiHandlers handlers = {RecordAsk, RecordNotice, RecordTell};
   VariousSetGoOnlineGuiHandlers(&handlers);
   eng_main_window_windowed = 0;
   MWin* root = reinterpret_cast<MWin*>(&gui_record);
@@ -123,14 +139,49 @@ TEST_F(GoOnlineTest, WindowModeChoosesAskingOpeningOrExitingFirst) {
   EXPECT_EQ(gui_record.asked, "Visit the forum?");
   VariousSetGoOnlineGuiHandlers(nullptr);
 
-  // Full screen with exit-first: the program ends after the frame (the
-  // caller's screen still exists meanwhile), then the browser opens.
+  // Full screen with exit-first: the browser opens, and once it is up the
+  // program ends after the frame (the caller's screen still exists meanwhile).
   VariousGoOnlineToFernhollow(nullptr, nullptr, "hearts/forum", 0, 0, 1, 0);
+  EXPECT_EQ(WaitForCalls(3), url506 + "\n--\nhttps://example.org/asked\n--\n" VARIOUS_DEFAULT_WEB_SITE "/hearts/forum\n--\n");
+  EXPECT_TRUE(TickUntil([&] { return program->IsExiting() != 0; }));
   EXPECT_EQ(eng_main_program, program);
-  EXPECT_TRUE(program->IsExiting());
   program->Exit(1);
   EXPECT_EQ(eng_main_program, nullptr);
-  EXPECT_EQ(WaitForCalls(3), url506 + "\n--\nhttps://example.org/asked\n--\n" VARIOUS_DEFAULT_WEB_SITE "/hearts/forum\n--\n");
+  eng_main_window_windowed = 1;
+  delete program;
+  ASSERT_EQ(chdir(cwd), 0);
+}
+
+// No browser starts: xdg-open missing, or ending with 3 as it does when no
+// browser takes the address. The player is told in the game, with the
+// address, and the program does not end for a link that did not open.
+TEST_F(GoOnlineTest, ABrowserThatDoesNotStartIsToldAndTheProgramStays) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+  EngProgram* program = new EngProgram();
+  VariousGoOnlineGuiHandlers handlers = {RecordAsk, RecordNotice, RecordTell};
+  VariousSetGoOnlineGuiHandlers(&handlers);
+  eng_main_window_windowed = 0;
+  const struct {
+    const char* what;
+    bool missing;
+  } cases[] = {{"xdg-open fails", false}, {"no xdg-open", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gui_record.told.clear();
+    if (c.missing) {
+      setenv("PATH", bin_.path().c_str(), 1);
+      unlink((bin_ / "xdg-open").c_str());
+    } else {
+      opener_.EndWith(3);
+    }
+    VariousGoOnline(nullptr, nullptr, "https://example.org/home", 0, 0, 1, 0);  // exit-first
+    EXPECT_TRUE(TickUntil([] { return !gui_record.told.empty(); }));
+    EXPECT_EQ(gui_record.told, "No web browser could be opened.\n\nhttps://example.org/home");
+    for (int i = 0; i < 5; i++) VariousGoOnlineTick(nullptr);
+    EXPECT_FALSE(program->IsExiting());
+  }
+  VariousSetGoOnlineGuiHandlers(nullptr);
   eng_main_window_windowed = 1;
   delete program;
   ASSERT_EQ(chdir(cwd), 0);

@@ -299,6 +299,18 @@ TEST_F(MWinPopupTest, GoingOnlineAsksThroughAnOkCancelPopup) {
   EXPECT_FALSE(root_.mwin->PopupIsOn());
 }
 
+// A link that finds no browser is said in a popup, with the address, also
+// for a caller without a root (the other games' screen).
+TEST_F(MWinPopupTest, ALinkWithoutABrowserIsSaidInAPopup) {
+  const char* path = getenv("PATH");
+  const std::string old_path = path ? path : "";
+  TempDir empty;
+  setenv("PATH", empty.path().c_str(), 1);
+  VariousGoOnline(nullptr, nullptr, "https://example.org/games", 0, 0, 0, 0);
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(MWinTestPopup(root_.mwin), "|No web browser could be opened.\n\nhttps://example.org/games");
+}
+
 TEST_F(MWinPopupTest, ButtonTextsComeFromTheLanguageTexts) {
   // The game's own texts: every button text and the error title.
   char old[4096];

@@ -56,8 +56,8 @@ TEST_F(MWinTextEditTest, TypeFiltersAndMaximumLength) {
       {MWIN_TEXT_EDIT_IP_ADDRESS, 20, "1234.5", "123.5"},  // at most three digits a group
       {MWIN_TEXT_EDIT_EMAIL, 20, "a b@c.org", "ab@c.org"},
       {MWIN_TEXT_EDIT_TEXT, 5, "abcdefg", "abcde"},
-      // Function keys arrive as character codes 232..243: never letters.
-      {MWIN_TEXT_EDIT_TEXT, 20, "a\xe8\xf3z", "az"},
+      // Letters whose codes are also the codes of F1..F12, Home and End.
+      {MWIN_TEXT_EDIT_TEXT, 20, "Zo\xeb Jos\xe9 \xe8\xf3\xfa\xfb", "Zo\xeb Jos\xe9 \xe8\xf3\xfa\xfb"},
   };
   for (const Row& r : rows) {
     root_.win->RemoveAllButtons();
@@ -70,6 +70,15 @@ TEST_F(MWinTextEditTest, TypeFiltersAndMaximumLength) {
     EXPECT_FALSE(e->IsTextBeingEdited());
     EXPECT_STREQ(e->TextEditGetText(), r.result) << r.typed;
   }
+  // A function key arrives as a character too, while it is down: not a letter.
+  root_.win->RemoveAllButtons();
+  MWinButton* keys_edit = Edit(20);
+  StartEditing(keys_edit);
+  root_.Hold(MWIN_KEY_F1 + 1, 1);  // F2, code 233
+  root_.Char(233);
+  root_.Hold(MWIN_KEY_F1 + 1, 0);
+  root_.Char(233);
+  EXPECT_STREQ(keys_edit->TextEditGetText(), "\xe9");
   // -12.5 reads as the number -12.
   root_.win->RemoveAllButtons();
   MWinButton* e = Edit(20);
@@ -193,7 +202,73 @@ TEST_F(MWinTextEditTest, CtrlVPastesFilteredLettersAndHiddenLettersAreNeverCopie
   root_.Hold(MWIN_KEY_COMMAND, 0);
   ASSERT_TRUE(VariousPasteClipboardToString(out, sizeof(out)));
   EXPECT_STREQ(out, "134.52");
+  root_.Key(MWIN_KEY_RETURN);
+
+  // Pasted letters are letters, whatever key codes they share.
+  MWinButton* name = root_.win->AddButton("Name", MWIN_BT_TEXT_EDIT, MWIN_TEXBUT_DEFAULT, "", 20, 120, 200, 24);
+  name->TextEditSetLength(20);
+  StartEditing(name);
+  ASSERT_TRUE(VariousCopyClipboardFromString("Zo\xeb & Jos\xe9"));
+  root_.Hold(MWIN_KEY_COMMAND, 1);
+  root_.Hold(MWIN_KEY_CONTROL, 1);
+  root_.Char('V');
+  EXPECT_STREQ(name->TextEditGetText(), "Zo\xeb & Jos\xe9");
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::vector<std::string> pressed;
+void RecordPress(MWin*, MWinButtonCallbackInfo* info, int, int) { pressed.push_back(info->button_id); }
+
+// After typing, one click presses the button clicked, in the edit's window or
+// in another; Return ends the edit confirmed and submits the window's default
+// button on the next tick, once (also where the edit's own callback already
+// queued it, as the text popup does).
+TEST_F(MWinTextEditTest, OneClickAfterTypingPressesTheButtonAndReturnSubmitsTheDefault) {
+  pressed.clear();
+  MWinButton* e = Edit(20);
+  MWinButton* ok = root_.win->AddButton("OK", MWIN_BT_PUSH, MWIN_TEXBUT_DEFAULT, "OK", 20, 200, 80, 24, RecordPress, 0, 0);
+  MWinWindowCreateInfo info;
+  MWinInitWindowCreateInfo(&info, 400, 300, 200, 100);
+  MWinWindow* other = root_.coll->AddWindow("Other", &info);
+  MWinButton* send = other->AddButton("Send", MWIN_BT_PUSH, MWIN_TEXBUT_DEFAULT, "Send", 20, 20, 80, 24, RecordPress, 0, 0);
+  for (MWinButton* target : {ok, send}) {
+    StartEditing(e);
+    root_.Type("Zo\xeb");
+    root_.MoveTo(target);
+    root_.Click();
+    EXPECT_FALSE(e->IsTextBeingEdited()) << target->GetID();
+    EXPECT_EQ(pressed, std::vector<std::string>{target->GetID()});
+    pressed.clear();
+    e->TextEditSetText("");
+  }
+  EXPECT_EQ(keys, (std::vector<int>{0, 0})) << "a click elsewhere ends the edit unconfirmed";
+
+  // Return: without a default button it only ends the edit.
+  StartEditing(e);
+  root_.Key(MWIN_KEY_RETURN);
+  EXPECT_EQ(root_.mwin->GetNumQueuedMessages(), 0);
+  root_.win->SetDefaultButton(ok);
+  StartEditing(e);
+  root_.Type("Jos\xe9");
+  keys.clear();
+  root_.Key(MWIN_KEY_RETURN);
+  EXPECT_EQ(keys, std::vector<int>{1});
+  EXPECT_TRUE(pressed.empty());
+  root_.Tick();
+  EXPECT_EQ(pressed, std::vector<std::string>{"OK"});
+  EXPECT_STREQ(e->TextEditGetText(), "Jos\xe9");
+
+  // The text popup's OK is its default button and its edit queues it too.
+  char buffer[32] = "";
+  ASSERT_TRUE(root_.mwin->PopupGetText(nullptr, "Enter name:", buffer, 20, nullptr, nullptr));
+  root_.Type("Ann");
+  DebugClearLog(0);
+  root_.Key(MWIN_KEY_RETURN);
+  EXPECT_EQ(root_.mwin->GetNumQueuedMessages(), 1);
+  EXPECT_FALSE(LogContains("Queue not empty"));
+  root_.Tick();
+  EXPECT_FALSE(root_.mwin->PopupIsOn());
+  EXPECT_STREQ(buffer, "Ann");
 }
 
 void DeleteSelf(MWin*, MWinButtonCallbackInfo* info, int, int) {

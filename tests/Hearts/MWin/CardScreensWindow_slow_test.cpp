@@ -160,12 +160,14 @@ TEST_F(CardScreensWalk, DecksPageOverTheTableThenOwnDeckInTheGenerator) {
   Frames(3);
   ASSERT_EQ(Current(), OPTIONS_SCREEN_ID);
   ASSERT_TRUE(options->IsCurrentMenuTypeDecks()) << "the options reopen on the page last used";
+  LogReset();
   Press("Options", "New");
   ASSERT_TRUE(game_->GetMWin()->PopupIsOn());
   Type("Dora Deck");
   Key(SDLK_RETURN);
   Frames(3);
   ASSERT_EQ(Current(), CARDS_DECKGEN_SCREEN_ID);
+  EXPECT_FALSE(LogContains("Alpha not supported yet"));
   EXPECT_EQ(game_->GetStage(), GAME_STAGE_DECKGEN);
   const int own = PlayerDecks()->deck_desktop;
   EXPECT_GE(own, DecksGetNumDecks(TableLoader(), 1));

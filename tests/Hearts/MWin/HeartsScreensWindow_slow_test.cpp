@@ -105,12 +105,12 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
   ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
   ASSERT_EQ(Current(), MAIN_SCREEN_ID);
 
-  // The rules of a new player match no variation: the list shows "Custom".
+  // The rules of a new player are "Standard Hearts".
   Press("Main", "GameRules");
   ASSERT_EQ(Current(), RULES_SCREEN_ID);
   MWinButton* var = Button("Rules", "Var");
   ASSERT_NE(var, nullptr);
-  EXPECT_EQ(var->ListGetPos(), RULES_VARIATION_CUSTOM);
+  EXPECT_EQ(var->ListGetPos(), 0);
   EXPECT_TRUE(var->IsEnabled());
   Shot("screens_07_rules.png");
   back = Screens()->GetRulesCC()->GetMainWin()->GetHideButton();

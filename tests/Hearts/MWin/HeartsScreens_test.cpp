@@ -11,6 +11,7 @@
 #include "EngTestFiles.h"
 #include "Game.h"
 #include "HeartsScreens.h"
+#include "RulesScreen.h"
 #include "EngWindow.h"
 #include "HelpScreen.h"
 #include "KeysScreen.h"
@@ -121,6 +122,9 @@ TEST_F(HeartsScreensTest, MainMenuEntriesOpenTheirScreenOrSayTheyAreNotAvailable
     EXPECT_EQ(main->ButtonsCallback(b, nullptr), 1) << e.id;
     if (e.screen) {
       EXPECT_EQ(screens_->GetCurrentScreen(), e.screen) << e.id;
+      if (e.screen == RULES_SCREEN_ID) {
+        EXPECT_STREQ(screens_->GetRulesCC()->GetControl("QSBreaksText")->GetTextP(), "Queen of Spades Breaks Hearts");
+      }
       screens_->GotoScreen(MAIN_SCREEN_ID, nullptr);
       main = screens_->GetMainCC();
       continue;
@@ -197,6 +201,7 @@ TEST_F(HeartsScreensTest, HelpShowsTheTextAndBackLeavesByTheGameState) {
   screens_->GotoScreen(HELP_SCREEN_ID, nullptr);
   ASSERT_EQ(screens_->GetCurrentScreen(), HELP_SCREEN_ID);
   HelpCC* help = screens_->GetHelpCC();
+  EXPECT_STREQ(help->GetMainWin()->GetTitleText(), "Fernhollow Hearts - How To Play");
   ASSERT_NE(help->GetScript(), nullptr);
   EXPECT_EQ(help->GetScript()->GetScriptText(), std::string(kHelpText));
   EXPECT_EQ(help->GetScript()->GetFirstShownLine(), 0.0f);
@@ -254,7 +259,9 @@ TEST_F(HeartsScreensTest, KeysNameTheLinuxKeysAndKClosesOnce) {
 
 TEST_F(HeartsScreensTest, TheOptionsKeysCategoryShowsTheListUnderTheChoice) {
   OptionsCC* options = nullptr;
+  LogReset();
   ASSERT_NO_FATAL_FAILURE(OpenOptionsOnKeys(&options));
+  EXPECT_FALSE(LogContains("No text present")) << "the page reads only the texts the controls have";
   MWinWindow* win = options->GetMainWin();
   ASSERT_NE(win, nullptr);
   EXPECT_STREQ(win->GetTitleText(), "Keys");

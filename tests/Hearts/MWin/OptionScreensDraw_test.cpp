@@ -16,6 +16,7 @@
 #pragma GCC diagnostic pop
 
 #include "AboutLayout.h"
+#include "EngTestGL.h"
 #include "../../Multi_Engine/Modules/ModulesTestFolder.h"
 #include "DisplayCC.h"
 #include "EngDebug.h"
@@ -177,6 +178,7 @@ class OptionScreensDrawTest : public ModulesDataFolderTest {
     const std::string dir = TestResourceDir() + "/../../screenshots";
     mkdir(dir.c_str(), 0755);
     stbi_write_png((dir + "/" + name).c_str(), kW, kH, 4, img.data(), kW * 4);
+    last_ = img;
     int bright = 0;
     for (int y = y0; y < y1; y++) {
       for (int x = x0; x < x1; x++) {
@@ -194,6 +196,7 @@ class OptionScreensDrawTest : public ModulesDataFolderTest {
   }
 
   static EngProgram* program_;
+  std::vector<unsigned char> last_;  // the pixels of the last screen drawn
   char old_dir_[4096];
   EngFont font_;
   Host host_;
@@ -239,6 +242,19 @@ TEST_F(OptionScreensDrawTest, LogAboutInformationAndFeatures) {
   screens_->GotoScreen(kAboutScreen, nullptr);
   ASSERT_EQ(screens_->GetCurrentScreen(), kAboutScreen);
   EXPECT_GT(Draw("about_screen.png", 170, 40, 470, 130), 100);
+  // Every line of text reads at 4.5:1 at least, the credits on their boxes
+  // too: each line is measured against the same screen drawn without it.
+  const std::vector<unsigned char> with_text = last_;
+  const char* const kLines[] = {"Title", "Version", "Created1", "Created2", "Decks1", "Decks2", "Card1", "Card2"};
+  for (const char* id : kLines) about_->GetMainWin()->GetButtonFromID(id, 0)->SetText("");
+  Draw("about_screen_no_text.png");
+  for (const char* id : kLines) {
+    const Dimension* a = about_->GetMainWin()->GetButtonFromID(id, 0)->GetActualArea();
+    EXPECT_GE(TestTextContrast(with_text, last_, kW, static_cast<int>(a->x), static_cast<int>(a->y),
+                               static_cast<int>(a->x + a->width), static_cast<int>(a->y + a->height)),
+              4.5)
+        << id;
+  }
   static const char kTitle[] = "Welcome";
   static const char kScript[] =
       "Fernhollow Hearts keeps your players, their statistics and their awards on this computer.\n\n"

@@ -32,6 +32,7 @@
 #include "StatsScreen.h"
 #include "UserClass.h"
 #include "UserLoad.h"
+#include "UserNew.h"
 #include "UserScreens.h"
 #include "UserSelect.h"
 #include "UsersScreen.h"
@@ -498,6 +499,49 @@ TEST_F(SelectPlayerTest, TheLoadScreenResetsOrDeletesOnlyThePlayerChosen) {
     for (const char* f : {"Bob.usr", "Bob.sta", "Bob.Jr.usr", "Bob.Jr.sta", "Ann.usr"}) {
       if (FileExistsAt(Users(f))) remove(Users(f).c_str());
     }
+  }
+}
+
+// A player of no country (the system gave none: "??") has no flag; the
+// screens that draw the flag at each frame log that once, when they read it.
+TEST_F(SelectPlayerTest, APlayerWithoutAFlagIsLoggedOnceNotAtEachFrame) {
+  ProgramUserModule module;
+  UserClass* user = game_.GetUser();
+  ASSERT_TRUE(user->CreateNewUser("Ann", "??", 0));
+  ASSERT_TRUE(user->Save(1));
+  user->Unload();
+  ScreenSlot* slot = screens_->GetUserScreens()->GetSlot(EngFourCharID("uUSR"));
+  ASSERT_NE(slot, nullptr);
+  UsersCC* users = static_cast<UsersCC*>(slot->controller);
+  LogReset();
+  screens_->StartScreen(EngFourCharID("uUSR"), -1);
+  UserLoadCC* load = screens_->GetUserScreens()->GetUserLoadCC();
+  ASSERT_EQ(load->GetNumUsers(), 1);
+  const int at_start = LogCount("Code [??] not found.");
+  EXPECT_GE(at_start, 1);
+  Dimension area{100, 100, 200, 30};
+  for (int frame = 0; frame < 20; frame++) {
+    users->ContinueExtraRenderCB(users->GetContinueButton());
+    UserSelectPanelExtraRenderCB(nullptr, &area, MWIN_TEX_STATE_NORMAL, 0, screens_->GetUserScreens());
+  }
+  EXPECT_EQ(LogCount("Code [??] not found."), at_start) << "the frames drawn add nothing";
+  screens_->End(0);
+}
+
+// A name refused by the name rule is told why: empty, or not a name.
+TEST_F(SelectPlayerTest, ARefusedNameSaysWhetherItIsEmpty) {
+  UserNewCC* cc = screens_->GetUserScreens()->GetUserNewCC();
+  const struct {
+    const char* name;
+    const char* starts;
+  } cases[] = {{"", "The name is empty."}, {" Ann", "Invalid user name"}};
+  for (const auto& c : cases) {
+    cc->SetName(c.name);
+    EXPECT_EQ(cc->ContinueCB(0), 0) << c.name;
+    ASSERT_TRUE(mwin_->PopupIsOn()) << c.name;
+    EXPECT_EQ(std::string(mwin_->PopupGetState()->msg->GetTextP()).rfind(c.starts, 0), 0u)
+        << mwin_->PopupGetState()->msg->GetTextP();
+    mwin_->PopupTurnOff();
   }
 }
 

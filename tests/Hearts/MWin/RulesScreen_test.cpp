@@ -44,9 +44,9 @@ TEST(RulesVariation, MatchesTheVariationTable) {
     GameRules rules;
     int variation;
   } cases[] = {
-      {"new player (queen breaks hearts)", Make({2, 0, 1, 1, 0, 0, 0, 0, 0}), 5},
-      {"standard", Make({2, 0, 1, 0, 0, 0, 0, 0, 0}), 0},
-      {"standard, any length", Make({0, 0, 1, 0, 0, 0, 0, 0, 0}), 0},
+      {"new player's rules are standard", Make({2, 0, 1, 1, 0, 0, 0, 0, 0}), 0},
+      {"standard, any length", Make({0, 0, 1, 1, 0, 0, 0, 0, 0}), 0},
+      {"the queen not breaking hearts", Make({2, 0, 1, 0, 0, 0, 0, 0, 0}), 5},
       {"spot", Make({1, 1, 1, 1, 0, 0, 0, 0, 0}), 1},
       {"black maria", Make({2, 1, 0, 0, 0, 1, 1, 1, 0}), 2},
       {"black maria ignores the queen rule", Make({2, 1, 0, 1, 0, 1, 1, 1, 0}), 2},
@@ -54,7 +54,7 @@ TEST(RulesVariation, MatchesTheVariationTable) {
       {"omnibus spot", Make({2, 1, 1, 1, 1, 0, 0, 0, 0}), 4},
       {"ten of diamonds bonus", Make({2, 0, 1, 1, 2, 0, 0, 0, 0}), 5},
       {"new moon", Make({2, 0, 1, 0, 0, 0, 0, 0, 1}), 5},
-      {"spare bytes do not count", Make({2, 0, 1, 0, 0, 0, 0, 0, 0, 9, 9}), 0},
+      {"spare bytes do not count", Make({2, 0, 1, 1, 0, 0, 0, 0, 0, 9, 9}), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(RulesVariationFromRules(&c.rules), c.variation) << c.label;
 }
@@ -103,7 +103,7 @@ TEST_F(RulesText, PlainAndScriptTextsOfTheRules) {
 
 TEST(RulesInfo, TextsKeepTheirWordingAndTheFirstTrickTextMatchesTheControl) {
   EXPECT_NE(std::string(RulesInfoText(9)).find("Chooes the number"), std::string::npos);
-  EXPECT_NE(std::string(RulesInfoText(8)).find("Players is asked"), std::string::npos);
+  EXPECT_NE(std::string(RulesInfoText(8)).find("Players are asked"), std::string::npos);
   EXPECT_NE(std::string(RulesInfoText(5)).find("can be played in the first trick"), std::string::npos);
   // Alternate passing has a hand without a pass (left, right, across, none).
   EXPECT_NE(std::string(RulesInfoText(7)).find("For the next deal cards are not passed at all."), std::string::npos);

@@ -390,6 +390,7 @@ TEST(CardsDecks, DeckChangeActsOnlyWhenSomethingChanged) {
     auto notice = [](int mode, char on, void* ctx) {
       static_cast<std::vector<int>*>(ctx)->push_back(on ? mode + 10 : -(mode + 10));
     };
+    LogReset();
     DecksCheckIfDeckChanged(&lc, 0, notice, &notices);  // nothing made ready yet: acts
     DecksCheckIfDeckChanged(&lc, 0, notice, &notices);  // same deck and quality: nothing
     DecksCheckIfDeckChanged(&lc, 2, notice, &notices);  // a new back: always acts
@@ -397,6 +398,7 @@ TEST(CardsDecks, DeckChangeActsOnlyWhenSomethingChanged) {
     DecksCheckIfDeckChanged(&lc, 0, notice, &notices);  // quality changed: acts
     const std::vector<int> expected = {10, -10, 12, -12, 10, -10};
     EXPECT_EQ(notices, expected);
+    EXPECT_FALSE(LogContains("Alpha not supported yet")) << "the deck side asks for what the model has";
     EXPECT_EQ(vars.deck_num, 1);
     EXPECT_EQ(vars.quality, 1);
     // The generated folder of the chosen deck holds its back and side.

@@ -13,6 +13,7 @@
 #include "EngDevice.h"
 #include "EngFont.h"
 #include "EngGLTestWindow.h"
+#include "EngTestGL.h"
 #include "EngMainClock.h"
 #include "EngProgram.h"
 #include "EngTestFiles.h"
@@ -125,6 +126,30 @@ TEST_F(AwardsScreenDrawTest, BothViewsShowTasksAndMedals) {
   ASSERT_TRUE(table->GetEntryDisplayedArea(5, 3, &locked_cell));
   EXPECT_GT(GoldPixels(next, gold_cell), 40);
   EXPECT_EQ(GoldPixels(next, locked_cell), 0);
+  // The names, a locked award's too, and the progress read at 4.5:1 at
+  // least: measured against the same screen drawn without them.
+  std::vector<std::string> names;
+  for (int row = 0; row < awards_->GetNumTasks(); row++) {
+    AwardsTask* task = awards_->GetTask(row, 0);
+    names.push_back(task->name);
+    task->name.clear();
+    task->next_text.clear();
+    task->progress_text.clear();
+  }
+  const std::vector<unsigned char> bare = Draw("awards_screen_no_names.png");
+  // Name, next task and progress of a silver award; name and progress of a
+  // locked one; the gold award's name.
+  const int cells[][2] = {{0, 0}, {0, 1}, {0, 2}, {5, 0}, {5, 2}, {2, 0}};
+  for (const auto& c : cells) {
+    Dimension cell;
+    ASSERT_TRUE(table->GetEntryDisplayedArea(c[0], c[1], &cell));
+    EXPECT_GE(TestTextContrast(next, bare, kW, static_cast<int>(cell.x), static_cast<int>(cell.y),
+                               static_cast<int>(cell.x + cell.width), static_cast<int>(cell.y + cell.height)),
+              4.5)
+        << "row " << c[0] << " column " << c[1];
+  }
+  for (int row = 0; row < awards_->GetNumTasks(); row++) awards_->GetTask(row, 0)->name = names[row];
+  awards_->CheckTasksCompleted();
 
   // Run to the completed view and draw again.
   for (int i = 0; i < 60 * 8 && cc->GetView() == 0; i++) {

@@ -130,20 +130,23 @@ TEST_F(AwardsScreenTest, ColoursScalesAndMedals) {
   screens->GotoScreen(AWARDS_SCREEN_ID, nullptr);
   const ColourRGBA* locked = cc->TextColour(0, 0);
   ASSERT_NE(locked, nullptr);
-  EXPECT_FLOAT_EQ(locked->r, 0.4f);
+  EXPECT_FLOAT_EQ(locked->r, 0.72f);  // dimmer than a name, readable
   const ColourRGBA* gold = cc->TextColour(3, 0);
   ASSERT_NE(gold, nullptr);
   EXPECT_FLOAT_EQ(gold->g, 1.0f);
   EXPECT_FLOAT_EQ(gold->r, 0.498f);
   EXPECT_EQ(cc->TextColour(1, 0), nullptr);  // the panel's own colour
+  // The progress goes from the bad colour to the good one, lightened by 30 %
+  // towards white so that it reads on the dark rows.
+  auto light = [](float c) { return c + (1.0f - c) * 0.3f; };
   const ColourRGBA none = *cc->TextColour(0, 2);  // 0 %: the bad colour
   EXPECT_FLOAT_EQ(none.r, 1.0f);
-  EXPECT_NEAR(none.g, 0.2824f, 1e-4);
-  EXPECT_FLOAT_EQ(none.a, 0.7f);
+  EXPECT_NEAR(none.g, light(0.2824f), 1e-4);
+  EXPECT_FLOAT_EQ(none.a, 1.0f);
   const ColourRGBA most = *cc->TextColour(2, 2);  // 80 %: most of the way to good
-  EXPECT_NEAR(most.r, 1.0f + (0.498f - 1.0f) * 0.8f, 1e-4);
-  EXPECT_NEAR(most.g, 0.2824f + (1.0f - 0.2824f) * 0.8f, 1e-4);
-  EXPECT_FLOAT_EQ(cc->TextColour(1, 1)->a, 0.7f);
+  EXPECT_NEAR(most.r, light(1.0f + (0.498f - 1.0f) * 0.8f), 1e-4);
+  EXPECT_NEAR(most.g, light(0.2824f + (1.0f - 0.2824f) * 0.8f), 1e-4);
+  EXPECT_FLOAT_EQ(cc->TextColour(1, 1)->a, 0.85f);
   EXPECT_FLOAT_EQ(cc->TextScale(0, 1)->x, 0.8f);
   EXPECT_FLOAT_EQ(cc->TextScale(0, 2)->y, 0.8f);
   EXPECT_EQ(cc->TextScale(0, 0), nullptr);

@@ -85,6 +85,8 @@ class GameRun {
   }
   // A path in the game's data folder.
   std::string Data(const std::string& rest) const { return root_ + "/data/Fernhollow/Fernhollow Hearts/" + rest; }
+  // The maker's folder that holds the data folder.
+  std::string MakerFolder() const { return root_ + "/data/Fernhollow"; }
   // A second copy of the game on the same folders (after Start).
   bool StartCopy() {
     const pid_t first = pid_;
@@ -202,9 +204,9 @@ Display* OpenDisplay() {
   return XOpenDisplay(nullptr);
 }
 
-// The window of the process with the title, waited for up to kWindowSeconds; 0 when none came.
-Window WaitForNamedWindow(Display* display, pid_t pid, const std::string& title) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWindowSeconds);
+// The window of the process with the title, waited for up to the seconds; 0 when none came.
+Window WaitForNamedWindow(Display* display, pid_t pid, const std::string& title, double seconds = kWindowSeconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < end) {
     Window w = FindNamedWindow(display, DefaultRootWindow(display), pid, title);
     if (w) return w;
@@ -269,11 +271,15 @@ TEST(Game, RunsDrawsAndEndsWithStatusZeroOnSigterm) {
   XCloseDisplay(display);
   EXPECT_TRUE(drawn);
 
+  // The start-up settings ask for the start-up window while the game runs.
+  EXPECT_EQ(ReadFile(run.Data("Resolution.dat")).at(8), 1);
   kill(run.pid(), SIGTERM);
   EXPECT_EQ(run.WaitForExit(kEndSeconds), 0);
   std::string log = run.Log();
   EXPECT_NE(log.find("Stop requested by signal."), std::string::npos);
   EXPECT_NE(log.find("Exited program."), std::string::npos);
+  // Ended as Exit ends it: the next start skips the start-up window again.
+  EXPECT_EQ(ReadFile(run.Data("Resolution.dat")).at(8), 0);
 }
 
 TEST(Game, EndsWithStatusZeroWhenItsWindowIsClosed) {
@@ -292,22 +298,23 @@ TEST(Game, EndsWithStatusZeroWhenItsWindowIsClosed) {
 }
 
 // The first start shows the agreement before anything else; closing it
-// refuses it, and the game ends cleanly without making its window.
+// refuses it, and the game ends cleanly without making its window, and, as
+// the agreement says, without changing anything: no log, no lock file, no
+// data folder.
 TEST(Game, FirstStartShowsTheAgreementAndRefusingItEndsTheStart) {
   GameRun run;
   ASSERT_TRUE(run.Start());
-  ASSERT_TRUE(run.WaitForLog("Versions:", kStartSeconds)) << run.Log();
   Display* display = OpenDisplay();
   ASSERT_NE(display, nullptr);
   // The toolkit also owns an unmapped leader window; the agreement is the one with its title.
-  const Window window = WaitForNamedWindow(display, run.pid(), "Fernhollow Hearts License Agreement");
+  const Window window = WaitForNamedWindow(display, run.pid(), "Fernhollow Hearts License Agreement", kStartSeconds);
   ASSERT_NE(window, 0u) << run.Log();
   CloseWindow(display, window);
   XCloseDisplay(display);
   EXPECT_EQ(run.WaitForExit(kEndSeconds), 0);
-  std::string log = run.Log();
-  EXPECT_EQ(log.find("Main window"), std::string::npos);
-  EXPECT_EQ(log.find("Init Failed"), std::string::npos);
+  EXPECT_FALSE(FileExistsAt(run.Data("LogFile.txt")));
+  EXPECT_FALSE(FileExistsAt(run.Data("Running.lock")));
+  EXPECT_FALSE(DirExistsAt(run.MakerFolder())) << "the data folder and the maker's folder";
 }
 
 // SIGTERM while the first start's agreement or the start-up window is open
@@ -324,16 +331,20 @@ TEST(Game, SigtermAtTheAgreementOrTheStartupWindowEndsWithStatusZero) {
     GameRun run;
     if (c.seeded) run.SeedStartupSettings(true);
     ASSERT_TRUE(run.Start());
-    ASSERT_TRUE(run.WaitForLog("Versions:", kStartSeconds)) << run.Log();
     Display* display = OpenDisplay();
     ASSERT_NE(display, nullptr);
-    const Window window = WaitForNamedWindow(display, run.pid(), c.title);
+    const Window window = WaitForNamedWindow(display, run.pid(), c.title, kStartSeconds);
     XCloseDisplay(display);
     ASSERT_NE(window, 0u) << run.Log();
     kill(run.pid(), SIGTERM);
     EXPECT_EQ(run.WaitForExit(kEndSeconds), 0);
     const std::string log = run.Log();
-    EXPECT_NE(log.find("Exited program."), std::string::npos) << log;
+    // An agreement not accepted leaves no log; the start-up window's close does.
+    if (c.seeded) {
+      EXPECT_NE(log.find("Exited program."), std::string::npos) << log;
+    } else {
+      EXPECT_FALSE(FileExistsAt(run.Data("LogFile.txt")));
+    }
     EXPECT_EQ(log.find("Main window"), std::string::npos);
   }
 }

@@ -263,6 +263,7 @@ TEST(GameServer, HistoryKeepsTheLastFiftyHands) {
 
 TEST(GameServer, WatchdogResendsToAStalledSeat) {
   HeartsTestTable t;
+  LogReset();
   ASSERT_TRUE(t.Start(4, {false, false, false, true}, 3));
   for (int p = 0; p < 3; p++) t.Send(p, GS_MSG_CLIENT_DEALING_DONE, nullptr, 0);
   t.Tick(1.0);
@@ -272,6 +273,7 @@ TEST(GameServer, WatchdogResendsToAStalledSeat) {
   EXPECT_EQ(t.CountTo(3, GS_MSG_NEED_DEALING_DONE), 1);
   t.Tick(15.0);
   EXPECT_EQ(t.CountTo(3, GS_MSG_NEED_DEALING_DONE), 2);
+  EXPECT_EQ(LogCount("Frozen while dealing"), 1) << "a stall is logged once, not at each re-send";
   // A repeated report changes nothing.
   t.Send(0, GS_MSG_CLIENT_DEALING_DONE, nullptr, 0);
   EXPECT_EQ(t.server->GetVars()->players[0].deal_state, 1);

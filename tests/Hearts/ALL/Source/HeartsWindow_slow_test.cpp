@@ -356,4 +356,116 @@ TEST_F(WindowGame, PicturesOptionMovesTheHandsWithTheirCards) {
   TableShot("table_no_pictures.png");
 }
 
+// At the sizes players use: a card that may not be played, clicked while
+// the led suit is held, says why and stays where it lies in the hand, drawn
+// as before the click; the hand's score table then covers the won cards.
+class TableAtTwoSizes : public WindowGame, public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  void SetUp() override {
+    window_width_ = GetParam().first;
+    window_height_ = GetParam().second;
+    WindowGame::SetUp();
+  }
+};
+
+TEST_P(TableAtTwoSizes, ARefusedCardStaysAndTheScoreTableCoversTheWonCards) {
+  ReachTable();
+  // The window the display gives (a screen smaller than the size asked for
+  // gives its own, as the test run's 1280 x 1024).
+  const int width = eng_main_window_width;
+  const std::string size = std::to_string(width) + "x" + std::to_string(eng_main_window_height);
+  bool checked = false;
+  SeatPlay seat;
+  seat.each_frame = [&] {
+    const PlayRecord& pr = hearts_->GetState()->play;
+    CardGroup* hand = hearts_->GetCardGroup(0, HEARTS_HAND);
+    if (checked || hearts_->GetMainState() != TABLE_MS_PLAYING || pr.play_state != PLAY_STATE_DOING_ROUND ||
+        pr.cur_player != 0 || pr.leader == 0 || pr.trick_state != TRICK_WAITING_FOR_CARD_TO_BE_SELECTED ||
+        hearts_->IsAnyMoving()) {
+      return;
+    }
+    const int led = hearts_->GetCardGroup(pr.leader, HEARTS_PLAY)->GetCard(0)->GetSuit();
+    const std::vector<CardBasic> cards = TableCards(hand);
+    int other = -1, legal = -1;
+    for (int i = 0; i < static_cast<int>(cards.size()); i++) {
+      if (cards[i].suit == led && legal < 0) legal = i;
+      if (cards[i].suit != led && other < 0) other = i;
+    }
+    if (legal < 0 || other < 0) return;
+    checked = true;
+    int x = 0, y = 0;
+    ASSERT_TRUE(CardPixel(hand, other, &x, &y));
+    const std::vector<unsigned char> before = Screenshot(("table_refused_before_" + size + ".png").c_str());
+    ClickCard(hand, other);
+    Frames(3);
+    const std::vector<unsigned char> after = Screenshot(("table_refused_card_" + size + ".png").c_str());
+    EXPECT_STREQ(hearts_->GetStatusBarText(), "You must follow suit.");
+    EXPECT_EQ(static_cast<int>(TableCards(hand).size()), static_cast<int>(cards.size()));
+    EXPECT_EQ(hearts_->GetPassing()->GetRaised(), -1);
+    int x2 = 0, y2 = 0;
+    ASSERT_TRUE(CardPixel(hand, other, &x2, &y2));
+    EXPECT_EQ(x2, x);
+    EXPECT_EQ(y2, y);
+    // The card's face where it lay, in a patch around the point.
+    int differ = 0, total = 0;
+    for (int dy = -6; dy <= 6; dy++) {
+      for (int dx = -6; dx <= 6; dx++) {
+        const size_t at = (static_cast<size_t>(y + dy) * width + (x + dx)) * 4;
+        int d = 0;
+        for (int c = 0; c < 3; c++) d += abs(before[at + c] - after[at + c]);
+        differ += d > 30;
+        total++;
+      }
+    }
+    EXPECT_LT(differ * 10, total) << "the refused card is not drawn where it was";
+    // A card that may be played rises under the pointer and goes back when
+    // the pointer leaves it.
+    const Vector3d place = *hand->GetCard(legal)->GetPos();
+    ASSERT_TRUE(CardPixel(hand, legal, &x, &y));
+    MoveTo(x, y);
+    Frames(2);
+    EXPECT_EQ(hearts_->GetPassing()->GetRaised(), legal);
+    MoveTo(width / 2, eng_main_window_height / 3);
+    Frames(2);
+    EXPECT_EQ(hearts_->GetPassing()->GetRaised(), -1);
+    EXPECT_FLOAT_EQ(hand->GetCard(legal)->GetPos()->x, place.x);
+    EXPECT_FLOAT_EQ(hand->GetCard(legal)->GetPos()->y, place.y);
+  };
+  // The hand's score table stands over the won cards: none of them is seen
+  // in it. The same frame without the table's cards must give the same panel.
+  seat.at_hand_end = [&](int) {
+    ScoresClass* scores = game_->GetScores();
+    if (scores->GetMainFade() < 1.0f) return HandEnd::kWait;
+    const std::vector<unsigned char> with = Screenshot(("table_scores_" + size + ".png").c_str());
+    int in_piles = 0;
+    for (int s = 0; s < hearts_->GetVars()->num_players; s++) {
+      for (int g = 0; g < HEARTS_NUM_SEAT_GROUPS; g++) {
+        in_piles += hearts_->GetCardGroup(s, g)->GetNumCards();
+        hearts_->GetCardGroup(s, g)->RemoveAllCards();
+      }
+    }
+    EXPECT_GT(in_piles, 0);
+    const std::vector<unsigned char> without = Screenshot(("table_scores_no_cards_" + size + ".png").c_str());
+    const Dimension& a = scores->GetMainArea();
+    const float kx = width / 640.0f, ky = eng_main_window_height / 480.0f;
+    int seen = 0, total = 0;
+    for (int y = static_cast<int>(a.y * ky); y < static_cast<int>((a.y + a.height) * ky); y++) {
+      for (int x = static_cast<int>(a.x * kx); x < static_cast<int>((a.x + a.width) * kx); x++) {
+        const size_t at = (static_cast<size_t>(y) * width + x) * 4;
+        int d = 0;
+        for (int c = 0; c < 3; c++) d += abs(with[at + c] - without[at + c]);
+        seen += d > 12;
+        total++;
+      }
+    }
+    EXPECT_EQ(seen, 0) << "of " << total << " pixels of the score table, " << seen << " show the table's cards";
+    return HandEnd::kStop;
+  };
+  PlayLocalSeat(&seat);
+  EXPECT_TRUE(checked) << "no trick in the first hand had the local seat following suit with a choice";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TableAtTwoSizes,
+                         ::testing::Values(std::make_pair(1280, 800), std::make_pair(1920, 1080)));
+
 }  // namespace

@@ -312,6 +312,17 @@ TEST_F(HeartsTable, RefusedClickSaysWhyAndTheTwoOfClubsIsPlayed) {
   EXPECT_TRUE(ServerVars()->pv.players[0].played);
 }
 
+// The final score is a state the table stays in: it is logged once, not at
+// every few seconds while the player reads the scores.
+TEST_F(HeartsTable, GameOverIsLoggedOnce) {
+  Start(4, 0);
+  ASSERT_TRUE(RunUntil([&] { return table->GetMainState() == TABLE_MS_PASSING; }, 20.0));
+  table->GetState()->main_state = TABLE_MS_GAME_OVER;
+  LogReset();
+  RunUntil([] { return false; }, 30.0);
+  EXPECT_EQ(LogCount("Game is over."), 1);
+}
+
 // Seat counts the table cannot seat abort the game with the reason logged.
 TEST_F(HeartsTable, BadSeatCountsAbort) {
   for (int seats : {0, 6}) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "EngEncryption.h"
 #include "EngJson.h"
@@ -10,6 +12,7 @@
 #include "EngMisc.h"
 #include "EngSettings.h"
 #include "EngTestFiles.h"
+#include "EngZlibUtils.h"
 #include "UserClass.h"
 #include "../../../Multi_Engine/Modules/ModulesTestFolder.h"
 
@@ -253,4 +256,143 @@ TEST_F(StatsPlayerFileTest, DamagedFileIsSetAsideAndANewOneStarts) {
   }
   EXPECT_FALSE(EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text)));
   UserClassSetGameUser(nullptr, nullptr, nullptr);
+}
+
+namespace {
+
+// One record as the document model holds it.
+json::Object RecordObject(const StatsGame& g) {
+  json::Object o;
+    EngJsonAddInt32ToObject(&o, "Date", Stats::EncodeDate(g.year, g.month, g.day));
+    EngJsonAddInt32ToObject(&o, "GT", g.game_type);
+    EngJsonAddInt32ToObject(&o, "NP", g.num_players);
+    EngJsonAddInt32ToObject(&o, "LP", g.local_seat);
+    EngJsonAddInt32ToObject(&o, "NHP", g.hands_played);
+    char gr[STATS_GR_LENGTH + 1];
+    Stats::EncodeRules(&g.rules, gr);
+    EngJsonAddStringToObject(&o, "GR", gr);
+    json::Array players;
+    for (int i = 0; i < g.num_players; i++) {
+      json::Object p;
+      EngJsonAddInt32ToObject(&p, "CPI", g.players[i].ai_index);
+      EngJsonAddInt32ToObject(&p, "AIL", g.players[i].ai_level);
+      EngJsonAddStringToObject(&p, "UN", g.players[i].name);
+      EngJsonAddInt32ToObject(&p, "UID", g.players[i].user_id);
+      EngJsonAddInt32ToObject(&p, "SC", g.players[i].score);
+      EngJsonAddInt32ToObject(&p, "SM", g.players[i].moons);
+      players.Insert(std::move(p));
+    }
+    o["Players"] = std::move(players);
+  return o;
+}
+
+// A statistics file as the document model wrote it before games were added
+// at the end: the same members, in one deflate pass.
+void WriteOlderForm(const std::string& path, const std::vector<StatsGame>& games) {
+  json::Object doc;
+  EngJsonAddFloatToObject(&doc, "Version", 2.2f);
+  json::Array list;
+  for (const StatsGame& g : games) list.Insert(RecordObject(g));
+  doc["SGames"] = std::move(list);
+  ASSERT_TRUE(EngJsonWriteCompressedAndEncryptedObjectToFile(doc, path.c_str()));
+}
+
+void ExpectGames(const std::string& path, const std::vector<StatsGame>& games) {
+  Stats in(nullptr);
+  ASSERT_TRUE(in.LoadGameType(-1, 0, path.c_str()));
+  ASSERT_EQ(in.GetNumStatsGames(), static_cast<int>(games.size()));
+  for (size_t i = 0; i < games.size(); i++) {
+    EXPECT_EQ(memcmp(in.GetStatsGame(static_cast<int>(i), 1), &games[i], sizeof(StatsGame)), 0) << i;
+  }
+}
+
+}  // namespace
+
+// A game's end adds its record at the file's end: a file of the older form
+// is read and written whole once, after that only the end changes, and the
+// file stays the format's document that any reader of it reads.
+TEST(Stats, AGameIsAddedAtTheFilesEndAndAnOlderFileIsTakenOver) {
+  ASSERT_TRUE(EngEncryptionInit(
+      EngSettingsGetString(ENG_SETTINGS_ENCRYPTION_PASSWORD, ENG_SETTINGS_DEFAULT_ENCRYPTION_PASSWORD)));
+  TempDir dir;
+  const std::string path = dir / "Zoe.sta";
+  std::vector<StatsGame> games = {MakeGame(2025, 12, 31, {10, 20, 30}), MakeGame(2026, 1, 2, {26, 0, 52, 78})};
+  strcpy(games[0].players[0].name, "Zo\xeb \"Q\" \\");  // Latin-1 and JSON's own characters
+  ASSERT_NO_FATAL_FAILURE(WriteOlderForm(path, games));
+  Stats stats(nullptr);
+  games.push_back(MakeGame(2026, 3, 2, {40, 40, 75, 90}));
+  ASSERT_TRUE(stats.AddGameToFile(games.back(), path.c_str()));
+  ExpectGames(path, games);
+
+  for (int added = 0; added < 3; added++) {
+    const std::string before = ReadFileBytes(path);
+    games.push_back(MakeGame(2026, 4, 1 + added, {added, 26, 0, 0}));
+    ASSERT_TRUE(stats.AddGameToFile(games.back(), path.c_str()));
+    const std::string after = ReadFileBytes(path);
+    ASSERT_GT(after.size(), before.size());
+    // All but the old close (its final block of 8 bytes and the checksum) is as it was.
+    EXPECT_EQ(after.compare(0, before.size() - 12, before, 0, before.size() - 12), 0) << added;
+  }
+  ExpectGames(path, games);
+  json::Object doc;
+  ASSERT_TRUE(EngJsonReadCompressedAndEncryptedObjectFromFile(&doc, path.c_str()));
+  const json::Array& list = doc["SGames"];
+  EXPECT_EQ(list.Size(), games.size());
+
+  // A file of the form that starts with this game, and a file that is not
+  // a statistics file, which is left as it is.
+  const std::string fresh = dir / "New.sta";
+  ASSERT_TRUE(stats.AddGameToFile(games[0], fresh.c_str()));
+  ASSERT_TRUE(stats.AddGameToFile(games[1], fresh.c_str()));
+  ExpectGames(fresh, {games[0], games[1]});
+  const std::string junk = dir / "Junk.sta";
+  WriteFileBytes(junk, std::string(64, 'x'));
+  EXPECT_FALSE(stats.AddGameToFile(games[0], junk.c_str()));
+  EXPECT_EQ(ReadFileBytes(junk), std::string(64, 'x'));
+}
+
+// Whatever the game wrote loads: a text beyond the 16 MiB that one inflated
+// block may hold (here two games and 17 MiB of blanks between them, as the
+// text of some 30,000 games measures).
+TEST(Stats, ATextBeyondSixteenMiBLoads) {
+  const std::vector<StatsGame> games = {MakeGame(2026, 5, 1, {1, 2, 3}), MakeGame(2026, 5, 2, {4, 5, 6})};
+  std::string text = "{\"Version\":2.2,\"SGames\":[";
+  for (size_t i = 0; i < games.size(); i++) {
+    char* record = EngJsonWriteObjectToString(RecordObject(games[i]));
+    ASSERT_NE(record, nullptr);
+    if (i) text += "," + std::string(17 << 20, ' ');
+    text += record;
+    EngFree(record, 1, "test");
+  }
+  text += "]}";
+  text.push_back('\0');
+  EngUInt32 packed_length = 0;
+  unsigned char* packed = EngZlibCompressData(text.data(), static_cast<EngUInt32>(text.size()), &packed_length, 0);
+  ASSERT_NE(packed, nullptr);
+  Stats in(nullptr);
+  EXPECT_TRUE(in.LoadGameType(-1, 0, nullptr, packed, packed_length));
+  EngFree(packed, 1, "test");
+  ASSERT_EQ(in.GetNumStatsGames(), 2);
+  for (int i = 0; i < 2; i++) EXPECT_EQ(memcmp(in.GetStatsGame(i, 1), &games[i], sizeof(StatsGame)), 0) << i;
+}
+
+// Members the format does not name, nested at any depth, are stepped over;
+// a record's fields in another order read the same.
+TEST(Stats, UnknownMembersAreSteppedOver) {
+  const StatsGame game = MakeGame(2026, 2, 2, {1, 2, 3});
+  char* record = EngJsonWriteObjectToString(RecordObject(game));
+  ASSERT_NE(record, nullptr);
+  std::string text = record;
+  EngFree(record, 1, "test");
+  text.insert(1, "\"More\":[[{\"x\":\"y\",\"Players\":7}]],\"SGames\":{},");
+  text = "{\"Extra\":{\"a\":[1,{\"b\":null}],\"c\":true},\"SGames\":[" + text + "],\"Version\":2.2}";
+  text.push_back('\0');
+  EngUInt32 packed_length = 0;
+  unsigned char* packed = EngZlibCompressData(text.data(), static_cast<EngUInt32>(text.size()), &packed_length, 0);
+  ASSERT_NE(packed, nullptr);
+  Stats in(nullptr);
+  EXPECT_TRUE(in.LoadGameType(-1, 0, nullptr, packed, packed_length));
+  EngFree(packed, 1, "test");
+  ASSERT_EQ(in.GetNumStatsGames(), 1);
+  EXPECT_EQ(memcmp(in.GetStatsGame(0, 1), &game, sizeof(StatsGame)), 0);
 }

@@ -337,4 +337,10 @@ TEST_F(CardsScreensDrawTest, NewDeckEditedLeftChosenAndPrinted) {
   // Leaving with Back returns the game state to playing.
   decks->DoneCB(1);
   EXPECT_EQ(state_, CARDS_STATE_PLAYING);
+  // A page left once more (as after the back chooser or the upload gave the
+  // stage back) has nothing to give back, and that is no fault.
+  LogReset();
+  decks->DoneCB(0);
+  EXPECT_EQ(state_, CARDS_STATE_PLAYING);
+  EXPECT_FALSE(LogContains("Not set."));
 }

@@ -1,0 +1,18 @@
+// A tool of the build's bin folder run to its end as a child process, with
+// its standard output and error kept: for the tests of the tools' own
+// command lines. The run is bounded in real time; a tool still running then
+// is killed and reported with the status -1.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ToolRun {
+  int status = -1;  // the exit status, -1 when it did not end by itself
+  std::string out, err;
+};
+
+// Runs the tool with args; env holds "NAME=VALUE" entries that replace the
+// test's own (or are added).
+ToolRun RunTool(const char* tool, const std::vector<std::string>& args, double seconds,
+                const std::vector<std::string>& env = {});
