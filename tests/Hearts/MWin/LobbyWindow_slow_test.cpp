@@ -21,6 +21,7 @@
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinTabPanel.h"
+#include "MpBase.h"
 #include "MainScreen.h"
 #include "MpNetTestPeers.h"
 #include "MpScreens.h"
@@ -89,6 +90,87 @@ TEST_F(LobbyWindow, NetworkGameFromTheMainMenuReachesTheLobbyAndListsTheOtherPla
   Frames(20);
   Shot("lobby_window_two_players.png");
   // Network play ends before the server goes (no relogin attempts).
+  game_->GetNetworkGame()->RemoveNow();
+}
+
+}  // namespace
+
+namespace {
+
+// The window's clock and the lobby server's keep-alives agree however busy
+// the machine is: the clock follows the machine's, sped up.
+class LobbyWindowShared : public LobbyWindow {
+ protected:
+  void SetUp() override {
+    UseSharedClock(5.0);
+    LobbyWindow::SetUp();
+  }
+  // The players table's status cell of a player.
+  std::string StatusOf(const char* name) {
+    MWinTabPanel* t = static_cast<MWinTabPanel*>(Screens()->GetMpScreens()->GetNetworkCC()->GetControl("Players"));
+    for (int r = 0; t && r < t->GetNumRows(); r++) {
+      const char* n = t->GetEntryString(r, 0);
+      const char* s = t->GetEntryString(r, 5);
+      if (n && std::string(n) == name) return s ? s : "";
+    }
+    return "(not listed)";
+  }
+};
+
+// A game created before this player came to the lobby is listed in its
+// Existing Games; Join reaches the host, whose acceptance connects us. Our
+// own row in the players table follows our state as the others see it.
+TEST_F(LobbyWindowShared, ALateArrivalSeesTheGameCreatedBeforeAndJoinsIt) {
+  LobbyTestServer server({"--program", "Hearts", "--keep-alive", "0.3"});
+  ASSERT_NE(server.Port(), 0);
+  TestSettings settings(settings_dir_, LobbyTestSettingsJson(server.Port()));
+  MpBaseInit(0);
+  LobbyTestPlayer ash("Ash", 402, server.Port(), "Hearts");
+  ASSERT_TRUE(ash.LogIn());
+  ash.client.SetInLobby(1);
+  ash.client.LobbyRequestCreateGame();
+  NewPlayerToMainMenu("Rowan");
+  GameUserGetOptions(game_->GetUser())->mp.port = static_cast<EngUInt16>(MpTestUnusedPort());
+  ASSERT_TRUE(game_->GetAccount(0)->SetupFromNetworkAccount(1, "Rowan", nullptr, nullptr, "rowan@example.test", "GB",
+                                                            1));
+  ASSERT_TRUE(FramesUntil([&] { return ash.client.LobbyHasCreatedGame(); }, &ash.client)) << "Ash's game";
+
+  // The lobby of the private room "Oak", after the game was made.
+  Screens()->GotoScreen(MAIN_SCREEN_ID, nullptr);
+  Frames(3);
+  Press("Main", "MpGame");
+  Press("MpSelect", "Private");
+  MWinButton* edit = game_->GetMWin()->PopupGetButton("TEXTEDIT");
+  ASSERT_NE(edit, nullptr);
+  edit->TextEditSetCurrentlyBeingEditedText("Oak");
+  edit->TextEditTurnOffEditing(1);
+  Frames(2);
+  ASSERT_EQ(Current(), MP_NETWORK_SCREEN_ID);
+  NetworkControl* nc = game_->GetNetworkGame()->GetNetworkControl(1);
+  NetworkCC* lobby = Screens()->GetMpScreens()->GetNetworkCC();
+  MWinTabPanel* games = static_cast<MWinTabPanel*>(lobby->Games);
+  ASSERT_TRUE(FramesUntil([&] { return nc->IsUserLoggedIn() && LobbyListedPlayers().size() == 2; }, &ash.client));
+  ASSERT_TRUE(FramesUntil([&] { return games->GetNumRows() == 1; }, &ash.client))
+      << "the game made before the login is not listed";
+  EXPECT_STREQ(games->GetEntryString(0, 0), "Ash");
+  ASSERT_TRUE(FramesUntil([&] { return StatusOf("Ash") == "Hosting" && StatusOf("Rowan") == "In Lobby"; },
+                          &ash.client))
+      << "Ash: " << StatusOf("Ash") << ", Rowan: " << StatusOf("Rowan");
+
+  // Joined from the table: the host accepts.
+  ASSERT_TRUE(FramesUntil([&] { return lobby->JoinGame->IsEnabled(); }, &ash.client));
+  PressButton(lobby->JoinGame);
+  ASSERT_TRUE(FramesUntil([&] { return ash.client.GetIncomingRequest().kind == MPS_REQUEST_JOIN; }, &ash.client))
+      << "the join request did not reach the host";
+  ash.client.LobbyAcceptOrRejectCurrentConnectionRequest(1, 0);
+  ASSERT_TRUE(FramesUntil([&] {
+    const NetworkControlLobby& v = nc->GetLobbyView();
+    return v.joined && v.game.num_players == 2 && v.game.players[1].status == MPS_GP_CONNECTED;
+  }, &ash.client)) << "not connected to the host's game";
+  ASSERT_TRUE(FramesUntil([&] { return StatusOf("Rowan") == "Joining"; }, &ash.client))
+      << "our own row: " << StatusOf("Rowan");
+  Frames(10);
+  Shot("lobby_window_late_arrival_joined.png");
   game_->GetNetworkGame()->RemoveNow();
 }
 
