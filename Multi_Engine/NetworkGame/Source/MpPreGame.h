@@ -695,6 +695,7 @@ class MpPreGameControl {
   char resume_ready_[MP_PG_MAX_PLAYERS];
   char resume_all_ready_ = 0;
   double resume_next_action_ = 0;
+  int resume_turn_asks_ = 0;  // the turn's player was asked this often
   // Player side.
   signed char resume_turn_received_ = -1;
   signed char resume_turn_proposed_ = -1;
