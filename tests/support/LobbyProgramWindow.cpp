@@ -10,6 +10,7 @@
 
 #include "Account.h"
 #include "AccountScreens.h"
+#include "Country.h"
 #include "EngPersistentStorage.h"
 #include "EngTestWebService.h"
 #include "Game.h"
@@ -127,7 +128,7 @@ int LobbyProgramWindow::WaitForGuest(size_t n) {
   return -2;
 }
 
-void LobbyProgramWindow::RegisterToMainMenu(const char* name) {
+void LobbyProgramWindow::RegisterToMainMenu(const char* name, const char* country) {
   Frames(3);
   ASSERT_EQ(Current(), EngFourCharID("uUSR"));
   Press("Users", "New");
@@ -139,6 +140,15 @@ void LobbyProgramWindow::RegisterToMainMenu(const char* name) {
   Enter("AccReg", "Email", email.c_str());
   Enter("AccReg", "UserName", name);
   Enter("AccReg", "Password", "secret1");
+  // The country chosen from the list (the test machine's locale names none).
+  MWinButton* list = Button("AccReg", "Country");
+  ASSERT_NE(list, nullptr);
+  const int pos = CountryGetCountryNumFromCode(country, 1);
+  ASSERT_GE(pos, 0) << country;
+  list->ListSetPos(pos, 0);
+  list->ListOpen();
+  list->ListClose(1, 1);
+  Frames(2);
   Press("AccReg", "Create");
   ASSERT_TRUE(FramesUntil([&] { return Current() == MAIN_SCREEN_ID; })) << "the registration of " << name
                                                                          << " did not finish";

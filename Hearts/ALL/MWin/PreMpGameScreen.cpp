@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "Account.h"
+#include "Country.h"
 #include "EngColours.h"
 #include "EngDebug.h"
 #include "EngDim.h"
@@ -26,6 +27,8 @@
 #include "MpChat.h"
 #include "MpPlayersTable.h"
 #include "MpSystemConnectedGame.h"
+#include "Platform.h"
+#include "PlayersScreen.h"
 #include "RulesScreen.h"
 #include "UserClass.h"
 #include "UserInfo.h"
@@ -53,6 +56,15 @@ const ENG_CHAR* CompPlayersEntryCB(int entry, MWinButton*, void* context) {
 
 void AfterQuitPopupCB(MWin*, signed char result, void* context) {
   static_cast<PreMpGameCC*>(context)->AfterQuitPopup(result);
+}
+
+void PlayersPanelExtraRenderCB(MWinButton* button, Dimension*, MWinTextureState, int, void* context) {
+  if (context && button && button->GetType() == MWIN_BT_TAB_PANEL)
+    static_cast<PreMpGameCC*>(context)->RenderPlayersPanelPictures(static_cast<MWinTabPanel*>(button));
+}
+
+void AfterCompPlayersSelectionCB_Static(char, int, int, void* context) {
+  static_cast<PreMpGameCC*>(context)->AfterCompPlayersSelectionCB();
 }
 
 HeartsScreens* ScreensOf(MWinScreens* screens) { return static_cast<HeartsScreens*>(screens); }
@@ -90,10 +102,11 @@ const char* PreMpGameStatusText(MpPreGameControl* room, char* start_enabled) {
   in.host_has_left = !in.is_host && room->HasPlayerLeft(0) ? 1 : 0;
   in.details_complete = room->HaveAllDetails();
   in.server_vars_received = room->HaveServerVars();
-  // This build exchanges no avatars: every player has them all.
-  in.host_has_all_avatars = in.local_has_all_avatars = in.all_players_have_avatars = 1;
+  in.host_has_all_avatars = room->ServerGotAllAvatars();
+  in.local_has_all_avatars = room->GotAllAvatars();
+  in.all_players_have_avatars = room->AllPlayersGotAvatars();
   in.a_player_has_left = room->HasAPlayerLeft();
-  in.resume_state = 9;  // no saved network game to resume: the settings check
+  in.resume_state = room->GetResumeGameState();
   in.local_pressed = local >= 0 && room->HasPlayerStarted(local);
   char all = players > 0 ? 1 : 0;
   const MpPgPlayerSettings* first = room->GetPlayerSettings(0);
@@ -328,6 +341,10 @@ void PreMpGameCC::RoomInitAndStartScreen() {
         DebugErrorAlt(__PRETTY_FUNCTION__, "Game vars rules not ok.");
         RulesSetDefaultRules(&o->mp.game_vars.rules);
       }
+      // The computer players of the host's last network game.
+      for (int k = 0; k < HEARTS_MP_ROOM_PERSONAS; k++) {
+        if (o->mp.players.persona[k] < PLAYERS_NUM_PERSONAS) vars.personas[k] = o->mp.players.persona[k];
+      }
     }
     vars.seed = static_cast<EngUInt32>(time(nullptr)) ^ static_cast<EngUInt32>(rand());
     vars.dealer = static_cast<EngInt8>(room_->GetNumPlayers() >= 2 ? rand() % room_->GetNumPlayers() : 0);
@@ -369,6 +386,26 @@ void PreMpGameCC::SetupPlayersPanel() {
   players_panel_->SetColumnWidthPercentage(5, 20);
   players_panel_->SetColumnTextAlign(1, MWIN_ALIGN_LEFT);
   players_panel_->SetColumnTextAlign(5, MWIN_ALIGN_RIGHT);
+  // Each player's picture, country flag and platform icon.
+  players_panel_->SetExtraRenderCB(PlayersPanelExtraRenderCB, 0, this);
+}
+
+void PreMpGameCC::RenderPlayersPanelPictures(MWinTabPanel* table) {
+  const int players = room_ ? room_->GetNumPlayers() : 0;
+  if (!table || table != players_panel_ || players <= 0) return;
+  table->CropToTableRowsArea(1);
+  const int shown = table->GetNumDisplayedRows();
+  for (int n = 0; n <= shown; n++) {
+    const int row = table->GetNthDisplayedRowNumber(n);
+    if (row < 0 || row >= players) continue;
+    const MpPgPlayerDetails* d = room_->GetPlayerDetails(static_cast<char>(row));
+    if (!d || d->state < MP_PG_STATE_COMPLETE || !d->name[0]) continue;
+    const float alpha = room_->HasPlayerLeft(static_cast<signed char>(row)) ? 0.3f : 1.0f;
+    MpPreGameRenderAvatarOnTabPanelEntry(table, row, 0, room_->GetPlayerAvatar(static_cast<char>(row)), alpha);
+    MpPreGameControl_RenderCountryFlagOnTabPanelEntry(table, row, 3, d->country_code, alpha);
+    MpPreGameControl_RenderPlatformOnTabPanelEntry(table, row, 4, d->platform, alpha);
+  }
+  table->RestoreAfterCrop();
 }
 
 const char* PreMpGameCC::FillPlayersCell(int row, int column) {
@@ -384,10 +421,6 @@ const char* PreMpGameCC::FillPlayersCell(int row, int column) {
   if (column == 5) {
     const int wins = mp_room_ && mp_room_->VarsSet() && row < MP_PG_MAX_PLAYERS ? mp_room_->GetVars().games_won[row] : 0;
     snprintf(wins_text_, sizeof(wins_text_), "%d", wins);
-    return wins_text_;
-  }
-  if (column == 0) {
-    snprintf(wins_text_, sizeof(wins_text_), "%d", row + 1);
     return wins_text_;
   }
   const MpPreGamePlayerRow p = PlayerRow(row);
@@ -440,6 +473,8 @@ void PreMpGameCC::RoomUpdateButtons() {
     }
   }
   MWinEnableButton(Control(Start), start);
+  if (Control(Start))
+    Control(Start)->SetText(room_->GetResumeGameState() == MP_PG_RESUME_READY_TO_RESUME ? "Resume" : "Start");
   const int rows = room_->GetNumPlayers() > 0 ? room_->GetNumPlayers() : 0;
   if (players_panel_->GetNumRows() != rows) SetupPlayersPanel();
   MWinButton* choice = Control(CompPlayers);
@@ -455,18 +490,25 @@ void PreMpGameCC::RoomUpdateButtons() {
   }
   const int n = room_->GetNumPlayers();
   const char host = room_->IsHosting();
-  // Personas of the computer seats are not part of the room's settings:
-  // the choice button stays hidden.
-  if (select) select->Hide();
   if (n >= 4 || n < 1) {
-    if (choice) choice->Hide();
-    if (label) label->Hide();
+    for (MWinButton* b : {choice, label, select}) {
+      if (b) b->Hide();
+    }
   } else if (choice && label) {
     choice->ChoiceSetStringsCallback(2, CompPlayersEntryCB, this);
     choice->ChoiceSetSel(PreMpGameCompPlayersEntryForSeats(mp_room_->GetVars().seats), 0);
     choice->Show();
     label->Show();
     MWinEnableButton(choice, host);
+    // The host chooses the computer players' personas.
+    if (select) {
+      if (host) {
+        select->Show();
+      } else {
+        select->Hide();
+      }
+      MWinEnableButton(select, host);
+    }
   }
   if (choice) {
     // The players table reaches down to the choice, or over it with four players.
@@ -501,6 +543,7 @@ void PreMpGameCC::RoomGameStarted() {
     // The host's next room starts from this game's settings.
     if (UserOptions* o = game_->GetUser() ? UserOptionsFromGame(game_) : nullptr) {
       o->mp.game_vars.rules = mp_room_->GetVars().rules;
+      memcpy(o->mp.players.persona, mp_room_->GetVars().personas, HEARTS_MP_ROOM_PERSONAS);
     }
   }
   game_counted_ = 0;
@@ -669,6 +712,11 @@ void PreMpGameCC::StartingCB(void*) {
     }
   }
   if (!mp_room_->IsInGame()) game_->GetHearts()->EndGame();
+  // The players table's flags and platform icons.
+  if (eng_main_device) {
+    CountryCreateGraphics();
+    PlatformCreateGraphics();
+  }
   last_tick_ = eng_main_current_time;
   room_->OnStartingCB();
 }
@@ -711,6 +759,7 @@ char PreMpGameCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo*) {
   } else if (button == Control(CompPlayers)) {
     CompPlayersNumCB();
   } else if (button == Control(CompPlayersSelect)) {
+    CompPlayersSelectCB(1);
   } else {
     return 0;
   }
@@ -765,5 +814,51 @@ void PreMpGameCC::CompPlayersNumCB() {
   if (seats < room_->GetNumPlayers()) return;
   vars.seats = static_cast<EngUInt8>(seats);
   if (vars.dealer >= vars.seats) vars.dealer = 0;
+  mp_room_->SetVars(vars);
+}
+
+int PreMpGameCC::NumComputerSeats() const {
+  if (!room_ || !mp_room_ || !mp_room_->VarsSet()) return 0;
+  const int computers = mp_room_->GetVars().seats - room_->GetNumPlayers();
+  if (computers < 0) return 0;
+  return computers < HEARTS_MP_ROOM_PERSONAS ? computers : HEARTS_MP_ROOM_PERSONAS;
+}
+
+void PreMpGameCC::CompPlayersSelectCB(char first) {
+  PlayersCC* players = screens_ ? ScreensOf(screens_)->GetPlayersCC() : nullptr;
+  if (!room_ || !mp_room_ || !players) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return;
+  }
+  if (!room_->IsHosting() || !mp_room_->VarsSet()) return;
+  if (first) {
+    if (NumComputerSeats() < 1) {
+      DebugGameError("PRMP", __PRETTY_FUNCTION__, "No computer players.");
+      if (mwin_) mwin_->PopupMessage("There are no computer players.");
+      return;
+    }
+    comp_player_index_ = 0;
+    // The choice is made on a copy of the room's personas, shared once the
+    // last computer seat is chosen.
+    memset(&persona_choice_, 0, sizeof(persona_choice_));
+    persona_choice_.num_seats = mp_room_->GetVars().seats;
+    memcpy(persona_choice_.persona, mp_room_->GetVars().personas, HEARTS_MP_ROOM_PERSONAS);
+    players->CreateGraphics();
+  } else {
+    comp_player_index_++;
+  }
+  players->ChangePlayerCB(comp_player_index_, &persona_choice_, AfterCompPlayersSelectionCB_Static, this);
+}
+
+void PreMpGameCC::AfterCompPlayersSelectionCB() {
+  if (comp_player_index_ < NumComputerSeats() - 1) {
+    if (mwin_) mwin_->PopupNoticeForTime(nullptr, "Choose Next Computer Player", 1.0, 0);
+    CompPlayersSelectCB(0);
+    return;
+  }
+  if (PlayersCC* players = screens_ ? ScreensOf(screens_)->GetPlayersCC() : nullptr) players->DestroyGraphics();
+  if (!room_ || !mp_room_ || !room_->IsHosting() || !mp_room_->VarsSet()) return;
+  HeartsMpRoomVars vars = mp_room_->GetVars();
+  memcpy(vars.personas, persona_choice_.persona, HEARTS_MP_ROOM_PERSONAS);
   mp_room_->SetVars(vars);
 }

@@ -4,7 +4,8 @@
 //   0   version (32 bits, HEARTS_MP_SAVED_GAME_VERSION)
 //   4   the room's players when it was saved (8 bits), 3 zero bytes
 //   8   the room's settings as the host shares them (HeartsMpRoomVarsWrite,
-//       37 bytes: rules, seats, seed, dealer, games won), 3 zero bytes
+//       39 bytes: rules, seats, seed, dealer, games won, the computer
+//       seats' personas), 1 zero byte
 //   48  the game server's state (GameServerVars in its network form)
 // The room carries the record to every player as it stands; on disk it is
 // one record of the program's file cipher, as the local saved game.
