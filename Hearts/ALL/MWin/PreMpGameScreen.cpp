@@ -555,6 +555,8 @@ void PreMpGameCC::RoomGameStarted() {
 }
 
 void PreMpGameCC::RoomReturnedFromGame() {
+  // The room as the program ends: nothing is shown again.
+  if (exiting_) return;
   DebugInfo("Back in the room.");
   if (game_) game_->SetStage(GAME_STAGE_MENUS);
   game_counted_ = 0;
@@ -635,6 +637,17 @@ void PreMpGameCC::ReturnToPreGameScreen() {
   } else {
     RoomReturnedFromGame();
   }
+}
+
+void PreMpGameCC::LocalPlayerExiting(MpPgPlayerLeftReason reason) {
+  if (!room_) return;
+  exiting_ = 1;
+  if (room_->IsSetup() && !room_->GetLocalDepartureState()) {
+    DebugInfo("Local player leaving the network game as the program ends [r:%d].", reason);
+    room_->LocalPlayerLeft(reason, 1, nullptr, nullptr);
+  }
+  LeaveRoom();
+  exiting_ = 0;
 }
 
 char PreMpGameCC::LocalPlayerSuspending(char suspending) {

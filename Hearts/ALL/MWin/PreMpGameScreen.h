@@ -101,6 +101,9 @@ class PreMpGameCC final : public PreMpGameCollectionController, public HeartsMpR
   // players (asleep at once, keeping the program alive a moment so that the
   // word leaves; awake with the next sign of life). 0 without a room.
   char LocalPlayerSuspending(char suspending);
+  // The program ends: the room hears that the local player left for the
+  // reason (the word leaves before the program goes), then is let go of.
+  void LocalPlayerExiting(MpPgPlayerLeftReason reason);
   // The chat over the table and in the room: keys while a room exists.
   char ProcessInput(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2);
   void RenderChat();
@@ -170,6 +173,7 @@ class PreMpGameCC final : public PreMpGameCollectionController, public HeartsMpR
   char editing_rules_ = 0;
   char game_counted_ = 0;  // the finished game's winners were counted
   char room_over_ = 0;     // the local player's departure finished
+  char exiting_ = 0;       // the program ends: the room's screens are not shown again
   MpPgPlayerLeftReason over_reason_ = MP_PG_LEFT_NONE;
   char over_text_[96] = {0};
   float rules_title_fade_ = 0;

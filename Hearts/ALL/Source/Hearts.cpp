@@ -928,6 +928,27 @@ char Hearts::IsCardInAnyWinPile(const CardBasic* card) {
   return 0;
 }
 
+signed char Hearts::PunishLocalPlayerIfQuits() {
+  if (state_.main_state != TABLE_MS_WAITING_TO_DEAL && state_.main_state != TABLE_MS_GAME_OVER) {
+    DebugNote(1, "Not expecting in state %d.", state_.main_state);
+    return -1;
+  }
+  if (!VarsOk()) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
+    return -1;
+  }
+  if (local_seat_ < 0 || local_seat_ >= vars_->num_players) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad lpn.");
+    return -1;
+  }
+  if (vars_->game_over || GameServer_IsPlayerWinning(vars_, local_seat_)) return 0;
+  EngInt32 highest = 0;
+  for (int s = 0; s < vars_->num_players; s++) {
+    if (vars_->players[s].total_score > highest) highest = vars_->players[s].total_score;
+  }
+  return highest >= RulesGetGameLength(&setup_.rules) / 3 ? 1 : 0;
+}
+
 int Hearts::GetCompPersonForPlayer(int seat, const GameServerVars* vars) {
   if (!vars) vars = vars_;
   if (!vars) {

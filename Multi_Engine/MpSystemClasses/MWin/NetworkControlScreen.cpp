@@ -366,6 +366,7 @@ void NetworkControl::RenderTableIcons() {
   if (!t || t->GetNumRows() == 0 || !eng_main_device) return;
   const char switched = eng_main_device->PrepareFor2DIfNeeded(1);
   eng_main_device->EnableBlendingType(0);
+  const char awards = mp_ && MpLobbyShowsAwards(GetGameType());
   const int shown = t->GetNumDisplayedRows();
   for (int n = 0; n < shown; n++) {
     const int row = t->GetNthDisplayedRowNumber(n);
@@ -380,6 +381,12 @@ void NetworkControl::RenderTableIcons() {
       const Dimension icon = Centred(cell, 16, 16);
       if (PlatformIsPlatformValid(players_view_->players[row].platform, 0))
         PlatformDrawIcon(players_view_->players[row].platform, &icon, 1);
+    }
+    // The awards the player logged in with, in the games that show them.
+    const MpSystemPlayerList& p = players_view_->players[row];
+    if (awards && p.extra_info_length > 0 && t->GetNthDisplayedRowDimensionForColumn(n, MPL_PLAYERS_AWARDS, &cell)) {
+      const EngInt16 length = static_cast<EngInt16>(strnlen(p.extra_info, sizeof(p.extra_info)));
+      mp_->DrawAwards(&cell, p.extra_info, length < p.extra_info_length ? length : p.extra_info_length);
     }
   }
   if (switched) eng_main_device->RestoreAfter2D();

@@ -113,6 +113,16 @@ class NetworkGame {
   char LocalPlayerSuspendingMpGame(char suspending);
   char GetReloginState() const { return relogin_state_; }
 
+  // The program exits: a player in a network game's room leaves it; leaving
+  // a game under way (the does-a-network-game-exist callback) is a quit that
+  // counts (reason 3), leaving the room otherwise is not (5).
+  void LocalPlayerQuittingMpGame();
+  // Between hands of a competitive or casual game: records in the player's
+  // profile whether leaving now would count as quitting (the punish-if-quits
+  // callback; 0 once a player has left), so that a quit is reported at the
+  // next set-up even when the program is ended without a word.
+  void UpdateLocalPlayerQuittingVar();
+
   void UserIsBeingUnloaded();
   // 2 or more is stored as 1 after "Internal error.".
   void SetSettingUpOrPlayingMultiplayerGameVar(char value);

@@ -117,15 +117,19 @@ class LobbyWindowShared : public LobbyWindow {
   }
 };
 
-// A game created before this player came to the lobby is listed in its
+// The online lobby: a game created before this player came is listed in its
 // Existing Games; Join reaches the host, whose acceptance connects us. Our
-// own row in the players table follows our state as the others see it.
+// own row in the players table follows our state as the others see it, and
+// the "Awards" column shows each player's medals from the letters its login
+// carries.
 TEST_F(LobbyWindowShared, ALateArrivalSeesTheGameCreatedBeforeAndJoinsIt) {
   LobbyTestServer server({"--program", "Hearts", "--keep-alive", "0.3"});
   ASSERT_NE(server.Port(), 0);
   TestSettings settings(settings_dir_, LobbyTestSettingsJson(server.Port()));
   MpBaseInit(0);
-  LobbyTestPlayer ash("Ash", 402, server.Port(), "Hearts");
+  LobbyTestPlayer ash("Ash", 30090, server.Port(), "Hearts");
+  // Online Master gold, Online Competitor silver, Online Experience bronze.
+  ash.SetGame(2, "", "CuDCEBAA");
   ASSERT_TRUE(ash.LogIn());
   ash.client.SetInLobby(1);
   ash.client.LobbyRequestCreateGame();
@@ -135,15 +139,11 @@ TEST_F(LobbyWindowShared, ALateArrivalSeesTheGameCreatedBeforeAndJoinsIt) {
                                                             1));
   ASSERT_TRUE(FramesUntil([&] { return ash.client.LobbyHasCreatedGame(); }, &ash.client)) << "Ash's game";
 
-  // The lobby of the private room "Oak", after the game was made.
+  // The online lobby, after the game was made.
   Screens()->GotoScreen(MAIN_SCREEN_ID, nullptr);
   Frames(3);
   Press("Main", "MpGame");
-  Press("MpSelect", "Private");
-  MWinButton* edit = game_->GetMWin()->PopupGetButton("TEXTEDIT");
-  ASSERT_NE(edit, nullptr);
-  edit->TextEditSetCurrentlyBeingEditedText("Oak");
-  edit->TextEditTurnOffEditing(1);
+  Press("MpSelect", "Competitive");
   Frames(2);
   ASSERT_EQ(Current(), MP_NETWORK_SCREEN_ID);
   NetworkControl* nc = game_->GetNetworkGame()->GetNetworkControl(1);
@@ -156,6 +156,34 @@ TEST_F(LobbyWindowShared, ALateArrivalSeesTheGameCreatedBeforeAndJoinsIt) {
   ASSERT_TRUE(FramesUntil([&] { return StatusOf("Ash") == "Hosting" && StatusOf("Rowan") == "In Lobby"; },
                           &ash.client))
       << "Ash: " << StatusOf("Ash") << ", Rowan: " << StatusOf("Rowan");
+  // Ash's medals in the "Awards" column.
+  MWinTabPanel* table = static_cast<MWinTabPanel*>(lobby->GetControl("Players"));
+  EXPECT_STREQ(table->GetEntryString(-1, 4), "Awards");
+  Frames(10);
+  const std::vector<unsigned char> shot = Screenshot("lobby_window_awards.png");
+  // Pixels of a player's Awards cell that stand out from the cell's back.
+  auto medals = [&](const char* name) {
+    int row = -1;
+    for (int r = 0; r < table->GetNumRows(); r++)
+      if (std::string(table->GetEntryString(r, 0)) == name) row = r;
+    Dimension cell;
+    if (!table->GetEntryDisplayedArea(row, 4, &cell)) return -1.0;
+    const int x0 = static_cast<int>(cell.x * window_width_ / 640);
+    const int x1 = static_cast<int>((cell.x + cell.width) * window_width_ / 640);
+    const int y0 = static_cast<int>(cell.y * window_height_ / 480);
+    const int y1 = static_cast<int>((cell.y + cell.height) * window_height_ / 480);
+    const unsigned char* back = &shot[(static_cast<size_t>(y0 + 1) * window_width_ + x0 + 1) * 4];
+    int marked = 0;
+    for (int y = y0; y < y1; y++)
+      for (int x = x0; x < x1; x++) {
+        const unsigned char* p = &shot[(static_cast<size_t>(y) * window_width_ + x) * 4];
+        if (std::abs(p[0] - back[0]) + std::abs(p[1] - back[1]) + std::abs(p[2] - back[2]) > 60) marked++;
+      }
+    return static_cast<double>(marked) / ((x1 - x0) * (y1 - y0));
+  };
+  EXPECT_GT(medals("Ash"), 0.1) << "no medals in Ash's Awards cell";
+  // Our own login carries our award letters (none won yet: every medal grey).
+  EXPECT_GT(medals("Rowan"), 0.03) << "no medals in our own Awards cell";
 
   // Joined from the table: the host accepts.
   ASSERT_TRUE(FramesUntil([&] { return lobby->JoinGame->IsEnabled(); }, &ash.client));

@@ -379,3 +379,23 @@ TEST_F(RoomScreens, TheHostSelectsTheComputerPlayersAndEveryTableSeatsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program ends mid-game: the room hears at once that the player quit
+// (a quit that counts) and goes on without waiting for a lost connection.
+TEST_F(RoomScreens, ClosingTheProgramMidGameTellsTheRoomAtOnce) {
+  Connect(false);
+  ASSERT_TRUE(TickUntil([&] { return prmp_->Control(R::Start)->IsEnabled(); }));
+  prmp_->ButtonsCallback(prmp_->Control(R::Start), nullptr);
+  other_.room.OnStartCB();
+  ASSERT_TRUE(TickUntil([&] { return game_.GetStage() == GAME_STAGE_TABLE; }));
+  game_.Pre3dExit();
+  EXPECT_EQ(prmp_->GetRoom(), nullptr) << "the room is let go of";
+  const double before = eng_main_current_time;
+  ASSERT_TRUE(TickUntil([&] { return other_.room.HasPlayerLeft(1) != 0; }));
+  EXPECT_LT(eng_main_current_time - before, 5.0) << "heard only after a lost connection";
+  EXPECT_EQ(other_.room.GetPlayerLeftReason(1), MP_PG_LEFT_QUIT_COUNTS);
+}
+
+}  // namespace
