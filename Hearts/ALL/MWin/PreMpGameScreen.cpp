@@ -27,6 +27,7 @@
 #include "MpChat.h"
 #include "MpPlayersTable.h"
 #include "MpSystemConnectedGame.h"
+#include "NetworkGame.h"
 #include "Platform.h"
 #include "PlayersScreen.h"
 #include "RulesScreen.h"
@@ -584,11 +585,16 @@ void PreMpGameCC::TickRoomEnd() {
   DebugInfo("The network game has ended for this player (reason %d).", over_reason_);
   char text[sizeof(over_text_)];
   EngSafeStrcpy(text, over_text_, sizeof(text));
+  // A room of a lobby game (the lobby's own, not one made here for a game
+  // by address) leads back to the lobby.
+  const char lobby_room = owned_room_ ? 0 : 1;
   if (game_ && game_->GetHearts()) game_->GetHearts()->EndGame();
   DropRoomObjects();
   if (game_) {
     game_->NetworkGameEnded();
     game_->ReturnToMainMenu();
+    NetworkGame* network = lobby_room ? game_->GetNetworkGame() : nullptr;
+    if (network) network->ReturnToLobby();
   }
   if (text[0] && mwin_) mwin_->PopupMessage(text);
 }
@@ -604,8 +610,14 @@ void PreMpGameCC::TickAtTable() {
   if (!game_counted_ && hearts->GetMainState() == TABLE_MS_GAME_OVER) {
     game_counted_ = 1;
     mp_room_->GameFinished();
+    // The final score stays a while, then every table goes back to the
+    // room, also one that hears nothing more from the others.
+    if (hearts->GetMp()) hearts->GetMp()->ReturnToMenusSoon();
   }
-  if (hearts->GetMp() && hearts->GetMp()->ShouldReturnToMenus()) ReturnToPreGameScreen();
+  if (hearts->GetMp() && hearts->GetMp()->ShouldReturnToMenus()) {
+    DebugInfo("Returning to menus [%d].", mp_room_->IsInGame());
+    ReturnToPreGameScreen();
+  }
 }
 
 void PreMpGameCC::PauseGame(char game_over) {

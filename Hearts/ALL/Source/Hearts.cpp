@@ -402,6 +402,7 @@ void Hearts::Tick() {
 
 void Hearts::MainTick() {
   if (game_over_pending_) game_over_pending_ = 0;
+  mp_->Tick();
   if (server_ && !server_->Tick()) {
     LogWaiting(&next_log_[LOG_SERVER_TICK], 2.0, "Game server Tick failed.");
     return;

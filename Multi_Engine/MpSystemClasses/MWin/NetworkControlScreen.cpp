@@ -298,6 +298,7 @@ void NetworkControl::RefreshViews() {
 
 void NetworkControl::ScreenTick() {
   EnsureOverlayAndChat();
+  if (back_to_lobby_) TickBackToLobby();
   if (goto_list_request_.exchange(0) && !LobbyScreenIsCurrent() && !PopupIsOn()) {
     if (MWinScreens* screens = Screens()) {
       ClearScreenVariables();
@@ -618,9 +619,31 @@ void NetworkControl::DoUserLoggedInOrOutCB(char logged_out) {
   MWinScreens* screens = Screens();
   NetworkGameHost* host = mp_ ? mp_->GetGame() : nullptr;
   if (screens && screens->AreOn() && logged_out && LobbyScreenIsCurrent() && host) {
+    // A logout of the player's own leaves the lobby screen first: this one
+    // is the lobby server's, which the lobby client reconnects to.
     ClearScreenVariables();
     screens->GotoScreen(host->GetMainScreenID(), nullptr);
+    back_to_lobby_ = 1;
+    if (MWin* mwin = GuiRoot())
+      mwin->PopupMessage("Connection Lost",
+                         "The connection to the lobby server was lost.\n\nThe game is logging in again and will "
+                         "take you back to the lobby when it has.");
   }
+  UpdateInLobbyStatus();
+}
+
+void NetworkControl::TickBackToLobby() {
+  MWinScreens* screens = Screens();
+  NetworkGameHost* host = mp_ ? mp_->GetGame() : nullptr;
+  // Only from the main screen, where the loss left the player.
+  if (!screens || !screens->AreOn() || !host || screens->GetCurrentScreen() != host->GetMainScreenID()) {
+    back_to_lobby_ = 0;
+    return;
+  }
+  if (!IsUserLoggedIn() || PopupIsOn()) return;
+  back_to_lobby_ = 0;
+  if (LogOn()) DebugInfo("NC> Logged in again: back to the lobby.");
+  screens->GotoScreen(kLobbyScreen, nullptr);
   UpdateInLobbyStatus();
 }
 

@@ -251,6 +251,19 @@ void NetworkGame::RemoveNow() {
   Trace(__PRETTY_FUNCTION__, "done.");
 }
 
+char NetworkGame::ReturnToLobby() {
+  if (!mp_) {
+    Trace(__PRETTY_FUNCTION__, "No online play.");
+    return 0;
+  }
+  const char type = mp_->GetGameType();
+  char room[64];
+  EngSafeStrcpy(room, mp_->GetRoom(), sizeof(room));
+  Trace(__PRETTY_FUNCTION__, "Back to the lobby [%s,%d].", room, type);
+  RemoveNow();
+  return Setup(type, room, 1);
+}
+
 void NetworkGame::GoToScreenCB(char lobby, char options) {
   Trace(__PRETTY_FUNCTION__, "(%d,%d)", lobby, options);
   if (game_->IsMultiplayerGame())

@@ -85,6 +85,10 @@ class NetworkGame {
   char Setup(char game_type, const char* room, char go_to_lobby);
   void RemoveNow();
   void RemoveOnNextTick() { removal_countdown_ = NG_REMOVAL_TICKS; }
+  // A lobby game's room has ended: online play starts again with the same
+  // game type and room and shows the lobby, so that the players meet there
+  // again. 0 without online play.
+  char ReturnToLobby();
   char GetRemovalCountdown() const { return removal_countdown_; }
 
   // The facade's callbacks into the game (each with a static trampoline).

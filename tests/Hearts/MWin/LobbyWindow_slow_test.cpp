@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,53 @@ TEST_F(LobbyWindowShared, ALateArrivalSeesTheGameCreatedBeforeAndJoinsIt) {
       << "our own row: " << StatusOf("Rowan");
   Frames(10);
   Shot("lobby_window_late_arrival_joined.png");
+  game_->GetNetworkGame()->RemoveNow();
+}
+
+}  // namespace
+
+namespace {
+
+// The lobby server goes away: the player, taken to the main screen, is told
+// why; once the game has logged in again by itself (the server is back) the
+// lobby is shown again.
+TEST_F(LobbyWindowShared, TheLostLobbyServerIsToldAndTheNextLoginShowsTheLobbyAgain) {
+  std::unique_ptr<LobbyTestServer> server(new LobbyTestServer({"--program", "Hearts", "--keep-alive", "0.3"}));
+  ASSERT_NE(server->Port(), 0);
+  const std::string port = std::to_string(server->Port());
+  TestSettings settings(settings_dir_, LobbyTestSettingsJson(server->Port()));
+  NewPlayerToMainMenu("Rowan");
+  GameUserGetOptions(game_->GetUser())->mp.port = static_cast<EngUInt16>(MpTestUnusedPort());
+  ASSERT_TRUE(game_->GetAccount(0)->SetupFromNetworkAccount(1, "Rowan", nullptr, nullptr, "rowan@example.test", "GB",
+                                                            1));
+  Screens()->GotoScreen(MAIN_SCREEN_ID, nullptr);
+  Frames(3);
+  Press("Main", "MpGame");
+  Press("MpSelect", "Competitive");
+  Frames(2);
+  ASSERT_EQ(Current(), MP_NETWORK_SCREEN_ID);
+  NetworkControl* nc = game_->GetNetworkGame()->GetNetworkControl(1);
+  ASSERT_TRUE(FramesUntil([&] { return nc->IsUserLoggedIn() && LobbyListedPlayers().size() == 1; }));
+
+  server.reset();  // the server says goodbye to its clients
+  MWin* mwin = game_->GetMWin();
+  ASSERT_TRUE(FramesUntil([&] { return Current() == MAIN_SCREEN_ID && mwin->PopupIsOn(); }))
+      << "no word of the lost lobby server";
+  EXPECT_EQ(std::string(mwin->PopupGetState()->msg->GetTextP()),
+            "The connection to the lobby server was lost.\n\nThe game is logging in again and will take you back to "
+            "the lobby when it has.");
+  Frames(10);
+  Shot("lobby_window_connection_lost.png");
+
+  server.reset(new LobbyTestServer({"--program", "Hearts", "--keep-alive", "0.3", "--port", port}));
+  ASSERT_NE(server->Port(), 0);
+  ASSERT_TRUE(FramesUntil([&] { return nc->IsUserLoggedIn() != 0; })) << "no login again";
+  Frames(2);
+  EXPECT_EQ(Current(), MAIN_SCREEN_ID) << "the notice is read first";
+  mwin->PopupTurnOffAndCallOkCB();
+  ASSERT_TRUE(FramesUntil([&] { return Current() == MP_NETWORK_SCREEN_ID; })) << "not back in the lobby";
+  ASSERT_TRUE(FramesUntil([&] { return LobbyListedPlayers() == std::vector<std::string>{"Rowan"}; }))
+      << "listed " << LobbyListedPlayers().size();
   game_->GetNetworkGame()->RemoveNow();
 }
 

@@ -11,7 +11,8 @@
 // pre-game room with its settings and computer seats. Both press Start; the
 // guest's window is closed as soon as its table starts, the computer takes
 // its seat, and the host plays its own seat with the pointer to the final
-// score and goes back to the room. Screenshots of the lobby, the overlay's
+// score, where the prompt says that the game goes on, and goes back to the
+// room; the room's Exit leads to the lobby again. Screenshots of the lobby, the overlay's
 // request, the rooms and the chat are saved in build/screenshots.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinTabPanel.h"
+#include "MWinWindow.h"
 #include "MpChat.h"
 #include "MpPreGame.h"
 #include "MpScreens.h"
@@ -39,6 +41,7 @@
 #include "NetworkControl.h"
 #include "NetworkGame.h"
 #include "PreMpGameScreen.h"
+#include "ScoresClass.h"
 
 namespace {
 
@@ -146,12 +149,28 @@ TEST_F(LobbyWindows, TwoWindowsMeetInTheLobbyChatCreateJoinAndPlayAndTheHostFini
   ASSERT_NO_FATAL_FAILURE(PlayLocalSeat(&play));
   ASSERT_EQ(game_->GetHearts()->GetMainState(), TABLE_MS_GAME_OVER);
   EXPECT_TRUE(room->GetRoom()->HasPlayerLeft(1)) << "the guest's window was closed mid-game";
+  // The final score says that the game goes on by itself (the room's test
+  // waits for that; Escape goes there at once).
   Shot("lobby_windows_game_over.png");
+  ScoresClass* scores = game_->GetScores();
+  ASSERT_TRUE(FramesUntil([&] { return scores->GetMainFade() >= 1.0f && scores->GetPromptAlpha() >= 1.0f; }));
+  EXPECT_STREQ(scores->GetPrompt(), "Continuing shortly ...");
+  Shot("lobby_windows_final_score.png");
   Tap(SDLK_ESCAPE);
   ASSERT_TRUE(FramesUntil([&] { return Current() == PRE_MP_GAME_SCREEN_ID; })) << "not back in the room";
   Frames(20);
   Shot("lobby_windows_room_after_the_game.png");
   EXPECT_EQ(WaitForGuest(0), 0) << "the guest's window";
+  // Exit, alone in the room: the lobby again, logged in, for the next game.
+  ContinueAtMachinePace(kClockRate);
+  PressButton(room->GetMainWin()->GetHideButton());
+  ASSERT_TRUE(FramesUntil([&] { return Current() == MP_NETWORK_SCREEN_ID; })) << "not back in the lobby";
+  ASSERT_TRUE(FramesUntil([&] {
+    NetworkControl* again = Nc();
+    return again && again->IsUserLoggedIn() && LobbyListedPlayers() == std::vector<std::string>{"Hazel"};
+  })) << "not logged in to the lobby again";
+  Frames(10);
+  Shot("lobby_windows_back_in_the_lobby.png");
 }
 
 TEST_F(LobbyWindowsGuest, RegistersJoinsTheHostsGameAndClosesItsWindowMidGame) {

@@ -399,3 +399,30 @@ TEST_F(RoomScreens, ClosingTheProgramMidGameTellsTheRoomAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The final score of a network game stays a while, then the table goes back
+// to the room by itself, though nothing more comes from the other players.
+TEST_F(RoomScreens, TheFinalScoreGoesBackToTheRoomByItself) {
+  Connect(true);
+  ASSERT_TRUE(TickUntil([&] { return prmp_->Control(R::Start)->IsEnabled(); }));
+  prmp_->ButtonsCallback(prmp_->Control(R::Start), nullptr);
+  other_.room.OnStartCB();
+  ASSERT_TRUE(TickUntil([&] { return game_.GetStage() == GAME_STAGE_TABLE; }));
+  Hearts* hearts = game_.GetHearts();
+  GameServerVars* v = hearts->GetGameServer()->GetVarsForChange();
+  v->game_over = 1;
+  v->main_state = GS_MS_GAME_OVER;
+  hearts->GetState()->main_state = TABLE_MS_GAME_OVER;
+  const double over = eng_main_current_time;
+  ASSERT_TRUE(TickUntil([&] {
+    return screens_->AreScreensOn() && screens_->GetCurrentScreen() == PRE_MP_GAME_SCREEN_ID;
+  })) << "the table stayed at the final score";
+  EXPECT_GE(eng_main_current_time - over, 9.9);
+  EXPECT_LT(eng_main_current_time - over, 11.0);
+  EXPECT_EQ(game_.GetStage(), GAME_STAGE_MENUS);
+  EXPECT_EQ(prmp_->GetRoom()->IsSetup(), 1);
+}
+
+}  // namespace

@@ -166,6 +166,20 @@ TEST_F(NetworkGameTest, ExitingTheProgramLeavesTheRoomAsAQuitOnlyDuringAGame) {
   EXPECT_EQ(host_.exiting_reasons, (std::vector<int>{MP_PG_LEFT_QUIT_COUNTS, MP_PG_LEFT_NO_PENALTY}));
 }
 
+// After a lobby game's room online play starts again in the same lobby.
+TEST_F(NetworkGameTest, ReturningToTheLobbyStartsOnlinePlayAgainInTheSameRoom) {
+  EXPECT_FALSE(ng_->ReturnToLobby()) << "no online play to return to";
+  ASSERT_TRUE(ng_->Setup(MP_GAME_TYPE_PRIVATE, "Oak", 0));
+  Mp* before = ng_->GetMp(0);
+  before->CreateConnectedGame();
+  ASSERT_TRUE(ng_->ReturnToLobby());
+  Mp* after = ng_->GetMp(1);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->GetGameType(), MP_GAME_TYPE_PRIVATE);
+  EXPECT_STREQ(after->GetRoom(), "Oak");
+  EXPECT_EQ(after->GetConnectedGame(), nullptr) << "the last game's record went with the old facade";
+}
+
 TEST_F(NetworkGameTest, TheConnectedGameRecordIsMadeEmptyAndReplaced) {
   ASSERT_TRUE(ng_->Setup(MP_GAME_TYPE_PRIVATE, "Room", 0));
   Mp* mp = ng_->GetMp(0);

@@ -105,9 +105,10 @@ class Host : public HeartsTableHost, public Effects2Host, public ScoresHost, pub
   void SetScoresAlwaysShown(char on) override { always = on; }
   float GetCornerFade() override { return 1.0f; }
   EngFont* GetFont() override { return font; }
-  char IsNetworkGame() override { return 0; }
+  char IsNetworkGame() override { return network; }
 
   PlatformVars pv;
+  char network = 0;
   int option = 0;
   std::vector<int> sounds;
   ScoresClass* scores = nullptr;
@@ -405,6 +406,11 @@ TEST_F(TableDraw, ScoreTableOfALongGameShowsEveryHand) {
   check_rows(scores_->GetShownRows(rows, 16), 2, "final score");
   const Shot last_hands = Draw(false);
   Save(last_hands, "scores_long_game_over");
+  EXPECT_STREQ(scores_->GetPrompt(), "Press Escape to end the game");
+  // A network game goes back to its room by itself.
+  host_->network = 1;
+  EXPECT_STREQ(scores_->GetPrompt(), "Continuing shortly ...");
+  host_->network = 0;
   // Half a row up: eleven rows touch the band, cut at its edges.
   scores_->GetScroller()->pos[1] = 1.5f;
   const int half = scores_->GetShownRows(rows, 16);
