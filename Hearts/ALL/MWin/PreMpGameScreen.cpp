@@ -14,6 +14,7 @@
 #include "EngMemory.h"
 #include "EngMisc.h"
 #include "Game.h"
+#include "GameMisc.h"
 #include "GameRules.h"
 #include "Hearts.h"
 #include "HeartsLayout.h"
@@ -550,7 +551,11 @@ void PreMpGameCC::RoomGameStarted() {
   game_counted_ = 0;
   if (chat_) {
     chat_->TurnOff();
-    chat_->SetTop(0);  // over the table the chat starts at the top
+    // Over the table the chat starts under the corner buttons ("Menu" and
+    // "Scores"), which stay free to press.
+    const GameMisc* misc = game_->GetMisc();
+    const Dimension* menu = misc ? &misc->GetCorner(GAME_MISC_MENU) : nullptr;
+    chat_->SetTop(menu ? menu->y + menu->height + 2 : 0);
   }
   game_->NetworkTableStarted();
 }

@@ -16,6 +16,7 @@
 #include "EngMainClock.h"
 #include "EngMemory.h"
 #include "EngTestFiles.h"
+#include "GameMisc.h"
 #include "HeartsMenusTest.h"
 #include "HeartsMpRoom.h"
 #include "HeartsMpSavedGame.h"
@@ -227,15 +228,20 @@ TEST_F(RoomScreens, AGuestWhoLeavesMidGameIsPlayedByTheComputerAndStaysInTheRoom
   Connect(true);
   MpChat* chat = prmp_->GetChat();
   // In the room the chat's lines start under the window's title bar, clear
-  // of its Exit button; over the table they start at the top.
+  // of its Exit button; over the table under the corner buttons.
   Dimension win;
   prmp_->GetMainWin()->GetOrigArea(&win);
   EXPECT_GT(chat->GetTop(), win.y);
+  // The table's corners as the window's layout sizes them.
+  game_.UpdatePlatformVars();
+  game_.GetMisc()->UpdateButtonPositions();
   ASSERT_TRUE(TickUntil([&] { return prmp_->Control(R::Start)->IsEnabled(); }));
   prmp_->ButtonsCallback(prmp_->Control(R::Start), nullptr);
   other_.room.OnStartCB();
   ASSERT_TRUE(TickUntil([&] { return game_.GetStage() == GAME_STAGE_TABLE; }));
-  EXPECT_EQ(chat->GetTop(), 0.0f);
+  const Dimension& menu = game_.GetMisc()->GetCorner(GAME_MISC_MENU);
+  EXPECT_GT(menu.height, 0.0f);
+  EXPECT_GE(chat->GetTop(), menu.y + menu.height) << "the chat's first line stands on the Menu button";
   // The guest quits: every player here reads who plays the seat now.
   other_.room.LocalPlayerLeft(MP_PG_LEFT_QUIT, 0, nullptr, nullptr);
   ASSERT_TRUE(TickUntil([&] { return ChatHas(chat, "", "The computer will play for Bob."); }))

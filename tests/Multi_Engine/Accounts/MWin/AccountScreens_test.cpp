@@ -21,14 +21,21 @@
 #include "AccountGoogle.h"
 #include "Account.h"
 #include "AccountRequests.h"
+#include "AccountAvatar.h"
 #include "AccountScreens.h"
 #include "Country.h"
 #include "EngMainClock.h"
 #include "EngFile.h"
+#include "EngGLTestWindow.h"
 #include "EngPictureChooser.h"
+#include "EngTestFiles.h"
+#include "EngTexture.h"
+#include "EngWindow.h"
 #include "GetFile.h"
 #include "GetFileWin.h"
+#include "MWinButton.h"
 #include "MWinSeam.h"
+#include "MWinWindow.h"
 #include "MWinTabPanel.h"
 #include "MWinTestRoot.h"
 #include "ModuleLayouts.h"
@@ -581,6 +588,36 @@ TEST_F(AccountScreensTest, FacebookRefusalGoesBack) {
   EXPECT_FALSE(RunSignIn(b, service_->role_base("fbwww") + "/connect/login_success.html?error=access_denied", "", 20));
   EXPECT_EQ(Current(), kUsers) << "no player is loaded";
   EXPECT_TRUE(State()["accounts"].empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A picture keeps its shape on the screen whatever the window's shape: a
+// square picture in the profile's upright box stays square in a wide window
+// (1280 x 720), where layout units are wider than tall.
+TEST(AccountScreensPicture, ASquarePictureStaysSquareInAWideWindow) {
+  EngProgram* program = nullptr;
+  ASSERT_NO_FATAL_FAILURE(TestOpenProgramWindow(&program, 1280, 720, "Picture"));
+  TempDir dir;
+  const std::string path = dir.path() + "/square.png";
+  std::vector<unsigned char> rgb(64 * 64 * 3, 150);
+  ASSERT_TRUE(stbi_write_png(path.c_str(), 64, 64, 3, rgb.data(), 64 * 3));
+  {
+    EngTexture texture("Square");
+    ASSERT_TRUE(Account_LoadAvatarTextureToTexture(path.c_str(), 0, &texture));
+    MWinTestRoot root;
+    MWinButton* box = root.win->AddButton("Pic", MWIN_BT_STATIC, MWIN_TEXBUT_NONE, "", 10, 10, 70, 85);
+    AccountScreensAttachPicture(box, &texture);
+    const Dimension* a = box->GetActualArea();
+    const MWinButtonPicture& p = box->picture_;
+    const float w = EngWindowRatioedToPixelsX(a->width - p.border_left - p.border_right);
+    const float h = EngWindowRatioedToPixelsY(a->height - p.border_top - p.border_bottom);
+    EXPECT_NEAR(w, h, 0.5f) << "drawn " << w << " x " << h << " pixels";
+    box->PictureRemoveTextureFromButton();
+  }
+  TestCloseProgramWindow(&program);
 }
 
 }  // namespace
