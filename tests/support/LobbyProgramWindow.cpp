@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <stb_image_write.h>
+
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "Account.h"
 #include "AccountScreens.h"
@@ -29,6 +32,7 @@
 #include "NetworkControl.h"
 #include "NetworkGame.h"
 #include "PreMpGameScreen.h"
+#include "UserClass.h"
 #include "UserInfo.h"
 
 void LobbyProgramWindow::SetUpHost() {
@@ -156,6 +160,27 @@ void LobbyProgramWindow::RegisterToMainMenu(const char* name, const char* countr
   ASSERT_STREQ(game_->GetAccount(1)->GetUserName(), name);
   // Every window's lobby client listens on a port of its own.
   Mp()->port = static_cast<EngUInt16>(MpTestUnusedPort());
+}
+
+void LobbyProgramWindow::GivePicture(unsigned char r, unsigned char g, unsigned char b) {
+  Account* account = game_->GetAccount(1);
+  ASSERT_TRUE(account && account->IsSetup());
+  char path[4096];
+  ASSERT_NE(UserGetUserFileName(account->GetUserName(), path, ".png"), nullptr);
+  const int side = 64;
+  std::vector<unsigned char> px(static_cast<size_t>(side) * side * 3, 255);
+  for (int y = 0; y < side; y++) {
+    for (int x = 0; x < side; x++) {
+      const float dx = x + 0.5f - side / 2.0f, dy = y + 0.5f - side / 2.0f;
+      if (dx * dx + dy * dy > (side / 2.0f - 2) * (side / 2.0f - 2)) continue;
+      unsigned char* p = &px[(static_cast<size_t>(y) * side + x) * 3];
+      p[0] = r;
+      p[1] = g;
+      p[2] = b;
+    }
+  }
+  ASSERT_TRUE(stbi_write_png(path, side, side, 3, px.data(), side * 3));
+  account->UpdateAvatarExtension("png");
 }
 
 void LobbyProgramWindow::PrivateRoomToLobby() {

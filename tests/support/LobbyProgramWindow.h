@@ -69,6 +69,8 @@ class LobbyProgramWindow : public HeartsProgramWindow {
   // country table) through the account screens and lands on the main menu
   // signed in; its lobby client gets a port of its own.
   void RegisterToMainMenu(const char* name, const char* country = "GB");
+  // The signed-in player's account picture: a disc of the colour on white.
+  void GivePicture(unsigned char r, unsigned char g, unsigned char b);
   // Main menu "Network Game", "Private", the room's name typed: the lobby.
   void PrivateRoomToLobby();
   // A lobby chat line typed as a player does: a click in the chat field,
