@@ -27,12 +27,15 @@
 #include "MpChat.h"
 #include "MpDirectGame.h"
 #include "MpNetTestPeers.h"
+#include "Mp.h"
+#include "NetworkGame.h"
 #include "MpPreGame.h"
 #include "PausedMpGameScreen.h"
 #include "Players.h"
 #include "PlayersScreen.h"
 #include "PreMpGameScreen.h"
 #include "RoomTestPeer.h"
+#include "Stats.h"
 
 namespace {
 
@@ -429,6 +432,28 @@ TEST_F(RoomScreens, TheFinalScoreGoesBackToTheRoomByItself) {
   EXPECT_LT(eng_main_current_time - over, 11.0);
   EXPECT_EQ(game_.GetStage(), GAME_STAGE_MENUS);
   EXPECT_EQ(prmp_->GetRoom()->IsSetup(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A finished network game goes into the player's statistics by the type of
+// the online play it came from (a game of a private room: type 4), so that
+// the online awards count it.
+TEST_F(RoomScreens, AFinishedNetworkGameIsRecordedByItsOnlineType) {
+  ASSERT_TRUE(game_.GetNetworkGame()->Setup(MP_GAME_TYPE_PRIVATE, "Oak", 0));
+  Connect(true);
+  ASSERT_TRUE(TickUntil([&] { return prmp_->Control(R::Start)->IsEnabled(); }));
+  prmp_->ButtonsCallback(prmp_->Control(R::Start), nullptr);
+  other_.room.OnStartCB();
+  ASSERT_TRUE(TickUntil([&] { return game_.GetStage() == GAME_STAGE_TABLE && game_.GetHearts()->VarsOk(); }));
+  Stats* stats = game_.GetStats();
+  stats->GameOver();
+  ASSERT_TRUE(stats->LoadGameType(-1, 0));
+  ASSERT_EQ(stats->GetNumStatsGames(), 1);
+  EXPECT_EQ(stats->GetStatsGame(0, 1)->game_type, STATS_GT_PRIVATE);
+  game_.GetNetworkGame()->RemoveNow();
 }
 
 }  // namespace
