@@ -22,6 +22,9 @@ OWN_PIC_SHIFT_3 = 4.5
 # four seats, 5.33 at three), for the played card's offset from its hand.
 OWN_PIC_CARDS_4 = 0.7
 OWN_PIC_CARDS_3 = 0.84
+# The won tricks go left with the hand, at three seats a little less (in card
+# widths), clear of the left player's counted cards.
+OWN_PIC_WON_3 = 0.3
 
 # The seats around a table of four and of three.
 HAND_4 = [(-OWN_PIC_SHIFT_4, -17.5), (-29.0, 5.0), (0.0, 19.5), (29.0, 5.0)]
@@ -93,11 +96,11 @@ desktop = {
     "players_play_pile_pos_add_no_upic_3": flat([(-OWN_PIC_CARDS_3, 0.1), (0.0, 0.0), (0.0, 0.0)]),
     "players_score_piles_spreads": [0.28, 0.28],
     "players_win_pile_pos_4": flat([(-1.4, 1.4), (1.6, 1.2), (1.6, -1.0), (-1.6, -1.2)]),
-    "players_win_pile_pos_3": flat([(-2.0, 1.4), (3.6, 0.2), (-3.6, 0.2)]),
+    "players_win_pile_pos_3": flat([(-2.0 + OWN_PIC_WON_3, 1.4), (3.6, 0.2), (-3.6, 0.2)]),
     "players_win_pile_pos_add_no_pics_4": flat([(0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0)]),
-    "players_win_pile_pos_add_no_pics_3": flat([(0.0, 0.0), (0.0, 0.0), (0.0, 0.0)]),
+    "players_win_pile_pos_add_no_pics_3": flat([(-OWN_PIC_WON_3, 0.0), (0.0, 0.0), (0.0, 0.0)]),
     "players_win_pile_pos_add_no_upic_4": flat([(0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0)]),
-    "players_win_pile_pos_add_no_upic_3": flat([(0.0, 0.0), (0.0, 0.0), (0.0, 0.0)]),
+    "players_win_pile_pos_add_no_upic_3": flat([(-OWN_PIC_WON_3, 0.0), (0.0, 0.0), (0.0, 0.0)]),
     "players_score_pile_pos_4": flat([(0.0, 1.05), (1.55, 0.0), (0.0, -1.05), (-1.55, 0.0)]),
     "players_score_pile_pos_3": flat([(0.0, 1.05), (1.3, -0.5), (-1.3, -0.5)]),
     "players_score_pile_ang_4": [0.0, 270.0, 180.0, 90.0],
