@@ -537,11 +537,14 @@ put("PreGameFrame", "suspended_guest", room_frame(120, 11, bytes([3, 1]), 0x80))
 put("PreGameFrame", "suspended_bad_player", room_frame(120, 11, bytes([7, 1]), 0x80))
 
 # The Hearts room's settings: the player count, then rules (9), seats, seed
-# (32 bits), dealer, games won (11 x 16 bits), big-endian.
+# (32 bits), dealer, games won (11 x 16 bits), big-endian, and the personas
+# of the two computer seats.
 put("RoomVars", "defaults", bytes([3, 1, 1, 0, 1, 1, 0, 0, 1, 0, 4]) + struct.pack(">I", 7) + bytes([0])
-    + struct.pack(">11h", 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0))
+    + struct.pack(">11h", 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0) + bytes([4, 1]))
 put("RoomVars", "bad_dealer", bytes([4, 1, 1, 0, 1, 1, 0, 0, 1, 0, 3]) + struct.pack(">I", 7) + bytes([5])
-    + bytes(22))
+    + bytes(22) + bytes([0, 16]))
+put("RoomVars", "bad_persona", bytes([2, 1, 1, 0, 1, 1, 0, 0, 1, 0, 4]) + struct.pack(">I", 7) + bytes([0])
+    + bytes(22) + bytes([16, 17]))
 
 # Message sequences to one room (tests/fuzz/RoomSequence.h): byte 0 even for
 # a host, odd for a guest; then per message: direction (1 to the host),

@@ -1,6 +1,9 @@
 #include "EngMisc.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -173,6 +176,38 @@ char EngMiscGetUserApplicationDataSubSubDirectory(const char* name, const char* 
   strcat(buffer, "/");
   strcat(buffer, sub);
   return 1;
+}
+
+namespace {
+
+// Creates a folder and its missing parents (XDG base folders may not exist
+// yet on a new account).
+bool MakeFolders(const std::string& path) {
+  if (path.empty()) return false;
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+  size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash))) return false;
+  return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+char MadeOrLogged(const char* path, const char* func) {
+  if (MakeFolders(path)) return 1;
+  DebugErrorAlt(func, "Could not create dir <%s>", path);
+  return 0;
+}
+
+}  // namespace
+
+char EngMiscCreateUserApplicationDataSubDirectoryIfNeeded(const char* name, char* buffer, int size) {
+  if (!EngMiscGetUserApplicationDataSubDirectory(name, buffer, size)) return 0;
+  return MadeOrLogged(buffer, __PRETTY_FUNCTION__);
+}
+
+char EngMiscCreateUserApplicationDataSubSubDirectoryIfNeeded(const char* name, const char* sub, char* buffer,
+                                                            int size) {
+  if (!EngMiscGetUserApplicationDataSubSubDirectory(name, sub, buffer, size)) return 0;
+  return MadeOrLogged(buffer, __PRETTY_FUNCTION__);
 }
 
 char EngMiscGetCurrentDirectory(char* buffer, int size) { return EngMiscGetCurrentDirectory_MAC(buffer, size); }

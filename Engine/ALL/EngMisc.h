@@ -58,6 +58,11 @@ char EngMiscIsApplicationsSupportDirectoryBeingUsed();
 char EngMiscGetUserApplicationDataDirectory(char* buffer, int size);
 char EngMiscGetUserApplicationDataSubDirectory(const char* name, char* buffer, int size);
 char EngMiscGetUserApplicationDataSubSubDirectory(const char* name, const char* sub, char* buffer, int size);
+// The same paths, each folder on the way created when it does not exist (the
+// application data folder too, with its missing parents). 0 when the path
+// does not fit or a folder cannot be made ("Could not create dir <%s>").
+char EngMiscCreateUserApplicationDataSubDirectoryIfNeeded(const char* name, char* buffer, int size);
+char EngMiscCreateUserApplicationDataSubSubDirectoryIfNeeded(const char* name, const char* sub, char* buffer, int size);
 char EngMiscGetCurrentDirectory(char* buffer, int size);
 void EngMiscOutputCurrentDirectory();
 char EngMiscGetDefaultUsersName(char* buffer, int size);

@@ -66,6 +66,9 @@ float EngWindowPixelsToRatioedX(float pixels) { return pixels * eng_main_window_
 float EngWindowPixelsToRatioedY(float pixels) { return pixels * eng_main_window_y_ratio_inv; }
 float EngWindowRatioedToPixelsX(float ratioed) { return ratioed * eng_main_window_x_ratio; }
 float EngWindowRatioedToPixelsY(float ratioed) { return ratioed * eng_main_window_y_ratio; }
+float EngWindowRatioedSquareWidth(float height) {
+  return height * eng_main_window_y_ratio * eng_main_window_x_ratio_inv;
+}
 
 EngWindow::EngWindow(EngProgram* program, const char* title) : program_(program) {
   memset(eng_key_down, 0, sizeof(eng_key_down));

@@ -62,6 +62,9 @@ float EngWindowPixelsToRatioedX(float pixels);
 float EngWindowPixelsToRatioedY(float pixels);
 float EngWindowRatioedToPixelsX(float ratioed);
 float EngWindowRatioedToPixelsY(float ratioed);
+// The width in ratioed units of a square on the screen whose height is the
+// given ratioed height (a picture drawn square whatever the window's shape).
+float EngWindowRatioedSquareWidth(float height);
 
 class EngWindow {
  public:

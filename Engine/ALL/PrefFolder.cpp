@@ -51,40 +51,9 @@ const char* FileName(const char* file, const char* func) {
   return file;
 }
 
-// Creates a folder and its missing parents (XDG base folders may not exist
-// yet on a new account).
-bool MakeFolders(const std::string& path) {
-  if (path.empty()) return false;
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !MakeFolders(path.substr(0, slash))) return false;
-  return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 // application data / name / sub, each level created when missing.
-bool CreateAppDataSubSub(const char* name, const char* sub, char* out, size_t size,
-                         const char* func) {
-  char base[PREF_FOLDER_BUFFER_SIZE];
-  if (!EngMiscGetUserApplicationDataDirectory(base, sizeof(base))) return false;
-  if (!MakeFolders(base)) {
-    DebugErrorAlt(func, "Could not create dir <%s>", base);
-    return false;
-  }
-  std::string path = std::string(base) + "/" + name;
-  for (int level = 0; level < 2; level++) {
-    if (level == 1) path += std::string("/") + sub;
-    if (!EngFileDirectoryExists(path.c_str()) && !EngFileCreateDirectory(path.c_str(), 1)) {
-      DebugErrorAlt(func, "Could not create dir <%s>", path.c_str());
-      return false;
-    }
-  }
-  if (path.size() >= size) {
-    DebugErrorAlt(func, "Could not get path");
-    return false;
-  }
-  EngSafeStrcpy(out, path.c_str(), size);
-  return true;
+bool CreateAppDataSubSub(const char* name, const char* sub, char* out, size_t size, const char*) {
+  return EngMiscCreateUserApplicationDataSubSubDirectoryIfNeeded(name, sub, out, static_cast<int>(size)) != 0;
 }
 
 // The data folder for a name into out, or "." after logging.
@@ -209,8 +178,8 @@ char MoveOldFolder(const char* name, const char* func) {
   std::string old_folder = MakerSubFolder(name);
   if (!old_folder.empty() && EngFileDirectoryExists(old_folder.c_str())) {
     EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory(1);
-    std::string maker = MakerSubFolder(nullptr);
-    if (!MakeFolders(maker)) DebugErrorAlt(func, "Could not create dir <%s>", maker.c_str());
+    char maker[PREF_FOLDER_BUFFER_SIZE];
+    EngMiscCreateUserApplicationDataSubDirectoryIfNeeded(PREF_FOLDER_MAKER_NAME, maker, sizeof(maker));
     DebugInfoAlt(func, "Moving preferences folder from <%s> to <%s>", old_folder.c_str(),
                  target.c_str());
     EngFileRenameDirectory(old_folder.c_str(), target.c_str());

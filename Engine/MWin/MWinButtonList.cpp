@@ -588,6 +588,25 @@ void MWinButton::ListRenderOnTopOfOtherButtons(MWinTextureState state) {
   auto draw = [&](int std_num, MWinTextureState st, float y, float h) {
     tex->DrawTextureButton(tex->GetStandardTexButNum(static_cast<MWinStdTexBut>(std_num)), st, x, y, w, h, nullptr);
   };
+  // The open list lies over other controls: a look that lets the screen
+  // through is drawn on an opaque backing, so that what is under the list
+  // does not show through its entries.
+  float top = 1e9f, bottom = -1e9f;
+  auto extend = [&](float y, float h) {
+    if (h <= 0) return;
+    if (y < top) top = y;
+    if (y + h > bottom) bottom = y + h;
+  };
+  if (l.open_top_y >= 0) extend(l.open_top_y, l.open_height);
+  extend(l.top_cap_y, l.top_cap_height);
+  extend(l.bottom_cap_y, l.bottom_cap_height);
+  if (l.more_above) extend(l.up_arrow_y, l.up_arrow_height);
+  if (l.more_below) extend(l.down_arrow_y, l.down_arrow_height);
+  if (bottom > top) {
+    const float xy[12] = {x, top, x + w, top, x, bottom, x + w, top, x + w, bottom, x, bottom};
+    const ColourRGBA backing[2] = {{0.04f, 0.07f, 0.06f, 1}, {0.04f, 0.07f, 0.06f, 1}};
+    MWinDeviceDrawTriangles(xy, backing, 2);
+  }
   if (l.open_top_y >= 0 && l.open_height > 0) draw(MWIN_STD_TEX_LIST_OPEN_MAIN, state, l.open_top_y, l.open_height);
   if (l.top_cap_height > 0) draw(MWIN_STD_TEX_LIST_OPEN_TOP, state, l.top_cap_y, l.top_cap_height);
   if (l.bottom_cap_height > 0) draw(MWIN_STD_TEX_LIST_OPEN_BOT, state, l.bottom_cap_y, l.bottom_cap_height);

@@ -44,6 +44,10 @@ void EngPictureChooser::Tick() {
   if (window_) window_->Tick();
 }
 
+void EngPictureChooser::Render() {
+  if (window_ && state_ == 0) window_->Render();
+}
+
 void EngPictureChooser::FinishHook(GetFile* browser, char result) {
   if (!window_) {
     DebugStandardError(__PRETTY_FUNCTION__, IERR);

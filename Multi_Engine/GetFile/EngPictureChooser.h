@@ -1,5 +1,5 @@
 // EngPictureChooser: lets the player pick one picture file (bmp, jpg, tga,
-// png, gif) with the in-game file browser. The owner ticks it every frame,
+// png, gif) with the in-game file browser. The owner ticks and draws it every frame,
 // polls IsFinishedChoosingPicture, reads the result and deletes it; a chooser
 // is not reused.
 #pragma once
@@ -17,6 +17,9 @@ class EngPictureChooser {
   EngPictureChooser& operator=(const EngPictureChooser&) = delete;
 
   void Tick();
+  // Draws the chosen picture's preview over the browser window; the owner
+  // calls it after the windows are drawn.
+  void Render();
   char IsFinishedChoosingPicture() const { return state_ != 0; }
   char GotPictureOk() const;
   const char* GetFilename() const;

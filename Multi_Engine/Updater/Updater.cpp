@@ -473,6 +473,25 @@ const char* UpdaterGetURL() {
 
 // ---- the check
 
+char UpdaterDoWeeklyVersionCheck(EngMiscDate* date, EngInt32 program_name, float version, EngInt32 program_type) {
+  EngMiscDate today;
+  EngMiscGetTodaysDate(&today);
+  return UpdaterDoWeeklyVersionCheck(date, today, program_name, version, program_type);
+}
+
+char UpdaterDoWeeklyVersionCheck(EngMiscDate* date, const EngMiscDate& today, EngInt32 program_name, float version,
+                                 EngInt32 program_type) {
+  if (!date) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  EngMiscDate week_ago = today;
+  for (int i = 0; i < 7; i++) EngMiscGetPreviousDay(&week_ago);
+  if (EngMiscDateIsDateLaterThanDate(*date, week_ago)) return 0;
+  *date = today;
+  return Updater(program_name, version, program_type);
+}
+
 char Updater(EngInt32 program_name, float version, EngInt32 program_type) {
   if (!OpenWindow(UPDATER_WINDOW_CHECKING, 400, 90)) return 0;
   up_text_but = up_swin.AddTextButtonToWindow(0, 22, 400, 20, "Updating", SWIN_ALIGN_CENTRE);

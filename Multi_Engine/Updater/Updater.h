@@ -12,6 +12,7 @@
 // its window shows.
 #pragma once
 
+#include "EngMiscDate.h"
 #include "EngTypes.h"
 
 class SWin;
@@ -52,6 +53,15 @@ enum {
 // (whatever its outcome), 0 otherwise. Its signature is the start-up
 // window's updater hook.
 char Updater(EngInt32 program_name, float version, EngInt32 program_type);
+
+// The weekly check (the start-up settings' hook): nothing (0) while the
+// stored date of the last check is later than today minus 7 days;
+// otherwise the date becomes today, before the check runs so that a failed
+// check waits a week too, and Updater's answer is returned. 0 without a date.
+char UpdaterDoWeeklyVersionCheck(EngMiscDate* date, EngInt32 program_name, float version, EngInt32 program_type);
+// The same with today's date given.
+char UpdaterDoWeeklyVersionCheck(EngMiscDate* date, const EngMiscDate& today, EngInt32 program_name, float version,
+                                 EngInt32 program_type);
 
 // Downloads the link (a custom download), or with null the link of the last
 // reply. 1 when a download was attempted, 0 when the link is unusable

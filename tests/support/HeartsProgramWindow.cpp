@@ -207,6 +207,12 @@ void HeartsProgramWindow::UseSharedClock(double rate) {
   clock_ = SharedClockNow();
 }
 
+void HeartsProgramWindow::ContinueAtMachinePace(double rate) {
+  if (rate <= 0.0) return;
+  shared_clock_rate_ = rate;
+  clock_epoch = MachineSeconds() - (clock_ - 50.0) / rate;
+}
+
 double HeartsProgramWindow::SharedClockNow() const {
   return 50.0 + shared_clock_rate_ * (MachineSeconds() - clock_epoch);
 }

@@ -133,6 +133,9 @@ class HeartsProgramWindow : public ::testing::Test {
   // ahead of it and catches up when the process falls behind. Called before SetUp;
   // a rate of 0 goes back to fixed steps from where the clock is.
   void UseSharedClock(double rate);
+  // After fixed steps: the clock goes on from where it is at the machine's
+  // pace, sped up by the rate (in this process only; a process alone again).
+  void ContinueAtMachinePace(double rate);
 
   // This test program started again in a process of its own, running only
   // the tests the gtest filter names, with NAME=value added to its

@@ -5,11 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <stb_image_write.h>
+
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "Account.h"
 #include "AccountScreens.h"
+#include "Country.h"
 #include "EngPersistentStorage.h"
 #include "EngTestWebService.h"
 #include "Game.h"
@@ -28,6 +32,7 @@
 #include "NetworkControl.h"
 #include "NetworkGame.h"
 #include "PreMpGameScreen.h"
+#include "UserClass.h"
 #include "UserInfo.h"
 
 void LobbyProgramWindow::SetUpHost() {
@@ -127,7 +132,7 @@ int LobbyProgramWindow::WaitForGuest(size_t n) {
   return -2;
 }
 
-void LobbyProgramWindow::RegisterToMainMenu(const char* name) {
+void LobbyProgramWindow::RegisterToMainMenu(const char* name, const char* country) {
   Frames(3);
   ASSERT_EQ(Current(), EngFourCharID("uUSR"));
   Press("Users", "New");
@@ -139,6 +144,15 @@ void LobbyProgramWindow::RegisterToMainMenu(const char* name) {
   Enter("AccReg", "Email", email.c_str());
   Enter("AccReg", "UserName", name);
   Enter("AccReg", "Password", "secret1");
+  // The country chosen from the list (the test machine's locale names none).
+  MWinButton* list = Button("AccReg", "Country");
+  ASSERT_NE(list, nullptr);
+  const int pos = CountryGetCountryNumFromCode(country, 1);
+  ASSERT_GE(pos, 0) << country;
+  list->ListSetPos(pos, 0);
+  list->ListOpen();
+  list->ListClose(1, 1);
+  Frames(2);
   Press("AccReg", "Create");
   ASSERT_TRUE(FramesUntil([&] { return Current() == MAIN_SCREEN_ID; })) << "the registration of " << name
                                                                          << " did not finish";
@@ -146,6 +160,27 @@ void LobbyProgramWindow::RegisterToMainMenu(const char* name) {
   ASSERT_STREQ(game_->GetAccount(1)->GetUserName(), name);
   // Every window's lobby client listens on a port of its own.
   Mp()->port = static_cast<EngUInt16>(MpTestUnusedPort());
+}
+
+void LobbyProgramWindow::GivePicture(unsigned char r, unsigned char g, unsigned char b) {
+  Account* account = game_->GetAccount(1);
+  ASSERT_TRUE(account && account->IsSetup());
+  char path[4096];
+  ASSERT_NE(UserGetUserFileName(account->GetUserName(), path, ".png"), nullptr);
+  const int side = 64;
+  std::vector<unsigned char> px(static_cast<size_t>(side) * side * 3, 255);
+  for (int y = 0; y < side; y++) {
+    for (int x = 0; x < side; x++) {
+      const float dx = x + 0.5f - side / 2.0f, dy = y + 0.5f - side / 2.0f;
+      if (dx * dx + dy * dy > (side / 2.0f - 2) * (side / 2.0f - 2)) continue;
+      unsigned char* p = &px[(static_cast<size_t>(y) * side + x) * 3];
+      p[0] = r;
+      p[1] = g;
+      p[2] = b;
+    }
+  }
+  ASSERT_TRUE(stbi_write_png(path, side, side, 3, px.data(), side * 3));
+  account->UpdateAvatarExtension("png");
 }
 
 void LobbyProgramWindow::PrivateRoomToLobby() {

@@ -65,10 +65,12 @@ class LobbyProgramWindow : public HeartsProgramWindow {
   int WaitForGuest(size_t n);
   size_t NumGuests() const { return guests_.size(); }
 
-  // A new player registers an online account through the account screens
-  // and lands on the main menu signed in; its lobby client gets a port of
-  // its own.
-  void RegisterToMainMenu(const char* name);
+  // A new player registers an online account of the country (a code of the
+  // country table) through the account screens and lands on the main menu
+  // signed in; its lobby client gets a port of its own.
+  void RegisterToMainMenu(const char* name, const char* country = "GB");
+  // The signed-in player's account picture: a disc of the colour on white.
+  void GivePicture(unsigned char r, unsigned char g, unsigned char b);
   // Main menu "Network Game", "Private", the room's name typed: the lobby.
   void PrivateRoomToLobby();
   // A lobby chat line typed as a player does: a click in the chat field,

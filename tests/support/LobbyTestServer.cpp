@@ -67,6 +67,12 @@ LobbyTestPlayer::LobbyTestPlayer(const char* name, MpUserID id, std::uint16_t po
   snprintf(details_.network_program_name, sizeof(details_.network_program_name), "%s", network_program);
 }
 
+void LobbyTestPlayer::SetGame(char game_type, const char* room, const char* extra_user_info) {
+  details_.game_type = game_type;
+  snprintf(details_.room, sizeof(details_.room), "%s", room ? room : "");
+  snprintf(details_.extra_user_info, sizeof(details_.extra_user_info), "%s", extra_user_info ? extra_user_info : "");
+}
+
 bool LobbyTestPlayer::LogIn() {
   MpSystemSetLobbyServerPort(port_);
   MpSystemUserInfoP p = &details_;

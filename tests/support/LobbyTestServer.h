@@ -55,6 +55,9 @@ class LobbyTestPlayer {
   LobbyTestPlayer(const char* name, MpUserID id, std::uint16_t port, const char* network_program);
   LobbyTestPlayer(const LobbyTestPlayer&) = delete;
   LobbyTestPlayer& operator=(const LobbyTestPlayer&) = delete;
+  // Another game type and room than the private room "Oak", and the extra
+  // user info (a game's award letters) the login carries; before LogIn.
+  void SetGame(char game_type, const char* room, const char* extra_user_info);
   // Sets the client up, logs in and asks for the players online.
   bool LogIn();
   MpSystem client;

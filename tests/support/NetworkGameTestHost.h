@@ -3,6 +3,8 @@
 // the glue's calls back into the game.
 #pragma once
 
+#include <vector>
+
 #include "MWinScreens.h"
 #include "NetworkGameHost.h"
 #include "UserClass.h"
@@ -22,10 +24,12 @@ class NetworkGameTestHost : public NetworkGameHost {
   void ReturnToMainMenu() override { returned_to_main_menu++; }
   void OptionsScreenDone() override { options_done++; }
   void AskForVersionCheckAtNextStart() override { version_check++; }
+  void LocalPlayerExitingMpGame(int reason) override { exiting_reasons.push_back(reason); }
   UserClass* user = nullptr;
   MWin* mwin = nullptr;
   MWinScreens* screens = nullptr;
   NetworkGame* network_game = nullptr;
   char multiplayer = 0;
   int returned_to_main_menu = 0, options_done = 0, version_check = 0;
+  std::vector<int> exiting_reasons;
 };

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "Account.h"
+#include "Country.h"
 #include "EngColours.h"
 #include "EngDebug.h"
 #include "EngDim.h"
@@ -13,6 +14,7 @@
 #include "EngMemory.h"
 #include "EngMisc.h"
 #include "Game.h"
+#include "GameMisc.h"
 #include "GameRules.h"
 #include "Hearts.h"
 #include "HeartsLayout.h"
@@ -26,6 +28,9 @@
 #include "MpChat.h"
 #include "MpPlayersTable.h"
 #include "MpSystemConnectedGame.h"
+#include "NetworkGame.h"
+#include "Platform.h"
+#include "PlayersScreen.h"
 #include "RulesScreen.h"
 #include "UserClass.h"
 #include "UserInfo.h"
@@ -53,6 +58,15 @@ const ENG_CHAR* CompPlayersEntryCB(int entry, MWinButton*, void* context) {
 
 void AfterQuitPopupCB(MWin*, signed char result, void* context) {
   static_cast<PreMpGameCC*>(context)->AfterQuitPopup(result);
+}
+
+void PlayersPanelExtraRenderCB(MWinButton* button, Dimension*, MWinTextureState, int, void* context) {
+  if (context && button && button->GetType() == MWIN_BT_TAB_PANEL)
+    static_cast<PreMpGameCC*>(context)->RenderPlayersPanelPictures(static_cast<MWinTabPanel*>(button));
+}
+
+void AfterCompPlayersSelectionCB_Static(char, int, int, void* context) {
+  static_cast<PreMpGameCC*>(context)->AfterCompPlayersSelectionCB();
 }
 
 HeartsScreens* ScreensOf(MWinScreens* screens) { return static_cast<HeartsScreens*>(screens); }
@@ -90,8 +104,9 @@ const char* PreMpGameStatusText(MpPreGameControl* room, char* start_enabled) {
   in.host_has_left = !in.is_host && room->HasPlayerLeft(0) ? 1 : 0;
   in.details_complete = room->HaveAllDetails();
   in.server_vars_received = room->HaveServerVars();
-  // This build exchanges no avatars: every player has them all.
-  in.host_has_all_avatars = in.local_has_all_avatars = in.all_players_have_avatars = 1;
+  in.host_has_all_avatars = room->ServerGotAllAvatars();
+  in.local_has_all_avatars = room->GotAllAvatars();
+  in.all_players_have_avatars = room->AllPlayersGotAvatars();
   in.a_player_has_left = room->HasAPlayerLeft();
   // A room that negotiates no resume (not set up from a connected game) is as one that finished it.
   const int resume = room->GetResumeGameState();
@@ -333,6 +348,10 @@ void PreMpGameCC::RoomInitAndStartScreen() {
         DebugErrorAlt(__PRETTY_FUNCTION__, "Game vars rules not ok.");
         RulesSetDefaultRules(&o->mp.game_vars.rules);
       }
+      // The computer players of the host's last network game.
+      for (int k = 0; k < HEARTS_MP_ROOM_PERSONAS; k++) {
+        if (o->mp.players.persona[k] < PLAYERS_NUM_PERSONAS) vars.personas[k] = o->mp.players.persona[k];
+      }
     }
     vars.seed = static_cast<EngUInt32>(time(nullptr)) ^ static_cast<EngUInt32>(rand());
     vars.dealer = static_cast<EngInt8>(room_->GetNumPlayers() >= 2 ? rand() % room_->GetNumPlayers() : 0);
@@ -374,6 +393,26 @@ void PreMpGameCC::SetupPlayersPanel() {
   players_panel_->SetColumnWidthPercentage(5, 20);
   players_panel_->SetColumnTextAlign(1, MWIN_ALIGN_LEFT);
   players_panel_->SetColumnTextAlign(5, MWIN_ALIGN_RIGHT);
+  // Each player's picture, country flag and platform icon.
+  players_panel_->SetExtraRenderCB(PlayersPanelExtraRenderCB, 0, this);
+}
+
+void PreMpGameCC::RenderPlayersPanelPictures(MWinTabPanel* table) {
+  const int players = room_ ? room_->GetNumPlayers() : 0;
+  if (!table || table != players_panel_ || players <= 0) return;
+  table->CropToTableRowsArea(1);
+  const int shown = table->GetNumDisplayedRows();
+  for (int n = 0; n <= shown; n++) {
+    const int row = table->GetNthDisplayedRowNumber(n);
+    if (row < 0 || row >= players) continue;
+    const MpPgPlayerDetails* d = room_->GetPlayerDetails(static_cast<char>(row));
+    if (!d || d->state < MP_PG_STATE_COMPLETE || !d->name[0]) continue;
+    const float alpha = room_->HasPlayerLeft(static_cast<signed char>(row)) ? 0.3f : 1.0f;
+    MpPreGameRenderAvatarOnTabPanelEntry(table, row, 0, room_->GetPlayerAvatar(static_cast<char>(row)), alpha);
+    MpPreGameControl_RenderCountryFlagOnTabPanelEntry(table, row, 3, d->country_code, alpha);
+    MpPreGameControl_RenderPlatformOnTabPanelEntry(table, row, 4, d->platform, alpha);
+  }
+  table->RestoreAfterCrop();
 }
 
 const char* PreMpGameCC::FillPlayersCell(int row, int column) {
@@ -389,10 +428,6 @@ const char* PreMpGameCC::FillPlayersCell(int row, int column) {
   if (column == 5) {
     const int wins = mp_room_ && mp_room_->VarsSet() && row < MP_PG_MAX_PLAYERS ? mp_room_->GetVars().games_won[row] : 0;
     snprintf(wins_text_, sizeof(wins_text_), "%d", wins);
-    return wins_text_;
-  }
-  if (column == 0) {
-    snprintf(wins_text_, sizeof(wins_text_), "%d", row + 1);
     return wins_text_;
   }
   const MpPreGamePlayerRow p = PlayerRow(row);
@@ -445,9 +480,8 @@ void PreMpGameCC::RoomUpdateButtons() {
     }
   }
   MWinEnableButton(Control(Start), start);
-  // Start reads "Resume" once the players agreed to go on with a saved game.
-  const char* start_label = room_->GetResumeGameState() == MP_PG_RESUME_READY_TO_RESUME ? "Resume" : "Start Game";
-  if (Control(Start) && strcmp(Control(Start)->GetTextP(), start_label) != 0) Control(Start)->SetText(start_label);
+  if (Control(Start))
+    Control(Start)->SetText(room_->GetResumeGameState() == MP_PG_RESUME_READY_TO_RESUME ? "Resume" : "Start");
   const int rows = room_->GetNumPlayers() > 0 ? room_->GetNumPlayers() : 0;
   if (players_panel_->GetNumRows() != rows) SetupPlayersPanel();
   MWinButton* choice = Control(CompPlayers);
@@ -463,18 +497,25 @@ void PreMpGameCC::RoomUpdateButtons() {
   }
   const int n = room_->GetNumPlayers();
   const char host = room_->IsHosting();
-  // Personas of the computer seats are not part of the room's settings:
-  // the choice button stays hidden.
-  if (select) select->Hide();
   if (n >= 4 || n < 1) {
-    if (choice) choice->Hide();
-    if (label) label->Hide();
+    for (MWinButton* b : {choice, label, select}) {
+      if (b) b->Hide();
+    }
   } else if (choice && label) {
     choice->ChoiceSetStringsCallback(2, CompPlayersEntryCB, this);
     choice->ChoiceSetSel(PreMpGameCompPlayersEntryForSeats(mp_room_->GetVars().seats), 0);
     choice->Show();
     label->Show();
     MWinEnableButton(choice, host);
+    // The host chooses the computer players' personas.
+    if (select) {
+      if (host) {
+        select->Show();
+      } else {
+        select->Hide();
+      }
+      MWinEnableButton(select, host);
+    }
   }
   if (choice) {
     // The players table reaches down to the choice, or over it with four players.
@@ -509,17 +550,24 @@ void PreMpGameCC::RoomGameStarted() {
     // The host's next room starts from this game's settings.
     if (UserOptions* o = game_->GetUser() ? UserOptionsFromGame(game_) : nullptr) {
       o->mp.game_vars.rules = mp_room_->GetVars().rules;
+      memcpy(o->mp.players.persona, mp_room_->GetVars().personas, HEARTS_MP_ROOM_PERSONAS);
     }
   }
   game_counted_ = 0;
   if (chat_) {
     chat_->TurnOff();
-    chat_->SetTop(0);  // over the table the chat starts at the top
+    // Over the table the chat starts under the corner buttons ("Menu" and
+    // "Scores"), which stay free to press.
+    const GameMisc* misc = game_->GetMisc();
+    const Dimension* menu = misc ? &misc->GetCorner(GAME_MISC_MENU) : nullptr;
+    chat_->SetTop(menu ? menu->y + menu->height + 2 : 0);
   }
   game_->NetworkTableStarted();
 }
 
 void PreMpGameCC::RoomReturnedFromGame() {
+  // The room as the program ends: nothing is shown again.
+  if (exiting_) return;
   DebugInfo("Back in the room.");
   if (game_) game_->SetStage(GAME_STAGE_MENUS);
   game_counted_ = 0;
@@ -547,11 +595,16 @@ void PreMpGameCC::TickRoomEnd() {
   DebugInfo("The network game has ended for this player (reason %d).", over_reason_);
   char text[sizeof(over_text_)];
   EngSafeStrcpy(text, over_text_, sizeof(text));
+  // A room of a lobby game (the lobby's own, not one made here for a game
+  // by address) leads back to the lobby.
+  const char lobby_room = owned_room_ ? 0 : 1;
   if (game_ && game_->GetHearts()) game_->GetHearts()->EndGame();
   DropRoomObjects();
   if (game_) {
     game_->NetworkGameEnded();
     game_->ReturnToMainMenu();
+    NetworkGame* network = lobby_room ? game_->GetNetworkGame() : nullptr;
+    if (network) network->ReturnToLobby();
   }
   if (text[0] && mwin_) mwin_->PopupMessage(text);
 }
@@ -567,8 +620,14 @@ void PreMpGameCC::TickAtTable() {
   if (!game_counted_ && hearts->GetMainState() == TABLE_MS_GAME_OVER) {
     game_counted_ = 1;
     mp_room_->GameFinished();
+    // The final score stays a while, then every table goes back to the
+    // room, also one that hears nothing more from the others.
+    if (hearts->GetMp()) hearts->GetMp()->ReturnToMenusSoon();
   }
-  if (hearts->GetMp() && hearts->GetMp()->ShouldReturnToMenus()) ReturnToPreGameScreen();
+  if (hearts->GetMp() && hearts->GetMp()->ShouldReturnToMenus()) {
+    DebugInfo("Returning to menus [%d].", mp_room_->IsInGame());
+    ReturnToPreGameScreen();
+  }
 }
 
 void PreMpGameCC::PauseGame(char game_over) {
@@ -600,6 +659,17 @@ void PreMpGameCC::ReturnToPreGameScreen() {
   } else {
     RoomReturnedFromGame();
   }
+}
+
+void PreMpGameCC::LocalPlayerExiting(MpPgPlayerLeftReason reason) {
+  if (!room_) return;
+  exiting_ = 1;
+  if (room_->IsSetup() && !room_->GetLocalDepartureState()) {
+    DebugInfo("Local player leaving the network game as the program ends [r:%d].", reason);
+    room_->LocalPlayerLeft(reason, 1, nullptr, nullptr);
+  }
+  LeaveRoom();
+  exiting_ = 0;
 }
 
 char PreMpGameCC::LocalPlayerSuspending(char suspending) {
@@ -677,6 +747,11 @@ void PreMpGameCC::StartingCB(void*) {
     }
   }
   if (!mp_room_->IsInGame()) game_->GetHearts()->EndGame();
+  // The players table's flags and platform icons.
+  if (eng_main_device) {
+    CountryCreateGraphics();
+    PlatformCreateGraphics();
+  }
   last_tick_ = eng_main_current_time;
   room_->OnStartingCB();
 }
@@ -719,6 +794,7 @@ char PreMpGameCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo*) {
   } else if (button == Control(CompPlayers)) {
     CompPlayersNumCB();
   } else if (button == Control(CompPlayersSelect)) {
+    CompPlayersSelectCB(1);
   } else {
     return 0;
   }
@@ -773,5 +849,51 @@ void PreMpGameCC::CompPlayersNumCB() {
   if (seats < room_->GetNumPlayers()) return;
   vars.seats = static_cast<EngUInt8>(seats);
   if (vars.dealer >= vars.seats) vars.dealer = 0;
+  mp_room_->SetVars(vars);
+}
+
+int PreMpGameCC::NumComputerSeats() const {
+  if (!room_ || !mp_room_ || !mp_room_->VarsSet()) return 0;
+  const int computers = mp_room_->GetVars().seats - room_->GetNumPlayers();
+  if (computers < 0) return 0;
+  return computers < HEARTS_MP_ROOM_PERSONAS ? computers : HEARTS_MP_ROOM_PERSONAS;
+}
+
+void PreMpGameCC::CompPlayersSelectCB(char first) {
+  PlayersCC* players = screens_ ? ScreensOf(screens_)->GetPlayersCC() : nullptr;
+  if (!room_ || !mp_room_ || !players) {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+    return;
+  }
+  if (!room_->IsHosting() || !mp_room_->VarsSet()) return;
+  if (first) {
+    if (NumComputerSeats() < 1) {
+      DebugGameError("PRMP", __PRETTY_FUNCTION__, "No computer players.");
+      if (mwin_) mwin_->PopupMessage("There are no computer players.");
+      return;
+    }
+    comp_player_index_ = 0;
+    // The choice is made on a copy of the room's personas, shared once the
+    // last computer seat is chosen.
+    memset(&persona_choice_, 0, sizeof(persona_choice_));
+    persona_choice_.num_seats = mp_room_->GetVars().seats;
+    memcpy(persona_choice_.persona, mp_room_->GetVars().personas, HEARTS_MP_ROOM_PERSONAS);
+    players->CreateGraphics();
+  } else {
+    comp_player_index_++;
+  }
+  players->ChangePlayerCB(comp_player_index_, &persona_choice_, AfterCompPlayersSelectionCB_Static, this);
+}
+
+void PreMpGameCC::AfterCompPlayersSelectionCB() {
+  if (comp_player_index_ < NumComputerSeats() - 1) {
+    if (mwin_) mwin_->PopupNoticeForTime(nullptr, "Choose Next Computer Player", 1.0, 0);
+    CompPlayersSelectCB(0);
+    return;
+  }
+  if (PlayersCC* players = screens_ ? ScreensOf(screens_)->GetPlayersCC() : nullptr) players->DestroyGraphics();
+  if (!room_ || !mp_room_ || !room_->IsHosting() || !mp_room_->VarsSet()) return;
+  HeartsMpRoomVars vars = mp_room_->GetVars();
+  memcpy(vars.personas, persona_choice_.persona, HEARTS_MP_ROOM_PERSONAS);
   mp_room_->SetVars(vars);
 }

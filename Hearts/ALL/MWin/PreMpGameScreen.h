@@ -13,8 +13,9 @@
 // plays and brings the room back after each game.
 //
 // The room's settings are HeartsMpRoom's one block (rules, seats, seed,
-// dealer, games won): the seats are the players plus the computer players,
-// so the computer-player choice selects 3 or 4 seats.
+// dealer, games won, the computer players' personas): the seats are the
+// players plus the computer players, so the computer-player choice selects
+// 3 or 4 seats.
 //
 // Main thread only.
 #pragma once
@@ -27,6 +28,7 @@
 #include "MWinScreens.h"
 #include "MpPlayersTable.h"
 #include "MpPreGame.h"
+#include "UserInfo.h"
 
 class MpChat;
 class MWinScriptButton;
@@ -99,6 +101,9 @@ class PreMpGameCC final : public PreMpGameCollectionController, public HeartsMpR
   // players (asleep at once, keeping the program alive a moment so that the
   // word leaves; awake with the next sign of life). 0 without a room.
   char LocalPlayerSuspending(char suspending);
+  // The program ends: the room hears that the local player left for the
+  // reason (the word leaves before the program goes), then is let go of.
+  void LocalPlayerExiting(MpPgPlayerLeftReason reason);
   // The chat over the table and in the room: keys while a room exists.
   char ProcessInput(EngDesktopInputType type, EngInputParm1 parm1, EngInputParm2 parm2);
   void RenderChat();
@@ -119,6 +124,14 @@ class PreMpGameCC final : public PreMpGameCollectionController, public HeartsMpR
   void AfterQuitPopup(signed char result);
   void RulesChangeCB();
   void CompPlayersNumCB();
+  // "Select": the host chooses the persona of each computer seat in turn on
+  // the players screen's panel; the room's settings carry them to everyone
+  // after the last one.
+  void CompPlayersSelectCB(char first);
+  void AfterCompPlayersSelectionCB();
+  // The players table's pictures: each player's avatar, country flag and
+  // platform icon, faded for a player who left.
+  void RenderPlayersPanelPictures(MWinTabPanel* table);
   // The players table's cells, the game's "Wins" column among them, and
   // their colours (null: the table's own): a player who left is faded.
   const char* FillPlayersCell(int row, int column);
@@ -136,6 +149,8 @@ class PreMpGameCC final : public PreMpGameCollectionController, public HeartsMpR
 
  private:
   char MakeRoomObjects(MpPreGameControl* room);
+  // The computer seats whose personas the host chooses.
+  int NumComputerSeats() const;
   void SetRoomAvatarSources(MpPreGameControl* room);
   void DropRoomObjects();
   void SetupPlayersPanel();
@@ -158,10 +173,13 @@ class PreMpGameCC final : public PreMpGameCollectionController, public HeartsMpR
   char editing_rules_ = 0;
   char game_counted_ = 0;  // the finished game's winners were counted
   char room_over_ = 0;     // the local player's departure finished
+  char exiting_ = 0;       // the program ends: the room's screens are not shown again
   MpPgPlayerLeftReason over_reason_ = MP_PG_LEFT_NONE;
   char over_text_[96] = {0};
   float rules_title_fade_ = 0;
   double last_tick_ = 0;
   char wins_text_[32] = {0};
+  GamePlayers persona_choice_ = {};
+  int comp_player_index_ = 0;
   char status_[128] = {0};
 };

@@ -47,6 +47,30 @@ const int kKeyEscape = 27;
 // the other seats of the table to computer players.
 const EngInt16 kNetworkMinPlayers = 2;
 const EngInt16 kNetworkMaxPlayers = 4;
+// The player's award letters travel with the lobby login: 'C', 'u' and six letters.
+const EngInt16 kNetworkExtraUserInfoLength = 8;
+
+// Network play's callbacks into the game (the context is the game): the
+// award letters that go with the player's lobby login and their drawing in
+// the lobby's players table, whether a network game of cards is set up, and
+// whether leaving it now would count as quitting.
+void MpFillExtraUserInfoCB(char* text, EngInt16 length, EngInt16, void* context) {
+  HeartsAwards* awards = context ? static_cast<Game*>(context)->GetAwards() : nullptr;
+  // The letters follow the 'C' that begins the text and fill its length.
+  if (awards) awards->FillUserExtraInfo(text, 1, length, 1);
+}
+void MpDrawAwardsCB(Dimension* area, const char* text, EngInt16 length, void* context) {
+  HeartsAwards* awards = context ? static_cast<Game*>(context)->GetAwards() : nullptr;
+  if (awards) awards->DrawAwardsFromUserInfo(area, text, length);
+}
+char MpDoesNetworkGameExistCB(void* context) {
+  Hearts* hearts = context ? static_cast<Game*>(context)->GetHearts() : nullptr;
+  return hearts && hearts->GetMp() && hearts->GetMp()->IsGameSetup();
+}
+signed char MpPunishIfQuitsCB(void* context) {
+  Hearts* hearts = context ? static_cast<Game*>(context)->GetHearts() : nullptr;
+  return hearts ? hearts->PunishLocalPlayerIfQuits() : -1;
+}
 
 // The facade of network play while its lobby is awake (a sleeping lobby is
 // neither drawn nor given input); null without one.
@@ -87,8 +111,19 @@ Game::Game(Program* program, const char* name, int number) : number_(number), pr
   // logged): the lobby's levels, its control's trace, the address discovery's
   // and the STUN client's lines on.
   static const char kNetworkLogFlags[NG_NUM_OPTION_FLAGS] = {0, 0, 0, 1, 1, 0, 1, 0, 1, 0, 1, 1, 1, 1};
+  // The game reads the facade through the network game whenever it needs
+  // it, so it keeps no pointer for the update callback to refresh.
+  NetworkGameCallbacks callbacks;
+  callbacks.fill_extra_user_info = MpFillExtraUserInfoCB;
+  callbacks.fill_extra_user_info_context = this;
+  callbacks.draw_awards = MpDrawAwardsCB;
+  callbacks.draw_awards_context = this;
+  callbacks.does_network_game_exist = MpDoesNetworkGameExistCB;
+  callbacks.does_network_game_exist_context = this;
+  callbacks.punish_if_quits = MpPunishIfQuitsCB;
+  callbacks.punish_if_quits_context = this;
   network_game_ = new NetworkGame(this, 0, MainGetGameName(), MainGetGameVersion(), kNetworkMinPlayers,
-                                  kNetworkMaxPlayers, kNetworkLogFlags, 0, 0, NetworkGameCallbacks());
+                                  kNetworkMaxPlayers, kNetworkLogFlags, 1, kNetworkExtraUserInfoLength, callbacks);
   CreateAroundTable();
   BindPlayerOptions(0);
 }
@@ -296,6 +331,11 @@ void Game::NetworkTableStarted() {
   if (program_) program_->RenderNeeded();
 }
 
+void Game::LocalPlayerExitingMpGame(int reason) {
+  if (PreMpGameCC* screen = own_screens_ ? own_screens_->GetPreMpGameCC() : nullptr)
+    screen->LocalPlayerExiting(static_cast<MpPgPlayerLeftReason>(reason));
+}
+
 void Game::NetworkGameRemoving() {
   if (PreMpGameCC* screen = own_screens_ ? own_screens_->GetPreMpGameCC() : nullptr) screen->LeaveBorrowedRoom();
 }
@@ -373,6 +413,9 @@ char Game::ShowShootPopup() {
 char Game::IsShootPopupOn() { return mwin_ && mwin_->PopupIsOn(); }
 
 void Game::Pre3dExit() {
+  // The room hears at once that this player left: the others go on without
+  // waiting for a lost connection.
+  if (network_game_ && IsMultiplayerGame()) network_game_->LocalPlayerQuittingMpGame();
   SaveAllPreSwitchingOrExitingAppCB();
   // The options the screens changed (seats, rules, ...) live in the profile.
   GameUserSave(user_);
@@ -507,6 +550,12 @@ char Game::Tick() {
     // paused screen): the room's messages and the table's own steps.
     room->TickRoomEnd();
     if (room->GetMpRoom() && room->GetMpRoom()->IsInGame()) {
+      // At the end of each hand and of the game: whether leaving now counts
+      // as quitting.
+      const int main_state = hearts_->GetMainState();
+      if (main_state != quit_check_state_ && (main_state == TABLE_MS_WAITING_TO_DEAL || main_state == TABLE_MS_GAME_OVER))
+        network_game_->UpdateLocalPlayerQuittingVar();
+      quit_check_state_ = main_state;
       room->TickAtTable();
       if (stage_ != GAME_STAGE_TABLE && room->GetRoom()) hearts_->Tick();
       if (program_) program_->TickNeededBy(eng_main_current_time + 0.05);

@@ -97,6 +97,7 @@ class Game : public HeartsTableHost, public NetworkGameHost {
   char LocalPlayerSuspendingMpGame(char suspending) override;
   // The room screen lets go of a room the network game is about to delete.
   void NetworkGameRemoving() override;
+  void LocalPlayerExitingMpGame(int reason) override;
   // The table of a network game the room started (HeartsMp set it up).
   void NetworkTableStarted();
   // The network game is over for this player (left or disconnected).
@@ -284,4 +285,5 @@ class Game : public HeartsTableHost, public NetworkGameHost {
   GameMisc* misc_ = nullptr;
   char main_menu_wanted_ = 0;
   char starting_from_menu_ = 0;
+  int quit_check_state_ = -1;  // the table's main state at the last quitting check
 };

@@ -106,15 +106,7 @@ char GameServer::SetupPlayer(int seat, char remote, const char* name, EngUInt16 
   if (mode == 0) pl.first_type = type;
   if (type == 1) {
     if (mode == 2) {
-      int index = 0;
-      for (; index < 6; index++) {
-        bool used = false;
-        for (int p = 0; p < vars_.num_players; p++) {
-          if (p != seat && vars_.players[p].type == 1 && vars_.players[p].persona == index) used = true;
-        }
-        if (!used) break;
-      }
-      pl.persona = static_cast<EngInt8>(index < 6 ? index : 0);
+      pl.persona = FreeComputerPersonaIndex(seat);
     } else {
       int before = 0;
       for (int p = 0; p < seat; p++) {
@@ -536,6 +528,17 @@ char GameServer::UpdateFromVars(const GameServerVars* vars) {
   return 1;
 }
 
+EngInt8 GameServer::FreeComputerPersonaIndex(int seat) const {
+  for (int index = 0; index < 6; index++) {
+    bool used = false;
+    for (int p = 0; p < vars_.num_players; p++) {
+      if (p != seat && vars_.players[p].type == 1 && vars_.players[p].persona == index) used = true;
+    }
+    if (!used) return static_cast<EngInt8>(index);
+  }
+  return 0;
+}
+
 char GameServer::TakeOverFromDisconnectedPlayer(int seat) {
   if (vars_.valid != 1) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Vars are not setup.");
@@ -551,7 +554,18 @@ char GameServer::TakeOverFromDisconnectedPlayer(int seat) {
   }
   {
     EngMutexLock lock(lock_);
-    vars_.players[seat].type = 1;
+    GameServerPlayerVars& pl = vars_.players[seat];
+    pl.type = 1;
+    // The computer plays the seat as one of the game's computer players:
+    // a persona the other computer seats do not have, its level and speed.
+    // The seat keeps the departed player's name.
+    pl.persona = FreeComputerPersonaIndex(seat);
+    GameTablePersona persona;
+    memset(&persona, 0, sizeof(persona));
+    if (table_->GetAIPlayerForPlayer(seat, &vars_, &persona)) {
+      pl.ai_level = persona.ai_level;
+      pl.speed = persona.speed;
+    }
     if (vars_.main_state == GS_MS_PASSING) GameServer_PutAllPassedCardsBackIntoPlayersHands(&vars_);
   }
   if (vars_.main_state == GS_MS_HAND_DONE || vars_.main_state < 1 || vars_.main_state > 5) {

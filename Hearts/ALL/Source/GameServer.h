@@ -61,6 +61,9 @@ class GameServer {
   bool SeatOk(int seat) const { return seat >= 0 && seat < vars_.num_players && seat < GS_MAX_PLAYERS; }
   bool IsRemoteSeat(int seat) const { return SeatOk(seat) && vars_.players[seat].type == 2; }
   void SetupPlayersPlayingStyles(int seat);
+  // The lowest persona index (0 to 5) no other computer seat uses; 0 when
+  // all are taken.
+  EngInt8 FreeComputerPersonaIndex(int seat) const;
   char SetupForNewHand();
   char SetupForNewDeal();
   char FillHandsFromDeal();

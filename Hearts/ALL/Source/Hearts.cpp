@@ -403,6 +403,7 @@ void Hearts::Tick() {
 
 void Hearts::MainTick() {
   if (game_over_pending_) game_over_pending_ = 0;
+  mp_->Tick();
   if (server_ && !server_->Tick()) {
     LogWaiting(&next_log_[LOG_SERVER_TICK], 2.0, "Game server Tick failed.");
     return;
@@ -931,6 +932,27 @@ char Hearts::IsCardInAnyWinPile(const CardBasic* card) {
     if (CardsIsCardBasicInCardBasicGroup(vars_->piles[s].win, vars_->piles[s].win_count, card)) return 1;
   }
   return 0;
+}
+
+signed char Hearts::PunishLocalPlayerIfQuits() {
+  if (state_.main_state != TABLE_MS_WAITING_TO_DEAL && state_.main_state != TABLE_MS_GAME_OVER) {
+    DebugNote(1, "Not expecting in state %d.", state_.main_state);
+    return -1;
+  }
+  if (!VarsOk()) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
+    return -1;
+  }
+  if (local_seat_ < 0 || local_seat_ >= vars_->num_players) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad lpn.");
+    return -1;
+  }
+  if (vars_->game_over || GameServer_IsPlayerWinning(vars_, local_seat_)) return 0;
+  EngInt32 highest = 0;
+  for (int s = 0; s < vars_->num_players; s++) {
+    if (vars_->players[s].total_score > highest) highest = vars_->players[s].total_score;
+  }
+  return highest >= RulesGetGameLength(&setup_.rules) / 3 ? 1 : 0;
 }
 
 int Hearts::GetCompPersonForPlayer(int seat, const GameServerVars* vars) {

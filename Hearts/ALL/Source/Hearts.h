@@ -345,6 +345,12 @@ class Hearts : public GameTableLink {
   // seat played here.
   char TakeOverGameServerRole(int old_host_seat);
   char CanPlayerBeTakenOverAtThisTime();
+  // Whether leaving the network game now counts as quitting: asked between
+  // hands and at the game's end. 1 when a player's total has reached a
+  // third of the game's length and the local player is not winning, 0 when
+  // the game is over, the local player wins or it is early, -1 when the
+  // table cannot tell now (another state, no game, no local seat).
+  signed char PunishLocalPlayerIfQuits();
 
   // --- GameTableLink -------------------------------------------------------
   const GameRules* GetRules() override { return &setup_.rules; }

@@ -11,6 +11,12 @@
 #include "HeartsMp.h"
 #include "Mp.h"
 #include "MpSystemSwitches.h"
+#include "Players.h"
+#include "UserInfo.h"
+
+namespace {
+const int kPersonasOffset = 37;
+}  // namespace
 
 void HeartsMpRoomVarsSetDefaults(HeartsMpRoomVars* vars) {
   memset(vars, 0, sizeof(*vars));
@@ -18,6 +24,9 @@ void HeartsMpRoomVarsSetDefaults(HeartsMpRoomVars* vars) {
   vars->seats = 4;
   vars->seed = 1;
   vars->dealer = 0;
+  GamePlayers players;
+  UserInfoSetDefaultPlayers(&players);
+  memcpy(vars->personas, players.persona, sizeof(vars->personas));
 }
 
 void HeartsMpRoomVarsWrite(const HeartsMpRoomVars& vars, unsigned char out[HEARTS_MP_ROOM_VARS_SIZE]) {
@@ -33,6 +42,7 @@ void HeartsMpRoomVarsWrite(const HeartsMpRoomVars& vars, unsigned char out[HEART
     out[15 + 2 * p] = static_cast<unsigned char>(w >> 8);
     out[16 + 2 * p] = static_cast<unsigned char>(w);
   }
+  memcpy(out + kPersonasOffset, vars.personas, sizeof(vars.personas));
 }
 
 char HeartsMpRoomVarsRead(const unsigned char* data, size_t length, int players, HeartsMpRoomVars* out) {
@@ -51,6 +61,7 @@ char HeartsMpRoomVarsRead(const unsigned char* data, size_t length, int players,
   for (int p = 0; p < MP_PG_MAX_PLAYERS; p++) {
     v.games_won[p] = static_cast<EngInt16>((data[15 + 2 * p] << 8) | data[16 + 2 * p]);
   }
+  memcpy(v.personas, data + kPersonasOffset, sizeof(v.personas));
   if (!RulesAreRulesOk(&v.rules)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Bad incoming vars (rules).");
     return 0;
@@ -63,6 +74,12 @@ char HeartsMpRoomVarsRead(const unsigned char* data, size_t length, int players,
   for (EngInt16 w : v.games_won) {
     if (w < 0) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Bad incoming vars (games won).");
+      return 0;
+    }
+  }
+  for (EngUInt8 persona : v.personas) {
+    if (persona >= PLAYERS_NUM_PERSONAS) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Bad incoming vars (persona %d).", persona);
       return 0;
     }
   }
@@ -162,6 +179,8 @@ char HeartsMpRoom::StartTable(const GameServerVars* resume) {
   HeartsTableSetup setup = table_->GetSetup();
   setup.rules = vars_.rules;
   setup.players.num_seats = vars_.seats;
+  // Every machine seats the host's computer players.
+  memcpy(setup.players.persona, vars_.personas, sizeof(vars_.personas));
   table_->SetSetup(setup);
   if (room_->IsHosting()) table_->SetReproducibleDeals(vars_.seed + static_cast<EngUInt32>(games_started_));
   if (!table_->GetMp()->SetupAndStartGame(room_, vars_.seats, resume)) return 0;

@@ -21,17 +21,21 @@ class Mp;
 struct HeartsMpSavedGame;
 struct HeartsMpSavedPlayer;
 
-enum { HEARTS_MP_ROOM_VARS_SIZE = 37 };
+// A room has two players or more and at most four seats: at most two
+// computer seats, whose personas the host chooses.
+enum { HEARTS_MP_ROOM_PERSONAS = 2, HEARTS_MP_ROOM_VARS_SIZE = 39 };
 
 // The room's settings as the host shares them. On the wire: the nine rule
-// bytes, the seats, the seed (32 bits), the dealer (signed) and the games
-// won per player (11 x 16 bits), big-endian.
+// bytes, the seats, the seed (32 bits), the dealer (signed), the games won
+// per player (11 x 16 bits), big-endian, and the personas of the computer
+// seats in their order.
 struct HeartsMpRoomVars {
   GameRules rules;
   EngUInt8 seats;
   EngUInt32 seed;
   EngInt8 dealer;
   EngInt16 games_won[MP_PG_MAX_PLAYERS];
+  EngUInt8 personas[HEARTS_MP_ROOM_PERSONAS];
 };
 
 void HeartsMpRoomVarsSetDefaults(HeartsMpRoomVars* vars);
@@ -41,7 +45,8 @@ std::string HeartsMpSavedGamePath(const char* player_name, char create);
 void HeartsMpRoomVarsWrite(const HeartsMpRoomVars& vars, unsigned char out[HEARTS_MP_ROOM_VARS_SIZE]);
 // Reads the host's block for a room of players: the whole record is refused
 // (0, with the reason logged) unless its size, rules, seats (3 or 4, at
-// least the players), dealer (-1 to seats - 1) and counts are sound.
+// least the players), dealer (-1 to seats - 1), counts and personas (one of
+// the computer players') are sound.
 char HeartsMpRoomVarsRead(const unsigned char* data, size_t length, int players, HeartsMpRoomVars* out);
 
 // The room's window (the pre-game room screen): the room hands it its

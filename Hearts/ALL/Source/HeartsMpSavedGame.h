@@ -4,7 +4,8 @@
 //   0   version (32 bits, HEARTS_MP_SAVED_GAME_VERSION)
 //   4   the room's players when it was saved (8 bits), 3 zero bytes
 //   8   the room's settings as the host shares them (HeartsMpRoomVarsWrite,
-//       37 bytes: rules, seats, seed, dealer, games won), 3 zero bytes
+//       39 bytes: rules, seats, seed, dealer, games won, the computer
+//       seats' personas), 1 zero byte
 //   48  the game server's state (GameServerVars in its network form)
 //   2388 the room's players, by player number (the seat each played), four
 //       of 68 bytes: the name (64, zero-terminated), the user id (16 bits),

@@ -314,14 +314,16 @@ void Hearts::DrawStatusBox(float x, float y, float w, float h, float r, float g,
 }
 
 void Hearts::PlatePictureArea(int seat, const Vector2d& plate, Dimension* area) const {
-  area->width = area->height = kPicture;
+  // Square on the screen whatever the window's shape.
+  area->height = kPicture;
+  area->width = EngWindowRatioedSquareWidth(kPicture);
   if (seat == local_seat_) {
     // The local plate lies beside its hand, close under a neighbour's plate:
     // its picture goes to the left of the name box.
-    area->x = plate.x - kPlateW / 2 - kPicture - 4;
+    area->x = plate.x - kPlateW / 2 - area->width - 4;
     area->y = plate.y - kPicture / 2;
   } else {
-    area->x = plate.x - kPicture / 2;
+    area->x = plate.x - area->width / 2;
     area->y = plate.y - kPlateH / 2 - kPicture - 1;
   }
 }

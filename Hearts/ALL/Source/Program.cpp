@@ -113,8 +113,9 @@ char MainCreateAndInitMainProgram(void* context, int argc, char** argv, int* exi
     }
     ResolutionSetupModule(UPDATER_PROGRAM_HEARTS, UPDATER_TYPE_FULL, kGameVersion, kSettingsVersion,
                           MainGetResolutionLinkCB, kResolutionFlags, kResolutionNames);
-    // The start-up window's version check.
+    // The start-up window's version check, and the weekly one.
     ResolutionSetUpdaterHook(Updater);
+    ResolutionSetWeeklyCheckHook(UpdaterDoWeeklyVersionCheck);
     ResolutionLoadSettings();
     if (!ResolutionIsAgreementPending()) StartUsingDataFolder();
   }

@@ -276,9 +276,11 @@ int ScoresClass::GetShownRows(ScoresShownRow* out, int max) const {
 }
 
 const char* ScoresClass::GetPrompt() {
+  // A network game goes on by itself, also from its final score (back to
+  // the room).
+  if (host_ && host_->IsNetworkGame()) return "Continuing shortly ...";
   const GameServerVars* v = hearts_ ? hearts_->GetVars() : nullptr;
   if (v && v->game_over) return "Press Escape to end the game";
-  if (host_ && host_->IsNetworkGame()) return "Continuing shortly ...";
   return "Click to continue";
 }
 

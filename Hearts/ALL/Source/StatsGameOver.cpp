@@ -10,6 +10,8 @@
 #include "Game.h"
 #include "GameProtocol.h"
 #include "HeartsAwards.h"
+#include "Mp.h"
+#include "NetworkGame.h"
 #include "Stats.h"
 
 char StatsFillGameRecord(const GameServerVars* vars, const GameRules* rules, int game_type, int local_seat,
@@ -60,10 +62,23 @@ void Stats::GameOver() {
     return;
   }
   Hearts* hearts = m_game->GetHearts();
+  int game_type = STATS_GT_LOCAL;
   if (hearts->GetGameType() != HEARTS_GAME_LOCAL) {
-    // Network games are recorded by their own type through the room (Mp).
-    DebugErrorAlt(__PRETTY_FUNCTION__, "No mp.");
-    return;
+    // A network game is recorded by the type of the online play it came from.
+    NetworkGame* network = m_game->GetNetworkGame();
+    Mp* mp = network ? network->GetMp(1) : nullptr;
+    if (!mp) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "No mp.");
+      return;
+    }
+    switch (mp->GetGameType()) {
+      case MP_GAME_TYPE_COMPETITIVE: game_type = STATS_GT_COMPETITIVE; break;
+      case MP_GAME_TYPE_CASUAL: game_type = STATS_GT_CASUAL; break;
+      case MP_GAME_TYPE_PRIVATE: game_type = STATS_GT_PRIVATE; break;
+      default:
+        DebugErrorAlt(__PRETTY_FUNCTION__, "Unsupported game type %d.", mp->GetGameType());
+        return;
+    }
   }
   const GameServerVars* vars = hearts->GetVars();
   if (!vars || vars->valid != 1) {
@@ -85,7 +100,7 @@ void Stats::GameOver() {
   localtime_r(&now, &t);
   m_game->GetGameTime()->UpdateTimeStr(1);
   StatsGame record;
-  if (!StatsFillGameRecord(vars, hearts->Rules(), STATS_GT_LOCAL, hearts->GetLocalSeat(),
+  if (!StatsFillGameRecord(vars, hearts->Rules(), game_type, hearts->GetLocalSeat(),
                            static_cast<EngUInt32>(t.tm_year + 1900), t.tm_mon + 1, t.tm_mday, &record)) {
     return;
   }

@@ -42,7 +42,7 @@ const int kCount = sizeof(kRows) / sizeof(kRows[0]);
 char AccLoginCollectionController::CreateCollection(MWin* mwin) {
   MWinButton** slots[] = {&LoginBg, &NameOrEmailText, &NameOrEmail, &PasswordText, &Password, &Login, &Forgot};
   static_assert(sizeof(slots) / sizeof(slots[0]) == kCount, "one slot per control");
-  return AccountScreensBuild(mwin, this, "AccLogin", "Sign in to your Fernhollow' Network Account", 480, kRows,
+  return AccountScreensBuild(mwin, this, "AccLogin", "Sign in to your Fernhollow Network Account", 480, kRows,
                              kCount, slots, &collection_, &MainWin);
 }
 

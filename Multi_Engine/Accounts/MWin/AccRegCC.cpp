@@ -32,6 +32,7 @@ const char* const kChangeText = "_^_Change_#_";
 const char* const kEmailInUseTitle = "Email already in use";
 const char* const kEmailInUseText = "You may have registered already.\nDo you wish to sign-in instead?";
 const char* const kConnectProblem = "A problem occurred trying to connect to the server.";
+const char* const kChooseCountry = "Please choose your country.";
 
 const ScreenLayoutRow kRows[] = {
     {"LoginBg", MWIN_BT_FRAME, DEF, "Your info", 132.5f, 35, 375, 385, L, 0, 0, nullptr, 0},
@@ -52,6 +53,9 @@ const ScreenLayoutRow kRows[] = {
     {"Photo", MWIN_BT_PUSH, DEF, "Choose", 370, 240, 60, 30, C, 0, 0, nullptr, 0},
     {"PhotoPic", MWIN_BT_STATIC, "Title", "", 265, 240, 95, 120, C, 0, 0, nullptr, 0},
     {"Create", MWIN_BT_PUSH, DEF, "Create", 270, 375, 100, 30, C, 0, 0, nullptr, 0},
+    // Why the user name was refused, in the frame's title bar: it stays while
+    // the player goes on typing and goes once a corrected name is accepted.
+    {"CheckInfo", MWIN_BT_STATIC, NONE, "", 245, 37, 255, 25, R, 0.85f, 0.95f, nullptr, 1},
 };
 const int kCount = sizeof(kRows) / sizeof(kRows[0]);
 
@@ -80,10 +84,13 @@ void CountyButtonExtraRenderCB_Static(MWinButton*, Dimension* d, MWinTextureStat
 char AccRegCollectionController::CreateCollection(MWin* mwin) {
   MWinButton** slots[] = {&LoginBg,  &EmailText,      &Email,       &EmailChange, &UserNameText, &UserName,
                           &UserNameChange, &PasswordText, &Password, &PasswordChange, &CountryText, &Country,
-                          &PhotoText, &PicShowType,   &PhotoInfo,   &Photo,       &PhotoPic,     &Create};
+                          &PhotoText, &PicShowType,   &PhotoInfo,   &Photo,       &PhotoPic,     &Create,
+                          &CheckInfo};
   static_assert(sizeof(slots) / sizeof(slots[0]) == kCount, "one slot per control");
-  return AccountScreensBuild(mwin, this, "AccReg", "Create a Fernhollow' Network Account", 450, kRows, kCount,
-                             slots, &collection_, &MainWin);
+  const char ok = AccountScreensBuild(mwin, this, "AccReg", "Create a Fernhollow Network Account", 450, kRows,
+                                      kCount, slots, &collection_, &MainWin);
+  if (CheckInfo) CheckInfo->SetTextColour(1.0f, 0.45f, 0.4f, 1.0f);
+  return ok;
 }
 
 void AccRegCollectionController::RemoveVars() {
@@ -91,7 +98,7 @@ void AccRegCollectionController::RemoveVars() {
   MainWin = nullptr;
   LoginBg = EmailText = Email = EmailChange = UserNameText = UserName = UserNameChange = PasswordText = Password =
       PasswordChange = CountryText = Country = PhotoText = PicShowType = PhotoInfo = Photo = PhotoPic = Create =
-          nullptr;
+          CheckInfo = nullptr;
 }
 
 // ---- the handler
@@ -150,10 +157,20 @@ void AccRegCC::StartingCB(void* data) {
   }
   if (Country) {
     Country->ListSetStringsCallback(CountryGetNumCountries(), CountryNameCB, nullptr);
-    Country->ListSetPos(details_mode_ && set_up ? CountryGetCountryNumFromCode(account->GetCountryCode(), 1)
-                                                : CountryGetLocalCountryPos());
+    const int pos = details_mode_ && set_up ? CountryGetCountryNumFromCode(account->GetCountryCode(), 1)
+                                            : CountryGetLocalCountryPos();
+    // A machine whose locale names no country starts with none chosen.
+    country_chosen_ = pos >= 0 && pos < CountryGetNumCountries();
+    if (country_chosen_) {
+      Country->ListSetPos(pos);
+    } else {
+      Country->SetText(kChooseCountry);
+    }
     Country->SetExtraRenderCB(CountyButtonExtraRenderCB_Static, 0, this);
   }
+  name_ok_ = details_mode_;
+  name_check_requested_ = false;
+  ShowCheckInfo(nullptr);
   if (PicShowType) {
     PicShowType->ListSetStrings(ACCOUNT_NUM_BLEND_TYPES, const_cast<const char**>(account_avatar_blend_strs));
     if (set_up) {
@@ -175,7 +192,7 @@ void AccRegCC::UpdateButtons() {
   if (!details_mode_) {
     const bool filled = email_[0] && user_name_[0] && password_[0];
     MWinEnableButton(Country, filled);
-    MWinEnableButton(Create, filled);
+    MWinEnableButton(Create, filled && name_ok_);
     for (MWinButton* b : {EmailChange, UserNameChange, PasswordChange}) MWinShowButton(b, false);
   } else {
     MWinEnableButton(Country, true);
@@ -275,19 +292,35 @@ bool AccRegCC::CheckEmailIsOk(const char* text) {
 
 bool AccRegCC::CheckUsernameIsOk() {
   if (details_mode_) return true;
-  if (mwin_) mwin_->PopupNoticeShowItAndRemoveIt(nullptr, "Checking username...");
+  // The answer stays on the form rather than in a notice that would take
+  // the keys of the password typed meanwhile.
+  const char* refused = nullptr;
   if (!Account_IsStringValid(user_name_, 1, 0)) {
-    CheckFailed("Invalid username.", 2.0);
-    return false;
+    refused = "Invalid username.";
+  } else if (strlen(user_name_) < 3) {
+    refused = "Username is too short.";
+  } else {
+    if (mwin_) mwin_->PopupNoticeShowItAndRemoveIt(nullptr, "Checking username...");
+    const int free = Account_IsUserNameAvaliable(user_name_);
+    if (free != 1) refused = free == 0 ? "That user name is already taken." : kConnectProblem;
   }
-  if (strlen(user_name_) < 3) {
-    CheckFailed("Username is too short.", 2.0);
-    return false;
+  name_ok_ = refused == nullptr;
+  ShowCheckInfo(refused);
+  return name_ok_;
+}
+
+const char* AccRegCC::GetCheckInfo() const {
+  return CheckInfo && CheckInfo->shown && CheckInfo->GetTextP() ? CheckInfo->GetTextP() : "";
+}
+
+void AccRegCC::ShowCheckInfo(const char* text) {
+  if (!CheckInfo) return;
+  CheckInfo->SetText(text ? text : "");
+  if (text && text[0]) {
+    CheckInfo->Show();
+  } else {
+    CheckInfo->Hide();
   }
-  const int free = Account_IsUserNameAvaliable(user_name_);
-  if (free == 1) return true;
-  CheckFailed(free == 0 ? "That user name is already taken." : kConnectProblem, 3.0);
-  return false;
 }
 
 bool AccRegCC::CheckPasswordIsOk() {
@@ -339,6 +372,11 @@ void AccRegCC::TickCB() {
     }
   }
   if (details_mode_ || (mwin_ && mwin_->PopupIsOn())) return;
+  if (name_check_requested_) {
+    name_check_requested_ = false;
+    if (user_name_[0]) CheckUsernameIsOk();
+    UpdateButtons();
+  }
   switch (focus_step_) {
     case 1:
       focus_step_ = 2;
@@ -353,8 +391,13 @@ void AccRegCC::TickCB() {
       if (UserName && !UserName->TextEditIsTextBeingEdited()) UserName->TextEditMoveCursorToButtonAndTurnOnEditing();
       break;
     case 6:
-      focus_step_ = user_name_[0] && CheckUsernameIsOk() ? 7 : 0;
-      if (focus_step_) UpdateButtons();
+      // The password comes next whatever the answer: a refused name is
+      // said on the form and checked again once it is changed.
+      focus_step_ = user_name_[0] ? 7 : 0;
+      if (focus_step_) {
+        CheckUsernameIsOk();
+        UpdateButtons();
+      }
       break;
     case 7:
       focus_step_ = 8;
@@ -369,8 +412,12 @@ void AccRegCC::TickCB() {
   }
 }
 
+void AccRegCC::RenderCB(MWinRenderStage stage) {
+  if (stage == 1 && chooser_) chooser_->Render();
+}
+
 const char* AccRegCC::SelectedCountryCode() const {
-  if (Country) return CountryGetCountryCode(Country->ListGetPos());
+  if (Country) return country_chosen_ ? CountryGetCountryCode(Country->ListGetPos()) : "";
   Account* account = CurrentAccount();
   if (details_mode_ && account) return account->GetCountryCode();
   UserClass* user = UserFromGameIfAny(game_);
@@ -383,6 +430,10 @@ void AccRegCC::RegisterCB() {
     return;
   }
   if (!mwin_) return;
+  if (!SelectedCountryCode()[0]) {
+    CheckFailed(kChooseCountry, 2.0);
+    return;
+  }
   char in_use = 0;
   if (Account_RegisterNewUser(ACCOUNT_TYPE_OWN, user_name_, password_, nullptr, nullptr, email_,
                               SelectedCountryCode(), &in_use, mwin_, 1)) {
@@ -563,7 +614,7 @@ void AccRegCC::Cleanup() {
 }
 
 void AccRegCC::CountyButtonExtraRenderCB(Dimension* d) {
-  if (Country && d) CountryDrawFlagOnRightSideOfButton(Country->ListGetPos(), d);
+  if (Country && d && country_chosen_) CountryDrawFlagOnRightSideOfButton(Country->ListGetPos(), d);
 }
 
 char AccRegCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) {
@@ -574,6 +625,11 @@ char AccRegCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info)
       focus_step_ = 3;
     } else if (button == UserName && focus_step_ == 5) {
       focus_step_ = 6;
+    } else if (button == UserName) {
+      // A changed name is checked again.
+      name_ok_ = false;
+      name_check_requested_ = true;
+      UpdateButtons();
     } else if (button == Password && focus_step_ == 8) {
       focus_step_ = 9;
     } else {
@@ -602,6 +658,8 @@ char AccRegCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info)
     RegisterCB();
   } else if (button == Country) {
     if (!info || info->list_state == 0) return 0;
+    // 1: an entry was chosen (2: the list closed without a choice).
+    if (info->list_state == 1 && Country->ListGetPos() >= 0) country_chosen_ = true;
     UpdateButtons();
   } else if (MainWin && button == MainWin->GetHideButton()) {
     BackCB();

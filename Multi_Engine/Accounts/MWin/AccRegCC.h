@@ -26,7 +26,7 @@ class AccRegCollectionController : public MWinCollectionController {
              *UserNameText = nullptr, *UserName = nullptr, *UserNameChange = nullptr, *PasswordText = nullptr,
              *Password = nullptr, *PasswordChange = nullptr, *CountryText = nullptr, *Country = nullptr,
              *PhotoText = nullptr, *PicShowType = nullptr, *PhotoInfo = nullptr, *Photo = nullptr,
-             *PhotoPic = nullptr, *Create = nullptr;
+             *PhotoPic = nullptr, *Create = nullptr, *CheckInfo = nullptr;
 };
 
 class AccRegCC final : public AccRegCollectionController {
@@ -36,16 +36,19 @@ class AccRegCC final : public AccRegCollectionController {
 
   void StartingCB(void* data) override;
   void TickCB() override;
-  void RenderCB(MWinRenderStage) override {}
+  // Over the windows: the picture chooser's preview.
+  void RenderCB(MWinRenderStage stage) override;
   char ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) override;
 
   char CreateGraphics();
   void DestroyGraphics();
   void UpdateButtons();
   void UpdatePhotoButton(bool remove);
-  // The field checks; a failure is a notice in the error colours.
+  // The field checks; a failure is a notice in the error colours, except the
+  // user name's, which stays written on the form until a changed name passes.
   bool CheckEmailIsOk(const char* text);
   bool CheckUsernameIsOk();
+  const char* GetCheckInfo() const;
   bool CheckPasswordIsOk();
   void RegisterCB();
   void Register2CB();
@@ -79,13 +82,19 @@ class AccRegCC final : public AccRegCollectionController {
  private:
   Account* CurrentAccount() const;
   // The selected country's code, or the account's (details) or local player's without a list.
+  // An empty code while no country is chosen.
   const char* SelectedCountryCode() const;
   void CheckFailed(const char* text, double seconds);
+  // The user name's refusal on the form (null or empty hides it).
+  void ShowCheckInfo(const char* text);
   void ShowEmailInUsePopup();
   void DropPhoto();
 
   int focus_step_ = 0;
   bool details_mode_ = false;
+  bool country_chosen_ = false;
+  bool name_ok_ = false;               // the user name passed its check
+  bool name_check_requested_ = false;  // a changed name is checked on the next tick
   char player_name_[20] = {0};
   char user_name_[20] = {0};
   char new_user_name_[20] = {0};

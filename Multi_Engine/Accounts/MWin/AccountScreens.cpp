@@ -8,6 +8,7 @@
 #include "AccRegCC.h"
 #include "AccSocialCC.h"
 #include "EngDebug.h"
+#include "EngWindow.h"
 #include "EngMemory.h"
 #include "EngMisc.h"
 #include "EngTexture.h"
@@ -206,8 +207,11 @@ void AccountScreensAttachPicture(MWinButton* button, EngTexture* texture) {
   const Dimension* area = button->GetActualArea();
   const float tw = static_cast<float>(texture->GetOrigWidth()), th = static_cast<float>(texture->GetOrigHeight());
   if (tw <= 0 || th <= 0 || area->width <= 0 || area->height <= 0) return;
-  // Borders in percent of the button on the two sides the picture does not fill.
-  const float picture = tw / th, box = area->width / area->height;
+  // Borders in percent of the button on the two sides the picture does not
+  // fill. The box's shape is the one on the screen, which differs from its
+  // shape in layout units in a window that is not 4:3.
+  const float picture = tw / th;
+  const float box = EngWindowRatioedToPixelsX(area->width) / EngWindowRatioedToPixelsY(area->height);
   if (picture > box) {
     const float border = (1 - box / picture) * 50;
     button->PictureSetBorders(0, border, 0, border);

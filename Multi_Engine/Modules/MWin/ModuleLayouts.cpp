@@ -103,6 +103,9 @@ const ModuleControlRow kLightsRows[] = {
 };
 
 const ModuleControlRow kGetFileRows[] = {
+    // The browser opens over another screen's controls: an opaque backing
+    // under its frame hides them.
+    {"Backing", STATIC, "Black", "", 40, 30, 560, 420, nullptr, C, 0, 0, -1},
     {"Frame1", FRAME, DEF, "", 40, 30, 560, 420, nullptr, C, 0, 0, -1},
     {"Title", PUSH, NONE, "Choose File", 170, 40, 300, 20, nullptr, C, 1.3f, 1.42f, 0.75f},
     {"Drives", PANEL, DEF, "", 55, 105, 85, 295, nullptr, L, 0, 0, -1},

@@ -105,7 +105,7 @@ enum {
 };
 }
 namespace get_file_layout {
-enum { Frame1, Title, Drives, Files, Ok, Dir, Preview, Cancel, kCount };
+enum { Backing, Frame1, Title, Drives, Files, Ok, Dir, Preview, Cancel, kCount };
 }
 
 class SetsCollectionController : public ModuleLayout {

@@ -68,6 +68,8 @@ int MpLobbyFindPlayer(const NetworkControlPlayers& players, EngUInt16 table_id, 
   return -1;
 }
 
+char MpLobbyShowsAwards(int game_type) { return game_type == 2 || game_type == 3; }
+
 char MpLobbyShowsLevel(int game_type) {
   if (!IsRatedType(game_type)) return 0;
   return game_type != 3 || MpSystemDoCasualGamesHaveRankings();
@@ -81,7 +83,7 @@ const char* MpLobbyPlayersCell(const NetworkControlPlayers& players, const Netwo
   if (colour) *colour = 0;
   if (column < 0 || column >= MPL_PLAYERS_COLUMNS) return nullptr;
   if (row < 0) {
-    if (column == MPL_PLAYERS_AWARDS && !(game_type == 2 || game_type == 3)) return "";
+    if (column == MPL_PLAYERS_AWARDS && !MpLobbyShowsAwards(game_type)) return "";
     return kHeadings[column];
   }
   if (lobby.mps_state == MPS_STATE_UNSET || row >= players.count || row >= MPS_MAX_PLAYERS_ONLINE) return nullptr;

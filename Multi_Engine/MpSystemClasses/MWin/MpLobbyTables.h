@@ -27,6 +27,8 @@ const char* MpLobbyPlayersCell(const NetworkControlPlayers& players, const Netwo
                                int row, int column, int* colour);
 // Whether the players table shows the "Level" column for the game type.
 char MpLobbyShowsLevel(int game_type);
+// Whether it shows the "Awards" column (competitive and casual games).
+char MpLobbyShowsAwards(int game_type);
 
 // The lobby games table: column 0 the host ("You", the name, "?"), column 1
 // players 2 to 6 joined by ", "; names over 10 characters as 8 and "..".

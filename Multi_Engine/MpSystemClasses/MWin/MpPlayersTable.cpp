@@ -1,17 +1,42 @@
 #include "MpPlayersTable.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "Country.h"
 #include "EngDevice.h"
 #include "EngDim.h"
 #include "EngFont.h"
+#include "EngTexture.h"
+#include "EngWindow.h"
 #include "MWin.h"
+#include "MWinTabPanel.h"
 #include "MWinTextures.h"
+#include "Platform.h"
 
 namespace {
 
 // Desktop column widths of the players table, columns 0 to 4.
 const int kColumnWidths[5] = {18, 31, 16, 12, 13};
+// Desktop sizes of the flags and platform icons in the table.
+const float kFlagSize[2] = {18, 18};
+const float kPlatformSize[2] = {16, 18};
+
+// A w x h rectangle (h ratioed units high, as wide as a w:h shape is on the
+// screen) centred in a cell of the table; 0 when the row is not shown.
+char CentredInCell(MWinTabPanel* table, int row, int column, float w, float h, Dimension* out) {
+  Dimension cell;
+  if (!table || !table->GetEntryDisplayedArea(row, column, &cell)) return 0;
+  if (h > cell.height - 2) h = cell.height - 2;
+  float width = EngWindowRatioedSquareWidth(h) * w / (h > 0 ? h : 1);
+  if (width > cell.width - 2) {
+    h *= (cell.width - 2) / width;
+    width = cell.width - 2;
+  }
+  if (width <= 0 || h <= 0) return 0;
+  *out = Dimension{cell.x + (cell.width - width) / 2, cell.y + (cell.height - h) / 2, width, h};
+  return 1;
+}
 
 }  // namespace
 
@@ -163,4 +188,34 @@ int MpPreGamePlayersCellColour(int row, int column, const MpPreGamePlayerRow* pl
     if (player->rating < player->previous_rating) return 3;
   }
   return 0;
+}
+
+void MpPreGameControl_RenderCountryFlagOnTabPanelEntry(MWinTabPanel* table, int row, int column, const char* code,
+                                                       float alpha) {
+  if (!code) return;
+  const char c[3] = {code[0], code[0] ? code[1] : static_cast<char>(0), 0};
+  if (!c[0] || !c[1] || strcmp(c, "??") == 0) return;
+  const int number = CountryGetCountryNumFromCode(c, 1);
+  Dimension d;
+  if (number < 0 || !CentredInCell(table, row, column, kFlagSize[0], kFlagSize[1], &d)) return;
+  CountryDrawFlagWithTransparency(number, &d, alpha);
+}
+
+void MpPreGameControl_RenderPlatformOnTabPanelEntry(MWinTabPanel* table, int row, int column, char platform,
+                                                    float alpha) {
+  if (platform == '?' || platform <= 0 || !PlatformIsPlatformValid(platform, 0)) return;
+  Dimension d;
+  if (!CentredInCell(table, row, column, kPlatformSize[0], kPlatformSize[1], &d)) return;
+  PlatformDrawIcon(platform, &d, alpha);
+}
+
+void MpPreGameRenderAvatarOnTabPanelEntry(MWinTabPanel* table, int row, int column, EngTexture* avatar, float alpha) {
+  Dimension cell;
+  if (!avatar || !avatar->IsOk() || !table || !table->GetEntryDisplayedArea(row, column, &cell)) return;
+  const float h = cell.height - 4;
+  Dimension d;
+  if (h <= 0 || !CentredInCell(table, row, column, h, h, &d)) return;
+  avatar->SetColour(1, 1, 1, alpha);
+  avatar->PositionRatioedAndDraw(&d);
+  avatar->RestoreColour();
 }

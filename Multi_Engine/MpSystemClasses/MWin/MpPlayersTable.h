@@ -10,7 +10,9 @@
 #include "EngTypes.h"
 
 class EngFont;
+class EngTexture;
 class MWin;
+class MWinTabPanel;
 
 // What the room knows when it rebuilds its status line, in the order the
 // line checks it.
@@ -79,3 +81,15 @@ const char* MpPreGamePlayersCell(int row, int column, int player_table, const Mp
 
 // The cell colour: 0 none, 1 departed, 2 rating rose (good), 3 rating fell (bad).
 int MpPreGamePlayersCellColour(int row, int column, const MpPreGamePlayerRow* player);
+
+// Drawing into a players table's cell (the table's extra drawing, cropped
+// to its rows by the caller); nothing for a row that is not shown.
+// A country flag of 18 x 18 units centred in the cell, drawn the same shape
+// whatever the window's; nothing for an empty or unknown code (or "??").
+void MpPreGameControl_RenderCountryFlagOnTabPanelEntry(MWinTabPanel* table, int row, int column, const char* code,
+                                                       float alpha);
+// A platform icon of 16 x 18 units; nothing for '?' or a letter of 0 or below.
+void MpPreGameControl_RenderPlatformOnTabPanelEntry(MWinTabPanel* table, int row, int column, char platform,
+                                                    float alpha);
+// A player's picture inset by 2 units, centred and square on the screen.
+void MpPreGameRenderAvatarOnTabPanelEntry(MWinTabPanel* table, int row, int column, EngTexture* avatar, float alpha);

@@ -226,6 +226,7 @@ class NetworkControl {
   void UpdateTitleButton();
   void UpdateInLobbyStatus();
   void DoUserLoggedInOrOutCB(char logged_out);
+  void TickBackToLobby();
   void BackCB();
   void AfterBackPopupCB(char result);
   void SleepCB();
@@ -398,6 +399,9 @@ class NetworkControl {
   NetworkControlLobby lobby_view_;
   MpOverlayButtons last_buttons_{};
   double status_until_ = 0;
+  // The lobby server was lost while the lobby was shown: the next login of
+  // the reconnection brings the player back from the main screen.
+  char back_to_lobby_ = 0;
   std::vector<std::string> news_lines_;
   int news_line_ = 0;
   double news_timer_ = -1;

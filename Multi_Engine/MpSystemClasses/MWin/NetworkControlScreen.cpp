@@ -298,6 +298,7 @@ void NetworkControl::RefreshViews() {
 
 void NetworkControl::ScreenTick() {
   EnsureOverlayAndChat();
+  if (back_to_lobby_) TickBackToLobby();
   if (goto_list_request_.exchange(0) && !LobbyScreenIsCurrent() && !PopupIsOn()) {
     if (MWinScreens* screens = Screens()) {
       ClearScreenVariables();
@@ -366,6 +367,7 @@ void NetworkControl::RenderTableIcons() {
   if (!t || t->GetNumRows() == 0 || !eng_main_device) return;
   const char switched = eng_main_device->PrepareFor2DIfNeeded(1);
   eng_main_device->EnableBlendingType(0);
+  const char awards = mp_ && MpLobbyShowsAwards(GetGameType());
   const int shown = t->GetNumDisplayedRows();
   for (int n = 0; n < shown; n++) {
     const int row = t->GetNthDisplayedRowNumber(n);
@@ -380,6 +382,12 @@ void NetworkControl::RenderTableIcons() {
       const Dimension icon = Centred(cell, 16, 16);
       if (PlatformIsPlatformValid(players_view_->players[row].platform, 0))
         PlatformDrawIcon(players_view_->players[row].platform, &icon, 1);
+    }
+    // The awards the player logged in with, in the games that show them.
+    const MpSystemPlayerList& p = players_view_->players[row];
+    if (awards && p.extra_info_length > 0 && t->GetNthDisplayedRowDimensionForColumn(n, MPL_PLAYERS_AWARDS, &cell)) {
+      const EngInt16 length = static_cast<EngInt16>(strnlen(p.extra_info, sizeof(p.extra_info)));
+      mp_->DrawAwards(&cell, p.extra_info, length < p.extra_info_length ? length : p.extra_info_length);
     }
   }
   if (switched) eng_main_device->RestoreAfter2D();
@@ -611,9 +619,31 @@ void NetworkControl::DoUserLoggedInOrOutCB(char logged_out) {
   MWinScreens* screens = Screens();
   NetworkGameHost* host = mp_ ? mp_->GetGame() : nullptr;
   if (screens && screens->AreOn() && logged_out && LobbyScreenIsCurrent() && host) {
+    // A logout of the player's own leaves the lobby screen first: this one
+    // is the lobby server's, which the lobby client reconnects to.
     ClearScreenVariables();
     screens->GotoScreen(host->GetMainScreenID(), nullptr);
+    back_to_lobby_ = 1;
+    if (MWin* mwin = GuiRoot())
+      mwin->PopupMessage("Connection Lost",
+                         "The connection to the lobby server was lost.\n\nThe game is logging in again and will "
+                         "take you back to the lobby when it has.");
   }
+  UpdateInLobbyStatus();
+}
+
+void NetworkControl::TickBackToLobby() {
+  MWinScreens* screens = Screens();
+  NetworkGameHost* host = mp_ ? mp_->GetGame() : nullptr;
+  // Only from the main screen, where the loss left the player.
+  if (!screens || !screens->AreOn() || !host || screens->GetCurrentScreen() != host->GetMainScreenID()) {
+    back_to_lobby_ = 0;
+    return;
+  }
+  if (!IsUserLoggedIn() || PopupIsOn()) return;
+  back_to_lobby_ = 0;
+  if (LogOn()) DebugInfo("NC> Logged in again: back to the lobby.");
+  screens->GotoScreen(kLobbyScreen, nullptr);
   UpdateInLobbyStatus();
 }
 

@@ -247,8 +247,10 @@ char NetworkControlThread::TickCB() {
         return 0;
       }
       nc_->LoginNewsFromThread(mps_->GetNews());
-      // The players online at the login; joins and departures follow.
-      mps_->GetListOfPlayersOnline();
+      // The players online at the login and the lobby games they host
+      // already (nothing else asks for the games list of a login that has
+      // its players list); joins, departures and game changes follow.
+      if (mps_->GetListOfPlayersOnline()) mps_->LobbyGetGamesListFromFhServer();
     }
     SetState(NCT_STATE_LOGGED_IN);
   }

@@ -71,6 +71,17 @@ void MpSystem::SendPlayersDetails() {
   d[0] = request_.kind != MPS_REQUEST_NONE ? 4 : created_ ? 2 : joined_ ? 3 : 1;
   d[1] = (in_lobby_.load() && !sleeping_.load()) ? 1 : 0;
   SendPlayersDetailsMessageToServer(table_id_, info_->user_id, d, sizeof(d));
+  // The server tells everyone else; our own entry shows what we sent.
+  for (int i = 0; i < num_players_; i++) {
+    MpSystemPlayerList& e = players_[i];
+    if (!e.ourself || e.table_id != table_id_) continue;
+    if (e.details_state == 2 && e.status == d[0] && e.available == d[1]) break;
+    e.status = d[0];
+    e.available = d[1];
+    e.details_state = 2;
+    Event(MPS_EVENT_PLAYERS_LIST);
+    break;
+  }
 }
 
 void MpSystem::PlayerIsSleeping(char asleep) {

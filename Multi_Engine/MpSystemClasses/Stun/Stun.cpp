@@ -630,9 +630,15 @@ bool MpSystemGetNetAddressFromStunServer(int local_port, char* address, std::uin
   if (log) DebugInfo("STUN> Client version: %s", STUN_CLIENT_VERSION);
   const char* name = which ? EngSettingsGetString(STUN_SETTINGS_SERVER_2, STUN_DEFAULT_SERVER_2)
                            : EngSettingsGetString(STUN_SETTINGS_SERVER_1, STUN_DEFAULT_SERVER_1);
+  // A deployment without STUN servers (a LAN) names none: said as such,
+  // not as an error of the program.
+  if (!name || !name[0]) {
+    DebugInfo("STUN> No STUN server is set (%s).", which ? STUN_SETTINGS_SERVER_2 : STUN_SETTINGS_SERVER_1);
+    return false;
+  }
   StunAddress4 server = {0, 0};
   if (!stunParseServerName(name, &server, 0) || server.addr == 0) {
-    DebugStandardError(__PRETTY_FUNCTION__, IERR);
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not use the STUN server <%s>.", name);
     return false;
   }
   StunAddress4 source = {static_cast<std::uint16_t>(local_port), 0};

@@ -38,7 +38,9 @@ Mp::Mp(NetworkGameHost* game, const MpSetup& s)
       go_to_pre_game_screen_(s.go_to_pre_game_screen),
       pre_game_context_(s.pre_game_context),
       trace_(s.option_flags[0]),
-      port_(s.port) {
+      port_(s.port),
+      draw_awards_(s.draw_awards),
+      draw_awards_context_(s.draw_awards_context) {
   DebugAssert(game != nullptr, __PRETTY_FUNCTION__, "No game.");
   EngSafeStrcpy(program_id_, s.program_id, sizeof(program_id_));
   EngSafeStrcpy(room_, s.room, sizeof(room_));
@@ -91,6 +93,10 @@ void Mp::SetupNetworkControl() {
   MpSounds* sounds = game_ ? game_->GetMpSounds() : nullptr;
   network_control_ = new NetworkControl(this, sounds ? MpSounds::PlayMpSoundCB_Static : nullptr, sounds,
                                         lobby_debug_levels_);
+}
+
+void Mp::DrawAwards(Dimension* area, const char* extra_info, EngInt16 length) {
+  if (draw_awards_ && area && extra_info && length > 0) draw_awards_(area, extra_info, length, draw_awards_context_);
 }
 
 NetworkControl* Mp::GetNetworkControl(char allow_none) {

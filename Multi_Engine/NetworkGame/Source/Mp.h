@@ -192,6 +192,9 @@ class Mp {
   EngInt16 GetMaxPlayers() const { return max_players_; }
   EngUInt16 GetPort() const { return port_; }
   const char* GetOverlayTexture() const { return overlay_texture_; }
+  // Draws a lobby player's awards from the extra info the player logged in
+  // with, through the game's callback (nothing without one).
+  void DrawAwards(Dimension* area, const char* extra_info, EngInt16 length);
 
   // True only while the lobby sleeps because the window is minimised.
   char Tick();
@@ -330,6 +333,8 @@ class Mp {
   char lobby_debug_levels_[10];
   EngUInt16 port_;
   char overlay_texture_[64];
+  MPSI_DRAW_AWARDS_CB draw_awards_;
+  void* draw_awards_context_;
   NetworkControl* network_control_ = nullptr;
   MpSystemConnectedGame* connected_game_ = nullptr;
   MpPreGameControl* pre_game_ = nullptr;

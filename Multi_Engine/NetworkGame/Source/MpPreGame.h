@@ -419,6 +419,12 @@ class MpPreGameControl {
   }
   // The exchange is over for this machine (the room goes on to the resume).
   char AvatarsFinished() const { return avatars_finished_; }
+  // What the status line tells of the exchange: the host has every
+  // player's picture (as the host said so), this machine has them all, and
+  // (on the host) every player has them all.
+  char ServerGotAllAvatars() const { return server_got_all_avatars_; }
+  char GotAllAvatars() const { return got_all_avatars_; }
+  char AllPlayersGotAvatars() const { return all_players_got_avatars_; }
   char AvatarsIncomingDidServerGetAvatarsMessage(char sender, const unsigned char* data);
   char AvatarsServerGotWantAvatarMessage(char sender, const void* data, EngUInt32 length);
   char AvatarsIncomingAvatarDetailsMessageAtServer(char sender, const void* data, EngUInt32 length);
@@ -695,6 +701,7 @@ class MpPreGameControl {
   char resume_ready_[MP_PG_MAX_PLAYERS];
   char resume_all_ready_ = 0;
   double resume_next_action_ = 0;
+  int resume_turn_asks_ = 0;  // the turn's player was asked this often
   // Player side.
   signed char resume_turn_received_ = -1;
   signed char resume_turn_proposed_ = -1;

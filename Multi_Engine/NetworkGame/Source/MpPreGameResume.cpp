@@ -19,6 +19,9 @@
 
 namespace {
 const double kTurnRetrySeconds = 20.0;
+// A player asked this often without an answer counts as one without a saved
+// game, so that a silent machine cannot hold the room's start back.
+const int kMaxTurnAsks = 2;
 const double kDataRetrySeconds = 120.0;
 const double kReadyRepeatSeconds = 10.0;
 const double kStepSeconds = 1.0;
@@ -91,6 +94,7 @@ void MpPreGameControl::ResumeResetVarsForNewGame(char full) {
   memset(resume_ready_, 0, sizeof(resume_ready_));
   resume_all_ready_ = 0;
   resume_next_action_ = 0;
+  resume_turn_asks_ = 0;
 }
 
 void MpPreGameControl::SetResumeGameState(MpPgResumeGameState state) {
@@ -235,6 +239,7 @@ void MpPreGameControl::ResumeAskTurn(int player) {
   const unsigned char m[2] = {static_cast<unsigned char>(player),
                               static_cast<unsigned char>(offer ? resume_proposal_ : 255)};
   resume_next_action_ = eng_main_current_time + kTurnRetrySeconds;
+  resume_turn_asks_++;
   if (!MessagesSendMessageFromServerToPlayer(static_cast<char>(player), MP_PG_RESUME_GAME_TURN_C, m, 2)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "RSG> Server> Could not send resume game turn message.");
   }
@@ -255,6 +260,7 @@ void MpPreGameControl::ResumeServerTick() {
     resume_answer_player_ = -1;
     resume_answer_code_ = -1;
     if (p >= 0 && p < np && p == resume_turn_) {
+      resume_turn_asks_ = 0;
       switch (code) {
         case MP_PG_RESUME_ANSWER_NONE: break;
         case MP_PG_RESUME_ANSWER_DECLINE_OWN:
@@ -295,6 +301,8 @@ void MpPreGameControl::ResumeServerTick() {
       } else if (debug_resume_) {
         DebugInfo("RSG> Server> All players done.");
       }
+      // The last answer ends the waiting at once.
+      if (resume_turn_ >= np) resume_next_action_ = 0;
     } else if (p >= 0 && p < np && resume_turn_ >= np && code == MP_PG_RESUME_ANSWER_READY) {
       resume_ready_[static_cast<int>(p)] = 1;
       resume_all_ready_ = 1;
@@ -315,7 +323,15 @@ void MpPreGameControl::ResumeServerTick() {
   }
   if (resume_turn_ < np) {
     const MpPgPlayerDetails& d = details_[static_cast<int>(resume_turn_)];
-    if (now >= resume_next_action_ && d.state >= MP_PG_STATE_COMPLETE) ResumeAskTurn(resume_turn_);
+    if (now < resume_next_action_ || d.state < MP_PG_STATE_COMPLETE) return;
+    if (resume_turn_asks_ < kMaxTurnAsks) {
+      ResumeAskTurn(resume_turn_);
+      return;
+    }
+    DebugInfo("RSG> Server> No answer from player %d: going on as if it had no saved game.", resume_turn_);
+    resume_turn_++;
+    resume_turn_asks_ = 0;
+    resume_next_action_ = 0;
     return;
   }
   if (now < resume_next_action_) return;

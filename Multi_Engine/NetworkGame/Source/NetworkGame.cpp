@@ -11,6 +11,7 @@
 #include "MWin.h"
 #include "MWinScreens.h"
 #include "Mp.h"
+#include "MpPreGame.h"
 #include "MpResultOutbox.h"
 #include "MpScreens.h"
 #include "NetworkControl.h"
@@ -254,6 +255,19 @@ void NetworkGame::RemoveNow() {
   Trace(__PRETTY_FUNCTION__, "done.");
 }
 
+char NetworkGame::ReturnToLobby() {
+  if (!mp_) {
+    Trace(__PRETTY_FUNCTION__, "No online play.");
+    return 0;
+  }
+  const char type = mp_->GetGameType();
+  char room[64];
+  EngSafeStrcpy(room, mp_->GetRoom(), sizeof(room));
+  Trace(__PRETTY_FUNCTION__, "Back to the lobby [%s,%d].", room, type);
+  RemoveNow();
+  return Setup(type, room, 1);
+}
+
 void NetworkGame::GoToScreenCB(char lobby, char options) {
   Trace(__PRETTY_FUNCTION__, "(%d,%d)", lobby, options);
   if (game_->IsMultiplayerGame())
@@ -373,6 +387,54 @@ char NetworkGame::GameSuspended(char suspended) {
 }
 
 char NetworkGame::LocalPlayerSuspendingMpGame(char suspending) { return game_->LocalPlayerSuspendingMpGame(suspending); }
+
+void NetworkGame::LocalPlayerQuittingMpGame() {
+  MpPgPlayerLeftReason reason = MP_PG_LEFT_NO_PENALTY;
+  if (callbacks_.does_network_game_exist) {
+    if (callbacks_.does_network_game_exist(callbacks_.does_network_game_exist_context))
+      reason = MP_PG_LEFT_QUIT_COUNTS;
+  } else {
+    DebugStandardError(__PRETTY_FUNCTION__, NSTP);
+  }
+  Trace(__PRETTY_FUNCTION__, "Local player leaving [r:%d].", reason);
+  game_->LocalPlayerExitingMpGame(reason);
+}
+
+void NetworkGame::UpdateLocalPlayerQuittingVar() {
+  static const char kTag[] = "NgLPQV";
+  UserClass* user = game_->GetUser();
+  if (!user || !user->IsLoaded()) {
+    DebugGameError(kTag, __PRETTY_FUNCTION__, "User not loaded.");
+    return;
+  }
+  if (!game_->IsMultiplayerGame()) return;
+  if (!mp_) {
+    DebugGameError(kTag, __PRETTY_FUNCTION__, "No mp(b)");
+    return;
+  }
+  MpPreGameControl* room = mp_->GetMpPreGameControl(1);
+  if (!room) {
+    DebugGameError(kTag, __PRETTY_FUNCTION__, "No mppg");
+    return;
+  }
+  const char type = mp_->GetGameType();
+  if (type != MP_GAME_TYPE_COMPETITIVE && type != MP_GAME_TYPE_CASUAL) {
+    Trace(__PRETTY_FUNCTION__, "NgLPQV> Game type: %d.", type);
+    return;
+  }
+  mp_->SaveCurrentPlayersIfNeeded(0);
+  signed char value = 0;
+  if (room->HasAPlayerLeft()) {
+    Trace(__PRETTY_FUNCTION__, "NgLPQV> A player has already left.");
+  } else if (!callbacks_.punish_if_quits) {
+    DebugGameError(kTag, __PRETTY_FUNCTION__, "No cb");
+    return;
+  } else {
+    value = callbacks_.punish_if_quits(callbacks_.punish_if_quits_context);
+    Trace(__PRETTY_FUNCTION__, "NgLPQV> Pnsh: %d.", value);
+  }
+  mp_->UpdateLocalPlayerQuittingVar(value, 0);
+}
 
 void NetworkGame::UserIsBeingUnloaded() {
   RemoveNow();

@@ -85,6 +85,10 @@ class NetworkGame {
   char Setup(char game_type, const char* room, char go_to_lobby);
   void RemoveNow();
   void RemoveOnNextTick() { removal_countdown_ = NG_REMOVAL_TICKS; }
+  // A lobby game's room has ended: online play starts again with the same
+  // game type and room and shows the lobby, so that the players meet there
+  // again. 0 without online play.
+  char ReturnToLobby();
   char GetRemovalCountdown() const { return removal_countdown_; }
 
   // The facade's callbacks into the game (each with a static trampoline).
@@ -112,6 +116,16 @@ class NetworkGame {
   char GameSuspended(char suspended);
   char LocalPlayerSuspendingMpGame(char suspending);
   char GetReloginState() const { return relogin_state_; }
+
+  // The program exits: a player in a network game's room leaves it; leaving
+  // a game under way (the does-a-network-game-exist callback) is a quit that
+  // counts (reason 3), leaving the room otherwise is not (5).
+  void LocalPlayerQuittingMpGame();
+  // Between hands of a competitive or casual game: records in the player's
+  // profile whether leaving now would count as quitting (the punish-if-quits
+  // callback; 0 once a player has left), so that a quit is reported at the
+  // next set-up even when the program is ended without a word.
+  void UpdateLocalPlayerQuittingVar();
 
   void UserIsBeingUnloaded();
   // 2 or more is stored as 1 after "Internal error.".

@@ -50,6 +50,11 @@ class NetworkGameHost {
   // The network game is about to be removed, and with it the room the lobby
   // handed over: the game lets go of that room now.
   virtual void NetworkGameRemoving() {}
+  // The program ends while the local player is in a network game's room or
+  // game: the game tells the room that the player left for the reason (a
+  // quit that counts, 3, or one that does not, 5), so that the others go on
+  // at once, and lets go of the room. Nothing without a room.
+  virtual void LocalPlayerExitingMpGame(int reason) { (void)reason; }
   virtual char StartRoomFromConnectedGame(MpSystemConnectedGame* record, char game_type) {
     (void)record;
     (void)game_type;

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "EngDebug.h"
+#include "EngFile.h"
 #include "EngDevice.h"
 #include "EngMisc.h"
 #include "EngMiscSleep.h"
 #include "EngProgram.h"
+#include "EngTestFiles.h"
 #include "FakePlatform.h"
 
 namespace {
@@ -96,6 +98,32 @@ TEST(EngMisc, ApplicationDataSubFolders) {
   EXPECT_STREQ(buffer, "/tmp/fh-misc-data/Fernhollow/Common");
   char small[12];
   EXPECT_EQ(EngMiscGetUserApplicationDataSubDirectory("Fernhollow", small, sizeof(small)), 0);
+  EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory(0);
+  unsetenv("XDG_DATA_HOME");
+}
+
+// The folders on the way to a sub-folder of the application data folder are
+// made when missing, the application data folder's parents too; a file in
+// the way is logged.
+TEST(EngMisc, ApplicationDataSubFoldersAreMadeWhenNeeded) {
+  TempDir home;
+  const std::string base = home.path() + "/new/share";
+  setenv("XDG_DATA_HOME", base.c_str(), 1);
+  EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory(1);
+  char buffer[512];
+  ASSERT_EQ(EngMiscCreateUserApplicationDataSubDirectoryIfNeeded("Maker", buffer, sizeof(buffer)), 1);
+  EXPECT_EQ(std::string(buffer), base + "/Maker");
+  EXPECT_TRUE(EngFileDirectoryExists(buffer));
+  ASSERT_EQ(EngMiscCreateUserApplicationDataSubSubDirectoryIfNeeded("Maker", "Game", buffer, sizeof(buffer)), 1);
+  EXPECT_EQ(std::string(buffer), base + "/Maker/Game");
+  EXPECT_TRUE(EngFileDirectoryExists(buffer));
+  // Again: the folders are there.
+  EXPECT_EQ(EngMiscCreateUserApplicationDataSubSubDirectoryIfNeeded("Maker", "Game", buffer, sizeof(buffer)), 1);
+  WriteFileBytes(base + "/Maker/Blocked", "a file");
+  LogReset();
+  EXPECT_EQ(EngMiscCreateUserApplicationDataSubSubDirectoryIfNeeded("Maker", "Blocked", buffer, sizeof(buffer)), 0);
+  EXPECT_TRUE(LogContains("Could not create dir <" + base + "/Maker/Blocked>"));
+  EXPECT_EQ(EngMiscCreateUserApplicationDataSubDirectoryIfNeeded("", buffer, sizeof(buffer)), 0);
   EngMiscUseApplicationsSupportDirectoryForApplicationDataDirectory(0);
   unsetenv("XDG_DATA_HOME");
 }

@@ -294,6 +294,18 @@ TEST_F(MWinGalleryTest, EveryControl) {
   Dimension col{list->list_.anchor_x, list->list_.open_top_y, list->GetActualArea()->width, list->list_.open_height};
   EXPECT_GT(open.Painted(col), col.width * col.height * 0.8f);
   EXPECT_GT(open.Light(col), 200);
+  // The controls under the open list do not show through it: without them
+  // the list looks the same.
+  for (MWinButton* b : {edit, pw, static_cast<MWinButton*>(hs)}) b->Hide();
+  Shot alone = Draw("list_open_alone");
+  int differ = 0;
+  for (int y = static_cast<int>(col.y); y < static_cast<int>(col.y + col.height) && y < kH; y++) {
+    for (int x = static_cast<int>(col.x); x < static_cast<int>(col.x + col.width) && x < kW; x++) {
+      const unsigned char *a = open.At(x, y), *b = alone.At(x, y);
+      if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 12) differ++;
+    }
+  }
+  EXPECT_EQ(differ, 0) << "pixels of the open list change with the controls under it";
 }
 
 const char* TableCell(int row, int column, MWinTabPanel*) {

@@ -20,6 +20,7 @@
 #include "AccProfileCC.h"
 #include "AccRegCC.h"
 #include "AccountScreens.h"
+#include "Country.h"
 #include "CurlInterface.h"
 #include "EngPersistentStorage.h"
 #include "EngPictureChooser.h"
@@ -95,6 +96,14 @@ TEST_F(AccountScreensWalk, RegisterWithAPictureThenProfileSignOutAndSignIn) {
   AccRegCC* reg = Accounts()->GetRegistration();
   EXPECT_EQ(reg->GetFocusStep(), 10);
   EXPECT_TRUE(Button("AccReg", "Create")->IsEnabled());
+  // The country from its list (the test machine's locale names none).
+  MWinButton* country = Button("AccReg", "Country");
+  country->ListSetPos(CountryGetCountryNumFromCode("NZ", 1), 0);
+  country->ListOpen();
+  Frames(2);
+  Shot("account_02_country_list.png");
+  country->ListClose(1, 1);
+  Frames(2);
 
   // A picture from the chooser shows beside the form.
   Press("AccReg", "Photo");
@@ -108,8 +117,17 @@ TEST_F(AccountScreensWalk, RegisterWithAPictureThenProfileSignOutAndSignIn) {
     if (strcmp(files->PanelGetStringAtPos(i), "portrait.png") == 0) row = i;
   ASSERT_GE(row, 0);
   files->PanelSetPos(row, 1, 1);
-  Frames(2);
-  Shot("account_02_picture_chooser.png");
+  Frames(6);
+  {
+    // The preview shows the picture, not the black of its box; the form
+    // does not show through the chooser.
+    const std::vector<unsigned char> shot = Screenshot("account_02_picture_chooser.png");
+    const Dimension* box = chooser->GetController()->Control(get_file_layout::Preview)->GetActualArea();
+    const int px = static_cast<int>((box->x + box->width / 2) * window_width_ / 640);
+    const int py = static_cast<int>((box->y + box->height / 2) * window_height_ / 480);
+    const unsigned char* p = &shot[(static_cast<size_t>(py) * window_width_ + px) * 4];
+    EXPECT_GT(p[0] + p[1] + p[2], 120) << "the preview stayed black";
+  }
   PressButton(chooser->GetController()->Control(get_file_layout::Ok));
   Frames(3);
   ASSERT_EQ(reg->GetChooser(), nullptr);

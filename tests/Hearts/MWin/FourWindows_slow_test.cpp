@@ -11,8 +11,10 @@
 // window presses Start and plays its own seat with the pointer.
 //
 // After the first hand the last guest's computer goes to sleep and its
-// window closes: the other guests' tables say that it has gone away, the
-// host's that its connection is lost, until the computer takes its seat.
+// window closes: the other guests' tables say that it has gone away; the
+// closing window tells the room that its player quit, so the host hears of
+// the departure at once (not a lost connection) and the computer takes its
+// seat.
 // The other three play on to the final score and go back to the room.
 // Screenshots of the lobby, the room, a table mid-game and the tables after
 // the departure are saved in build/screenshots.
@@ -198,8 +200,12 @@ TEST_F(FourWindows, FourPeopleMeetChatAndPlayAndThreeFinishAfterOneWindowCloses)
   EXPECT_TRUE(room->GetRoom()->HasPlayerLeft(kLeaver)) << "the leaver's window closed mid-game";
   for (int p = 0; p < 3; p++) EXPECT_FALSE(room->GetRoom()->HasPlayerLeft(p)) << kNames[p];
   EXPECT_GE(play.hands_done, 2) << "the game went on after the first hand";
-  EXPECT_TRUE(StatusSeen(std::string("Connection to ") + kNames[kLeaver] + " lost."))
-      << "the host's table did not show the lost connection";
+  // Told as a quit by the closing window (a player winning at the time is
+  // let go as by agreement), not found out as a lost connection.
+  const MpPgPlayerLeftReason reason = room->GetRoom()->GetPlayerLeftReason(kLeaver);
+  EXPECT_TRUE(reason == MP_PG_LEFT_QUIT_COUNTS || reason == MP_PG_LEFT_AGREEMENT) << "left for reason " << reason;
+  EXPECT_FALSE(StatusSeen(std::string("Connection to ") + kNames[kLeaver] + " lost."))
+      << "the host waited for a lost connection";
   EXPECT_TRUE(after_shot_);
   Shot("four_windows_game_over.png");
   ASSERT_NO_FATAL_FAILURE(BackToTheRoom());

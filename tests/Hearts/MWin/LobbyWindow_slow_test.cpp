@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinTabPanel.h"
+#include "MpBase.h"
 #include "MainScreen.h"
 #include "MpNetTestPeers.h"
 #include "MpScreens.h"
@@ -89,6 +91,162 @@ TEST_F(LobbyWindow, NetworkGameFromTheMainMenuReachesTheLobbyAndListsTheOtherPla
   Frames(20);
   Shot("lobby_window_two_players.png");
   // Network play ends before the server goes (no relogin attempts).
+  game_->GetNetworkGame()->RemoveNow();
+}
+
+}  // namespace
+
+namespace {
+
+// The window's clock and the lobby server's keep-alives agree however busy
+// the machine is: the clock follows the machine's, sped up.
+class LobbyWindowShared : public LobbyWindow {
+ protected:
+  void SetUp() override {
+    UseSharedClock(5.0);
+    LobbyWindow::SetUp();
+  }
+  // The players table's status cell of a player.
+  std::string StatusOf(const char* name) {
+    MWinTabPanel* t = static_cast<MWinTabPanel*>(Screens()->GetMpScreens()->GetNetworkCC()->GetControl("Players"));
+    for (int r = 0; t && r < t->GetNumRows(); r++) {
+      const char* n = t->GetEntryString(r, 0);
+      const char* s = t->GetEntryString(r, 5);
+      if (n && std::string(n) == name) return s ? s : "";
+    }
+    return "(not listed)";
+  }
+};
+
+// The online lobby: a game created before this player came is listed in its
+// Existing Games; Join reaches the host, whose acceptance connects us. Our
+// own row in the players table follows our state as the others see it, and
+// the "Awards" column shows each player's medals from the letters its login
+// carries.
+TEST_F(LobbyWindowShared, ALateArrivalSeesTheGameCreatedBeforeAndJoinsIt) {
+  LobbyTestServer server({"--program", "Hearts", "--keep-alive", "0.3"});
+  ASSERT_NE(server.Port(), 0);
+  TestSettings settings(settings_dir_, LobbyTestSettingsJson(server.Port()));
+  MpBaseInit(0);
+  LobbyTestPlayer ash("Ash", 30090, server.Port(), "Hearts");
+  // Online Master gold, Online Competitor silver, Online Experience bronze.
+  ash.SetGame(2, "", "CuDCEBAA");
+  ASSERT_TRUE(ash.LogIn());
+  ash.client.SetInLobby(1);
+  ash.client.LobbyRequestCreateGame();
+  NewPlayerToMainMenu("Rowan");
+  GameUserGetOptions(game_->GetUser())->mp.port = static_cast<EngUInt16>(MpTestUnusedPort());
+  ASSERT_TRUE(game_->GetAccount(0)->SetupFromNetworkAccount(1, "Rowan", nullptr, nullptr, "rowan@example.test", "GB",
+                                                            1));
+  ASSERT_TRUE(FramesUntil([&] { return ash.client.LobbyHasCreatedGame(); }, &ash.client)) << "Ash's game";
+
+  // The online lobby, after the game was made.
+  Screens()->GotoScreen(MAIN_SCREEN_ID, nullptr);
+  Frames(3);
+  Press("Main", "MpGame");
+  Press("MpSelect", "Competitive");
+  Frames(2);
+  ASSERT_EQ(Current(), MP_NETWORK_SCREEN_ID);
+  NetworkControl* nc = game_->GetNetworkGame()->GetNetworkControl(1);
+  NetworkCC* lobby = Screens()->GetMpScreens()->GetNetworkCC();
+  MWinTabPanel* games = static_cast<MWinTabPanel*>(lobby->Games);
+  ASSERT_TRUE(FramesUntil([&] { return nc->IsUserLoggedIn() && LobbyListedPlayers().size() == 2; }, &ash.client));
+  ASSERT_TRUE(FramesUntil([&] { return games->GetNumRows() == 1; }, &ash.client))
+      << "the game made before the login is not listed";
+  EXPECT_STREQ(games->GetEntryString(0, 0), "Ash");
+  ASSERT_TRUE(FramesUntil([&] { return StatusOf("Ash") == "Hosting" && StatusOf("Rowan") == "In Lobby"; },
+                          &ash.client))
+      << "Ash: " << StatusOf("Ash") << ", Rowan: " << StatusOf("Rowan");
+  // Ash's medals in the "Awards" column.
+  MWinTabPanel* table = static_cast<MWinTabPanel*>(lobby->GetControl("Players"));
+  EXPECT_STREQ(table->GetEntryString(-1, 4), "Awards");
+  Frames(10);
+  const std::vector<unsigned char> shot = Screenshot("lobby_window_awards.png");
+  // Pixels of a player's Awards cell that stand out from the cell's back.
+  auto medals = [&](const char* name) {
+    int row = -1;
+    for (int r = 0; r < table->GetNumRows(); r++)
+      if (std::string(table->GetEntryString(r, 0)) == name) row = r;
+    Dimension cell;
+    if (!table->GetEntryDisplayedArea(row, 4, &cell)) return -1.0;
+    const int x0 = static_cast<int>(cell.x * window_width_ / 640);
+    const int x1 = static_cast<int>((cell.x + cell.width) * window_width_ / 640);
+    const int y0 = static_cast<int>(cell.y * window_height_ / 480);
+    const int y1 = static_cast<int>((cell.y + cell.height) * window_height_ / 480);
+    const unsigned char* back = &shot[(static_cast<size_t>(y0 + 1) * window_width_ + x0 + 1) * 4];
+    int marked = 0;
+    for (int y = y0; y < y1; y++)
+      for (int x = x0; x < x1; x++) {
+        const unsigned char* p = &shot[(static_cast<size_t>(y) * window_width_ + x) * 4];
+        if (std::abs(p[0] - back[0]) + std::abs(p[1] - back[1]) + std::abs(p[2] - back[2]) > 60) marked++;
+      }
+    return static_cast<double>(marked) / ((x1 - x0) * (y1 - y0));
+  };
+  EXPECT_GT(medals("Ash"), 0.1) << "no medals in Ash's Awards cell";
+  // Our own login carries our award letters (none won yet: every medal grey).
+  EXPECT_GT(medals("Rowan"), 0.03) << "no medals in our own Awards cell";
+
+  // Joined from the table: the host accepts.
+  ASSERT_TRUE(FramesUntil([&] { return lobby->JoinGame->IsEnabled(); }, &ash.client));
+  PressButton(lobby->JoinGame);
+  ASSERT_TRUE(FramesUntil([&] { return ash.client.GetIncomingRequest().kind == MPS_REQUEST_JOIN; }, &ash.client))
+      << "the join request did not reach the host";
+  ash.client.LobbyAcceptOrRejectCurrentConnectionRequest(1, 0);
+  ASSERT_TRUE(FramesUntil([&] {
+    const NetworkControlLobby& v = nc->GetLobbyView();
+    return v.joined && v.game.num_players == 2 && v.game.players[1].status == MPS_GP_CONNECTED;
+  }, &ash.client)) << "not connected to the host's game";
+  ASSERT_TRUE(FramesUntil([&] { return StatusOf("Rowan") == "Joining"; }, &ash.client))
+      << "our own row: " << StatusOf("Rowan");
+  Frames(10);
+  Shot("lobby_window_late_arrival_joined.png");
+  game_->GetNetworkGame()->RemoveNow();
+}
+
+}  // namespace
+
+namespace {
+
+// The lobby server goes away: the player, taken to the main screen, is told
+// why; once the game has logged in again by itself (the server is back) the
+// lobby is shown again.
+TEST_F(LobbyWindowShared, TheLostLobbyServerIsToldAndTheNextLoginShowsTheLobbyAgain) {
+  std::unique_ptr<LobbyTestServer> server(new LobbyTestServer({"--program", "Hearts", "--keep-alive", "0.3"}));
+  ASSERT_NE(server->Port(), 0);
+  const std::string port = std::to_string(server->Port());
+  TestSettings settings(settings_dir_, LobbyTestSettingsJson(server->Port()));
+  NewPlayerToMainMenu("Rowan");
+  GameUserGetOptions(game_->GetUser())->mp.port = static_cast<EngUInt16>(MpTestUnusedPort());
+  ASSERT_TRUE(game_->GetAccount(0)->SetupFromNetworkAccount(1, "Rowan", nullptr, nullptr, "rowan@example.test", "GB",
+                                                            1));
+  Screens()->GotoScreen(MAIN_SCREEN_ID, nullptr);
+  Frames(3);
+  Press("Main", "MpGame");
+  Press("MpSelect", "Competitive");
+  Frames(2);
+  ASSERT_EQ(Current(), MP_NETWORK_SCREEN_ID);
+  NetworkControl* nc = game_->GetNetworkGame()->GetNetworkControl(1);
+  ASSERT_TRUE(FramesUntil([&] { return nc->IsUserLoggedIn() && LobbyListedPlayers().size() == 1; }));
+
+  server.reset();  // the server says goodbye to its clients
+  MWin* mwin = game_->GetMWin();
+  ASSERT_TRUE(FramesUntil([&] { return Current() == MAIN_SCREEN_ID && mwin->PopupIsOn(); }))
+      << "no word of the lost lobby server";
+  EXPECT_EQ(std::string(mwin->PopupGetState()->msg->GetTextP()),
+            "The connection to the lobby server was lost.\n\nThe game is logging in again and will take you back to "
+            "the lobby when it has.");
+  Frames(10);
+  Shot("lobby_window_connection_lost.png");
+
+  server.reset(new LobbyTestServer({"--program", "Hearts", "--keep-alive", "0.3", "--port", port}));
+  ASSERT_NE(server->Port(), 0);
+  ASSERT_TRUE(FramesUntil([&] { return nc->IsUserLoggedIn() != 0; })) << "no login again";
+  Frames(2);
+  EXPECT_EQ(Current(), MAIN_SCREEN_ID) << "the notice is read first";
+  mwin->PopupTurnOffAndCallOkCB();
+  ASSERT_TRUE(FramesUntil([&] { return Current() == MP_NETWORK_SCREEN_ID; })) << "not back in the lobby";
+  ASSERT_TRUE(FramesUntil([&] { return LobbyListedPlayers() == std::vector<std::string>{"Rowan"}; }))
+      << "listed " << LobbyListedPlayers().size();
   game_->GetNetworkGame()->RemoveNow();
 }
 

@@ -11,7 +11,8 @@
 // pre-game room with its settings and computer seats. Both press Start; the
 // guest's window is closed as soon as its table starts, the computer takes
 // its seat, and the host plays its own seat with the pointer to the final
-// score and goes back to the room. Screenshots of the lobby, the overlay's
+// score, where the prompt says that the game goes on, and goes back to the
+// room; the room's Exit leads to the lobby again. Screenshots of the lobby, the overlay's
 // request, the rooms and the chat are saved in build/screenshots.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinTabPanel.h"
+#include "MWinWindow.h"
 #include "MpChat.h"
 #include "MpPreGame.h"
 #include "MpScreens.h"
@@ -39,6 +41,7 @@
 #include "NetworkControl.h"
 #include "NetworkGame.h"
 #include "PreMpGameScreen.h"
+#include "ScoresClass.h"
 
 namespace {
 
@@ -72,7 +75,44 @@ class LobbyWindowsBase : public LobbyProgramWindow {
     ASSERT_NO_FATAL_FAILURE(InTheRoom());
     EXPECT_STREQ(Room()->FillPlayersCell(2, 1), "");
   }
+  // Of a cell of the room's players table in the screenshot: the share of
+  // its pixels near the colour, and the width and height in pixels of the
+  // part of that colour.
+  struct CellColour {
+    double share = 0;
+    int width = 0, height = 0;
+  };
+  CellColour InCell(const std::vector<unsigned char>& shot, int row, int column, int r, int g, int b) {
+    CellColour out;
+    MWinTabPanel* t = static_cast<MWinTabPanel*>(Room()->Control(PreMpGameCollectionController::Players));
+    Dimension cell;
+    if (!t->GetEntryDisplayedArea(row, column, &cell)) return out;
+    const int x0 = static_cast<int>(cell.x * window_width_ / 640), x1 = static_cast<int>((cell.x + cell.width) * window_width_ / 640);
+    const int y0 = static_cast<int>(cell.y * window_height_ / 480), y1 = static_cast<int>((cell.y + cell.height) * window_height_ / 480);
+    int n = 0, left = x1, right = x0, top = y1, bottom = y0;
+    for (int y = y0; y < y1; y++) {
+      for (int x = x0; x < x1; x++) {
+        const unsigned char* p = &shot[(static_cast<size_t>(y) * window_width_ + x) * 4];
+        if (std::abs(p[0] - r) + std::abs(p[1] - g) + std::abs(p[2] - b) > 90) continue;
+        n++;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    out.share = static_cast<double>(n) / std::max(1, (x1 - x0) * (y1 - y0));
+    if (n) {
+      out.width = right - left + 1;
+      out.height = bottom - top + 1;
+    }
+    return out;
+  }
 };
+
+// The players' pictures: a disc of each player's colour.
+const unsigned char kHazelColour[3] = {255, 150, 0};
+const unsigned char kIvyColour[3] = {150, 0, 255};
 
 class LobbyWindows : public LobbyWindowsBase {
  protected:
@@ -98,6 +138,7 @@ class LobbyWindowsGuest : public LobbyWindowsBase {
 TEST_F(LobbyWindows, TwoWindowsMeetInTheLobbyChatCreateJoinAndPlayAndTheHostFinishesAlone) {
   ASSERT_NO_FATAL_FAILURE(StartGuest("LobbyWindowsGuest.*", kGuestVariable, "1"));
   ASSERT_NO_FATAL_FAILURE(RegisterToMainMenu("Hazel"));
+  ASSERT_NO_FATAL_FAILURE(GivePicture(kHazelColour[0], kHazelColour[1], kHazelColour[2]));
   Shot("lobby_windows_main_menu.png");
   ASSERT_NO_FATAL_FAILURE(PrivateRoomToLobby());
   ASSERT_NO_FATAL_FAILURE(MeetInTheLobby(true, "Hazel", "Ivy"));
@@ -132,8 +173,20 @@ TEST_F(LobbyWindows, TwoWindowsMeetInTheLobbyChatCreateJoinAndPlayAndTheHostFini
   EXPECT_EQ(computers->ChoiceGetSel(), 1) << "four seats: two computer players";
   EXPECT_STREQ(room->FillPlayersCell(0, 1), "Hazel");
   EXPECT_STREQ(room->FillPlayersCell(1, 1), "Ivy");
+  // Each row shows its player's picture (round), country flag and device.
+  ASSERT_TRUE(FramesUntil([&] { return room->GetRoom()->AvatarsFinished() != 0; })) << "the pictures";
   Frames(10);
-  Shot("lobby_windows_room_host.png");
+  const std::vector<unsigned char> shot = Screenshot("lobby_windows_room_host.png");
+  const CellColour hazel = InCell(shot, 0, 0, kHazelColour[0], kHazelColour[1], kHazelColour[2]);
+  const CellColour ivy = InCell(shot, 1, 0, kIvyColour[0], kIvyColour[1], kIvyColour[2]);
+  EXPECT_GT(hazel.share, 0.1) << "Hazel's picture";
+  EXPECT_GT(ivy.share, 0.1) << "Ivy's picture";
+  EXPECT_NEAR(hazel.width, hazel.height, 2) << "the disc is drawn round";
+  EXPECT_LT(InCell(shot, 1, 0, kHazelColour[0], kHazelColour[1], kHazelColour[2]).share, 0.01);
+  // England's red cross (GB) and New Zealand's blue; the device icons' gold.
+  EXPECT_GT(InCell(shot, 0, 3, 205, 17, 36).share, 0.02) << "Hazel's flag";
+  EXPECT_GT(InCell(shot, 1, 3, 1, 33, 105).share, 0.1) << "Ivy's flag";
+  for (int row : {0, 1}) EXPECT_GT(InCell(shot, row, 4, 220, 170, 60).share, 0.05) << "the device of row " << row;
   Press("PreMpGame", "Start");
   ASSERT_TRUE(FramesUntil([&] { return game_->GetStage() == GAME_STAGE_TABLE; })) << "the table did not start";
   // From here the guest's window closes: the computer plays its seat.
@@ -146,16 +199,33 @@ TEST_F(LobbyWindows, TwoWindowsMeetInTheLobbyChatCreateJoinAndPlayAndTheHostFini
   ASSERT_NO_FATAL_FAILURE(PlayLocalSeat(&play));
   ASSERT_EQ(game_->GetHearts()->GetMainState(), TABLE_MS_GAME_OVER);
   EXPECT_TRUE(room->GetRoom()->HasPlayerLeft(1)) << "the guest's window was closed mid-game";
+  // The final score says that the game goes on by itself (the room's test
+  // waits for that; Escape goes there at once).
   Shot("lobby_windows_game_over.png");
+  ScoresClass* scores = game_->GetScores();
+  ASSERT_TRUE(FramesUntil([&] { return scores->GetMainFade() >= 1.0f && scores->GetPromptAlpha() >= 1.0f; }));
+  EXPECT_STREQ(scores->GetPrompt(), "Continuing shortly ...");
+  Shot("lobby_windows_final_score.png");
   Tap(SDLK_ESCAPE);
   ASSERT_TRUE(FramesUntil([&] { return Current() == PRE_MP_GAME_SCREEN_ID; })) << "not back in the room";
   Frames(20);
   Shot("lobby_windows_room_after_the_game.png");
   EXPECT_EQ(WaitForGuest(0), 0) << "the guest's window";
+  // Exit, alone in the room: the lobby again, logged in, for the next game.
+  ContinueAtMachinePace(kClockRate);
+  PressButton(room->GetMainWin()->GetHideButton());
+  ASSERT_TRUE(FramesUntil([&] { return Current() == MP_NETWORK_SCREEN_ID; })) << "not back in the lobby";
+  ASSERT_TRUE(FramesUntil([&] {
+    NetworkControl* again = Nc();
+    return again && again->IsUserLoggedIn() && LobbyListedPlayers() == std::vector<std::string>{"Hazel"};
+  })) << "not logged in to the lobby again";
+  Frames(10);
+  Shot("lobby_windows_back_in_the_lobby.png");
 }
 
 TEST_F(LobbyWindowsGuest, RegistersJoinsTheHostsGameAndClosesItsWindowMidGame) {
-  ASSERT_NO_FATAL_FAILURE(RegisterToMainMenu("Ivy"));
+  ASSERT_NO_FATAL_FAILURE(RegisterToMainMenu("Ivy", "NZ"));
+  ASSERT_NO_FATAL_FAILURE(GivePicture(kIvyColour[0], kIvyColour[1], kIvyColour[2]));
   ASSERT_NO_FATAL_FAILURE(PrivateRoomToLobby());
   ASSERT_NO_FATAL_FAILURE(MeetInTheLobby(false, "Ivy", "Hazel"));
   Frames(10);

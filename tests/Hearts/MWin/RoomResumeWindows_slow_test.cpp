@@ -167,7 +167,7 @@ TEST_F(ResumeWindow, AGameEndedByTheHostResumesBetweenTheSameTwoWindows) {
   const pid_t guest = StartSelf("ResumeWindowGuest.*", kGuestPortVariable, std::to_string(port));
   ASSERT_GT(guest, 0);
   StartRoomWithGuest();
-  PressStartWhenReady("Start Game");
+  PressStartWhenReady("Start");
   // Once dealt, the host ends the game from the paused screen; the guest agrees.
   Hearts* hearts = game_->GetHearts();
   ASSERT_TRUE(FramesUntil([&] { return hearts->GetGameServer() && hearts->GetGameServer()->GetVars()->main_state >= GS_MS_PASSING; }));
@@ -216,7 +216,7 @@ TEST_F(ResumeWindowGuest, AgreesToEndMeetsAgainAndResumes) {
   if (!port) GTEST_SKIP() << "started by the host's test";
   NewPlayerToMainMenu("Guestly");
   JoinHost(atoi(port));
-  PressStartWhenReady("Start Game");
+  PressStartWhenReady("Start");
   ASSERT_TRUE(FramesUntil([&] { return ChatHas("Hostess wants to end the game."); })) << "the host's request";
   SayInRoom("Y");
   ASSERT_TRUE(FramesUntil([&] { return InRoomScreen() && !Room()->GetMpRoom()->IsInGame(); })) << "the end";

@@ -6,26 +6,36 @@
 // guest's room hides what the host has not sent yet and leaves on Exit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "EngEncryption.h"
 #include "EngMainClock.h"
 #include "EngMemory.h"
 #include "EngTestFiles.h"
+#include "GameMisc.h"
 #include "HeartsMenusTest.h"
 #include "HeartsMpRoom.h"
+#include "HeartsMpSavedGame.h"
+#include "HeartsTestTable.h"
 #include "MWinButton.h"
 #include "MWinWindow.h"
 #include "MpBase.h"
 #include "MpChat.h"
 #include "MpDirectGame.h"
 #include "MpNetTestPeers.h"
+#include "Mp.h"
+#include "NetworkGame.h"
 #include "MpPreGame.h"
 #include "PausedMpGameScreen.h"
+#include "Players.h"
+#include "PlayersScreen.h"
 #include "PreMpGameScreen.h"
 #include "RoomTestPeer.h"
+#include "Stats.h"
 
 namespace {
 
@@ -221,15 +231,20 @@ TEST_F(RoomScreens, AGuestWhoLeavesMidGameIsPlayedByTheComputerAndStaysInTheRoom
   Connect(true);
   MpChat* chat = prmp_->GetChat();
   // In the room the chat's lines start under the window's title bar, clear
-  // of its Exit button; over the table they start at the top.
+  // of its Exit button; over the table under the corner buttons.
   Dimension win;
   prmp_->GetMainWin()->GetOrigArea(&win);
   EXPECT_GT(chat->GetTop(), win.y);
+  // The table's corners as the window's layout sizes them.
+  game_.UpdatePlatformVars();
+  game_.GetMisc()->UpdateButtonPositions();
   ASSERT_TRUE(TickUntil([&] { return prmp_->Control(R::Start)->IsEnabled(); }));
   prmp_->ButtonsCallback(prmp_->Control(R::Start), nullptr);
   other_.room.OnStartCB();
   ASSERT_TRUE(TickUntil([&] { return game_.GetStage() == GAME_STAGE_TABLE; }));
-  EXPECT_EQ(chat->GetTop(), 0.0f);
+  const Dimension& menu = game_.GetMisc()->GetCorner(GAME_MISC_MENU);
+  EXPECT_GT(menu.height, 0.0f);
+  EXPECT_GE(chat->GetTop(), menu.y + menu.height) << "the chat's first line stands on the Menu button";
   // The guest quits: every player here reads who plays the seat now.
   other_.room.LocalPlayerLeft(MP_PG_LEFT_QUIT, 0, nullptr, nullptr);
   ASSERT_TRUE(TickUntil([&] { return ChatHas(chat, "", "The computer will play for Bob."); }))
@@ -277,6 +292,168 @@ TEST_F(RoomScreens, ASleepingComputerIsAnnouncedAndItsWakingByTheNextSignOfLife)
   game_.GameSuspended(0);
   EXPECT_TRUE(host->IsPlayerSuspended(0)) << "awake only once the guest is heard from";
   ASSERT_TRUE(TickUntil([&] { return !host->IsPlayerSuspended(0) && !other_.room.IsPlayerSuspended(0); }));
+}
+
+}  // namespace
+
+namespace {
+
+// The status line follows the room: the players' pictures and the check for
+// a saved game are told before the start is offered.
+TEST_F(RoomScreens, TheStatusLineTellsThePicturesAndTheSavedGameCheckBeforeTheStart) {
+  Connect(false);
+  std::vector<std::string> seen;
+  ASSERT_TRUE(TickUntil([&] {
+    const std::string now = Text(R::Status);
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+    return prmp_->Control(R::Start)->IsEnabled();
+  }));
+  auto saw = [&](const char* text) { return std::find(seen.begin(), seen.end(), text) != seen.end(); };
+  std::string all;
+  for (const std::string& t : seen) all += "[" + t + "]";
+  EXPECT_TRUE(saw("Waiting for host to get avatars...") || saw("Getting avatars...")) << all;
+  EXPECT_TRUE(saw("Waiting for other players...") || saw("Communicating...")) << all;
+  EXPECT_EQ(seen.back(), "Press the \"Start\" button to play.");
+  EXPECT_EQ(Text(R::Start), "Start");
+}
+
+// The host's own saved game: its window asks whether to continue it, the
+// guest agrees, and the Start button becomes "Resume".
+TEST_F(RoomScreens, TheHostsSavedGameTurnsTheStartButtonIntoResume) {
+  HeartsTestTable table;
+  ASSERT_TRUE(table.Start(4, {false, true, false, false}, 5));
+  table.FinishDeal();
+  table.PassFirstCards();
+  table.Tick(3.0);
+  ASSERT_EQ(table.server->GetVars()->main_state, GS_MS_PLAYING);
+  HeartsMpSavedGame saved;
+  saved.players = 2;
+  HeartsMpRoomVarsSetDefaults(&saved.room);
+  saved.vars = *table.server->GetVars();
+  unsigned char record[HEARTS_MP_SAVED_GAME_SIZE];
+  HeartsMpSavedGameWrite(saved, record);
+  const std::string file = Users("Ann.mpsave");
+  ASSERT_TRUE(EngEncryptionEncryptAndWriteToFile(file.c_str(), record, sizeof(record)));
+  other_.room.SetupSavedGameCallbacks(
+      [](MpPreGameControl*, EngUInt32*, char, void*) -> void* { return nullptr; }, nullptr, nullptr, nullptr,
+      nullptr);
+  other_.room.SetResumePopupCallback(
+      [](MpPreGameControl* room, char question, const char*, double, char close, void*) {
+        if (question && !close) room->ResumeRequestPopupAnswer(1);
+      },
+      nullptr);
+  Connect(true);
+  prmp_->GetMpRoom()->SetSavedGameFile(file.c_str());
+  ASSERT_TRUE(TickUntil([&] { return mwin_->PopupIsOn(); })) << "the window did not ask";
+  EXPECT_EQ(std::string(mwin_->PopupGetState()->msg->GetTextP()),
+            "Do you wish to continue a previous game you were playing?");
+  mwin_->PopupTurnOffAndCallOkCB();
+  ASSERT_TRUE(TickUntil([&] { return prmp_->Control(R::Start)->IsEnabled(); })) << Text(R::Status);
+  EXPECT_EQ(Text(R::Start), "Resume");
+  EXPECT_EQ(Text(R::Status), "Press the \"Resume\" button to resume the game.");
+}
+
+}  // namespace
+
+namespace {
+
+// "Select": the host chooses each computer seat's persona in turn; the
+// room's settings carry them to the other player and both tables seat them.
+TEST_F(RoomScreens, TheHostSelectsTheComputerPlayersAndEveryTableSeatsThem) {
+  Connect(true);
+  ASSERT_TRUE(TickUntil([&] { return prmp_->Control(R::Start)->IsEnabled() && other_.vars_received > 0; }));
+  MWinButton* select = prmp_->Control(R::CompPlayersSelect);
+  ASSERT_TRUE(select->shown && select->IsEnabled()) << "the host's Select";
+  PlayersCC* players = screens_->GetPlayersCC();
+  const int before = other_.vars_received;
+  prmp_->ButtonsCallback(select, nullptr);
+  for (int persona : {7, 11}) {
+    ASSERT_TRUE(mwin_->PopupIsOn()) << "no choice for persona " << persona;
+    ASSERT_NE(mwin_->PopupGetState()->panel, nullptr);
+    players->SetPanelSel(persona);
+    mwin_->PopupTurnOffAndCallOkCB();
+    mwin_->Tick2();
+  }
+  ASSERT_TRUE(TickUntil([&] { return other_.vars_received > before; }));
+  EXPECT_EQ(other_.Vars().personas[0], 7);
+  EXPECT_EQ(other_.Vars().personas[1], 11);
+  // The table seats the chosen computer players.
+  ASSERT_TRUE(TickUntil([&] { return prmp_->Control(R::Start)->IsEnabled(); }));
+  prmp_->ButtonsCallback(prmp_->Control(R::Start), nullptr);
+  other_.room.OnStartCB();
+  ASSERT_TRUE(TickUntil([&] { return game_.GetStage() == GAME_STAGE_TABLE; }));
+  const GameServerVars* v = game_.GetHearts()->GetVars();
+  EXPECT_STREQ(v->players[2].name, PlayersGetAiPlayer(7)->first_name);
+  EXPECT_STREQ(v->players[3].name, PlayersGetAiPlayer(11)->first_name);
+}
+
+}  // namespace
+
+namespace {
+
+// The program ends mid-game: the room hears at once that the player quit
+// (a quit that counts) and goes on without waiting for a lost connection.
+TEST_F(RoomScreens, ClosingTheProgramMidGameTellsTheRoomAtOnce) {
+  Connect(false);
+  ASSERT_TRUE(TickUntil([&] { return prmp_->Control(R::Start)->IsEnabled(); }));
+  prmp_->ButtonsCallback(prmp_->Control(R::Start), nullptr);
+  other_.room.OnStartCB();
+  ASSERT_TRUE(TickUntil([&] { return game_.GetStage() == GAME_STAGE_TABLE; }));
+  game_.Pre3dExit();
+  EXPECT_EQ(prmp_->GetRoom(), nullptr) << "the room is let go of";
+  const double before = eng_main_current_time;
+  ASSERT_TRUE(TickUntil([&] { return other_.room.HasPlayerLeft(1) != 0; }));
+  EXPECT_LT(eng_main_current_time - before, 5.0) << "heard only after a lost connection";
+  EXPECT_EQ(other_.room.GetPlayerLeftReason(1), MP_PG_LEFT_QUIT_COUNTS);
+}
+
+}  // namespace
+
+namespace {
+
+// The final score of a network game stays a while, then the table goes back
+// to the room by itself, though nothing more comes from the other players.
+TEST_F(RoomScreens, TheFinalScoreGoesBackToTheRoomByItself) {
+  Connect(true);
+  ASSERT_TRUE(TickUntil([&] { return prmp_->Control(R::Start)->IsEnabled(); }));
+  prmp_->ButtonsCallback(prmp_->Control(R::Start), nullptr);
+  other_.room.OnStartCB();
+  ASSERT_TRUE(TickUntil([&] { return game_.GetStage() == GAME_STAGE_TABLE; }));
+  Hearts* hearts = game_.GetHearts();
+  GameServerVars* v = hearts->GetGameServer()->GetVarsForChange();
+  v->game_over = 1;
+  v->main_state = GS_MS_GAME_OVER;
+  hearts->GetState()->main_state = TABLE_MS_GAME_OVER;
+  const double over = eng_main_current_time;
+  ASSERT_TRUE(TickUntil([&] {
+    return screens_->AreScreensOn() && screens_->GetCurrentScreen() == PRE_MP_GAME_SCREEN_ID;
+  })) << "the table stayed at the final score";
+  EXPECT_GE(eng_main_current_time - over, 9.9);
+  EXPECT_LT(eng_main_current_time - over, 11.0);
+  EXPECT_EQ(game_.GetStage(), GAME_STAGE_MENUS);
+  EXPECT_EQ(prmp_->GetRoom()->IsSetup(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A finished network game goes into the player's statistics by the type of
+// the online play it came from (a game of a private room: type 4), so that
+// the online awards count it.
+TEST_F(RoomScreens, AFinishedNetworkGameIsRecordedByItsOnlineType) {
+  ASSERT_TRUE(game_.GetNetworkGame()->Setup(MP_GAME_TYPE_PRIVATE, "Oak", 0));
+  Connect(true);
+  ASSERT_TRUE(TickUntil([&] { return prmp_->Control(R::Start)->IsEnabled(); }));
+  prmp_->ButtonsCallback(prmp_->Control(R::Start), nullptr);
+  other_.room.OnStartCB();
+  ASSERT_TRUE(TickUntil([&] { return game_.GetStage() == GAME_STAGE_TABLE && game_.GetHearts()->VarsOk(); }));
+  Stats* stats = game_.GetStats();
+  stats->GameOver();
+  ASSERT_TRUE(stats->LoadGameType(-1, 0));
+  ASSERT_EQ(stats->GetNumStatsGames(), 1);
+  EXPECT_EQ(stats->GetStatsGame(0, 1)->game_type, STATS_GT_PRIVATE);
+  game_.GetNetworkGame()->RemoveNow();
 }
 
 }  // namespace

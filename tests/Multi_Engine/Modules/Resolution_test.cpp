@@ -221,11 +221,12 @@ struct CheckCall {
   float version;
 };
 std::vector<CheckCall> check_calls;
-char RecordCheck(EngInt32 year, EngUInt8 month, EngUInt8 day, EngInt32 id, float version, EngInt32) {
-  check_calls.push_back({year, month, day, id, version});
-  resolution.check_year = 2026;  // the check stores today's date first
-  resolution.check_month = 12;
-  resolution.check_day = 14;
+char RecordCheck(EngMiscDate* date, EngInt32 id, float version, EngInt32) {
+  check_calls.push_back({static_cast<EngInt32>(date->year), date->month, date->day, id, version});
+  // The check stores today's date in the record it was given.
+  date->year = 2026;
+  date->month = 12;
+  date->day = 14;
   return 1;
 }
 

@@ -194,8 +194,19 @@ TEST_F(MpSystemGamesTest, GamesAreCreatedUpdatedAndEndedForTheirScopeOnly) {
   // Another room never hears of it.
   EXPECT_EQ(C(3).GetNumGames(), 0);
 
+  // The host's own row says it hosts, as the others' rows of it do.
+  auto own_status = [&](int c) {
+    for (int i = 0; i < C(c).GetNumPlayersInList(); i++) {
+      const MpSystemPlayerList* e = C(c).GetPlayersListEntry(i, 1);
+      if (e && e->ourself) return static_cast<int>(e->status);
+    }
+    return -1;
+  };
+  EXPECT_EQ(own_status(0), 2);
+
   // Ash joins: the host's update shows two players to Birch.
   Join(1, 0);
+  EXPECT_EQ(own_status(1), 3);
   ASSERT_TRUE(Pump([&] { return C(2).GetNumGames() == 1 && C(2).LobbyGetGame(0)->num_players == 2; }));
   EXPECT_EQ(C(2).LobbyGetGame(0)->players[1].table_id, C(1).GetTableId());
   EXPECT_EQ(C(2).LobbyGetGame(0)->players[1].status, MPS_GP_CONNECTED);

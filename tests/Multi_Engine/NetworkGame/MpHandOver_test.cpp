@@ -130,7 +130,7 @@ class MpHandOverTest : public AccountServiceTest {
       m.host.mwin = root_.mwin;
       m.host.screens = screens_.get();
       m.host.vars = std::string("vars of ") + name;
-      m.ng.reset(new NetworkGame(&m.host, 0, "Fernhollow Hearts", 2.82f, 2, 4, kFlags, 1, 8, NetworkGameCallbacks()));
+      m.ng.reset(new NetworkGame(&m.host, 0, "Fernhollow Hearts", 2.82f, 2, 4, kFlags, 1, 8, callbacks_));
       m.host.network_game = m.ng.get();
       m.user->GetOptions()->mp.port = MpTestUnusedPort();
       ASSERT_TRUE(m.ng->Setup(game_type, game_type == MP_GAME_TYPE_PRIVATE ? "Oak" : "", 0));
@@ -260,6 +260,7 @@ class MpHandOverTest : public AccountServiceTest {
   std::unique_ptr<MWinScreens> screens_;
   std::unique_ptr<LobbyTestServer> server_;
   std::vector<std::unique_ptr<Machine>> machines_;
+  NetworkGameCallbacks callbacks_;  // every machine's network game's
 };
 
 TEST_F(MpHandOverTest, AStartedLobbyGameBecomesTheRoomsOfHostAndGuests) {
@@ -323,6 +324,9 @@ TEST_F(MpHandOverTest, AHostWhoseRoomCannotBeMadeEndsItsLobbyThreadWithoutAGame)
 }
 
 TEST_F(MpHandOverTest, ACompetitiveRoomsEndSavesItsPlayersAndSubmitsItsResultAndChat) {
+  // The game's answer whether leaving now would count as quitting.
+  static signed char punish = 0;
+  callbacks_.punish_if_quits = [](void*) -> signed char { return punish; };
   Start({"Ann", "Bob", "Cy"}, MP_GAME_TYPE_COMPETITIVE);
   CreateAndJoin();
   StartAndSettle();
@@ -387,6 +391,23 @@ TEST_F(MpHandOverTest, ACompetitiveRoomsEndSavesItsPlayersAndSubmitsItsResultAnd
             "#VER:1.000#PR:FernhollowHearts#RO:#GT:2#UN1:Ann#UN2:Bob#UN3:Cy"
             "_#P_0_#T_hi all_#P_1_#T_hello_#P_2_#T_gl_#P_0_#T_hf_#P_1_#T_well played_#P_2_#T_bye##");
   EXPECT_EQ(room->GetGameChatLogCount(), 0);
+
+  // Between hands the network game records in the profile whether leaving
+  // now would count as quitting, as the game answers, so that a quit is
+  // reported at the next set-up however the program ends.
+  punish = 1;
+  M(0).ng->UpdateLocalPlayerQuittingVar();
+  EXPECT_EQ(mp->GetQuittingVars()->started, 1);
+  EXPECT_EQ(mp->GetQuittingVars()->game_type, MP_GAME_TYPE_COMPETITIVE);
+  punish = 0;
+  M(0).ng->UpdateLocalPlayerQuittingVar();
+  EXPECT_EQ(mp->GetQuittingVars()->started, 0);
+  // Once another player has left, leaving is no quit, whatever the game says.
+  punish = 1;
+  ASSERT_TRUE(M(2).Room()->LocalPlayerLeft(MP_PG_LEFT_QUIT, 0, nullptr, nullptr));
+  ASSERT_TRUE(Pump([&] { return room->HasPlayerLeft(2) != 0; }));
+  M(0).ng->UpdateLocalPlayerQuittingVar();
+  EXPECT_EQ(mp->GetQuittingVars()->started, 0);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ struct TestRoom {
           TestRoom* self = static_cast<TestRoom*>(ctx);
           if (close) return;
           self->popups.push_back(text);
-          if (!question) return;
+          if (!question || !self->answers) return;
           if (r->GetResumeGameState() == MP_PG_RESUME_SHOWING_RESUME_POPUP) {
             r->ResumeOwnGamePopupAnswer(self->agree);
           } else {
@@ -117,6 +117,7 @@ struct TestRoom {
   std::vector<std::string> chat;
   std::string saved_game;
   char agree = 1;
+  char answers = 1;  // 0: the player never answers the resume's questions
   int declined = 0;
   std::vector<std::string> popups;
   std::string resumed_from;
@@ -181,6 +182,7 @@ class MpPreGameTest : public ::testing::Test {
 
 TEST_F(MpPreGameTest, AHostAndTwoGuestsSettleTheRoomAndStart) {
   Connect(3);
+  const double connected = eng_main_current_time;
   ASSERT_TRUE(TickUntil([&] {
     for (auto& r : rooms) {
       if (r->room.GetStartState() != 10) return false;
@@ -202,6 +204,9 @@ TEST_F(MpPreGameTest, AHostAndTwoGuestsSettleTheRoomAndStart) {
     // Nobody had a saved game to resume.
     EXPECT_EQ(r->room.GetResumeGameState(), MP_PG_RESUME_OFF);
   }
+  // The check for a saved game ends with the last player's answer: the
+  // start is not held back by the wait for a repeated question.
+  EXPECT_LT(eng_main_current_time - connected, 8.0);
   // A guest's own chat line reaches everyone under its name, through the host.
   ASSERT_TRUE(rooms[1]->room.SendChatTextCB("hello all"));
   ASSERT_TRUE(TickUntil([&] { return rooms[0]->Saw("Guest1: hello all") && rooms[2]->Saw("Guest1: hello all"); }));
@@ -904,6 +909,34 @@ TEST_F(MpPreGameResumeTest, WhenAllAgreeEveryMachineStartsFromTheProposersSavedG
   const std::string ask = "Guest1 wishes to resume a previous game.\n\nDo you want to resume it?";
   EXPECT_EQ(rooms[0]->popups, std::vector<std::string>{ask});
   EXPECT_EQ(rooms[2]->popups, std::vector<std::string>{ask});
+}
+
+// A player who never answers whether to resume its saved game is asked
+// twice; then the room goes on as if it had none and the game starts afresh.
+TEST_F(MpPreGameResumeTest, APlayerWhoNeverAnswersIsPassedOverAfterTwoQuestions) {
+  prepare = [&](int p, MpPreGameControl&) {
+    rooms[p]->EnableResume();
+    if (p == 1) {
+      rooms[p]->saved_game = SavedGame();
+      rooms[p]->answers = 0;
+    }
+  };
+  Connect(3);
+  const double connected = eng_main_current_time;
+  DebugClearLog(0);
+  ASSERT_TRUE(TickUntil([&] {
+    for (auto& r : rooms) {
+      if (r->room.GetStartState() != 10) return false;
+    }
+    return true;
+  }));
+  EXPECT_LT(eng_main_current_time - connected, 60.0);
+  EXPECT_TRUE(LogContains("No answer from player 1: going on as if it had no saved game."));
+  for (int r = 0; r < 3; r++) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(rooms[r]->game_started, 1);
+    EXPECT_TRUE(rooms[r]->resumed_from.empty());
+  }
 }
 
 TEST_F(MpPreGameResumeTest, OneRefusalEndsItForEveryoneAndTheGameStartsAfresh) {

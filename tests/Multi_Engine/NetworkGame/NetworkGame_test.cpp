@@ -11,6 +11,7 @@
 #include "Mp.h"
 #include "MpScreens.h"
 #include "NetworkControl.h"
+#include "MpPreGame.h"
 #include "NetworkGame.h"
 #include "NetworkGameTestHost.h"
 #include "TestStandIns.h"
@@ -148,6 +149,35 @@ TEST_F(NetworkGameTest, RatedPlayNeedsAConnectedAccountWhoseIdentityItUses) {
   LogReset();
   EXPECT_FALSE(ng_->Setup(MP_GAME_TYPE_PRIVATE, "Room", 0));
   EXPECT_TRUE(LogContains("No account."));
+}
+
+// The program exits in a network game's room: leaving a game of cards under
+// way counts as quitting (reason 3), leaving the room between games does not (5).
+TEST_F(NetworkGameTest, ExitingTheProgramLeavesTheRoomAsAQuitOnlyDuringAGame) {
+  static const char kFlags[NG_NUM_OPTION_FLAGS] = {0};
+  static char game_set_up = 0;
+  NetworkGameCallbacks cb;
+  cb.does_network_game_exist = [](void*) -> char { return game_set_up; };
+  NetworkGame ng(&host_, 0, "FernhollowHearts", 2.82f, 2, 4, kFlags, 1, 8, cb);
+  for (char set_up : {1, 0}) {
+    game_set_up = set_up;
+    ng.LocalPlayerQuittingMpGame();
+  }
+  EXPECT_EQ(host_.exiting_reasons, (std::vector<int>{MP_PG_LEFT_QUIT_COUNTS, MP_PG_LEFT_NO_PENALTY}));
+}
+
+// After a lobby game's room online play starts again in the same lobby.
+TEST_F(NetworkGameTest, ReturningToTheLobbyStartsOnlinePlayAgainInTheSameRoom) {
+  EXPECT_FALSE(ng_->ReturnToLobby()) << "no online play to return to";
+  ASSERT_TRUE(ng_->Setup(MP_GAME_TYPE_PRIVATE, "Oak", 0));
+  Mp* before = ng_->GetMp(0);
+  before->CreateConnectedGame();
+  ASSERT_TRUE(ng_->ReturnToLobby());
+  Mp* after = ng_->GetMp(1);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->GetGameType(), MP_GAME_TYPE_PRIVATE);
+  EXPECT_STREQ(after->GetRoom(), "Oak");
+  EXPECT_EQ(after->GetConnectedGame(), nullptr) << "the last game's record went with the old facade";
 }
 
 TEST_F(NetworkGameTest, TheConnectedGameRecordIsMadeEmptyAndReplaced) {

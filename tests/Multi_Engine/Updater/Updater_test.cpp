@@ -203,6 +203,36 @@ TEST_F(UpdaterTest, ChecksThatTakeNothingSayWhy) {
   EXPECT_TRUE(LogContains("Got result < X busy>"));
 }
 
+// The weekly check runs once the stored date is a week old (a zero date:
+// never checked) and stores today's date before it checks, whatever its
+// outcome; a younger date checks nothing.
+TEST_F(UpdaterTest, TheWeeklyCheckRunsAWeekAfterTheLastAndStoresToday) {
+  SeedExtras(R"({"update_reply":null})");
+  AnswerWithDownload(false);
+  const EngMiscDate today = {2026, 3, 3};
+  const struct {
+    const char* what;
+    EngMiscDate stored;
+    bool checks;
+  } cases[] = {
+      {"six days ago", {2026, 2, 25}, false},
+      {"seven days ago", {2026, 2, 24}, true},
+      {"last year", {2025, 12, 30}, true},
+      {"never", {0, 0, 0}, true},
+      {"today", {2026, 3, 3}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    checking_text_.clear();
+    EngMiscDate date = c.stored;
+    EXPECT_EQ(UpdaterDoWeeklyVersionCheck(&date, today, UPDATER_PROGRAM_HEARTS, 2.832f, UPDATER_TYPE_FULL), 0);
+    EXPECT_EQ(!checking_text_.empty(), c.checks);
+    const EngMiscDate expected = c.checks ? today : c.stored;
+    EXPECT_TRUE(EngMiscDateAreDatesTheSame(date, expected));
+  }
+  EXPECT_EQ(UpdaterDoWeeklyVersionCheck(nullptr, today, UPDATER_PROGRAM_HEARTS, 2.832f, UPDATER_TYPE_FULL), 0);
+}
+
 TEST_F(UpdaterTest, UnusableLinksAreAnInternalError) {
   for (const char* link : {"", "no-slash.zip", "http://127.0.0.1/a/.profile", "http://127.0.0.1/a/b c.zip"}) {
     Popups().clear();

@@ -271,8 +271,17 @@ char ResolutionDoWeeklyVersionCheck() {
   ResolutionLoadSettings();
   char r = 0;
   if (weekly_check_cb) {
-    r = weekly_check_cb(resolution.check_year, resolution.check_month, resolution.check_day,
-                        res_module_info.program_name_id, res_module_info.game_version, res_module_info.program_type);
+    EngMiscDate date;
+    date.year = resolution.check_year > 0 ? static_cast<EngMiscYear>(resolution.check_year) : 0;
+    date.month = static_cast<EngMiscMonth>(resolution.check_month);
+    date.day = static_cast<EngInt8>(resolution.check_day);
+    r = weekly_check_cb(&date, res_module_info.program_name_id, res_module_info.game_version,
+                        res_module_info.program_type);
+    // The check stores today's date first, so that a failed one is not
+    // repeated for a week.
+    resolution.check_year = static_cast<EngInt32>(date.year);
+    resolution.check_month = static_cast<EngUInt8>(date.month);
+    resolution.check_day = static_cast<EngUInt8>(date.day);
   }
   ResolutionSaveSettings();
   return r;

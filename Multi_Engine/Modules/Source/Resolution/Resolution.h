@@ -15,6 +15,7 @@
 
 #include <cstddef>
 
+#include "EngMiscDate.h"
 #include "EngTypes.h"
 
 #pragma pack(push, 1)
@@ -148,7 +149,12 @@ void ResolutionClearAgreementPending();
 // its show byte is 0 and it was saved by this game version.
 char ResolutionShouldShowStartupWindow(char loaded);
 // The weekly version check hook (the updater installs it); none answers 0.
-typedef char (*RESOLUTION_WEEKLY_CHECK_CB)(EngInt32 year, EngUInt8 month, EngUInt8 day, EngInt32 program_name_id,
-                                           float game_version, EngInt32 program_type);
+// It gets the stored date of the last check and writes today's into it when
+// it checks.
+typedef char (*RESOLUTION_WEEKLY_CHECK_CB)(EngMiscDate* date, EngInt32 program_name_id, float game_version,
+                                           EngInt32 program_type);
 void ResolutionSetWeeklyCheckHook(RESOLUTION_WEEKLY_CHECK_CB cb);
+// Loads the settings, runs the hook with the stored check date (program 18
+// never checks), stores the date it leaves and saves the settings; the
+// hook's answer.
 char ResolutionDoWeeklyVersionCheck();

@@ -392,6 +392,14 @@ TEST(GameServer, ComputerTakesOverALeavingGuest) {
   EXPECT_NE(LastLogLine().find("Bad player num 7 (4)."), std::string::npos);
   ASSERT_TRUE(t.server->TakeOverFromDisconnectedPlayer(2));
   EXPECT_EQ(v->players[2].type, 1);
+  // The seat is played as a computer player the other computer seats are not.
+  EXPECT_GE(v->players[2].persona, 0);
+  EXPECT_LE(v->players[2].persona, 5);
+  for (int p : {0, 1, 3}) {
+    if (v->players[p].type == 1) {
+      EXPECT_NE(v->players[p].persona, v->players[2].persona) << p;
+    }
+  }
   EXPECT_EQ(v->pass[2].count, 0);  // every seat passes again
   ASSERT_NE(t.clients[2], nullptr);
   EXPECT_EQ(t.clients[2]->GetVars()->valid, 1);

@@ -461,3 +461,51 @@ TEST_F(HeartsTable, HandEndsWhenNoPointCardsAreLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether leaving now would count as quitting: asked between hands; early
+// in the game, or while the local player wins, it does not; in the middle
+// of a hand the table cannot tell.
+TEST_F(HeartsTable, LeavingCountsAsQuittingOnceAThirdOfTheGameIsPlayedUnlessWinning) {
+  const struct {
+    const char* what;
+    EngInt32 totals[4];
+    signed char punish;
+  } cases[] = {
+      // The hand adds at most 26 to any total.
+      {"early in the game", {0, 0, 0, 0}, 0},
+      {"a third played, the local player behind", {60, 40, 0, 0}, 1},
+      {"a third played, the local player winning", {0, 50, 40, 40}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.scores = false;
+    Start(4, 0);
+    ASSERT_TRUE(RunUntil([&] { return table->GetMainState() == TABLE_MS_PASSING; }, 20.0));
+    EXPECT_EQ(table->PunishLocalPlayerIfQuits(), -1) << "in the middle of a hand";
+    GameServerVars v = *ServerVars();
+    ClearPiles(&v);
+    Give(&v, 0, {"KC", "2D", "3D"});
+    Give(&v, 1, {"2C", "4D", "5D"});
+    Give(&v, 2, {"3C", "6D", "7D"});
+    Give(&v, 3, {"4C", "8D", "9D"});
+    RestToWinPile(&v, 1);
+    for (int p = 0; p < 4; p++) v.players[p].total_score = c.totals[p];
+    v.pv.trick_num = 10;
+    v.pv.num_tricks = 10;
+    v.pv.leader = v.pv.cur_player = 0;
+    v.pv.players[0].claim = 0;
+    Inject(&v);
+    ASSERT_TRUE(
+        RunUntil([&] { return table->GetState()->play.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED; }, 10.0));
+    ClickCard(Hand(0), 0);
+    ASSERT_TRUE(RunUntil([&] { return host.scores; }, 30.0));
+    // The scores clicked away: the next hand is waited for.
+    table->MouseButtonPressed(0, 1);
+    ASSERT_TRUE(RunUntil([&] { return table->GetMainState() == TABLE_MS_WAITING_TO_DEAL; }, 30.0));
+    EXPECT_EQ(table->PunishLocalPlayerIfQuits(), c.punish);
+  }
+}
+
+}  // namespace

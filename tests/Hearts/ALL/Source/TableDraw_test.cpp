@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -19,11 +20,13 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "CardGroup.h"
 #include "Cameras.h"
 #include "EngDevice.h"
 #include "EngGLTestWindow.h"
 #include "EngMainClock.h"
 #include "EngTestFiles.h"
+#include "EngWindow.h"
 #include "EngFont.h"
 #include "Effects2.h"
 #include "GameMisc.h"
@@ -105,9 +108,10 @@ class Host : public HeartsTableHost, public Effects2Host, public ScoresHost, pub
   void SetScoresAlwaysShown(char on) override { always = on; }
   float GetCornerFade() override { return 1.0f; }
   EngFont* GetFont() override { return font; }
-  char IsNetworkGame() override { return 0; }
+  char IsNetworkGame() override { return network; }
 
   PlatformVars pv;
+  char network = 0;
   int option = 0;
   std::vector<int> sounds;
   ScoresClass* scores = nullptr;
@@ -148,8 +152,9 @@ class TableDraw : public EngGLTestWindow {
     table_.reset();
     ASSERT_EQ(chdir(old_dir_), 0);
   }
-  // A table of four in play, seen through the default camera.
-  void StartTable() {
+  // A table of four in play, seen through the default camera. With a local
+  // seat the table is only set up: the test plays it on.
+  void StartTable(int seats = 4, int local_seat = -1) {
     eng_main_device->ForceClearDepthBuffer();
     eng_main_device->UseDepthBuffer(0);
     eng_main_device->SetPerspectiveNearAndFarPlanes(0.1f, 200.0f, 1);
@@ -160,11 +165,13 @@ class TableDraw : public EngGLTestWindow {
     memset(&setup, 0, sizeof(setup));
     RulesSetDefaultRules(&setup.rules);
     PlayersSetDefaultSettings(&setup.players);
+    setup.players.num_seats = static_cast<EngUInt8>(seats);
     strcpy(setup.local_name, "Tester");
-    setup.local_seat = -1;
+    setup.local_seat = local_seat;
     table_->SetSetup(setup);
     ASSERT_TRUE(table_->SetupNewGame(HEARTS_GAME_LOCAL));
     table_->SetupCardGroups();
+    if (local_seat >= 0) return;
     for (int i = 0; i < 4000 && !(table_->GetMainState() == TABLE_MS_PLAYING && table_->GetVars()->pv.num_tricks >= 2 &&
                                  !table_->IsAnyMoving());
          i++) {
@@ -405,6 +412,11 @@ TEST_F(TableDraw, ScoreTableOfALongGameShowsEveryHand) {
   check_rows(scores_->GetShownRows(rows, 16), 2, "final score");
   const Shot last_hands = Draw(false);
   Save(last_hands, "scores_long_game_over");
+  EXPECT_STREQ(scores_->GetPrompt(), "Press Escape to end the game");
+  // A network game goes back to its room by itself.
+  host_->network = 1;
+  EXPECT_STREQ(scores_->GetPrompt(), "Continuing shortly ...");
+  host_->network = 0;
   // Half a row up: eleven rows touch the band, cut at its edges.
   scores_->GetScroller()->pos[1] = 1.5f;
   const int half = scores_->GetShownRows(rows, 16);
@@ -513,6 +525,69 @@ TEST_F(TableDraw, AutoHiddenCornersHoldTwoSeconds) {
   misc.TurnOffMenuButton(1);
   EXPECT_TRUE(misc.IsMenuButtonOn());
   EXPECT_EQ(misc.GetFade(), 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The local player's picture stands left of its name plate, at the right
+// end of the local hand: the dealt hand leaves it room, at four seats and at
+// three. The plates' pictures are square on the screen in any window.
+TEST_F(TableDraw, TheOwnPictureOnItsPlateCoversNoCardOfTheLocalHand) {
+  for (int seats : {4, 3}) {
+    SCOPED_TRACE(seats);
+    table_.reset(new Hearts(host_.get()));
+    for (int s = 0; s < 5; s++) table_->SetScriptFolder(s, ".");
+    ASSERT_NO_FATAL_FAILURE(StartTable(seats, 0));
+    CardGroup* hand = table_->GetCardGroup(0, HEARTS_HAND);
+    const int cards = seats == 4 ? 13 : 17;
+    for (int i = 0; i < 4000 && !(hand->GetNumCards() == cards && !table_->IsAnyMoving()); i++) {
+      eng_main_current_time += 0.05;
+      table_->Tick();
+    }
+    ASSERT_EQ(hand->GetNumCards(), cards);
+    Dimension pic;
+    ASSERT_TRUE(table_->GetPlatePictureArea(0, &pic));
+    // Each card's corners on the screen, against the picture's square.
+    float right = -1e9f;
+    for (int i = 0; i < cards; i++) {
+      Vector2d c[4];
+      ASSERT_TRUE(hand->GetCard(i)->GetCornerPoints(&c[0], &c[1], &c[2], &c[3]));
+      float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+      for (const Vector2d& t : c) {
+        const Vector3d p = {t.x, t.y, 0.0f};
+        Vector2d at;
+        ASSERT_TRUE(eng_main_device->Convert3DPointTo2D(&p, &at, 1));
+        x0 = std::min(x0, at.x);
+        x1 = std::max(x1, at.x);
+        y0 = std::min(y0, at.y);
+        y1 = std::max(y1, at.y);
+      }
+      right = std::max(right, x1);
+      const bool apart = x1 <= pic.x || x0 >= pic.x + pic.width || y1 <= pic.y || y0 >= pic.y + pic.height;
+      EXPECT_TRUE(apart) << "card " << i << " (" << x0 << ".." << x1 << ", " << y0 << ".." << y1
+                         << ") under the picture at " << pic.x << "," << pic.y;
+    }
+    EXPECT_LT(right, pic.x) << "the hand reaches past the picture's left edge";
+  }
+  // In a wide window (1280 x 720) every plate's picture is square on the
+  // screen, not stretched.
+  const float ratios[4] = {eng_main_window_x_ratio, eng_main_window_y_ratio, eng_main_window_x_ratio_inv,
+                           eng_main_window_y_ratio_inv};
+  eng_main_window_x_ratio = 2.0f;
+  eng_main_window_y_ratio = 1.5f;
+  eng_main_window_x_ratio_inv = 0.5f;
+  eng_main_window_y_ratio_inv = 1.0f / 1.5f;
+  for (int seat = 0; seat < 3; seat++) {
+    Dimension a;
+    ASSERT_TRUE(table_->GetPlatePictureArea(seat, &a));
+    EXPECT_NEAR(a.width * eng_main_window_x_ratio, a.height * eng_main_window_y_ratio, 0.01f) << "seat " << seat;
+  }
+  eng_main_window_x_ratio = ratios[0];
+  eng_main_window_y_ratio = ratios[1];
+  eng_main_window_x_ratio_inv = ratios[2];
+  eng_main_window_y_ratio_inv = ratios[3];
 }
 
 }  // namespace

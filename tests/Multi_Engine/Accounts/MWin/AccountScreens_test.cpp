@@ -21,14 +21,21 @@
 #include "AccountGoogle.h"
 #include "Account.h"
 #include "AccountRequests.h"
+#include "AccountAvatar.h"
 #include "AccountScreens.h"
 #include "Country.h"
 #include "EngMainClock.h"
 #include "EngFile.h"
+#include "EngGLTestWindow.h"
 #include "EngPictureChooser.h"
+#include "EngTestFiles.h"
+#include "EngTexture.h"
+#include "EngWindow.h"
 #include "GetFile.h"
 #include "GetFileWin.h"
+#include "MWinButton.h"
 #include "MWinSeam.h"
+#include "MWinWindow.h"
 #include "MWinTabPanel.h"
 #include "MWinTestRoot.h"
 #include "ModuleLayouts.h"
@@ -313,17 +320,32 @@ TEST_F(AccountScreensTest, SignInChecksItsFieldsAndTheServiceChecksThePassword) 
   EXPECT_STREQ(login->GetNameOrEmail(), "Ann");
 }
 
+// The locale of the machine for one test, put back at its end.
+struct LocaleForTest {
+  explicit LocaleForTest(const char* value) : had(getenv("LC_ALL") != nullptr), saved(had ? getenv("LC_ALL") : "") {
+    setenv("LC_ALL", value, 1);
+  }
+  ~LocaleForTest() { had ? setenv("LC_ALL", saved.c_str(), 1) : unsetenv("LC_ALL"); }
+  bool had;
+  std::string saved;
+};
+
 TEST_F(AccountScreensTest, RegistrationChecksEachFieldThenCreatesThePlayerWithItsPhoto) {
+  // A machine whose locale names no country.
+  LocaleForTest locale("C.UTF-8");
   ASSERT_TRUE(Registered("Taken", "taken@example.test"));
   static char empty[1] = {0};
   screens_->GotoScreen(ACC_NEW_SEL_SCREEN_ID, empty);
   Press("AccNewSel", "Create");
   ASSERT_EQ(Current(), ACC_REG_SCREEN_ID);
+  EXPECT_STREQ(root_->mwin->GetWindowFromIDs("AccReg", "MainWin", 1)->GetTitleText(),
+               "Create a Fernhollow Network Account");
   AccRegCC* reg = accounts_->GetRegistration();
   EXPECT_FALSE(Control("AccReg", "UserName")->IsEnabled());
   EXPECT_FALSE(Control("AccReg", "Create")->IsEnabled());
   EXPECT_FALSE(Control("AccReg", "EmailChange")->shown);
   EXPECT_FALSE(Control("AccReg", "PicShowType")->IsEnabled()) << "no account yet";
+  EXPECT_STREQ(Control("AccReg", "Country")->GetTextP(), "Please choose your country.") << "no country chosen";
 
   // A taken e-mail offers the sign-in with that address.
   Tick();
@@ -333,27 +355,50 @@ TEST_F(AccountScreensTest, RegistrationChecksEachFieldThenCreatesThePlayerWithIt
   ASSERT_EQ(Current(), ACC_LOGIN_SCREEN_ID);
   EXPECT_STREQ(accounts_->GetLogin()->GetNameOrEmail(), "taken@example.test");
 
-  // Back at the form (the e-mail kept, so no chain): a taken name is refused.
+  // The form again from the start: the cursor goes from field to field. A
+  // taken name is said on the form, without a notice that would take the
+  // password's keys, and the cursor goes on into the password.
   screens_->GotoScreen(ACC_NEW_SEL_SCREEN_ID, empty);
   Press("AccNewSel", "Create");
-  EXPECT_EQ(reg->GetFocusStep(), 0);
+  Enter(Control("AccReg", "Email"), "");
+  screens_->GotoScreen(ACC_NEW_SEL_SCREEN_ID, empty);
+  Press("AccNewSel", "Create");
+  Tick();
+  ASSERT_EQ(reg->GetFocusStep(), 2) << "the cursor is in the e-mail";
   Enter(Control("AccReg", "Email"), "new@example.test");
-  Enter(Control("AccReg", "UserName"), "Taken");
+  Tick();
+  ASSERT_EQ(reg->GetFocusStep(), 5) << "the cursor is in the user name";
   notices_.clear();
-  EXPECT_FALSE(reg->CheckUsernameIsOk());
-  ASSERT_FALSE(notices_.empty());
-  EXPECT_EQ(notices_.back(), "That user name is already taken.");
-  Enter(Control("AccReg", "UserName"), "Newcomer");
-  EXPECT_TRUE(reg->CheckUsernameIsOk());
+  Enter(Control("AccReg", "UserName"), "Taken");
+  EXPECT_EQ(std::string(reg->GetCheckInfo()), "That user name is already taken.");
+  for (const std::string& n : notices_) EXPECT_NE(n, "That user name is already taken.");
+  EXPECT_FALSE(root_->mwin->PopupIsOn());
+  EXPECT_EQ(reg->GetFocusStep(), 8) << "the cursor went on into the password";
   Enter(Control("AccReg", "Password"), "secret1");
+  EXPECT_FALSE(Control("AccReg", "Create")->IsEnabled()) << "a refused name";
+  // The corrected name is checked again: the line goes and Create is on.
+  Enter(Control("AccReg", "UserName"), "Newcomer");
+  EXPECT_EQ(std::string(reg->GetCheckInfo()), "");
   EXPECT_TRUE(Control("AccReg", "Create")->IsEnabled());
   ChoosePhoto(Photo("me.png", 400, 300));
   EXPECT_NE(reg->GetPhotoTexture(), nullptr) << "shown before it is sent";
 
+  // Without a country Create asks for one; once chosen the account takes it.
+  notices_.clear();
+  Press("AccReg", "Create");
+  EXPECT_FALSE(user_.IsLoaded());
+  ASSERT_FALSE(notices_.empty());
+  EXPECT_EQ(notices_.back(), "Please choose your country.");
+  MWinButton* country = Control("AccReg", "Country");
+  country->ListSetPos(CountryGetCountryNumFromCode("IE", 1), 0);
+  country->ListOpen();
+  country->ListClose(1, 1);
+  Tick();
   Press("AccReg", "Create");
   ASSERT_TRUE(user_.IsLoaded());
   EXPECT_STREQ(user_.GetInfo()->name, "Newcomer");
   ASSERT_TRUE(user_.GetAccount()->IsSetup());
+  EXPECT_STREQ(user_.GetAccount()->GetCountryCode(), "IE");
   EXPECT_STREQ(user_.GetAccount()->GetAvatarExtension(), "png");
   EXPECT_TRUE(FileExistsAt(Users("Newcomer.png")));
   EXPECT_EQ(State()["avatars"].count("Newcomer.png"), 1u);
@@ -549,6 +594,36 @@ TEST_F(AccountScreensTest, FacebookRefusalGoesBack) {
   EXPECT_FALSE(RunSignIn(b, service_->role_base("fbwww") + "/connect/login_success.html?error=access_denied", "", 20));
   EXPECT_EQ(Current(), kUsers) << "no player is loaded";
   EXPECT_TRUE(State()["accounts"].empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A picture keeps its shape on the screen whatever the window's shape: a
+// square picture in the profile's upright box stays square in a wide window
+// (1280 x 720), where layout units are wider than tall.
+TEST(AccountScreensPicture, ASquarePictureStaysSquareInAWideWindow) {
+  EngProgram* program = nullptr;
+  ASSERT_NO_FATAL_FAILURE(TestOpenProgramWindow(&program, 1280, 720, "Picture"));
+  TempDir dir;
+  const std::string path = dir.path() + "/square.png";
+  std::vector<unsigned char> rgb(64 * 64 * 3, 150);
+  ASSERT_TRUE(stbi_write_png(path.c_str(), 64, 64, 3, rgb.data(), 64 * 3));
+  {
+    EngTexture texture("Square");
+    ASSERT_TRUE(Account_LoadAvatarTextureToTexture(path.c_str(), 0, &texture));
+    MWinTestRoot root;
+    MWinButton* box = root.win->AddButton("Pic", MWIN_BT_STATIC, MWIN_TEXBUT_NONE, "", 10, 10, 70, 85);
+    AccountScreensAttachPicture(box, &texture);
+    const Dimension* a = box->GetActualArea();
+    const MWinButtonPicture& p = box->picture_;
+    const float w = EngWindowRatioedToPixelsX(a->width - p.border_left - p.border_right);
+    const float h = EngWindowRatioedToPixelsY(a->height - p.border_top - p.border_bottom);
+    EXPECT_NEAR(w, h, 0.5f) << "drawn " << w << " x " << h << " pixels";
+    box->PictureRemoveTextureFromButton();
+  }
+  TestCloseProgramWindow(&program);
 }
 
 }  // namespace

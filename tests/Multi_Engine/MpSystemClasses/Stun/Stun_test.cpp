@@ -169,6 +169,20 @@ TEST(StunServer, TheQueryReportsThePublicAddressOrZeroWithoutAnAnswer) {
   EXPECT_EQ(port, local);
 }
 
+// Settings that name no STUN server (a LAN without the internet) say so,
+// not as an internal error, and the query gives nothing.
+TEST(StunServer, NoServerNamedIsSaidAsSuch) {
+  TempDir dir;
+  TestSettings settings(dir, "{\"StunServer1\": \"\", \"StunServer2\": \"\"}");
+  char address[16] = "x";
+  std::uint16_t port = 0;
+  LogReset();
+  for (char which : {0, 1}) EXPECT_FALSE(MpSystemGetNetAddressFromStunServer(MpTestUnusedPort(), address, &port, which));
+  EXPECT_TRUE(LogContains("STUN> No STUN server is set (StunServer1)."));
+  EXPECT_TRUE(LogContains("STUN> No STUN server is set (StunServer2)."));
+  EXPECT_FALSE(LogContains("Internal error"));
+}
+
 // A player (10.78.0.2) behind a router namespace that masquerades onto
 // its WAN address 5.6.8.2, and stund on 5.6.8.1 and 5.6.8.3 "on the
 // internet". Linux's connection tracking lets in only answers from the
