@@ -810,6 +810,15 @@ char MpPreGameControl::IsAnotherPlayerPresent() {
 
 char MpPreGameControl::HasAPlayerLeft() { return game_departure_; }
 
+char MpPreGameControl::HasPlayerSettled(int p) const {
+  if (p < 0 || p >= MP_PG_MAX_PLAYERS || host_player_ < 0 || host_player_ >= MP_PG_MAX_PLAYERS) return 0;
+  // Settings that differ from the host's keep the start closed as surely as
+  // missing ones.
+  const MpPgPlayerSettings& s = settings_[p];
+  const MpPgPlayerSettings& host = settings_[host_player_];
+  return s.state == MP_PG_STATE_COMPLETE && s.size == host.size && (!s.size || memcmp(s.data, host.data, s.size) == 0);
+}
+
 char MpPreGameControl::IsSettled(char* missing, size_t size) {
   const char* what = nullptr;
   if (waiting_initial_ || num_players_ <= 0) {
@@ -820,7 +829,7 @@ char MpPreGameControl::IsSettled(char* missing, size_t size) {
     what = "the server variables";
   } else {
     for (int p = 0; p < num_players_ && !what; p++) {
-      if (!left_[p] && settings_[p].state != MP_PG_STATE_COMPLETE) what = "players' settings";
+      if (!left_[p] && !HasPlayerSettled(p)) what = "players' settings";
     }
   }
   if (missing && size) snprintf(missing, size, "%s", what ? what : "");
@@ -844,7 +853,7 @@ void MpPreGameControl::CheckSettleDeadline() {
   // The host goes on without the players that did not answer.
   for (int p = 0; p < num_players_; p++) {
     if (p == local_player_ || left_[p]) continue;
-    if (details_[p].state >= MP_PG_STATE_COMPLETE && settings_[p].state == MP_PG_STATE_COMPLETE) continue;
+    if (details_[p].state >= MP_PG_STATE_COMPLETE && HasPlayerSettled(p)) continue;
     DebugErrorAlt(__PRETTY_FUNCTION__, "Player %d did not settle in the room: giving the seat up.", p);
     PlayerLeft(static_cast<char>(p), MP_PG_LEFT_SETUP_ERROR, 0, 0, nullptr, nullptr);
   }

@@ -357,6 +357,10 @@ class MpPreGameControl {
   void ClearButtons();
   void UpdateButtons(char now);
   void ServerVarsUpdated();
+  // From the server-variables callback (get 0): the game cannot use the
+  // block the host sent; the room asks for it again, and its settling stays
+  // bounded, instead of counting the variables as received.
+  void RefuseServerVars() { server_vars_refused_ = 1; }
   void LocalPlayerSettingsUpdated(char send);
   void ResetForRestartingAfterGameEnd();
   char UpdatePlayersRatings(EngInt16 count, const EngUInt16* ratings);
@@ -611,6 +615,8 @@ class MpPreGameControl {
   // needs from the host leaves; the host gives up the players it lacks.
   void CheckSettleDeadline();
   char IsSettled(char* missing, size_t size);
+  // Player p's settings are in and match the host's.
+  char HasPlayerSettled(int player) const;
   void MessagesGetMessagesTick();
   // Under the mutex: clears p's away flag and time and recomputes whether
   // anyone is away; true when it was set.
@@ -672,6 +678,7 @@ class MpPreGameControl {
   double setup_time_ = 0;
   char all_details_ = 0;
   char server_vars_received_ = 0;
+  char server_vars_refused_ = 0;
   double next_server_vars_request_ = 0;
   char update_buttons_later_ = 0;
   char all_started_ = 0;

@@ -1021,7 +1021,13 @@ char MpPreGameControl::IncomingServerVars(const unsigned char* data, EngUInt32 l
   }
   EngUInt32 n = size;
   // The host's own copy is the source of the block: it takes nothing back.
+  server_vars_refused_ = 0;
   if (!hosting_) cb_.server_vars(this, 0, data + 4, &n, cb_context_);
+  if (server_vars_refused_) {
+    server_vars_refused_ = 0;
+    DebugErrorAlt(__PRETTY_FUNCTION__, "The game refused the host's server vars.");
+    return 0;
+  }
   if (debug_messages_) DebugInfo("MPPG> Incoming server vars.");
   EngMutexLock lock(mutex_);
   server_vars_received_ = 1;

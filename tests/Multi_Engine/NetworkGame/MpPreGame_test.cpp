@@ -31,13 +31,17 @@ struct TestRoom {
   explicit TestRoom(const char* name) : room(this), name(name) {
     MpPgScreenCallbacks cb;
     cb.init_and_start_screen = [](MpPreGameControl*, void*) {};
-    cb.server_vars = [](MpPreGameControl*, char get, const void* data, EngUInt32* size, void* ctx) -> void* {
+    cb.server_vars = [](MpPreGameControl* r, char get, const void* data, EngUInt32* size, void* ctx) -> void* {
       TestRoom* self = static_cast<TestRoom*>(ctx);
       if (get) {
         *size = static_cast<EngUInt32>(self->vars.size());
         void* block = EngMalloc(self->vars.size(), "vars", 0);
         memcpy(block, self->vars.data(), self->vars.size());
         return block;
+      }
+      if (self->refuse_vars) {
+        r->RefuseServerVars();
+        return nullptr;
       }
       self->vars.assign(static_cast<const char*>(data), *size);
       return nullptr;
@@ -110,6 +114,7 @@ struct TestRoom {
   MpPreGameControl room;
   std::string name;
   std::string vars = "RULES";
+  bool refuse_vars = false;  // the game cannot use the host's block
   char setting = 7;
   int game_started = 0;
   int returned = 0;
@@ -691,6 +696,20 @@ TEST_F(MpPreGameLocalTest, ARoomThatDoesNotSettleEndsItsWaitWithAMessage) {
   EXPECT_EQ(host.room.GetPlayerLeftReason(1), MP_PG_LEFT_SETUP_ERROR);
   EXPECT_EQ(host.disconnected, -1);
   EXPECT_EQ(host.room.GetLocalDepartureState(), 0);
+}
+
+// A block of server variables the game cannot use does not count as
+// received: the room keeps asking (and its settling stays bounded).
+TEST_F(MpPreGameLocalTest, ServerVariablesTheGameRefusesAreNotReceived) {
+  TestRoom guest("Guest1");
+  ASSERT_TRUE(guest.room.SetupWithoutNetwork(0, 1, 2));
+  ASSERT_TRUE(Deliver(guest.room, 0, 0, MP_PG_INITIAL_MSG_C, {2}));
+  guest.refuse_vars = true;
+  EXPECT_FALSE(Deliver(guest.room, 0, 0, MP_PG_SERVER_VARS_C, {0, 0, 0, 1, 7}));
+  EXPECT_FALSE(guest.room.HaveServerVars());
+  guest.refuse_vars = false;
+  EXPECT_TRUE(Deliver(guest.room, 0, 0, MP_PG_SERVER_VARS_C, {0, 0, 0, 1, 7}));
+  EXPECT_TRUE(guest.room.HaveServerVars());
 }
 
 // After a game in which a player left, the others start the next one: the

@@ -5,11 +5,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "EngMainClock.h"
 #include "EngTestFiles.h"
 #include "Hearts.h"
 #include "HeartsMp.h"
+#include "HeartsMpRoom.h"
 #include "HeartsTestTable.h"
 #include "MpPreGame.h"
 #include "Scripts.h"
@@ -67,6 +69,31 @@ TEST_F(HeartsMpSeats, TheHostsOwnSeatKeepsItsNameAndADepartedPlayersSeatIsACompu
   EXPECT_NE(table->GetGameClient(2), nullptr);
   EXPECT_EQ(v->players[3].type, 1);
   EXPECT_NE(table->GetGameClient(3), nullptr);
+}
+
+// The room's settings from the host are read whole: a block the Hearts side
+// refuses (rules out of range) is not counted as received by the room.
+TEST_F(HeartsMpSeats, AGuestDoesNotTakeRoomSettingsItCannotRead) {
+  MpPreGameControl room(table.get());
+  HeartsMpRoom mp_room(table.get(), &room);
+  ASSERT_TRUE(room.SetupWithoutNetwork(0, 1, 2));
+  const unsigned char initial = 2;
+  ASSERT_TRUE(room.IncomingMessage(nullptr, 0, 0, MP_PG_INITIAL_MSG_C, &initial, 1, 0));
+  HeartsMpRoomVars vars;
+  HeartsMpRoomVarsSetDefaults(&vars);
+  std::vector<unsigned char> message(4 + HEARTS_MP_ROOM_VARS_SIZE, 0);
+  message[3] = HEARTS_MP_ROOM_VARS_SIZE;
+  HeartsMpRoomVarsWrite(vars, message.data() + 4);
+  std::vector<unsigned char> bad = message;
+  bad[4] = 99;  // no such game length
+  EXPECT_FALSE(room.IncomingMessage(nullptr, 0, 0, MP_PG_SERVER_VARS_C, bad.data(),
+                                    static_cast<EngUInt32>(bad.size()), 0));
+  EXPECT_FALSE(room.HaveServerVars());
+  EXPECT_FALSE(mp_room.VarsSet());
+  EXPECT_TRUE(room.IncomingMessage(nullptr, 0, 0, MP_PG_SERVER_VARS_C, message.data(),
+                                   static_cast<EngUInt32>(message.size()), 0));
+  EXPECT_TRUE(room.HaveServerVars());
+  EXPECT_TRUE(mp_room.VarsSet());
 }
 
 }  // namespace
