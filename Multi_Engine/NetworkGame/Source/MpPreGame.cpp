@@ -23,7 +23,8 @@ const double kStartAbandonSeconds = 20.0;
 const double kNoteSeconds = 3.0;
 const double kLeaveWaitSeconds = 2.0;
 // How long (real seconds) the room may take to settle (the initial message,
-// every present player's details and settings, the server variables) before
+// every present player's details, settings and picture, the server
+// variables, the settings matching the host's) before
 // the host gives up the players it lacks; a guest waits longer, so that the
 // host's verdict on a player comes first, and then leaves.
 const double kHostSettleSeconds = 60.0;
@@ -831,6 +832,7 @@ char MpPreGameControl::IsSettled(char* missing, size_t size) {
     for (int p = 0; p < num_players_ && !what; p++) {
       if (!left_[p] && !HasPlayerSettled(p)) what = "players' settings";
     }
+    if (!what && !avatars_finished_) what = "players' pictures";
   }
   if (missing && size) snprintf(missing, size, "%s", what ? what : "");
   return what ? 0 : 1;
@@ -850,10 +852,13 @@ void MpPreGameControl::CheckSettleDeadline() {
     LocalPlayerLeft(MP_PG_LEFT_SETUP_ERROR, 0, nullptr, nullptr);
     return;
   }
-  // The host goes on without the players that did not answer.
+  // The host goes on without the players that did not answer: their
+  // details, settings or picture are missing, or they have not said that
+  // they have every picture.
   for (int p = 0; p < num_players_; p++) {
     if (p == local_player_ || left_[p]) continue;
-    if (details_[p].state >= MP_PG_STATE_COMPLETE && HasPlayerSettled(p)) continue;
+    const bool pictures = avatars_[p].state >= MP_PG_AVATAR_STATE_DONE && (!got_all_avatars_ || player_got_avatars_[p]);
+    if (details_[p].state >= MP_PG_STATE_COMPLETE && HasPlayerSettled(p) && pictures) continue;
     DebugErrorAlt(__PRETTY_FUNCTION__, "Player %d did not settle in the room: giving the seat up.", p);
     PlayerLeft(static_cast<char>(p), MP_PG_LEFT_SETUP_ERROR, 0, 0, nullptr, nullptr);
   }

@@ -334,7 +334,8 @@ class MpPreGameControl {
   void SetDebugLevels(char room, char messages, char resume, char avatars);
   // The clock of real time the room bounds its waits with: the settling of
   // the room (the host's answers: the initial message, every present
-  // player's details and settings, the server variables) and the gap that
+  // player's details, settings and picture, the server variables, each
+  // settings block matching the host's) and the gap that
   // tells this machine was stopped or asleep. Real time, so that an engine
   // clock that runs fast (a headless tool) or jumps never cuts a real wait
   // short. Null restores the steady clock; tests give their own.
