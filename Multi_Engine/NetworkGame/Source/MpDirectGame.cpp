@@ -106,7 +106,10 @@ char MpDirectGame::Tick() {
         num_players_ = n;
         ready_ = 1;
       } else {
+        // A host that sends what no host sends will not start this guest's
+        // game: the join ends rather than wait for it.
         DebugErrorAlt(__PRETTY_FUNCTION__, "Bad hand-over message.");
+        failed_ = 1;
       }
     }
     MpNetPeer::DeallocatePacket(packet);

@@ -13,7 +13,8 @@
 // A guest's connection attempt that fails (each lasts the peer layer's
 // attempts, in real time) is started again until MP_DIRECT_JOIN_SECONDS of
 // real time have passed since Join; then the join fails ("Could not connect
-// to the host."). A lossy link thus costs time, not the game.
+// to the host."). A lossy link thus costs time, not the game. A hand-over
+// message that is not well formed ends the join.
 //
 // Main thread. Poll with Tick until IsReady; then MakeRecord hands the peer
 // over (the record owns it until the room adopts it).

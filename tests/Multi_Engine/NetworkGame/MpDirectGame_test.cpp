@@ -32,6 +32,22 @@ TEST(MpDirectGameJoin, AFailedAttemptIsMadeAgainUntilTheJoinsBoundInRealTime) {
     EXPECT_TRUE(MpTestEventually([&] { return host.Tick() && guest.Tick() && guest.IsReady() && host.IsReady(); }));
   }
   {
+    // A host that sends a broken hand-over ends the join at once.
+    MpDirectGame host;
+    ASSERT_TRUE(host.Host(0, 3, "Hostess", 1));
+    MpDirectGame guest;
+    ASSERT_TRUE(guest.Join("127.0.0.1", host.GetPort(), "Guest", 2));
+    ASSERT_TRUE(MpTestEventually([&] { return host.Tick() && guest.Tick() && guest.IsConnected(); }));
+    const unsigned char bad[1] = {1};  // the player number, and no count
+    const MpNetGuid host_guid = host.GetPeer()->net->GetMyGUID();
+    guest.GetPeer()->net->PushLocalPacket(MP_DIRECT_HAND_OVER + MPBASE_MSG_NUM_OFFSET, host_guid,
+                                          MpNetSystemAddress(), bad, sizeof(bad));
+    LogReset();
+    EXPECT_FALSE(guest.Tick());
+    EXPECT_TRUE(LogContains("Bad hand-over message."));
+    EXPECT_FALSE(guest.IsReady());
+  }
+  {
     // Nothing listens on the port of a host that is gone.
     EngUInt16 port = 0;
     {
