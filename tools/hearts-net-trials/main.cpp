@@ -361,8 +361,9 @@ int main(int argc, char** argv) {
           if (t.stopped_outcome() == "played on") played_on++;
           if (t.stopped_outcome() == "left with a message") left++;
         }
+        const std::string& note = t.ok() ? t.stopped_outcome() : t.why();
         printf("%s trial: %s (%.1f s)%s%s\n", moment.c_str(), t.ok() ? "ok" : "FAILED", t.seconds(),
-               t.ok() ? "" : ": ", t.ok() ? t.stopped_outcome().c_str() : t.why().c_str());
+               note.empty() ? "" : ": ", note.c_str());
         fflush(stdout);
         running.erase(running.begin() + static_cast<long>(i));
       }
