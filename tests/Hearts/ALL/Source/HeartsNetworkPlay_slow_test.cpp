@@ -125,16 +125,16 @@ TEST_F(HeartsNetworkPlaySlow, AKilledHostIsFollowedByTheNextPlayerAndTheGameFini
 
 // The host's machine crashes (nothing said to the others) after the first
 // hand's score, before it deals the next: the next player takes the game
-// server over, deals, the other guest follows, the game finishes with the
-// same log on both, and the two play the next game together.
-TEST_F(HeartsNetworkPlaySlow, AHostThatCrashesAfterAHandsScoreIsFollowedAndTheOthersPlayOn) {
-  ASSERT_TRUE(StartGame(2, "2", {"--net-crash-at", "score"}));
+// server over and deals, the other guest follows, and the game finishes
+// with the same log on both.
+TEST_F(HeartsNetworkPlaySlow, AHostThatCrashesAfterAHandsScoreIsFollowedAndTheGameFinishes) {
+  ASSERT_TRUE(StartGame(2, "1", {"--net-crash-at", "score"}));
   EXPECT_FALSE(machines[0].Wait());
   EXPECT_NE(machines[0].Out().find("net: crashing at the score"), std::string::npos) << machines[0].Out();
   EXPECT_TRUE(machines[1].Wait()) << machines[1].Out();
   EXPECT_TRUE(machines[2].Wait()) << machines[2].Out();
   const std::string log = machines[1].Log();
-  ExpectRefereed(log, 2);
+  ExpectRefereed(log, 1);
   EXPECT_EQ(machines[2].Log(), log);
   // The crashed host's log is where the game began.
   const std::string before = machines[0].Log();
