@@ -133,6 +133,11 @@ put("GameServerMessages", "three_seats", bytes([0x81, 0, 1, 0x80, 1, 21, 0, 2, 1
 put("GameClientMessages", "state", bytes([0x12, 2, 0, 2, 0, 0, 1, 0, 1, 9]))
 put("GameClientMessages", "players", bytes([0x02, 2, 0, 1, 0, 5, 127, 15, 0x80, 2, 0, 0, 0]))
 put("GameClientMessages", "need_play", bytes([0x24, 18, 0x80] + [1] * 37 + [20, 0x80, 3]))
+# A guest's client (byte 0's bit 6) takes the hand's opening state, then a
+# pass, the start of play and a card, each judged against the hands it dealt.
+put("GameClientMessages", "guest_judges", bytes([0x42, 2, 0, 0, 5, 0x80, 2] + [0] * 40 + [4]
+                                                + [7, 0x80, 1, 3, 0, 14, 1, 12, 3, 2]
+                                                + [8, 0x80, 3] + [0] * 236 + [10, 0x80] + [0] * 472))
 
 # The peer layer's incoming handling: byte 0 the incoming maximum, then
 # [op][slot][argument][length][bytes]. Ops: 0 our attempt, 1 ENet connect,
@@ -527,6 +532,9 @@ put("PreGameFrame", "votes", room_frame(91, 10, bytes([1, 0xFF, 1])))
 put("PreGameFrame", "compressed", room_frame(87, 10, zlib.compress(room_chat(1, b"hi")), 1))
 put("PreGameFrame", "server_vars", room_frame(108, 11, struct.pack(">I", 3) + b"abc", 0x80))
 put("PreGameFrame", "player_left", room_frame(125, 11, bytes([1, 6]), 0x80))
+# The host tells the guest (player 2) that its own seat was given away.
+put("PreGameFrame", "player_left_local", room_frame(125, 11, bytes([2, 6]), 0x80))
+put("PreGameFrame", "player_left_broke_rules", room_frame(125, 11, bytes([1, 9]), 0x80))
 put("PreGameFrame", "ping", room_frame(119, 11, bytes([2]), 0x80))
 put("PreGameFrame", "system_chat", room_frame(116, 11, room_chat(-99, b"Ending the game."), 0x80))
 put("PreGameFrame", "hand_over", bytes([161, 2, 4]))

@@ -2,7 +2,9 @@
 // client of one seat takes messages whose game-state records start from a
 // real server's state with bytes overwritten, and whose other payloads are
 // raw input. The client answers to a real server that counts the seat as
-// remote.
+// remote. With byte 0's bit 6 the client is a guest's (no server on its
+// machine), which judges the host's passes and cards against the hands it
+// dealt itself.
 //
 // Input: byte 0 picks the seats, the client's seat and the phase; then
 // messages of [id][size][payload...] (size with the top bit set: the exact
@@ -15,19 +17,28 @@
 #include "GameClient.h"
 #include "HeartsTestTable.h"
 
+namespace {
+// The host's table, which the client sees as a guest's when asked to.
+struct FuzzTable : HeartsTestTable {
+  bool guest = false;
+  GameServer* GetGameServer() override { return guest ? nullptr : server.get(); }
+};
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzQuietLog();
   if (size < 1) return 0;
   const uint8_t setup = data[0];
   const int seats = (setup & 1) ? 3 : 4;
   const int seat = (setup >> 1) % seats;
-  HeartsTestTable t;
+  FuzzTable t;
   std::vector<bool> remote(seats, false);
   remote[seat] = true;
   if (!t.Start(seats, remote, 11)) return 0;
   const int phase = (setup >> 4) & 3;
   if (phase >= 1) t.FinishDeal();
   if (phase >= 2) t.PassFirstCards();
+  t.guest = (setup & 0x40) != 0;
   GameClient client(&t, seat);
   client.Setup();
   size_t at = 1;

@@ -1,5 +1,6 @@
 #include "SelfPlayNet.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +52,27 @@ bool TurnToLeave(MpPreGameControl& room, Departures* d) {
   return d->seen == 0 || eng_main_current_time - d->last > kDepartureGapSeconds;
 }
 }  // namespace
+
+bool SelfPlayNetAtMoment(const std::string& moment, Hearts* hearts) {
+  const GameServer* server = hearts->GetGameServer();
+  const GameServerVars* v = server ? server->GetVars() : (hearts->VarsOk() ? hearts->GetVars() : nullptr);
+  if (!v || v->valid != 1 || v->hands_played != 1) return false;
+  if (moment == "score") return v->main_state == GS_MS_HAND_DONE;
+  if (moment == "deal") return v->main_state == GS_MS_DEALING && hearts->GetMainState() == TABLE_MS_DEALING;
+  if (moment == "pass") {
+    if (v->main_state != GS_MS_PASSING) return false;
+    int passed = 0;
+    for (int p = 0; p < v->num_players && p < GS_MAX_PLAYERS; p++) passed += v->pass[p].count;
+    return passed > 0 && passed < v->num_players * v->cards_to_pass;
+  }
+  if (moment == "trick") {
+    if (v->main_state != GS_MS_PLAYING || v->pv.num_tricks != 2) return false;
+    for (int p = 0; p < v->num_players && p < GS_MAX_PLAYERS; p++) {
+      if (v->pv.players[p].played) return true;
+    }
+  }
+  return false;
+}
 
 SelfPlayNetClock::SelfPlayNetClock(double speed) : speed_(speed), start_(std::chrono::steady_clock::now()) {
   // Every thread that reads the engine clock (the lobby thread too) reads this one.
@@ -264,6 +286,11 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
       }
       hearts->Tick();
       table->Observe();
+      if (!o.crash_at.empty() && SelfPlayNetAtMoment(o.crash_at, hearts)) {
+        printf("net: crashing at the %s\n", o.crash_at.c_str());
+        fflush(stdout);
+        kill(getpid(), SIGKILL);
+      }
       if (o.save_after_tricks >= 0 && o.host && tricks_played() >= o.save_after_tricks) {
         const GameServerVars* v = hearts->GetGameServer()->GetVars();
         if (!mp_room.SaveGame(o.save_file.c_str())) {

@@ -47,7 +47,16 @@ struct SelfPlayNetOptions {
   // settings): the account to sign in with, a competitive game.
   bool lobby = false;
   std::string account, password;
+  // The moment of the game's second hand at which this process kills itself
+  // (SIGKILL, as a crash or a pulled plug: nothing is said to the others):
+  // "score" (the first hand scored), "deal" (its deal on the table), "pass"
+  // (some of its passes in), "trick" (its third trick under way); empty: never.
+  std::string crash_at;
 };
+
+// Whether the game on this table stands at the moment named as in
+// SelfPlayNetOptions::crash_at (false for any other name).
+bool SelfPlayNetAtMoment(const std::string& moment, Hearts* hearts);
 
 // The engine clock of a headless network game: it runs speed times faster
 // than real time so that whole games take seconds; the room's time-outs

@@ -68,6 +68,8 @@ void Help() {
         "                         and agree to resume any player's saved game\n"
         "  --net-name NAME        this player's name (default \"Host PID\" or \"Guest PID\"): a\n"
         "                         saved game resumes only with the players who saved it\n"
+        "  --net-crash-at MOMENT  this process kills itself (SIGKILL) in the game's second\n"
+        "                         hand: score (the first hand scored), deal, pass or trick\n"
         "Through the lobby (its server and the web service come from the settings file,\n"
         "FH_SETTINGS), a competitive game whose host submits each result:\n"
         "  --net-lobby host|join  create the lobby game (with --net-players) or join it\n"
@@ -224,6 +226,12 @@ int main(int argc, char** argv) {
     } else if (a == "--net-resume" && has_value) {
       net.resume = true;
       net.resume_file = argv[++i];
+    } else if (a == "--net-crash-at" && has_value) {
+      net.crash_at = argv[++i];
+      if (net.crash_at != "score" && net.crash_at != "deal" && net.crash_at != "pass" && net.crash_at != "trick") {
+        Usage();
+        return 2;
+      }
     } else if (a == "--bench") {
       bench = true;
     } else {

@@ -101,20 +101,25 @@ const char* PreMpGameStatusText(MpPreGameControl* room, char* start_enabled) {
   const int players = room->GetNumPlayers();
   in.has_local_player = local >= 0 ? 1 : 0;
   in.is_host = room->IsHosting();
-  in.host_has_left = !in.is_host && room->HasPlayerLeft(0) ? 1 : 0;
+  const int host = room->GetHostPlayerNum();
+  in.host_has_left = !in.is_host && host >= 0 && room->HasPlayerLeft(static_cast<signed char>(host)) ? 1 : 0;
   in.details_complete = room->HaveAllDetails();
   in.server_vars_received = room->HaveServerVars();
   in.host_has_all_avatars = room->ServerGotAllAvatars();
   in.local_has_all_avatars = room->GotAllAvatars();
   in.all_players_have_avatars = room->AllPlayersGotAvatars();
-  in.a_player_has_left = room->HasAPlayerLeft();
+  // A departure stops the start during its game, and for good once nobody
+  // else is left to play with.
+  in.a_player_has_left = room->HasAPlayerLeft() || !room->IsAnotherPlayerPresent();
   // A room that negotiates no resume (not set up from a connected game) is as one that finished it.
   const int resume = room->GetResumeGameState();
   in.resume_state = resume == MP_PG_RESUME_UNSET ? MP_PG_RESUME_OFF : resume;
   in.local_pressed = local >= 0 && room->HasPlayerStarted(local);
   char all = players > 0 ? 1 : 0;
-  const MpPgPlayerSettings* first = room->GetPlayerSettings(0);
+  // The players present agree with the host; a player who left is not waited for.
+  const MpPgPlayerSettings* first = host >= 0 ? room->GetPlayerSettings(static_cast<char>(host)) : nullptr;
   for (int p = 0; p < players; p++) {
+    if (room->HasPlayerLeft(static_cast<signed char>(p))) continue;
     if (!room->HasPlayerStarted(p)) all = 0;
     const MpPgPlayerSettings* s = room->GetPlayerSettings(static_cast<char>(p));
     if (!s || !first || s->state != MP_PG_STATE_COMPLETE || first->state != MP_PG_STATE_COMPLETE ||

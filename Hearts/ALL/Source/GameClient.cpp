@@ -99,7 +99,22 @@ char GameClient::AddMessageToQueue(EngUInt8 id, const void* payload, EngUInt32 s
   return 1;
 }
 
+char GameClient::IsGuest() { return table_->GetGameServer() ? 0 : 1; }
+
+char GameClient::JudgeHost(char allowed) {
+  if (allowed) return 1;
+  if (!refused_host_) {
+    refused_host_ = 1;
+    table_->HostBrokeTheRules();
+  }
+  return 0;
+}
+
 char GameClient::IncomingMessageFromGameServer(EngUInt8 id, const void* payload, EngUInt32 size, char from_queue) {
+  if (refused_host_) {
+    DebugGameNote(0, tag_, __PRETTY_FUNCTION__, "%s> Dropping %s: the host broke the rules.", tag_, GetMessageID(id));
+    return 0;
+  }
   if (id == GS_MSG_SERVER_VARS && last_state_time_ > 0.0 &&
       eng_main_current_time - last_state_time_ < kServerVarsIgnoreTime) {
     DebugGameNote(0, tag_, __PRETTY_FUNCTION__, "%s> Recieved server vars recently, ignoring message.", tag_);
@@ -171,8 +186,8 @@ char GameClient::TakeServerVars(EngUInt8 id, const void* payload) {
     return AddMessageToQueue(id, payload, sizeof(in));
   }
   // The table follows the copy of the seat it shows: the local human's, or
-  // on a guest without one the seat its script plays.
-  const bool local = seat_ == table_->GetLocalSeat() || (seat_ == table_->GetScriptedSeat() && !table_->GetGameServer());
+  // without one the seat its script plays (on the host as on a guest).
+  const bool local = seat_ == table_->GetLocalSeat() || seat_ == table_->GetScriptedSeat();
   if (local) table_->ServerVarsAboutToBeUpdated();
   {
     EngMutexLock lock(lock_);
@@ -180,6 +195,7 @@ char GameClient::TakeServerVars(EngUInt8 id, const void* payload) {
     vars_ = in;
     snprintf(tag_, sizeof(tag_), "C%d %s", seat_, vars_.players[seat_].name);
   }
+  judge_.TakeState(in);
   DebugGameInfo(tag_, "%s> Got vars from server.", tag_);
   UpdatePlayerTypesInServerVars();
   if (local) table_->UpdateStateFromServerVars(id == GS_MSG_SERVER_VARS_NEED);
@@ -240,6 +256,7 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
         return 0;
       }
       const GameServerPileVars& pile = vars_.piles[msg.seat];
+      if (IsGuest() && !JudgeHost(judge_.CheckPass(vars_, msg))) return 0;
       if (pile.hand_count > 0) {
         for (int i = 0; i < msg.count; i++) {
           if (!CardsIsCardBasicInCardBasicGroup(pile.hand, pile.hand_count, &msg.cards[i]) &&
@@ -266,6 +283,7 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
                       msg.pv.trick_num, vars_.pv.trick_num);
         return 1;
       }
+      if (IsGuest() && !JudgeHost(judge_.CheckPassingDone(vars_))) return 0;
       {
         EngMutexLock lock(lock_);
         vars_.ready_to_play = 1;
@@ -279,6 +297,7 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
       GsMsgCardPlayed msg;
       memcpy(&msg, payload, sizeof(msg));
       if (!CheckTrickSeats(&msg.pv, &msg.prev_pv)) return 0;
+      if (IsGuest() && !JudgeHost(judge_.CheckCardsPlayed(vars_, msg, table_->GetRules()))) return 0;
       EngMutexLock lock(lock_);
       vars_.pv = msg.pv;
       vars_.prev_pv = msg.prev_pv;
@@ -301,7 +320,15 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
           }
         }
       }
+      // The hand's last trick comes with the score, before its CARD_PLAYED.
+      if (IsGuest() && in.num_players == vars_.num_players && vars_.main_state == GS_MS_PLAYING) {
+        GsMsgCardPlayed last;
+        last.pv = in.pv;
+        last.prev_pv = in.prev_pv;
+        if (!JudgeHost(judge_.CheckCardsPlayed(vars_, last, table_->GetRules()))) return 0;
+      }
       if (!CommitVars(in, __PRETTY_FUNCTION__)) return 0;
+      judge_.TakeState(in);
       UpdatePlayerTypesInServerVars();
       return 1;
     }

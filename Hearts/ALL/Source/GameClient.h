@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngMutex.h"
+#include "GameClientJudge.h"
 #include "GameProtocol.h"
 
 class GameTableLink;
@@ -49,6 +50,9 @@ class GameClient {
   const GameServerVars* GetVars() const { return &vars_; }
   int GetQueueLength() const { return static_cast<int>(queue_.size()); }
   double GetLastSendTime() const { return last_send_time_; }
+  // A guest's client refused a move of its host that the rules do not
+  // allow: it takes nothing more from the host (the table is told once).
+  char RefusedTheHost() const { return refused_host_; }
 
  private:
   struct QueuedMessage {
@@ -63,6 +67,11 @@ class GameClient {
   // Makes next the client's copy of the state when it is sound.
   char CommitVars(const GameServerVars& next, const char* func);
   void RequestState(int reason);
+  // On a guest: the judge's verdict on a move of the host; a refusal is
+  // told to the table and ends what this client takes.
+  char JudgeHost(char allowed);
+  // This machine's clients hear the host over the network (no server here).
+  char IsGuest();
 
   GameTableLink* table_;
   EngInt8 seat_;
@@ -76,4 +85,6 @@ class GameClient {
   EngInt8 update_reason_ = 0;
   double last_send_time_ = 0.0;
   double last_state_time_ = 0.0;
+  GameClientJudge judge_;
+  char refused_host_ = 0;
 };

@@ -129,7 +129,8 @@ char GameServer::SetupPlayer(int seat, char remote, const char* name, EngUInt16 
     GameTablePersona persona;
     memset(&persona, 0, sizeof(persona));
     if (table_->GetAIPlayerForPlayer(seat, &vars_, &persona)) {
-      if (persona.name[0]) EngSafeStrcpy(pl.name, persona.name, sizeof(pl.name));
+      // A seat given a name keeps it (a network player's seat its script plays).
+      if (persona.name[0] && !(name && name[0])) EngSafeStrcpy(pl.name, persona.name, sizeof(pl.name));
       pl.ai_level = persona.ai_level;
       pl.speed = persona.speed;
     }

@@ -77,6 +77,9 @@ class GameTableLink {
   virtual void SendNeedSyncMessageToServer() {}
   // The versions differ: the table ends the game on its next tick.
   virtual void EndGameBecauseVersionsDiffer() {}
+  // A guest's client refused a move of the host that the rules do not
+  // allow; the table leaves the game on its next tick.
+  virtual void HostBrokeTheRules() {}
   virtual void IncomingNeedCardsPassedMsgFromServer(GameClient* /*client*/, const GsMsgNeedCardsPassed* /*msg*/) {}
   virtual void IncomingNeedCardPlayedMsgFromServer(GameClient* /*client*/, const GsMsgNeedCardPlayed* /*msg*/) {}
   virtual void IncomingNeedShootTypeMsgFromServer(GameClient* /*client*/, int /*seat*/) {}

@@ -188,16 +188,23 @@ char Hearts::SetupNetworkGame() {
   server_.reset(new GameServer(this));
   if (!server_->Setup(n, local_seat_)) return 0;
   if (reproducible_deals_) server_->SetReproducibleDeals(deal_seed_);
+  // A room player who left an earlier game keeps its seat, played by the
+  // computer here.
+  auto remote = [&](int p) { return p < humans && p != net_seat_ && !g->HasHumanPlayerLeft(p); };
   for (int p = 0; p < n; p++) {
-    if (p == net_seat_ || p >= humans) clients_[p].reset(new GameClient(this, p));
+    if (!remote(p)) clients_[p].reset(new GameClient(this, p));
   }
   vars_ = clients_[view_seat_]->GetVars();
   for (int p = 0; p < n; p++) {
     const MpPgPlayerInfo* info = p < humans ? g->GetPlayerDetails(p) : nullptr;
     if (p == local_seat_) {
       server_->SetupPlayer(p, 0, info ? info->name : setup_.local_name, info ? info->user_id : 0, 0);
-    } else if (p < humans && p != net_seat_) {
+    } else if (remote(p)) {
       server_->SetupPlayer(p, 1, info ? info->name : nullptr, info ? info->user_id : 0, 0);
+    } else if (p == net_seat_ && info) {
+      // This machine's seat played by its script is still its player's
+      // seat, under the player's name.
+      server_->SetupPlayer(p, 0, info->name, info->user_id, 0);
     } else {
       server_->SetupPlayer(p, 0, nullptr, 0, 0);
     }
@@ -324,29 +331,44 @@ char Hearts::TakeOverGameServerRole(int old_host_seat) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "The table's cards do not fit the state.");
     return 0;
   }
+  // Once this table is past the deal, every seat has shown it: the reports
+  // of it went to the old host, and the new server must not wait for them.
+  if (state_.main_state > TABLE_MS_DEALING) {
+    for (int p = 0; p < n && p < GS_MAX_PLAYERS; p++) {
+      copy.players[p].deal_state = copy.main_state == GS_MS_DEALING ? 1 : 2;
+    }
+  }
+  // Who plays each seat now: this machine's player, the other players still
+  // in the room, and computer players for the rest (the old host's seat too).
   const int humans = g->GetNumPlayers();
-  server_.reset(new GameServer(this));
-  if (!server_->Setup(n, local_seat_)) return 0;
-  if (!server_->UpdateFromVars(&copy)) return 0;
-  GameServerVars* v = server_->GetVarsForChange();
   for (int p = 0; p < n; p++) {
-    GameServerPlayerVars& pl = v->players[p];
     const bool remote_human = p < humans && p != net_seat_ && p != old_host_seat &&
                               !g->GetRoom()->HasPlayerLeft(static_cast<signed char>(p));
-    if (p == local_seat_) {
-      pl.type = 0;
-    } else if (remote_human) {
-      pl.type = 2;
-    } else {
-      pl.type = 1;
-      if (!clients_[p]) {
-        clients_[p].reset(new GameClient(this, p));
-        clients_[p]->JustTakenOverMpPlayer();
-      }
+    copy.players[p].type = p == local_seat_ ? 0 : (remote_human ? 2 : 1);
+  }
+  server_.reset(new GameServer(this));
+  if (!server_->Setup(n, local_seat_)) return 0;
+  // The state goes in whole before any client hears from the new server.
+  *server_->GetVarsForChange() = copy;
+  for (int p = 0; p < n; p++) {
+    if (copy.players[p].type == 1 && !clients_[p]) {
+      clients_[p].reset(new GameClient(this, p));
+      clients_[p]->JustTakenOverMpPlayer();
     }
   }
   DebugGameInfo(GetGameName(), "H> Took over the game server from seat %d.", old_host_seat);
   server_->TellAllClientsToUpdateTheirServerVars();
+  // A hand the old host scored but never followed with a deal starts now
+  // (this table may have started it already as it took the state). Every
+  // client then takes the new hand as a whole state it cannot ignore, as it
+  // may ignore one that follows another closely.
+  const GameServerVars* now = server_->GetVars();
+  if (now->main_state == GS_MS_HAND_DONE && !now->game_over && state_.main_state == TABLE_MS_WAITING_TO_DEAL) {
+    server_->ReadyToStartNextNewHand(0);
+  }
+  if (now->hands_played != copy.hands_played || now->main_state != copy.main_state) {
+    server_->TellAllClientsToUpdateTheirServerVars();
+  }
   return 1;
 }
 
@@ -396,6 +418,13 @@ void Hearts::Tick() {
     host_->ReturnToMainMenu();
     state_.game_type = HEARTS_GAME_LOCAL;
     host_->ShowErrorPopup("", "The game was ended as versions are not compatible.");
+    return;
+  }
+  if (host_broke_rules_) {
+    // The room ends the game for this machine (the table's game with it), so
+    // nothing of this tick goes on.
+    host_broke_rules_ = 0;
+    mp_->HostBrokeTheRules();
     return;
   }
   MainTick();

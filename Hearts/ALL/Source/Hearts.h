@@ -371,6 +371,7 @@ class Hearts : public GameTableLink {
   void UpdateStateFromServerVars(char reload_pictures) override;
   void SendNeedSyncMessageToServer() override;
   void EndGameBecauseVersionsDiffer() override { version_mismatch_ = 2; }
+  void HostBrokeTheRules() override { host_broke_rules_ = 1; }
   void IncomingNeedCardsPassedMsgFromServer(GameClient* client, const GsMsgNeedCardsPassed* msg) override;
   void IncomingNeedCardPlayedMsgFromServer(GameClient* client, const GsMsgNeedCardPlayed* msg) override;
   void IncomingNeedShootTypeMsgFromServer(GameClient* client, int seat) override;
@@ -445,6 +446,7 @@ class Hearts : public GameTableLink {
   double deal_start_time_ = 0.0;
   char game_over_pending_ = 0;
   char version_mismatch_ = 0;
+  char host_broke_rules_ = 0;  // a guest's client refused the host's move: leave on the next tick
   char plate_shown_[5] = {0, 0, 0, 0, 0};
   double plate_shown_until_[5] = {0, 0, 0, 0, 0};
   char message_[128] = {0};

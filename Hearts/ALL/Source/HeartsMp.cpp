@@ -226,6 +226,16 @@ char HeartsMp::SendChatTextToAllPlayers(char kind, const char* text) {
   return game_->GetRoom()->SendChatTextToAllPlayers(kind, -1, -1, text);
 }
 
+void HeartsMp::HostBrokeTheRules() {
+  MpPreGameControl* room = game_ ? game_->GetRoom() : nullptr;
+  if (!room) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No mp game.");
+    return;
+  }
+  DebugErrorAlt(__PRETTY_FUNCTION__, "The host sent a move the rules do not allow: leaving the game.");
+  room->LocalPlayerLeft(MP_PG_LEFT_HOST_BROKE_RULES, 0, nullptr, nullptr);
+}
+
 void HeartsMp::ReturnToMenusSoon() {
   if (return_state_ == 0) {
     return_state_ = 1;

@@ -86,6 +86,9 @@ class HeartsMp {
   char SendMessageToServer(EngUInt8 id, const void* data, EngUInt32 size);
   char SendMessageToClient(int seat, EngUInt8 id, const void* data, EngUInt32 size);
   char SendChatTextToAllPlayers(char kind, const char* text);
+  // This guest refused a move of its host that the rules do not allow: the
+  // local player leaves the game, and is told why.
+  void HostBrokeTheRules();
   // Told of every game message this machine's clients send to a server on
   // another machine (a measuring tool's hook); null for none.
   typedef void (*SendObserver)(EngUInt8 id, const void* data, EngUInt32 size, void* context);

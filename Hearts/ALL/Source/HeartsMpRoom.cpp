@@ -161,6 +161,8 @@ void* HeartsMpRoom::ServerVarsCB(char get, const void* data, EngUInt32* size) {
   if (HeartsMpRoomVarsRead(static_cast<const unsigned char*>(data), *size, room_->GetNumPlayers(), &in)) {
     vars_ = in;
     vars_set_ = 1;
+  } else {
+    room_->RefuseServerVars();
   }
   return nullptr;
 }

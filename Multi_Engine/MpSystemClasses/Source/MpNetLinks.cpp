@@ -278,7 +278,10 @@ void MpNetLinks::CheckTimeouts(double now, std::uint32_t real_ms, const std::uin
     switch (l.state) {
       case CONNECTING:
       case HELLO:
-        if (now - l.start_time >= l.attempt_limit && real_floor_start) {
+        // An attempt lasts its time in real seconds too: an engine clock
+        // that runs fast must not cut short the resends of a lossy link.
+        if (now - l.start_time >= l.attempt_limit && real_floor_start &&
+            RealSince(real_ms, l.start_real) >= l.attempt_limit * 1000.0) {
           actions_->ResetLink(slot);
           FailOutgoing(slot, ID_CONNECTION_ATTEMPT_FAILED);
           Free(slot);

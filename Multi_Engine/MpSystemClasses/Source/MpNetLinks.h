@@ -23,7 +23,8 @@
 // same moment (same address), where both sides keep the link started by the
 // system with the lower GUID. Time-outs run on the engine clock, with a floor
 // of real time, so that a test can move the clock without waiting and a
-// jump of the clock alone never ends a live link.
+// jump of the clock alone never ends a live link; a connection attempt (or a
+// hello awaited) lasts its whole time in real time as well.
 //
 // Not thread-safe: the peer calls it under its lock.
 #pragma once

@@ -19,6 +19,7 @@ MpDirectGame::MpDirectGame() {
   MpBaseResetPeer(&peer_);
   MpBaseResetPeerID(&host_id_);
   for (auto& g : guests_) MpBaseResetPeerID(&g);
+  MpBaseResetAddress(&host_address_);
 }
 
 MpDirectGame::~MpDirectGame() {
@@ -49,9 +50,10 @@ char MpDirectGame::Join(const char* ip, EngUInt16 port, const char* name, EngUIn
     return 0;
   }
   if (!MpBaseSetupPeer(&peer_, 0, MPSCG_MAX_PLAYERS + 4)) return 0;
-  MpBaseAddress address;
-  if (!MpBaseFillClientAddress(&address, ip, port)) return 0;
-  if (!MpBaseConnectPeer(&peer_, &address)) return 0;
+  if (!MpBaseFillClientAddress(&host_address_, ip, port)) return 0;
+  if (!MpBaseConnectPeer(&peer_, &host_address_)) return 0;
+  join_deadline_ = clock_.Now() + MP_DIRECT_JOIN_SECONDS;
+  attempts_ = 1;
   hosting_ = 0;
   snprintf(name_, sizeof(name_), "%s", name);
   user_id_ = user_id;
@@ -81,9 +83,17 @@ char MpDirectGame::Tick() {
       }
     } else if (!hosting_ && id == ID_CONNECTION_REQUEST_ACCEPTED) {
       MpBaseSetPeerIDFromGuid(&host_id_, packet->guid);
-    } else if (!hosting_ && id == ID_CONNECTION_ATTEMPT_FAILED) {
-      DebugErrorAlt(__PRETTY_FUNCTION__, "Could not connect to the host.");
-      failed_ = 1;
+    } else if (!hosting_ && id == ID_CONNECTION_ATTEMPT_FAILED && !MpBaseIsPeerIDOk(&host_id_)) {
+      if (clock_.Now() < join_deadline_) {
+        // Lost packets can fail an attempt on a link that works: try again.
+        attempts_++;
+        DebugInfo("MPDG> Connection attempt %d to the host.", attempts_);
+        MpBaseConnectPeer(&peer_, &host_address_);
+      } else {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "Could not connect to the host (%d attempts in %d s).", attempts_,
+                      static_cast<int>(MP_DIRECT_JOIN_SECONDS));
+        failed_ = 1;
+      }
     } else if (!hosting_ && MpBaseIsPeerIDOk(&host_id_) && packet->guid == host_id_.guid &&
                (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST)) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "The host went before the start.");
@@ -96,7 +106,10 @@ char MpDirectGame::Tick() {
         num_players_ = n;
         ready_ = 1;
       } else {
+        // A host that sends what no host sends will not start this guest's
+        // game: the join ends rather than wait for it.
         DebugErrorAlt(__PRETTY_FUNCTION__, "Bad hand-over message.");
+        failed_ = 1;
       }
     }
     MpNetPeer::DeallocatePacket(packet);

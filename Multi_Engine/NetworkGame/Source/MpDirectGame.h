@@ -10,18 +10,26 @@
 // guest takes it only from the host it connected to, and only with a number
 // of 1 to count - 1 and a count of 2 to 11.
 //
+// A guest's connection attempt that fails (each lasts the peer layer's
+// attempts, in real time) is started again until MP_DIRECT_JOIN_SECONDS of
+// real time have passed since Join; then the join fails ("Could not connect
+// to the host."). A lossy link thus costs time, not the game. A hand-over
+// message that is not well formed ends the join.
+//
 // Main thread. Poll with Tick until IsReady; then MakeRecord hands the peer
 // over (the record owns it until the room adopts it).
 #pragma once
 
 #include "EngTypes.h"
 #include "MpBase.h"
+#include "MpRealClock.h"
 #include "MpSystemConnectedGame.h"
 
 enum {
   MP_DIRECT_HAND_OVER = 61,
   MP_DIRECT_HAND_OVER_SIZE = 3,
   MP_DIRECT_GAME_TYPE = 10,  // the room's game type: a private game
+  MP_DIRECT_JOIN_SECONDS = 30,
 };
 
 // Reads a hand-over message (byte 0 as received, number + 100); 1 with the
@@ -52,6 +60,13 @@ class MpDirectGame {
   EngUInt16 GetPort() const;
   // Fills the record and gives it the peer; 0 when not ready.
   char MakeRecord(MpSystemConnectedGame* record);
+  // The peer (until MakeRecord hands it over); tests put packets in it.
+  MpBasePeer* GetPeer() { return &peer_; }
+  // The real-time clock of the join's bound (null: the steady clock).
+  void SetRealClock(MpRealClockFunc clock, void* context) {
+    clock_.func = clock;
+    clock_.context = context;
+  }
 
  private:
   MpBasePeer peer_;
@@ -65,4 +80,8 @@ class MpDirectGame {
   MpBasePeerID host_id_;
   MpBasePeerID guests_[MPSCG_MAX_PLAYERS];
   int num_guests_ = 0;
+  MpBaseAddress host_address_;  // a guest's, for the attempts after the first
+  double join_deadline_ = 0;    // real time
+  int attempts_ = 0;
+  MpRealClock clock_;
 };

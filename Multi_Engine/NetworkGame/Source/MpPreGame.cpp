@@ -22,6 +22,13 @@ const double kStartDelaySeconds = 0.5;
 const double kStartAbandonSeconds = 20.0;
 const double kNoteSeconds = 3.0;
 const double kLeaveWaitSeconds = 2.0;
+// How long (real seconds) the room may take to settle (the initial message,
+// every present player's details, settings and picture, the server
+// variables, the settings matching the host's) before
+// the host gives up the players it lacks; a guest waits longer, so that the
+// host's verdict on a player comes first, and then leaves.
+const double kHostSettleSeconds = 60.0;
+const double kGuestSettleSeconds = 90.0;
 }  // namespace
 
 MpPreGameControl::MpPreGameControl(void* game) : game_(game) {
@@ -128,9 +135,14 @@ void MpPreGameControl::MessagesInitVarsForSetup() {
   }
   next_ping_check_ = 0;
   last_tick_ = next_inactivity_check_ = 0;
+  last_tick_real_ = 0;
   no_internet_ = 0;
   internet_lost_time_ = next_internet_check_ = 0;
   recent_loss_time_ = 0;
+  slept_time_ = 0;
+  game_departure_ = 0;
+  settle_deadline_ = 0;
+  for (double& t : next_departed_answer_) t = 0;
   play_watch_state_ = 0;
   play_wait_start_ = next_play_check_ = 0;
 }
@@ -144,6 +156,13 @@ void MpPreGameControl::SetChatLineCallback(MP_PG_CHAT_LINE_CB cb, void* context)
   chat_line_cb_ = cb;
   chat_line_context_ = context;
 }
+
+void MpPreGameControl::SetRealClock(MpRealClockFunc clock, void* context) {
+  real_clock_.func = clock;
+  real_clock_.context = context;
+}
+
+double MpPreGameControl::RealNow() const { return real_clock_.Now(); }
 
 void MpPreGameControl::SetDebugLevels(char room, char messages, char resume, char avatars) {
   debug_room_ = room;
@@ -357,6 +376,10 @@ void MpPreGameControl::ResetRoomForNextGame() {
   server_vars_received_ = 0;
   all_started_ = 0;
   next_server_vars_request_ = 0;
+  // The departures of the game just over no longer hold the next one back:
+  // their seats go to computer players.
+  game_departure_ = 0;
+  settle_deadline_ = RealNow() + (hosting_ ? kHostSettleSeconds : kGuestSettleSeconds);
 }
 
 // --- The screen ---------------------------------------------------------------
@@ -401,11 +424,12 @@ char MpPreGameControl::CanStart() {
       resume_state_ != MP_PG_RESUME_UNSET) {
     return 0;
   }
-  if (started_[local_player_]) return 0;
-  // Every player's settings block must be the same as the host's.
-  if (num_players_ <= 0) return 0;
-  const MpPgPlayerSettings& first = settings_[0];
+  if (started_[local_player_] || !IsAnotherPlayerPresent()) return 0;
+  // Every present player's settings block must be the same as the host's.
+  if (num_players_ <= 0 || host_player_ < 0 || host_player_ >= num_players_) return 0;
+  const MpPgPlayerSettings& first = settings_[host_player_];
   for (int p = 0; p < num_players_; p++) {
+    if (left_[p]) continue;
     const MpPgPlayerSettings& s = settings_[p];
     if (s.state != MP_PG_STATE_COMPLETE) return 0;
     if (s.size != first.size || (s.size && memcmp(s.data, first.data, s.size) != 0)) return 0;
@@ -530,10 +554,13 @@ void MpPreGameControl::OnTickCB() {
     DebugNotePeriodically(0, &next_suspend_note_, kNoteSeconds, "Room: OnTickCB() > A player has suspended.");
     return;
   }
-  if (!hosting_ && left_[0]) {
+  // The host that left is waited for only until the next host takes over.
+  if (!hosting_ && host_player_ >= 0 && host_player_ < MP_PG_MAX_PLAYERS && left_[host_player_]) {
     DebugNotePeriodically(0, &next_host_left_note_, kNoteSeconds, "Room: OnTickCB() > Host has left.");
     return;
   }
+  CheckSettleDeadline();
+  if (local_departure_state_) return;
   if (now < next_room_check_) return;
   next_room_check_ = now + kRoomCheckSeconds;
   if (waiting_initial_ || num_players_ <= 0 || start_state_ == 10) return;
@@ -654,6 +681,7 @@ char MpPreGameControl::StartGame() {
   }
   if (started) {
     start_state_ = 10;
+    settle_deadline_ = 0;
     AvatarsFreeData();
     if (cb_.play_timed_out) cb_.play_timed_out(this, 1, cb_context_);
     if (network_ && !messages_cb_) DebugErrorAlt(__PRETTY_FUNCTION__, "MpPreGameControl is still processing user messages.");
@@ -781,11 +809,59 @@ char MpPreGameControl::IsAnotherPlayerPresent() {
   return 0;
 }
 
-char MpPreGameControl::HasAPlayerLeft() {
-  for (int p = 0; p < MP_PG_MAX_PLAYERS; p++) {
-    if (left_[p]) return 1;
+char MpPreGameControl::HasAPlayerLeft() { return game_departure_; }
+
+char MpPreGameControl::HasPlayerSettled(int p) const {
+  if (p < 0 || p >= MP_PG_MAX_PLAYERS || host_player_ < 0 || host_player_ >= MP_PG_MAX_PLAYERS) return 0;
+  // Settings that differ from the host's keep the start closed as surely as
+  // missing ones.
+  const MpPgPlayerSettings& s = settings_[p];
+  const MpPgPlayerSettings& host = settings_[host_player_];
+  return s.state == MP_PG_STATE_COMPLETE && s.size == host.size && (!s.size || memcmp(s.data, host.data, s.size) == 0);
+}
+
+char MpPreGameControl::IsSettled(char* missing, size_t size) {
+  const char* what = nullptr;
+  if (waiting_initial_ || num_players_ <= 0) {
+    what = "the initial message";
+  } else if (!all_details_) {
+    what = "players' details";
+  } else if (!server_vars_received_) {
+    what = "the server variables";
+  } else {
+    for (int p = 0; p < num_players_ && !what; p++) {
+      if (!left_[p] && !HasPlayerSettled(p)) what = "players' settings";
+    }
+    if (!what && !avatars_finished_) what = "players' pictures";
   }
-  return 0;
+  if (missing && size) snprintf(missing, size, "%s", what ? what : "");
+  return what ? 0 : 1;
+}
+
+void MpPreGameControl::CheckSettleDeadline() {
+  if (settle_deadline_ == 0 || start_state_ != 0 || local_departure_state_) return;
+  char missing[32];
+  if (IsSettled(missing, sizeof(missing))) {
+    settle_deadline_ = 0;
+    return;
+  }
+  if (RealNow() < settle_deadline_) return;
+  settle_deadline_ = 0;
+  if (!hosting_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "The room did not settle: no %s from the host.", missing);
+    LocalPlayerLeft(MP_PG_LEFT_SETUP_ERROR, 0, nullptr, nullptr);
+    return;
+  }
+  // The host goes on without the players that did not answer: their
+  // details, settings or picture are missing, or they have not said that
+  // they have every picture.
+  for (int p = 0; p < num_players_; p++) {
+    if (p == local_player_ || left_[p]) continue;
+    const bool pictures = avatars_[p].state >= MP_PG_AVATAR_STATE_DONE && (!got_all_avatars_ || player_got_avatars_[p]);
+    if (details_[p].state >= MP_PG_STATE_COMPLETE && HasPlayerSettled(p) && pictures) continue;
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Player %d did not settle in the room: giving the seat up.", p);
+    PlayerLeft(static_cast<char>(p), MP_PG_LEFT_SETUP_ERROR, 0, 0, nullptr, nullptr);
+  }
 }
 
 char MpPreGameControl::CanGameProcessInput() {

@@ -38,6 +38,7 @@
 #include "EngMutex.h"
 #include "EngTypes.h"
 #include "MpBase.h"
+#include "MpRealClock.h"
 
 struct MpSystemConnectedGame;
 class EngTexture;
@@ -80,6 +81,7 @@ enum MpPgPlayerLeftReason : EngInt32 {
   MP_PG_LEFT_DISCONNECTED_GAME = 6,
   MP_PG_LEFT_DISCONNECTED_HOST = 7,
   MP_PG_LEFT_SETUP_ERROR = 8,
+  MP_PG_LEFT_HOST_BROKE_RULES = 9,  // a guest refused a move of its host
 };
 
 // The room's own messages (71 to 127); game messages are below 70.
@@ -330,6 +332,14 @@ class MpPreGameControl {
   // callback); a null name is a system line, shown without a sender.
   void ShowChatLine(const char* name, const char* text);
   void SetDebugLevels(char room, char messages, char resume, char avatars);
+  // The clock of real time the room bounds its waits with: the settling of
+  // the room (the host's answers: the initial message, every present
+  // player's details, settings and picture, the server variables, each
+  // settings block matching the host's) and the gap that
+  // tells this machine was stopped or asleep. Real time, so that an engine
+  // clock that runs fast (a headless tool) or jumps never cuts a real wait
+  // short. Null restores the steady clock; tests give their own.
+  void SetRealClock(MpRealClockFunc clock, void* context);
   // Takes the record's peer (the room owns it from now on) and players;
   // see the header comment. False leaves the room unusable.
   char SetupFromConnectedGame(char game_type, MpSystemConnectedGame* game, MPS_GAME_HAS_STARTED_CB started_cb,
@@ -348,10 +358,17 @@ class MpPreGameControl {
   void ClearButtons();
   void UpdateButtons(char now);
   void ServerVarsUpdated();
+  // From the server-variables callback (get 0): the game cannot use the
+  // block the host sent; the room asks for it again, and its settling stays
+  // bounded, instead of counting the variables as received.
+  void RefuseServerVars() { server_vars_refused_ = 1; }
   void LocalPlayerSettingsUpdated(char send);
   void ResetForRestartingAfterGameEnd();
   char UpdatePlayersRatings(EngInt16 count, const EngUInt16* ratings);
-  // Whether the Start button can be pressed now (the enable rule).
+  // Whether the Start button can be pressed now (the enable rule): the room
+  // has settled, another player is present, every present player's
+  // settings match the host's and the local player has not pressed it yet.
+  // Players who left are not waited for: their seats go to computer players.
   char CanStart();
 
   // --- While the game runs -----------------------------------------------------
@@ -383,6 +400,9 @@ class MpPreGameControl {
   MpPgPlayerSettings* GetLocalPlayerSettings() { return GetPlayerSettings(static_cast<char>(local_player_)); }
   char GetPlayerNumForUserIdAndName(EngUInt16 user_id, const char* name, char report);
   char IsAnotherPlayerPresent();
+  // Whether a player left during the game being played (or the game just
+  // over, until the room is reset for the next one); a departure in the room
+  // itself does not count, nor one of an earlier game.
   char HasAPlayerLeft();
   char HasPlayerStarted(int n) const { return n >= 0 && n < MP_PG_MAX_PLAYERS ? started_[n] : 0; }
   MpBasePeer* GetPeer() { return &peer_; }
@@ -589,6 +609,21 @@ class MpPreGameControl {
   char ProcessInGameMessage(char player);
 
   // Watch internals.
+  double RealNow() const;
+  // Whether this machine lost its connection recently: an internet loss, or
+  // its own stop or sleep (which a late message from before it cannot undo).
+  char LostAccessRecently(double now) const;
+  // Under the mutex: p has left for the reason.
+  void MarkLeftLocked(int player, MpPgPlayerLeftReason reason);
+  // On the host: a player whose seat was given away spoke again (a frame or
+  // a new connection); it is told that it has left, at most once a second.
+  void AnswerDepartedPlayer(int player);
+  // The room's settling has its bound: a guest that has not heard all it
+  // needs from the host leaves; the host gives up the players it lacks.
+  void CheckSettleDeadline();
+  char IsSettled(char* missing, size_t size);
+  // Player p's settings are in and match the host's.
+  char HasPlayerSettled(int player) const;
   void MessagesGetMessagesTick();
   // Under the mutex: clears p's away flag and time and recomputes whether
   // anyone is away; true when it was set.
@@ -650,6 +685,7 @@ class MpPreGameControl {
   double setup_time_ = 0;
   char all_details_ = 0;
   char server_vars_received_ = 0;
+  char server_vars_refused_ = 0;
   double next_server_vars_request_ = 0;
   char update_buttons_later_ = 0;
   char all_started_ = 0;
@@ -770,6 +806,12 @@ class MpPreGameControl {
   char no_internet_ = 0;
   double internet_lost_time_ = 0, next_internet_check_ = 0;
   double recent_loss_time_ = 0;
+  double slept_time_ = 0;  // when this machine came back from a stop or a sleep
+  double last_tick_real_ = 0;
+  MpRealClock real_clock_;
+  char game_departure_ = 0;      // a player left during the game (HasAPlayerLeft)
+  double settle_deadline_ = 0;   // real time; 0 when settled or not waiting
+  double next_departed_answer_[MP_PG_MAX_PLAYERS];  // real time
   char play_watch_state_ = 0;
   double play_wait_start_ = 0, next_play_check_ = 0;
 };

@@ -493,6 +493,8 @@ signed char MpPreGameControl::HandlePacket(const MpNetPacket* packet) {
         if (disconnect_time_[p] == 0.0) DebugNote(0, "MPPG> Player %d was not disconnected.", p);
         DebugInfo("MPPG> Player %d reconnected.", p);
         MessasgesPlayerHasBeenReconnected(static_cast<char>(p));
+      } else if (p >= 0 && p < num_players_ && p != host_player_) {
+        AnswerDepartedPlayer(p);
       } else {
         DebugNote(0, "MPPG> Unexpected connect from %d [%s] [%s].", p, g, a);
       }
@@ -561,6 +563,11 @@ signed char MpPreGameControl::HandlePacket(const MpNetPacket* packet) {
   }
   if (direction == MP_PG_DIRECTION_FROM_HOST && (hosting_ || sender != host_player_)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Message %d from player %d who is not the host.", number, sender);
+    return 0;
+  }
+  // A player whose seat was given away is not heard any more; it is told.
+  if (direction == MP_PG_DIRECTION_TO_HOST && sender != local_player_ && sender < MP_PG_MAX_PLAYERS && left_[sender]) {
+    AnswerDepartedPlayer(sender);
     return 0;
   }
   IncomingMessage(&packet->guid, direction == MP_PG_DIRECTION_TO_HOST ? 1 : 0, static_cast<char>(sender), number,
@@ -1014,7 +1021,13 @@ char MpPreGameControl::IncomingServerVars(const unsigned char* data, EngUInt32 l
   }
   EngUInt32 n = size;
   // The host's own copy is the source of the block: it takes nothing back.
+  server_vars_refused_ = 0;
   if (!hosting_) cb_.server_vars(this, 0, data + 4, &n, cb_context_);
+  if (server_vars_refused_) {
+    server_vars_refused_ = 0;
+    DebugErrorAlt(__PRETTY_FUNCTION__, "The game refused the host's server vars.");
+    return 0;
+  }
   if (debug_messages_) DebugInfo("MPPG> Incoming server vars.");
   EngMutexLock lock(mutex_);
   server_vars_received_ = 1;

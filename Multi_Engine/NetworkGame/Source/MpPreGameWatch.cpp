@@ -89,7 +89,7 @@ char MpPreGameControl::IsLeftReasonABadReason(MpPgPlayerLeftReason reason) {
     case MP_PG_LEFT_QUIT: case MP_PG_LEFT_QUIT_COUNTS: case MP_PG_LEFT_DID_NOT_PLAY: case MP_PG_LEFT_DISCONNECTED_HOST:
       return 1;
     case MP_PG_LEFT_NONE: case MP_PG_LEFT_AGREEMENT: case MP_PG_LEFT_NO_PENALTY: case MP_PG_LEFT_DISCONNECTED_GAME:
-    case MP_PG_LEFT_SETUP_ERROR:
+    case MP_PG_LEFT_SETUP_ERROR: case MP_PG_LEFT_HOST_BROKE_RULES:
       return 0;
     default:
       DebugErrorAlt(__PRETTY_FUNCTION__, "Unknown reason %d.", reason);
@@ -105,6 +105,7 @@ const char* MpPreGameControl::LeftReasonText(MpPgPlayerLeftReason reason, char* 
     case MP_PG_LEFT_DISCONNECTED_GAME: snprintf(buffer, size, "You got disconnected from the game."); break;
     case MP_PG_LEFT_DISCONNECTED_HOST: snprintf(buffer, size, "You got disconnected from the host."); break;
     case MP_PG_LEFT_SETUP_ERROR: snprintf(buffer, size, "An error occurred setting up the game."); break;
+    case MP_PG_LEFT_HOST_BROKE_RULES: snprintf(buffer, size, "The host sent a move the rules do not allow."); break;
     default: snprintf(buffer, size, "An unknown error [%d] occurred.", reason); break;
   }
   return buffer;
@@ -122,21 +123,62 @@ void MpPreGameControl::CountVotes(const char* votes, int* present, int* yes) con
   }
 }
 
+char MpPreGameControl::LostAccessRecently(double now) const {
+  return (recent_loss_time_ != 0 && now - recent_loss_time_ < kRecentLossSeconds) ||
+         (slept_time_ != 0 && now - slept_time_ < kRecentLossSeconds);
+}
+
+void MpPreGameControl::MarkLeftLocked(int player, MpPgPlayerLeftReason reason) {
+  if (player < 0 || player >= MP_PG_MAX_PLAYERS) return;
+  left_[player] = 1;
+  left_reason_[player] = reason;
+  ClearSuspendedLocked(player);
+  // A departure from a game under way holds the next game's start back
+  // until the room is reset for it (HasAPlayerLeft).
+  if (start_state_ != 0) game_departure_ = 1;
+}
+
+void MpPreGameControl::AnswerDepartedPlayer(int player) {
+  if (!hosting_ || !network_ || player < 0 || player >= num_players_ || player == local_player_ || !left_[player]) {
+    return;
+  }
+  const double real = RealNow();
+  if (real < next_departed_answer_[player]) return;
+  next_departed_answer_[player] = real + 1.0;
+  // Its seat is gone (a computer plays it): it must not carry on a copy of
+  // the game of its own, so it is told, although the room sends a departed
+  // player nothing else.
+  // A player who speaks again did not leave by agreement, even when its
+  // reason became that for sparing a winning player the quit penalty.
+  const MpPgPlayerLeftReason reason =
+      left_reason_[player] == MP_PG_LEFT_AGREEMENT ? MP_PG_LEFT_DISCONNECTED_GAME : left_reason_[player];
+  DebugInfo("MPPG> Player %d spoke after it left (r:%d): telling it so.", player, reason);
+  unsigned char frame[6] = {MP_PG_FRAME_BYTE, MP_PG_PLAYER_LEFT_C, MP_PG_DIRECTION_FROM_HOST, 0,
+                            static_cast<unsigned char>(player), static_cast<unsigned char>(reason)};
+  if (!MpBaseSendMessageFromPeerToPeer(&peer_, &peer_ids_[player], frame, sizeof(frame), 1, 0)) {
+    DebugNote(0, "MPPG> Could not tell player %d that it left.", player);
+  }
+}
+
 void MpPreGameControl::MessagesGetMessagesTick() {
   const double now = eng_main_current_time;
   if (!set_up_) return;
-  // 1. A long gap between ticks (the computer slept) counts as a loss of access.
+  // 1. A long gap between ticks (the computer slept, or the program was
+  // stopped) counts as a loss of access. The gap is real time: an engine
+  // clock that runs fast must not make a busy moment look like a sleep.
+  const double real = RealNow();
   if (last_tick_ == 0) {
     last_tick_ = now;
     next_inactivity_check_ = now + kInactivityCheckSeconds;
   } else if (now >= next_inactivity_check_) {
-    if (now - last_tick_ > kInactivityGapSeconds) {
+    if (real - last_tick_real_ > kInactivityGapSeconds) {
       DebugInfo("MPPG> Local player has been inactive for some time.");
-      recent_loss_time_ = now;
+      recent_loss_time_ = slept_time_ = now;
     }
     next_inactivity_check_ = now + kInactivityCheckSeconds;
   }
   last_tick_ = now;
+  last_tick_real_ = real;
 
   // 2. Without internet access the watch waits for it to come back, and
   // leaves after a minute.
@@ -273,7 +315,7 @@ void MpPreGameControl::MessagesGetMessagesTick() {
   if (!hosting_ && local_reconnecting_) {
     if (now - local_disconnect_time_ >= give_up) {
       DebugInfo("MPPG> Giving up trying to reconnect local player.");
-      if (recent_loss_time_ != 0 && now - recent_loss_time_ < kRecentLossSeconds) {
+      if (LostAccessRecently(now)) {
         DebugInfo("MPPG> Local player lost internet recently so making local quit.");
         LocalPlayerLeft(MP_PG_LEFT_DISCONNECTED_HOST, 0, nullptr, nullptr);
       } else {
@@ -283,11 +325,7 @@ void MpPreGameControl::MessagesGetMessagesTick() {
           EngMutexLock lock(mutex_);
           local_reconnecting_ = 0;
           local_disconnect_time_ = next_local_reconnect_ = 0;
-          if (host >= 0 && host < MP_PG_MAX_PLAYERS) {
-            left_[host] = 1;
-            left_reason_[host] = MP_PG_LEFT_DISCONNECTED_GAME;
-            ClearSuspendedLocked(host);
-          }
+          MarkLeftLocked(host, MP_PG_LEFT_DISCONNECTED_GAME);
         }
         RecoverFromPlayerLeft(static_cast<char>(host), MP_PG_LEFT_DISCONNECTED_GAME);
       }
@@ -741,17 +779,19 @@ char MpPreGameControl::PlayerLeft(char player, MpPgPlayerLeftReason reason, char
   if (from_message) {
     {
       EngMutexLock lock(mutex_);
-      left_[p] = 1;
-      left_reason_[p] = reason;
-      ClearSuspendedLocked(p);
+      MarkLeftLocked(p, reason);
     }
     // The players table and the status line show the departure.
     update_buttons_later_ = 1;
     if (p == local_player_) {
       if (reason == MP_PG_LEFT_AGREEMENT) DebugInfo("MPPG> Local player has left [r:%d].", reason);
-      return 1;
+      if (local_departure_state_) return 1;
+      // The host gave this machine's seat away (it heard nothing from it for
+      // too long): this copy of the game ends here, it does not go on alone.
+      DebugInfo("MPPG> The host says the local player has left [r:%d]: leaving.", reason);
+      return LocalPlayerLeft(reason, delay, cb, context);
     }
-    if (recent_loss_time_ != 0 && eng_main_current_time - recent_loss_time_ < kRecentLossSeconds) {
+    if (LostAccessRecently(eng_main_current_time)) {
       DebugInfo("MPPG> Local player lost internet recently so making local quit.");
       return LocalPlayerLeft(MP_PG_LEFT_QUIT_COUNTS, delay, cb, context);
     }
@@ -850,9 +890,16 @@ char MpPreGameControl::DoChangeServer(char player) {
       MpBaseResetAddress(&host_address_);
       MpBaseSetPeerIDFromGuid(&host_peer_id_, own_guid_);
       hosting_ = 1;
+      // The ratings and addresses the old host handed out are the new
+      // host's to hand out, should it have to leave in turn.
       for (int p = 0; p < num_players_; p++) {
         extra_rating_[p] = details_[p].rating;
         extra_previous_rating_[p] = details_[p].previous_rating;
+        MpBaseResetAddress(&extra_address_[p]);
+        if (p != n && details_[p].address[0]) {
+          MpBaseSetAddressIP(&extra_address_[p], details_[p].address);
+          MpBaseSetAddressPort(&extra_address_[p], details_[p].port, 1);
+        }
       }
     }
     for (int p = 0; p < num_players_; p++) {

@@ -162,7 +162,12 @@ TEST(MpNetLinksTimeouts, AnAttemptFailsAfterItsAttemptsAndAHelloThatNeverComesIs
   links.CheckTimeouts(15.9, 9000, nullptr);
   links.CheckTimeouts(16.0, 2999, nullptr);
   EXPECT_TRUE(r.reports.empty());
+  // An engine clock ten times fast has counted 6 s after 0.6 s of real
+  // time; the attempt's resends still get their 6 real seconds.
   links.CheckTimeouts(16.0, 3000, nullptr);
+  links.CheckTimeouts(70.0, 6999, nullptr);
+  EXPECT_TRUE(r.reports.empty());
+  links.CheckTimeouts(70.0, 7000, nullptr);
   ASSERT_EQ(r.reports.size(), 1u);
   EXPECT_EQ(r.reports[0].first, ID_CONNECTION_ATTEMPT_FAILED);
   EXPECT_EQ(links.Get(0).state, MpNetLinks::FREE);

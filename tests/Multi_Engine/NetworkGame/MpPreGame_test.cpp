@@ -31,13 +31,17 @@ struct TestRoom {
   explicit TestRoom(const char* name) : room(this), name(name) {
     MpPgScreenCallbacks cb;
     cb.init_and_start_screen = [](MpPreGameControl*, void*) {};
-    cb.server_vars = [](MpPreGameControl*, char get, const void* data, EngUInt32* size, void* ctx) -> void* {
+    cb.server_vars = [](MpPreGameControl* r, char get, const void* data, EngUInt32* size, void* ctx) -> void* {
       TestRoom* self = static_cast<TestRoom*>(ctx);
       if (get) {
         *size = static_cast<EngUInt32>(self->vars.size());
         void* block = EngMalloc(self->vars.size(), "vars", 0);
         memcpy(block, self->vars.data(), self->vars.size());
         return block;
+      }
+      if (self->refuse_vars) {
+        r->RefuseServerVars();
+        return nullptr;
       }
       self->vars.assign(static_cast<const char*>(data), *size);
       return nullptr;
@@ -55,8 +59,9 @@ struct TestRoom {
       if (!ask) static_cast<TestRoom*>(ctx)->taken_over.push_back(player);
       return 1;
     };
-    cb.disconnected = [](MpPreGameControl*, MpPgPlayerLeftReason reason, const char*, void* ctx) {
+    cb.disconnected = [](MpPreGameControl*, MpPgPlayerLeftReason reason, const char* text, void* ctx) {
       static_cast<TestRoom*>(ctx)->disconnected = reason;
+      static_cast<TestRoom*>(ctx)->disconnected_text = text ? text : "";
     };
     room.SetupCallbacks(cb, this);
     // No internet check unless a test asks for one: every disconnect is the
@@ -109,10 +114,12 @@ struct TestRoom {
   MpPreGameControl room;
   std::string name;
   std::string vars = "RULES";
+  bool refuse_vars = false;  // the game cannot use the host's block
   char setting = 7;
   int game_started = 0;
   int returned = 0;
   int disconnected = -1;
+  std::string disconnected_text;
   std::vector<int> taken_over;
   std::vector<std::string> chat;
   std::string saved_game;
@@ -230,7 +237,18 @@ TEST_F(MpPreGameTest, DifferentSettingsKeepTheStartClosedUntilTheyMatch) {
 // A room without a network whose messages are handed in directly.
 class MpPreGameLocalTest : public ::testing::Test {
  protected:
-  void SetUp() override { eng_main_current_time = 100.0; }
+  void SetUp() override {
+    eng_main_current_time = 100.0;
+    real_now = 5000.0;
+  }
+  // The rooms' real-time clock, moved by the tests.
+  static double real_now;
+  static double RealClock(void*) { return real_now; }
+  // Both clocks on by the seconds.
+  static void Pass(double seconds) {
+    eng_main_current_time += seconds;
+    real_now += seconds;
+  }
   char Deliver(MpPreGameControl& room, char to_host, char player, unsigned char number,
                const std::vector<unsigned char>& payload, char compressed = 0) {
     return room.IncomingMessage(nullptr, to_host, player, number, payload.data(),
@@ -246,6 +264,8 @@ class MpPreGameLocalTest : public ::testing::Test {
     return m;
   }
 };
+
+double MpPreGameLocalTest::real_now = 0;
 
 TEST_F(MpPreGameLocalTest, TheHostRefusesWhatAGuestSaysAboutAnotherSeat) {
   struct Case {
@@ -576,6 +596,171 @@ TEST_F(MpPreGameLocalTest, TheStatusBoxOverTheTableNamesTheOnlyPlayerLostOrAway)
   ASSERT_TRUE(guest.room.GetInGameStatus(&first, &second, &light)) << "the host's silence was not noticed";
   EXPECT_STREQ(first, "Connection to the host player lost.");
   EXPECT_STREQ(second, "Trying to reconnect...");
+}
+
+// A guest whose seat the host gave away while it heard nothing (its machine
+// stopped, its link down) is told so as soon as it speaks again, and leaves
+// with the reason's message instead of playing on as if still in the game.
+TEST_F(MpPreGameTest, APlayerWhoseSeatWasGivenAwayIsToldSoWhenItSpeaksAgain) {
+  Connect(2);
+  ASSERT_TRUE(TickUntil([&] { return rooms[1]->room.HaveServerVars() && rooms[0]->room.HaveAllDetails(); }));
+  // The host's watch gave up on the guest; the departure was announced to
+  // everyone still there, which the guest is not.
+  ASSERT_TRUE(rooms[0]->room.PlayerLeft(1, MP_PG_LEFT_DISCONNECTED_GAME, 0, 0, nullptr, nullptr));
+  ASSERT_TRUE(rooms[0]->room.HasPlayerLeft(1));
+  EXPECT_FALSE(rooms[1]->room.HasPlayerLeft(1));
+  ASSERT_TRUE(rooms[1]->room.SendChatTextCB("I am back"));
+  ASSERT_TRUE(TickUntil([&] { return rooms[1]->disconnected >= 0; }));
+  EXPECT_EQ(rooms[1]->disconnected, MP_PG_LEFT_DISCONNECTED_GAME);
+  EXPECT_EQ(rooms[1]->disconnected_text, "You got disconnected from the game.");
+  EXPECT_FALSE(rooms[1]->room.IsHosting());
+  // The departed player's line is not relayed.
+  EXPECT_FALSE(rooms[0]->Saw("Guest1: I am back"));
+}
+
+// A machine stopped for longer than the others wait for it (a laptop lid, a
+// debugger) counts as having lost its connection: when its host stays
+// silent it leaves, even though a ping the host sent before the stop arrives
+// late; it never makes itself the host of a game the others play on without
+// it. The gap is real time: an engine clock that runs fast is no stop, and
+// a guest whose host really fell silent takes over as before.
+TEST_F(MpPreGameLocalTest, AStoppedMachineLeavesInsteadOfHostingAGameOfItsOwn) {
+  struct Case {
+    const char* what;
+    double real_gap;
+    bool late_ping;
+    bool hosts;
+  };
+  const Case cases[] = {
+      {"stopped for 30 s", 30.0, true, false},
+      {"a fast engine clock", 0.1, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestRoom guest("Guest1");
+    guest.room.SetRealClock(RealClock, nullptr);
+    ASSERT_TRUE(guest.room.SetupWithoutNetwork(0, 1, 2));
+    ASSERT_TRUE(Deliver(guest.room, 0, 0, MP_PG_INITIAL_MSG_C, {2}));
+    for (int i = 0; i < 10; i++) {
+      Pass(0.5);
+      guest.room.TickExternal();
+    }
+    eng_main_current_time += 30.0;
+    real_now += c.real_gap;
+    guest.room.TickExternal();
+    // (Its answer cannot be sent: this room has no network.)
+    if (c.late_ping) Deliver(guest.room, 0, 0, MP_PG_PING_C, {1});
+    LogReset();
+    for (int i = 0; i < 400 && !guest.room.IsHosting() && guest.disconnected < 0; i++) {
+      Pass(0.5);
+      guest.room.TickExternal();
+      guest.room.OnTickCB();
+    }
+    EXPECT_EQ(guest.room.IsHosting(), c.hosts ? 1 : 0);
+    if (!c.hosts) {
+      EXPECT_TRUE(LogContains("MPPG> Local player lost internet recently so making local quit."));
+      EXPECT_EQ(guest.disconnected, MP_PG_LEFT_DISCONNECTED_HOST);
+      EXPECT_EQ(guest.disconnected_text, "You got disconnected from the host.");
+    }
+  }
+}
+
+// The room's waits are bounded in real time, and garbage from the other
+// side does not hold them open: a guest that has not heard what it needs
+// from its host leaves with a message; a host gives up the seat of a player
+// that never told it its details, and goes on.
+TEST_F(MpPreGameLocalTest, ARoomThatDoesNotSettleEndsItsWaitWithAMessage) {
+  TestRoom guest("Guest1");
+  guest.room.SetRealClock(RealClock, nullptr);
+  ASSERT_TRUE(guest.room.SetupWithoutNetwork(0, 1, 2));
+  guest.room.ResetForRestartingAfterGameEnd();
+  TestRoom host("Hostess");
+  host.room.SetRealClock(RealClock, nullptr);
+  ASSERT_TRUE(host.room.SetupWithoutNetwork(1, 0, 2));
+  host.room.ResetForRestartingAfterGameEnd();
+  for (int i = 0; i < 200 && guest.disconnected < 0; i++) {
+    Pass(0.5);
+    // The host sends what no room can use; the guest answers the pings but
+    // sends nothing else that a room can use.
+    Deliver(guest.room, 0, 0, MP_PG_SERVER_VARS_C, {0, 0, 0, 9, 1});
+    Deliver(guest.room, 0, 0, MP_PG_PING_C, {1, 2});
+    Deliver(host.room, 1, 1, MP_PG_PLAYER_DETAILS_S, {1, 2, 3});
+    Deliver(host.room, 1, 1, MP_PG_PING_S, {1});
+    for (TestRoom* r : {&guest, &host}) {
+      r->room.TickExternal();
+      r->room.OnTickCB();
+    }
+    if (real_now - 5000.0 < 59.0) {
+      EXPECT_FALSE(host.room.HasPlayerLeft(1)) << real_now - 5000.0;
+    }
+  }
+  EXPECT_EQ(guest.disconnected, MP_PG_LEFT_SETUP_ERROR);
+  EXPECT_EQ(guest.disconnected_text, "An error occurred setting up the game.");
+  EXPECT_NEAR(real_now - 5000.0, 90.0 + 2.0, 1.5);  // the bound, then the departure's 2 s
+  ASSERT_TRUE(host.room.HasPlayerLeft(1));
+  EXPECT_EQ(host.room.GetPlayerLeftReason(1), MP_PG_LEFT_SETUP_ERROR);
+  EXPECT_EQ(host.disconnected, -1);
+  EXPECT_EQ(host.room.GetLocalDepartureState(), 0);
+}
+
+// A block of server variables the game cannot use does not count as
+// received: the room keeps asking (and its settling stays bounded).
+TEST_F(MpPreGameLocalTest, ServerVariablesTheGameRefusesAreNotReceived) {
+  TestRoom guest("Guest1");
+  ASSERT_TRUE(guest.room.SetupWithoutNetwork(0, 1, 2));
+  ASSERT_TRUE(Deliver(guest.room, 0, 0, MP_PG_INITIAL_MSG_C, {2}));
+  guest.refuse_vars = true;
+  EXPECT_FALSE(Deliver(guest.room, 0, 0, MP_PG_SERVER_VARS_C, {0, 0, 0, 1, 7}));
+  EXPECT_FALSE(guest.room.HaveServerVars());
+  guest.refuse_vars = false;
+  EXPECT_TRUE(Deliver(guest.room, 0, 0, MP_PG_SERVER_VARS_C, {0, 0, 0, 1, 7}));
+  EXPECT_TRUE(guest.room.HaveServerVars());
+}
+
+// After a game in which a player left, the others start the next one: the
+// departed player's seat goes to a computer player, and the room waits for
+// none of its details or settings. The same after the host left: the next
+// host's room settles the others and starts.
+TEST_F(MpPreGameTest, AGroupThatLostAPlayerStartsTheNextGame) {
+  for (const int gone : {2, 0}) {
+    SCOPED_TRACE(gone == 0 ? "the host left" : "a guest left");
+    rooms.clear();
+    Connect(3);
+    ASSERT_TRUE(TickUntil([&] {
+      for (auto& r : rooms) {
+        if (r->game_started != 1) return false;
+      }
+      return true;
+    }));
+    if (gone == 0) {
+      // The host's machine goes; the guests find the next host themselves.
+      rooms[0]->room.Exit();
+    } else {
+      ASSERT_TRUE(rooms[gone]->room.LocalPlayerLeft(MP_PG_LEFT_QUIT, 0, nullptr, nullptr));
+    }
+    rooms.erase(rooms.begin() + gone);
+    ASSERT_TRUE(TickUntil([&] {
+      for (auto& r : rooms) {
+        if (!r->room.HasPlayerLeft(static_cast<signed char>(gone)) || r->taken_over.empty()) return false;
+      }
+      return true;
+    }));
+    for (auto& r : rooms) {
+      EXPECT_TRUE(r->room.HasAPlayerLeft());
+      // The game is over: back in the room.
+      r->room.ResetForRestartingAfterGameEnd();
+      r->room.OnStartingCB();
+      EXPECT_FALSE(r->room.HasAPlayerLeft());
+    }
+    ASSERT_TRUE(TickUntil([&] {
+      for (auto& r : rooms) {
+        if (r->game_started != 2) return false;
+      }
+      return true;
+    }));
+    EXPECT_TRUE(rooms[0]->room.IsHosting());
+    EXPECT_EQ(rooms[0]->room.GetLocalPlayerNum(), gone == 0 ? 1 : 0);
+  }
 }
 
 }  // namespace

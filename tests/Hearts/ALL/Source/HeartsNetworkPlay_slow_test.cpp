@@ -2,7 +2,8 @@
 // 127.0.0.1: one hosts, the others join by address; every process's game log
 // must be the same game, replayed by the independent referee. A guest killed
 // mid-hand becomes a computer seat and the game still finishes; the host
-// killed mid-hand is followed by the next player, who takes the game over.
+// killed mid-hand, after a hand's score or in the pass is followed by the
+// next player, who takes the game over.
 #include <unistd.h>
 
 #include <chrono>
@@ -129,6 +130,40 @@ TEST_F(HeartsNetworkPlaySlow, AKilledHostIsFollowedByTheNextPlayerAndTheGameFini
   EXPECT_NE(debug.find("MPPG> We are now hosting."), std::string::npos);
   EXPECT_NE(debug.find("Took over the game server from seat 0."), std::string::npos);
   for (int m = 1; m <= 2; m++) EXPECT_NE(machines[m].Out().find(" won the game."), std::string::npos);
+}
+
+// The host's machine crashes (nothing said to the others) after the first
+// hand's score, before it deals the next: the next player takes the game
+// server over and deals, the other guest follows, and the game finishes
+// with the same log on both.
+TEST_F(HeartsNetworkPlaySlow, AHostThatCrashesAfterAHandsScoreIsFollowedAndTheGameFinishes) {
+  ASSERT_TRUE(StartGame(2, "1", {"--net-crash-at", "score"}));
+  EXPECT_FALSE(machines[0].Wait());
+  EXPECT_NE(machines[0].Out().find("net: crashing at the score"), std::string::npos) << machines[0].Out();
+  EXPECT_TRUE(machines[1].Wait()) << machines[1].Out();
+  EXPECT_TRUE(machines[2].Wait()) << machines[2].Out();
+  const std::string log = machines[1].Log();
+  ExpectRefereed(log, 1);
+  EXPECT_EQ(machines[2].Log(), log);
+  // The crashed host's log is where the game began.
+  const std::string before = machines[0].Log();
+  EXPECT_EQ(log.compare(0, before.size(), before), 0) << before;
+  EXPECT_NE(before.find("score 0 "), std::string::npos);
+  const std::string debug = ReadFileBytes(machines[1].base + ".debug") + ReadFileBytes(machines[2].base + ".debug");
+  EXPECT_NE(debug.find("Took over the game server from seat 0."), std::string::npos);
+}
+
+// The host crashes while the passes are being made: the new host's server
+// takes the hand as the guest's copy holds it, and every seat passes again.
+TEST_F(HeartsNetworkPlaySlow, AHostThatCrashesInThePassIsFollowedAndTheGameFinishes) {
+  ASSERT_TRUE(StartGame(1, "1", {"--net-crash-at", "pass"}));
+  EXPECT_FALSE(machines[0].Wait());
+  EXPECT_NE(machines[0].Out().find("net: crashing at the pass"), std::string::npos) << machines[0].Out();
+  EXPECT_TRUE(machines[1].Wait()) << machines[1].Out();
+  const std::string log = machines[1].Log();
+  ExpectRefereed(log, 1);
+  const std::string before = machines[0].Log();
+  EXPECT_EQ(log.compare(0, before.size(), before), 0) << before;
 }
 
 // Four machines play until the host saves the game mid-hand and every

@@ -1,0 +1,99 @@
+// The Hearts side of a network game set up from its room, on a table with no
+// window (its own seat played by its script, as a headless host plays): who
+// sits where and under which name.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "EngMainClock.h"
+#include "EngTestFiles.h"
+#include "Hearts.h"
+#include "HeartsMp.h"
+#include "HeartsMpRoom.h"
+#include "HeartsTestTable.h"
+#include "MpPreGame.h"
+#include "Scripts.h"
+
+namespace {
+
+class HeartsMpSeats : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ScriptsSetupLua(); }
+  static void TearDownTestSuite() { ScriptsExitLua(); }
+  void SetUp() override {
+    eng_main_current_time = 100.0;
+    table.reset(new Hearts(nullptr));
+    for (int s = 0; s < 5; s++) table->SetScriptFolder(s, TestResourceDir().c_str());
+    HeartsTableSetup setup;
+    HeartsTestTableSetup(4, -1, nullptr, &setup);
+    table->SetSetup(setup);
+  }
+  void TearDown() override {
+    table->GetMp()->StopGame();
+    table.reset();
+  }
+  std::unique_ptr<Hearts> table;
+};
+
+// The host's seat keeps its player's name though its script plays it (the
+// winners' line and every plate name the player, not a computer persona); a
+// player who left an earlier game of the room keeps its seat, played here by
+// the computer.
+TEST_F(HeartsMpSeats, TheHostsOwnSeatKeepsItsNameAndADepartedPlayersSeatIsAComputers) {
+  MpPreGameControl room(table.get());
+  ASSERT_TRUE(room.SetupWithoutNetwork(1, 0, 3));
+  const char* names[] = {"Ann", "Bob", "Cid"};
+  for (char p = 0; p < 3; p++) {
+    MpPgPlayerDetails* d = room.GetPlayerDetails(p);
+    ASSERT_NE(d, nullptr);
+    d->state = MP_PG_STATE_COMPLETE;
+    d->user_id = static_cast<EngUInt16>(10 + p);
+    snprintf(d->name, sizeof(d->name), "%s", names[static_cast<int>(p)]);
+  }
+  // Cid left an earlier game.
+  room.PlayerLeft(2, MP_PG_LEFT_QUIT, 1, 0, nullptr, nullptr);
+  ASSERT_TRUE(room.HasPlayerLeft(2));
+  ASSERT_TRUE(table->GetMp()->SetupAndStartGame(&room, 4));
+  const GameServer* server = table->GetGameServer();
+  ASSERT_NE(server, nullptr);
+  const GameServerVars* v = server->GetVars();
+  EXPECT_STREQ(v->players[0].name, "Ann");
+  EXPECT_EQ(v->players[0].user_id, 10);
+  EXPECT_EQ(v->players[0].type, 1);  // its script plays it
+  EXPECT_STREQ(v->players[1].name, "Bob");
+  EXPECT_EQ(v->players[1].type, 2);
+  EXPECT_EQ(table->GetGameClient(1), nullptr);
+  EXPECT_EQ(v->players[2].type, 1);
+  EXPECT_NE(table->GetGameClient(2), nullptr);
+  EXPECT_EQ(v->players[3].type, 1);
+  EXPECT_NE(table->GetGameClient(3), nullptr);
+}
+
+// The room's settings from the host are read whole: a block the Hearts side
+// refuses (rules out of range) is not counted as received by the room.
+TEST_F(HeartsMpSeats, AGuestDoesNotTakeRoomSettingsItCannotRead) {
+  MpPreGameControl room(table.get());
+  HeartsMpRoom mp_room(table.get(), &room);
+  ASSERT_TRUE(room.SetupWithoutNetwork(0, 1, 2));
+  const unsigned char initial = 2;
+  ASSERT_TRUE(room.IncomingMessage(nullptr, 0, 0, MP_PG_INITIAL_MSG_C, &initial, 1, 0));
+  HeartsMpRoomVars vars;
+  HeartsMpRoomVarsSetDefaults(&vars);
+  std::vector<unsigned char> message(4 + HEARTS_MP_ROOM_VARS_SIZE, 0);
+  message[3] = HEARTS_MP_ROOM_VARS_SIZE;
+  HeartsMpRoomVarsWrite(vars, message.data() + 4);
+  std::vector<unsigned char> bad = message;
+  bad[4] = 99;  // no such game length
+  EXPECT_FALSE(room.IncomingMessage(nullptr, 0, 0, MP_PG_SERVER_VARS_C, bad.data(),
+                                    static_cast<EngUInt32>(bad.size()), 0));
+  EXPECT_FALSE(room.HaveServerVars());
+  EXPECT_FALSE(mp_room.VarsSet());
+  EXPECT_TRUE(room.IncomingMessage(nullptr, 0, 0, MP_PG_SERVER_VARS_C, message.data(),
+                                   static_cast<EngUInt32>(message.size()), 0));
+  EXPECT_TRUE(room.HaveServerVars());
+  EXPECT_TRUE(mp_room.VarsSet());
+}
+
+}  // namespace
