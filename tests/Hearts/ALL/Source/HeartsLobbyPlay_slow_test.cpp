@@ -90,7 +90,9 @@ TEST_F(HeartsLobbyPlaySlow, ThreeProcessesMeetInTheLobbyAndPlayWholeGames) {
     const std::string debug = ReadFileBytes(m->base + ".debug");
     size_t at = debug.find("the lobby did not record the game's start");
     EXPECT_NE(at, std::string::npos);
-    if (at != std::string::npos) EXPECT_EQ(debug.find("the lobby did not record the game's start", at + 1), std::string::npos);
+    if (at != std::string::npos) {
+      EXPECT_EQ(debug.find("the lobby did not record the game's start", at + 1), std::string::npos);
+    }
   }
 }
 
