@@ -1,9 +1,11 @@
 // The fernhollow-lobby program itself on 127.0.0.1 and a free port, with
 // three players on real peers: logins, who sees whom join and leave, chat
-// with its echo, and the program's stop.
+// with its echo, and the program's stop; its usage on request and its
+// refusal of a web-service key too short to be one.
 #include <memory>
 #include <string>
 
+#include "EngTestFiles.h"
 #include "LobbyTestServer.h"
 #include "MpNetTestPeers.h"
 #include "MpSystemMessages.h"
@@ -50,14 +52,14 @@ struct Player {
     char guid[32];
     peer->GetMyGUID().ToString(guid, sizeof(guid));
     MpsLoginV6Fields f;
-    f.game_type = 2;
+    f.game_type = 10;
     f.program_name = "Fernhollow Hearts";
     f.network_program_name = "FernhollowHearts";
     f.platform = 'M';
     f.version = 2.82f;
     f.user_id = id;
     f.user_name = name;
-    f.room = "";
+    f.room = "Oak";
     f.country_code = "GB";
     f.port = peer.Port();
     f.lan_ip = "127.0.0.1";
@@ -123,6 +125,34 @@ TEST(LobbyServerProcess, ThreePlayersSeeEachOtherChatAndLeave) {
   }
   EXPECT_TRUE((left[0] == players[1]->table_id && left[1] == players[2]->table_id) ||
               (left[1] == players[1]->table_id && left[0] == players[2]->table_id));
+}
+
+TEST(LobbyServerProcess, HelpIsTheUsageOnStandardOutputAndABadKeyFileStopsTheStart) {
+  const std::string program = TestToolPath("fernhollow-lobby");
+  ChildProcess help({program, "--help"});
+  EXPECT_NE(help.WaitForLine("usage: fernhollow-lobby", 30.0), "");
+  const char* const help_argv[] = {program.c_str(), "--help", nullptr};
+  EXPECT_EQ(RunProgram(help_argv), 0);
+
+  TempDir dir;
+  const std::string short_key = dir.path() + "/short.key", good_key = dir.path() + "/good.key";
+  WriteFileBytes(short_key, "  too-short  \nsecond line that is long enough\n");
+  WriteFileBytes(good_key, "0123456789abcdef\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"a key of 9 characters", {"--web-service", "http://127.0.0.1:9", "--web-service-key-file", short_key}},
+      {"no key file", {"--web-service", "http://127.0.0.1:9", "--web-service-key-file", dir.path() + "/none"}},
+      {"no key file named", {"--web-service", "http://127.0.0.1:9"}},
+      {"an address that is not http", {"--web-service", "ftp://127.0.0.1:9", "--web-service-key-file", good_key}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {program.c_str(), "--address", "127.0.0.1", "--port", "0", "--nat-port", "-1"};
+    for (const std::string& a : c.args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    EXPECT_EQ(RunProgram(argv.data()), 2) << c.what;
+  }
 }
 
 }  // namespace
