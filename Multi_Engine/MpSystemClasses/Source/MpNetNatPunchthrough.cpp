@@ -185,7 +185,13 @@ void NatPunchthroughClient::OnDetach(MpNetPeer*) {
   facilitator_connected_ = false;
   facilitator_guid_ = UNASSIGNED_RAKNET_GUID;
   pending_.clear();
+  asked_.clear();
   sessions_.clear();
+}
+
+void NatPunchthroughClient::SetPartners(const std::vector<MpNetGuid>& partners) {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  partners_ = partners;
 }
 
 size_t NatPunchthroughClient::NumSessions() const {
@@ -240,6 +246,10 @@ bool NatPunchthroughClient::OpenNAT(const MpNetGuid& target, const MpNetSystemAd
     std::lock_guard<std::recursive_mutex> g(lock_);
     if (!peer_ || !MpNetIsGuidValid(target)) return false;
     peer = peer_;
+    // Remembered until its session begins; a few at most.
+    asked_.erase(std::remove(asked_.begin(), asked_.end(), target), asked_.end());
+    if (asked_.size() >= 2 * MPNAT_MAX_SESSIONS) asked_.erase(asked_.begin());
+    asked_.push_back(target);
     facilitator_guid = facilitator_guid_;
     connected = facilitator_connected_ && facilitator == facilitator_;
     if (!connected) pending_.push_back(target);
@@ -346,6 +356,16 @@ bool NatPunchthroughClient::OnMessage(MpNetPeer* peer, const MpNetGuid& guid, co
 
 void NatPunchthroughClient::StartSession(const MpNatMessage& m) {
   if (m.guid == peer_->GetMyGUID()) return;
+  // Only where our owner wants to go: a target we asked for, or a partner
+  // of a join our player asked for or accepted.
+  const std::vector<MpNetGuid>& allowed = m.initiator ? asked_ : partners_;
+  if (std::find(allowed.begin(), allowed.end(), m.guid) == allowed.end()) {
+    char g[MPNET_GUID_TEXT_SIZE];
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "NAT PT > Ignored a punch-through with %s: %s.", m.guid.ToString(g, sizeof(g)),
+                 m.initiator ? "we did not ask for it" : "no join of ours with it");
+    return;
+  }
+  if (m.initiator) asked_.erase(std::remove(asked_.begin(), asked_.end(), m.guid), asked_.end());
   sessions_.erase(std::remove_if(sessions_.begin(), sessions_.end(),
                                  [&](const Session& s) { return s.other == m.guid; }),
                   sessions_.end());

@@ -22,6 +22,11 @@
 //    ID_NAT_PUNCHTHROUGH_FAILED (byte 1 as above).
 // 4. The target's loss during a punch-through gives the asker
 //    ID_NAT_CONNECTION_TO_TARGET_LOST.
+// A client punches only where its player wants to go: as the asker only
+// towards a target it asked for (OpenNAT), as the target only towards a
+// partner its owner named (SetPartners: the players of the joins its
+// player asked for or accepted). Any other session the facilitator names is
+// ignored.
 // Results 62 to 65 carry the target's GUID (8 bytes, big-endian) after byte 0.
 //
 // Every message is read by one function here (MpNatRead, MpNatReadPunch)
@@ -113,6 +118,9 @@ class NatPunchthroughClient : public MpNetPlugin {
   // to target; false when no peer is attached, the GUID is not valid or
   // the facilitator cannot be reached. The result arrives as a packet.
   bool OpenNAT(const MpNetGuid& target, const MpNetSystemAddress& facilitator);
+  // The players this client may punch towards when they ask (any thread;
+  // none by default).
+  void SetPartners(const std::vector<MpNetGuid>& partners);
   // Punch-throughs in progress.
   size_t NumSessions() const;
   // Connected to the facilitator (and registered there).
@@ -160,6 +168,8 @@ class NatPunchthroughClient : public MpNetPlugin {
   MpNetGuid facilitator_guid_ = UNASSIGNED_RAKNET_GUID;
   bool facilitator_connected_ = false;
   std::vector<MpNetGuid> pending_;  // OpenNAT waiting for the facilitator
+  std::vector<MpNetGuid> asked_;    // OpenNAT targets whose session has not begun
+  std::vector<MpNetGuid> partners_;
   std::vector<Session> sessions_;
   double now_ = 0;
 };

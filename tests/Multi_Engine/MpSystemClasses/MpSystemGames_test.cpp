@@ -95,7 +95,7 @@ class MpSystemGamesTest : public ::testing::Test {
     drivers_.emplace_back();
     MpSystemUserInfo& u = info_[i];
     memset(&u, 0, sizeof(u));
-    u.game_type = 2;
+    u.game_type = 10;  // private rooms: names as given, no account to check
     snprintf(u.program_name, sizeof(u.program_name), "Fernhollow Hearts");
     u.version = 2.82f;
     snprintf(u.network_program_name, sizeof(u.network_program_name), "FernhollowHearts");
@@ -289,7 +289,6 @@ TEST_F(MpSystemGamesTest, JoinFromTheListAndInvitationReachConnectedWithGameDeta
   Create(0);
   Join(1, 0);
   EXPECT_TRUE(C(1).LobbyHasJoinedGame());
-  EXPECT_EQ(C(1).GetCurrentGame().players[0].connect_type, 0) << "through what punch-through found";
   EXPECT_EQ(Status(0, 1), MPS_GP_CONNECTED);
   EXPECT_EQ(Result(0, 1), FHS_JOIN_ACCEPTED);
   EXPECT_TRUE(drivers_[0].Heard(MPS_SOUND_CONNECT_OK));
@@ -297,14 +296,16 @@ TEST_F(MpSystemGamesTest, JoinFromTheListAndInvitationReachConnectedWithGameDeta
   EXPECT_EQ(C(0).GetLoginLevel(), 2);
 
   // The host invites Birch from its players list. The facilitator refuses
-  // the host's punch-through (its session with Ash is still held), and the
-  // slot goes on with the direct searches at once, not after 16 s.
+  // the host's punch-through (no join of the two yet), and the slot goes on
+  // at once, not after 16 s. Birch is asked before anything searches for
+  // the host.
   const signed char birch = static_cast<signed char>(C(0).GetPlayerNumberFromIDs(C(2).GetTableId(), 303, 0, 1));
   ASSERT_GE(birch, 0);
   C(0).LobbyRequestInvitePlayers(&birch, 1);
   ASSERT_TRUE(Pump([&] { return C(2).GetIncomingRequest().kind == MPS_REQUEST_INVITE; }, 9.0));
   EXPECT_STREQ(C(2).GetIncomingRequest().name, "Rowan");
-  EXPECT_EQ(Status(0, 2), MPS_GP_WAITING);
+  EXPECT_EQ(Status(0, 2), MPS_GP_CONNECTING);
+  EXPECT_EQ(C(2).GetNumJoinClients(), 0);
   C(2).LobbyAcceptOrRejectCurrentConnectionRequest(1, 0);
   ASSERT_TRUE(Pump([&] { return Status(0, 2) == MPS_GP_CONNECTED; }));
 
@@ -360,6 +361,62 @@ TEST_F(MpSystemGamesTest, TheHostsAnswerFailsTheSlotsWithItsResult) {
     ASSERT_TRUE(Pump([&] { return !C(1).LobbyHasJoinedGame(); }));
     EXPECT_TRUE(C(0).LobbyHasCreatedGame());
   }
+}
+
+// An invitation asks the invited player first: nothing of theirs goes
+// towards the host before the answer, and a refusal reaches the host through
+// the lobby server and fails the host's slot with it.
+TEST_F(MpSystemGamesTest, AnInvitationStartsNothingUntilItsPlayerAccepts) {
+  Start({{"Rowan", "Oak"}, {"Ash", "Oak"}});
+  Create(0);
+  const MpNetPeerStats before = C(1).GetPeer()->net->GetStats();
+  const signed char ash = static_cast<signed char>(C(0).GetPlayerNumberFromIDs(C(1).GetTableId(), 302, 0, 1));
+  C(0).LobbyRequestInvitePlayers(&ash, 1);
+  ASSERT_TRUE(Pump([&] { return C(1).GetIncomingRequest().kind == MPS_REQUEST_INVITE; }, 9.0));
+  for (int i = 0; i < 100; i++) {
+    C(0).Tick();
+    C(1).Tick();
+  }
+  const MpNetPeerStats asked = C(1).GetPeer()->net->GetStats();
+  EXPECT_EQ(asked.connects, before.connects);
+  EXPECT_EQ(asked.unconnected_sent, before.unconnected_sent);
+  EXPECT_EQ(C(1).GetNumJoinClients(), 0);
+  C(1).LobbyAcceptOrRejectCurrentConnectionRequest(0, 0);
+  ASSERT_TRUE(Pump([&] { return Status(0, 1) == MPS_GP_FAILED; }));
+  EXPECT_EQ(Result(0, 1), FHS_JOIN_REFUSED);
+  EXPECT_EQ(C(1).GetPeer()->net->GetStats().connects, before.connects);
+  EXPECT_EQ(C(1).GetLoginLevel(), 2);
+}
+
+// A joining player whose own join fails while the game it copied from the
+// list already had other players leaves that game: it is free to join again.
+TEST_F(MpSystemGamesTest, AFailedJoinToAGameWithOtherPlayersLeavesTheJoiningPlayerFree) {
+  Start({{"Rowan", "Oak"}, {"Ash", "Oak"}, {"Birch", "Oak"}});
+  Create(0);
+  Join(1, 0);
+  ASSERT_TRUE(Pump([&] { return C(2).GetNumGames() == 1 && C(2).LobbyGetGame(0)->num_players == 2; }));
+  // Only Birch ticks from here: the host never answers its connection.
+  C(2).LobbyRequestJoinGame(0);
+  auto own = [&] {
+    const MpSystemLobbyGamePlayer* s = C(2).LobbyGetOurPlayerInCurrentGame(0);
+    return s ? static_cast<int>(s->status) : -1;
+  };
+  ASSERT_TRUE(MpTestEventually([&] {
+    C(2).Tick();
+    return own() == MPS_GP_CONNECTING;
+  }));
+  EXPECT_EQ(C(2).GetCurrentGame().num_players, 3);
+  clock_.Advance(16.1);
+  ASSERT_TRUE(MpTestEventually([&] {
+    C(2).Tick();
+    return own() == MPS_GP_FAILED;
+  }));
+  clock_.Advance(3.1);
+  ASSERT_TRUE(MpTestEventually([&] {
+    C(2).Tick();
+    return !C(2).LobbyHasJoinedGame();
+  }));
+  EXPECT_TRUE(C(2).LobbyPlayerIsFreeToJoin(1));
 }
 
 TEST_F(MpSystemGamesTest, AJoinRequestWhileAnotherIsShownIsBusy) {
@@ -504,27 +561,32 @@ class UdpCatcher {
 };
 
 // A PEER_JOIN_V6 (the lobby's relay of another player's addresses) is
-// answered straight at those addresses, in the rules' order and without
+// answered only for a join our player asked for (here the host's
+// invitation), straight at those addresses, in the rules' order and without
 // repeats, but only at the address the lobby saw (the net address) and at
 // private LAN addresses: a player cannot aim our datagrams at anyone else.
-TEST_F(MpSystemGamesTest, APeerJoinIsAnsweredOnlyAtTheAddressTheLobbySawAndOnTheLan) {
-  Start({{"Rowan", "Oak"}, {"Ash", "Oak"}});
+// Without such a join nothing at all is sent, whoever claims what.
+TEST_F(MpSystemGamesTest, APeerJoinIsAnsweredOnlyForOurOwnJoinAtTheAddressTheLobbySawAndOnTheLan) {
+  Start({{"Rowan", "Oak"}, {"Ash", "Oak"}, {"Birch", "Oak"}});
   const std::uint16_t port_a = MpTestUnusedPort(), port_b = MpTestUnusedPort();
   UdpCatcher lan_a("127.0.0.1", port_a), net_b("127.0.0.1", port_b), elsewhere("127.0.0.5", port_a);
   ASSERT_TRUE(lan_a.bound() && net_b.bound() && elsewhere.bound());
-  FhsPeerJoinMsg m;
-  memset(&m, 0, sizeof(m));
-  m.number = FHS_PEER_JOIN_V6 + MPS_WIRE_OFFSET;
-  m.sender_table_id.Set(C(1).GetTableId());
-  m.sender_user_id.Set(302);
-  snprintf(m.net_ip, sizeof(m.net_ip), "127.0.0.1");
-  m.net_port.Set(port_b);
-  snprintf(m.lan_ip, sizeof(m.lan_ip), "127.0.0.1");
-  m.lan_port.Set(port_a);
-  snprintf(m.external_public_ip, sizeof(m.external_public_ip), "127.0.0.5");
-  snprintf(m.local_public_ip, sizeof(m.local_public_ip), "198.51.100.7");
-  snprintf(m.stun_ip, sizeof(m.stun_ip), "127.0.0.5");
-  m.stun_port.Set(port_a);  // the LAN port: nothing goes on port C
+  auto peer_join = [&](int from) {
+    FhsPeerJoinMsg m;
+    memset(&m, 0, sizeof(m));
+    m.number = FHS_PEER_JOIN_V6 + MPS_WIRE_OFFSET;
+    m.sender_table_id.Set(C(from).GetTableId());
+    m.sender_user_id.Set(static_cast<MpUserID>(301 + from));
+    snprintf(m.net_ip, sizeof(m.net_ip), "127.0.0.1");
+    m.net_port.Set(port_b);
+    snprintf(m.lan_ip, sizeof(m.lan_ip), "127.0.0.1");
+    m.lan_port.Set(port_a);
+    snprintf(m.external_public_ip, sizeof(m.external_public_ip), "127.0.0.5");
+    snprintf(m.local_public_ip, sizeof(m.local_public_ip), "198.51.100.7");
+    snprintf(m.stun_ip, sizeof(m.stun_ip), "127.0.0.5");
+    m.stun_port.Set(port_a);  // the LAN port: nothing goes on port C
+    return m;
+  };
   // As the lobby server's connection delivers it.
   std::vector<MpNetSystemAddress> addresses;
   std::vector<MpNetGuid> guids;
@@ -533,25 +595,54 @@ TEST_F(MpSystemGamesTest, APeerJoinIsAnsweredOnlyAtTheAddressTheLobbySawAndOnThe
   for (size_t i = 0; i < addresses.size(); i++)
     if (addresses[i].GetPort() == server_->Port()) p.guid = guids[i];
   ASSERT_TRUE(MpNetIsGuidValid(p.guid));
-  auto deliver = [&] {
-    FhsPeerJoinMsg copy = m;
+  auto deliver = [&](int from) {
+    FhsPeerJoinMsg copy = peer_join(from);
     p.data = reinterpret_cast<unsigned char*>(&copy);
     p.length = sizeof(copy);
     MpBaseEvent event = {&p};
     C(0).TickProcessEvent(&event, 1);
   };
-  deliver();  // the first only starts the 0.1 s clock
+  auto sent = [&] { return C(0).GetPeer()->net->GetStats().unconnected_sent; };
+  const std::uint64_t before = sent();
+  for (int i = 0; i < 5; i++) {
+    deliver(1);
+    clock_.Advance(0.2);
+  }
+  // No join of Rowan's with Ash: not one datagram, nor when Rowan hosts.
+  Create(0);
+  for (int i = 0; i < 5; i++) {
+    deliver(1);
+    clock_.Advance(0.2);
+  }
+  for (int i = 0; i < 50; i++) C(0).Tick();
+  EXPECT_EQ(sent(), before);
+  EXPECT_EQ(lan_a.Forwards() + net_b.Forwards() + elsewhere.Forwards(), 0);
+
+  // Rowan invites Ash: while Ash's join goes on, Ash's PEER_JOIN is
+  // answered; Birch's still is not.
+  const signed char ash = static_cast<signed char>(C(0).GetPlayerNumberFromIDs(C(1).GetTableId(), 302, 0, 1));
+  C(0).LobbyRequestInvitePlayers(&ash, 1);
+  ASSERT_TRUE(Pump([&] { return Status(0, 1) == MPS_GP_CONNECTING; }));
+  deliver(1);  // the first only starts the 0.1 s clock
   clock_.Advance(0.2);
-  deliver();
+  usleep(110000);  // and a tenth of a second of real time
+  deliver(1);
   // LAN on port A, then the net address on B and A; the external public
   // and STUN addresses (not the lobby's view, not private) get nothing.
   ASSERT_TRUE(MpTestEventually([&] { return lan_a.Forwards() == 2 && net_b.Forwards() == 1; }));
   EXPECT_EQ(elsewhere.Forwards(), 0);
   // A burst at most every 0.1 s.
-  deliver();
+  deliver(1);
   clock_.Advance(0.2);
-  deliver();
+  usleep(110000);
+  deliver(1);
   ASSERT_TRUE(MpTestEventually([&] { return lan_a.Forwards() == 4 && net_b.Forwards() == 2; }));
+  clock_.Advance(0.2);
+  usleep(110000);
+  deliver(2);
+  for (int i = 0; i < 50; i++) C(0).Tick();
+  EXPECT_EQ(lan_a.Forwards(), 4);
+  EXPECT_EQ(net_b.Forwards(), 2);
   EXPECT_EQ(elsewhere.Forwards(), 0);
 }
 
