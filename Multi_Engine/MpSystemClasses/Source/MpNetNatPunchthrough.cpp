@@ -189,9 +189,10 @@ void NatPunchthroughClient::OnDetach(MpNetPeer*) {
   sessions_.clear();
 }
 
-void NatPunchthroughClient::SetPartners(const std::vector<MpNetGuid>& partners) {
+void NatPunchthroughClient::SetPartners(const std::vector<MpNetGuid>& partners, bool others_seen_only) {
   std::lock_guard<std::recursive_mutex> g(lock_);
   partners_ = partners;
+  others_seen_only_ = others_seen_only;
 }
 
 size_t NatPunchthroughClient::NumSessions() const {
@@ -357,9 +358,12 @@ bool NatPunchthroughClient::OnMessage(MpNetPeer* peer, const MpNetGuid& guid, co
 void NatPunchthroughClient::StartSession(const MpNatMessage& m) {
   if (m.guid == peer_->GetMyGUID()) return;
   // Only where our owner wants to go: a target we asked for, or a partner
-  // of a join our player asked for or accepted.
+  // of a join our player asked for or accepted; a host open to joins also
+  // answers another player, at the endpoint the facilitator saw only.
   const std::vector<MpNetGuid>& allowed = m.initiator ? asked_ : partners_;
-  if (std::find(allowed.begin(), allowed.end(), m.guid) == allowed.end()) {
+  const bool named = std::find(allowed.begin(), allowed.end(), m.guid) != allowed.end();
+  const bool seen_only = !named && !m.initiator && others_seen_only_;
+  if (!named && !seen_only) {
     char g[MPNET_GUID_TEXT_SIZE];
     DebugNoteAlt(1, __PRETTY_FUNCTION__, "NAT PT > Ignored a punch-through with %s: %s.", m.guid.ToString(g, sizeof(g)),
                  m.initiator ? "we did not ask for it" : "no join of ours with it");
@@ -382,7 +386,7 @@ void NatPunchthroughClient::StartSession(const MpNatMessage& m) {
   // punch never goes where another system merely says it is.
   s.targets.push_back(MpNetSystemAddress(m.seen_ip, m.seen_port));
   const MpNetSystemAddress lan(m.lan_ip, m.lan_port);
-  if (m.lan_port && MpNatIsPrivateAddress(m.lan_ip) && lan != s.targets[0]) s.targets.push_back(lan);
+  if (!seen_only && m.lan_port && MpNatIsPrivateAddress(m.lan_ip) && lan != s.targets[0]) s.targets.push_back(lan);
   s.start = now_ + m.delay_ms / 1000.0;
   s.deadline = s.start + kPunchSeconds;
   s.next_send = s.start + kOpeningSeconds;

@@ -466,9 +466,13 @@ class MpSystem : private MpSystemJoinSearchHost {
   // LOBBY_JOIN_RESULT from us to a host, through the lobby server (an
   // invitation's answer when there is no connection to the host).
   bool SendJoinResultToServer(EngUInt16 host_table_id, MpUserID host_user_id, int result);
-  // Whether our player asked for or accepted a join with this player that
-  // is still under way: the only joins we punch holes or answer PEER_JOIN for.
-  bool JoinConsented(EngUInt16 table_id, MpUserID user_id) const;
+  // How far we help a join with this player: fully when our player asked
+  // for or accepted it and it is still under way; at the address the lobby
+  // saw only, when we host a game open to joins and the player is not yet
+  // in it (a join from the list, which its player has not answered); not
+  // at all otherwise.
+  enum JoinHelp { JOIN_HELP_NONE, JOIN_HELP_SEEN_ONLY, JOIN_HELP_FULL };
+  JoinHelp JoinConsented(EngUInt16 table_id, MpUserID user_id) const;
   // Tells the punch-through client the players it may punch towards.
   void UpdatePunchPartners();
   void SetGameId(const char* gid);
@@ -530,6 +534,7 @@ class MpSystem : private MpSystemJoinSearchHost {
   double next_peer_join_ = -1;     // sender A: -1 until the first PEER_JOIN_V6 starts the clock
   double next_peer_join_real_ = 0;
   std::vector<MpNetGuid> punch_partners_;  // as the punch-through client was last told
+  bool punch_others_seen_only_ = false;
   // The game id of the current lobby game's start, and the host's wait for it.
   mutable std::mutex game_id_mutex_;
   char game_id_[MPS_HEX32_SIZE] = "";

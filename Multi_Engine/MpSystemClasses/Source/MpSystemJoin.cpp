@@ -142,6 +142,9 @@ bool MpSystem::LobbyJoinGame() {
   // The host's GUID, the target of our punch-through.
   const int host = GetPlayerNumberFromIDs(game_.players[0].table_id, game_.players[0].user_id, 1, 0);
   MpBaseSetPeerIDFromGuid(&game_.players[0].peer_id, players_[host].guid);
+  // The lobby server (and its facilitator) help only a join it saw: our
+  // first forward to the host tells it of ours, before the punch-through.
+  JoinSearchSendForward(game_.players[0].table_id, game_.players[0].user_id);
   SendPlayersDetails();
   Event(MPS_EVENT_BUTTONS);
   Event(MPS_EVENT_GAME_DETAILS);
@@ -479,36 +482,43 @@ void MpSystem::LobbyJoinProcessNatPTMessage(const MpNetPacket* packet) {
 
 // ---- consent: the joins our player asked for or accepted
 
-bool MpSystem::JoinConsented(EngUInt16 table_id, MpUserID user_id) const {
-  if (!info_ || !user_id || (table_id == table_id_ && user_id == info_->user_id)) return false;
+MpSystem::JoinHelp MpSystem::JoinConsented(EngUInt16 table_id, MpUserID user_id) const {
+  if (!info_ || !user_id || (table_id == table_id_ && user_id == info_->user_id)) return JOIN_HELP_NONE;
   if (created_) {
     // The players we invited, while their join goes on.
     for (int i = 1; i < game_.num_players && i < MPS_MAX_GAME_PLAYERS; i++)
       if (game_.players[i].table_id == table_id && game_.players[i].user_id == user_id)
-        return IsJoinStep(game_.players[i].status);
-    return false;
+        return IsJoinStep(game_.players[i].status) ? JOIN_HELP_FULL : JOIN_HELP_NONE;
+    // A player joining from the list: our player answers once it reached
+    // us; until then only the address the lobby saw is helped, never an
+    // address the player merely declared.
+    return !starting_ && game_.num_players < info_->max_players ? JOIN_HELP_SEEN_ONLY : JOIN_HELP_NONE;
   }
   if (joined_) {
     // The host of the game we chose, while our own join goes on.
     if (game_.num_players < 1 || game_.players[0].table_id != table_id || game_.players[0].user_id != user_id)
-      return false;
+      return JOIN_HELP_NONE;
     const int ours = LobbyGetOurGamePlayerNumberInCurrentGame(0);
-    return ours > 0 && IsJoinStep(game_.players[ours].status);
+    return ours > 0 && IsJoinStep(game_.players[ours].status) ? JOIN_HELP_FULL : JOIN_HELP_NONE;
   }
   // The host whose invitation our player accepted.
   const int jc = search_->FindClient(table_id, user_id);
-  return jc >= 0 && search_->GetClient(jc)->accepted && search_->GetClient(jc)->creator;
+  return jc >= 0 && search_->GetClient(jc)->accepted && search_->GetClient(jc)->creator ? JOIN_HELP_FULL
+                                                                                          : JOIN_HELP_NONE;
 }
 
 void MpSystem::UpdatePunchPartners() {
   if (!npc_) return;
   std::vector<MpNetGuid> partners;
   for (int i = 0; i < num_players_; i++)
-    if (JoinConsented(players_[i].table_id, players_[i].user_id) && MpNetIsGuidValid(players_[i].guid))
+    if (JoinConsented(players_[i].table_id, players_[i].user_id) == JOIN_HELP_FULL &&
+        MpNetIsGuidValid(players_[i].guid))
       partners.push_back(players_[i].guid);
-  if (partners == punch_partners_) return;
+  const bool others = created_ && !starting_ && info_ && game_.num_players < info_->max_players;
+  if (partners == punch_partners_ && others == punch_others_seen_only_) return;
   punch_partners_ = partners;
-  npc_->SetPartners(partners);
+  punch_others_seen_only_ = others;
+  npc_->SetPartners(partners, others);
 }
 
 // ---- hole punching: LOBBY_JOIN_FORWARD_V6 through the server and straight
@@ -551,8 +561,10 @@ void MpSystem::AnswerPeerJoin(const FhsPeerJoinMsg& m) {
   const EngUInt16 t = m.sender_table_id.Get();
   const MpUserID u = m.sender_user_id.Get();
   // Only a join our player asked for or accepted is helped, and only
-  // towards that player.
-  if (!JoinConsented(t, u)) {
+  // towards that player; a join from the list that our player has not
+  // answered yet only at the address the lobby saw.
+  const JoinHelp help = JoinConsented(t, u);
+  if (help == JOIN_HELP_NONE) {
     DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Ignoring PEER_JOIN of %u:%u: no join of ours with it.", name_, t,
                  u);
     return;
@@ -577,6 +589,10 @@ void MpSystem::AnswerPeerJoin(const FhsPeerJoinMsg& m) {
   MpsReadText(lpub, sizeof(lpub), m.local_public_ip, sizeof(m.local_public_ip));
   MpsReadText(lan, sizeof(lan), m.lan_ip, sizeof(m.lan_ip));
   MpsReadText(stun, sizeof(stun), m.stun_ip, sizeof(m.stun_ip));
+  if (help == JOIN_HELP_SEEN_ONLY) {
+    SendForwardToAddress(f, net, m.net_port.Get(), net);
+    return;
+  }
   const EngUInt16 pa = m.lan_port.Get();
   EngUInt16 pb = m.net_port.Get(), pc = m.stun_port.Get();
   if (pb == pa) pb = 0;

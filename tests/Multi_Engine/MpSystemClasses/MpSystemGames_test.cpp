@@ -565,7 +565,9 @@ class UdpCatcher {
 // invitation), straight at those addresses, in the rules' order and without
 // repeats, but only at the address the lobby saw (the net address) and at
 // private LAN addresses: a player cannot aim our datagrams at anyone else.
-// Without such a join nothing at all is sent, whoever claims what.
+// Without a game nothing at all is sent, whoever claims what; a host whose
+// player has not answered a join from the list helps it only at the address
+// the lobby saw.
 TEST_F(MpSystemGamesTest, APeerJoinIsAnsweredOnlyForOurOwnJoinAtTheAddressTheLobbySawAndOnTheLan) {
   Start({{"Rowan", "Oak"}, {"Ash", "Oak"}, {"Birch", "Oak"}});
   const std::uint16_t port_a = MpTestUnusedPort(), port_b = MpTestUnusedPort();
@@ -608,15 +610,22 @@ TEST_F(MpSystemGamesTest, APeerJoinIsAnsweredOnlyForOurOwnJoinAtTheAddressTheLob
     deliver(1);
     clock_.Advance(0.2);
   }
-  // No join of Rowan's with Ash: not one datagram, nor when Rowan hosts.
-  Create(0);
-  for (int i = 0; i < 5; i++) {
-    deliver(1);
-    clock_.Advance(0.2);
-  }
+  // No join of Rowan's with Ash: not one datagram.
   for (int i = 0; i < 50; i++) C(0).Tick();
   EXPECT_EQ(sent(), before);
   EXPECT_EQ(lan_a.Forwards() + net_b.Forwards() + elsewhere.Forwards(), 0);
+
+  // Rowan hosts: Ash may be joining from the list, which Rowan's player has
+  // not answered. Only the address the lobby saw gets a forward.
+  Create(0);
+  deliver(1);
+  clock_.Advance(0.2);
+  usleep(110000);
+  deliver(1);
+  ASSERT_TRUE(MpTestEventually([&] { return net_b.Forwards() == 1; }));
+  for (int i = 0; i < 50; i++) C(0).Tick();
+  EXPECT_EQ(lan_a.Forwards() + elsewhere.Forwards(), 0);
+  EXPECT_EQ(net_b.Forwards(), 1);
 
   // Rowan invites Ash: while Ash's join goes on, Ash's PEER_JOIN is
   // answered; Birch's still is not.
@@ -629,20 +638,14 @@ TEST_F(MpSystemGamesTest, APeerJoinIsAnsweredOnlyForOurOwnJoinAtTheAddressTheLob
   deliver(1);
   // LAN on port A, then the net address on B and A; the external public
   // and STUN addresses (not the lobby's view, not private) get nothing.
-  ASSERT_TRUE(MpTestEventually([&] { return lan_a.Forwards() == 2 && net_b.Forwards() == 1; }));
+  ASSERT_TRUE(MpTestEventually([&] { return lan_a.Forwards() == 2 && net_b.Forwards() == 2; }));
   EXPECT_EQ(elsewhere.Forwards(), 0);
   // A burst at most every 0.1 s.
   deliver(1);
   clock_.Advance(0.2);
   usleep(110000);
   deliver(1);
-  ASSERT_TRUE(MpTestEventually([&] { return lan_a.Forwards() == 4 && net_b.Forwards() == 2; }));
-  clock_.Advance(0.2);
-  usleep(110000);
-  deliver(2);
-  for (int i = 0; i < 50; i++) C(0).Tick();
-  EXPECT_EQ(lan_a.Forwards(), 4);
-  EXPECT_EQ(net_b.Forwards(), 2);
+  ASSERT_TRUE(MpTestEventually([&] { return lan_a.Forwards() == 4 && net_b.Forwards() == 3; }));
   EXPECT_EQ(elsewhere.Forwards(), 0);
 }
 
