@@ -1009,7 +1009,13 @@ int MpSystem::PlayerListProcessIncomingMessage(unsigned char number, const void*
         MpSystemPlayerList* e = &players_[num_players_];
         *e = MpSystemPlayerList();
         FillEntry(e, r);
-        e->ourself = (strcmp(e->name, own ? own : "") == 0 && e->user_id == info_->user_id) ? 1 : 0;
+        // The server may show our name otherwise than we gave it (without
+        // surrounding spaces; an account's name as stored): our own login is
+        // the record of our table id.
+        e->ourself = e->user_id == info_->user_id &&
+                             (table_id_ ? e->table_id == table_id_ : strcmp(e->name, own ? own : "") == 0)
+                         ? 1
+                         : 0;
         num_players_++;
       }
       state_ = MPS_STATE_DONE_GETTING_PLAYERS_LIST;

@@ -234,7 +234,8 @@ bool MpSystem::LobbyStartGameCB() {
       g->local_player_num = i;
       g->local_player_id = table_id_ + MPSCG_PLAYER_ID_OFFSET;
       g->local_user_id = info_->user_id;
-      snprintf(g->local_user_name, sizeof(g->local_user_name), "%s", info_->user_name);
+      // The name the lobby shows everyone (an account's name as stored).
+      snprintf(g->local_user_name, sizeof(g->local_user_name), "%s", p.name);
       snprintf(g->local_country_code, sizeof(g->local_country_code), "%s", info_->country_code);
       g->local_platform = PlatformGetCurrentPlatform();
       continue;

@@ -5,21 +5,40 @@
 // host's 15 s wait on the engine clock, the players' details, and the
 // relogin after the server says goodbye.
 #include <arpa/inet.h>
+#include <nlohmann/json.hpp>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "LobbyTestAccounts.h"
 #include "LobbyTestServer.h"
 #include "MpNetTestPeers.h"
 #include "MpSystem.h"
 
 namespace {
+
+// The lobby ticket of every online login here: the web service's stand-in
+// takes any.
+bool TestTicket(void*, const char*, char ticket[MPS_HEX32_SIZE]) {
+  snprintf(ticket, MPS_HEX32_SIZE, "%s", "00112233445566778899aabbccddeeff");
+  return true;
+}
+
+// The game ids the result submission would have been given.
+std::mutex game_ids_lock;
+std::vector<std::string> game_ids;
+void OnGameId(void*, const char* gid) {
+  std::lock_guard<std::mutex> g(game_ids_lock);
+  game_ids.push_back(gid);
+}
 
 // What a client reported: sounds and the start's callbacks.
 struct Driver {
@@ -95,7 +114,7 @@ class MpSystemGamesTest : public ::testing::Test {
     drivers_.emplace_back();
     MpSystemUserInfo& u = info_[i];
     memset(&u, 0, sizeof(u));
-    u.game_type = 10;  // private rooms: names as given, no account to check
+    u.game_type = static_cast<char>(game_type_);
     snprintf(u.program_name, sizeof(u.program_name), "Fernhollow Hearts");
     u.version = 2.82f;
     snprintf(u.network_program_name, sizeof(u.network_program_name), "FernhollowHearts");
@@ -109,6 +128,7 @@ class MpSystemGamesTest : public ::testing::Test {
     u.max_players = static_cast<EngInt16>(max_players);
     clients_.emplace_back(new MpSystem(name));
     MpSystem& c = *clients_.back();
+    c.SetLobbyTicketSource(TestTicket, nullptr);
     c.SetLobbyEventCB(Driver::OnEvent, &drivers_[i]);
     c.SetStartCallbacks(Driver::OnGame, Driver::OnComplete, &drivers_[i]);
     MpSystemUserInfoP p = &info_[i];
@@ -158,7 +178,7 @@ class MpSystemGamesTest : public ::testing::Test {
   void AskToJoin(int player, int host) {
     C(player).LobbyRequestJoinGame(0);
     ASSERT_TRUE(Pump([&] { return C(host).GetIncomingRequest().kind == MPS_REQUEST_JOIN; }, 9.0));
-    EXPECT_STREQ(C(host).GetIncomingRequest().name, info_[player].user_name);
+    EXPECT_STRCASEEQ(C(host).GetIncomingRequest().name, info_[player].user_name);
     EXPECT_EQ(C(host).GetLoginLevel(), 3);
     EXPECT_EQ(Status(player, 1), MPS_GP_WAITING);
     EXPECT_TRUE(drivers_[host].Heard(MPS_SOUND_INCOMING_REQUEST));
@@ -174,6 +194,8 @@ class MpSystemGamesTest : public ::testing::Test {
   }
 
   MpTestClock clock_;
+  // Private rooms (names as given, no account to check) unless a test says.
+  unsigned char game_type_ = 10;
   MpSystemServerIP server_ip_ = {"127.0.0.1"};
   std::unique_ptr<LobbyTestServer> server_;
   // Deques: the clients keep pointers to their entries.
@@ -494,6 +516,58 @@ TEST_F(MpSystemGamesTest, StartFillsTheRecordsAndTheHostWaitsAtMost15Seconds) {
   EXPECT_FALSE(C(0).ControlIsUserLoggedIn());
   EXPECT_EQ(C(0).GetPeer()->net, nullptr);
   MpNetPeer::DestroyInstance(handed_over);
+}
+
+// In an online room the logins are the accounts' (checked by the web
+// service through the lobby server) and the host's start is recorded by the
+// lobby at the web service: every player of the game gets the same game id,
+// which the result submission learns through the hook.
+TEST_F(MpSystemGamesTest, AnOnlineGamesStartGivesEveryPlayerItsGameId) {
+  LobbyTestAccounts accounts;
+  ASSERT_TRUE(accounts.ok());
+  // The service stores the accounts' names capitalised.
+  accounts.SetHandler([](const LobbyTestAccounts::Request& r) {
+    LobbyTestAccounts::Reply reply;
+    if (r.path == "/lobby/verify-ticket") {
+      std::string name = nlohmann::json::parse(r.body)["un"];
+      name[0] = static_cast<char>(toupper(name[0]));
+      reply.body = nlohmann::json({{"ok", true}, {"id", name.size()}, {"un", name}}).dump();
+    } else {
+      reply.body = "{\"ok\": true}";
+    }
+    return reply;
+  });
+  MpSystem::SetGameIdHook(OnGameId, nullptr);
+  game_type_ = 2;
+  Start({{"hazel", ""}, {"ivy", ""}, {"juniper", ""}}, 4, accounts.LobbyArgs());
+  const MpSystemPlayerList* ivy = C(0).GetPlayersListEntry(C(0).GetPlayerNumberFromIDs(C(1).GetTableId(), 302, 0, 1), 0);
+  ASSERT_NE(ivy, nullptr);
+  EXPECT_STREQ(ivy->name, "Ivy");
+  EXPECT_EQ(ivy->verified, 1);
+  Create(0);
+  Join(1, 0);
+  Join(2, 0);
+  C(0).LobbyRequestStartGame();
+  ASSERT_TRUE(Pump([&] { return drivers_[1].complete && drivers_[2].complete && C(0).LobbyIsStarting(); }));
+
+  std::vector<LobbyTestAccounts::Request> started;
+  for (const LobbyTestAccounts::Request& r : accounts.Requests())
+    if (r.path == "/lobby/game-started") started.push_back(r);
+  ASSERT_EQ(started.size(), 1u);
+  const nlohmann::json body = nlohmann::json::parse(started[0].body);
+  EXPECT_EQ(body["gt"], 2);
+  EXPECT_EQ(body["players"], nlohmann::json::parse(R"([{"id":5,"un":"Hazel"},{"id":3,"un":"Ivy"},{"id":7,"un":"Juniper"}])"));
+  const std::string gid = body["gid"];
+  for (int i = 0; i < 3; i++) {
+    char got[MPS_HEX32_SIZE];
+    C(i).GetGameId(got);
+    EXPECT_EQ(got, gid) << i;
+  }
+  {
+    std::lock_guard<std::mutex> g(game_ids_lock);
+    EXPECT_EQ(std::count(game_ids.begin(), game_ids.end(), gid), 3);
+  }
+  MpSystem::SetGameIdHook(nullptr, nullptr);
 }
 
 TEST_F(MpSystemGamesTest, DetailsAreSweptAndFollowTheLobbyState) {
