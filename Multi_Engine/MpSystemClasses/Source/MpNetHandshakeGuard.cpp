@@ -32,6 +32,36 @@ bool MpNetReadEnetConnect(const std::uint8_t* data, size_t length, std::uint32_t
   return true;
 }
 
+void MpNetWriteEnetConnect(std::uint8_t out[MPNET_ENET_CONNECT_SIZE], std::uint32_t connect_id) {
+  std::uint8_t* p = out;
+  auto put16 = [&p](std::uint16_t v) {
+    *p++ = static_cast<std::uint8_t>(v >> 8);
+    *p++ = static_cast<std::uint8_t>(v);
+  };
+  auto put32 = [&](std::uint32_t v) {
+    put16(static_cast<std::uint16_t>(v >> 16));
+    put16(static_cast<std::uint16_t>(v));
+  };
+  put16(kNoPeer | kFlagSentTime);
+  put16(0);                                      // sent time
+  *p++ = kCommandConnect | 0x80;                 // acknowledge flag
+  *p++ = 0xFF;                                   // channel
+  put16(1);                                      // reliable sequence number
+  put16(0);                                      // outgoing peer id
+  *p++ = 0xFF;                                   // incoming session
+  *p++ = 0xFF;                                   // outgoing session
+  put32(1392);                                   // mtu
+  put32(65536);                                  // window size
+  put32(2);                                      // channel count
+  put32(0);                                      // incoming bandwidth
+  put32(0);                                      // outgoing bandwidth
+  put32(5000);                                   // throttle interval
+  put32(2);                                      // throttle acceleration
+  put32(2);                                      // throttle deceleration
+  put32(connect_id);
+  put32(0);                                      // data
+}
+
 MpNetHandshakeGuard::MpNetHandshakeGuard(const MpNetHandshakeLimits& limits)
     : limits_(limits), per_address_(limits.per_address_rate, limits.per_address_burst) {}
 

@@ -40,6 +40,11 @@ struct MpNetHandshakeLimits {
 // (the peer id of a system without a connection and a CONNECT command
 // first), with the request's connect id.
 bool MpNetReadEnetConnect(const std::uint8_t* data, size_t length, std::uint32_t* connect_id);
+// The connection request an ENet client sends first (52 bytes into out),
+// with the connect id given: for the tools and tests that flood a guarded
+// peer.
+enum { MPNET_ENET_CONNECT_SIZE = 52 };
+void MpNetWriteEnetConnect(std::uint8_t out[MPNET_ENET_CONNECT_SIZE], std::uint32_t connect_id);
 
 class MpNetHandshakeGuard {
  public:
