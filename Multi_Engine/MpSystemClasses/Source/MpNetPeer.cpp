@@ -416,6 +416,7 @@ bool MpNetPeer::HandleRawDatagram(const std::uint8_t* data, size_t length, const
                    from.ToString(true, text, sizeof(text)), why);
     return true;
   }
+  stats_.unconnected_received++;
   if (kind >= MPNET_UNCONNECTED_FIRST_PLUGIN_KIND) {
     for (MpNetPlugin* p : plugins_)
       if (p->OnUnconnectedDatagram(this, from, kind, payload, payload_length)) return true;

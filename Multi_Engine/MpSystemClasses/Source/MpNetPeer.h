@@ -88,10 +88,12 @@ class MpNetPlugin {
   }
 };
 
-// What a peer sent on its own initiative, for tools that count it.
+// What a peer sent on its own initiative, and the datagrams outside any
+// connection it received, for tools that count them.
 struct MpNetPeerStats {
-  std::uint64_t unconnected_sent = 0;  // datagrams outside any connection (hole punching, punches)
-  std::uint64_t connects = 0;          // connection attempts started
+  std::uint64_t unconnected_sent = 0;      // datagrams outside any connection (hole punching, punches)
+  std::uint64_t connects = 0;              // connection attempts started
+  std::uint64_t unconnected_received = 0;  // well-formed ones of ours, whatever became of them
 };
 
 class MpNetPeer : private MpNetLinkActions {
