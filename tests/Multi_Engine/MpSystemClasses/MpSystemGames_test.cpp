@@ -714,7 +714,12 @@ TEST_F(MpSystemGamesTest, APeerJoinIsAnsweredOnlyForOurOwnJoinAtTheAddressTheLob
   // and STUN addresses (not the lobby's view, not private) get nothing.
   ASSERT_TRUE(MpTestEventually([&] { return lan_a.Forwards() == 2 && net_b.Forwards() == 2; }));
   EXPECT_EQ(elsewhere.Forwards(), 0);
-  // A burst at most every 0.1 s.
+  // A burst at most every 0.1 s, of the engine clock and of real time: an
+  // engine clock run fast (--net-speed) makes no more of them.
+  clock_.Advance(0.2);
+  deliver(1);
+  for (int i = 0; i < 50; i++) C(0).Tick();
+  EXPECT_EQ(lan_a.Forwards(), 2);
   deliver(1);
   clock_.Advance(0.2);
   usleep(110000);
