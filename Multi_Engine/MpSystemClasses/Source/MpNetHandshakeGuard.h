@@ -30,7 +30,7 @@ struct MpNetHandshakeLimits {
   bool enabled = false;
   bool answer_repeats_only = true;
   double per_address_rate = 2, per_address_burst = 8;  // requests answered a second for one address
-  double global_rate = 50, global_burst = 100;         // for all addresses together
+  double global_rate = 200, global_burst = 200;       // for all addresses together
   double incomplete_seconds = 1.2;  // a handshake not completed by then is dropped (before ENet's second resend)
   size_t remembered = 8192;                            // requests seen once, kept for their repeat
   double remember_seconds = 10;
