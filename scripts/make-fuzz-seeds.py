@@ -397,6 +397,27 @@ put("LobbyServer", "joins_and_silence", LOBBY_LOGINS
     + lobby_op(2, 1, 0, bytes([116, 0]) + be(2, 2))
     + lobby_op(3, 0, 40) + lobby_op(3, 0, 40) + lobby_op(1, 1))
 
+# Online rooms: op 5 sends a LOGIN_TICKET before op 4's login; the web
+# service's stand-in answers the ticket checks and game records at each
+# tick (op 3), ok when the argument is even.
+TICKET = b"0123456789abcdef0123456789abcdef\0"
+LOBBY_ONLINE = (lobby_op(0, 0) + lobby_op(5, 0, 0) + lobby_op(4, 0, 0x40) + lobby_op(0, 1) + lobby_op(5, 1, 0)
+                + lobby_op(4, 1, 0x41) + lobby_op(3, 0, 0))
+put("LobbyServer", "online_logins_and_start", LOBBY_ONLINE
+    + lobby_op(2, 0, 0, bytes([82, 0]) + be(1, 1) + b"Table".ljust(32, b"\0"))
+    + lobby_op(2, 1, 0, bytes([93, 0]) + be(2, 2, 1, 1))
+    + lobby_op(2, 0, 0, bytes([84]) + b"Table".ljust(32, b"\0") + b"W" + be(2) + be(1, 1) + b"\x01\0" + be(2, 2)
+               + b"\x08\0")
+    + lobby_op(2, 0, 0, bytes([96, 2]) + b"Table".ljust(32, b"\0") + b"A".ljust(64, b"\0") + b"B".ljust(64, b"\0"))
+    + lobby_op(3, 0, 0))
+put("LobbyServer", "refused_ticket_and_names", lobby_op(0, 0) + lobby_op(2, 0, 0, bytes([95, 0]) + TICKET)
+    + lobby_op(4, 0, 0x40) + lobby_op(3, 0, 1) + lobby_op(0, 1) + lobby_op(4, 1, 0)
+    + lobby_op(0, 2) + lobby_op(2, 2, 0, bytes([95, 0]) + TICKET.upper()) + lobby_op(4, 2, 0x42))
+put("LobbyServer", "joins_without_a_join", LOBBY_LOGINS
+    + lobby_op(2, 1, 0, bytes([93, 0]) + be(2, 2, 1, 1))
+    + lobby_op(2, 0, 0, bytes([88, 0]) + be(2, 2, 1, 1) + b"\x01\x00")
+    + lobby_op(2, 0, 0, bytes([93, 0]) + be(1, 1, 2, 2)))
+
 # The lobby client's reading of LOGIN_ACCEPTED: news and a notice of three texts.
 def login_accepted(table_id, user_id, kind, texts):
     lengths = [len(t) for t in texts] + [0] * (4 - len(texts))
@@ -443,6 +464,19 @@ put("LobbyClientGames", "joined_details_and_start", bytes([2])
     + to_client(2, 98, ext(5, 8, 301))
     + to_client(2, 98, ext(8, 8, 301))
     + bytes([2, 1, 21]))
+GID = b"0123456789abcdef0123456789abcdef"
+put("LobbyClientGames", "game_ids", bytes([2])
+    + to_client(0, 97, b"\0" + be(8) + b"Standard".ljust(32, b"\0") + GID + b"\0\0")
+    + to_client(0, 97, b"\0" + be(9) + b"Standard".ljust(32, b"\0") + GID + b"\0\0")
+    + to_client(0, 97, b"\0" + be(8) + b"Standard".ljust(32, b"\0") + GID.upper() + b"\0\0"))
+put("LobbyClientGames", "stranger_peer_join", bytes([0])
+    + to_client(0, 94, b"\0" + be(9, 302) + bytes(4) + b"127.0.0.1".ljust(16, b"\0") + be(40002) + bytes(48)
+                + b"10.0.0.9".ljust(16, b"\0") + be(53) + bytes(16) + be(0))
+    + bytes([0, 1, 21]) + to_client(0, 88, b"\0" + be(300, 7, 302, 9) + b"\x01\0"))
+put("LobbyClientGames", "accepted_invitation", bytes([8])
+    + to_client(3, 98, ext(2, 9, 302)) + to_client(3, 98, ext(4, 9, 302))
+    + to_client(0, 94, b"\0" + be(9, 302) + bytes(4) + b"127.0.0.1".ljust(16, b"\0") + be(40002) + bytes(48)
+                + b"".ljust(16, b"\0") + be(40002) + bytes(16) + be(0)))
 put("LobbyClientGames", "invited", bytes([4])
     + to_client(0, 87, b"\x01" + be(302, 9, 300, 7))
     + to_client(3, 98, ext(2, 9, 302)) + to_client(3, 98, ext(4, 9, 302))
@@ -627,3 +661,31 @@ put("NetSavedGame", "first_version", bytes([11]))
 put("NetSavedGame", "nameless_player", bytes([5]) + net_edit((NET_PLAYERS + 68, 0)))
 put("NetSavedGame", "endless_name", bytes([5]) + net_edit(*[(NET_PLAYERS + 136 + i, 65) for i in range(64)]))
 put("NetSavedGame", "user_id", bytes([5]) + net_edit((NET_PLAYERS + 64, 0x12), (NET_PLAYERS + 65, 0x34)))
+
+
+# The lobby server's readers of the web service's answers: byte 0 odd for a
+# ticket's check, even for a started game's record.
+put("LobbyWebAnswers", "verified", b"\x01" + b'{"ok": true, "id": 17, "un": "Hazel"}')
+put("LobbyWebAnswers", "ticket_refused", b"\x01" + b'{"ok": false, "why": "ticket"}')
+put("LobbyWebAnswers", "recorded", b"\x00" + b'{"ok": true}')
+put("LobbyWebAnswers", "gid_refused", b"\x00" + b'{"ok": false, "why": "gid"}')
+
+# The handshake guard: [address][time step][length][datagram]; ENet's
+# connection request (52 bytes), sent twice from one address, a datagram of
+# a connection, and one of no connection that is no request.
+def enet_connect(connect_id):
+    return (struct.pack(">HH", 0x8FFF, 0) + bytes([0x82, 0xFF]) + struct.pack(">HHBB", 1, 0, 0xFF, 0xFF)
+            + struct.pack(">IIIIIIII", 1392, 65536, 2, 0, 0, 5000, 2, 2) + struct.pack(">II", connect_id, 0))
+
+
+def guard_op(address, step, datagram):
+    return bytes([address, step, len(datagram)]) + datagram
+
+
+put("HandshakeGuard", "repeated_request", guard_op(0, 0, enet_connect(7)) + guard_op(0, 50, enet_connect(7))
+    + guard_op(1, 0, enet_connect(8)) + guard_op(0, 1, b"\x80\x05" + bytes(10))
+    + guard_op(2, 0, b"\x8f\xff\x00\x00\x83\xff\x00\x01"))
+
+# The account's lobby ticket reply (AccountReplies, selector 5).
+put("AccountReplies", "lobby_ticket", b"\x05Y 0123456789abcdef0123456789abcdef")
+put("AccountReplies", "lobby_ticket_refused", b"\x05X TOKEN")

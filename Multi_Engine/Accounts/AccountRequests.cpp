@@ -30,6 +30,8 @@ namespace {
 const char* kLoginPath = "/cgi-bin/network/AccountsLogin.cgi";
 const char* kDetailsPath = "/cgi-bin/network/UpdateDetailsIG.cgi";
 const char* kEmailPath = "/cgi-bin/network/ChangeEmail.cgi";
+const char* kLobbyTicketPath = "/cgi-bin/network/LobbyTicket.cgi";
+const int kLobbyTicketLength = 32;
 const EngUInt32 kShortReplySize = 16;
 
 // One AccountsLogin.cgi action: its fields as the form body.
@@ -215,6 +217,37 @@ char Account_ReadRegisterReply(const char* reply, char* token) {
 }
 
 // ---- AccountsLogin.cgi
+
+char Account_ReadLobbyTicketReply(const char* reply, char* ticket) {
+  if (!reply || !ticket || reply[0] != 'Y' || reply[1] != ' ' || strlen(reply + 2) != kLobbyTicketLength) return 0;
+  for (int i = 0; i < kLobbyTicketLength; i++) {
+    const char c = reply[2 + i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return 0;
+  }
+  memcpy(ticket, reply + 2, kLobbyTicketLength + 1);
+  return 1;
+}
+
+char Account_GetLobbyTicket(const char* user_name, char* ticket) {
+  const char* func = __PRETTY_FUNCTION__;
+  if (!user_name || !user_name[0] || !ticket) {
+    DebugStandardError(func, BAPA);
+    return 0;
+  }
+  ticket[0] = 0;
+  char token[ACCOUNT_SESSION_TOKEN_LENGTH + 1];
+  if (!AccountSessionCopyToken(user_name, token, sizeof(token))) {
+    DebugErrorAlt(func, "No session of the account.");
+    return 0;
+  }
+  const std::string form = "un=" + AccountWebBase64(user_name) + "&tk=" + token;
+  const AccountWebReply r = AccountWebPost("AccLobTk", kLobbyTicketPath, form.data(),
+                                           static_cast<EngUInt32>(form.size()), kLobbyTicketLength + 8, 0);
+  if (!Answered(r, func)) return 0;
+  if (Account_ReadLobbyTicketReply(r.text.c_str(), ticket)) return 1;
+  DebugErrorAlt(func, "%s", r.text == "X TOKEN" ? "X TOKEN" : "Unknown data returned from the server.");
+  return 0;
+}
 
 int Account_IsEmailAvaliable(const char* email) {
   const char* func = __PRETTY_FUNCTION__;

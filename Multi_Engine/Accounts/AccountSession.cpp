@@ -1,8 +1,10 @@
 #include "AccountSession.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "EngDebug.h"
@@ -17,6 +19,13 @@ const char* kFolder = "FHs";
 std::map<std::string, std::string>& Tokens() {
   static std::map<std::string, std::string> tokens;
   return tokens;
+}
+
+// Guards the tokens in memory: the lobby thread copies one for its login's
+// ticket while the main thread may change them.
+std::recursive_mutex& TokensLock() {
+  static std::recursive_mutex lock;
+  return lock;
 }
 
 std::string Lower(const char* text) {
@@ -44,11 +53,13 @@ void AccountSessionRemember(const char* who, const char* token) {
     DebugStandardError(__PRETTY_FUNCTION__, BAPA);
     return;
   }
+  std::lock_guard<std::recursive_mutex> g(TokensLock());
   Tokens()[Lower(who)] = token;
 }
 
 void AccountSessionLink(const char* who, const char* other) {
   if (!who || !other || !other[0]) return;
+  std::lock_guard<std::recursive_mutex> g(TokensLock());
   auto it = Tokens().find(Lower(who));
   if (it != Tokens().end()) {
     const std::string token = it->second;
@@ -59,6 +70,7 @@ void AccountSessionLink(const char* who, const char* other) {
 const char* AccountSessionGetToken(const char* who) {
   if (!who || !who[0]) return nullptr;
   const std::string key = Lower(who);
+  std::lock_guard<std::recursive_mutex> g(TokensLock());
   auto it = Tokens().find(key);
   if (it != Tokens().end()) return it->second.c_str();
   // E-mail addresses are never keychain keys: only user names are.
@@ -78,11 +90,23 @@ const char* AccountSessionGetToken(const char* who) {
   return kept.c_str();
 }
 
+char AccountSessionCopyToken(const char* who, char* out, size_t size) {
+  if (!out || size == 0) return 0;
+  out[0] = 0;
+  if (!who || !who[0] || size <= ACCOUNT_SESSION_TOKEN_LENGTH) return 0;
+  std::lock_guard<std::recursive_mutex> g(TokensLock());
+  auto it = Tokens().find(Lower(who));
+  if (it == Tokens().end()) return 0;
+  snprintf(out, size, "%s", it->second.c_str());
+  return 1;
+}
+
 char AccountSessionKeep(const char* user_name) {
   if (!user_name || !user_name[0]) {
     DebugStandardError(__PRETTY_FUNCTION__, BAPA);
     return 0;
   }
+  std::lock_guard<std::recursive_mutex> g(TokensLock());
   auto it = Tokens().find(Lower(user_name));
   if (it == Tokens().end()) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No session.");
@@ -94,6 +118,7 @@ char AccountSessionKeep(const char* user_name) {
 
 void AccountSessionForget(const char* user_name) {
   if (!user_name || !user_name[0]) return;
+  std::lock_guard<std::recursive_mutex> g(TokensLock());
   auto it = Tokens().find(Lower(user_name));
   if (it != Tokens().end()) {
     // Every name the same session was known by goes with it.
@@ -103,4 +128,7 @@ void AccountSessionForget(const char* user_name) {
   EngPersistentStorageRemoveData(kFolder, KeychainKey(user_name).c_str(), 0);
 }
 
-void AccountSessionForgetAllInMemory() { Tokens().clear(); }
+void AccountSessionForgetAllInMemory() {
+  std::lock_guard<std::recursive_mutex> g(TokensLock());
+  Tokens().clear();
+}

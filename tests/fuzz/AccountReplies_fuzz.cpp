@@ -3,7 +3,7 @@
 // registration's replies, 2 and 3 a data query's JSON table (packed as the
 // scripts send it) read as the ratings row and as recent games, 4 the plain
 // blocks of a ratings file (version, count, entries), written encrypted and
-// loaded as the account loads it.
+// loaded as the account loads it, 5 the lobby ticket's reply.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetUpOnce();
   if (size < 1) return 0;
   const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 5) {
+  switch (data[0] % 6) {
     case 0: {
       char un[20], em[100], cc[3], ave[5];
       Account_ReadUserInfoReply(input.c_str(), "fuzz", un, em, cc, ave);
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 3: {
       DataQueryResult* result = Table(input);
       if (!result) break;
-      if (data[0] % 5 == 2) {
+      if (data[0] % 6 == 2) {
         EngUInt32 played, won, lost;
         EngUInt16 level;
         Account_ReadRatingsResult(result, "fuzz", &played, &won, &lost, &level);
@@ -96,6 +96,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Account_ReadNetGamesResult(result, "Ann", &rating);
       }
       DataFreeQueryResult(result);
+      break;
+    }
+    case 5: {
+      // A ticket read is 32 lowercase hexadecimal digits, terminated.
+      char ticket[40];
+      memset(ticket, 'x', sizeof(ticket));
+      if (Account_ReadLobbyTicketReply(input.c_str(), ticket) &&
+          (strlen(ticket) != 32 || strspn(ticket, "0123456789abcdef") != 32))
+        abort();
       break;
     }
     default: {

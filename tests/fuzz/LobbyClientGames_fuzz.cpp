@@ -5,9 +5,12 @@
 // with lobby ticks between them.
 //
 // Input: byte 0 picks the starting role (0 free, 1 hosting, 2 joined, with
-// an incoming request when bit 2 is set); then records of [sender 0-3]
+// an incoming request when bit 2 is set, and, when free, an invitation its
+// player accepted when bit 3 is set); then records of [sender 0-3]
 // [length, 1 byte] [bytes], sender 0 being the server. Whatever comes, the
-// client's game, list, join clients and request stay inside their bounds.
+// client's game, list, join clients, request and game id stay inside their
+// bounds, and no datagram goes towards another player unless the client has
+// a join with it that its player asked for.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -75,9 +78,13 @@ class MpSystemFuzzAccess {
     if (role & 4) {
       MpBasePeerID from;
       MpBaseSetPeerIDFromGuid(&from, s.players_[2].guid);
-      s.ShowRequest(kind == 1 ? MPS_REQUEST_JOIN : MPS_REQUEST_INVITE, &s.players_[2], kind == 1 ? -1 : 0,
+      // An invitation is asked before any join client exists.
+      s.ShowRequest(kind == 1 ? MPS_REQUEST_JOIN : MPS_REQUEST_INVITE, &s.players_[2], -1,
                     kind == 1 ? &from : nullptr);
-      if (kind != 1) s.search_->Begin(s.players_[2], 1);  // join client 0
+    } else if ((role & 8) && kind == 0) {
+      // An invitation of player 2 that our player accepted: its search runs.
+      MpSystemJoinSearchClient* j = s.search_->Begin(s.players_[2], 1);
+      if (j) j->accepted = true;
     }
   }
   static void Deliver(MpSystem& s, int sender, const unsigned char* data, size_t length) {
@@ -102,7 +109,13 @@ class MpSystemFuzzAccess {
       if (strnlen(g.name, sizeof(g.name)) == sizeof(g.name)) abort();
     }
     if (s.num_players_ < 0 || s.num_players_ > MPS_MAX_PLAYERS_ONLINE) abort();
+    char gid[MPS_HEX32_SIZE];
+    s.GetGameId(gid);
+    if (gid[0] && !MpsIsHex32(gid, sizeof(gid))) abort();
   }
+  // A client with no game and no invitation its player accepted sends no
+  // datagram towards anyone, whatever it was told.
+  static bool MayReachOthers(const MpSystem& s) { return s.created_ || s.joined_ || s.search_->HasAcceptedInvitation(); }
   static void Release(MpSystem& s) {
     // The shared peer outlives every client; what its connection attempts
     // reported is dropped.
@@ -135,10 +148,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t length = data[at + 1];
     at += 2;
     const size_t n = length < size - at ? length : size - at;
+    const bool could = MpSystemFuzzAccess::MayReachOthers(s);
+    const std::uint64_t sent = MpSystemFuzzAccess::SharedPeer()->net->GetStats().unconnected_sent;
     MpSystemFuzzAccess::Deliver(s, sender, data + at, n);
     at += n;
     s.LobbyTick();
     MpSystemFuzzAccess::Check(s);
+    if (!could && !MpSystemFuzzAccess::MayReachOthers(s) &&
+        MpSystemFuzzAccess::SharedPeer()->net->GetStats().unconnected_sent != sent)
+      abort();
   }
   MpSystemFuzzAccess::Release(s);
   return 0;

@@ -6,12 +6,19 @@
 //
 // Input: operations of [op][connection][argument][length][bytes...]:
 // 0 connect, 1 disconnect, 2 a message (byte 0 the number; the wire offset
-// is added here), 3 a tick of argument seconds, 4 a well-formed login with
-// user id and name taken from the argument, so that logged-in handling is
-// reached at once.
+// is added here), 3 a tick of argument seconds (the web service's stand-in
+// answers the requests waiting: ok when the argument is even), 4 a
+// well-formed login with user id, name and room taken from the argument
+// (bit 6: an online room, whose login waits for the stand-in), 5 a
+// well-formed LOGIN_TICKET, so that logged-in handling is reached at once.
+// Joins are relayed only within a join the server saw: a PEER_JOIN_V6 or
+// LOBBY_JOIN_RESULT reaches a player who neither hosts a game nor sent a
+// forward to one only after that player's creator invited it.
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -33,12 +40,48 @@ class Checker : public LobbyServerTransport {
     if (!connected.count(to.g) || length < 1) abort();
     const unsigned char number = *static_cast<const unsigned char*>(data);
     if (number < 71 || number > 126 || (length < 2 && number != FHS_LOBBY_GAMES_UPDATED)) abort();
+    if (number == FHS_LOBBY_JOIN_REQUEST) invited.insert(to.g);
+    // A relayed join step reaches only a creator or a player in a join.
+    if ((number == FHS_PEER_JOIN_V6 || number == FHS_LOBBY_JOIN_RESULT) && !invited.count(to.g) &&
+        !may_be_joined.count(to.g) && !creators.count(to.g))
+      abort();
     return true;
   }
   void Close(const MpNetGuid& who) override {
     if (!connected.erase(who.g)) abort();
   }
   std::set<std::uint64_t> connected;
+  // Connections that were invited, that sent a forward (and so may be in a
+  // join they started) or that created a game, as the input said so.
+  std::set<std::uint64_t> invited, may_be_joined, creators;
+};
+
+// The web service as the fuzzer has it: every request waits for a tick.
+class Accounts : public LobbyAccountService {
+ public:
+  void VerifyTicket(std::uint64_t request, const std::string&, const std::string& name) override {
+    waiting.push_back({request, name});
+  }
+  void GameStarted(std::uint64_t request, const std::string& body) override {
+    if (body.empty()) abort();
+    waiting.push_back({request, ""});
+  }
+  std::vector<Answer> TakeAnswers() override {
+    std::vector<Answer> out;
+    for (const auto& w : waiting) {
+      Answer a;
+      a.request = w.first;
+      a.ok = ok;
+      a.account_id = static_cast<std::int64_t>(w.first);
+      a.name = w.second;
+      a.why = ok ? "" : "ticket";
+      out.push_back(a);
+    }
+    waiting.clear();
+    return out;
+  }
+  std::vector<std::pair<std::uint64_t, std::string>> waiting;
+  bool ok = true;
 };
 
 }  // namespace
@@ -52,13 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.welcome = "Welcome";
   config.max_logins = 3;
   config.max_games_per_scope = 2;
-  LobbyServer server(config, &checker, nullptr);
+  Accounts accounts;
+  LobbyServer server(config, &checker, nullptr, &accounts);
   double now = 1000;
   MpNetSystemAddress address;
   address.FromString("127.0.0.1|4000");
   size_t at = 0;
   while (at + 4 <= size) {
-    const unsigned op = data[at] % 5, arg = data[at + 2];
+    const unsigned op = data[at] % 6, arg = data[at + 2];
     const int conn = data[at + 1] % kConnections;
     const size_t length = data[at + 3];
     at += 4;
@@ -76,6 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (at + length > size || length == 0) return 0;
         std::string m(reinterpret_cast<const char*>(data + at), length);
         at += length;
+        if (m[0] == static_cast<char>(FHS_LOBBY_JOIN_FORWARD_V6)) checker.may_be_joined.insert(guid.g);
+        if (m[0] == static_cast<char>(FHS_LOBBY_CREATE_GAME)) checker.creators.insert(guid.g);
         m[0] = static_cast<char>(static_cast<unsigned char>(m[0]) + MPS_WIRE_OFFSET);
         if (checker.connected.count(guid.g))
           server.OnMessage(guid, address, reinterpret_cast<const unsigned char*>(m.data()), m.size(), now);
@@ -83,13 +129,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 3:
         now += arg * 0.5;
+        accounts.ok = arg % 2 == 0;
         server.Tick(now);
         break;
+      case 5: {
+        FhsLoginTicketMsg t;
+        memset(&t, 0, sizeof(t));
+        t.number = FHS_LOGIN_TICKET + MPS_WIRE_OFFSET;
+        MpsWriteText(t.ticket, "0123456789abcdef0123456789abcdef");
+        if (checker.connected.count(guid.g))
+          server.OnMessage(guid, address, reinterpret_cast<const unsigned char*>(&t), sizeof(t), now);
+        break;
+      }
       case 4: {
         char guid_text[32], name[2] = {static_cast<char>('A' + arg % 4), 0};
         guid.ToString(guid_text, sizeof(guid_text));
         MpsLoginV6Fields f;
-        f.game_type = static_cast<unsigned char>(arg & 0x10 ? 3 : 2);
+        f.game_type = static_cast<unsigned char>(arg & 0x40 ? (arg & 0x10 ? 3 : 2) : 10);
         f.program_name = "Fernhollow Hearts";
         f.network_program_name = "FernhollowHearts";
         f.version = 2.82f;

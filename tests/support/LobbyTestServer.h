@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngTestWebService.h"
+#include "MpNetPeer.h"
 #include "MpSystem.h"
 
 class LobbyTestServer {
@@ -68,3 +69,36 @@ class LobbyTestPlayer {
   MpSystemUserInfo details_;
   std::uint16_t port_;
 };
+
+// A player of a test that speaks the lobby protocol itself over a peer of
+// the test's: logs in (INIT_REQUEST, LOGIN_V6) and sends records, each
+// given with byte 0 as its number (the wire offset is added here).
+class LobbyRawPlayer {
+ public:
+  explicit LobbyRawPlayer(MpNetPeer* peer) : peer_(peer) {}
+  // Logs in to the server at host:port in the room and game type given (a
+  // private room by default); true when LOGIN_ACCEPTED came with news (when
+  // news is given) and a table id.
+  bool LogIn(const char* host, std::uint16_t port, const char* name, MpUserID id, const char* room = "Oak",
+             unsigned char game_type = 10, const char* news = nullptr);
+  bool Send(const std::string& message) const;
+  // The next lobby message with this number (byte 0 back to the number).
+  bool WaitFor(unsigned char number, std::string* out) const;
+  // LOBBY_CREATE_GAME; true when the server answered OK.
+  bool CreateGame(const char* name) const;
+  // LOBBY_JOIN_FORWARD_V6 from this player to the other.
+  bool Forward(const LobbyRawPlayer& to) const;
+
+  MpNetPeer* peer() const { return peer_; }
+  MpNetGuid server = UNASSIGNED_RAKNET_GUID;
+  EngUInt16 table_id = 0;
+  MpUserID user_id = 0;
+
+ private:
+  MpNetPeer* peer_;
+};
+
+template <typename Record>
+std::string LobbyTestBytes(const Record& r) {
+  return std::string(reinterpret_cast<const char*>(&r), sizeof(r));
+}

@@ -1,9 +1,15 @@
 #include "LobbyServer.h"
 
+#include <sys/random.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "TextFile.h"
 
 namespace {
 
@@ -28,17 +34,73 @@ bool IsDottedAddressOrEmpty(const std::string& text) {
   return a.FromString(text.c_str());
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); i++)
-    if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
+// Latin-1 characters that show nothing or move nothing: the C1 controls,
+// the no-break space and the soft hyphen (what UTF-8's invisible characters
+// read as, too).
+bool IsInvisible(unsigned char c) { return c < 32 || (c >= 127 && c <= 160) || c == 173; }
+
+// A name's key: what two names that look alike share. Spaces are left out,
+// accented Latin-1 letters become their base letters, case is ignored.
+std::string NameKey(const std::string& name) {
+  // 0xC0 to 0xFF; "" keeps the character.
+  static const char* const kFold[64] = {
+      "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",   // C0
+      "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "ss", // D0
+      "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",   // E0
+      "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "y",  // F0
+  };
+  std::string key;
+  for (unsigned char c : name) {
+    if (c == ' ') continue;
+    if (c >= 0xC0 && kFold[c - 0xC0][0]) {
+      key += kFold[c - 0xC0];
+    } else {
+      key += static_cast<char>(c < 128 ? tolower(c) : c);
+    }
+  }
+  return key;
 }
+
+// A lobby game's slot status for a player connected to its creator.
+const unsigned char kSlotConnected = 8;
+
+bool IsOnlineRoom(unsigned char game_type) { return game_type == 2 || game_type == 3 || game_type == 4; }
+
+// 32 lowercase hexadecimal digits from the system's random source.
+std::string NewGameId() {
+  unsigned char bytes[16];
+  size_t got = 0;
+  while (got < sizeof(bytes)) {
+    const ssize_t n = getrandom(bytes + got, sizeof(bytes) - got, 0);
+    if (n <= 0) return std::string();
+    got += static_cast<size_t>(n);
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string gid;
+  for (unsigned char b : bytes) {
+    gid += kHex[b >> 4];
+    gid += kHex[b & 15];
+  }
+  return gid;
+}
+
+const char* const kRejectInvalid = "Invalid login request.";
+const char* const kRejectNoAccounts = "Online games are not available on this server.";
+const char* const kRejectTicket = "Your account could not be checked. Please sign in again.";
+const char* const kRejectAccountName = "This name does not belong to your account.";
+const char* const kRejectService = "The account service is not available. Please try again later.";
 
 }  // namespace
 
-LobbyServer::LobbyServer(const LobbyServerConfig& config, LobbyServerTransport* transport, LogFunction log)
-    : config_(config), transport_(transport), log_(std::move(log)) {}
+LobbyServer::LobbyServer(const LobbyServerConfig& config, LobbyServerTransport* transport, LogFunction log,
+                         LobbyAccountService* accounts)
+    : config_(config),
+      transport_(transport),
+      log_(std::move(log)),
+      accounts_(accounts),
+      message_budgets_(config.messages_per_second, config.messages_per_second * 2.0),
+      refusal_log_(1, config.log_interval),
+      event_log_(config.log_lines_per_interval, config.log_interval) {}
 
 void LobbyServer::Log(const char* fmt, ...) {
   if (!log_) return;
@@ -50,11 +112,37 @@ void LobbyServer::Log(const char* fmt, ...) {
   log_(line);
 }
 
+void LobbyServer::LogAbout(const MpNetSystemAddress& address, const char* fmt, ...) {
+  if (!log_ || !event_log_.Allow(address.GetBinaryAddressHostOrder(), now_)) return;
+  char line[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(line, sizeof(line), fmt, ap);
+  va_end(ap);
+  log_(line);
+}
+
 void LobbyServer::Refuse(const Connection& c, const char* what, const char* why) {
   counters_.refused++;
+  char note[160];
+  snprintf(note, sizeof(note), "%s: %s", what, why);
+  if (!refusal_log_.Allow(c.address.GetBinaryAddressHostOrder(), now_, note)) return;
   char address[MPNET_ADDRESS_TEXT_SIZE];
   Log("Refused %s from %s [%s]: %s.", what, c.address.ToString(true, address, sizeof(address)),
       c.state == 2 ? c.login.name.c_str() : "not logged in", why);
+}
+
+void LobbyServer::FlushLog(double now) { ReportLeftOut(now, true); }
+
+void LobbyServer::ReportLeftOut(double now, bool all) {
+  const double interval = config_.log_interval;
+  refusal_log_.Flush(now, [&](std::uint32_t a, long n, double, const std::string& last) {
+    Log("Refused %ld more messages from %s in the last %.0f s (the last: %s).", n, MpNetAddressText(a).c_str(),
+        interval, last.c_str());
+  }, all);
+  event_log_.Flush(now, [&](std::uint32_t a, long n, double, const std::string&) {
+    Log("Left %ld more lines about %s out of the log in the last %.0f s.", n, MpNetAddressText(a).c_str(), interval);
+  }, all);
 }
 
 bool LobbyServer::Send(const MpNetGuid& to, const void* data, size_t length) {
@@ -86,44 +174,37 @@ int LobbyServer::NumGames() const {
 // ---- connections
 
 void LobbyServer::OnConnected(const MpNetGuid& guid, const MpNetSystemAddress& address, double now) {
+  now_ = now;
   Connection& c = connections_[guid];
   // A GUID that connects again starts afresh: its old login ends first.
   if (c.state == 2) RemoveLogin(guid, c, "connected again");
+  if (c.state == 1) ticket_checks_.erase(c.check);
   c = Connection();
   c.address = address;
   c.last_heard = now;
-  c.budget = config_.messages_per_second * 2.0;
-  c.budget_time = now;
   char text[MPNET_ADDRESS_TEXT_SIZE];
-  if (config_.verbose) Log("Connection from %s.", address.ToString(true, text, sizeof(text)));
+  if (config_.verbose) LogAbout(address, "Connection from %s.", address.ToString(true, text, sizeof(text)));
 }
 
-void LobbyServer::OnDisconnected(const MpNetGuid& guid, const char* why, double) {
+void LobbyServer::OnDisconnected(const MpNetGuid& guid, const char* why, double now) {
+  now_ = now;
   auto it = connections_.find(guid);
   if (it == connections_.end()) return;
   if (it->second.state == 2) RemoveLogin(guid, it->second, why);
+  if (it->second.state == 1) ticket_checks_.erase(it->second.check);
   connections_.erase(it);
 }
 
 bool LobbyServer::TakeFromBudget(Connection& c, double now) {
-  const double rate = config_.messages_per_second;
-  c.budget = std::min(rate * 2.0, c.budget + (now - c.budget_time) * rate);
-  c.budget_time = now;
-  if (c.budget >= 1.0) {
-    c.budget -= 1.0;
-    return true;
-  }
-  counters_.refused++;
-  if (now - c.last_budget_log >= 1.0) {
-    c.last_budget_log = now;
-    char text[MPNET_ADDRESS_TEXT_SIZE];
-    Log("Too many messages from %s: dropping them.", c.address.ToString(true, text, sizeof(text)));
-  }
+  // The budget is the address's, so that reconnecting does not renew it.
+  if (message_budgets_.Take(c.address.GetBinaryAddressHostOrder(), now)) return true;
+  Refuse(c, "a message", "over the address's message budget");
   return false;
 }
 
 void LobbyServer::OnMessage(const MpNetGuid& guid, const MpNetSystemAddress&, const unsigned char* data,
                             size_t length, double now) {
+  now_ = now;
   auto it = connections_.find(guid);
   if (it == connections_.end() || !data || length == 0) return;
   Connection& c = it->second;
@@ -136,10 +217,15 @@ void LobbyServer::OnMessage(const MpNetGuid& guid, const MpNetSystemAddress&, co
   message_.assign(data, data + length);
   message_[0] = number;
   data = message_.data();
-  if (config_.verbose) Log("Message %s (%zu bytes).", MpSystemGetFhServerMessageNumberAsString(number), length);
+  if (config_.verbose)
+    LogAbout(c.address, "Message %s (%zu bytes).", MpSystemGetFhServerMessageNumberAsString(number), length);
   switch (number) {
     case FHS_INIT_REQUEST:
       HandleInit(guid, c, data, length);
+      return;
+    case FHS_LOGIN_TICKET:
+      if (c.state != 0) return Refuse(c, "LOGIN_TICKET", "already logged in or being checked");
+      HandleTicket(c, data, length);
       return;
     case FHS_LOGIN_V6:
       if (c.state != 0) return Refuse(c, "LOGIN_V6", "already logged in or being checked");
@@ -162,6 +248,13 @@ void LobbyServer::HandleInit(const MpNetGuid& guid, Connection& c, const unsigne
   Send(guid, &m, sizeof(m));
 }
 
+void LobbyServer::HandleTicket(Connection& c, const unsigned char* data, size_t length) {
+  FhsLoginTicketMsg m;
+  if (!MpsReadExact(data, length, &m)) return Refuse(c, "LOGIN_TICKET", "bad size");
+  if (!MpsIsHex32(m.ticket, sizeof(m.ticket))) return Refuse(c, "LOGIN_TICKET", "not a ticket");
+  c.ticket.assign(m.ticket, MPS_HEX32_SIZE - 1);
+}
+
 void LobbyServer::Reject(const MpNetGuid& guid, MpUserID user_id, FhsLoginRejectedReason reason, const char* text) {
   counters_.rejections++;
   FhsLoginRejectedMsg m;
@@ -173,11 +266,25 @@ void LobbyServer::Reject(const MpNetGuid& guid, MpUserID user_id, FhsLoginReject
   Send(guid, &m, sizeof(m));
 }
 
+const LobbyServer::Login* LobbyServer::NameInUse(const std::string& program, const std::string& name,
+                                                 const MpNetGuid& except) const {
+  const std::string key = NameKey(name);
+  for (const auto& other : connections_) {
+    const Connection& o = other.second;
+    if (other.first == except || o.state == 0 || o.login.network_program != program) continue;
+    if (NameKey(o.login.name) == key) return &o.login;
+  }
+  return nullptr;
+}
+
 void LobbyServer::HandleLogin(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length,
                               double now) {
   FhsLoginV6Msg m;
   if (!MpsReadExact(data, length, &m)) return Refuse(c, "LOGIN_V6", "bad size");
   const MpUserID user_id = m.user_id.Get();
+  // A ticket serves the login that follows it, whatever becomes of that.
+  const std::string ticket = c.ticket;
+  c.ticket.clear();
   Login l;
   std::string empty;
   if (!TextField(m.program_name, &l.program_name) || !TextField(m.network_program_name, &l.network_program) ||
@@ -187,47 +294,53 @@ void LobbyServer::HandleLogin(const MpNetGuid& guid, Connection& c, const unsign
       !TextField(m.lan_ip, &l.lan_ip) || !TextField(m.stun_ip, &l.stun_ip) || !TextField(m.guid, &l.guid_text) ||
       !TextField(m.system_address, &l.system_address)) {
     Refuse(c, "LOGIN_V6", "a text does not end in its slot");
-    return Reject(guid, user_id, FHS_REJECT_TEXT, "Invalid login request.");
+    return Reject(guid, user_id, FHS_REJECT_TEXT, kRejectInvalid);
+  }
+  // Surrounding spaces are no part of a name; a name must show all it holds.
+  const size_t first = l.name.find_first_not_of(' ');
+  l.name = first == std::string::npos ? std::string() : l.name.substr(first, l.name.find_last_not_of(' ') + 1 - first);
+  bool visible = true;
+  for (unsigned char ch : l.name) visible = visible && !IsInvisible(ch);
+  if (!visible) {
+    Refuse(c, "LOGIN_V6", "the name holds an invisible character");
+    return Reject(guid, user_id, FHS_REJECT_TEXT, kRejectInvalid);
   }
   if (user_id == 0 || user_id == MPS_SERVER_USER_ID || l.name.empty() || l.program_name.empty() ||
       l.network_program.empty() || l.country.size() > 2 ||
       !IsDottedAddressOrEmpty(l.external_ip) || !IsDottedAddressOrEmpty(l.local_public_ip) ||
       !IsDottedAddressOrEmpty(l.lan_ip) || !IsDottedAddressOrEmpty(l.stun_ip)) {
     Refuse(c, "LOGIN_V6", "a field is empty or malformed");
-    return Reject(guid, user_id, FHS_REJECT_TEXT, "Invalid login request.");
+    return Reject(guid, user_id, FHS_REJECT_TEXT, kRejectInvalid);
   }
   // The sender's GUID is the peer layer's; the text must name the same one.
   MpNetGuid claimed;
   if (!claimed.FromString(l.guid_text.c_str()) || claimed != guid) {
     Refuse(c, "LOGIN_V6", "the GUID is not the sender's");
-    return Reject(guid, user_id, FHS_REJECT_TEXT, "Invalid login request.");
+    return Reject(guid, user_id, FHS_REJECT_TEXT, kRejectInvalid);
   }
   const LobbyProgram* program = nullptr;
   for (const LobbyProgram& p : config_.programs)
     if (p.name == l.network_program) program = &p;
   if (!program) {
-    Log("Login of [%s] for unknown game [%s] refused.", l.name.c_str(), l.network_program.c_str());
+    LogAbout(c.address, "Login of [%s] for unknown game [%s] refused.", l.name.c_str(), l.network_program.c_str());
     return Reject(guid, user_id, FHS_REJECT_UNKNOWN_GAME, "");
   }
   if (m.version.Get() < program->min_version) {
-    Log("Login of [%s] with version %u refused (at least %u).", l.name.c_str(), m.version.Get(),
-        program->min_version);
+    LogAbout(c.address, "Login of [%s] with version %u refused (at least %u).", l.name.c_str(), m.version.Get(),
+             program->min_version);
     return Reject(guid, user_id, FHS_REJECT_OLD_VERSION, "");
   }
   l.game_type = m.game_type;
   if (l.game_type != 2 && l.game_type != 3 && l.game_type != 10 && !(l.game_type == 4 && config_.test_games)) {
-    Log("Login of [%s] for game type %d refused.", l.name.c_str(), l.game_type);
+    LogAbout(c.address, "Login of [%s] for game type %d refused.", l.name.c_str(), l.game_type);
     return Reject(guid, user_id, FHS_REJECT_TEXT, "This game type is not played on this server.");
   }
-  for (const auto& other : connections_) {
-    const Connection& o = other.second;
-    if (o.state == 2 && SameName(o.login.name, l.name) && o.login.network_program == l.network_program) {
-      Log("Login of [%s]: already logged in.", l.name.c_str());
-      return Reject(guid, user_id, FHS_REJECT_ALREADY_IN, "");
-    }
+  if (const Login* other = NameInUse(l.network_program, l.name, guid)) {
+    LogAbout(c.address, "Login of [%s]: [%s] is logged in.", l.name.c_str(), other->name.c_str());
+    return Reject(guid, user_id, FHS_REJECT_ALREADY_IN, "");
   }
   if (NumLogins() >= config_.max_logins) {
-    Log("Login of [%s] refused: the server is full (%d).", l.name.c_str(), config_.max_logins);
+    LogAbout(c.address, "Login of [%s] refused: the server is full (%d).", l.name.c_str(), config_.max_logins);
     return Reject(guid, user_id, FHS_REJECT_TEXT, "The server is full. Please try again later.");
   }
   l.user_id = user_id;
@@ -238,15 +351,82 @@ void LobbyServer::HandleLogin(const MpNetGuid& guid, Connection& c, const unsign
   char ip[MPNET_ADDRESS_TEXT_SIZE];
   l.net_ip = c.address.ToString(false, ip, sizeof(ip));
   l.net_port = c.address.GetPort();
+  // The verified flag is the account service's to give; a login's own
+  // claim is not taken.
+  l.verified = 0;
   c.login = l;
+  if (!IsOnlineRoom(l.game_type)) return FinishLogin(guid, c, now);
+  // An online room takes the name only from its account's owner.
+  if (!accounts_) {
+    LogAbout(c.address, "Login of [%s] to an online room refused: no account service.", l.name.c_str());
+    c.login = Login();
+    return Reject(guid, user_id, FHS_REJECT_TEXT, kRejectNoAccounts);
+  }
+  if (ticket.empty()) {
+    LogAbout(c.address, "Login of [%s] to an online room refused: no lobby ticket.", l.name.c_str());
+    c.login = Login();
+    return Reject(guid, user_id, FHS_REJECT_TEXT, kRejectTicket);
+  }
+  c.state = 1;
+  c.check = next_request_++;
+  ticket_checks_[c.check] = guid;
+  accounts_->VerifyTicket(c.check, ticket, EngTextLatin1ToUtf8(l.name));
+}
+
+void LobbyServer::TakeAccountAnswers(double now) {
+  if (!accounts_) return;
+  for (const LobbyAccountService::Answer& a : accounts_->TakeAnswers()) {
+    if (ticket_checks_.count(a.request)) {
+      TicketChecked(a, now);
+    } else if (started_.count(a.request)) {
+      GameRecorded(a);
+    }
+  }
+}
+
+void LobbyServer::TicketChecked(const LobbyAccountService::Answer& a, double now) {
+  const MpNetGuid guid = ticket_checks_[a.request];
+  ticket_checks_.erase(a.request);
+  auto it = connections_.find(guid);
+  if (it == connections_.end() || it->second.state != 1 || it->second.check != a.request) return;
+  Connection& c = it->second;
+  Login& l = c.login;
+  c.state = 0;
+  c.check = 0;
+  const MpUserID user_id = l.user_id;
+  if (!a.ok) {
+    const char* text = a.why == "ticket" ? kRejectTicket : a.why == "name" ? kRejectAccountName : kRejectService;
+    LogAbout(c.address, "Login of [%s] refused: the account check said no (%s).", l.name.c_str(), a.why.c_str());
+    c.login = Login();
+    return Reject(guid, user_id, FHS_REJECT_TEXT, text);
+  }
+  // The account's name as stored is the name shown; it must still be one
+  // nobody else uses (another login may have come in meanwhile).
+  const std::string stored = EngTextUtf8ToLatin1(a.name);
+  bool visible = !stored.empty() && stored.size() < MPS_NAME_SIZE && NameKey(stored) == NameKey(l.name);
+  for (unsigned char ch : stored) visible = visible && !IsInvisible(ch);
+  if (!visible) {
+    LogAbout(c.address, "Login of [%s] refused: the account's name does not fit it.", l.name.c_str());
+    c.login = Login();
+    return Reject(guid, user_id, FHS_REJECT_TEXT, kRejectAccountName);
+  }
+  if (NameInUse(l.network_program, stored, guid)) {
+    LogAbout(c.address, "Login of [%s]: already logged in.", stored.c_str());
+    c.login = Login();
+    return Reject(guid, user_id, FHS_REJECT_ALREADY_IN, "");
+  }
+  if (NumLogins() >= config_.max_logins) {
+    c.login = Login();
+    return Reject(guid, user_id, FHS_REJECT_TEXT, "The server is full. Please try again later.");
+  }
+  l.name = stored;
+  l.verified = 1;
+  l.account_id = a.account_id;
   FinishLogin(guid, c, now);
 }
 
 void LobbyServer::FinishLogin(const MpNetGuid& guid, Connection& c, double now) {
   Login& l = c.login;
-  // The verified flag is the account service's to give; a login's own
-  // claim is not taken.
-  l.verified = 0;
   l.table_id = NewTableId();
   if (l.table_id == 0) {
     c.state = 0;
@@ -284,9 +464,9 @@ void LobbyServer::FinishLogin(const MpNetGuid& guid, Connection& c, double now) 
 
   const ScopeKey scope = ScopeOf(l);
   char address[MPNET_ADDRESS_TEXT_SIZE];
-  Log("Login [%s] (%u:%u) from %s, game type %d, room [%s], %d online there.", l.name.c_str(), l.table_id,
-      l.user_id, c.address.ToString(true, address, sizeof(address)), l.game_type, l.room.c_str(),
-      static_cast<int>(scopes_[scope].size()) + 1);
+  LogAbout(c.address, "Login [%s] (%u:%u) from %s, game type %d, room [%s]%s, %d online there.", l.name.c_str(),
+           l.table_id, l.user_id, c.address.ToString(true, address, sizeof(address)), l.game_type, l.room.c_str(),
+           l.verified ? ", verified" : "", static_cast<int>(scopes_[scope].size()) + 1);
   FhsPlayerRecord record;
   FillRecord(l, &record);
   record.number = FHS_PLAYER_JOINED;
@@ -307,11 +487,12 @@ EngUInt16 LobbyServer::NewTableId() {
 void LobbyServer::RemoveLogin(const MpNetGuid& guid, Connection& c, const char* why) {
   Login& l = c.login;
   const ScopeKey scope = ScopeOf(l);
-  Log("Logout [%s] (%u:%u): %s.", l.name.c_str(), l.table_id, l.user_id, why);
+  LogAbout(c.address, "Logout [%s] (%u:%u): %s.", l.name.c_str(), l.table_id, l.user_id, why);
   std::vector<MpNetGuid>& members = scopes_[scope];
   members.erase(std::remove(members.begin(), members.end(), guid), members.end());
   if (members.empty()) scopes_.erase(scope);
   RemovePlayerFromGames(guid, l);
+  CloseJoins(guid);
   FhsPlayerLeftMsg left;
   left.number = FHS_PLAYER_LEFT;
   left.zero = 0;
@@ -329,6 +510,18 @@ void LobbyServer::RemoveLogin(const MpNetGuid& guid, Connection& c, const char* 
 }
 
 void LobbyServer::Tick(double now) {
+  now_ = now;
+  TakeAccountAnswers(now);
+  for (auto it = joins_.begin(); it != joins_.end();)
+    it = now - it->second.last_step >= config_.join_seconds ? joins_.erase(it) : std::next(it);
+  if (now >= next_sweep_) {
+    next_sweep_ = now + config_.log_interval;
+    message_budgets_.Sweep(now);
+    for (auto it = chat_times_.begin(); it != chat_times_.end();)
+      it = it->second.empty() || now - it->second.back() >= config_.chat_window ? chat_times_.erase(it)
+                                                                                  : std::next(it);
+  }
+  ReportLeftOut(now, false);
   std::vector<MpNetGuid> silent;
   for (auto& it : connections_) {
     Connection& c = it.second;
@@ -359,6 +552,7 @@ void LobbyServer::Tick(double now) {
       Send(guid, &m, sizeof(m));
       RemoveLogin(guid, c, "no messages for too long");
     }
+    if (c.state == 1) ticket_checks_.erase(c.check);
     if (transport_) transport_->Close(guid);
     connections_.erase(it);
   }
@@ -419,6 +613,8 @@ void LobbyServer::HandleLoggedIn(const MpNetGuid& guid, Connection& c, unsigned 
       return HandleJoinResult(guid, c, data, length);
     case FHS_LOBBY_JOIN_FORWARD_V6:
       return HandleJoinForward(guid, c, data, length);
+    case FHS_LOBBY_GAME_STARTED:
+      return HandleGameStarted(guid, c, data, length);
     default:
       return Refuse(c, MpSystemGetFhServerMessageNumberAsString(number), "not a message for the server");
   }
@@ -462,8 +658,8 @@ void LobbyServer::HandleList(const MpNetGuid& guid, Connection& c, const unsigne
   if (!TextField(m.program_name, &program) || !TextField(m.room, &room)) return Refuse(c, "LIST_V6", "bad text");
   // A login lists its own scope only.
   if (program != c.login.network_program || room != c.login.room || m.game_type != c.login.game_type)
-    Log("List of [%s] asks for another scope [%s:%s:%d]: its own is listed.", c.login.name.c_str(), program.c_str(),
-        room.c_str(), m.game_type);
+    LogAbout(c.address, "List of [%s] asks for another scope [%s:%s:%d]: its own is listed.", c.login.name.c_str(),
+             program.c_str(), room.c_str(), m.game_type);
   const std::vector<MpNetGuid>& members = scopes_[ScopeOf(c.login)];
   std::vector<unsigned char> message(sizeof(FhsListResponseHeader) + members.size() * sizeof(FhsPlayerRecord));
   FhsListResponseHeader h;
@@ -558,7 +754,8 @@ void LobbyServer::HandleChat(const MpNetGuid& guid, Connection& c, const unsigne
   if (!IsOwnIds(c, m.table_id.Get(), m.user_id.Get())) return Refuse(c, "CHAT_TEXT", "not the sender's ids");
   std::string text;
   if (!TextField(m.text, &text) || text.empty()) return Refuse(c, "CHAT_TEXT", "bad text");
-  std::deque<double>& times = c.login.chat_times;
+  // The chat budget is the address's, so that reconnecting does not renew it.
+  std::deque<double>& times = chat_times_[c.address.GetBinaryAddressHostOrder()];
   while (!times.empty() && now - times.front() >= config_.chat_window) times.pop_front();
   if (static_cast<int>(times.size()) >= config_.chat_lines_per_window) {
     Refuse(c, "CHAT_TEXT", "too many lines");
@@ -566,7 +763,7 @@ void LobbyServer::HandleChat(const MpNetGuid& guid, Connection& c, const unsigne
   }
   times.push_back(now);
   counters_.chat_lines++;
-  if (config_.verbose) Log("Chat [%s]: %s", c.login.name.c_str(), text.c_str());
+  if (config_.verbose) LogAbout(c.address, "Chat [%s]: %s", c.login.name.c_str(), text.c_str());
   MpsWriteText(m.text, text.c_str());
   Broadcast(ScopeOf(c.login), &m, sizeof(m), nullptr);
 }
@@ -644,7 +841,7 @@ void LobbyServer::HandleCreateGame(const MpNetGuid& guid, Connection& c, const u
     g.slots.push_back(GameSlot{c.login.table_id, c.login.user_id, 1});
     games_[scope].push_back(g);
     r.result = FHS_CREATE_GAME_OK;
-    Log("Game [%s] created by [%s].", name.c_str(), c.login.name.c_str());
+    LogAbout(c.address, "Game [%s] created by [%s].", name.c_str(), c.login.name.c_str());
   }
   Send(guid, &r, sizeof(r));
   if (r.result == FHS_CREATE_GAME_OK) GamesChanged(scope);
@@ -674,7 +871,9 @@ void LobbyServer::HandleUpdateGame(const MpNetGuid& guid, Connection& c, const u
       return Refuse(c, "LOBBY_UPDATE_GAME", "a status out of range");
     } else if (!FindInScope(scope, s.table_id, s.user_id)) {
       // A player who has just left stays out of the list.
-      if (config_.verbose) Log("Update of [%s] names player %u:%u, who is not online.", name.c_str(), s.table_id, s.user_id);
+      if (config_.verbose)
+        LogAbout(c.address, "Update of [%s] names player %u:%u, who is not online.", name.c_str(), s.table_id,
+                 s.user_id);
       continue;
     }
     bool twice = false;
@@ -684,6 +883,17 @@ void LobbyServer::HandleUpdateGame(const MpNetGuid& guid, Connection& c, const u
   }
   slots[0].status = 1;
   g->slots = slots;
+  // A player the creator lists as connected whose join the server relayed
+  // becomes one of the game's accepted players; one it no longer lists is
+  // none.
+  std::vector<MpNetGuid> accepted;
+  for (size_t i = 1; i < slots.size(); i++) {
+    const MpNetGuid* player = FindInScope(scope, slots[i].table_id, slots[i].user_id);
+    if (!player) continue;
+    const bool was = std::find(g->accepted.begin(), g->accepted.end(), *player) != g->accepted.end();
+    if (was || (slots[i].status == kSlotConnected && FindJoin(guid, *player))) accepted.push_back(*player);
+  }
+  g->accepted = accepted;
   GamesChanged(scope);
 }
 
@@ -695,7 +905,8 @@ void LobbyServer::HandleEndGame(const MpNetGuid& guid, Connection& c, const unsi
   const ScopeKey scope = ScopeOf(c.login);
   Game* g = GameOfCreator(scope, guid);
   if (!TextField(m.name, &name) || !g || g->name != name) return Refuse(c, "LOBBY_END_GAME", "not the creator of that game");
-  Log("Game [%s] of [%s] ended.", name.c_str(), c.login.name.c_str());
+  LogAbout(c.address, "Game [%s] of [%s] ended.", name.c_str(), c.login.name.c_str());
+  CloseJoins(guid);
   std::vector<Game>& games = games_[scope];
   games.erase(games.begin() + (g - games.data()));
   if (games.empty()) games_.erase(scope);
@@ -711,7 +922,8 @@ void LobbyServer::RemovePlayerFromGames(const MpNetGuid& guid, const Login& l) {
   for (size_t i = 0; i < games.size();) {
     Game& g = games[i];
     if (g.creator == guid) {
-      Log("Game [%s] of [%s] ended with its creator's login.", g.name.c_str(), l.name.c_str());
+      LogAbout(connections_[guid].address, "Game [%s] of [%s] ended with its creator's login.", g.name.c_str(),
+               l.name.c_str());
       games.erase(games.begin() + static_cast<long>(i));
       changed = true;
       continue;
@@ -720,6 +932,7 @@ void LobbyServer::RemovePlayerFromGames(const MpNetGuid& guid, const Login& l) {
     g.slots.erase(std::remove_if(g.slots.begin() + 1, g.slots.end(),
                                  [&](const GameSlot& s) { return s.table_id == l.table_id; }),
                   g.slots.end());
+    g.accepted.erase(std::remove(g.accepted.begin(), g.accepted.end(), guid), g.accepted.end());
     changed = changed || g.slots.size() != before;
     i++;
   }
@@ -728,6 +941,33 @@ void LobbyServer::RemovePlayerFromGames(const MpNetGuid& guid, const Login& l) {
 }
 
 // ---- joins
+
+LobbyServer::Join* LobbyServer::FindJoin(const MpNetGuid& creator, const MpNetGuid& player) {
+  auto it = joins_.find(JoinKey(creator.g, player.g));
+  return it == joins_.end() || now_ - it->second.last_step >= config_.join_seconds ? nullptr : &it->second;
+}
+
+const LobbyServer::Join* LobbyServer::FindJoin(const MpNetGuid& creator, const MpNetGuid& player) const {
+  auto it = joins_.find(JoinKey(creator.g, player.g));
+  return it == joins_.end() || now_ - it->second.last_step >= config_.join_seconds ? nullptr : &it->second;
+}
+
+void LobbyServer::OpenJoin(const MpNetGuid& creator, const MpNetGuid& player) {
+  joins_[JoinKey(creator.g, player.g)].last_step = now_;
+}
+
+void LobbyServer::CloseJoins(const MpNetGuid& guid) {
+  for (auto it = joins_.begin(); it != joins_.end();)
+    it = it->first.first == guid.g || it->first.second == guid.g ? joins_.erase(it) : std::next(it);
+}
+
+bool LobbyServer::JoinIsOpen(const MpNetGuid& a, const MpNetGuid& b, double now) const {
+  for (const JoinKey& k : {JoinKey(a.g, b.g), JoinKey(b.g, a.g)}) {
+    auto it = joins_.find(k);
+    if (it != joins_.end() && now - it->second.last_step < config_.join_seconds) return true;
+  }
+  return false;
+}
 
 void LobbyServer::HandleJoinRequest(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length) {
   FhsLobbyJoinRequestMsg m;
@@ -739,6 +979,8 @@ void LobbyServer::HandleJoinRequest(const MpNetGuid& guid, Connection& c, const 
   if (m.from_host != 1 || !GameOfCreator(scope, guid)) return Refuse(c, "LOBBY_JOIN_REQUEST", "the sender hosts no game");
   const MpNetGuid* target = FindInScope(scope, m.target_table_id.Get(), m.target_user_id.Get());
   if (!target || *target == guid) return Refuse(c, "LOBBY_JOIN_REQUEST", "no such player in the sender's scope");
+  // The invitation starts the join between the creator and the player.
+  OpenJoin(guid, *target);
   Send(*target, &m, sizeof(m));
 }
 
@@ -749,7 +991,12 @@ void LobbyServer::HandleJoinResult(const MpNetGuid& guid, Connection& c, const u
     return Refuse(c, "LOBBY_JOIN_RESULT", "not the sender's ids");
   const MpNetGuid* target = FindInScope(ScopeOf(c.login), m.target_table_id.Get(), m.target_user_id.Get());
   if (!target || *target == guid) return Refuse(c, "LOBBY_JOIN_RESULT", "no such player in the sender's scope");
-  Send(*target, &m, sizeof(m));
+  // A result answers a join between the two, and ends it.
+  const MpNetGuid to = *target;
+  if (!FindJoin(guid, to) && !FindJoin(to, guid)) return Refuse(c, "LOBBY_JOIN_RESULT", "no join between them");
+  joins_.erase(JoinKey(guid.g, to.g));
+  joins_.erase(JoinKey(to.g, guid.g));
+  Send(to, &m, sizeof(m));
 }
 
 void LobbyServer::HandleJoinForward(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length) {
@@ -757,8 +1004,19 @@ void LobbyServer::HandleJoinForward(const MpNetGuid& guid, Connection& c, const 
   if (!MpsReadExact(data, length, &m)) return Refuse(c, "LOBBY_JOIN_FORWARD_V6", "bad size");
   if (!IsOwnIds(c, m.sender_table_id.Get(), m.sender_user_id.Get()))
     return Refuse(c, "LOBBY_JOIN_FORWARD_V6", "not the sender's ids");
-  const MpNetGuid* target = FindInScope(ScopeOf(c.login), m.target_table_id.Get(), m.target_user_id.Get());
+  const ScopeKey scope = ScopeOf(c.login);
+  const MpNetGuid* target = FindInScope(scope, m.target_table_id.Get(), m.target_user_id.Get());
   if (!target || *target == guid) return Refuse(c, "LOBBY_JOIN_FORWARD_V6", "no such player in the sender's scope");
+  const MpNetGuid to = *target;
+  if (FindJoin(guid, to)) {
+    // A creator's forward within its join: relayed, the join unchanged.
+  } else if (GameOfCreator(scope, to) && !GameOfCreator(scope, guid)) {
+    // A player's forward to a game's creator is the player's join: it
+    // starts the join (or keeps it open).
+    OpenJoin(to, guid);
+  } else {
+    return Refuse(c, "LOBBY_JOIN_FORWARD_V6", "no join between them");
+  }
   const Login& l = c.login;
   FhsPeerJoinMsg p;
   memset(&p, 0, sizeof(p));
@@ -773,5 +1031,96 @@ void LobbyServer::HandleJoinForward(const MpNetGuid& guid, Connection& c, const 
   p.lan_port.Set(l.lan_port);
   MpsWriteText(p.stun_ip, l.stun_ip.c_str());
   p.stun_port.Set(l.stun_port);
-  Send(*target, &p, sizeof(p));
+  Send(to, &p, sizeof(p));
+}
+
+// ---- a started game
+
+void LobbyServer::HandleGameStarted(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length) {
+  FhsLobbyGameStartedHeader h;
+  if (!data || length < sizeof(h)) return Refuse(c, "LOBBY_GAME_STARTED", "too short");
+  memcpy(&h, data, sizeof(h));
+  if (h.count < 1 || h.count > MPS_MAX_GAME_PLAYERS || length != sizeof(h) + h.count * size_t(MPS_NAME_SIZE))
+    return Refuse(c, "LOBBY_GAME_STARTED", "bad size or player count");
+  std::string name;
+  const ScopeKey scope = ScopeOf(c.login);
+  Game* g = GameOfCreator(scope, guid);
+  if (!TextField(h.name, &name) || !g || g->name != name)
+    return Refuse(c, "LOBBY_GAME_STARTED", "not the creator of that game");
+  const Login& host = c.login;
+  if (!IsOnlineRoom(host.game_type)) return Refuse(c, "LOBBY_GAME_STARTED", "not an online room");
+  // Every player named must be a verified login of the scope: the creator,
+  // or a player whose join the server relayed and the creator accepted.
+  StartedGame started;
+  nlohmann::json players = nlohmann::json::array();
+  const std::vector<MpNetGuid>& members = scopes_[scope];
+  for (int i = 0; i < h.count; i++) {
+    std::string player;
+    const char* slot = reinterpret_cast<const char*>(data + sizeof(h) + static_cast<size_t>(i) * MPS_NAME_SIZE);
+    if (!TextField(slot, MPS_NAME_SIZE, &player)) return Refuse(c, "LOBBY_GAME_STARTED", "a name does not end in its slot");
+    const MpNetGuid* who = nullptr;
+    for (const MpNetGuid& m : members)
+      if (connections_[m].login.name == player) who = &m;
+    const char* why = !who ? "a player who is not online"
+                      : std::find(started.players.begin(), started.players.end(), *who) != started.players.end()
+                          ? "a player named twice"
+                      : !connections_[*who].login.verified ? "a player who is not verified"
+                      : *who != guid && std::find(g->accepted.begin(), g->accepted.end(), *who) == g->accepted.end()
+                          ? "a player who did not join through the lobby"
+                          : nullptr;
+    if (why) {
+      LogAbout(c.address, "Game [%s] of [%s] started with %s ([%s]): it is not ranked.", name.c_str(),
+               host.name.c_str(), why, player.c_str());
+      counters_.refused++;
+      return;
+    }
+    started.players.push_back(*who);
+    const Login& l = connections_[*who].login;
+    players.push_back({{"id", l.account_id}, {"un", EngTextLatin1ToUtf8(l.name)}});
+  }
+  if (!accounts_) {
+    LogAbout(c.address, "Game [%s] of [%s] started: no account service, it is not ranked.", name.c_str(),
+             host.name.c_str());
+    return;
+  }
+  started.gid = NewGameId();
+  if (started.gid.empty()) {
+    Log("Game [%s] of [%s] started: no game id could be made (getrandom), it is not ranked.", name.c_str(),
+        host.name.c_str());
+    return;
+  }
+  started.game_name = name;
+  started.creator_name = host.name;
+  started.host_table_id = host.table_id;
+  const nlohmann::json body = {{"gid", started.gid},
+                               {"pr", EngTextLatin1ToUtf8(host.network_program)},
+                               {"rn", EngTextLatin1ToUtf8(host.room)},
+                               {"gt", host.game_type},
+                               {"players", players}};
+  const std::uint64_t request = next_request_++;
+  started_[request] = started;
+  accounts_->GameStarted(request, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void LobbyServer::GameRecorded(const LobbyAccountService::Answer& a) {
+  const StartedGame g = started_[a.request];
+  started_.erase(a.request);
+  if (!a.ok) {
+    Log("Game [%s] of [%s] started, but the web service did not record it (%s): it is not ranked.",
+        g.game_name.c_str(), g.creator_name.c_str(), a.why.c_str());
+    return;
+  }
+  counters_.games_started++;
+  Log("Game [%s] of [%s] started with %zu players: game id %s.", g.game_name.c_str(), g.creator_name.c_str(),
+      g.players.size(), g.gid.c_str());
+  FhsLobbyGameIdMsg m;
+  memset(&m, 0, sizeof(m));
+  m.number = FHS_LOBBY_GAME_ID;
+  m.host_table_id.Set(g.host_table_id);
+  MpsWriteText(m.name, g.game_name.c_str());
+  MpsWriteText(m.gid, g.gid.c_str());
+  for (const MpNetGuid& p : g.players) {
+    auto it = connections_.find(p);
+    if (it != connections_.end() && it->second.state == 2) Send(p, &m, sizeof(m));
+  }
 }

@@ -9,13 +9,34 @@
 // connection is known by its peer GUID, so nobody speaks for another), for a
 // target in the sender's own scope, and for the sender's right to it (only a
 // game's creator updates, ends or invites to it). A refused message is
-// logged with its reason and dropped; nothing it carried is kept.
+// dropped and nothing it carried is kept.
+//
+// Joins: join forwards and join results are relayed only between a game's
+// creator and a player whose join the server relayed (the creator's
+// invitation, or the player's own first forward to the creator) and has not
+// closed (a relayed result, the game's end, a logout, or a minute without a
+// new step closes it). The punch-through facilitator asks JoinIsOpen before
+// it lets two players punch.
+//
+// Names: a login's name loses its surrounding spaces; control and
+// invisible characters are refused, and so is a name that differs from an
+// online player's only by case, accents or spaces ("already logged in").
+// In online rooms (game types 2, 3 and 4) the name comes from the account
+// that the login's lobby ticket (LOGIN_TICKET before LOGIN_V6) belongs to,
+// as the web service says (LobbyAccountService); such a login is verified.
+// Without an account service online rooms refuse every login. Private rooms
+// (game type 10) take names as given and verify nobody.
+//
+// What a stranger can repeat is bounded per address, across reconnects: the
+// message budget, the chat budget, and the log lines (refusals one line an
+// interval and then one line with their count; other events a few lines an
+// interval).
 //
 // The class holds its state in memory and does no input or output of its
-// own: it sends through a LobbyServerTransport and writes its log through a
-// callback, so that the program
-// (main.cpp) runs it on the peer layer and the fuzz target on nothing.
-// One thread.
+// own: it sends through a LobbyServerTransport, asks the web service through
+// a LobbyAccountService and writes its log through a callback, so that the
+// program (main.cpp) runs it on the peer layer and the tests and the fuzz
+// target on nothing. One thread.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +45,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "MpNetAddressBudget.h"
 #include "MpNetTypes.h"
 #include "MpSystemMessages.h"
 
@@ -37,6 +60,27 @@ class LobbyServerTransport {
   virtual bool Send(const MpNetGuid& to, const void* data, size_t length) = 0;
   // Ends the connection (with a notification).
   virtual void Close(const MpNetGuid& who) = 0;
+};
+
+// The web service's side of the lobby: the checks of lobby tickets and the
+// record of started games. Each call starts a request and returns at once;
+// its answer comes back, with the request's number, from TakeAnswers on the
+// server's own thread.
+class LobbyAccountService {
+ public:
+  struct Answer {
+    std::uint64_t request = 0;
+    bool ok = false;
+    std::int64_t account_id = 0;  // a ticket's account
+    std::string name;             // a ticket's account's name as stored (UTF-8)
+    std::string why;              // when not ok: "ticket", "name", "gid", or why the service gave no answer
+  };
+  virtual ~LobbyAccountService() = default;
+  // POST /lobby/verify-ticket with the ticket and the login's name (UTF-8).
+  virtual void VerifyTicket(std::uint64_t request, const std::string& ticket, const std::string& name) = 0;
+  // POST /lobby/game-started with the JSON body given.
+  virtual void GameStarted(std::uint64_t request, const std::string& body) = 0;
+  virtual std::vector<Answer> TakeAnswers() = 0;
 };
 
 struct LobbyProgram {
@@ -57,16 +101,19 @@ struct LobbyServerConfig {
   int max_games_per_scope = 200;
   int chat_lines_per_window = 5;    // chat lines a player may send per window
   double chat_window = 5;
-  int messages_per_second = 400;    // a connection's budget; bursts up to twice
+  int messages_per_second = 400;    // an address's budget; bursts up to twice
+  double join_seconds = 60;         // a relayed join closes after this long without a step
+  int log_lines_per_interval = 20;  // event lines about one address an interval
+  double log_interval = 60;         // refusals: one line an interval, then their count
   bool verbose = false;             // log every message, not only the events
 };
 
 class LobbyServer {
  public:
   typedef std::function<void(const char* line)> LogFunction;
-  // A login's user name is taken as given (the server has no account
-  // service to ask), so nobody counts as verified whatever the login says.
-  LobbyServer(const LobbyServerConfig& config, LobbyServerTransport* transport, LogFunction log);
+  // accounts may be null: online rooms are then closed.
+  LobbyServer(const LobbyServerConfig& config, LobbyServerTransport* transport, LogFunction log,
+              LobbyAccountService* accounts = nullptr);
 
   // From the peer layer; now is the clock in seconds.
   void OnConnected(const MpNetGuid& guid, const MpNetSystemAddress& address, double now);
@@ -74,15 +121,22 @@ class LobbyServer {
   // A program message as it arrived: byte 0 on the wire (number + 100).
   void OnMessage(const MpNetGuid& guid, const MpNetSystemAddress& address, const unsigned char* data, size_t length,
                  double now);
-  // Keep-alives and silent logins.
+  // Keep-alives and silent logins, the web service's answers, the joins
+  // that have run out and the log's counts.
   void Tick(double now);
+  // Whether the server relayed a join between the two players (either may
+  // be the game's creator) that is still open: the facilitator's condition
+  // for a punch-through between them.
+  bool JoinIsOpen(const MpNetGuid& a, const MpNetGuid& b, double now) const;
+  // The log's counts of the intervals not yet ended (at the program's end).
+  void FlushLog(double now);
 
   int NumConnections() const { return static_cast<int>(connections_.size()); }
   int NumLogins() const;
   int NumGames() const;
   // Counters for the program's summary.
   struct Counters {
-    std::uint64_t messages = 0, refused = 0, sent = 0, logins = 0, rejections = 0, chat_lines = 0;
+    std::uint64_t messages = 0, refused = 0, sent = 0, logins = 0, rejections = 0, chat_lines = 0, games_started = 0;
   };
   const Counters& GetCounters() const { return counters_; }
 
@@ -96,21 +150,21 @@ class LobbyServer {
     std::string net_ip, external_ip, local_public_ip, lan_ip, stun_ip;
     EngUInt16 net_port = 0, lan_port = 0, stun_port = 0, level = 0;
     unsigned char verified = 0;
+    std::int64_t account_id = 0;  // of a verified login
     std::string guid_text, system_address;
     EngUInt16 system_port = 0;
     bool has_details = false;
     unsigned char details[MPS_PLAYER_DETAILS_DATA_SIZE] = {0, 0};
     std::vector<MpNetGuid> details_askers;  // waiting for this player's details
-    std::deque<double> chat_times;
   };
   struct Connection {
     MpNetSystemAddress address;
     double last_heard = 0;
     double next_keep_alive = 0;
-    double budget = 0, budget_time = 0;
-    double last_budget_log = -1e9;
-    int state = 0;  // 0 connected, 2 logged in
+    int state = 0;  // 0 connected, 1 login being checked, 2 logged in
     Login login;
+    std::string ticket;          // a LOGIN_TICKET waiting for its LOGIN_V6
+    std::uint64_t check = 0;     // the ticket check under way (state 1)
   };
   struct GameSlot {
     EngUInt16 table_id;
@@ -122,19 +176,47 @@ class LobbyServer {
     char kind = 'W';
     MpNetGuid creator;
     std::vector<GameSlot> slots;
+    // Players whose join the server relayed and whose slot the creator then
+    // listed as connected: with the creator, the only ones a started game
+    // may name.
+    std::vector<MpNetGuid> accepted;
+  };
+  // A join between a game's creator and a player, open from the relay that
+  // started it until a result, a departure or join_seconds without a step.
+  struct Join {
+    double last_step = 0;
+  };
+  typedef std::pair<std::uint64_t, std::uint64_t> JoinKey;  // creator, player
+  // A started game waiting for the web service's record of it.
+  struct StartedGame {
+    std::string gid, game_name, creator_name;
+    EngUInt16 host_table_id = 0;
+    std::vector<MpNetGuid> players;
   };
 
   typedef std::string ScopeKey;
   static ScopeKey ScopeOf(const Login& login);
 
   void Log(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  // A line about what an address did: a few an interval, then counted.
+  void LogAbout(const MpNetSystemAddress& address, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
   void Refuse(const Connection& c, const char* what, const char* why);
+  // The counts of lines left out, for the intervals that ended (all: every one).
+  void ReportLeftOut(double now, bool all);
   bool Send(const MpNetGuid& to, const void* data, size_t length);
   bool TakeFromBudget(Connection& c, double now);
+  double Now() const { return now_; }
 
   void HandleInit(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length);
+  void HandleTicket(Connection& c, const unsigned char* data, size_t length);
   void HandleLogin(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length, double now);
+  // The name in use by another login (being checked or logged in) of the
+  // program, by the name's key; null when free.
+  const Login* NameInUse(const std::string& program, const std::string& name, const MpNetGuid& except) const;
   void FinishLogin(const MpNetGuid& guid, Connection& c, double now);
+  void TakeAccountAnswers(double now);
+  void TicketChecked(const LobbyAccountService::Answer& answer, double now);
+  void GameRecorded(const LobbyAccountService::Answer& answer);
   void Reject(const MpNetGuid& guid, MpUserID user_id, FhsLoginRejectedReason reason, const char* text);
   void HandleLoggedIn(const MpNetGuid& guid, Connection& c, unsigned char number, const unsigned char* data,
                       size_t length, double now);
@@ -151,6 +233,12 @@ class LobbyServer {
   void HandleJoinRequest(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length);
   void HandleJoinResult(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length);
   void HandleJoinForward(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length);
+  void HandleGameStarted(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length);
+  // The open join between a creator and a player, or null.
+  Join* FindJoin(const MpNetGuid& creator, const MpNetGuid& player);
+  const Join* FindJoin(const MpNetGuid& creator, const MpNetGuid& player) const;
+  void OpenJoin(const MpNetGuid& creator, const MpNetGuid& player);
+  void CloseJoins(const MpNetGuid& guid);  // every join the player is part of
 
   // The logged-in player of the scope with both ids, or null.
   const MpNetGuid* FindInScope(const ScopeKey& scope, EngUInt16 table_id, MpUserID user_id) const;
@@ -168,6 +256,8 @@ class LobbyServer {
   LobbyServerConfig config_;
   LobbyServerTransport* transport_;
   LogFunction log_;
+  LobbyAccountService* accounts_;
+  double now_ = 0;
   std::map<MpNetGuid, Connection> connections_;
   std::map<ScopeKey, std::vector<MpNetGuid>> scopes_;  // logged-in players in login order
   std::map<ScopeKey, std::vector<Game>> games_;
@@ -175,4 +265,14 @@ class LobbyServer {
   EngUInt16 next_table_id_ = 1;
   Counters counters_;
   std::vector<unsigned char> message_;  // the message being handled
+  std::map<JoinKey, Join> joins_;
+  std::uint64_t next_request_ = 1;
+  std::map<std::uint64_t, MpNetGuid> ticket_checks_;  // request -> the login waiting for it
+  std::map<std::uint64_t, StartedGame> started_;      // request -> the game waiting for its record
+  // Per address (across reconnects): the message budget, the chat lines and
+  // the log lines.
+  MpNetAddressBudgets message_budgets_;
+  std::map<std::uint32_t, std::deque<double>> chat_times_;
+  MpNetLogLimiter refusal_log_, event_log_;
+  double next_sweep_ = 0;
 };

@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-NatFacilitator::NatFacilitator(MpNetPeer* peer, std::function<void(const char*)> log)
-    : peer_(peer), log_(std::move(log)) {}
+NatFacilitator::NatFacilitator(MpNetPeer* peer, std::function<void(const char*)> log, MayPunch may_punch)
+    : peer_(peer), log_(std::move(log)), may_punch_(std::move(may_punch)) {}
 
 void NatFacilitator::Logf(const char* fmt, ...) {
   char line[512];
@@ -15,11 +15,21 @@ void NatFacilitator::Logf(const char* fmt, ...) {
   if (log_) log_(line);
 }
 
+void NatFacilitator::LogAbout(const MpNetSystemAddress& address, double now, const char* fmt, ...) {
+  if (!log_ || !log_limit_.Allow(address.GetBinaryAddressHostOrder(), now)) return;
+  char line[512];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(line, sizeof(line), fmt, ap);
+  va_end(ap);
+  log_(line);
+}
+
 void NatFacilitator::Service(double now) {
   while (MpNetPacket* p = peer_->Receive()) {
     switch (p->data[0]) {
       case ID_NEW_INCOMING_CONNECTION:
-        OnConnected(p->guid, p->systemAddress);
+        OnConnected(p->guid, p->systemAddress, now);
         break;
       case ID_DISCONNECTION_NOTIFICATION:
       case ID_CONNECTION_LOST:
@@ -31,14 +41,18 @@ void NatFacilitator::Service(double now) {
     }
     MpNetPeer::DeallocatePacket(p);
   }
+  log_limit_.Flush(now, [&](std::uint32_t a, long n, double seconds, const std::string&) {
+    Logf("NAT PT: left %ld more lines about %s out of the log in the last %.0f s.", n, MpNetAddressText(a).c_str(),
+         seconds);
+  });
 }
 
-void NatFacilitator::OnConnected(const MpNetGuid& guid, const MpNetSystemAddress& seen) {
+void NatFacilitator::OnConnected(const MpNetGuid& guid, const MpNetSystemAddress& seen, double now) {
   Player& p = players_[guid.g];
   p = Player();
   p.seen = seen;
   char g[MPNET_GUID_TEXT_SIZE], a[MPNET_ADDRESS_TEXT_SIZE];
-  Logf("NAT PT: %s connected from %s.", guid.ToString(g, sizeof(g)), seen.ToString(true, a, sizeof(a)));
+  LogAbout(seen, now, "NAT PT: %s connected from %s.", guid.ToString(g, sizeof(g)), seen.ToString(true, a, sizeof(a)));
 }
 
 void NatFacilitator::OnDisconnected(const MpNetGuid& guid, double now) {
@@ -48,7 +62,7 @@ void NatFacilitator::OnDisconnected(const MpNetGuid& guid, double now) {
   if (it->second.busy_until > now && MpNetIsGuidValid(it->second.partner)) {
     auto partner = players_.find(it->second.partner.g);
     if (partner != players_.end() && partner->second.partner == guid) {
-      Refuse(it->second.partner, guid, ID_NAT_CONNECTION_TO_TARGET_LOST);
+      Refuse(it->second.partner, guid, ID_NAT_CONNECTION_TO_TARGET_LOST, now);
       partner->second.busy_until = 0;
     }
   }
@@ -61,14 +75,16 @@ void NatFacilitator::Send(const MpNetGuid& to, const MpNatMessage& m) {
   if (n) peer_->Send(reinterpret_cast<const char*>(buffer), static_cast<int>(n), HIGH_PRIORITY, RELIABLE_ORDERED, 0, to);
 }
 
-void NatFacilitator::Refuse(const MpNetGuid& to, const MpNetGuid& target, unsigned char result) {
+void NatFacilitator::Refuse(const MpNetGuid& to, const MpNetGuid& target, unsigned char result, double now) {
   MpNatMessage m;
   m.kind = MPNAT_REFUSED;
   m.guid = target;
   m.result = result;
   Send(to, m);
+  auto it = players_.find(to.g);
   char g[MPNET_GUID_TEXT_SIZE];
-  Logf("NAT PT: refused %s (%s).", target.ToString(g, sizeof(g)), MpNetMessageIdName(result));
+  LogAbout(it == players_.end() ? MpNetSystemAddress() : it->second.seen, now, "NAT PT: refused %s (%s).",
+           target.ToString(g, sizeof(g)), MpNetMessageIdName(result));
 }
 
 void NatFacilitator::OnMessage(const MpNetGuid& guid, const std::uint8_t* data, size_t length, double now) {
@@ -76,11 +92,11 @@ void NatFacilitator::OnMessage(const MpNetGuid& guid, const std::uint8_t* data, 
   if (it == players_.end()) return;
   MpNatMessage m;
   const char* why = "";
+  Player& p = it->second;
   if (!MpNatRead(data, length, &m, &why)) {
-    Logf("NAT PT: refused a message (%s).", why);
+    LogAbout(p.seen, now, "NAT PT: refused a message (%s).", why);
     return;
   }
-  Player& p = it->second;
   switch (m.kind) {
     case MPNAT_REGISTER:
       p.registered = true;
@@ -90,13 +106,13 @@ void NatFacilitator::OnMessage(const MpNetGuid& guid, const std::uint8_t* data, 
       break;
     case MPNAT_OPEN:
       if (!p.registered) {
-        Logf("NAT PT: a request before registering was refused.");
+        LogAbout(p.seen, now, "NAT PT: a request before registering was refused.");
         return;
       }
       Open(guid, m.guid, now);
       break;
     default:
-      Logf("NAT PT: refused a message of kind %d from a player.", m.kind);
+      LogAbout(p.seen, now, "NAT PT: refused a message of kind %d from a player.", m.kind);
       break;
   }
 }
@@ -104,12 +120,15 @@ void NatFacilitator::OnMessage(const MpNetGuid& guid, const std::uint8_t* data, 
 void NatFacilitator::Open(const MpNetGuid& asker, const MpNetGuid& target, double now) {
   auto a = players_.find(asker.g);
   auto t = players_.find(target.g);
-  if (t == players_.end() || !t->second.registered || asker == target) {
-    Refuse(asker, target, ID_NAT_TARGET_NOT_CONNECTED);
+  // Only two players of a join the lobby relayed may punch: anyone else's
+  // target is not there for the asker.
+  if (t == players_.end() || !t->second.registered || asker == target || !may_punch_ ||
+      !may_punch_(asker, target, now)) {
+    Refuse(asker, target, ID_NAT_TARGET_NOT_CONNECTED, now);
     return;
   }
   if (a->second.busy_until > now || t->second.busy_until > now) {
-    Refuse(asker, target, ID_NAT_ALREADY_IN_PROGRESS);
+    Refuse(asker, target, ID_NAT_ALREADY_IN_PROGRESS, now);
     return;
   }
   const std::uint16_t session = next_session_++;
@@ -134,6 +153,6 @@ void NatFacilitator::Open(const MpNetGuid& asker, const MpNetGuid& target, doubl
   a->second.partner = target;
   t->second.partner = asker;
   char g1[MPNET_GUID_TEXT_SIZE], g2[MPNET_GUID_TEXT_SIZE];
-  Logf("NAT PT: session %u between %s and %s.", session, asker.ToString(g1, sizeof(g1)),
-       target.ToString(g2, sizeof(g2)));
+  LogAbout(a->second.seen, now, "NAT PT: session %u between %s and %s.", session, asker.ToString(g1, sizeof(g1)),
+           target.ToString(g2, sizeof(g2)));
 }

@@ -8,6 +8,7 @@
 //                    [--notice KIND TEXT [TITLE [LINK]]] [--keep-alive S] [--silence S]
 //                    [--max-logins N] [--test-games] [--log FILE] [--verbose]
 //                    [--exit-with-parent] [--max-seconds S] [--nat-port N]
+//                    [--web-service URL --web-service-key-file FILE] [--help]
 //
 // It binds UDP address A (every address by default) and port N (2994 by
 // default; 0 lets the system choose) and prints "PORT <n>" once it listens.
@@ -17,10 +18,19 @@
 // without it and logs why.
 // --program names a network program it serves (when none is given: Hearts,
 // the game's own, and FernhollowHearts, the headless clients') with the
-// oldest version it accepts (2.82 by default). User
-// names are taken as given and nobody counts as verified (the server has no
-// account service to ask): it suits play on a LAN among friends. Everything is kept in memory; every event is logged
-// (standard error, or the file of --log). SIGINT or SIGTERM stops it.
+// oldest version it accepts (2.82 by default).
+// Online rooms (competitive, casual) take an account's name only from its
+// owner: a login there carries a lobby ticket that the server checks with
+// the web service at --web-service (its base address; https peers are
+// verified), sending the shared key read from the first line of
+// --web-service-key-file (at least 16 characters). The web service also
+// records the start of each game of verified players, so that its result can
+// be ranked. Without --web-service online rooms are closed. Private rooms
+// take names as given: they suit play on a LAN among friends.
+// Everything is kept in memory; every event is logged (standard error, or
+// the file of --log), with the lines about any one address bounded. Both
+// ports limit new handshakes per address and in all. SIGINT or SIGTERM stops
+// it.
 #include <signal.h>
 #include <unistd.h>
 
@@ -36,10 +46,12 @@
 #include <string>
 #include <vector>
 
+#include "CurlInterface.h"
 #include "EngDebug.h"
 #include "LobbyServer.h"
-#include "NatFacilitator.h"
+#include "LobbyWebService.h"
 #include "MpNetPeer.h"
+#include "NatFacilitator.h"
 
 namespace {
 
@@ -100,13 +112,43 @@ class PeerTransport : public LobbyServerTransport {
   bool sent_ = false;
 };
 
-void Usage() {
-  fprintf(stderr,
-          "usage: fernhollow-lobby [--address A] [--port N] [--program NAME[:MINVERSION]]...\n"
-          "                        [--news TEXT] [--welcome TEXT]\n"
-          "                        [--notice KIND TEXT [TITLE [LINK]]] [--keep-alive S] [--silence S]\n"
-          "                        [--max-logins N] [--test-games] [--log FILE] [--verbose]\n"
-          "                        [--exit-with-parent] [--max-seconds S] [--nat-port N]\n");
+const char kUsage[] =
+    "usage: fernhollow-lobby [--address A] [--port N] [--program NAME[:MINVERSION]]...\n"
+    "                        [--news TEXT] [--welcome TEXT]\n"
+    "                        [--notice KIND TEXT [TITLE [LINK]]] [--keep-alive S] [--silence S]\n"
+    "                        [--max-logins N] [--test-games] [--log FILE] [--verbose]\n"
+    "                        [--exit-with-parent] [--max-seconds S] [--nat-port N]\n"
+    "                        [--web-service URL --web-service-key-file FILE] [--help]\n";
+
+void Usage() { fputs(kUsage, stderr); }
+
+void Help() {
+  fputs(kUsage, stdout);
+  fputs("\n"
+        "The lobby server of Fernhollow Hearts, with the NAT punch-through facilitator\n"
+        "on its second port.\n"
+        "\n"
+        "  --address A            the address to bind (every address)\n"
+        "  --port N               the lobby's UDP port (2994; 0: any, printed as \"PORT n\")\n"
+        "  --nat-port N           the facilitator's port (61122; 0: any, printed as\n"
+        "                         \"NATPORT n\"; -1: none)\n"
+        "  --program NAME[:V]     a network program served, with its oldest version (2.82)\n"
+        "  --news TEXT            the news every login gets\n"
+        "  --welcome TEXT         a \"System\" chat line after each login\n"
+        "  --notice KIND TEXT [TITLE [LINK]]  a notice (kind 1 to 5) with every login\n"
+        "  --keep-alive S         seconds between keep-alives (10)\n"
+        "  --silence S            a login silent this long is logged out (35)\n"
+        "  --max-logins N         logins at most (1000)\n"
+        "  --test-games           accept game type 4\n"
+        "  --web-service URL      the web service's base address: online rooms check each\n"
+        "                         login's lobby ticket there and record started games\n"
+        "  --web-service-key-file FILE  the key shared with the web service (first line)\n"
+        "  --log FILE             append the log to FILE (standard error)\n"
+        "  --verbose              log every message, not only the events\n"
+        "  --exit-with-parent     stop when the starting process ends\n"
+        "  --max-seconds S        stop after S seconds\n"
+        "  --help                 print this text\n",
+        stdout);
 }
 
 bool ParseProgram(const char* text, LobbyProgram* out) {
@@ -132,8 +174,13 @@ int main(int argc, char** argv) {
   bool exit_with_parent = false;
   double max_seconds = 0;
   long nat_port = MPNAT_FACILITATOR_PORT;
+  std::string web_service, web_service_key_file;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      Help();
+      return 0;
+    }
     auto need = [&](int n) {
       if (i + n >= argc) {
         Usage();
@@ -189,6 +236,12 @@ int main(int argc, char** argv) {
     } else if (a == "--max-seconds") {
       need(1);
       max_seconds = atof(argv[++i]);
+    } else if (a == "--web-service") {
+      need(1);
+      web_service = argv[++i];
+    } else if (a == "--web-service-key-file") {
+      need(1);
+      web_service_key_file = argv[++i];
     } else {
       Usage();
       return 2;
@@ -201,6 +254,22 @@ int main(int argc, char** argv) {
   }
   // The peer layer takes at most 1024 connections; a few stay for refusals.
   if (config.max_logins > 1000) config.max_logins = 1000;
+  std::string web_service_key;
+  if (!web_service.empty() || !web_service_key_file.empty()) {
+    std::string why;
+    if (web_service.compare(0, 7, "http://") != 0 && web_service.compare(0, 8, "https://") != 0) {
+      fprintf(stderr, "fernhollow-lobby: --web-service needs an http:// or https:// address\n");
+      return 2;
+    }
+    if (web_service_key_file.empty()) {
+      fprintf(stderr, "fernhollow-lobby: --web-service needs --web-service-key-file\n");
+      return 2;
+    }
+    if (!LobbyReadKeyFile(web_service_key_file.c_str(), &web_service_key, &why)) {
+      fprintf(stderr, "fernhollow-lobby: the key file %s %s\n", web_service_key_file.c_str(), why.c_str());
+      return 2;
+    }
+  }
   if (config.programs.empty()) {
     config.programs.push_back(LobbyProgram{"Hearts", 2820});
     config.programs.push_back(LobbyProgram{"FernhollowHearts", 2820});
@@ -220,7 +289,11 @@ int main(int argc, char** argv) {
   signal(SIGTERM, OnSignal);
   signal(SIGPIPE, SIG_IGN);
 
+  // Strangers connect to both ports: their new handshakes are limited.
+  MpNetHandshakeLimits handshakes;
+  handshakes.enabled = true;
   MpNetPeer* peer = MpNetPeer::GetInstance();
+  peer->SetHandshakeLimits(handshakes);
   MpNetSocketDescriptor socket;
   socket.port = static_cast<std::uint16_t>(port);
   snprintf(socket.hostAddress, sizeof(socket.hostAddress), "%s", address.c_str());
@@ -247,6 +320,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<NatFacilitator> facilitator;
   if (nat_port >= 0) {
     nat_peer = MpNetPeer::GetInstance();
+    nat_peer->SetHandshakeLimits(handshakes);
     MpNetSocketDescriptor nat_socket = socket;
     nat_socket.port = static_cast<std::uint16_t>(nat_port);
     // The lobby works without it: players then join by direct addresses only.
@@ -258,14 +332,28 @@ int main(int argc, char** argv) {
       nat_peer->SetMaximumIncomingConnections(1024);
       printf("NATPORT %u\n", nat_peer->GetMyBoundAddress().GetPort());
       fflush(stdout);
-      facilitator.reset(new NatFacilitator(nat_peer, LogLine));
     }
   }
 
+  std::unique_ptr<LobbyWebService> web;
+  if (!web_service.empty()) {
+    if (!CurlInterface_InitCurl()) {
+      LogF("Could not set up libcurl.");
+      return 1;
+    }
+    web.reset(new LobbyWebService(web_service, web_service_key, LogLine));
+  }
   PeerTransport transport(peer);
-  LobbyServer server(config, &transport, LogLine);
+  LobbyServer server(config, &transport, LogLine, web.get());
+  if (nat_peer)
+    facilitator.reset(new NatFacilitator(nat_peer, LogLine, [&server](const MpNetGuid& a, const MpNetGuid& b,
+                                                                       double now) { return server.JoinIsOpen(a, b, now); }));
   LogF("Listening on %s:%u for %zu program(s).", address.empty() ? "*" : address.c_str(), bound,
        config.programs.size());
+  if (web)
+    LogF("Online rooms check their logins with the web service at %s.", web_service.c_str());
+  else
+    LogF("Online rooms are closed: there is no web service to check logins with (--web-service).");
 
   const pid_t parent = getppid();
   const double start = Seconds();
@@ -307,10 +395,21 @@ int main(int argc, char** argv) {
       LogF("%d connections, %d logins, %d games; %llu messages in, %llu out, %llu refused.", server.NumConnections(),
            server.NumLogins(), server.NumGames(), static_cast<unsigned long long>(k.messages),
            static_cast<unsigned long long>(k.sent), static_cast<unsigned long long>(k.refused));
+      for (MpNetPeer* p : {peer, nat_peer}) {
+        if (!p) continue;
+        const MpNetHandshakeGuard::Counters h = p->GetHandshakeCounters();
+        LogF("Handshakes on port %u: %llu asked, %llu answered; %llu seen once, %llu over an address's budget, "
+             "%llu over the budget of all, %llu not completed in time.",
+             p->GetMyBoundAddress().GetPort(), static_cast<unsigned long long>(h.requests),
+             static_cast<unsigned long long>(h.answered), static_cast<unsigned long long>(h.first_seen),
+             static_cast<unsigned long long>(h.over_address), static_cast<unsigned long long>(h.over_all),
+             static_cast<unsigned long long>(h.incomplete));
+      }
     }
     if (exit_with_parent && getppid() != parent) break;
     if (max_seconds > 0 && now - start > max_seconds) break;
   }
+  server.FlushLog(Seconds());
   LogF("Stopping with %d logins.", server.NumLogins());
   peer->Shutdown(300);
   MpNetPeer::DestroyInstance(peer);
@@ -319,6 +418,7 @@ int main(int argc, char** argv) {
     nat_peer->Shutdown(300);
     MpNetPeer::DestroyInstance(nat_peer);
   }
+  web.reset();
   if (g_log != stderr) fclose(g_log);
   return 0;
 }

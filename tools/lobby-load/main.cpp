@@ -1,5 +1,6 @@
 // Puts a load of players on the lobby server: starts fernhollow-lobby (from
-// the folder of this program) on 127.0.0.1 and a free port, then N headless
+// the folder of this program) on 127.0.0.1 and free ports (its lobby's and
+// its facilitator's, so that runs side by side do not collide), then N headless
 // lobby clients, each on its own peer, that log in, answer the keep-alives,
 // list the players of their room, open and join lobby games (every fifth
 // client hosts one and invites the next), and chat about once every
@@ -10,9 +11,16 @@
 //
 //   lobby-load [--clients N] [--seconds S] [--chat-every S] [--room-size N]
 //              [--threads N] [--server-cpu C]
+//   lobby-load --attack join|flood|log [--seconds S] [--flood-rate R]
+//              [--flood-sources N] [--flood-repeat] [--honest N]
+//   lobby-load --help
 //
-// Clients are spread over rooms of --room-size players (a room is the scope
-// of chat, player lists and games), as players spread over a lobby's rooms.
+// Clients are spread over private rooms of --room-size players (a room is
+// the scope of chat, player lists and games), as players spread over a
+// lobby's rooms.
+//
+// --attack repeats one of the attacks the lobby server and its players must
+// withstand and prints its figure instead (LobbyAttacks.h).
 //
 // The clients' peers have no threads of their own: --threads worker threads
 // (by default one per processor left to the tool) each serve their share of
@@ -44,10 +52,10 @@
 #include <thread>
 #include <vector>
 
+#include "LobbyAttacks.h"
+#include "LobbyLoadServer.h"
 #include "MpNetPeer.h"
 #include "MpSystemMessages.h"
-
-extern char** environ;
 
 namespace {
 
@@ -75,76 +83,6 @@ struct Client {
     return peer->Send(m.data(), static_cast<int>(m.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, server) != 0;
   }
 };
-
-// The server child: started with a pipe on its standard output for "PORT n".
-struct Server {
-  pid_t pid = -1;
-  int out = -1;
-  std::uint16_t port = 0;
-  bool Start(const std::string& path) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    const char* argv[] = {path.c_str(), "--address", "127.0.0.1", "--port", "0", "--exit-with-parent",
-                          "--log", "/dev/null", nullptr};
-    const int r = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out = fds[0];
-    if (r != 0) return false;
-    std::string line;
-    char c;
-    while (read(out, &c, 1) == 1 && c != '\n') line += c;
-    if (line.compare(0, 5, "PORT ") != 0) return false;
-    port = static_cast<std::uint16_t>(atoi(line.c_str() + 5));
-    return port != 0;
-  }
-  // User and system processor seconds so far.
-  double CpuSeconds() const {
-    char path[64];
-    snprintf(path, sizeof(path), "/proc/%d/stat", static_cast<int>(pid));
-    FILE* f = fopen(path, "r");
-    if (!f) return 0;
-    char buf[2048];
-    const size_t n = fread(buf, 1, sizeof(buf) - 1, f);
-    fclose(f);
-    buf[n] = 0;
-    const char* p = strrchr(buf, ')');
-    if (!p) return 0;
-    // Fields after the name: state is 3rd; utime and stime are the 14th and 15th.
-    unsigned long long utime = 0, stime = 0;
-    int field = 2;
-    for (const char* q = p + 1; *q; q++) {
-      if (*q != ' ') continue;
-      field++;
-      if (field == 14) utime = strtoull(q + 1, nullptr, 10);
-      if (field == 15) {
-        stime = strtoull(q + 1, nullptr, 10);
-        break;
-      }
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-  }
-  ~Server() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-    if (out >= 0) close(out);
-  }
-};
-
-std::string ToolPath(const char* name) {
-  char self[4096];
-  const ssize_t len = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  if (len <= 0) return name;
-  self[len] = 0;
-  std::string dir(self);
-  return dir.substr(0, dir.rfind('/')) + "/" + name;
-}
 
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
@@ -242,7 +180,7 @@ void Handle(Run& run, Worker& w, Client& c, MpNetPacket* p, double received) {
       c.peer->GetMyGUID().ToString(guid, sizeof(guid));
       const std::string name = "Load" + std::to_string(c.index);
       MpsLoginV6Fields f;
-      f.game_type = 3;
+      f.game_type = 10;
       f.program_name = "Fernhollow Hearts";
       f.network_program_name = "FernhollowHearts";
       f.platform = 'M';
@@ -271,7 +209,7 @@ void Handle(Run& run, Worker& w, Client& c, MpNetPacket* p, double received) {
       list.number = FHS_LIST_V6;
       MpsWriteText(list.program_name, "FernhollowHearts");
       MpsWriteText(list.room, c.room.c_str());
-      list.game_type = 3;
+      list.game_type = 10;
       c.Send(Bytes(list));
       if (c.index % 5 == 0) {
         FhsLobbyCreateGameMsg g;
@@ -427,17 +365,50 @@ void WorkerLoop(Run& run, Worker& w) {
   close(ep);
 }
 
+const char kUsage[] =
+    "usage: lobby-load [--clients N] [--seconds S] [--chat-every S] [--room-size N] [--threads N] "
+    "[--server-cpu C]\n"
+    "       lobby-load --attack join|flood|log [--seconds S] [--flood-rate R] [--flood-sources N]\n"
+    "                  [--flood-repeat] [--honest N]\n"
+    "       lobby-load --help\n";
+
+void Help() {
+  fputs(kUsage, stdout);
+  fputs("\n"
+        "Puts a load of players on a fernhollow-lobby of its own (started beside this\n"
+        "program on 127.0.0.1 and free ports) and measures it, or repeats an attack on it.\n"
+        "\n"
+        "  --clients N        players (100), 1 to 1000\n"
+        "  --seconds S        the measuring window, or how long an attack runs (30)\n"
+        "  --chat-every S     seconds between a player's chat lines (10)\n"
+        "  --room-size N      players of a room (50)\n"
+        "  --threads N        worker threads of the tool (one per processor left)\n"
+        "  --server-cpu C     pins the server to processor C and the tool off it\n"
+        "  --attack NAME      join: a stranger's join steps and punch-through requests at\n"
+        "                     two victims; flood: connection requests from many addresses\n"
+        "                     while honest players log in; log: one address repeating what\n"
+        "                     the server refuses\n"
+        "  --flood-rate R     connection requests a second (110)\n"
+        "  --flood-sources N  their source addresses (1100)\n"
+        "  --flood-repeat     each request sent twice, as an ENet client resends it\n"
+        "  --honest N         honest players logging in during the flood (20)\n"
+        "  --help             print this text\n",
+        stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int clients = 100, room_size = 50, threads = 0, server_cpu = -1;
   double seconds = 30, chat_every = 10;
-  const char* usage =
-      "usage: lobby-load [--clients N] [--seconds S] [--chat-every S] [--room-size N] [--threads N] "
-      "[--server-cpu C]\n";
+  std::string attack;
+  LobbyAttackOptions attack_options;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
-    if (a == "--clients" && i + 1 < argc) {
+    if (a == "--help" || a == "-h") {
+      Help();
+      return 0;
+    } else if (a == "--clients" && i + 1 < argc) {
       clients = atoi(argv[++i]);
     } else if (a == "--seconds" && i + 1 < argc) {
       seconds = atof(argv[++i]);
@@ -449,14 +420,39 @@ int main(int argc, char** argv) {
       threads = atoi(argv[++i]);
     } else if (a == "--server-cpu" && i + 1 < argc) {
       server_cpu = atoi(argv[++i]);
+    } else if (a == "--attack" && i + 1 < argc) {
+      attack = argv[++i];
+    } else if (a == "--flood-rate" && i + 1 < argc) {
+      attack_options.flood_rate = atof(argv[++i]);
+    } else if (a == "--flood-sources" && i + 1 < argc) {
+      attack_options.flood_sources = atoi(argv[++i]);
+    } else if (a == "--flood-repeat") {
+      attack_options.flood_repeat = true;
+    } else if (a == "--honest" && i + 1 < argc) {
+      attack_options.honest = atoi(argv[++i]);
     } else {
-      fprintf(stderr, "%s", usage);
+      fprintf(stderr, "%s", kUsage);
       return 2;
     }
   }
+  if (!attack.empty()) {
+    if (seconds <= 0 || attack_options.flood_rate <= 0 || attack_options.flood_sources < 1 ||
+        attack_options.flood_sources > 60000 || attack_options.honest < 1) {
+      fprintf(stderr, "lobby-load: positive times, rate and counts, at most 60000 flood sources\n%s", kUsage);
+      return 2;
+    }
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+      limit.rlim_cur = limit.rlim_max;
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    attack_options.seconds = seconds;
+    attack_options.server_path = LobbyLoadToolPath("fernhollow-lobby");
+    return LobbyRunAttack(attack, attack_options);
+  }
   if (clients < 1 || clients > 1000 || seconds <= 0 || chat_every <= 0 || room_size < 1 || threads < 0 ||
       threads > 64 || server_cpu >= CPU_SETSIZE) {
-    fprintf(stderr, "lobby-load: 1 to 1000 clients, positive times and room size, 0 to 64 threads\n%s", usage);
+    fprintf(stderr, "lobby-load: 1 to 1000 clients, positive times and room size, 0 to 64 threads\n%s", kUsage);
     return 2;
   }
   // Each client's peer needs a socket and a wake-up descriptor.
@@ -483,8 +479,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  Server server;
-  const bool started = server.Start(ToolPath("fernhollow-lobby"));
+  LobbyLoadServer server;
+  const bool started = server.Start(LobbyLoadToolPath("fernhollow-lobby"), {"--log", "/dev/null"});
   if (server_cpu >= 0) {
     CPU_CLR(server_cpu, &tool_cpus);
     if (CPU_COUNT(&tool_cpus) == 0) {
@@ -497,6 +493,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "lobby-load: could not start fernhollow-lobby\n");
     return 1;
   }
+  printf("fernhollow-lobby on port %u, its facilitator on port %u\n", server.port, server.nat_port);
   if (threads == 0) threads = std::max(1, CPU_COUNT(&tool_cpus));
   threads = std::min(threads, clients);
 
@@ -512,8 +509,10 @@ int main(int argc, char** argv) {
     c.user_id = static_cast<MpUserID>(1000 + i);
     c.room = "Room " + std::to_string(i / room_size);
     c.peer = MpNetPeer::GetInstance();
+    // Each player from an address of its own, as players are: the server's
+    // budgets are an address's.
     MpNetSocketDescriptor socket;
-    strcpy(socket.hostAddress, "127.0.0.1");
+    snprintf(socket.hostAddress, sizeof(socket.hostAddress), "127.2.%d.%d", i / 250, i % 250 + 1);
     if (!c.peer || !c.peer->SetServicedByOwner(true) || c.peer->Startup(4, &socket, 1) != RAKNET_STARTED ||
         c.peer->Connect("127.0.0.1", server.port) != CONNECTION_ATTEMPT_STARTED) {
       fprintf(stderr, "lobby-load: client %d could not start\n", i);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "EngDebug.h"
+#include "MpNetAddressBudget.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ void MpNetLinks::ControlReceived(int slot, const std::uint8_t* data, size_t leng
   Link& l = links_[static_cast<size_t>(slot)];
   char text[MPNET_ADDRESS_TEXT_SIZE];
   if (l.state != HELLO) {
-    if (l.state != CLOSING)
+    if (l.state != CLOSING && MpNetWarningAllowed(l.address.GetBinaryAddressHostOrder(), "a control message"))
       DebugWarning(__PRETTY_FUNCTION__, "MpNet> Unexpected control message (%zu bytes) from %s dropped.", length,
                    AddressText(l.address, text, sizeof(text)));
     return;
@@ -145,8 +146,9 @@ void MpNetLinks::ControlReceived(int slot, const std::uint8_t* data, size_t leng
   MpNetGuid guid;
   const char* why = nullptr;
   if (!MpNetReadHello(data, length, &guid, &why) || guid == own_) {
-    DebugWarning(__PRETTY_FUNCTION__, "MpNet> Bad hello from %s (%s): connection refused.",
-                 AddressText(l.address, text, sizeof(text)), why ? why : "our own GUID");
+    if (MpNetWarningAllowed(l.address.GetBinaryAddressHostOrder(), "a bad hello"))
+      DebugWarning(__PRETTY_FUNCTION__, "MpNet> Bad hello from %s (%s): connection refused.",
+                   AddressText(l.address, text, sizeof(text)), why ? why : "our own GUID");
     StartClosing(slot, MPNET_CLOSE_BAD_HELLO, now, real_ms);
     FailOutgoing(slot, ID_CONNECTION_ATTEMPT_FAILED);
     return;
@@ -163,8 +165,9 @@ void MpNetLinks::ControlReceived(int slot, const std::uint8_t* data, size_t leng
   char guid_text[MPNET_GUID_TEXT_SIZE];
   if (o.address != l.address) {
     // Another address claims a GUID we are connected to: the first keeps it.
-    DebugWarning(__PRETTY_FUNCTION__, "MpNet> %s claims GUID %s of a connected system: connection refused.",
-                 AddressText(l.address, text, sizeof(text)), guid.ToString(guid_text, sizeof(guid_text)));
+    if (MpNetWarningAllowed(l.address.GetBinaryAddressHostOrder(), "a GUID already connected"))
+      DebugWarning(__PRETTY_FUNCTION__, "MpNet> %s claims GUID %s of a connected system: connection refused.",
+                   AddressText(l.address, text, sizeof(text)), guid.ToString(guid_text, sizeof(guid_text)));
     StartClosing(slot, MPNET_CLOSE_ALREADY_CONNECTED, now, real_ms);
     FailOutgoing(slot, ID_ALREADY_CONNECTED);
     return;
@@ -200,8 +203,9 @@ void MpNetLinks::DataReceived(int slot, void* handle, const std::uint8_t* data, 
         actions_->Deliver(handle, l.guid, l.address);
         return;
       }
-      DebugWarning(__PRETTY_FUNCTION__, "MpNet> Message of %zu bytes starting with %d from %s dropped.", length,
-                   length ? data[0] : -1, AddressText(l.address, text, sizeof(text)));
+      if (MpNetWarningAllowed(l.address.GetBinaryAddressHostOrder(), "a message that is not a program message"))
+        DebugWarning(__PRETTY_FUNCTION__, "MpNet> Message of %zu bytes starting with %d from %s dropped.", length,
+                     length ? data[0] : -1, AddressText(l.address, text, sizeof(text)));
       break;
     case HELLO:
       if (!reliable) break;  // unreliable messages before the hello are simply lost
@@ -209,9 +213,10 @@ void MpNetLinks::DataReceived(int slot, void* handle, const std::uint8_t* data, 
         l.held.push_back(handle);
         return;
       }
-      DebugWarning(__PRETTY_FUNCTION__, "MpNet> %s sent %s before its hello: connection refused.",
-                   AddressText(l.address, text, sizeof(text)),
-                   program_message ? "too many messages" : "a message that is not a program message");
+      if (MpNetWarningAllowed(l.address.GetBinaryAddressHostOrder(), "a message before the hello"))
+        DebugWarning(__PRETTY_FUNCTION__, "MpNet> %s sent %s before its hello: connection refused.",
+                     AddressText(l.address, text, sizeof(text)),
+                     program_message ? "too many messages" : "a message that is not a program message");
       actions_->Drop(handle);
       StartClosing(slot, MPNET_CLOSE_BAD_HELLO, l.start_time, l.start_real);
       FailOutgoing(slot, ID_CONNECTION_ATTEMPT_FAILED);

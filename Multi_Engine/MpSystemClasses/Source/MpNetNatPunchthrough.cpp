@@ -185,7 +185,14 @@ void NatPunchthroughClient::OnDetach(MpNetPeer*) {
   facilitator_connected_ = false;
   facilitator_guid_ = UNASSIGNED_RAKNET_GUID;
   pending_.clear();
+  asked_.clear();
   sessions_.clear();
+}
+
+void NatPunchthroughClient::SetPartners(const std::vector<MpNetGuid>& partners, bool others_seen_only) {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  partners_ = partners;
+  others_seen_only_ = others_seen_only;
 }
 
 size_t NatPunchthroughClient::NumSessions() const {
@@ -240,6 +247,10 @@ bool NatPunchthroughClient::OpenNAT(const MpNetGuid& target, const MpNetSystemAd
     std::lock_guard<std::recursive_mutex> g(lock_);
     if (!peer_ || !MpNetIsGuidValid(target)) return false;
     peer = peer_;
+    // Remembered until its session begins; a few at most.
+    asked_.erase(std::remove(asked_.begin(), asked_.end(), target), asked_.end());
+    if (asked_.size() >= 2 * MPNAT_MAX_SESSIONS) asked_.erase(asked_.begin());
+    asked_.push_back(target);
     facilitator_guid = facilitator_guid_;
     connected = facilitator_connected_ && facilitator == facilitator_;
     if (!connected) pending_.push_back(target);
@@ -346,6 +357,19 @@ bool NatPunchthroughClient::OnMessage(MpNetPeer* peer, const MpNetGuid& guid, co
 
 void NatPunchthroughClient::StartSession(const MpNatMessage& m) {
   if (m.guid == peer_->GetMyGUID()) return;
+  // Only where our owner wants to go: a target we asked for, or a partner
+  // of a join our player asked for or accepted; a host open to joins also
+  // answers another player, at the endpoint the facilitator saw only.
+  const std::vector<MpNetGuid>& allowed = m.initiator ? asked_ : partners_;
+  const bool named = std::find(allowed.begin(), allowed.end(), m.guid) != allowed.end();
+  const bool seen_only = !named && !m.initiator && others_seen_only_;
+  if (!named && !seen_only) {
+    char g[MPNET_GUID_TEXT_SIZE];
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "NAT PT > Ignored a punch-through with %s: %s.", m.guid.ToString(g, sizeof(g)),
+                 m.initiator ? "we did not ask for it" : "no join of ours with it");
+    return;
+  }
+  if (m.initiator) asked_.erase(std::remove(asked_.begin(), asked_.end(), m.guid), asked_.end());
   sessions_.erase(std::remove_if(sessions_.begin(), sessions_.end(),
                                  [&](const Session& s) { return s.other == m.guid; }),
                   sessions_.end());
@@ -362,7 +386,7 @@ void NatPunchthroughClient::StartSession(const MpNatMessage& m) {
   // punch never goes where another system merely says it is.
   s.targets.push_back(MpNetSystemAddress(m.seen_ip, m.seen_port));
   const MpNetSystemAddress lan(m.lan_ip, m.lan_port);
-  if (m.lan_port && MpNatIsPrivateAddress(m.lan_ip) && lan != s.targets[0]) s.targets.push_back(lan);
+  if (!seen_only && m.lan_port && MpNatIsPrivateAddress(m.lan_ip) && lan != s.targets[0]) s.targets.push_back(lan);
   s.start = now_ + m.delay_ms / 1000.0;
   s.deadline = s.start + kPunchSeconds;
   s.next_send = s.start + kOpeningSeconds;

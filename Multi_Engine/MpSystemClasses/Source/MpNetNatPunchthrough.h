@@ -22,6 +22,13 @@
 //    ID_NAT_PUNCHTHROUGH_FAILED (byte 1 as above).
 // 4. The target's loss during a punch-through gives the asker
 //    ID_NAT_CONNECTION_TO_TARGET_LOST.
+// A client punches only where its player wants to go: as the asker only
+// towards a target it asked for (OpenNAT), as the target only towards a
+// partner its owner named (SetPartners: the players of the joins its
+// player asked for or accepted) and, when its owner hosts a game open to
+// joins, towards another player's endpoint that the facilitator saw (never
+// the LAN endpoint that player declared). Any other session the
+// facilitator names is ignored.
 // Results 62 to 65 carry the target's GUID (8 bytes, big-endian) after byte 0.
 //
 // Every message is read by one function here (MpNatRead, MpNatReadPunch)
@@ -113,6 +120,10 @@ class NatPunchthroughClient : public MpNetPlugin {
   // to target; false when no peer is attached, the GUID is not valid or
   // the facilitator cannot be reached. The result arrives as a packet.
   bool OpenNAT(const MpNetGuid& target, const MpNetSystemAddress& facilitator);
+  // The players this client may punch towards when they ask, and whether
+  // it answers others at the endpoint the facilitator saw only (any thread;
+  // nobody by default).
+  void SetPartners(const std::vector<MpNetGuid>& partners, bool others_seen_only);
   // Punch-throughs in progress.
   size_t NumSessions() const;
   // Connected to the facilitator (and registered there).
@@ -160,6 +171,9 @@ class NatPunchthroughClient : public MpNetPlugin {
   MpNetGuid facilitator_guid_ = UNASSIGNED_RAKNET_GUID;
   bool facilitator_connected_ = false;
   std::vector<MpNetGuid> pending_;  // OpenNAT waiting for the facilitator
+  std::vector<MpNetGuid> asked_;    // OpenNAT targets whose session has not begun
+  std::vector<MpNetGuid> partners_;
+  bool others_seen_only_ = false;
   std::vector<Session> sessions_;
   double now_ = 0;
 };

@@ -21,6 +21,7 @@
 
 #include "EngDebug.h"
 #include "EngMainClock.h"
+#include "MpNetAddressBudget.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ const int kMaxEventsPerRound = 4096;
 // A caller that serviced the socket within this many nanoseconds is polling.
 const std::int64_t kCallerActiveNs = 2000000;
 const std::int64_t kHousekeepingNs = 4000000;
+const std::int64_t kHalfOpenCheckNs = 100000000;
 
 std::int64_t Monotonic() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -46,6 +48,16 @@ std::int64_t Monotonic() {
 thread_local MpNetPeer* tl_servicing = nullptr;
 
 double Now() { return EngMainGetCurrentTimeWithoutUpdatingGlobalCurrentTime(); }
+
+double RealSeconds() { return static_cast<double>(Monotonic()) / 1e9; }
+
+// Slots for handshakes under way, beside the connections: a guarded peer
+// answers at most this many at once (its budget over a handshake's life).
+size_t HalfOpenSlots(const MpNetHandshakeLimits& l) {
+  if (!l.enabled) return 0;
+  const double most = l.global_burst + l.global_rate * l.incomplete_seconds;
+  return static_cast<size_t>(std::min(2048.0, std::max(16.0, most)));
+}
 
 MpNetSystemAddress FromEnet(const ENetAddress& a) {
   return MpNetSystemAddress(ntohl(a.host), a.port);
@@ -148,7 +160,9 @@ MpNetStartupResult MpNetPeer::Startup(unsigned max_connections, const MpNetSocke
   MpNetGuid guid;
   if (!NewGuid(&guid)) return COULD_NOT_GENERATE_GUID;
   errno = 0;
-  ENetHost* host = enet_host_create(&address, max_connections + kSpareSlots, MPNET_CHANNEL_COUNT, 0, 0);
+  const size_t slots = std::min<size_t>(ENET_PROTOCOL_MAXIMUM_PEER_ID,
+                                       max_connections + kSpareSlots + HalfOpenSlots(handshake_limits_));
+  ENetHost* host = enet_host_create(&address, slots, MPNET_CHANNEL_COUNT, 0, 0);
   if (!host) return errno == EADDRINUSE ? SOCKET_PORT_ALREADY_IN_USE : SOCKET_FAILED_TO_BIND;
   host->maximumPacketSize = kMaxPacketSize;
   host->intercept = MpNetPeerIntercept;
@@ -164,6 +178,8 @@ MpNetStartupResult MpNetPeer::Startup(unsigned max_connections, const MpNetSocke
   bound_ = FromEnet(bound);
   links_.reset(new MpNetLinks(this, host->peerCount, guid, max_connections));
   stamps_.assign(host->peerCount, 0);
+  half_open_since_.assign(host->peerCount, 0);
+  guard_.reset(handshake_limits_.enabled ? new MpNetHandshakeGuard(handshake_limits_) : nullptr);
   wake_fd_ = wake;
   stop_ = false;
   if (serviced_by_owner_) return RAKNET_STARTED;
@@ -249,6 +265,8 @@ void MpNetPeer::Shutdown(unsigned block_ms, unsigned char, PacketPriority) {
     host_ = nullptr;
     links_.reset();
     stamps_.clear();
+    half_open_since_.clear();
+    guard_.reset();
     guid_ = UNASSIGNED_RAKNET_GUID;
     bound_ = MpNetSystemAddress();
     if (wake_fd_ >= 0) close(wake_fd_);
@@ -316,6 +334,11 @@ void MpNetPeer::ServiceLocked(bool for_caller) {
     for (size_t i = 0; i < host_->peerCount; i++) stamps_[i] = host_->peers[i].lastReceiveTime;
     links_->CheckTimeouts(now, real_ms, stamps_.data());
     for (MpNetPlugin* p : plugins_) p->Update(this, now);
+    if (guard_ && mono - last_half_open_check_ >= kHalfOpenCheckNs) {
+      last_half_open_check_ = mono;
+      DropIncompleteHandshakes();
+    }
+    MpNetWarningFlush();
     worked = true;
   }
   // A caller that got its packet answers soon, and its send carries our
@@ -358,28 +381,69 @@ void MpNetPeer::HandleEvent(const ENetEvent& event, double now, std::uint32_t re
   }
 }
 
+void MpNetPeer::DropIncompleteHandshakes() {
+  const double real = RealSeconds();
+  for (size_t i = 0; i < host_->peerCount; i++) {
+    const ENetPeerState state = host_->peers[i].state;
+    const bool half_open = (state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                            state == ENET_PEER_STATE_CONNECTION_SUCCEEDED) &&
+                           links_->Get(static_cast<int>(i)).state == MpNetLinks::FREE;
+    if (!half_open) {
+      half_open_since_[i] = 0;
+    } else if (half_open_since_[i] == 0) {
+      half_open_since_[i] = real;
+    } else if (real - half_open_since_[i] >= guard_->Limits().incomplete_seconds) {
+      // Silently: the other side never answered, and resending our answer
+      // to wherever it said it was would only help a flood.
+      enet_peer_reset(&host_->peers[i]);
+      half_open_since_[i] = 0;
+      guard_->CountIncomplete();
+    }
+  }
+}
+
 bool MpNetPeer::HandleRawDatagram(const std::uint8_t* data, size_t length, const MpNetSystemAddress& from) {
   std::uint8_t kind = 0;
   const std::uint8_t* payload = nullptr;
   size_t payload_length = 0;
   const char* why = nullptr;
   const int r = MpNetReadUnconnected(data, length, &kind, &payload, &payload_length, &why);
-  if (r < 0) return false;
+  if (r < 0) return guard_ && !guard_->Admit(data, length, from.GetBinaryAddressHostOrder(), from.GetPort(), RealSeconds());
   char text[MPNET_ADDRESS_TEXT_SIZE];
   if (r == 0) {
-    DebugWarning(__PRETTY_FUNCTION__, "MpNet> Bad datagram of %zu bytes from %s dropped (%s).", length,
-                 from.ToString(true, text, sizeof(text)), why);
+    if (MpNetWarningAllowed(from.GetBinaryAddressHostOrder(), "a bad datagram"))
+      DebugWarning(__PRETTY_FUNCTION__, "MpNet> Bad datagram of %zu bytes from %s dropped (%s).", length,
+                   from.ToString(true, text, sizeof(text)), why);
     return true;
   }
+  stats_.unconnected_received++;
   if (kind >= MPNET_UNCONNECTED_FIRST_PLUGIN_KIND) {
     for (MpNetPlugin* p : plugins_)
       if (p->OnUnconnectedDatagram(this, from, kind, payload, payload_length)) return true;
-    DebugWarning(__PRETTY_FUNCTION__, "MpNet> Datagram of kind %d from %s: no plug-in takes it.", kind,
-                 from.ToString(true, text, sizeof(text)));
+    if (MpNetWarningAllowed(from.GetBinaryAddressHostOrder(), "a datagram no plug-in takes"))
+      DebugWarning(__PRETTY_FUNCTION__, "MpNet> Datagram of kind %d from %s: no plug-in takes it.", kind,
+                   from.ToString(true, text, sizeof(text)));
   }
   // A program message sent to our address has done its work by arriving:
   // it opened the sender's way through its router.
   return true;
+}
+
+void MpNetPeer::SetHandshakeLimits(const MpNetHandshakeLimits& limits) {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  handshake_limits_ = limits;
+  // A started peer keeps its slots; the budgets apply at once.
+  if (host_) guard_.reset(limits.enabled ? new MpNetHandshakeGuard(limits) : nullptr);
+}
+
+MpNetHandshakeGuard::Counters MpNetPeer::GetHandshakeCounters() const {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  return guard_ ? guard_->GetCounters() : MpNetHandshakeGuard::Counters();
+}
+
+MpNetPeerStats MpNetPeer::GetStats() const {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  return stats_;
 }
 
 void MpNetPeer::SetMaximumIncomingConnections(unsigned short n) {
@@ -422,6 +486,7 @@ MpNetConnectionAttemptResult MpNetPeer::Connect(const char* host, unsigned short
   }
   ENetPeer* peer = enet_host_connect(host_, &address, MPNET_CHANNEL_COUNT, 0);
   if (!peer) return INVALID_PARAMETER;
+  stats_.connects++;
   enet_peer_timeout(peer, 0, kEnetTimeoutMs, kEnetTimeoutMs);
   links_->OutgoingStarted(static_cast<int>(peer - host_->peers), target,
                           attempt_count * static_cast<double>(attempt_interval_ms) / 1000.0, Now(), enet_time_get());
@@ -535,6 +600,7 @@ bool MpNetPeer::SendUnconnected(const MpNetSystemAddress& to, std::uint8_t kind,
   if (size == 0 || to.GetPort() == 0) return false;
   std::lock_guard<std::recursive_mutex> g(lock_);
   if (!host_) return false;
+  stats_.unconnected_sent++;
   const ENetAddress address = ToEnet(to);
   ENetBuffer buffer;
   buffer.data = datagram;

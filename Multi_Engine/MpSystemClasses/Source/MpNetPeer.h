@@ -46,6 +46,7 @@
 #include <thread>
 #include <vector>
 
+#include "MpNetHandshakeGuard.h"
 #include "MpNetLinks.h"
 #include "MpNetTypes.h"
 
@@ -87,6 +88,14 @@ class MpNetPlugin {
   }
 };
 
+// What a peer sent on its own initiative, and the datagrams outside any
+// connection it received, for tools that count them.
+struct MpNetPeerStats {
+  std::uint64_t unconnected_sent = 0;      // datagrams outside any connection (hole punching, punches)
+  std::uint64_t connects = 0;              // connection attempts started
+  std::uint64_t unconnected_received = 0;  // well-formed ones of ours, whatever became of them
+};
+
 class MpNetPeer : private MpNetLinkActions {
  public:
   static MpNetPeer* GetInstance();
@@ -117,6 +126,13 @@ class MpNetPeer : private MpNetLinkActions {
   // the peer waits up to block_ms for the acknowledgements; then the socket
   // is closed and the packets not yet received are freed.
   void Shutdown(unsigned block_ms, unsigned char ordering_channel = 0, PacketPriority priority = LOW_PRIORITY);
+
+  // A peer that strangers connect to limits their new handshakes
+  // (MpNetHandshakeGuard.h). Set before Startup, so that the peer keeps
+  // slots for the handshakes under way beside its connections.
+  void SetHandshakeLimits(const MpNetHandshakeLimits& limits);
+  MpNetHandshakeGuard::Counters GetHandshakeCounters() const;
+  MpNetPeerStats GetStats() const;
 
   void SetMaximumIncomingConnections(unsigned short n);
   unsigned short GetMaximumIncomingConnections() const;
@@ -196,6 +212,8 @@ class MpNetPeer : private MpNetLinkActions {
   friend int MpNetPeerIntercept(_ENetHost* host, _ENetEvent* event);
 
   void ServiceThread();
+  // Drops the handshakes of other systems not completed in time.
+  void DropIncompleteHandshakes();
   // for_caller: a Receive that found nothing; it returns as soon as a packet is queued.
   void ServiceLocked(bool for_caller);
   void HandleEvent(const _ENetEvent& event, double now, std::uint32_t real_ms);
@@ -217,6 +235,10 @@ class MpNetPeer : private MpNetLinkActions {
   std::unique_ptr<MpNetLinks> links_;
   std::vector<std::uint32_t> stamps_;
   std::vector<MpNetPlugin*> plugins_;
+  MpNetHandshakeLimits handshake_limits_;
+  std::unique_ptr<MpNetHandshakeGuard> guard_;
+  std::vector<double> half_open_since_;  // real seconds; 0 when the slot holds no handshake of another's
+  MpNetPeerStats stats_;
   MpNetGuid guid_;
   MpNetSystemAddress bound_;
   bool in_service_ = false;
@@ -235,4 +257,5 @@ class MpNetPeer : private MpNetLinkActions {
   std::atomic<size_t> queued_bytes_{0};
   std::atomic<size_t> queued_count_{0};
   std::int64_t last_housekeeping_ = 0;  // steady clock, nanoseconds; under lock_
+  std::int64_t last_half_open_check_ = 0;
 };

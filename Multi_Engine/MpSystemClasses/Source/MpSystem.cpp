@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "AccountRequests.h"
 #include "DataQuery.h"
 #include "EngDebug.h"
 #include "EngInternet.h"
@@ -30,6 +31,9 @@ namespace {
 EngUInt16 mps_lobby_server_port = 0;  // 0: the settings file's port
 std::atomic<char> mps_get_ip_debug{0};  // the address discovery's log lines
 const double kLoginWaitSeconds = 6.0;
+// An online room's login waits for the server's check of its ticket with
+// the web service, which may take up to 5 s.
+const double kCheckedLoginWaitSeconds = kLoginWaitSeconds + 5.0;
 const double kConnectWaitSeconds = 8.0;
 const double kReconnectFirstDelay = 5.0;
 const double kReconnectMaxDelay = 80.0;
@@ -222,8 +226,11 @@ bool MpSystem::IsUserLoggedIn() const { return connected_ && PeerWorks(); }
 
 bool MpSystem::ControlIsUserLoggedIn() const { return info_ && login_level_ > 1 && IsUserLoggedIn(); }
 
+double MpSystem::SilenceRealNow() const { return silence_real_clock_ ? silence_real_clock_() : RealSeconds(); }
+
 void MpSystem::UpdateKeepAliveTime() {
   last_server_contact_ = EngMainUpdateCurrentTime();
+  real_last_contact_ = SilenceRealNow();
   if (debug_level_ >= 1) DebugInfoAlt(__PRETTY_FUNCTION__, "%s:MpS > Updated last keep alive time (%.1f)", name_,
                                       last_server_contact_);
 }
@@ -401,6 +408,11 @@ EngUInt16 MpSystem::LoginAtFernhollowServer() {
                  name_, EngMainUpdateCurrentTime(), u->program_name, u->network_program_name, u->user_name,
                  u->user_id, mps_external_public_ip, mps_local_public_ip, mps_local_lan_ip, u->port, stun_ip,
                  stun_port);
+  const bool online = u->game_type == 2 || u->game_type == 3 || u->game_type == 4;
+  if (online && !SendLoginTicket()) {
+    RemovePeersAfterLogout(1, 1);
+    return 0;
+  }
   FhsLoginV6Msg copy = login_msg_;
   if (!SendMessageToFhServer(&copy, sizeof(copy))) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Could not send LOGIN message", name_);
@@ -408,9 +420,27 @@ EngUInt16 MpSystem::LoginAtFernhollowServer() {
     RemovePeersAfterLogout(1, 1);
     return 0;
   }
-  const EngUInt16 table_id = WaitForLoginAnswer();
+  const EngUInt16 table_id = WaitForLoginAnswer(online ? kCheckedLoginWaitSeconds : kLoginWaitSeconds);
   if (!table_id) RemovePeersAfterLogout(1, 1);
   return table_id;
+}
+
+bool MpSystem::SendLoginTicket() {
+  FhsLoginTicketMsg m;
+  memset(&m, 0, sizeof(m));
+  m.number = FHS_LOGIN_TICKET;
+  const bool got = ticket_source_ ? ticket_source_(ticket_source_context_, info_->user_name, m.ticket)
+                                  : Account_GetLobbyTicket(info_->user_name, m.ticket) != 0;
+  if (!got || !MpsIsHex32(m.ticket, sizeof(m.ticket))) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) No lobby ticket for [%s].", name_, info_->user_name);
+    SetError("Your account could not be checked. Please sign in again.");
+    return false;
+  }
+  if (!SendMessageToFhServer(&m, sizeof(m))) {
+    SetError("Problem communicating with the Fernhollow Server (LI).");
+    return false;
+  }
+  return true;
 }
 
 bool MpSystem::KeepWaiting(double end) {
@@ -471,8 +501,8 @@ bool MpSystem::WaitForInitResponse() {
   return false;
 }
 
-EngUInt16 MpSystem::WaitForLoginAnswer() {
-  const double end = RealSeconds() + kLoginWaitSeconds;
+EngUInt16 MpSystem::WaitForLoginAnswer(double seconds) {
+  const double end = RealSeconds() + seconds;
   std::vector<unsigned char> data;
   while (KeepWaiting(end)) {
     while (MpNetPacket* p = peer_.net->Receive()) {
@@ -680,6 +710,7 @@ bool MpSystem::ProcessIncomingKeepAliveMessage(const FhsKeepAliveMsg* msg, EngUI
   if (!SendMessageToFhServer(&answer, sizeof(answer)))
     DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Could not send KEEP_ALIVE message", name_);
   last_server_contact_ = EngMainUpdateCurrentTime();
+  real_last_contact_ = SilenceRealNow();
   if (debug_level_ == 2)
     DebugInfoAlt(__PRETTY_FUNCTION__, "%s:MpS > Received KEEP_ALIVE from FhServer (%.1f)", name_,
                  last_server_contact_);
@@ -716,6 +747,7 @@ int MpSystem::TickProcessEvent(MpBaseEvent* event, char allow_logout) {
     case FHS_LOBBY_JOIN_RESULT:
     case FHS_LOBBY_JOIN_FORWARD_V6:
     case FHS_PEER_JOIN_V6:
+    case FHS_LOBBY_GAME_ID:
     case FHS_EXTERNAL_MESSAGE: {
       // Messages from the lobby server come over its connection; the
       // players' own messages over theirs, never through the server.
@@ -788,7 +820,11 @@ int MpSystem::Tick() {
     }
   }
   last_tick_result_ = DoMessagesTick();
-  if (last_server_contact_ > 0 && now - last_server_contact_ > MPS_SERVER_SILENCE_SECONDS) {
+  // The server's keep-alives come on its own (real) clock: a silence counts
+  // only when it is that long in real time too, so that an engine clock run
+  // faster than real time (--net-speed) never ends a live login.
+  if (last_server_contact_ > 0 && now - last_server_contact_ > MPS_SERVER_SILENCE_SECONDS &&
+      SilenceRealNow() - real_last_contact_ > MPS_SERVER_SILENCE_SECONDS) {
     if (debug_level_ >= 1)
       DebugInfoAlt(__PRETTY_FUNCTION__, "%s:MpS > Logging out as no messages from server (%.1f, %.1f)", name_, now,
                    last_server_contact_);
@@ -973,7 +1009,13 @@ int MpSystem::PlayerListProcessIncomingMessage(unsigned char number, const void*
         MpSystemPlayerList* e = &players_[num_players_];
         *e = MpSystemPlayerList();
         FillEntry(e, r);
-        e->ourself = (strcmp(e->name, own ? own : "") == 0 && e->user_id == info_->user_id) ? 1 : 0;
+        // The server may show our name otherwise than we gave it (without
+        // surrounding spaces; an account's name as stored): our own login is
+        // the record of our table id.
+        e->ourself = e->user_id == info_->user_id &&
+                             (table_id_ ? e->table_id == table_id_ : strcmp(e->name, own ? own : "") == 0)
+                         ? 1
+                         : 0;
         num_players_++;
       }
       state_ = MPS_STATE_DONE_GETTING_PLAYERS_LIST;

@@ -202,6 +202,17 @@ class MpSystem : private MpSystemJoinSearchHost {
   char ControlSetup(MpSystemUserInfoP* info);
   MpSystemUserInfo* GetUserInfo(char report) const;
 
+  // A login to an online room (game types 2, 3 and 4) carries a lobby
+  // ticket of the player's account, fetched right before each attempt from
+  // the source (on the lobby thread): by default the web service's
+  // (Account_GetLobbyTicket, with the account's session in memory). The
+  // source writes 32 lowercase hexadecimal digits and a terminator.
+  typedef bool (*LobbyTicketSource)(void* context, const char* user_name, char ticket[MPS_HEX32_SIZE]);
+  void SetLobbyTicketSource(LobbyTicketSource source, void* context) {
+    ticket_source_ = source;
+    ticket_source_context_ = context;
+  }
+
   // The player's login: up to three attempts; true when logged in.
   bool ControlLoginUser(char send_details);
   // One attempt; the table id of LOGIN_ACCEPTED, 0 on failure with the
@@ -259,6 +270,10 @@ class MpSystem : private MpSystemJoinSearchHost {
   char IsVersionTooOld() const { return version_too_old_; }
   const char* GetNews() const { return has_news_ ? news_ : nullptr; }
   double GetLastServerContact() const { return last_server_contact_; }
+  // The server's silence ends the login only when it lasted
+  // MPS_SERVER_SILENCE_SECONDS on the real clock too. A test gives the real
+  // clock (seconds) that the rule reads (null: the steady clock).
+  void SetSilenceRealClock(double (*now)()) { silence_real_clock_ = now; }
   double GetNextReconnectTime() const { return next_reconnect_; }
   MpBasePeer* GetPeer() { return &peer_; }
 
@@ -348,7 +363,12 @@ class MpSystem : private MpSystemJoinSearchHost {
   bool LobbyJoinTick2(char* result);
   static const char* LobbyGetStringForExtMsgType(unsigned char sub_type);
 
-  // The start.
+  // The start. On the host of an online room's game the start first tells
+  // the lobby server the game's players (LOBBY_GAME_STARTED) and waits, at
+  // most kGameIdWaitSeconds of real time, for the game id the server
+  // answers (LOBBY_GAME_ID), which every player of the game gets; then the
+  // start goes on, ranked or not.
+  static constexpr double kGameIdWaitSeconds = 6.0;
   bool LobbyStartGameCB();
   bool LobbyStartGame_RK_EN(MpSystemConnectedGame* game);
   // After the pre-game room took the game (1) or not (0); the lobby thread
@@ -359,6 +379,18 @@ class MpSystem : private MpSystemJoinSearchHost {
   // start failed): the lobby client forgets it, without a word to the server,
   // so that it never shuts down a peer it no longer owns.
   void LobbyForgetHandedOverPeer();
+
+  // The game id the lobby server gave the current lobby game's start (32
+  // lowercase hexadecimal digits), or "" (none yet, or the game is not
+  // ranked): into out (MPS_HEX32_SIZE bytes). Any thread.
+  void GetGameId(char* out) const;
+  // The game's result submission learns of each game id here: the hook is
+  // called on the lobby thread with the game id when LOBBY_GAME_ID arrives
+  // for the current lobby game, and with "" when a new lobby game is
+  // created or joined (its result then has no game id until its start
+  // brings one). One hook for the process; null removes it.
+  typedef void (*GameIdHook)(void* context, const char* gid);
+  static void SetGameIdHook(GameIdHook hook, void* context);
 
   // Lookups.
   int GetNumGames() const { return static_cast<int>(games_.size()); }
@@ -400,7 +432,7 @@ class MpSystem : private MpSystemJoinSearchHost {
   bool KeepWaiting(double end);
   bool WaitForConnection();
   bool WaitForInitResponse();
-  EngUInt16 WaitForLoginAnswer();
+  EngUInt16 WaitForLoginAnswer(double seconds);
   void RemovePeersAfterLogout(char disconnect, char destroy);
   // After a failed connection to the lobby server: the address the next
   // attempt uses (the built-in one, or on the second attempt the web
@@ -408,6 +440,9 @@ class MpSystem : private MpSystemJoinSearchHost {
   void ServerAddressFallback();
   // The login's STUN step: asks the STUN servers when due (see MpSystemUseStun).
   void LoginQueryStun(EngUInt16 port);
+  // An online room's LOGIN_TICKET before the login; false (the last error
+  // set) when there is no ticket.
+  bool SendLoginTicket();
   void ControlResetVars();
 
   void FillEntry(MpSystemPlayerList* e, const FhsPlayerRecord& r) const;
@@ -428,6 +463,23 @@ class MpSystem : private MpSystemJoinSearchHost {
   bool ProcessGamesList(const unsigned char* data, EngUInt32 length);
   void BuildCompact(MpSystemLobbyGameCompact* out) const;
   bool SendJoinResult(const MpBasePeerID* to, EngUInt16 target_table_id, MpUserID target_user_id, int result);
+  // LOBBY_JOIN_RESULT from us to a host, through the lobby server (an
+  // invitation's answer when there is no connection to the host).
+  bool SendJoinResultToServer(EngUInt16 host_table_id, MpUserID host_user_id, int result);
+  // How far we help a join with this player: fully when our player asked
+  // for or accepted it and it is still under way; at the address the lobby
+  // saw only, when we host a game open to joins and the player is not yet
+  // in it (a join from the list, which its player has not answered); not
+  // at all otherwise.
+  enum JoinHelp { JOIN_HELP_NONE, JOIN_HELP_SEEN_ONLY, JOIN_HELP_FULL };
+  JoinHelp JoinConsented(EngUInt16 table_id, MpUserID user_id) const;
+  // Tells the punch-through client the players it may punch towards.
+  void UpdatePunchPartners();
+  void SetGameId(const char* gid);
+  // LOBBY_GAME_STARTED for the game we host in an online room; false when
+  // there is nothing to tell (then the start needs no game id).
+  bool SendGameStarted();
+  bool ProcessGameId(const unsigned char* data, EngUInt32 length);
   bool SendJoinRequestToServer(int slot);
   // The join search's host side.
   const MpSystemPlayerList* JoinSearchFindPlayer(EngUInt16 table_id, MpUserID user_id) override;
@@ -478,7 +530,15 @@ class MpSystem : private MpSystemJoinSearchHost {
   std::unique_ptr<NatPunchthroughClient> npc_;
   MpNetSystemAddress facilitator_;
   double next_slot_punch_ = 0;     // sender C: one burst per 0.1 s for all slots
+  double next_slot_punch_real_ = 0;
   double next_peer_join_ = -1;     // sender A: -1 until the first PEER_JOIN_V6 starts the clock
+  double next_peer_join_real_ = 0;
+  std::vector<MpNetGuid> punch_partners_;  // as the punch-through client was last told
+  bool punch_others_seen_only_ = false;
+  // The game id of the current lobby game's start, and the host's wait for it.
+  mutable std::mutex game_id_mutex_;
+  char game_id_[MPS_HEX32_SIZE] = "";
+  double game_id_wait_until_ = 0;  // real seconds; 0 when not waiting
   double next_opening_log_ = 0;
   MpSystemIncomingRequest request_;
   char status_text_[128];
@@ -512,6 +572,9 @@ class MpSystem : private MpSystemJoinSearchHost {
   EngUInt16 table_id_ = 0;
   char connected_ = 0;
   double last_server_contact_ = 0;
+  double real_last_contact_ = 0;  // real seconds of the same contact
+  double (*silence_real_clock_)() = nullptr;
+  double SilenceRealNow() const;
   FhsLoginV6Msg login_msg_;
   bool has_news_ = false;
   char news_[1024];
@@ -525,6 +588,8 @@ class MpSystem : private MpSystemJoinSearchHost {
   char last_error_[128];
   char version_too_old_ = 0;
   std::atomic<bool> abort_waits_{false};
+  LobbyTicketSource ticket_source_ = nullptr;
+  void* ticket_source_context_ = nullptr;
   // The reconnection after a forced logout.
   bool reconnecting_ = false;
   double next_reconnect_ = 0;

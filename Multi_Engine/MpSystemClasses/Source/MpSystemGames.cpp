@@ -2,6 +2,7 @@
 // creation, update and end of our own game, invitations, the game details
 // the host sends its players, the lobby tick that carries out the overlay's
 // requests, and the dispatcher of lobby messages 80 to 98.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -43,6 +44,12 @@ const char* MpSystemLobbyJoinResultText(int result) {
     default: return "Unknown Error.";
   }
 }
+
+namespace {
+double RealNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
 
 void MpSystem::Event(int event, int value) {
   // The host's players see every change of its game.
@@ -104,6 +111,7 @@ void MpSystem::LobbyInitVars() {
   created_ = joined_ = starting_ = false;
   ZeroCurrentGame();
   search_->RemoveAllClients();
+  game_id_wait_until_ = 0;
   next_peer_join_ = -1;
   next_slot_punch_ = 0;
   memset(&request_, 0, sizeof(request_));
@@ -762,6 +770,7 @@ int MpSystem::LobbyProcessIncomingMessage(const MpBasePeerID* from, unsigned cha
         game_.players[0].user_id = info_->user_id;
         SetSlotStatus(&game_.players[0], MPS_GP_HOST, 0);
         created_ = true;
+        SetGameId("");
         Event(MPS_EVENT_BUTTONS);
         Event(MPS_EVENT_GAME_DETAILS);
         SendPlayersDetails();
@@ -771,6 +780,9 @@ int MpSystem::LobbyProcessIncomingMessage(const MpBasePeerID* from, unsigned cha
       }
       return MPS_TICK_NOTHING;
     }
+    case FHS_LOBBY_GAME_ID:
+      ProcessGameId(data, length);
+      return MPS_TICK_NOTHING;
     case FHS_EXTERNAL_MESSAGE:
       if (length > sizeof(FhsExternalMsg) - 1) {
         LobbyProcessIncomingExternalMessage(from, message, length);
@@ -793,10 +805,20 @@ void MpSystem::LobbyTick() {
     if (start_waiting_) StartWaitStep();
     return;
   }
+  UpdatePunchPartners();
   char search_result = 0;
   if (GetNumJoinClients() > 0 && LobbyJoinTick1(&search_result)) return;
   if (state_ != MPS_STATE_IDLE) return;
   const double now = EngMainUpdateCurrentTime();
+  if (game_id_wait_until_ > 0) {
+    char gid[MPS_HEX32_SIZE];
+    GetGameId(gid);
+    if (!gid[0] && RealNow() < game_id_wait_until_ && created_) return;
+    if (!gid[0]) DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > No game id came: the game is not ranked.", name_);
+    game_id_wait_until_ = 0;
+    if (created_ && !LobbyStartGameCB()) SetStatusText("Could not start game.");
+    return;
+  }
   if (games_update_ && now >= games_update_time_) {
     if (LobbyGetGamesListFromFhServer()) {
       games_update_ = false;
@@ -820,6 +842,11 @@ void MpSystem::LobbyTick() {
     return;
   }
   if (req_start_.exchange(0, std::memory_order_acquire)) {
+    // The host of an online room's game waits for the game id first.
+    if (SendGameStarted()) {
+      game_id_wait_until_ = RealNow() + kGameIdWaitSeconds;
+      return;
+    }
     if (!LobbyStartGameCB()) SetStatusText("Could not start game.");
     return;
   }

@@ -11,8 +11,18 @@
 // the other player's LAN address. While a join goes on, both sides send
 // LOBBY_JOIN_FORWARD_V6 through the server (relayed as PEER_JOIN_V6) and
 // straight to each other, only to open their routers.
+//
+// Nothing here sends a datagram towards another player unless our player
+// asked for that join or accepted it: a host punches only for the players
+// it invited, a joining player only for the host of the game it chose, an
+// invited player only once its player accepted the invitation (which is
+// therefore asked before the connection is searched for, not after). A join
+// request from the list starts nothing on the host until its player
+// accepts it over the connection the joining player made. The same holds
+// for the punch-through client's sessions (UpdatePunchPartners).
 #include <arpa/inet.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -29,8 +39,18 @@ EngUInt16 mps_nat_server_port = 0;
 const double kJoinDeadline = 16.0;
 const double kRequestSeconds = 15.0;
 const double kFailedSlotSeconds = 3.0;
-const double kPunchInterval = 0.1;  // the hole-punching senders
+const double kPunchInterval = 0.1;  // the hole-punching senders, engine and real seconds
 const double kOpeningLogSeconds = 2.0;
+
+double RealNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A slot status of a join under way (not yet connected, not failed).
+bool IsJoinStep(int status) {
+  return status == MPS_GP_PREPARING || status == MPS_GP_CONTACTING || status == MPS_GP_INIT ||
+         status == MPS_GP_CONNECTING || status == MPS_GP_ESTABLISHING || status == MPS_GP_WAITING;
+}
 
 }  // namespace
 
@@ -67,6 +87,7 @@ bool MpSystem::LobbyPlayerIsFreeToJoin(char report) const {
                     : joined_ ? "has joined a game"
                     : starting_ ? "is starting a game"
                     : request_.kind != MPS_REQUEST_NONE ? "has a request on"
+                    : search_->HasAcceptedInvitation() ? "is joining a game it was invited to"
                     : login_level_ != 2 ? "is busy"
                                         : nullptr;
   if (why && report) DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Not free to join as %s.", name_, why);
@@ -111,6 +132,7 @@ bool MpSystem::LobbyJoinGame() {
   joined_ = true;
   game_ = g;
   game_.hosting = 0;
+  SetGameId("");
   MpSystemLobbyGamePlayer& s = game_.players[game_.num_players++];
   memset(&s, 0, sizeof(s));
   s.table_id = table_id_;
@@ -120,6 +142,9 @@ bool MpSystem::LobbyJoinGame() {
   // The host's GUID, the target of our punch-through.
   const int host = GetPlayerNumberFromIDs(game_.players[0].table_id, game_.players[0].user_id, 1, 0);
   MpBaseSetPeerIDFromGuid(&game_.players[0].peer_id, players_[host].guid);
+  // The lobby server (and its facilitator) help only a join it saw: our
+  // first forward to the host tells it of ours, before the punch-through.
+  JoinSearchSendForward(game_.players[0].table_id, game_.players[0].user_id);
   SendPlayersDetails();
   Event(MPS_EVENT_BUTTONS);
   Event(MPS_EVENT_GAME_DETAILS);
@@ -168,7 +193,9 @@ bool MpSystem::LobbyJoinTick2(char* result) {
         if (i > 0 && created_) {
           if (SendJoinRequestToServer(i)) {
             s.status = MPS_GP_CONNECTING;
-            s.deadline = now + kJoinDeadline;
+            // The invited player's player is asked first, then the
+            // connection is searched for.
+            s.deadline = now + kRequestSeconds + kJoinDeadline;
             s.status_time = now;
             DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Player %d status from INIT to CONNECTING_1", name_, i);
           } else {
@@ -193,6 +220,9 @@ bool MpSystem::LobbyJoinTick2(char* result) {
             s.status = MPS_GP_CONNECTING;
             s.deadline = now + kJoinDeadline;
             s.status_time = now;
+            // The lobby server relays the host's help only for a join it
+            // saw: our first forward to the host tells it of ours.
+            JoinSearchSendForward(game_.players[0].table_id, game_.players[0].user_id);
             DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Our status from INIT to CONNECTING_1", name_);
           } else {
             DebugErrorAlt(__PRETTY_FUNCTION__, "Interal join request failed");
@@ -227,9 +257,12 @@ bool MpSystem::LobbyJoinTick2(char* result) {
         DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Removing game player %d", name_, i);
         if (created_ && i > 0 && MpBaseIsPeerIDOk(&s.peer_id) && PeerWorks())
           MpBaseDisconnectPeerFromPeer(&peer_, &s.peer_id, 0);
+        // A joined player whose own slot goes is in the game no more, however
+        // many others the host's details listed.
+        const bool ours = joined_ && s.table_id == table_id_ && s.user_id == info_->user_id;
         RemoveSlot(i);
         if (created_) LobbyTellFhServerOurGameHasBeenUpdated();
-        if (i == 0 || game_.num_players < 1 || (game_.num_players == 1 && !created_)) {
+        if (i == 0 || ours || game_.num_players < 1 || (game_.num_players == 1 && !created_)) {
           if (created_ || joined_) LobbyEndGameCB();
           SendPlayersDetails();
         }
@@ -279,8 +312,13 @@ bool MpSystem::JoinSearchConnected(MpSystemJoinSearchClient* c) {
   return false;
 }
 
-void MpSystem::JoinSearchFinished(MpSystemJoinSearchClient*) {
-  if (!joined_) return;
+void MpSystem::JoinSearchFinished(MpSystemJoinSearchClient* c) {
+  if (!joined_) {
+    // An invitation we accepted could not reach the host: it learns so
+    // through the server rather than from its own time-out.
+    if (c && c->accepted) SendJoinResultToServer(c->table_id, c->user_id, FHS_JOIN_TIMED_OUT);
+    return;
+  }
   const int ours = LobbyGetOurGamePlayerNumberInCurrentGame(0);
   if (ours > 0) LobbySetGamePlayersStatusToJoinFailed(ours, FHS_JOIN_TIMED_OUT);
   Event(MPS_EVENT_SOUND, MPS_SOUND_CONNECT_FAIL);
@@ -442,6 +480,47 @@ void MpSystem::LobbyJoinProcessNatPTMessage(const MpNetPacket* packet) {
   Event(MPS_EVENT_GAME_DETAILS);
 }
 
+// ---- consent: the joins our player asked for or accepted
+
+MpSystem::JoinHelp MpSystem::JoinConsented(EngUInt16 table_id, MpUserID user_id) const {
+  if (!info_ || !user_id || (table_id == table_id_ && user_id == info_->user_id)) return JOIN_HELP_NONE;
+  if (created_) {
+    // The players we invited, while their join goes on.
+    for (int i = 1; i < game_.num_players && i < MPS_MAX_GAME_PLAYERS; i++)
+      if (game_.players[i].table_id == table_id && game_.players[i].user_id == user_id)
+        return IsJoinStep(game_.players[i].status) ? JOIN_HELP_FULL : JOIN_HELP_NONE;
+    // A player joining from the list: our player answers once it reached
+    // us; until then only the address the lobby saw is helped, never an
+    // address the player merely declared.
+    return !starting_ && game_.num_players < info_->max_players ? JOIN_HELP_SEEN_ONLY : JOIN_HELP_NONE;
+  }
+  if (joined_) {
+    // The host of the game we chose, while our own join goes on.
+    if (game_.num_players < 1 || game_.players[0].table_id != table_id || game_.players[0].user_id != user_id)
+      return JOIN_HELP_NONE;
+    const int ours = LobbyGetOurGamePlayerNumberInCurrentGame(0);
+    return ours > 0 && IsJoinStep(game_.players[ours].status) ? JOIN_HELP_FULL : JOIN_HELP_NONE;
+  }
+  // The host whose invitation our player accepted.
+  const int jc = search_->FindClient(table_id, user_id);
+  return jc >= 0 && search_->GetClient(jc)->accepted && search_->GetClient(jc)->creator ? JOIN_HELP_FULL
+                                                                                          : JOIN_HELP_NONE;
+}
+
+void MpSystem::UpdatePunchPartners() {
+  if (!npc_) return;
+  std::vector<MpNetGuid> partners;
+  for (int i = 0; i < num_players_; i++)
+    if (JoinConsented(players_[i].table_id, players_[i].user_id) == JOIN_HELP_FULL &&
+        MpNetIsGuidValid(players_[i].guid))
+      partners.push_back(players_[i].guid);
+  const bool others = created_ && !starting_ && info_ && game_.num_players < info_->max_players;
+  if (partners == punch_partners_ && others == punch_others_seen_only_) return;
+  punch_partners_ = partners;
+  punch_others_seen_only_ = others;
+  npc_->SetPartners(partners, others);
+}
+
 // ---- hole punching: LOBBY_JOIN_FORWARD_V6 through the server and straight
 // to the other side's addresses, only to open the routers on the way.
 
@@ -481,30 +560,39 @@ void MpSystem::AnswerPeerJoin(const FhsPeerJoinMsg& m) {
   if (!info_) return;
   const EngUInt16 t = m.sender_table_id.Get();
   const MpUserID u = m.sender_user_id.Get();
-  const int slot = (created_ || joined_) ? LobbyGetPlayerNumberInLobbyGame(t, u, 0) : -1;
-  if (slot >= 0) {
-    const int status = game_.players[slot].status;
-    if (status != MPS_GP_CONNECTING && !(status == MPS_GP_HOST && joined_)) {
-      DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Ignoring PEER_JOIN as status is %d.", name_, status);
-      return;
-    }
+  // Only a join our player asked for or accepted is helped, and only
+  // towards that player; a join from the list that our player has not
+  // answered yet only at the address the lobby saw.
+  const JoinHelp help = JoinConsented(t, u);
+  if (help == JOIN_HELP_NONE) {
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Ignoring PEER_JOIN of %u:%u: no join of ours with it.", name_, t,
+                 u);
+    return;
   }
-  const double now = EngMainUpdateCurrentTime();
-  if (next_peer_join_ < 0 || now < next_peer_join_) {
+  const double now = EngMainUpdateCurrentTime(), real = RealNow();
+  if (next_peer_join_ < 0 || now < next_peer_join_ || real < next_peer_join_real_) {
     // The first message after a reset only starts the clock.
-    if (next_peer_join_ < 0) next_peer_join_ = now + kPunchInterval;
+    if (next_peer_join_ < 0) {
+      next_peer_join_ = now + kPunchInterval;
+      next_peer_join_real_ = real + kPunchInterval;
+    }
     return;
   }
   next_peer_join_ = now + kPunchInterval;
+  next_peer_join_real_ = real + kPunchInterval;
   FhsLobbyJoinForwardMsg f;
   if (!BuildForward(t, u, &f, 'A', -1)) return;
-  if (slot >= 0 || created_) SendMessageToFhServer(&f, sizeof(f));
+  SendMessageToFhServer(&f, sizeof(f));
   char net[17], epub[17], lpub[17], lan[17], stun[17];
   MpsReadText(net, sizeof(net), m.net_ip, sizeof(m.net_ip));
   MpsReadText(epub, sizeof(epub), m.external_public_ip, sizeof(m.external_public_ip));
   MpsReadText(lpub, sizeof(lpub), m.local_public_ip, sizeof(m.local_public_ip));
   MpsReadText(lan, sizeof(lan), m.lan_ip, sizeof(m.lan_ip));
   MpsReadText(stun, sizeof(stun), m.stun_ip, sizeof(m.stun_ip));
+  if (help == JOIN_HELP_SEEN_ONLY) {
+    SendForwardToAddress(f, net, m.net_port.Get(), net);
+    return;
+  }
   const EngUInt16 pa = m.lan_port.Get();
   EngUInt16 pb = m.net_port.Get(), pc = m.stun_port.Get();
   if (pb == pa) pb = 0;
@@ -523,8 +611,10 @@ void MpSystem::AnswerPeerJoin(const FhsPeerJoinMsg& m) {
 }
 
 void MpSystem::PunchForSlot(int i, double now) {
-  if (now < next_slot_punch_) return;
+  const double real = RealNow();
+  if (now < next_slot_punch_ || real < next_slot_punch_real_) return;
   next_slot_punch_ = now + kPunchInterval;
+  next_slot_punch_real_ = real + kPunchInterval;
   const MpSystemLobbyGamePlayer& other = created_ && i > 0 ? game_.players[i] : game_.players[0];
   const int n = GetPlayerNumberFromIDs(other.table_id, other.user_id, 0, 0);
   if (n < 0) return;
@@ -608,6 +698,18 @@ bool MpSystem::SendJoinResult(const MpBasePeerID* to, EngUInt16 target_table_id,
   return PeerWorks() && MpBaseSendMessageFromPeerToPeer(&peer_, &target, &m, sizeof(m), 1, 0);
 }
 
+bool MpSystem::SendJoinResultToServer(EngUInt16 host_table_id, MpUserID host_user_id, int result) {
+  FhsLobbyJoinResultMsg r;
+  memset(&r, 0, sizeof(r));
+  r.number = FHS_LOBBY_JOIN_RESULT;
+  r.target_user_id.Set(host_user_id);
+  r.target_table_id.Set(host_table_id);
+  r.sender_user_id.Set(info_->user_id);
+  r.sender_table_id.Set(table_id_);
+  r.result = static_cast<unsigned char>(result);
+  return SendMessageToFhServer(&r, sizeof(r));
+}
+
 bool MpSystem::LobbyProcessIncomingJoinRequestMessage(const FhsLobbyJoinRequestMsg* m, char internal) {
   if (!m) return false;
   if ((internal && m->from_host != 0) || (!internal && m->from_host != 1)) {
@@ -649,8 +751,15 @@ bool MpSystem::LobbyProcessIncomingJoinRequestMessage(const FhsLobbyJoinRequestM
       reason = FHS_JOIN_ERROR;
     }
   }
+  if (!reason && internal) return search_->Begin(*other, m->from_host) != nullptr;
   if (!reason) {
-    return search_->Begin(*other, m->from_host) != nullptr;
+    // An invitation: our player is asked first. Nothing is searched for or
+    // sent towards the host before the answer.
+    ShowRequest(MPS_REQUEST_INVITE, other, -1, nullptr);
+    Event(MPS_EVENT_PLAYERS_LIST);
+    SendPlayersDetails();
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Showing popup message for join invite", name_);
+    return true;
   }
   if (!internal && info_) {
     DebugNoteAlt(1, __PRETTY_FUNCTION__, "(Join1) Sending join fail message back to player [reason:%d]", reason);
@@ -770,21 +879,18 @@ bool MpSystem::LobbyProcessIncomingExternalMessage(const MpBasePeerID* from, con
       }
       return true;
     }
-    if (!j.creator) {
+    if (!j.creator || !j.accepted) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Internal Error [%s][%d].", name_, type_name, jc);
       LobbyRemoveJoinClient(jc);
       return false;
     }
-    if (!LobbyPlayerIsFreeToJoin(1)) {
-      DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) Player got busy during join process.", name_);
-      LobbyRemoveJoinClient(jc);
-      return false;
-    }
-    ShowRequest(MPS_REQUEST_INVITE, p, jc, nullptr);
-    Event(MPS_EVENT_PLAYERS_LIST);
-    SendPlayersDetails();
-    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Showing popup message for join invite", name_);
-    return true;
+    // Our player accepted the invitation before the search: the answer goes
+    // at once, over this connection.
+    MpBasePeerID to;
+    MpBaseSetPeerIDFromGuid(&to, j.peer_id);
+    SendJoinResult(&to, j.table_id, j.user_id, FHS_JOIN_ACCEPTED);
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Joining the game of the invitation.", name_);
+    return LobbyUpdatePlayerAfterJoinResponse(1, jc);
   }
   if (type == MPS_EXT_JOIN_CONNECT_BUSY) {
     if (!joined_ || slot != 0) {
@@ -841,25 +947,24 @@ bool MpSystem::LobbyDoAcceptOrRejectCurrentConnectionRequest(char accept, char t
     return false;
   }
   const int refused = timed_out ? FHS_JOIN_NO_ANSWER : FHS_JOIN_REFUSED;
-  if (!MpBaseIsPeerIDOk(&request_.peer_id)) {
-    // An invitation: answered over the join client's connection to the host.
-    const int jc = request_.join_client;
-    if (jc < 0 || jc >= MPS_MAX_JOIN_CLIENTS) {
-      DebugErrorAlt(__PRETTY_FUNCTION__, "Bad join client number [%d, %d]", jc, search_->NumClients());
-      LobbyClearIncomingRequest();
-      return false;
-    }
-    const MpSystemJoinSearchClient& j = *search_->GetClient(jc);
-    if (!MpNetIsGuidValid(j.peer_id)) {
-      DebugErrorAlt(__PRETTY_FUNCTION__, "Join client %d not setup", jc);
-      LobbyClearIncomingRequest();
-      return false;
-    }
-    MpBasePeerID to;
-    MpBaseSetPeerIDFromGuid(&to, j.peer_id);
-    SendJoinResult(&to, j.table_id, j.user_id, accept ? FHS_JOIN_ACCEPTED : refused);
+  if (request_.kind == MPS_REQUEST_INVITE && !MpBaseIsPeerIDOk(&request_.peer_id)) {
+    // An invitation: refused, the host learns it through the server;
+    // accepted, the search for the host's connection begins now.
+    const MpSystemIncomingRequest invitation = request_;
     LobbyClearIncomingRequest();
-    return LobbyUpdatePlayerAfterJoinResponse(accept, jc);
+    const int host = GetPlayerNumberFromIDs(invitation.table_id, invitation.user_id, 0, 0);
+    if (!accept || host < 0 || created_ || joined_) {
+      SendJoinResultToServer(invitation.table_id, invitation.user_id, accept ? FHS_JOIN_ERROR : refused);
+      return false;
+    }
+    MpSystemJoinSearchClient* j = search_->Begin(players_[host], 1);
+    if (!j) {
+      SendJoinResultToServer(invitation.table_id, invitation.user_id, FHS_JOIN_BUSY);
+      return false;
+    }
+    j->accepted = true;
+    SendPlayersDetails();
+    return true;
   }
   // A join request to the game we host.
   if (game_.num_players < 1) {
@@ -956,6 +1061,7 @@ bool MpSystem::LobbyUpdatePlayerAfterJoinResponse(char accepted, int jc) {
     ZeroCurrentGame();
     game_.num_players = 1;
     joined_ = true;
+    SetGameId("");
     // The name until the host's details come: its listed game's.
     for (const MpSystemLobbyGame& g : games_)
       if (g.num_players > 0 && g.players[0].table_id == j.table_id && g.players[0].user_id == j.user_id) {
@@ -1008,6 +1114,11 @@ bool MpSystem::LobbyProcessIncomingJoinResultMessage(const MpBasePeerID* from, c
   if (to_us && joined_) {
     const int ours = LobbyGetOurGamePlayerNumberInCurrentGame(1);
     if (ours <= 0) return false;
+    if (!IsJoinStep(game_.players[ours].status)) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Join result while our join is not under way [%d].", name_,
+                    game_.players[ours].status);
+      return false;
+    }
     if (GetPlayerNumberFromIDs(game_.players[0].table_id, game_.players[0].user_id, 1, 0) < 0) return false;
     if (st != game_.players[0].table_id || su != game_.players[0].user_id) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Join result from a player who is not the host.", name_);

@@ -1,5 +1,6 @@
 #include "MpSystemJoinSearch.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -58,6 +59,12 @@ int MpSystemJoinSearch::FindClient(EngUInt16 table_id, MpUserID user_id) const {
   for (int k = 0; k < MPS_MAX_JOIN_CLIENTS; k++)
     if (clients_[k].used && clients_[k].table_id == table_id && clients_[k].user_id == user_id) found = k;
   return found;
+}
+
+bool MpSystemJoinSearch::HasAcceptedInvitation() const {
+  for (const MpSystemJoinSearchClient& c : clients_)
+    if (c.used && c.accepted) return true;
+  return false;
 }
 
 bool MpSystemJoinSearch::HasFreeClient() const {
@@ -237,9 +244,14 @@ void MpSystemJoinSearch::Searching(MpSystemJoinSearchClient* c, double now, bool
 }
 
 bool MpSystemJoinSearch::Tick(double now, char* result) {
-  // One forward burst per 0.1 s for all join clients together.
-  const bool forward_due = now >= next_forward_;
-  if (forward_due) next_forward_ = now + kForwardInterval;
+  // One forward burst per 0.1 s for all join clients together, in real time
+  // too: an engine clock run fast must not make more of them.
+  const double real = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const bool forward_due = now >= next_forward_ && real >= next_forward_real_;
+  if (forward_due) {
+    next_forward_ = now + kForwardInterval;
+    next_forward_real_ = real + kForwardInterval;
+  }
   bool finished = false;
   for (int i = 0; i < num_clients_; i++) {
     MpSystemJoinSearchClient* c = &clients_[i];

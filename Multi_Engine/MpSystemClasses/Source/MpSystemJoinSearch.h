@@ -43,6 +43,7 @@ struct MpSystemJoinSearchClient {
   EngUInt16 table_id;
   MpUserID user_id;
   bool used;  // set up by Begin and not yet removed
+  bool accepted;  // an invitation our player accepted before the search began
 };
 
 struct MpsNatPTEntry {
@@ -80,7 +81,8 @@ class MpSystemJoinSearch {
   // join request, starting at search 1; null when all 16 are in use.
   MpSystemJoinSearchClient* Begin(const MpSystemPlayerList& other, unsigned char creator);
   // One step of every join client (LobbyJoinTick1): true with *result 1
-  // when a join client ran out of searches.
+  // when a join client ran out of searches. The forwards through the lobby
+  // server go at most once per 0.1 s of the engine clock and of real time.
   bool Tick(double now, char* result);
   void Remove(MpSystemJoinSearchClient* client);
   void Reset();  // every join client and the punch-through table
@@ -88,6 +90,8 @@ class MpSystemJoinSearch {
   bool HasFreeClient() const;
   // The index of the last join client in use for the player, or -1.
   int FindClient(EngUInt16 table_id, MpUserID user_id) const;
+  // A join client of an invitation our player accepted is in use.
+  bool HasAcceptedInvitation() const;
   int NumClients() const { return num_clients_; }
   MpSystemJoinSearchClient* GetClient(int n) { return n >= 0 && n < MPS_MAX_JOIN_CLIENTS ? &clients_[n] : nullptr; }
 
@@ -121,6 +125,7 @@ class MpSystemJoinSearch {
   EngUInt16 own_table_id_ = 0;
   bool has_npc_ = true;
   double next_forward_ = 0;
+  double next_forward_real_ = 0;
   enum { MAX_NATPT = 128 };
   MpsNatPTEntry natpt_[MAX_NATPT];
   int num_natpt_ = 0;

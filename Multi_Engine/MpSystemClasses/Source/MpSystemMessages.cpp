@@ -27,7 +27,9 @@ const char* const kNames[56] = {
     "LIST_V6",                  // 92
     "LOBBY_JOIN_FORWARD_V6",    // 93
     "PEER_JOIN_V6",             // 94
-    nullptr, nullptr, nullptr,  // 95-97
+    "LOGIN_TICKET",             // 95
+    "LOBBY_GAME_STARTED",       // 96
+    "LOBBY_GAME_ID",            // 97
     "EXTERNAL_MESSAGE",         // 98
     "DEBUG",                    // 99
     nullptr,                    // 100
@@ -82,6 +84,13 @@ void MpsWriteText(char* slot, size_t slot_size, const char* text) {
   if (!text) return;
   size_t n = strnlen(text, slot_size - 1);
   memcpy(slot, text, n);
+}
+
+bool MpsIsHex32(const char* slot, size_t slot_size) {
+  if (!slot || slot_size < MPS_HEX32_SIZE || slot[MPS_HEX32_SIZE - 1] != 0) return false;
+  for (int i = 0; i < MPS_HEX32_SIZE - 1; i++)
+    if (!((slot[i] >= '0' && slot[i] <= '9') || (slot[i] >= 'a' && slot[i] <= 'f'))) return false;
+  return true;
 }
 
 void MpsBuildLoginV6(const MpsLoginV6Fields& f, FhsLoginV6Msg* m) {

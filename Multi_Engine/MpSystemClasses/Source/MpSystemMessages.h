@@ -45,6 +45,9 @@ enum FhServerMessageNumber : unsigned char {
   FHS_LIST_V6 = 92,
   FHS_LOBBY_JOIN_FORWARD_V6 = 93,
   FHS_PEER_JOIN_V6 = 94,
+  FHS_LOGIN_TICKET = 95,
+  FHS_LOBBY_GAME_STARTED = 96,
+  FHS_LOBBY_GAME_ID = 97,
   FHS_EXTERNAL_MESSAGE = 98,
   FHS_DEBUG = 99,
   FHS_INIT_REQUEST = 101,
@@ -72,6 +75,7 @@ enum {
   MPS_CHAT_TEXT_SIZE = 128,
   MPS_GUID_TEXT_SIZE = 32,
   MPS_SYSTEM_ADDRESS_TEXT_SIZE = 45,
+  MPS_HEX32_SIZE = 33,  // 32 lowercase hexadecimal digits and a terminator
 };
 
 // A big-endian number inside a record.
@@ -405,6 +409,48 @@ struct FhsExternalMsg {
   MpsBE16 user_id;
 };
 static_assert(sizeof(FhsExternalMsg) == 6, "6 bytes");
+
+// LOGIN_TICKET (95), from the client right before its LOGIN_V6 in an online
+// room (game types 2, 3 and 4), over the same connection: the lobby ticket
+// the web service gave the account for this one login (single use, valid
+// for 120 s). The server checks it with the web service and takes the
+// login's name only from the account it belongs to. Exactly 35 bytes.
+struct FhsLoginTicketMsg {
+  unsigned char number;         // 0: 95
+  unsigned char zero;           // 1
+  char ticket[MPS_HEX32_SIZE];  // 2: 32 lowercase hexadecimal digits, terminated
+};
+static_assert(sizeof(FhsLoginTicketMsg) == 35, "LOGIN_TICKET is 35 bytes");
+
+// LOBBY_GAME_STARTED (96), from a lobby game's creator when it starts the
+// game in an online room: the game (known by its creator, the sender, and
+// its name) and the names of its human players in seat order. This header,
+// then count names of 64 bytes each (terminated texts); exactly
+// 34 + 64 x count bytes, count 1 to 11.
+struct FhsLobbyGameStartedHeader {
+  unsigned char number;           // 0: 96
+  unsigned char count;            // 1
+  char name[MPS_GAME_NAME_SIZE];  // 2: the lobby game's name
+};
+static_assert(sizeof(FhsLobbyGameStartedHeader) == 34, "LOBBY_GAME_STARTED header is 34 bytes");
+
+// LOBBY_GAME_ID (97), from the server to every player of a started game
+// whose start it recorded at the web service: the lobby game (its creator's
+// table id and its name) and the game id that its ranked result carries.
+// Exactly 70 bytes.
+struct FhsLobbyGameIdMsg {
+  unsigned char number;           // 0: 97
+  unsigned char zero;             // 1
+  MpsBE16 host_table_id;          // 2: the creator's table id
+  char name[MPS_GAME_NAME_SIZE];  // 4: the lobby game's name
+  char gid[MPS_HEX32_SIZE];       // 36: 32 lowercase hexadecimal digits, terminated
+  unsigned char zero2;            // 69
+};
+static_assert(sizeof(FhsLobbyGameIdMsg) == 70 && offsetof(FhsLobbyGameIdMsg, gid) == 36, "LOBBY_GAME_ID layout");
+
+// True when the slot holds exactly 32 lowercase hexadecimal digits and its
+// terminator (a lobby ticket or a game id).
+bool MpsIsHex32(const char* slot, size_t slot_size);
 
 // The compact form of a lobby game: the payload of GAME_DETAILS.
 struct MpSystemLobbyGameCompactPlayer {

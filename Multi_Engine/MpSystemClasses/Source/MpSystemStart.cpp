@@ -9,6 +9,7 @@
 // clock and the thread stays responsive.
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "EngDebug.h"
 #include "EngMainClock.h"
@@ -17,6 +18,13 @@
 
 namespace {
 const double kStartWaitSeconds = 15.0;
+
+std::mutex& GameIdHookLock() {
+  static std::mutex lock;
+  return lock;
+}
+MpSystem::GameIdHook game_id_hook = nullptr;
+void* game_id_hook_context = nullptr;
 const unsigned char kRoomFrame = 98 + MPS_WIRE_OFFSET;  // the pre-game room's frame on the wire
 const unsigned char kWantInitialMsg = 71;               // the room's first request
 }  // namespace
@@ -58,6 +66,75 @@ bool MpSystem_GetIpOfConnectedGamePlayer(const MpSystemConnectedGamePlayer* play
   snprintf(ip, MPSCG_ADDRESS_SIZE, "%s", text);
   *port = p;
   *on_lan = MpSystemIsIpOnLocalNetwork(text, 0) ? 1 : 0;
+  return true;
+}
+
+// ---- the game id of a started game
+
+void MpSystem::SetGameIdHook(GameIdHook hook, void* context) {
+  std::lock_guard<std::mutex> g(GameIdHookLock());
+  game_id_hook = hook;
+  game_id_hook_context = context;
+}
+
+void MpSystem::GetGameId(char* out) const {
+  std::lock_guard<std::mutex> g(game_id_mutex_);
+  snprintf(out, MPS_HEX32_SIZE, "%s", game_id_);
+}
+
+void MpSystem::SetGameId(const char* gid) {
+  {
+    std::lock_guard<std::mutex> g(game_id_mutex_);
+    if (strcmp(game_id_, gid) == 0) return;
+    snprintf(game_id_, sizeof(game_id_), "%s", gid);
+  }
+  std::lock_guard<std::mutex> g(GameIdHookLock());
+  if (game_id_hook) game_id_hook(game_id_hook_context, gid);
+}
+
+bool MpSystem::SendGameStarted() {
+  if (!created_ || !info_ || (info_->game_type != 2 && info_->game_type != 3 && info_->game_type != 4)) return false;
+  const int n = game_.num_players < MPS_MAX_GAME_PLAYERS ? game_.num_players : MPS_MAX_GAME_PLAYERS;
+  std::vector<unsigned char> m(sizeof(FhsLobbyGameStartedHeader) + static_cast<size_t>(n) * MPS_NAME_SIZE, 0);
+  FhsLobbyGameStartedHeader h;
+  memset(&h, 0, sizeof(h));
+  h.number = FHS_LOBBY_GAME_STARTED;
+  h.count = static_cast<unsigned char>(n);
+  MpsWriteText(h.name, game_.name);
+  memcpy(m.data(), &h, sizeof(h));
+  // The players in seat order (the slots' order) by the names the lobby
+  // knows them by.
+  for (int i = 0; i < n; i++) {
+    const int p = GetPlayerNumberFromIDs(game_.players[i].table_id, game_.players[i].user_id, 1, 0);
+    if (p < 0) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Player %d of the game is not online: the game is not ranked.", name_, i);
+      return false;
+    }
+    MpsWriteText(reinterpret_cast<char*>(m.data() + sizeof(h) + static_cast<size_t>(i) * MPS_NAME_SIZE),
+                 MPS_NAME_SIZE, players_[p].name);
+  }
+  SetGameId("");
+  if (!SendMessageToFhServer(m.data(), m.size())) return false;
+  DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Told the server of the game's start.", name_);
+  return true;
+}
+
+bool MpSystem::ProcessGameId(const unsigned char* data, EngUInt32 length) {
+  FhsLobbyGameIdMsg m;
+  if (!MpsReadExact(data, length, &m) || !MpsIsHex32(m.gid, sizeof(m.gid)) ||
+      !MpsTextIsTerminated(m.name, sizeof(m.name))) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) Bad LOBBY_GAME_ID.", name_);
+    return false;
+  }
+  // Only for the lobby game we are in: its host and its name.
+  if ((!created_ && !joined_) || game_.num_players < 1 || m.host_table_id.Get() != game_.players[0].table_id ||
+      strncmp(m.name, game_.name, sizeof(m.name)) != 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) LOBBY_GAME_ID of another game [%u:%s].", name_, m.host_table_id.Get(),
+                  m.name);
+    return false;
+  }
+  SetGameId(m.gid);
+  DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > The game's start was recorded.", name_);
   return true;
 }
 
@@ -157,7 +234,8 @@ bool MpSystem::LobbyStartGameCB() {
       g->local_player_num = i;
       g->local_player_id = table_id_ + MPSCG_PLAYER_ID_OFFSET;
       g->local_user_id = info_->user_id;
-      snprintf(g->local_user_name, sizeof(g->local_user_name), "%s", info_->user_name);
+      // The name the lobby shows everyone (an account's name as stored).
+      snprintf(g->local_user_name, sizeof(g->local_user_name), "%s", p.name);
       snprintf(g->local_country_code, sizeof(g->local_country_code), "%s", info_->country_code);
       g->local_platform = PlatformGetCurrentPlatform();
       continue;

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <vector>
 
 #include "EngDebug.h"
 #include "EngSettings.h"
@@ -322,8 +324,13 @@ void stunBuildReqSimple(StunMessage* msg, const StunAtrString* username, bool ch
   }
 }
 
+bool stunIsServersOtherAddress(std::uint32_t server, std::uint32_t other) {
+  const std::uint32_t host = other & 0xFF;
+  return other != server && (other >> 8) == (server >> 8) && host != 0 && host != 255;
+}
+
 bool stunSendTest(StunSocket fd, const StunAddress4& dest, const StunAtrString* username,
-                  const StunAtrString* password, int test, char verbose) {
+                  const StunAtrString* password, int test, char verbose, UInt128* sent_id) {
   bool change_port = false, change_ip = false;
   switch (test) {
     case 1:
@@ -344,6 +351,7 @@ bool stunSendTest(StunSocket fd, const StunAddress4& dest, const StunAtrString* 
   }
   StunMessage req;
   stunBuildReqSimple(&req, username, change_port, change_ip, static_cast<unsigned>(test));
+  if (sent_id) *sent_id = req.msgHdr.id;
   char buffer[STUN_MAX_MESSAGE_SIZE];
   const unsigned length = stunEncodeMessage(req, buffer, sizeof(buffer), password, verbose);
   const bool sent = length && sendMessage(fd, buffer, static_cast<int>(length), dest.addr, dest.port, verbose);
@@ -497,19 +505,33 @@ NatType stunNatType(const StunAddress4& server, char verbose, bool* preserve_por
     return StunTypeFailure;
   }
 
-  bool resp1 = false, resp2 = false, resp3 = false, resp10 = false, resp11 = false;
+  bool resp1 = false, resp2 = false, resp3 = false, resp10 = false;
   bool same_mapping = true;
   StunAddress4 mapped1 = {0, 0}, changed1 = {0, 0};
+  // The transaction ids sent, by test: an answer must carry one of them.
+  std::vector<UInt128> sent[11];
+  auto send = [&](StunSocket fd, const StunAddress4& to, int test) {
+    UInt128 id;
+    if (stunSendTest(fd, to, nullptr, nullptr, test, verbose, &id)) sent[test].push_back(id);
+  };
   int count = 0;
+  // Each round waits 150 ms (the first none) by the clock, however much
+  // else arrives meanwhile: datagrams that are no answer never hold the
+  // query up.
+  auto now_ms = [] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  double round_end = now_ms();
   while (count < 3) {
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(fd1, &readable);
     FD_SET(fd2, &readable);
+    const double left = round_end - now_ms();
     timeval wait;
     wait.tv_sec = 0;
-    wait.tv_usec = count == 0 ? 0 : 150 * 1000;
-    const int ready = select((fd1 > fd2 ? fd1 : fd2) + 1, &readable, nullptr, nullptr, &wait);
+    wait.tv_usec = left > 0 ? static_cast<long>(left * 1000) : 0;
+    const int ready = left > 0 ? select((fd1 > fd2 ? fd1 : fd2) + 1, &readable, nullptr, nullptr, &wait) : 0;
     if (ready < 0) {
       const int e = errno;
       if (e == EINTR) continue;
@@ -520,15 +542,16 @@ NatType stunNatType(const StunAddress4& server, char verbose, bool* preserve_por
     }
     if (ready == 0) {
       if (!resp1) {
-        stunSendTest(fd1, server, nullptr, nullptr, 1, verbose);
+        send(fd1, server, 1);
       } else if (!resp10 && changed1.addr && changed1.port) {
+        // The server's second address only: never where an answer merely points.
         const StunAddress4 other = {server.port, changed1.addr};
-        stunSendTest(fd1, other, nullptr, nullptr, 10, verbose);
+        if (stunIsServersOtherAddress(server.addr, changed1.addr)) send(fd1, other, 10);
       }
-      if (!resp2) stunSendTest(fd2, server, nullptr, nullptr, 2, verbose);
-      if (!resp3) stunSendTest(fd2, server, nullptr, nullptr, 3, verbose);
+      if (!resp2) send(fd2, server, 2);
+      if (!resp3) send(fd2, server, 3);
       count++;
-      if (resp1 && mapped1.addr && mapped1.port && !resp11) stunSendTest(fd1, mapped1, nullptr, nullptr, 11, verbose);
+      round_end = now_ms() + 150;
       continue;
     }
     for (const StunSocket fd : {fd1, fd2}) {
@@ -542,8 +565,25 @@ NatType stunNatType(const StunAddress4& server, char verbose, bool* preserve_por
       const bool parsed = stunParseMessage(buffer, static_cast<unsigned>(size), &resp, verbose);
       if (!parsed && verbose) std::clog << "STUN> Could not parse an answer." << std::endl;
       if (size < STUN_HEADER_SIZE) continue;
-      // The test an answer belongs to is the first byte of its transaction id.
-      switch (static_cast<std::uint8_t>(buffer[4])) {
+      // The test an answer belongs to is the first byte of its transaction
+      // id; it counts only with the whole id of one of that test's requests
+      // and from where that test's answer comes.
+      const int test = static_cast<std::uint8_t>(buffer[4]);
+      if (test < 1 || test > 10) continue;
+      bool ours = false;
+      for (const UInt128& id : sent[test]) ours = ours || memcmp(id.octet, buffer + 4, 16) == 0;
+      // Tests 1 and 3 are answered from the server's address, test 2 (its
+      // address changed) from its other one, test 10 by that other one.
+      const bool from_server = from_addr == server.addr;
+      const bool expected = test == 1 ? from_server && from_port == server.port
+                            : test == 3 ? from_server
+                            : test == 10 ? from_addr == changed1.addr
+                                         : stunIsServersOtherAddress(server.addr, from_addr);
+      if (!ours || !expected) {
+        if (verbose) std::clog << "STUN> An answer from an unexpected source or of no request of ours." << std::endl;
+        continue;
+      }
+      switch (test) {
         case 1:
           if (!resp1) {
             resp1 = true;
@@ -552,7 +592,9 @@ NatType stunNatType(const StunAddress4& server, char verbose, bool* preserve_por
             if (preserve_port) *preserve_port = mapped1.port == local_port;
             source->addr = mapped1.addr;
             source->port = mapped1.port;
+            // Test 10 goes out at once, and the rounds start again for it.
             count = 0;
+            round_end = now_ms();
           }
           break;
         case 2:
@@ -567,10 +609,6 @@ NatType stunNatType(const StunAddress4& server, char verbose, bool* preserve_por
             const StunAddress4 m = parsed && resp.hasMappedAddress ? resp.mappedAddress.ipv4 : StunAddress4{0, 0};
             same_mapping = m.addr == mapped1.addr && m.port == mapped1.port;
           }
-          break;
-        case 11:
-          resp11 = true;
-          if (hairpin) *hairpin = true;
           break;
         default:
           break;

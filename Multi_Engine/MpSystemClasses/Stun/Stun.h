@@ -183,7 +183,13 @@ bool stunParseServerName(const char* name, StunAddress4* out, char verbose);
 // Runs the tests against the server from local_port (0: a random port from
 // 16384 to 32767) and local_port + 1 and classifies the NAT. source gives the
 // interface (address 0: every one) and receives the mapped public endpoint
-// of test 1 when it was answered.
+// of test 1 when it was answered. Test datagrams go only to the server and
+// to its second address (stunIsServersOtherAddress); an answer counts only
+// when it carries the transaction id of a request of its test and comes
+// from where that test's answer must come (tests 1 and 3 from the server's
+// address, test 2 from its other address, test 10 from the address tested):
+// any other counts as no answer. hairpin is always false: its test would go to our own mapped
+// address, which only an answer names.
 NatType stunNatType(const StunAddress4& server, char verbose, bool* preserve_port, bool* hairpin, int local_port,
                     StunAddress4* source);
 // The name of a classification for the log.
@@ -201,9 +207,17 @@ unsigned stunEncodeMessage(const StunMessage& msg, char* buffer, unsigned size, 
 // or attribute is wrong. Unknown attributes from 0x8000 up are skipped.
 bool stunParseMessage(const char* buffer, unsigned size, StunMessage* msg, char verbose);
 // One test (1, 2, 3, 4, 5, 10 or 11) to the destination; false when the
-// number is unknown or the datagram did not go out.
+// number is unknown or the datagram did not go out. sent_id (may be null)
+// receives the request's transaction id.
 bool stunSendTest(StunSocket fd, const StunAddress4& dest, const StunAtrString* username,
-                  const StunAtrString* password, int test, char verbose);
+                  const StunAtrString* password, int test, char verbose, UInt128* sent_id = nullptr);
+// Whether an address may be the configured server's second address (where
+// an answer's CHANGED-ADDRESS may send test 10, and whence the answers to
+// the tests that change the address may come): another host of the
+// server's own /24 network, not its network or broadcast address. So a
+// private or loopback address passes only for a server on such a network
+// itself, and an answer cannot aim the tests at an unrelated host.
+bool stunIsServersOtherAddress(std::uint32_t server, std::uint32_t other);
 // A random 32-bit value from a generator seeded once from the system.
 std::uint32_t stunRand();
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Account.h"
+#include "AccountSession.h"
 #include "EngDebug.h"
 #include "EngMemory.h"
 #include "MpBase.h"
@@ -183,6 +184,10 @@ char Mp::GetDetails(MpSystemUserInfo* u) {
   }
   u->user_id = user_id_;
   EngSafeStrcpy(u->user_name, user_name_, sizeof(u->user_name));
+  // The lobby thread fetches an online login's lobby ticket with the
+  // account's session, which it takes from memory: a session kept only in
+  // the keychain is loaded here, on the main thread.
+  if (game_type_ == 2 || game_type_ == 3 || game_type_ == 4) AccountSessionGetToken(user_name_);
   EngSafeStrcpy(u->country_code, country_code_, sizeof(u->country_code));
   EngSafeStrcpy(u->extra_user_info, extra_user_info_, sizeof(u->extra_user_info));
   u->verified = verified_;

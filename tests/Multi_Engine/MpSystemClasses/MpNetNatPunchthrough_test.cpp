@@ -1,8 +1,10 @@
 // NAT punch-through between peers on 127.0.0.1 with the lobby server's real
-// facilitator: refusals for an unknown target and a target already busy,
+// facilitator: only two players of a join the lobby relayed may punch, and a
+// client punches only towards the partners its owner named; refusals for an
+// unknown target, for players with no join and a target already busy,
 // success on both sides with the endpoint that worked, failure when the
-// other side never answers; no deadlock with the peer's service thread; and
-// the reader of the messages.
+// other side never answers (or will not); no deadlock with the peer's
+// service thread; and the reader of the messages.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -62,13 +64,25 @@ TEST(NatPunchthroughMessages, EveryKindReadsBackAndBadSizesOrFieldsAreRefused) {
   EXPECT_FALSE(MpNatRead(bytes, n, &back, &why)) << "another program message";
 }
 
-// A peer on 127.0.0.1 with the punch-through client attached.
+// A peer on 127.0.0.1 with the punch-through client attached, logged in
+// to the lobby server (a private room) on the same peer, as a player is.
 struct NatPeer {
   NatPeer() { peer->AttachPlugin(&client); }
   ~NatPeer() { peer->DetachPlugin(&client); }
+  bool LogIn(const LobbyTestServer& server, const char* name, MpUserID id) {
+    return lobby.LogIn("127.0.0.1", server.Port(), name, id);
+  }
   MpTestPeer peer;
   NatPunchthroughClient client;
+  LobbyRawPlayer lobby{peer.get()};
 };
+
+// The player's forward to the host starts their join at the lobby (the
+// host hears of it as PEER_JOIN_V6).
+bool StartJoin(NatPeer& player, NatPeer& host) {
+  std::string relayed;
+  return player.lobby.Forward(host.lobby) && host.lobby.WaitFor(FHS_PEER_JOIN_V6, &relayed);
+}
 
 // Moves the engine clock on in small steps (the punch interval is 0.1 s)
 // until the peer reports id.
@@ -105,6 +119,9 @@ TEST(NatPunchthroughLobby, BothSidesPunchThroughOrLearnWhyNot) {
   const MpNetSystemAddress facilitator(0x7F000001, server.NatPort());
   MpTestClock clock;
   NatPeer a, b, c;
+  ASSERT_TRUE(a.LogIn(server, "Rowan", 301));
+  ASSERT_TRUE(b.LogIn(server, "Ash", 302));
+  ASSERT_TRUE(c.LogIn(server, "Birch", 303));
   ASSERT_TRUE(b.client.ConnectToFacilitator(facilitator));
   ASSERT_TRUE(c.client.ConnectToFacilitator(facilitator));
 
@@ -115,7 +132,18 @@ TEST(NatPunchthroughLobby, BothSidesPunchThroughOrLearnWhyNot) {
   ASSERT_TRUE(StepUntil(clock, a.peer.get(), ID_NAT_TARGET_NOT_CONNECTED, &p));
   EXPECT_EQ(GuidAfterByte0(p), stranger);
 
+  // Registered, but no join of the two at the lobby: refused the same way,
+  // and B never punches.
   ASSERT_TRUE(MpTestEventually([&] { return b.client.IsConnectedToFacilitator() && c.client.IsConnectedToFacilitator(); }));
+  ASSERT_TRUE(a.client.OpenNAT(b.peer.Guid(), facilitator));
+  ASSERT_TRUE(StepUntil(clock, a.peer.get(), ID_NAT_TARGET_NOT_CONNECTED, &p));
+  EXPECT_EQ(GuidAfterByte0(p), b.peer.Guid());
+  EXPECT_EQ(b.client.NumSessions(), 0u);
+
+  // Rowan hosts a game and Ash joins it: the two punch through.
+  ASSERT_TRUE(a.lobby.CreateGame("Table"));
+  ASSERT_TRUE(StartJoin(b, a));
+  b.client.SetPartners({a.peer.Guid()}, false);
   ASSERT_TRUE(a.client.OpenNAT(b.peer.Guid(), facilitator));
   ASSERT_TRUE(StepUntil(clock, a.peer.get(), ID_NAT_PUNCHTHROUGH_SUCCEEDED, &p));
   ASSERT_EQ(p.data.size(), 2u);
@@ -127,10 +155,12 @@ TEST(NatPunchthroughLobby, BothSidesPunchThroughOrLearnWhyNot) {
   EXPECT_EQ(p.guid, a.peer.Guid());
   EXPECT_EQ(p.address, a.peer.Address());
 
-  // While that punch-through counts as running, another with B is refused.
-  ASSERT_TRUE(c.client.OpenNAT(b.peer.Guid(), facilitator));
+  // While that punch-through counts as running, another with Rowan (whose
+  // game Birch joins too) is refused.
+  ASSERT_TRUE(StartJoin(c, a));
+  ASSERT_TRUE(c.client.OpenNAT(a.peer.Guid(), facilitator));
   ASSERT_TRUE(StepUntil(clock, c.peer.get(), ID_NAT_ALREADY_IN_PROGRESS, &p));
-  EXPECT_EQ(GuidAfterByte0(p), b.peer.Guid());
+  EXPECT_EQ(GuidAfterByte0(p), a.peer.Guid());
 }
 
 TEST(NatPunchthroughLobby, ASilentTargetEndsInFailureAfterThePunchTime) {
@@ -138,20 +168,37 @@ TEST(NatPunchthroughLobby, ASilentTargetEndsInFailureAfterThePunchTime) {
   ASSERT_NE(server.NatPort(), 0);
   const MpNetSystemAddress facilitator(0x7F000001, server.NatPort());
   MpTestClock clock;
-  NatPeer asker;
-  auto silent = std::make_unique<NatPeer>();
-  ASSERT_TRUE(silent->client.ConnectToFacilitator(facilitator));
-  ASSERT_TRUE(MpTestEventually([&] { return silent->client.IsConnectedToFacilitator(); }));
-  // Registered, but its punch-through client goes: punches reach nobody who answers.
-  silent->peer->DetachPlugin(&silent->client);
-  ASSERT_TRUE(asker.client.OpenNAT(silent->peer.Guid(), facilitator));
-  MpTestPacket p;
-  ASSERT_TRUE(MpTestEventually([&] { return asker.client.NumSessions() == 1; }));
+  // Two hosts, each joined by one target that takes no part: one has lost
+  // its punch-through client, the other names nobody as its partner (no
+  // join its player wants). Their punches never come, and each asker fails
+  // after the punch time.
+  NatPeer askers[2], silent, unwilling;
+  NatPeer* targets[2] = {&silent, &unwilling};
+  for (int i = 0; i < 2; i++) {
+    ASSERT_TRUE(askers[i].LogIn(server, i ? "Rowan" : "Elm", static_cast<MpUserID>(301 + i)));
+    ASSERT_TRUE(targets[i]->LogIn(server, i ? "Birch" : "Ash", static_cast<MpUserID>(303 + i)));
+    ASSERT_TRUE(askers[i].lobby.CreateGame(i ? "Rowan's" : "Elm's"));
+    ASSERT_TRUE(StartJoin(*targets[i], askers[i]));
+    ASSERT_TRUE(targets[i]->client.ConnectToFacilitator(facilitator));
+    ASSERT_TRUE(MpTestEventually([&] { return targets[i]->client.IsConnectedToFacilitator(); }));
+  }
+  silent.client.SetPartners({askers[0].peer.Guid()}, false);
+  silent.peer->DetachPlugin(&silent.client);
+  for (int i = 0; i < 2; i++) {
+    SCOPED_TRACE(i ? "unwilling" : "silent");
+    ASSERT_TRUE(askers[i].client.OpenNAT(targets[i]->peer.Guid(), facilitator));
+    ASSERT_TRUE(MpTestEventually([&] { return askers[i].client.NumSessions() == 1; }));
+  }
+  EXPECT_EQ(unwilling.client.NumSessions(), 0u);
   clock.Advance(NatPunchthroughClient::kPunchSeconds + 1);
-  ASSERT_TRUE(StepUntil(clock, asker.peer.get(), ID_NAT_PUNCHTHROUGH_FAILED, &p));
-  EXPECT_EQ(p.data[1], 1);
-  EXPECT_EQ(p.guid, silent->peer.Guid());
-  silent->peer->AttachPlugin(&silent->client);  // detached again by its holder
+  for (int i = 0; i < 2; i++) {
+    SCOPED_TRACE(i ? "unwilling" : "silent");
+    MpTestPacket p;
+    ASSERT_TRUE(StepUntil(clock, askers[i].peer.get(), ID_NAT_PUNCHTHROUGH_FAILED, &p));
+    EXPECT_EQ(p.data[1], 1);
+    EXPECT_EQ(p.guid, targets[i]->peer.Guid());
+  }
+  silent.peer->AttachPlugin(&silent.client);  // detached again by its holder
 }
 
 // Holds the peer's lock through one service round once armed, as a busy

@@ -19,6 +19,7 @@
 
 #include "EngTestFiles.h"
 #include "MpNetLinks.h"
+#include "MpNetAddressBudget.h"
 #include "MpNetPeer.h"
 #include "MpNetTestPeers.h"
 
@@ -462,6 +463,7 @@ TEST(MpNetPeerLinks, UnconnectedDatagramsGoToPluginsOrAreDroppedAfterTheirChecks
   MpTestPeer a, b;
   RecordingPlugin plugin;
   a->AttachPlugin(&plugin);
+  MpNetWarningFlush(true);  // what earlier tests of this process left in the warnings' budget
   LogReset();
   const std::string punch = "\xC1" "punch";  // a program message: opens the way, then is dropped
   ASSERT_TRUE(b->SendUnconnected(a.Address(), MPNET_UNCONNECTED_MESSAGE, punch.data(), punch.size()));

@@ -5,21 +5,40 @@
 // host's 15 s wait on the engine clock, the players' details, and the
 // relogin after the server says goodbye.
 #include <arpa/inet.h>
+#include <nlohmann/json.hpp>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "LobbyTestAccounts.h"
 #include "LobbyTestServer.h"
 #include "MpNetTestPeers.h"
 #include "MpSystem.h"
 
 namespace {
+
+// The lobby ticket of every online login here: the web service's stand-in
+// takes any.
+bool TestTicket(void*, const char*, char ticket[MPS_HEX32_SIZE]) {
+  snprintf(ticket, MPS_HEX32_SIZE, "%s", "00112233445566778899aabbccddeeff");
+  return true;
+}
+
+// The game ids the result submission would have been given.
+std::mutex game_ids_lock;
+std::vector<std::string> game_ids;
+void OnGameId(void*, const char* gid) {
+  std::lock_guard<std::mutex> g(game_ids_lock);
+  game_ids.push_back(gid);
+}
 
 // What a client reported: sounds and the start's callbacks.
 struct Driver {
@@ -95,7 +114,7 @@ class MpSystemGamesTest : public ::testing::Test {
     drivers_.emplace_back();
     MpSystemUserInfo& u = info_[i];
     memset(&u, 0, sizeof(u));
-    u.game_type = 2;
+    u.game_type = static_cast<char>(game_type_);
     snprintf(u.program_name, sizeof(u.program_name), "Fernhollow Hearts");
     u.version = 2.82f;
     snprintf(u.network_program_name, sizeof(u.network_program_name), "FernhollowHearts");
@@ -109,6 +128,7 @@ class MpSystemGamesTest : public ::testing::Test {
     u.max_players = static_cast<EngInt16>(max_players);
     clients_.emplace_back(new MpSystem(name));
     MpSystem& c = *clients_.back();
+    c.SetLobbyTicketSource(TestTicket, nullptr);
     c.SetLobbyEventCB(Driver::OnEvent, &drivers_[i]);
     c.SetStartCallbacks(Driver::OnGame, Driver::OnComplete, &drivers_[i]);
     MpSystemUserInfoP p = &info_[i];
@@ -158,7 +178,7 @@ class MpSystemGamesTest : public ::testing::Test {
   void AskToJoin(int player, int host) {
     C(player).LobbyRequestJoinGame(0);
     ASSERT_TRUE(Pump([&] { return C(host).GetIncomingRequest().kind == MPS_REQUEST_JOIN; }, 9.0));
-    EXPECT_STREQ(C(host).GetIncomingRequest().name, info_[player].user_name);
+    EXPECT_STRCASEEQ(C(host).GetIncomingRequest().name, info_[player].user_name);
     EXPECT_EQ(C(host).GetLoginLevel(), 3);
     EXPECT_EQ(Status(player, 1), MPS_GP_WAITING);
     EXPECT_TRUE(drivers_[host].Heard(MPS_SOUND_INCOMING_REQUEST));
@@ -174,6 +194,8 @@ class MpSystemGamesTest : public ::testing::Test {
   }
 
   MpTestClock clock_;
+  // Private rooms (names as given, no account to check) unless a test says.
+  unsigned char game_type_ = 10;
   MpSystemServerIP server_ip_ = {"127.0.0.1"};
   std::unique_ptr<LobbyTestServer> server_;
   // Deques: the clients keep pointers to their entries.
@@ -300,7 +322,6 @@ TEST_F(MpSystemGamesTest, JoinFromTheListAndInvitationReachConnectedWithGameDeta
   Create(0);
   Join(1, 0);
   EXPECT_TRUE(C(1).LobbyHasJoinedGame());
-  EXPECT_EQ(C(1).GetCurrentGame().players[0].connect_type, 0) << "through what punch-through found";
   EXPECT_EQ(Status(0, 1), MPS_GP_CONNECTED);
   EXPECT_EQ(Result(0, 1), FHS_JOIN_ACCEPTED);
   EXPECT_TRUE(drivers_[0].Heard(MPS_SOUND_CONNECT_OK));
@@ -308,14 +329,16 @@ TEST_F(MpSystemGamesTest, JoinFromTheListAndInvitationReachConnectedWithGameDeta
   EXPECT_EQ(C(0).GetLoginLevel(), 2);
 
   // The host invites Birch from its players list. The facilitator refuses
-  // the host's punch-through (its session with Ash is still held), and the
-  // slot goes on with the direct searches at once, not after 16 s.
+  // the host's punch-through (no join of the two yet), and the slot goes on
+  // at once, not after 16 s. Birch is asked before anything searches for
+  // the host.
   const signed char birch = static_cast<signed char>(C(0).GetPlayerNumberFromIDs(C(2).GetTableId(), 303, 0, 1));
   ASSERT_GE(birch, 0);
   C(0).LobbyRequestInvitePlayers(&birch, 1);
   ASSERT_TRUE(Pump([&] { return C(2).GetIncomingRequest().kind == MPS_REQUEST_INVITE; }, 9.0));
   EXPECT_STREQ(C(2).GetIncomingRequest().name, "Rowan");
-  EXPECT_EQ(Status(0, 2), MPS_GP_WAITING);
+  EXPECT_EQ(Status(0, 2), MPS_GP_CONNECTING);
+  EXPECT_EQ(C(2).GetNumJoinClients(), 0);
   C(2).LobbyAcceptOrRejectCurrentConnectionRequest(1, 0);
   ASSERT_TRUE(Pump([&] { return Status(0, 2) == MPS_GP_CONNECTED; }));
 
@@ -371,6 +394,62 @@ TEST_F(MpSystemGamesTest, TheHostsAnswerFailsTheSlotsWithItsResult) {
     ASSERT_TRUE(Pump([&] { return !C(1).LobbyHasJoinedGame(); }));
     EXPECT_TRUE(C(0).LobbyHasCreatedGame());
   }
+}
+
+// An invitation asks the invited player first: nothing of theirs goes
+// towards the host before the answer, and a refusal reaches the host through
+// the lobby server and fails the host's slot with it.
+TEST_F(MpSystemGamesTest, AnInvitationStartsNothingUntilItsPlayerAccepts) {
+  Start({{"Rowan", "Oak"}, {"Ash", "Oak"}});
+  Create(0);
+  const MpNetPeerStats before = C(1).GetPeer()->net->GetStats();
+  const signed char ash = static_cast<signed char>(C(0).GetPlayerNumberFromIDs(C(1).GetTableId(), 302, 0, 1));
+  C(0).LobbyRequestInvitePlayers(&ash, 1);
+  ASSERT_TRUE(Pump([&] { return C(1).GetIncomingRequest().kind == MPS_REQUEST_INVITE; }, 9.0));
+  for (int i = 0; i < 100; i++) {
+    C(0).Tick();
+    C(1).Tick();
+  }
+  const MpNetPeerStats asked = C(1).GetPeer()->net->GetStats();
+  EXPECT_EQ(asked.connects, before.connects);
+  EXPECT_EQ(asked.unconnected_sent, before.unconnected_sent);
+  EXPECT_EQ(C(1).GetNumJoinClients(), 0);
+  C(1).LobbyAcceptOrRejectCurrentConnectionRequest(0, 0);
+  ASSERT_TRUE(Pump([&] { return Status(0, 1) == MPS_GP_FAILED; }));
+  EXPECT_EQ(Result(0, 1), FHS_JOIN_REFUSED);
+  EXPECT_EQ(C(1).GetPeer()->net->GetStats().connects, before.connects);
+  EXPECT_EQ(C(1).GetLoginLevel(), 2);
+}
+
+// A joining player whose own join fails while the game it copied from the
+// list already had other players leaves that game: it is free to join again.
+TEST_F(MpSystemGamesTest, AFailedJoinToAGameWithOtherPlayersLeavesTheJoiningPlayerFree) {
+  Start({{"Rowan", "Oak"}, {"Ash", "Oak"}, {"Birch", "Oak"}});
+  Create(0);
+  Join(1, 0);
+  ASSERT_TRUE(Pump([&] { return C(2).GetNumGames() == 1 && C(2).LobbyGetGame(0)->num_players == 2; }));
+  // Only Birch ticks from here: the host never answers its connection.
+  C(2).LobbyRequestJoinGame(0);
+  auto own = [&] {
+    const MpSystemLobbyGamePlayer* s = C(2).LobbyGetOurPlayerInCurrentGame(0);
+    return s ? static_cast<int>(s->status) : -1;
+  };
+  ASSERT_TRUE(MpTestEventually([&] {
+    C(2).Tick();
+    return own() == MPS_GP_CONNECTING;
+  }));
+  EXPECT_EQ(C(2).GetCurrentGame().num_players, 3);
+  clock_.Advance(16.1);
+  ASSERT_TRUE(MpTestEventually([&] {
+    C(2).Tick();
+    return own() == MPS_GP_FAILED;
+  }));
+  clock_.Advance(3.1);
+  ASSERT_TRUE(MpTestEventually([&] {
+    C(2).Tick();
+    return !C(2).LobbyHasJoinedGame();
+  }));
+  EXPECT_TRUE(C(2).LobbyPlayerIsFreeToJoin(1));
 }
 
 TEST_F(MpSystemGamesTest, AJoinRequestWhileAnotherIsShownIsBusy) {
@@ -450,6 +529,58 @@ TEST_F(MpSystemGamesTest, StartFillsTheRecordsAndTheHostWaitsAtMost15Seconds) {
   MpNetPeer::DestroyInstance(handed_over);
 }
 
+// In an online room the logins are the accounts' (checked by the web
+// service through the lobby server) and the host's start is recorded by the
+// lobby at the web service: every player of the game gets the same game id,
+// which the result submission learns through the hook.
+TEST_F(MpSystemGamesTest, AnOnlineGamesStartGivesEveryPlayerItsGameId) {
+  LobbyTestAccounts accounts;
+  ASSERT_TRUE(accounts.ok());
+  // The service stores the accounts' names capitalised.
+  accounts.SetHandler([](const LobbyTestAccounts::Request& r) {
+    LobbyTestAccounts::Reply reply;
+    if (r.path == "/lobby/verify-ticket") {
+      std::string name = nlohmann::json::parse(r.body)["un"];
+      name[0] = static_cast<char>(toupper(name[0]));
+      reply.body = nlohmann::json({{"ok", true}, {"id", name.size()}, {"un", name}}).dump();
+    } else {
+      reply.body = "{\"ok\": true}";
+    }
+    return reply;
+  });
+  MpSystem::SetGameIdHook(OnGameId, nullptr);
+  game_type_ = 2;
+  Start({{"hazel", ""}, {"ivy", ""}, {"juniper", ""}}, 4, accounts.LobbyArgs());
+  const MpSystemPlayerList* ivy = C(0).GetPlayersListEntry(C(0).GetPlayerNumberFromIDs(C(1).GetTableId(), 302, 0, 1), 0);
+  ASSERT_NE(ivy, nullptr);
+  EXPECT_STREQ(ivy->name, "Ivy");
+  EXPECT_EQ(ivy->verified, 1);
+  Create(0);
+  Join(1, 0);
+  Join(2, 0);
+  C(0).LobbyRequestStartGame();
+  ASSERT_TRUE(Pump([&] { return drivers_[1].complete && drivers_[2].complete && C(0).LobbyIsStarting(); }));
+
+  std::vector<LobbyTestAccounts::Request> started;
+  for (const LobbyTestAccounts::Request& r : accounts.Requests())
+    if (r.path == "/lobby/game-started") started.push_back(r);
+  ASSERT_EQ(started.size(), 1u);
+  const nlohmann::json body = nlohmann::json::parse(started[0].body);
+  EXPECT_EQ(body["gt"], 2);
+  EXPECT_EQ(body["players"], nlohmann::json::parse(R"([{"id":5,"un":"Hazel"},{"id":3,"un":"Ivy"},{"id":7,"un":"Juniper"}])"));
+  const std::string gid = body["gid"];
+  for (int i = 0; i < 3; i++) {
+    char got[MPS_HEX32_SIZE];
+    C(i).GetGameId(got);
+    EXPECT_EQ(got, gid) << i;
+  }
+  {
+    std::lock_guard<std::mutex> g(game_ids_lock);
+    EXPECT_EQ(std::count(game_ids.begin(), game_ids.end(), gid), 3);
+  }
+  MpSystem::SetGameIdHook(nullptr, nullptr);
+}
+
 TEST_F(MpSystemGamesTest, DetailsAreSweptAndFollowTheLobbyState) {
   Start({{"Rowan", "Oak"}, {"Ash", "Oak"}});
   // Ash's entry in Rowan's list (an empty one while the list reloads).
@@ -515,27 +646,34 @@ class UdpCatcher {
 };
 
 // A PEER_JOIN_V6 (the lobby's relay of another player's addresses) is
-// answered straight at those addresses, in the rules' order and without
+// answered only for a join our player asked for (here the host's
+// invitation), straight at those addresses, in the rules' order and without
 // repeats, but only at the address the lobby saw (the net address) and at
 // private LAN addresses: a player cannot aim our datagrams at anyone else.
-TEST_F(MpSystemGamesTest, APeerJoinIsAnsweredOnlyAtTheAddressTheLobbySawAndOnTheLan) {
-  Start({{"Rowan", "Oak"}, {"Ash", "Oak"}});
+// Without a game nothing at all is sent, whoever claims what; a host whose
+// player has not answered a join from the list helps it only at the address
+// the lobby saw.
+TEST_F(MpSystemGamesTest, APeerJoinIsAnsweredOnlyForOurOwnJoinAtTheAddressTheLobbySawAndOnTheLan) {
+  Start({{"Rowan", "Oak"}, {"Ash", "Oak"}, {"Birch", "Oak"}});
   const std::uint16_t port_a = MpTestUnusedPort(), port_b = MpTestUnusedPort();
   UdpCatcher lan_a("127.0.0.1", port_a), net_b("127.0.0.1", port_b), elsewhere("127.0.0.5", port_a);
   ASSERT_TRUE(lan_a.bound() && net_b.bound() && elsewhere.bound());
-  FhsPeerJoinMsg m;
-  memset(&m, 0, sizeof(m));
-  m.number = FHS_PEER_JOIN_V6 + MPS_WIRE_OFFSET;
-  m.sender_table_id.Set(C(1).GetTableId());
-  m.sender_user_id.Set(302);
-  snprintf(m.net_ip, sizeof(m.net_ip), "127.0.0.1");
-  m.net_port.Set(port_b);
-  snprintf(m.lan_ip, sizeof(m.lan_ip), "127.0.0.1");
-  m.lan_port.Set(port_a);
-  snprintf(m.external_public_ip, sizeof(m.external_public_ip), "127.0.0.5");
-  snprintf(m.local_public_ip, sizeof(m.local_public_ip), "198.51.100.7");
-  snprintf(m.stun_ip, sizeof(m.stun_ip), "127.0.0.5");
-  m.stun_port.Set(port_a);  // the LAN port: nothing goes on port C
+  auto peer_join = [&](int from) {
+    FhsPeerJoinMsg m;
+    memset(&m, 0, sizeof(m));
+    m.number = FHS_PEER_JOIN_V6 + MPS_WIRE_OFFSET;
+    m.sender_table_id.Set(C(from).GetTableId());
+    m.sender_user_id.Set(static_cast<MpUserID>(301 + from));
+    snprintf(m.net_ip, sizeof(m.net_ip), "127.0.0.1");
+    m.net_port.Set(port_b);
+    snprintf(m.lan_ip, sizeof(m.lan_ip), "127.0.0.1");
+    m.lan_port.Set(port_a);
+    snprintf(m.external_public_ip, sizeof(m.external_public_ip), "127.0.0.5");
+    snprintf(m.local_public_ip, sizeof(m.local_public_ip), "198.51.100.7");
+    snprintf(m.stun_ip, sizeof(m.stun_ip), "127.0.0.5");
+    m.stun_port.Set(port_a);  // the LAN port: nothing goes on port C
+    return m;
+  };
   // As the lobby server's connection delivers it.
   std::vector<MpNetSystemAddress> addresses;
   std::vector<MpNetGuid> guids;
@@ -544,25 +682,60 @@ TEST_F(MpSystemGamesTest, APeerJoinIsAnsweredOnlyAtTheAddressTheLobbySawAndOnThe
   for (size_t i = 0; i < addresses.size(); i++)
     if (addresses[i].GetPort() == server_->Port()) p.guid = guids[i];
   ASSERT_TRUE(MpNetIsGuidValid(p.guid));
-  auto deliver = [&] {
-    FhsPeerJoinMsg copy = m;
+  auto deliver = [&](int from) {
+    FhsPeerJoinMsg copy = peer_join(from);
     p.data = reinterpret_cast<unsigned char*>(&copy);
     p.length = sizeof(copy);
     MpBaseEvent event = {&p};
     C(0).TickProcessEvent(&event, 1);
   };
-  deliver();  // the first only starts the 0.1 s clock
+  auto sent = [&] { return C(0).GetPeer()->net->GetStats().unconnected_sent; };
+  const std::uint64_t before = sent();
+  for (int i = 0; i < 5; i++) {
+    deliver(1);
+    clock_.Advance(0.2);
+  }
+  // No join of Rowan's with Ash: not one datagram.
+  for (int i = 0; i < 50; i++) C(0).Tick();
+  EXPECT_EQ(sent(), before);
+  EXPECT_EQ(lan_a.Forwards() + net_b.Forwards() + elsewhere.Forwards(), 0);
+
+  // Rowan hosts: Ash may be joining from the list, which Rowan's player has
+  // not answered. Only the address the lobby saw gets a forward.
+  Create(0);
+  deliver(1);
   clock_.Advance(0.2);
-  deliver();
+  usleep(110000);
+  deliver(1);
+  ASSERT_TRUE(MpTestEventually([&] { return net_b.Forwards() == 1; }));
+  for (int i = 0; i < 50; i++) C(0).Tick();
+  EXPECT_EQ(lan_a.Forwards() + elsewhere.Forwards(), 0);
+  EXPECT_EQ(net_b.Forwards(), 1);
+
+  // Rowan invites Ash: while Ash's join goes on, Ash's PEER_JOIN is
+  // answered; Birch's still is not.
+  const signed char ash = static_cast<signed char>(C(0).GetPlayerNumberFromIDs(C(1).GetTableId(), 302, 0, 1));
+  C(0).LobbyRequestInvitePlayers(&ash, 1);
+  ASSERT_TRUE(Pump([&] { return Status(0, 1) == MPS_GP_CONNECTING; }));
+  deliver(1);  // the first only starts the 0.1 s clock
+  clock_.Advance(0.2);
+  usleep(110000);  // and a tenth of a second of real time
+  deliver(1);
   // LAN on port A, then the net address on B and A; the external public
   // and STUN addresses (not the lobby's view, not private) get nothing.
-  ASSERT_TRUE(MpTestEventually([&] { return lan_a.Forwards() == 2 && net_b.Forwards() == 1; }));
+  ASSERT_TRUE(MpTestEventually([&] { return lan_a.Forwards() == 2 && net_b.Forwards() == 2; }));
   EXPECT_EQ(elsewhere.Forwards(), 0);
-  // A burst at most every 0.1 s.
-  deliver();
+  // A burst at most every 0.1 s, of the engine clock and of real time: an
+  // engine clock run fast (--net-speed) makes no more of them.
   clock_.Advance(0.2);
-  deliver();
-  ASSERT_TRUE(MpTestEventually([&] { return lan_a.Forwards() == 4 && net_b.Forwards() == 2; }));
+  deliver(1);
+  for (int i = 0; i < 50; i++) C(0).Tick();
+  EXPECT_EQ(lan_a.Forwards(), 2);
+  deliver(1);
+  clock_.Advance(0.2);
+  usleep(110000);
+  deliver(1);
+  ASSERT_TRUE(MpTestEventually([&] { return lan_a.Forwards() == 4 && net_b.Forwards() == 3; }));
   EXPECT_EQ(elsewhere.Forwards(), 0);
 }
 

@@ -2,8 +2,9 @@
 // network namespaces), with the lobby server and its punch-through
 // facilitator "on the internet" between the routers: one creates a game and
 // the other joins it from the games list. With ports kept, the joiner's
-// punch-through finds the host's router, search 1 connects through the hole
-// and the host, which did not ask, keeps the joiner's address too; with
+// punch-through finds the host's router (the host, whose player has not
+// answered yet, punches only the endpoint the facilitator saw), search 1
+// connects through the hole and the host keeps the joiner's address too; with
 // random ports the punch-through fails, no search gets through and the
 // joiner's slot fails with result 7 (timed out).
 #include <chrono>
@@ -43,7 +44,8 @@ class LobbyNatScenario {
   bool Login(int i, const std::string& ns, const char* name, const char* router_wan) {
     MpSystemUserInfo& u = info[i];
     memset(&u, 0, sizeof(u));
-    u.game_type = 2;
+    u.game_type = 10;
+    snprintf(u.room, sizeof(u.room), "Oak");
     snprintf(u.program_name, sizeof(u.program_name), "Fernhollow Hearts");
     u.version = 2.82f;
     snprintf(u.network_program_name, sizeof(u.network_program_name), "FernhollowHearts");

@@ -16,9 +16,10 @@
 namespace {
 
 // Two players, each behind a home router that masquerades (nftables), with
-// the lobby and its facilitator "on the internet" between the routers. With
-// ports kept, punch-through finds the way and search 1 connects the joiner
-// to the host through both routers; with random ports the punches miss, the
+// the lobby and its facilitator "on the internet" between the routers, and
+// the two logged in there with a join between them. With ports kept,
+// punch-through finds the way and search 1 connects the joiner to the host
+// through both routers; with random ports the punches miss, the
 // punch-through fails on both sides and so does every search.
 class NatScenario {
  public:
@@ -86,6 +87,16 @@ TEST(MpSystemJoinSearchNat, PlayersBehindRoutersJoinThroughPunchThroughWhenPorts
     if (!s.lab.ok()) GTEST_SKIP() << s.lab.why();
     ASSERT_TRUE(s.ok) << "the namespaces could not be set up";
     MpTestClock clock;
+    // Both log in to the lobby; B hosts a game and A's forward starts A's
+    // join, so that the facilitator lets the two punch. B's player knows of
+    // the join (its partner), as after an invitation.
+    LobbyRawPlayer lobby_a(s.peer_a), lobby_b(s.peer_b);
+    ASSERT_TRUE(lobby_a.LogIn("5.9.1.1", 2994, "Ash", 401)) << ReadFileBytes(s.lab.dir() + "/lobby.log");
+    ASSERT_TRUE(lobby_b.LogIn("5.9.1.1", 2994, "Rowan", 402)) << ReadFileBytes(s.lab.dir() + "/lobby.log");
+    ASSERT_TRUE(lobby_b.CreateGame("Table"));
+    std::string relayed;
+    ASSERT_TRUE(lobby_a.Forward(lobby_b) && lobby_b.WaitFor(FHS_PEER_JOIN_V6, &relayed));
+    s.npc_b.SetPartners({s.peer_a->GetMyGUID()}, false);
     ASSERT_TRUE(s.npc_a.ConnectToFacilitator(s.facilitator));
     ASSERT_TRUE(s.npc_b.ConnectToFacilitator(s.facilitator));
     ASSERT_TRUE(MpTestEventually([&] {

@@ -11,6 +11,10 @@
 
 namespace {
 
+// The real clock of the silence rule, moved by the test.
+double test_real_now = 0;
+double TestRealNow() { return test_real_now; }
+
 class MpSystemLoginTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -24,10 +28,11 @@ class MpSystemLoginTest : public ::testing::Test {
   MpSystemUserInfo Details(const char* name, MpUserID id) {
     MpSystemUserInfo u;
     memset(&u, 0, sizeof(u));
-    u.game_type = 2;
+    u.game_type = 10;  // a private room: names as given
     snprintf(u.program_name, sizeof(u.program_name), "Fernhollow Hearts");
     u.version = 2.82f;
     snprintf(u.network_program_name, sizeof(u.network_program_name), "FernhollowHearts");
+    snprintf(u.room, sizeof(u.room), "Oak");
     u.server_ip = &server_ip_;
     u.user_id = id;
     snprintf(u.user_name, sizeof(u.user_name), "%s", name);
@@ -111,6 +116,7 @@ TEST_F(MpSystemLoginTest, KeepAlivesAreAnsweredAndSilenceLogsOutThenReconnectsWi
   MpSystemUserInfo rowan = Details("Rowan", 301);
   MpSystemUserInfoP p = &rowan;
   MpSystem a("A");
+  a.SetSilenceRealClock(TestRealNow);
   ASSERT_EQ(a.ControlSetup(&p), 1);
   ASSERT_TRUE(a.ControlLoginUser(1));
   EXPECT_EQ(a.GetLastServerContact(), clock_.Now());
@@ -126,6 +132,7 @@ TEST_F(MpSystemLoginTest, KeepAlivesAreAnsweredAndSilenceLogsOutThenReconnectsWi
   for (int i = 0; i < 2000; i++) ASSERT_EQ(a.Tick(), 1);
   const double heard = a.GetLastServerContact();
   clock_.Advance(heard + MPS_SERVER_SILENCE_SECONDS - 0.01 - clock_.Now());
+  test_real_now += MPS_SERVER_SILENCE_SECONDS + 1;
   EXPECT_EQ(a.Tick(), 1);
   clock_.Advance(0.5);
   rowan.version = 2.5f;  // the relogins are refused for now
@@ -225,6 +232,34 @@ TEST_F(MpSystemLoginTest, ThreeClientsSeeEachOtherJoinLeaveAndChat) {
   ASSERT_TRUE(tick_until(*clients[0], [&] { return clients[0]->GetNumPlayersInList() == 2; }));
   EXPECT_LT(clients[0]->GetPlayerNumberFromIDs(ash_table_id, 302, 1, 0), 0);
   EXPECT_STREQ(clients[0]->GetPlayersListEntry(1, 1)->name, "Birch");
+}
+
+}  // namespace
+
+namespace {
+
+// An engine clock run ten times faster than real time (as --net-speed 10
+// does) passes the 35 s of the server's silence after 3.5 s: while the
+// server's keep-alives (every 10 s of its real clock) still come, the login
+// must stay.
+TEST_F(MpSystemLoginTest, ASilenceOnlyOnTheEngineClockKeepsTheLogin) {
+  LobbyTestServer server;
+  ASSERT_NE(server.Port(), 0);
+  MpSystemSetLobbyServerPort(server.Port());
+  MpSystemUserInfo rowan = Details("Rowan", 301);
+  MpSystemUserInfoP p = &rowan;
+  MpSystem a("A");
+  a.SetSilenceRealClock(TestRealNow);
+  ASSERT_EQ(a.ControlSetup(&p), 1);
+  ASSERT_TRUE(a.ControlLoginUser(1));
+  test_real_now += 3.6;
+  clock_.Advance(MPS_SERVER_SILENCE_SECONDS + 1);
+  for (int i = 0; i < 20; i++) ASSERT_EQ(a.Tick(), 1);
+  EXPECT_TRUE(a.ControlIsUserLoggedIn());
+  // Silent as long on both clocks: logged out.
+  test_real_now += MPS_SERVER_SILENCE_SECONDS + 1;
+  clock_.Advance(MPS_SERVER_SILENCE_SECONDS + 1);
+  EXPECT_EQ(a.Tick(), MPS_TICK_LOGGED_OUT);
 }
 
 }  // namespace

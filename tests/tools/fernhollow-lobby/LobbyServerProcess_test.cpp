@@ -1,76 +1,35 @@
 // The fernhollow-lobby program itself on 127.0.0.1 and a free port, with
 // three players on real peers: logins, who sees whom join and leave, chat
-// with its echo, and the program's stop.
+// with its echo, and the program's stop; its usage on request and its
+// refusal of a web-service key too short to be one.
 #include <memory>
 #include <string>
 
+#include "EngTestFiles.h"
 #include "LobbyTestServer.h"
 #include "MpNetTestPeers.h"
 #include "MpSystemMessages.h"
 
 namespace {
 
-std::string Wire(std::string message) {
-  message[0] = static_cast<char>(static_cast<unsigned char>(message[0]) + MPS_WIRE_OFFSET);
-  return message;
-}
 template <typename Record>
 std::string Bytes(const Record& r) {
-  return std::string(reinterpret_cast<const char*>(&r), sizeof(r));
+  return LobbyTestBytes(r);
 }
 
 struct Player {
   MpTestPeer peer;
-  MpNetGuid server = UNASSIGNED_RAKNET_GUID;
+  LobbyRawPlayer lobby{peer.get()};
   EngUInt16 table_id = 0;
   MpUserID user_id = 0;
 
-  bool Send(const std::string& message) {
-    const std::string w = Wire(message);
-    return peer->Send(w.data(), static_cast<int>(w.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, server) != 0;
-  }
-  // The next lobby message with this number (byte 0 back to the number).
-  bool WaitFor(unsigned char number, std::string* out) {
-    MpTestPacket p;
-    if (!MpTestWaitForId(peer.get(), static_cast<unsigned char>(number + MPS_WIRE_OFFSET), &p)) return false;
-    *out = p.data;
-    (*out)[0] = static_cast<char>(number);
-    return true;
-  }
+  bool Send(const std::string& message) { return lobby.Send(message); }
+  bool WaitFor(unsigned char number, std::string* out) { return lobby.WaitFor(number, out); }
   bool LogIn(std::uint16_t port, const char* name, MpUserID id) {
-    if (peer->Connect("127.0.0.1", port) != CONNECTION_ATTEMPT_STARTED) return false;
-    MpTestPacket p;
-    if (!MpTestWaitForId(peer.get(), ID_CONNECTION_REQUEST_ACCEPTED, &p)) return false;
-    server = p.guid;
+    if (!lobby.LogIn("127.0.0.1", port, name, id, "Oak", 10, "Hello")) return false;
+    table_id = lobby.table_id;
     user_id = id;
-    FhsInitMsg init = {FHS_INIT_REQUEST, 0, {}};
-    init.user_id.Set(id);
-    std::string reply;
-    if (!Send(Bytes(init)) || !WaitFor(FHS_INIT_RESPONSE, &reply) || reply.size() != 4) return false;
-    char guid[32];
-    peer->GetMyGUID().ToString(guid, sizeof(guid));
-    MpsLoginV6Fields f;
-    f.game_type = 2;
-    f.program_name = "Fernhollow Hearts";
-    f.network_program_name = "FernhollowHearts";
-    f.platform = 'M';
-    f.version = 2.82f;
-    f.user_id = id;
-    f.user_name = name;
-    f.room = "";
-    f.country_code = "GB";
-    f.port = peer.Port();
-    f.lan_ip = "127.0.0.1";
-    f.guid = guid;
-    f.system_address = "127.0.0.1";
-    FhsLoginV6Msg login;
-    MpsBuildLoginV6(f, &login);
-    if (!Send(Bytes(login)) || !WaitFor(FHS_LOGIN_ACCEPTED, &reply)) return false;
-    MpsLoginAccepted accepted;
-    if (!MpsReadLoginAccepted(reinterpret_cast<const unsigned char*>(reply.data()), reply.size(), &accepted))
-      return false;
-    table_id = accepted.table_id;
-    return accepted.user_id == id && table_id != 0 && accepted.has_news && strcmp(accepted.news, "Hello") == 0;
+    return true;
   }
   static EngUInt16 BE(const std::string& m, size_t at) {
     return static_cast<EngUInt16>((static_cast<unsigned char>(m[at]) << 8) | static_cast<unsigned char>(m[at + 1]));
@@ -114,7 +73,7 @@ TEST(LobbyServerProcess, ThreePlayersSeeEachOtherChatAndLeave) {
   FhsLogoutMsg out = {FHS_LOGOUT_V3_TO_V6, 0, {}, {}};
   out.user_id.Set(players[1]->user_id);
   ASSERT_TRUE(players[1]->Send(Bytes(out)));
-  players[2]->peer->CloseConnection(players[2]->server, true);
+  players[2]->peer->CloseConnection(players[2]->lobby.server, true);
   EngUInt16 left[2];
   for (EngUInt16& id : left) {
     ASSERT_TRUE(players[0]->WaitFor(FHS_PLAYER_LEFT, &m));
@@ -123,6 +82,34 @@ TEST(LobbyServerProcess, ThreePlayersSeeEachOtherChatAndLeave) {
   }
   EXPECT_TRUE((left[0] == players[1]->table_id && left[1] == players[2]->table_id) ||
               (left[1] == players[1]->table_id && left[0] == players[2]->table_id));
+}
+
+TEST(LobbyServerProcess, HelpIsTheUsageOnStandardOutputAndABadKeyFileStopsTheStart) {
+  const std::string program = TestToolPath("fernhollow-lobby");
+  ChildProcess help({program, "--help"});
+  EXPECT_NE(help.WaitForLine("usage: fernhollow-lobby", 30.0), "");
+  const char* const help_argv[] = {program.c_str(), "--help", nullptr};
+  EXPECT_EQ(RunProgram(help_argv), 0);
+
+  TempDir dir;
+  const std::string short_key = dir.path() + "/short.key", good_key = dir.path() + "/good.key";
+  WriteFileBytes(short_key, "  too-short  \nsecond line that is long enough\n");
+  WriteFileBytes(good_key, "0123456789abcdef\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"a key of 9 characters", {"--web-service", "http://127.0.0.1:9", "--web-service-key-file", short_key}},
+      {"no key file", {"--web-service", "http://127.0.0.1:9", "--web-service-key-file", dir.path() + "/none"}},
+      {"no key file named", {"--web-service", "http://127.0.0.1:9"}},
+      {"an address that is not http", {"--web-service", "ftp://127.0.0.1:9", "--web-service-key-file", good_key}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {program.c_str(), "--address", "127.0.0.1", "--port", "0", "--nat-port", "-1"};
+    for (const std::string& a : c.args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    EXPECT_EQ(RunProgram(argv.data()), 2) << c.what;
+  }
 }
 
 }  // namespace

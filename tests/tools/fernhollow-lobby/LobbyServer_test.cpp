@@ -1,12 +1,19 @@
 // The lobby server's answers, driven message by message with the clock in
 // the test's hand: logins and their rejections, keep-alives and the silence
 // rule, and the checks that keep a player from speaking for another or
-// touching another's game, and each scope to itself.
+// touching another's game, and each scope to itself; the names that cannot
+// pass for another's, the online rooms' logins checked with the web service
+// (a stand-in answering when the test says), the joins relayed only between
+// a game's creator and its joining player, the record of a started game, and
+// what one address can make the server do and log.
+#include <nlohmann/json.hpp>
+
 #include <map>
 #include <string>
 #include <vector>
 
 #include "LobbyServer.h"
+#include "MpSystemLobby.h"
 
 namespace {
 
@@ -50,9 +57,51 @@ std::string Bytes(const Record& r) {
   return std::string(reinterpret_cast<const char*>(&r), sizeof(r));
 }
 
+// The web service as the server sees it: the requests made, answered when
+// the test says.
+class StandInAccounts : public LobbyAccountService {
+ public:
+  struct Request {
+    std::uint64_t id;
+    bool verify;
+    std::string ticket, name, body;
+  };
+  void VerifyTicket(std::uint64_t request, const std::string& ticket, const std::string& name) override {
+    requests.push_back(Request{request, true, ticket, name, ""});
+  }
+  void GameStarted(std::uint64_t request, const std::string& body) override {
+    requests.push_back(Request{request, false, "", "", body});
+  }
+  std::vector<Answer> TakeAnswers() override {
+    std::vector<Answer> out;
+    out.swap(answers);
+    return out;
+  }
+  // Answers the oldest request waiting.
+  void Reply(bool ok, const std::string& name_or_why = "", std::int64_t id = 0) {
+    ASSERT_FALSE(requests.empty());
+    LobbyAccountService::Answer a;
+    a.request = requests.front().id;
+    a.ok = ok;
+    if (ok) {
+      a.account_id = id;
+      a.name = name_or_why;
+    } else {
+      a.why = name_or_why;
+    }
+    answers.push_back(a);
+    requests.erase(requests.begin());
+  }
+  std::vector<Request> requests;
+  std::vector<LobbyAccountService::Answer> answers;
+};
+
+const char kTicket[] = "0123456789abcdef0123456789abcdef";
+
 class LobbyServerTest : public ::testing::Test {
  protected:
-  LobbyServerTest() : server_(Config(), &transport_, [this](const char* line) { log_.push_back(line); }) {}
+  LobbyServerTest()
+      : server_(Config(), &transport_, [this](const char* line) { log_.push_back(line); }, &accounts_) {}
   ~LobbyServerTest() override {
     if (HasFailure())
       for (const std::string& l : log_) printf("server> %s\n", l.c_str());
@@ -64,6 +113,7 @@ class LobbyServerTest : public ::testing::Test {
     c.notice_kind = 2;
     c.notice[0] = "Tonight's tournament";
     c.notice[1] = "Notice";
+    c.join_seconds = 20;
     return c;
   }
   // A player's connection: GUID n, address 127.0.0.1:(3000 + n).
@@ -78,7 +128,7 @@ class LobbyServerTest : public ::testing::Test {
     MpNetSystemAddress a;
     server_.OnMessage(G(n), a, reinterpret_cast<const unsigned char*>(message.data()), message.size(), now_);
   }
-  FhsLoginV6Msg LoginOf(std::uint64_t n, const char* name, const char* room = "Oak", unsigned char game_type = 2) {
+  FhsLoginV6Msg LoginOf(std::uint64_t n, const char* name, const char* room = "Oak", unsigned char game_type = 10) {
     char guid[32];
     G(n).ToString(guid, sizeof(guid));
     MpsLoginV6Fields f;
@@ -99,10 +149,25 @@ class LobbyServerTest : public ::testing::Test {
     MpsBuildLoginV6(f, &m_);
     return m_;
   }
-  // Connects and logs player n in; answers the table id it was given.
-  EngUInt16 LogIn(std::uint64_t n, const char* name, const char* room = "Oak", unsigned char game_type = 2) {
+  FhsLoginTicketMsg TicketOf(const char* ticket = kTicket) {
+    FhsLoginTicketMsg t;
+    memset(&t, 0, sizeof(t));
+    t.number = FHS_LOGIN_TICKET;
+    MpsWriteText(t.ticket, ticket);
+    return t;
+  }
+  // Connects and logs player n in; answers the table id it was given. In
+  // an online room (game types 2 to 4) the login carries a ticket that the
+  // web service's stand-in vouches for, for the account of the name.
+  EngUInt16 LogIn(std::uint64_t n, const char* name, const char* room = "Oak", unsigned char game_type = 10) {
     Connect(n);
+    const bool online = game_type != 10;
+    if (online) Deliver(n, Bytes(TicketOf()));
     Deliver(n, Bytes(LoginOf(n, name, room, game_type)));
+    if (online) {
+      accounts_.Reply(true, name, static_cast<std::int64_t>(1000 + n));
+      server_.Tick(now_);
+    }
     auto accepted = transport_.Take(G(n), FHS_LOGIN_ACCEPTED);
     EXPECT_EQ(accepted.size(), 1u) << name;
     if (accepted.empty()) return 0;
@@ -175,8 +240,85 @@ class LobbyServerTest : public ::testing::Test {
     return out;
   }
 
+  // The names of the players a message (PLAYER_JOINED) tells of.
+  static std::string NameOf(const std::string& record) {
+    FhsPlayerRecord r;
+    if (record.size() != sizeof(r)) return "";
+    memcpy(&r, record.data(), sizeof(r));
+    char name[MPS_NAME_SIZE];
+    MpsReadText(name, r.name);
+    return name;
+  }
+  FhsLobbyJoinForwardMsg Forward(std::uint64_t from, std::uint64_t to) {
+    FhsLobbyJoinForwardMsg f;
+    memset(&f, 0, sizeof(f));
+    f.number = FHS_LOBBY_JOIN_FORWARD_V6;
+    f.sender_table_id.Set(tables_[from]);
+    f.sender_user_id.Set(static_cast<MpUserID>(100 + from));
+    f.target_table_id.Set(tables_[to]);
+    f.target_user_id.Set(static_cast<MpUserID>(100 + to));
+    return f;
+  }
+  FhsLobbyJoinResultMsg Result(std::uint64_t from, std::uint64_t to, unsigned char result) {
+    FhsLobbyJoinResultMsg r;
+    memset(&r, 0, sizeof(r));
+    r.number = FHS_LOBBY_JOIN_RESULT;
+    r.target_user_id.Set(static_cast<MpUserID>(100 + to));
+    r.target_table_id.Set(tables_[to]);
+    r.sender_user_id.Set(static_cast<MpUserID>(100 + from));
+    r.sender_table_id.Set(tables_[from]);
+    r.result = result;
+    return r;
+  }
+  FhsLobbyJoinRequestMsg Invitation(std::uint64_t from, std::uint64_t to) {
+    FhsLobbyJoinRequestMsg m;
+    m.number = FHS_LOBBY_JOIN_REQUEST;
+    m.from_host = 1;
+    m.sender_user_id.Set(static_cast<MpUserID>(100 + from));
+    m.sender_table_id.Set(tables_[from]);
+    m.target_user_id.Set(static_cast<MpUserID>(100 + to));
+    m.target_table_id.Set(tables_[to]);
+    return m;
+  }
+  // The creator's update of its game with the players given and their statuses.
+  std::string UpdateWith(std::uint64_t creator, const char* name,
+                         const std::vector<std::pair<std::uint64_t, unsigned char>>& players) {
+    std::string m = Update(creator, name, {});
+    m[34] = 0;
+    m[35] = static_cast<char>(players.size() + 1);
+    for (const auto& p : players) {
+      FhsLobbyGamePlayerRecord r;
+      r.table_id.Set(tables_[p.first]);
+      r.user_id.Set(static_cast<MpUserID>(100 + p.first));
+      r.status = p.second;
+      r.unused = 0;
+      m += Bytes(r);
+    }
+    return m;
+  }
+  std::string GameStarted(const char* game, const std::vector<std::string>& names) {
+    FhsLobbyGameStartedHeader h;
+    memset(&h, 0, sizeof(h));
+    h.number = FHS_LOBBY_GAME_STARTED;
+    h.count = static_cast<unsigned char>(names.size());
+    MpsWriteText(h.name, game);
+    std::string m = Bytes(h);
+    for (const std::string& n : names) {
+      char slot[MPS_NAME_SIZE];
+      MpsWriteText(slot, n.c_str());
+      m.append(slot, sizeof(slot));
+    }
+    return m;
+  }
+  size_t LogLinesWith(const std::string& text) const {
+    size_t n = 0;
+    for (const std::string& l : log_) n += l.find(text) != std::string::npos ? 1 : 0;
+    return n;
+  }
+
   double now_ = 1000;
   RecordingTransport transport_;
+  StandInAccounts accounts_;
   std::vector<std::string> log_;
   LobbyServer server_;
   FhsLoginV6Msg m_;
@@ -224,7 +366,7 @@ TEST_F(LobbyServerTest, AcceptedLoginCarriesItsIdsNewsAndNoticeAndIsSeenByItsSco
   list.number = FHS_LIST_V6;
   MpsWriteText(list.program_name, "FernhollowHearts");
   MpsWriteText(list.room, "Oak");
-  list.game_type = 2;
+  list.game_type = 10;
   Deliver(1, Bytes(list));
   auto lists = transport_.Take(G(1), FHS_LIST_RESPONSE_V3TO6);
   ASSERT_EQ(lists.size(), 1u);
@@ -453,6 +595,315 @@ TEST_F(LobbyServerTest, JoinsAreRelayedOnlyWithinTheScopeAndForTheirHost) {
   f.sender_user_id.Set(101);
   Deliver(2, Bytes(f));
   EXPECT_TRUE(transport_.sent.empty());
+}
+
+TEST_F(LobbyServerTest, NamesLoseTheirSpacesAndCannotPassForAnOnlinePlayers) {
+  LogIn(1, "Victim");
+  struct Case {
+    const char* name;
+    int reason;  // 0: accepted
+  } cases[] = {
+      {"Victim ", 4},          {" Victim", 4},      {"V\xED" "ctim", 4},   {"VICTIM", 4},     {"Vic tim", 4},
+      {"Vi\xAD" "ctim", 3},       {"Vic\xA0tim", 3},   {"Victim\x85", 3},  {"   ", 3},         {"Vict\x7Fim", 3},
+      {"  Ash  ", 0},          {"\xC6sc", 0},
+  };
+  std::uint64_t n = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Connect(n);
+    Deliver(n, Bytes(LoginOf(n, c.name)));
+    auto rejected = transport_.Take(G(n), FHS_LOGIN_REJECTED);
+    if (c.reason) {
+      ASSERT_EQ(rejected.size(), 1u);
+      EXPECT_EQ(rejected[0][4], c.reason);
+      EXPECT_TRUE(transport_.Take(G(n), FHS_LOGIN_ACCEPTED).empty());
+    } else {
+      EXPECT_TRUE(rejected.empty());
+      EXPECT_EQ(transport_.Take(G(n), FHS_LOGIN_ACCEPTED).size(), 1u);
+    }
+    n++;
+  }
+  // The name the others see has lost its spaces.
+  auto joined = transport_.Take(G(1), FHS_PLAYER_JOINED);
+  ASSERT_EQ(joined.size(), 2u);
+  EXPECT_EQ(NameOf(joined[0]), "Ash");
+  // A name folding to another's with its accents is taken too ("AEsc").
+  Connect(40);
+  Deliver(40, Bytes(LoginOf(40, "aesc")));
+  EXPECT_EQ(transport_.Take(G(40), FHS_LOGIN_REJECTED).size(), 1u);
+}
+
+TEST_F(LobbyServerTest, OnlineRoomsTakeAnAccountsNameOnlyWithItsTicket) {
+  // Private rooms take the name as given; the online login below waits for
+  // the web service and takes the account's name as stored.
+  Connect(1);
+  Deliver(1, Bytes(TicketOf()));
+  Deliver(1, Bytes(LoginOf(1, "rowan", "", 2)));
+  ASSERT_EQ(accounts_.requests.size(), 1u);
+  EXPECT_TRUE(accounts_.requests[0].verify);
+  EXPECT_EQ(accounts_.requests[0].ticket, kTicket);
+  EXPECT_EQ(accounts_.requests[0].name, "rowan");
+  server_.Tick(now_);
+  EXPECT_TRUE(transport_.sent.empty()) << "nothing before the service's answer";
+  // Meanwhile the same name cannot log in elsewhere.
+  Connect(2);
+  Deliver(2, Bytes(LoginOf(2, "ROWAN", "Elm", 10)));
+  ASSERT_EQ(transport_.Take(G(2), FHS_LOGIN_REJECTED).size(), 1u);
+  accounts_.Reply(true, "Rowan", 77);
+  server_.Tick(now_);
+  ASSERT_EQ(transport_.Take(G(1), FHS_LOGIN_ACCEPTED).size(), 1u);
+  LogIn(3, "Ash", "", 2);
+  auto joined = transport_.Take(G(1), FHS_PLAYER_JOINED);
+  ASSERT_EQ(joined.size(), 1u);
+  FhsPlayerRecord r;
+  memcpy(&r, joined[0].data(), sizeof(r));
+  EXPECT_EQ(r.verified, 1);
+  // The list shows the account's name as stored.
+  FhsListV6Msg list;
+  memset(&list, 0, sizeof(list));
+  list.number = FHS_LIST_V6;
+  MpsWriteText(list.program_name, "FernhollowHearts");
+  list.game_type = 2;
+  Deliver(3, Bytes(list));
+  auto lists = transport_.Take(G(3), FHS_LIST_RESPONSE_V3TO6);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(NameOf(lists[0].substr(sizeof(FhsListResponseHeader), sizeof(FhsPlayerRecord))), "Rowan");
+
+  // Refusals: no ticket, a ticket the service does not know, a name not the
+  // account's, a service that did not answer, a ticket that does not read;
+  // and a ticket serves one login only.
+  struct Case {
+    const char* what;
+    bool ticket;
+    const char* why;  // the service's answer; null: not asked
+    const char* text;
+  } cases[] = {
+      {"no ticket", false, nullptr, "Your account could not be checked. Please sign in again."},
+      {"unknown ticket", true, "ticket", "Your account could not be checked. Please sign in again."},
+      {"another's name", true, "name", "This name does not belong to your account."},
+      {"no answer", true, "Timeout was reached", "The account service is not available. Please try again later."},
+  };
+  std::uint64_t n = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Connect(n);
+    if (c.ticket) Deliver(n, Bytes(TicketOf()));
+    Deliver(n, Bytes(LoginOf(n, "Birch", "", 3)));
+    if (c.why) {
+      ASSERT_EQ(accounts_.requests.size(), 1u);
+      accounts_.Reply(false, c.why);
+      server_.Tick(now_);
+    }
+    auto rejected = transport_.Take(G(n), FHS_LOGIN_REJECTED);
+    ASSERT_EQ(rejected.size(), 1u);
+    FhsLoginRejectedMsg m;
+    memcpy(&m, rejected[0].data(), sizeof(m));
+    EXPECT_EQ(m.reason, FHS_REJECT_TEXT);
+    EXPECT_STREQ(m.text, c.text);
+    // The connection may try again, with a new ticket only.
+    Deliver(n, Bytes(LoginOf(n, "Birch", "", 3)));
+    EXPECT_EQ(transport_.Take(G(n), FHS_LOGIN_REJECTED).size(), 1u);
+    EXPECT_TRUE(accounts_.requests.empty());
+    n++;
+  }
+  Connect(20);
+  FhsLoginTicketMsg bad = TicketOf("0123456789ABCDEF0123456789ABCDEF");
+  Deliver(20, Bytes(bad));
+  Deliver(20, Bytes(LoginOf(20, "Birch", "", 3)));
+  EXPECT_TRUE(accounts_.requests.empty()) << "an upper-case ticket is none";
+
+  // Without a web service online rooms are closed; private rooms stay open.
+  LobbyServer closed(Config(), &transport_, nullptr, nullptr);
+  MpNetSystemAddress a;
+  a.FromString("127.0.0.1");
+  closed.OnConnected(G(30), a, now_);
+  std::string login = Bytes(LoginOf(30, "Cedar", "", 2));
+  login[0] = static_cast<char>(FHS_LOGIN_V6 + MPS_WIRE_OFFSET);
+  std::string ticket = Bytes(TicketOf());
+  ticket[0] = static_cast<char>(FHS_LOGIN_TICKET + MPS_WIRE_OFFSET);
+  closed.OnMessage(G(30), a, reinterpret_cast<const unsigned char*>(ticket.data()), ticket.size(), now_);
+  closed.OnMessage(G(30), a, reinterpret_cast<const unsigned char*>(login.data()), login.size(), now_);
+  auto rejected = transport_.Take(G(30), FHS_LOGIN_REJECTED);
+  ASSERT_EQ(rejected.size(), 1u);
+  EXPECT_STREQ(rejected[0].c_str() + 5, "Online games are not available on this server.");
+  closed.OnConnected(G(31), a, now_);
+  login = Bytes(LoginOf(31, "Cedar", "Oak", 10));
+  login[0] = static_cast<char>(FHS_LOGIN_V6 + MPS_WIRE_OFFSET);
+  closed.OnMessage(G(31), a, reinterpret_cast<const unsigned char*>(login.data()), login.size(), now_);
+  EXPECT_EQ(transport_.Take(G(31), FHS_LOGIN_ACCEPTED).size(), 1u);
+}
+
+TEST_F(LobbyServerTest, JoinForwardsAndResultsPassOnlyBetweenAGamesCreatorAndItsJoiningPlayer) {
+  LogIn(1, "Host");
+  LogIn(2, "Player");
+  LogIn(3, "Stranger");
+  Deliver(1, Bytes(GameMsg(FHS_LOBBY_CREATE_GAME, 1, "Table")));
+  transport_.sent.clear();
+  auto peer_joins = [&](std::uint64_t to) { return transport_.Take(G(to), FHS_PEER_JOIN_V6).size(); };
+  auto results = [&](std::uint64_t to) { return transport_.Take(G(to), FHS_LOBBY_JOIN_RESULT).size(); };
+
+  // Nobody reaches a player who hosts nothing and joins nothing: neither a
+  // stranger nor the host, neither with a forward nor with a result.
+  Deliver(3, Bytes(Forward(3, 2)));
+  Deliver(1, Bytes(Forward(1, 2)));
+  Deliver(3, Bytes(Result(3, 2, 1)));
+  Deliver(1, Bytes(Result(1, 2, 1)));
+  EXPECT_EQ(peer_joins(2), 0u);
+  EXPECT_EQ(results(2), 0u);
+  EXPECT_FALSE(server_.JoinIsOpen(G(1), G(2), now_));
+
+  // The player's forward to the host starts its join: from then on the host
+  // reaches the player, the stranger still does not.
+  Deliver(2, Bytes(Forward(2, 1)));
+  EXPECT_EQ(peer_joins(1), 1u);
+  EXPECT_TRUE(server_.JoinIsOpen(G(2), G(1), now_));
+  Deliver(1, Bytes(Forward(1, 2)));
+  Deliver(3, Bytes(Forward(3, 2)));
+  EXPECT_EQ(peer_joins(2), 1u);
+  EXPECT_EQ(peer_joins(2), 0u);
+  EXPECT_FALSE(server_.JoinIsOpen(G(3), G(2), now_));
+
+  // A result ends the join.
+  Deliver(1, Bytes(Result(1, 2, FHS_JOIN_BUSY)));
+  EXPECT_EQ(results(2), 1u);
+  Deliver(1, Bytes(Forward(1, 2)));
+  Deliver(1, Bytes(Result(1, 2, FHS_JOIN_BUSY)));
+  EXPECT_EQ(peer_joins(2), 0u);
+  EXPECT_EQ(results(2), 0u);
+
+  // An invitation starts one too, until join_seconds without a new step.
+  Deliver(1, Bytes(Invitation(1, 3)));
+  ASSERT_EQ(transport_.Take(G(3), FHS_LOBBY_JOIN_REQUEST).size(), 1u);
+  now_ += 19;
+  server_.Tick(now_);
+  Deliver(1, Bytes(Forward(1, 3)));
+  EXPECT_EQ(peer_joins(3), 1u);
+  now_ += 1.5;
+  server_.Tick(now_);
+  Deliver(1, Bytes(Forward(1, 3)));
+  EXPECT_EQ(peer_joins(3), 0u);
+  EXPECT_FALSE(server_.JoinIsOpen(G(1), G(3), now_));
+
+  // The invited player's refusal reaches the host and ends the join; a
+  // departure ends every join of the player.
+  Deliver(1, Bytes(Invitation(1, 3)));
+  Deliver(3, Bytes(Result(3, 1, FHS_JOIN_REFUSED)));
+  EXPECT_EQ(results(1), 1u);
+  EXPECT_FALSE(server_.JoinIsOpen(G(1), G(3), now_));
+  Deliver(2, Bytes(Forward(2, 1)));
+  EXPECT_TRUE(server_.JoinIsOpen(G(1), G(2), now_));
+  server_.OnDisconnected(G(2), "gone", now_);
+  EXPECT_FALSE(server_.JoinIsOpen(G(1), G(2), now_));
+}
+
+TEST_F(LobbyServerTest, AStartedGameOfVerifiedPlayersWhoJoinedThroughTheLobbyGetsOneGameId) {
+  LogIn(1, "Hazel", "", 2);
+  LogIn(2, "Ivy", "", 2);
+  LogIn(3, "Juniper", "", 2);
+  Deliver(1, Bytes(GameMsg(FHS_LOBBY_CREATE_GAME, 1, "Hazel's")));
+  // Ivy joins through the lobby (her forward) and is accepted; Juniper is
+  // only listed by the host, with no join the lobby relayed.
+  Deliver(2, Bytes(Forward(2, 1)));
+  Deliver(1, UpdateWith(1, "Hazel's", {{2, 8}, {3, 8}}));
+  transport_.sent.clear();
+  Deliver(1, GameStarted("Hazel's", {"Hazel", "Ivy", "Juniper"}));
+  EXPECT_TRUE(accounts_.requests.empty()) << "Juniper did not join through the lobby";
+  EXPECT_EQ(LogLinesWith("did not join through the lobby"), 1u);
+
+  // Refused as well: a game not the sender's, a count that disagrees with
+  // the size, a name twice, a player not online.
+  Deliver(2, GameStarted("Hazel's", {"Hazel", "Ivy"}));
+  std::string bad = GameStarted("Hazel's", {"Hazel", "Ivy"});
+  bad[1] = 3;
+  Deliver(1, bad);
+  Deliver(1, GameStarted("Hazel's", {"Hazel", "Hazel"}));
+  Deliver(1, GameStarted("Hazel's", {"Hazel", "Nobody"}));
+  EXPECT_TRUE(accounts_.requests.empty());
+
+  Deliver(1, GameStarted("Hazel's", {"Ivy", "Hazel"}));
+  ASSERT_EQ(accounts_.requests.size(), 1u);
+  ASSERT_FALSE(accounts_.requests[0].verify);
+  const nlohmann::json body = nlohmann::json::parse(accounts_.requests[0].body);
+  const std::string gid = body["gid"];
+  EXPECT_TRUE(MpsIsHex32((gid + std::string(1, '\0')).c_str(), MPS_HEX32_SIZE)) << gid;
+  EXPECT_EQ(body["pr"], "FernhollowHearts");
+  EXPECT_EQ(body["rn"], "");
+  EXPECT_EQ(body["gt"], 2);
+  EXPECT_EQ(body["players"], nlohmann::json::parse(R"([{"id":1002,"un":"Ivy"},{"id":1001,"un":"Hazel"}])"));
+  EXPECT_TRUE(transport_.sent.empty()) << "nothing before the service recorded it";
+  accounts_.Reply(true);
+  server_.Tick(now_);
+  for (std::uint64_t n : {1, 2}) {
+    auto ids = transport_.Take(G(n), FHS_LOBBY_GAME_ID);
+    ASSERT_EQ(ids.size(), 1u) << n;
+    FhsLobbyGameIdMsg m;
+    ASSERT_EQ(ids[0].size(), sizeof(m));
+    memcpy(&m, ids[0].data(), sizeof(m));
+    EXPECT_EQ(m.host_table_id.Get(), tables_[1]);
+    EXPECT_STREQ(m.name, "Hazel's");
+    EXPECT_EQ(std::string(m.gid), gid);
+  }
+  EXPECT_TRUE(transport_.sent.empty()) << "Juniper is no player of the started game";
+
+  // A start the service did not record gives nobody a game id.
+  Deliver(1, GameStarted("Hazel's", {"Hazel", "Ivy"}));
+  accounts_.Reply(false, "gid");
+  server_.Tick(now_);
+  EXPECT_TRUE(transport_.sent.empty());
+  // Private rooms are never ranked.
+  LogIn(4, "Rowan");
+  LogIn(5, "Ash");
+  Deliver(4, Bytes(GameMsg(FHS_LOBBY_CREATE_GAME, 4, "Oak table")));
+  Deliver(5, Bytes(Forward(5, 4)));
+  Deliver(4, UpdateWith(4, "Oak table", {{5, 8}}));
+  Deliver(4, GameStarted("Oak table", {"Rowan", "Ash"}));
+  EXPECT_TRUE(accounts_.requests.empty());
+}
+
+TEST_F(LobbyServerTest, OneAddressesBudgetAndLogLinesHoldAcrossReconnects) {
+  LogIn(1, "Rowan");
+  FhsInitMsg init = {FHS_INIT_REQUEST, 0, {}};
+  // 800 messages at once is the address's budget; reconnecting does not
+  // renew it.
+  log_.clear();
+  for (int i = 0; i < 10; i++) {
+    Connect(2);
+    for (int k = 0; k < 100; k++) Deliver(2, Bytes(init));
+    server_.OnDisconnected(G(2), "gone", now_);
+  }
+  EXPECT_EQ(transport_.Take(G(2), FHS_INIT_RESPONSE).size(), 800u - 1u) << "the budget less Rowan's login";
+  // Every refusal of a minute from the address is one line, and then one
+  // line with the count of the others; the other address is not touched.
+  EXPECT_EQ(LogLinesWith("Refused"), 1u);
+  Connect(3);
+  transport_.sent.clear();
+  MpNetSystemAddress other;
+  other.FromString("127.0.0.2");
+  other.SetPortHostOrder(4000);
+  server_.OnConnected(G(4), other, now_);
+  std::string wire = Bytes(init);
+  wire[0] = static_cast<char>(FHS_INIT_REQUEST + MPS_WIRE_OFFSET);
+  server_.OnMessage(G(4), other, reinterpret_cast<const unsigned char*>(wire.data()), wire.size(), now_);
+  EXPECT_EQ(transport_.Take(G(4), FHS_INIT_RESPONSE).size(), 1u);
+  now_ += 61;
+  server_.Tick(now_);
+  EXPECT_EQ(LogLinesWith("Refused"), 2u);
+  EXPECT_EQ(LogLinesWith("more messages from 127.0.0.1 in the last 60 s"), 1u);
+
+  // Logins and logouts from one address: a few lines a minute, then one
+  // line with the count.
+  now_ += 61;
+  server_.Tick(now_);
+  log_.clear();
+  for (int i = 0; i < 30; i++) {
+    LogIn(10 + static_cast<std::uint64_t>(i), ("P" + std::to_string(i)).c_str());
+    server_.OnDisconnected(G(10 + static_cast<std::uint64_t>(i)), "gone", now_);
+  }
+  EXPECT_EQ(log_.size(), 20u);
+  now_ += 60;
+  server_.Tick(now_);
+  ASSERT_EQ(log_.size(), 21u);
+  EXPECT_NE(log_.back().find("Left 40 more lines about 127.0.0.1"), std::string::npos) << log_.back();
 }
 
 }  // namespace

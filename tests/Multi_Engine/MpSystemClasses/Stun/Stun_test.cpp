@@ -1,7 +1,17 @@
 // The STUN client: its reader of answers (every length checked), its
-// requests, the server-name rules, and its classification against Debian's
-// real STUN server (stund) on loopback addresses.
+// requests, the server-name rules, its classification against Debian's
+// real STUN server (stund) on loopback addresses, and hostile answers: one
+// that points its tests at another host, and one from a source that is not
+// the server.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EngTestFiles.h"
@@ -219,6 +229,129 @@ TEST(StunNat, MasqueradingRoutersAreClassifiedByTheirMappingAndFilter) {
       }
     });
   }
+}
+
+// A UDP socket bound to ip:port for a test (0 when it could not bind).
+int BoundSocket(const char* ip, std::uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  inet_pton(AF_INET, ip, &a.sin_addr);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int Pending(int fd) {
+  int n = 0;
+  char buffer[2048];
+  while (recv(fd, buffer, sizeof(buffer), 0) > 0) n++;
+  return n;
+}
+
+// A binding answer to the request (its transaction id) with a mapped and a
+// changed address.
+std::string Answer(const char* request, StunAddress4 mapped, StunAddress4 changed) {
+  StunMessage m;
+  memset(&m, 0, sizeof(m));
+  m.msgHdr.msgType = BindResponseMsg;
+  memcpy(m.msgHdr.id.octet, request + 4, 16);
+  m.hasMappedAddress = true;
+  m.mappedAddress.family = 1;
+  m.mappedAddress.ipv4 = mapped;
+  m.hasChangedAddress = true;
+  m.changedAddress.family = 1;
+  m.changedAddress.ipv4 = changed;
+  char out[STUN_MAX_MESSAGE_SIZE];
+  return std::string(out, stunEncodeMessage(m, out, sizeof(out), nullptr, 0));
+}
+
+// A server that answers every request from its one address, as a hostile
+// one may, naming the changed address given; a catcher on that address
+// (with the server's port, where test 10 would go) counts what arrives.
+TEST(StunHostile, TestsGoOnlyToTheServersOwnAddresses) {
+  const std::uint16_t port = MpTestUnusedPort();
+  const int server = BoundSocket("127.0.0.1", port);
+  const int catcher = BoundSocket("127.0.1.7", port);  // loopback, but not the server's network
+  ASSERT_GE(server, 0);
+  ASSERT_GE(catcher, 0);
+  std::atomic<bool> stop{false};
+  std::thread answering([&] {
+    while (!stop) {
+      pollfd p = {server, POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      char request[2048];
+      sockaddr_in from{};
+      socklen_t n = sizeof(from);
+      const ssize_t got = recvfrom(server, request, sizeof(request), 0, reinterpret_cast<sockaddr*>(&from), &n);
+      if (got < STUN_HEADER_SIZE) continue;
+      const std::string a = Answer(request, StunAddress4{ntohs(from.sin_port), ntohl(from.sin_addr.s_addr)},
+                                   StunAddress4{static_cast<std::uint16_t>(port + 1), 0x7F000107});
+      sendto(server, a.data(), a.size(), 0, reinterpret_cast<sockaddr*>(&from), n);
+    }
+  });
+  StunAddress4 source = {0, 0};
+  bool preserve = false, hairpin = true;
+  const NatType type = stunNatType(StunAddress4{port, 0x7F000001}, 0, &preserve, &hairpin, MpTestUnusedPort(), &source);
+  stop = true;
+  answering.join();
+  EXPECT_EQ(Pending(catcher), 0) << "a test went where the answer pointed";
+  EXPECT_EQ(source.addr, 0x7F000001u);
+  EXPECT_FALSE(hairpin);
+  // Test 2's answers came from the server's own address, where an answer
+  // from another address must come: no answer.
+  EXPECT_EQ(type, StunTypeFirewall);
+  close(server);
+  close(catcher);
+}
+
+// The server is silent; another host answers test 1 with one of this
+// machine's own addresses (as if there were no NAT): without the request's
+// transaction id and from the wrong source, that is no answer.
+TEST(StunHostile, AnAnswerFromAnotherSourceIsNoAnswer) {
+  const std::uint16_t port = MpTestUnusedPort(), local = MpTestUnusedPort();
+  const int server = BoundSocket("127.0.0.1", port);
+  const int forger = BoundSocket("127.0.0.9", port);
+  ASSERT_GE(server, 0);
+  ASSERT_GE(forger, 0);
+  std::atomic<bool> stop{false};
+  std::thread forging([&] {
+    char request[STUN_HEADER_SIZE] = {0};
+    request[4] = 1;  // test 1; the rest of the id is not known to the forger
+    const std::string a = Answer(request, StunAddress4{local, 0x7F000001}, StunAddress4{0, 0});
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(local);
+    to.sin_addr.s_addr = htonl(0x7F000001);
+    while (!stop) {
+      sendto(forger, a.data(), a.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+      usleep(5000);
+    }
+  });
+  StunAddress4 source = {0, 0};
+  bool preserve = false, hairpin = false;
+  const NatType type = stunNatType(StunAddress4{port, 0x7F000001}, 0, &preserve, &hairpin, local, &source);
+  stop = true;
+  forging.join();
+  EXPECT_EQ(type, StunTypeBlocked);
+  EXPECT_EQ(source.addr, 0u);
+  close(server);
+  close(forger);
+}
+
+TEST(StunHostile, TheServersOtherAddressIsAHostOfItsOwnNetwork) {
+  struct Case {
+    std::uint32_t server, other;
+    bool ok;
+  } cases[] = {
+      {0x05060801, 0x05060803, true},   {0x7F000001, 0x7F000002, true}, {0x0A000005, 0x0A000006, true},
+      {0x05060801, 0x0A000006, false},  {0x05060801, 0x7F000001, false}, {0x05060801, 0x05060901, false},
+      {0x05060801, 0x05060801, false},  {0x05060801, 0x050608FF, false}, {0x05060801, 0xE0000001, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(stunIsServersOtherAddress(c.server, c.other), c.ok) << std::hex << c.other;
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+// What a stranger can repeat, bounded per source address: a token bucket
+// for work (messages, handshakes) and a limiter for log lines, both keyed by
+// the IPv4 address (host order) so that a reconnect starts nothing afresh.
+// The servers (lobby, punch-through facilitator) and the peer layer use
+// them for everything another system can make them do or log.
+//
+// Time is given, in seconds of any steady clock. Not thread-safe: each user
+// holds its own under its own lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+// A budget of rate units a second, holding at most burst: Take spends one
+// unit when there is one.
+struct MpNetTokenBucket {
+  double tokens = -1;  // -1: not used yet (full)
+  double time = 0;
+  bool Take(double rate, double burst, double now, double cost = 1.0);
+  // Full again (nothing spent that has not come back by now).
+  bool IsFull(double rate, double burst, double now) const;
+};
+
+// Token buckets of many addresses, at most max_addresses of them: when that
+// many are in use, buckets that are full again are forgotten first; when
+// none is, the new address shares one overflow bucket (so a flood of
+// addresses cannot grow the table).
+class MpNetAddressBudgets {
+ public:
+  MpNetAddressBudgets(double rate, double burst, size_t max_addresses = 16384);
+  bool Take(std::uint32_t address, double now, double cost = 1.0);
+  // Forgets the buckets that are full again.
+  void Sweep(double now);
+  size_t Size() const { return buckets_.size(); }
+  void SetRate(double rate, double burst) {
+    rate_ = rate;
+    burst_ = burst;
+  }
+
+ private:
+  double rate_, burst_;
+  size_t max_addresses_;
+  std::unordered_map<std::uint32_t, MpNetTokenBucket> buckets_;
+  MpNetTokenBucket overflow_;
+};
+
+// Log lines about an address: at most lines_per_interval lines an interval
+// (which starts with the address's first line), the rest counted. Flush
+// reports each address whose interval has ended with lines left out: the
+// count and the note of the last one left out. At most max_addresses are
+// followed; beyond them lines are counted under address 0.
+class MpNetLogLimiter {
+ public:
+  MpNetLogLimiter(int lines_per_interval, double interval, size_t max_addresses = 4096);
+  // True when the line may be logged now; otherwise it is counted, with its
+  // note (may be null) as the last one left out.
+  bool Allow(std::uint32_t address, double now, const char* note = nullptr);
+  typedef std::function<void(std::uint32_t address, long count, double seconds, const std::string& last_note)> Report;
+  // Reports and forgets the intervals that ended by now (every interval when
+  // all is set, at the end of a run).
+  void Flush(double now, const Report& report, bool all = false);
+  double Interval() const { return interval_; }
+
+ private:
+  struct Entry {
+    double start = 0;
+    int lines = 0;
+    long left_out = 0;
+    std::string note;
+  };
+  int lines_;
+  double interval_;
+  size_t max_addresses_;
+  std::unordered_map<std::uint32_t, Entry> entries_;
+};
+
+// An address (host order) as dotted text, for the log.
+std::string MpNetAddressText(std::uint32_t address);
+
+// The peer layer's own warnings about what other systems sent (bad
+// datagrams, messages it drops), bounded per source address: a few lines a
+// minute of real time, then one line with their count. Any thread.
+bool MpNetWarningAllowed(std::uint32_t address, const char* note);
+// Logs the counts of the minutes that ended (all: every count, now).
+void MpNetWarningFlush(bool all = false);

@@ -1,0 +1,58 @@
+// The web service's lobby side as the lobby server meets it, for tests: a
+// small HTTP server on 127.0.0.1 and a free port that answers POST
+// /lobby/verify-ticket and /lobby/game-started as the interface between the
+// two says (by default every ticket is the account of the name it comes
+// with, and every start is recorded), keeps each request it took, and
+// writes the shared key's file for the lobby's --web-service-key-file.
+// Stopped with the object.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EngTestFiles.h"
+
+class LobbyTestAccounts {
+ public:
+  struct Request {
+    std::string method, path, authorization, content_type, body;
+  };
+  struct Reply {
+    int status = 200;
+    std::string body;
+  };
+  // The key the lobby must send.
+  static constexpr const char* kKey = "lobby-test-key-0123456789";
+
+  LobbyTestAccounts();
+  ~LobbyTestAccounts();
+  LobbyTestAccounts(const LobbyTestAccounts&) = delete;
+  LobbyTestAccounts& operator=(const LobbyTestAccounts&) = delete;
+
+  bool ok() const { return port_ > 0; }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // The arguments that point the lobby server here.
+  std::vector<std::string> LobbyArgs() const;
+  // Replaces the answers (called on the server's thread).
+  void SetHandler(std::function<Reply(const Request&)> handler);
+  std::vector<Request> Requests();
+
+ private:
+  void Serve();
+  Reply Answer(const Request& r);
+
+  TempDir dir_;
+  std::string key_file_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::mutex lock_;
+  std::vector<Request> requests_;
+  std::function<Reply(const Request&)> handler_;
+  long next_account_ = 1000;
+};

@@ -1,0 +1,164 @@
+// The lobby server's requests to the web service over real HTTP (libcurl on
+// its worker threads) to a stand-in of the service's lobby side: the key in
+// the Authorization header, the JSON bodies the interface gives, the
+// answers read back, and a refused key, a body that does not read and a
+// service that is not there, each answered as a failure with its reason and
+// logged without the ticket or the key. And the readers of the answers and
+// of the key file.
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CurlInterface.h"
+#include "EngTestFiles.h"
+#include "LobbyTestAccounts.h"
+#include "LobbyWebService.h"
+#include "MpNetTestPeers.h"
+
+namespace {
+
+class LobbyWebServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!CurlInterface_IsCurlInitialised()) {
+      ASSERT_TRUE(CurlInterface_InitCurl());
+    }
+    ASSERT_TRUE(accounts_.ok());
+  }
+  // Waits for the answer of one request.
+  LobbyAccountService::Answer AnswerOf(LobbyWebService& web, std::uint64_t request) {
+    LobbyAccountService::Answer found;
+    EXPECT_TRUE(MpTestEventually([&] {
+      for (const LobbyAccountService::Answer& a : web.TakeAnswers())
+        if (a.request == request) {
+          found = a;
+          return true;
+        }
+      return false;
+    }));
+    return found;
+  }
+  std::vector<std::string> Log() {
+    std::lock_guard<std::mutex> g(log_lock_);
+    return log_;
+  }
+  std::function<void(const char*)> Logger() {
+    return [this](const char* line) {
+      std::lock_guard<std::mutex> g(log_lock_);
+      log_.push_back(line);
+    };
+  }
+
+  LobbyTestAccounts accounts_;
+  std::mutex log_lock_;
+  std::vector<std::string> log_;
+};
+
+const char kTicket[] = "0123456789abcdef0123456789abcdef";
+
+TEST_F(LobbyWebServiceTest, RequestsCarryTheKeyAndTheInterfacesJsonAndTheirAnswersComeBack) {
+  LobbyWebService web(accounts_.base(), LobbyTestAccounts::kKey, Logger());
+  web.VerifyTicket(7, kTicket, "J\xC3\xBCniper");
+  const LobbyAccountService::Answer a = AnswerOf(web, 7);
+  EXPECT_TRUE(a.ok);
+  EXPECT_EQ(a.account_id, 1000);
+  EXPECT_EQ(a.name, "J\xC3\xBCniper");
+  web.GameStarted(8, R"({"gid":"00000000000000000000000000000000","pr":"FernhollowHearts","rn":"","gt":2,"players":[]})");
+  EXPECT_TRUE(AnswerOf(web, 8).ok);
+
+  const std::vector<LobbyTestAccounts::Request> r = accounts_.Requests();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].method, "POST");
+  EXPECT_EQ(r[0].path, "/lobby/verify-ticket");
+  EXPECT_EQ(r[0].authorization, std::string("Bearer ") + LobbyTestAccounts::kKey);
+  EXPECT_EQ(r[0].content_type, "application/json");
+  EXPECT_EQ(nlohmann::json::parse(r[0].body), nlohmann::json({{"ticket", kTicket}, {"un", "J\xC3\xBCniper"}}));
+  EXPECT_EQ(r[1].path, "/lobby/game-started");
+  EXPECT_EQ(nlohmann::json::parse(r[1].body)["gt"], 2);
+  // One line each, without the ticket or the key.
+  const std::vector<std::string> log = Log();
+  ASSERT_EQ(log.size(), 2u);
+  for (const std::string& line : log) {
+    EXPECT_EQ(line.find(kTicket), std::string::npos) << line;
+    EXPECT_EQ(line.find(LobbyTestAccounts::kKey), std::string::npos) << line;
+  }
+}
+
+TEST_F(LobbyWebServiceTest, RefusalsAndFailuresAreAnsweredNotOkWithTheirReason) {
+  struct Case {
+    const char* what;
+    int status;
+    const char* body;
+    const char* why;
+  } cases[] = {
+      {"an unknown ticket", 200, R"({"ok": false, "why": "ticket"})", "ticket"},
+      {"another account's name", 200, R"({"ok": false, "why": "name"})", "name"},
+      {"a refused key", 403, "X KEY", "HTTP 403"},
+      {"a body that does not read", 200, "Y 1", "an answer that does not read"},
+      {"an answer without its id", 200, R"({"ok": true, "un": "Ivy"})", "an answer that does not read"},
+  };
+  std::uint64_t request = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    accounts_.SetHandler([&](const LobbyTestAccounts::Request&) {
+      LobbyTestAccounts::Reply reply;
+      reply.status = c.status;
+      reply.body = c.body;
+      return reply;
+    });
+    LobbyWebService web(accounts_.base(), LobbyTestAccounts::kKey, Logger());
+    web.VerifyTicket(request, kTicket, "Ivy");
+    const LobbyAccountService::Answer a = AnswerOf(web, request);
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.why, c.why);
+    request++;
+  }
+  // Nobody at the address: no answer, said at once.
+  const std::uint16_t closed = MpTestUnusedPort();
+  LobbyWebService web("http://127.0.0.1:" + std::to_string(closed), LobbyTestAccounts::kKey, Logger());
+  web.GameStarted(99, "{}");
+  const LobbyAccountService::Answer a = AnswerOf(web, 99);
+  EXPECT_FALSE(a.ok);
+  EXPECT_FALSE(a.why.empty());
+}
+
+TEST(LobbyWebServiceReaders, AnswersAndKeyFilesAreReadOnlyInTheirForm) {
+  struct Case {
+    const char* body;
+    bool verify;  // else a started game's answer
+    bool reads, ok;
+  } cases[] = {
+      {R"({"ok": true, "id": 5, "un": "Ivy"})", true, true, true},
+      {R"({"ok": false, "why": "ticket"})", true, true, false},
+      {R"({"ok": false, "why": "other"})", true, false, false},
+      {R"({"ok": true, "id": "5", "un": "Ivy"})", true, false, false},
+      {R"({"ok": true, "id": 0, "un": "Ivy"})", true, false, false},
+      {R"({"ok": true, "id": 5, "un": ""})", true, false, false},
+      {R"([true])", true, false, false},
+      {R"({"ok": true})", false, true, true},
+      {R"({"ok": false, "why": "gid"})", false, true, false},
+      {R"({"ok": "yes"})", false, false, false},
+      {"", false, false, false},
+  };
+  for (const Case& c : cases) {
+    LobbyAccountService::Answer a;
+    EXPECT_EQ(c.verify ? LobbyReadVerifyAnswer(c.body, &a) : LobbyReadGameStartedAnswer(c.body, &a), c.reads) << c.body;
+    if (c.reads) {
+      EXPECT_EQ(a.ok, c.ok) << c.body;
+    }
+  }
+  TempDir dir;
+  std::string key, why;
+  WriteFileBytes(dir.path() + "/good", "  0123456789abcdef \r\nsecond\n");
+  EXPECT_TRUE(LobbyReadKeyFile((dir.path() + "/good").c_str(), &key, &why));
+  EXPECT_EQ(key, "0123456789abcdef");
+  WriteFileBytes(dir.path() + "/short", "0123456789abcde\n");
+  EXPECT_FALSE(LobbyReadKeyFile((dir.path() + "/short").c_str(), &key, &why));
+  EXPECT_FALSE(LobbyReadKeyFile((dir.path() + "/missing").c_str(), &key, &why));
+}
+
+}  // namespace

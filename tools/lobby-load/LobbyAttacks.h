@@ -1,0 +1,40 @@
+// lobby-load's attacks: each repeats one of the attacks on the lobby server,
+// its punch-through facilitator and the players that the server and the
+// game's lobby client must withstand, against a fernhollow-lobby of its own,
+// and prints the figure that says whether they did.
+//
+// - join: a stranger logs in, hosts a game, and sends two victims (a player
+//   in no game and a player hosting a game of its own) invitations, join
+//   forwards, join results and punch-through requests, with made-up LAN,
+//   public and STUN addresses in its login, for --seconds. The figure: the
+//   datagrams each victim sent towards an address it did not ask to reach
+//   (connection attempts and datagrams outside a connection, less those to
+//   the stranger's own endpoint that the lobby saw, which a host may help a
+//   joining player at).
+// - flood: connection requests of ENet (52 bytes each, never answered) from
+//   many source addresses of the loopback network (standing for forged ones)
+//   at a rate, at the lobby's port and the facilitator's, while honest
+//   clients connect and log in one after another. The figures: how many
+//   honest logins took at most 2 s, the slowest, and the bytes the flood got
+//   back against the bytes it sent.
+// - log: one address repeats what the server refuses (join steps without a
+//   join, forged ids, bad sizes, messages before a login, datagrams that are
+//   not ours) as fast as its budget lets it, reconnecting every few seconds.
+//   The figure: the bytes the server's log grew by, per minute.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct LobbyAttackOptions {
+  std::string server_path;   // the fernhollow-lobby program
+  double seconds = 30;       // how long the attack runs
+  double flood_rate = 110;   // connection requests a second (flood)
+  int flood_sources = 1100;  // source addresses (flood)
+  bool flood_repeat = false; // each request sent twice, as an ENet client resends it (flood)
+  int honest = 20;           // honest clients that log in during the flood
+};
+
+// Runs the attack named ("join", "flood" or "log"); prints its figures and
+// answers the exit status (0 when it ran).
+int LobbyRunAttack(const std::string& name, const LobbyAttackOptions& options);

@@ -1,0 +1,26 @@
+// lobby-load's fernhollow-lobby: started from the folder of the tool on
+// 127.0.0.1 with ports the system chooses (the lobby's and the
+// facilitator's, so that runs side by side never share one), stopped with
+// the object.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct LobbyLoadServer {
+  pid_t pid = -1;
+  int out = -1;
+  std::uint16_t port = 0, nat_port = 0;
+  // Starts the server with the extra arguments; false (and why on standard
+  // error) when it did not print both its ports.
+  bool Start(const std::string& path, const std::vector<std::string>& extra_args);
+  // User and system processor seconds so far.
+  double CpuSeconds() const;
+  ~LobbyLoadServer();
+};
+
+// A program beside this one.
+std::string LobbyLoadToolPath(const char* name);
