@@ -68,6 +68,11 @@ class WebStandIn {
   std::string ca_file() const { return ca_file_; }
   // The file holding kWebStandInLobbyKey, for a lobby server's --web-service-key-file.
   std::string lobby_key_file() const { return lobby_key_file_; }
+  // The arguments that make a lobby server check its online logins and
+  // record its games' starts here.
+  std::vector<std::string> LobbyArgs() const {
+    return {"--web-service", base(), "--web-service-key-file", lobby_key_file_};
+  }
 
   // A request made with a plain socket (not the code under test); answers
   // the reply's body, or "" when the request failed.

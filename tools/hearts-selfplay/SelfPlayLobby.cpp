@@ -4,7 +4,7 @@
 // and starts it once the other players have joined, or finds the game in the
 // lobby and joins it. The lobby network control hands the started game to
 // the facade, whose room is this table's (HeartsMpRoom); the games are
-// played as by address, and the host submits each game's result.
+// played as by address, and every player submits each game's result.
 #include "SelfPlayLobby.h"
 
 #include <netinet/in.h>

@@ -71,7 +71,7 @@ void Help() {
         "  --net-crash-at MOMENT  this process kills itself (SIGKILL) in the game's second\n"
         "                         hand: score (the first hand scored), deal, pass or trick\n"
         "Through the lobby (its server and the web service come from the settings file,\n"
-        "FH_SETTINGS), a competitive game whose host submits each result:\n"
+        "FH_SETTINGS), a competitive game whose players submit each result:\n"
         "  --net-lobby host|join  create the lobby game (with --net-players) or join it\n"
         "  --net-account N:P      sign in to the online account N with the password P\n"
         "\n"

@@ -292,9 +292,10 @@ MpSystemConnectedGame* NetworkControl::GetConnectedGameForStartingFromThread(cha
   return nullptr;
 }
 
-void NetworkControl::ConnectionCompleteFromThread() {
+void NetworkControl::ConnectionCompleteFromThread(const char* gid) {
   if (!LockMutex()) return;
   connection_state_ = CONNECTION_COMPLETE;
+  EngSafeStrcpy(started_gid_, gid ? gid : "", sizeof(started_gid_));
   UnlockMutex();
   if (LogOn()) DebugInfo("NC> Connection Complete.");
 }
@@ -592,6 +593,16 @@ void NetworkControl::HandOverStartedGame() {
   start_reported_ = 0;
   const char ok = mp_->SetupConnectedGameForMpPreGame(GameHasStartedCB_Static, this, debug_levels_[9]);
   if (ok) {
+    // The room's ranked results go with the id the lobby gave its start.
+    char gid[MPS_HEX32_SIZE] = {0};
+    if (LockMutex()) {
+      EngSafeStrcpy(gid, started_gid_, sizeof(gid));
+      UnlockMutex();
+    }
+    if (gid[0])
+      mp_->SetResultGameId(gid);
+    else
+      mp_->ClearResultGameId();
     if (LockMutex()) {
       if (connection_state_ == CONNECTION_COMPLETE) connection_state_ = CONNECTION_HANDED_OVER;
       UnlockMutex();

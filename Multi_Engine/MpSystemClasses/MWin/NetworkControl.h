@@ -313,7 +313,10 @@ class NetworkControl {
   void IncomingChatTextFromThread(const char* name, const char* text);
   void PlaySoundFromThread(MpSystemSoundType type);
   void WakeUpIfAsleepFromThread() { WakeUpIfAsleep(0); }
-  void ConnectionCompleteFromThread();
+  // The connection is complete; gid is the lobby's id of the game's start
+  // ("" for a game the lobby did not record), handed to the facade with the
+  // room.
+  void ConnectionCompleteFromThread(const char* gid);
   // The start's record hand-shake: create gives the lobby thread's own
   // empty record, done publishes it to the facade (Mp::CreateConnectedGame)
   // under the mutex, destroy drops it; null but for create.
@@ -380,6 +383,7 @@ class NetworkControl {
 
   std::unique_ptr<MpSystemConnectedGame> starting_record_;  // the lobby thread's, during a start
   char handing_over_ = 0;
+  char started_gid_[MPS_HEX32_SIZE] = {0};  // under the mutex
   char start_reported_ = 0;
 
   NC_CHAT_TEXT_CB chat_cb_ = nullptr;

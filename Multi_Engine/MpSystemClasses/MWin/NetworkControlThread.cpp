@@ -146,7 +146,10 @@ MpSystemConnectedGame* NetworkControlThread::GetConnectedGameForStartingCB(void*
 
 void NetworkControlThread::ConnectionCompleteCB(void* context) {
   NetworkControlThread* t = static_cast<NetworkControlThread*>(context);
-  if (t && t->nc_) t->nc_->ConnectionCompleteFromThread();
+  if (!t || !t->nc_) return;
+  char gid[MPS_HEX32_SIZE] = {0};
+  if (t->mps_) t->mps_->GetGameId(gid);
+  t->nc_->ConnectionCompleteFromThread(gid);
 }
 
 void NetworkControlThread::PostPlayerIsSleeping(char asleep) {

@@ -381,16 +381,11 @@ class MpSystem : private MpSystemJoinSearchHost {
   void LobbyForgetHandedOverPeer();
 
   // The game id the lobby server gave the current lobby game's start (32
-  // lowercase hexadecimal digits), or "" (none yet, or the game is not
-  // ranked): into out (MPS_HEX32_SIZE bytes). Any thread.
+  // lowercase hexadecimal digits), or "" (none yet, a new lobby game
+  // created or joined since, or a game that is not ranked): into out
+  // (MPS_HEX32_SIZE bytes). Any thread; the network control hands it to
+  // the room's result submission with the completed connection.
   void GetGameId(char* out) const;
-  // The game's result submission learns of each game id here: the hook is
-  // called on the lobby thread with the game id when LOBBY_GAME_ID arrives
-  // for the current lobby game, and with "" when a new lobby game is
-  // created or joined (its result then has no game id until its start
-  // brings one). One hook for the process; null removes it.
-  typedef void (*GameIdHook)(void* context, const char* gid);
-  static void SetGameIdHook(GameIdHook hook, void* context);
 
   // Lookups.
   int GetNumGames() const { return static_cast<int>(games_.size()); }

@@ -19,12 +19,6 @@
 namespace {
 const double kStartWaitSeconds = 15.0;
 
-std::mutex& GameIdHookLock() {
-  static std::mutex lock;
-  return lock;
-}
-MpSystem::GameIdHook game_id_hook = nullptr;
-void* game_id_hook_context = nullptr;
 const unsigned char kRoomFrame = 98 + MPS_WIRE_OFFSET;  // the pre-game room's frame on the wire
 const unsigned char kWantInitialMsg = 71;               // the room's first request
 }  // namespace
@@ -71,25 +65,14 @@ bool MpSystem_GetIpOfConnectedGamePlayer(const MpSystemConnectedGamePlayer* play
 
 // ---- the game id of a started game
 
-void MpSystem::SetGameIdHook(GameIdHook hook, void* context) {
-  std::lock_guard<std::mutex> g(GameIdHookLock());
-  game_id_hook = hook;
-  game_id_hook_context = context;
-}
-
 void MpSystem::GetGameId(char* out) const {
   std::lock_guard<std::mutex> g(game_id_mutex_);
   snprintf(out, MPS_HEX32_SIZE, "%s", game_id_);
 }
 
 void MpSystem::SetGameId(const char* gid) {
-  {
-    std::lock_guard<std::mutex> g(game_id_mutex_);
-    if (strcmp(game_id_, gid) == 0) return;
-    snprintf(game_id_, sizeof(game_id_), "%s", gid);
-  }
-  std::lock_guard<std::mutex> g(GameIdHookLock());
-  if (game_id_hook) game_id_hook(game_id_hook_context, gid);
+  std::lock_guard<std::mutex> g(game_id_mutex_);
+  snprintf(game_id_, sizeof(game_id_), "%s", gid);
 }
 
 bool MpSystem::SendGameStarted() {

@@ -32,14 +32,6 @@ bool TestTicket(void*, const char*, char ticket[MPS_HEX32_SIZE]) {
   return true;
 }
 
-// The game ids the result submission would have been given.
-std::mutex game_ids_lock;
-std::vector<std::string> game_ids;
-void OnGameId(void*, const char* gid) {
-  std::lock_guard<std::mutex> g(game_ids_lock);
-  game_ids.push_back(gid);
-}
-
 // What a client reported: sounds and the start's callbacks.
 struct Driver {
   std::vector<int> sounds;
@@ -532,7 +524,7 @@ TEST_F(MpSystemGamesTest, StartFillsTheRecordsAndTheHostWaitsAtMost15Seconds) {
 // In an online room the logins are the accounts' (checked by the web
 // service through the lobby server) and the host's start is recorded by the
 // lobby at the web service: every player of the game gets the same game id,
-// which the result submission learns through the hook.
+// which the network control hands to the room's result submission.
 TEST_F(MpSystemGamesTest, AnOnlineGamesStartGivesEveryPlayerItsGameId) {
   LobbyTestAccounts accounts;
   ASSERT_TRUE(accounts.ok());
@@ -548,7 +540,6 @@ TEST_F(MpSystemGamesTest, AnOnlineGamesStartGivesEveryPlayerItsGameId) {
     }
     return reply;
   });
-  MpSystem::SetGameIdHook(OnGameId, nullptr);
   game_type_ = 2;
   Start({{"hazel", ""}, {"ivy", ""}, {"juniper", ""}}, 4, accounts.LobbyArgs());
   const MpSystemPlayerList* ivy = C(0).GetPlayersListEntry(C(0).GetPlayerNumberFromIDs(C(1).GetTableId(), 302, 0, 1), 0);
@@ -574,11 +565,6 @@ TEST_F(MpSystemGamesTest, AnOnlineGamesStartGivesEveryPlayerItsGameId) {
     C(i).GetGameId(got);
     EXPECT_EQ(got, gid) << i;
   }
-  {
-    std::lock_guard<std::mutex> g(game_ids_lock);
-    EXPECT_EQ(std::count(game_ids.begin(), game_ids.end(), gid), 3);
-  }
-  MpSystem::SetGameIdHook(nullptr, nullptr);
 }
 
 TEST_F(MpSystemGamesTest, DetailsAreSweptAndFollowTheLobbyState) {

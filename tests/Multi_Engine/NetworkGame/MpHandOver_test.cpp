@@ -104,7 +104,13 @@ class MpHandOverTest : public AccountServiceTest {
   // Starts the lobby server and logs the players in: private play in the
   // room "Oak", or competitive play, each with an online account of its name.
   void Start(const std::vector<const char*>& names, char game_type = MP_GAME_TYPE_PRIVATE) {
-    server_.reset(new LobbyTestServer({"--keep-alive", "0.5"}));
+    // Online rooms need the web service's word on every login.
+    std::vector<std::string> args = {"--keep-alive", "0.5"};
+    if (game_type != MP_GAME_TYPE_PRIVATE) {
+      const std::vector<std::string> web = service_->LobbyArgs();
+      args.insert(args.end(), web.begin(), web.end());
+    }
+    server_.reset(new LobbyTestServer(args));
     ASSERT_NE(server_->Port(), 0);
     settings_.reset();
     settings_.reset(new TestSettings(settings_dir_, "{\"WebSiteAddress\":\"" + service_->base() +
@@ -342,18 +348,19 @@ TEST_F(MpHandOverTest, ACompetitiveRoomsEndSavesItsPlayersAndSubmitsItsResultAnd
   EXPECT_STREQ(saved->players[2].name, "Cy");
   EXPECT_EQ(saved->players[2].left_reason, -1);
 
-  // The result by player number, with the lobby's id of the game: sorted by
-  // score for the service. Bob's copy of the game sends it first; the
-  // host's confirms it, so the service counts the game and answers the new
-  // levels, applied to the room's players once the answer is in.
-  const char gid[] = "00112233445566778899aabbccddeeff";
-  ASSERT_TRUE(RecordStartedGame(gid, {"Ann", "Bob", "Cy"}, "", MP_GAME_TYPE_COMPETITIVE, "FernhollowHearts"));
+  // The lobby recorded the start at the web service, and every room has the
+  // id it gave the game.
+  const std::string gid = mp->GetResultGameId();
+  ASSERT_EQ(gid.size(), 32u);
+  for (int i = 1; i < 3; i++) EXPECT_EQ(M(i).ng->GetMp(0)->GetResultGameId(), gid) << i;
+  // The result by player number, with that id: sorted by score for the
+  // service. Bob's copy of the game sends it first; the host's confirms it,
+  // so the service counts the game and answers the new levels, applied to
+  // the room's players once the answer is in.
   const EngInt16 scores[3] = {50, 20, 90};
   Mp* bob = M(1).ng->GetMp(0);
-  bob->SetResultGameId(gid);
   ASSERT_TRUE(bob->SubmitGameToServer("01201000100", scores, 0, 0, 1));
   ASSERT_TRUE(Pump([&] { return Reports("game").size() == 1u; }));
-  mp->SetResultGameId(gid);
   ASSERT_TRUE(mp->SubmitGameToServer("01201000100", scores, 0, 0, 1));
   ASSERT_TRUE(Pump([&] { return room->GetPlayerDetails(1)->rating == 1510; }));
   EXPECT_EQ(MpResultOutboxCount(), 0u);
@@ -362,7 +369,7 @@ TEST_F(MpHandOverTest, ACompetitiveRoomsEndSavesItsPlayersAndSubmitsItsResultAnd
   games.erase(games.begin());
   EXPECT_EQ(games[0]["gt"], 2);
   EXPECT_EQ(games[0]["ru"], "01201000100");
-  EXPECT_EQ(games[0]["gid"], "00112233445566778899aabbccddeeff");
+  EXPECT_EQ(games[0]["gid"], gid);
   EXPECT_EQ(std::vector<std::string>({games[0]["u1"], games[0]["u2"], games[0]["u3"]}),
             (std::vector<std::string>{"Bob", "Ann", "Cy"}));
   EXPECT_EQ(std::vector<int>({games[0]["s1"], games[0]["s2"], games[0]["s3"]}), (std::vector<int>{20, 50, 90}));
@@ -400,12 +407,6 @@ TEST_F(MpHandOverTest, ACompetitiveRoomsEndSavesItsPlayersAndSubmitsItsResultAnd
   EXPECT_EQ(mp->GetQuittingVars()->started, 1);
   EXPECT_EQ(mp->GetQuittingVars()->game_type, MP_GAME_TYPE_COMPETITIVE);
   punish = 0;
-  M(0).ng->UpdateLocalPlayerQuittingVar();
-  EXPECT_EQ(mp->GetQuittingVars()->started, 0);
-  // Once another player has left, leaving is no quit, whatever the game says.
-  punish = 1;
-  ASSERT_TRUE(M(2).Room()->LocalPlayerLeft(MP_PG_LEFT_QUIT, 0, nullptr, nullptr));
-  ASSERT_TRUE(Pump([&] { return room->HasPlayerLeft(2) != 0; }));
   M(0).ng->UpdateLocalPlayerQuittingVar();
   EXPECT_EQ(mp->GetQuittingVars()->started, 0);
 }

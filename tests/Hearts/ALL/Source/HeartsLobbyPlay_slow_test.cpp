@@ -27,8 +27,11 @@ class HeartsLobbyPlaySlow : public AccountServiceTest {};
 
 TEST_F(HeartsLobbyPlaySlow, ThreeProcessesMeetInTheLobbyAndPlayWholeGames) {
   // The players' engine clocks run ten times real time: the server's
-  // keep-alives come often enough for their silence checks.
-  LobbyTestServer lobby({"--keep-alive", "0.3"});
+  // keep-alives come often enough for their silence checks. The lobby
+  // checks the logins with the web service and records the game's start there.
+  std::vector<std::string> lobby_args = {"--keep-alive", "0.3"};
+  for (const std::string& a : service_->LobbyArgs()) lobby_args.push_back(a);
+  LobbyTestServer lobby(lobby_args);
   ASSERT_NE(lobby.Port(), 0);
   const char* names[3] = {"Hazel", "Ivy", "Juniper"};
   for (const char* name : names) {
@@ -82,18 +85,16 @@ TEST_F(HeartsLobbyPlaySlow, ThreeProcessesMeetInTheLobbyAndPlayWholeGames) {
   }
   for (int i = 1; i < 3; i++) EXPECT_NE(machines[i]->Out().find("lobby game joined"), std::string::npos);
 
-  // The lobby here does not give the game an id of its start, so no player
-  // submits the ranked result: each says why, once.
-  EXPECT_TRUE(Reports("game").empty());
-  for (auto& m : machines) {
-    SCOPED_TRACE(m->base);
-    const std::string debug = ReadFileBytes(m->base + ".debug");
-    size_t at = debug.find("the lobby did not record the game's start");
-    EXPECT_NE(at, std::string::npos);
-    if (at != std::string::npos) {
-      EXPECT_EQ(debug.find("the lobby did not record the game's start", at + 1), std::string::npos);
-    }
+  // Every player submits the ranked result with the id the lobby gave the
+  // game's start; the service counts the game once.
+  const auto games = Reports("game");
+  ASSERT_EQ(games.size(), 3u);
+  for (const auto& g : games) {
+    EXPECT_EQ(g["gid"], games[0]["gid"]);
+    EXPECT_EQ(g["u1"], games[0]["u1"]);
+    EXPECT_EQ(g["s1"], games[0]["s1"]);
   }
+  EXPECT_EQ(State()["games"].size(), 1u);
 }
 
 }  // namespace
