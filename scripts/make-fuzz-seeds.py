@@ -489,11 +489,13 @@ put("SubmitGameReply", "refused", bytes([3]) + b"X TOKEN")
 # The results not yet submitted ("PendingResults.json" in the data folder).
 def pending(*results):
     out = []
-    for account, gid, names in results:
+    for account, gid, names, *gn in results:
         r = {"vr": 1.1000000238418579, "pr": "Hearts", "rn": "", "gt": 2, "ru": "00010000000"}
         for k, name in enumerate(names, 1):
             r["u%d" % k], r["s%d" % k], r["c%d" % k] = name, 10 * k, 1
         r["gid"] = gid
+        if gn:
+            r["gn"] = gn[0]
         out.append({"un": account, "gid": gid, "result": r})
     return json.dumps({"version": 1, "results": out})
 GID = "0123456789abcdef0123456789abcdef"
@@ -502,6 +504,8 @@ put("PendingResults", "two", pending(("Ann", GID, ["Ann", "Bob", "Cy", "Dee"]),
                                      ("Bob", "f" * 32, ["Bob", "Ann", "Cy"])))
 put("PendingResults", "bad_gid", pending(("Ann", GID.upper(), ["Ann", "Bob", "Cy"]), ("Ann", GID, ["Ann", "Bob"])))
 put("PendingResults", "empty", json.dumps({"version": 1, "results": []}))
+put("PendingResults", "numbered", pending(("Ann", GID, ["Ann", "Bob", "Cy"], 1), ("Ann", GID, ["Ann", "Bob", "Cy"], 2),
+                                          ("Ann", GID, ["Ann", "Bob"], 0)))
 # STUN answers (RFC 3489): header [type][length][transaction id 16], then
 # [type][length][value] attributes.
 def stun(msg_type, attrs, test=1):

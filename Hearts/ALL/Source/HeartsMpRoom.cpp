@@ -195,8 +195,6 @@ char HeartsMpRoom::StartTable(const GameServerVars* resume) {
 
 void HeartsMpRoom::ReturnToScreenCB() {
   DebugInfo("Returning to mp pmg screen...");
-  // The lobby's id belonged to the game that ended; the next game gets its own.
-  if (mp_) mp_->ClearResultGameId();
   // A game the players ended before its end is kept for them (a player who
   // leaves it leaves it to the others).
   if (!room_->GetLocalDepartureState()) SaveUnfinishedGame();

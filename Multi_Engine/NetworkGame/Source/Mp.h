@@ -244,11 +244,12 @@ class Mp {
   void ClearSavedPlayers();
   void NewGameStarted() { ClearSavedPlayers(); }
 
-  // The lobby's id of the game in play (MpResultIsGameIdValid: 32 lowercase
-  // hexadecimal characters; anything else is logged and changes nothing),
-  // which the game's result carries to the web service. Set from the lobby's
-  // thread; cleared when the room returns after a game and once a result
-  // took it. Any thread.
+  // The lobby's id of the start of the room's lobby game
+  // (MpResultIsGameIdValid: 32 lowercase hexadecimal characters; anything
+  // else is logged and changes nothing), which each of the room's results
+  // carries to the web service with the game's number in the room (1 for
+  // the first result after the id was set). Set when the lobby hands the
+  // started game over; cleared when the room is left. Any thread.
   void SetResultGameId(const char* gid);
   void ClearResultGameId();
   std::string GetResultGameId() const;
@@ -341,6 +342,7 @@ class Mp {
   std::atomic<char> lobby_thread_gone_{0};
   mutable std::mutex gid_mutex_;
   std::string result_gid_;
+  int result_games_ = 0;  // results sent under result_gid_
   // The last result queued: its ticket and the players in the order sent,
   // to hand the answer's levels to the room's player numbers (at a Tick).
   EngUInt32 result_ticket_ = 0;

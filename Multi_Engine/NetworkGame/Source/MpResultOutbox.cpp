@@ -66,10 +66,12 @@ struct Outbox {
   std::map<EngUInt32, std::pair<MpResultOutcome, std::string>> outcomes;
   EngUInt32 next_ticket = 1;
   int time_out = kDefaultTimeOut;
-  // The request under way: its result's position is found again by gid and account.
+  // The request under way: its result's position is found again by gid,
+  // game number and account.
   EngWaitThread* thread = nullptr;
   std::shared_ptr<Attempt> attempt;
   std::string sending_gid, sending_account;
+  int sending_gn = 0;
 };
 
 Outbox& Box() {
@@ -98,6 +100,20 @@ bool NumberMember(const json::Object& o, const char* name, double* value) {
   return true;
 }
 
+// The game's number in the room the lobby's id stands for ("gn"; 1 when the
+// result has none), or 0 when it is not a whole number from 1 to
+// MP_RESULT_MAX_GAMES.
+int GameNumber(const json::Object& result) {
+  double gn = 1;
+  if (result.Find("gn") != result.End() && !NumberMember(result, "gn", &gn)) return 0;
+  if (gn < 1 || gn > MP_RESULT_MAX_GAMES || gn != static_cast<int>(gn)) return 0;
+  return static_cast<int>(gn);
+}
+
+bool SameGame(const MpPendingResult& a, const MpPendingResult& b) {
+  return a.gid == b.gid && a.account == b.account && GameNumber(a.result) == GameNumber(b.result);
+}
+
 bool PrintableName(const std::string& s, size_t max) {
   if (s.empty() || s.size() > max) return false;
   for (unsigned char c : s)
@@ -111,6 +127,7 @@ const char* ResultProblem(const MpPendingResult& r) {
   if (!IsHex32(r.gid)) return "gid";
   const std::string* gid = StringMember(r.result, "gid");
   if (!gid || *gid != r.gid) return "result gid";
+  if (!GameNumber(r.result)) return "game number";
   const std::string* rules = StringMember(r.result, "ru");
   if (!StringMember(r.result, "pr") || !StringMember(r.result, "rn") || !rules || rules->size() != 11) return "game";
   double type = 0;
@@ -200,7 +217,7 @@ std::string PackedBody(const MpPendingResult& r) {
 
 std::vector<MpPendingResult>::iterator FindSending(Outbox& box) {
   return std::find_if(box.results.begin(), box.results.end(), [&box](const MpPendingResult& r) {
-    return r.gid == box.sending_gid && r.account == box.sending_account;
+    return r.gid == box.sending_gid && r.account == box.sending_account && GameNumber(r.result) == box.sending_gn;
   });
 }
 
@@ -261,6 +278,7 @@ void StartAttempt(Outbox& box, MpPendingResult& r) {
   box.attempt = a;
   box.sending_gid = r.gid;
   box.sending_account = r.account;
+  box.sending_gn = GameNumber(r.result);
 }
 
 }  // namespace
@@ -378,8 +396,8 @@ EngUInt32 MpResultOutboxAdd(const char* account, const char* gid, const json::Ob
     return 0;
   }
   for (const MpPendingResult& old : box.results) {
-    if (old.gid == r.gid && old.account == r.account) {
-      DebugErrorAlt(func, "The result of game %s is already waiting.", r.gid.c_str());
+    if (SameGame(old, r)) {
+      DebugErrorAlt(func, "The result of game %s/%d is already waiting.", r.gid.c_str(), GameNumber(r.result));
       return 0;
     }
   }

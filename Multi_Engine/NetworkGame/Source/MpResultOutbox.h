@@ -25,13 +25,16 @@
 enum {
   MP_RESULT_GID_LENGTH = 32,  // lowercase hexadecimal characters
   MP_RESULT_OUTBOX_MAX = 64,  // results kept; a new one beyond drops the oldest
+  MP_RESULT_MAX_GAMES = 100,  // games of one room sent under the lobby's id of its start
 };
 
 // A result waiting for the service.
 struct MpPendingResult {
   std::string account;  // the submitting account's user name
   std::string gid;      // the lobby's id of the game
-  json::Object result;  // the members of the submission, "gid" among them, without the session
+  // The members of the submission, without the session: "gid" and "gn", the
+  // game's number in the room the lobby's id stands for, among them.
+  json::Object result;
   // Not kept in the file.
   EngUInt32 ticket = 0;  // the submitter's handle on the answer (0: none)
   int failures = 0;      // attempts since the last start that did not reach an answer

@@ -70,11 +70,13 @@ void Mp::SetResultGameId(const char* gid) {
   }
   std::lock_guard<std::mutex> lock(gid_mutex_);
   result_gid_.assign(gid, MP_RESULT_GID_LENGTH);
+  result_games_ = 0;
 }
 
 void Mp::ClearResultGameId() {
   std::lock_guard<std::mutex> lock(gid_mutex_);
   result_gid_.clear();
+  result_games_ = 0;
 }
 
 std::string Mp::GetResultGameId() const {
@@ -99,16 +101,22 @@ char Mp::SubmitGameResult(const char* rules, const MpResultPlayer* players, int 
   }
   if (game_type_ < MP_GAME_TYPE_COMPETITIVE || game_type_ > 4) return 0;
   if (game_type_ == MP_GAME_TYPE_CASUAL && !MpSystemDoCasualGamesHaveRankings()) return 0;
-  // The service counts a result only for a game the lobby saw start; it is
-  // known by the id the lobby gave it, which the result takes (a second
-  // result of the same game needs the lobby's word again).
+  // The service counts a result only for a room the lobby saw start: it is
+  // known by the id the lobby gave the start and the game's number in the
+  // room.
   std::string gid;
+  int gn = 0;
   {
     std::lock_guard<std::mutex> lock(gid_mutex_);
-    gid.swap(result_gid_);
+    gid = result_gid_;
+    if (!gid.empty()) gn = ++result_games_;
   }
   if (gid.empty()) {
     DebugInfoAlt(func, "The result is not submitted: the lobby did not record the game's start.");
+    return 0;
+  }
+  if (gn > MP_RESULT_MAX_GAMES) {
+    DebugInfoAlt(func, "The result is not submitted: the room played more than %d games.", MP_RESULT_MAX_GAMES);
     return 0;
   }
 
@@ -134,6 +142,7 @@ char Mp::SubmitGameResult(const char* rules, const MpResultPlayer* players, int 
     o[member] = json::Number(p.state);
   }
   o["gid"] = json::String(gid);
+  o["gn"] = json::Number(gn);
   const EngUInt32 ticket = MpResultOutboxAdd(account->GetUserName(), gid.c_str(), o);
   if (!ticket) return 0;
   result_ticket_ = ticket;

@@ -247,6 +247,11 @@ TEST_F(MpResultOutboxTest, TheFileIsCheckedResultByResultAndADamagedOneIsSetAsid
   no_players.Erase(no_players.Find("u2"));
   json::Object with_session = Result(kGid);
   with_session["tk"] = json::String("secret");
+  auto numbered = [](const json::UnknownElement& gn) {
+    json::Object o = Result(kGid);
+    o["gn"] = gn;
+    return o;
+  };
   const struct {
     const char* why;
     MpPendingResult r;
@@ -257,6 +262,10 @@ TEST_F(MpResultOutboxTest, TheFileIsCheckedResultByResultAndADamagedOneIsSetAsid
       {"no account", {"", kGid, Result(kGid)}},
       {"one player", {"Ann", kGid, no_players}},
       {"a session", {"Ann", kGid, with_session}},
+      {"game number 0", {"Ann", kGid, numbered(json::Number(0))}},
+      {"game number 101", {"Ann", kGid, numbered(json::Number(101))}},
+      {"game number 2.5", {"Ann", kGid, numbered(json::Number(2.5))}},
+      {"game number text", {"Ann", kGid, numbered(json::String("2"))}},
   };
   for (const auto& b : bad) {
     SCOPED_TRACE(b.why);
@@ -265,6 +274,13 @@ TEST_F(MpResultOutboxTest, TheFileIsCheckedResultByResultAndADamagedOneIsSetAsid
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].account, "Bob");
   }
+  // The room's games under one id wait side by side; one game's result once.
+  MpResultOutboxStart();
+  EXPECT_NE(MpResultOutboxAdd("Ann", kGid, numbered(json::Number(1))), 0u);
+  EXPECT_NE(MpResultOutboxAdd("Ann", kGid, numbered(json::Number(2))), 0u);
+  EXPECT_EQ(MpResultOutboxAdd("Ann", kGid, Result(kGid)), 0u) << "no number is game 1";
+  EXPECT_EQ(MpResultOutboxCount(), 2u);
+  MpResultOutboxStop();
   for (const std::string& text : {std::string("not json"), std::string("{\"version\":2,\"results\":[]}"),
                                  std::string("{\"version\":1,\"results\":{}}"), std::string("{\"ver\0", 6)}) {
     EXPECT_FALSE(MpResultOutboxParse(text.data(), text.size(), &read)) << text;

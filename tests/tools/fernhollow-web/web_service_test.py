@@ -100,10 +100,12 @@ class ServiceTest(unittest.TestCase):
             "gid": gid, "pr": pr, "rn": rn, "gt": gt,
             "players": [{"id": ids[p], "un": p} for p in players]})
 
-    def submit(self, token, gid, names, pr="Hearts", rn="Room 1", gt=2, scores=None):
+    def submit(self, token, gid, names, pr="Hearts", rn="Room 1", gt=2, scores=None, gn=None):
         obj = {"pr": pr, "rn": rn, "gt": gt, "tk": token}
         if gid is not None:
             obj["gid"] = gid
+        if gn is not None:
+            obj["gn"] = gn
         for i, name in enumerate(names, 1):
             obj["u%d" % i] = name
             obj["s%d" % i] = (scores or [10 * i for i in range(len(names))])[i - 1]
@@ -238,6 +240,24 @@ class LobbyAndRankedResults(ServiceTest):
         self.assertEqual(self.submit("y" * 48, self.GID, ["Ann", "Bob"]), "X TOKEN")
         self.assertEqual(len(self.svc.state()["games"]), 1)
         self.assertEqual(self.rating("Ann")["played"], 1)
+
+    def test_each_game_of_a_started_room_counts_once_under_its_number(self):
+        self.start_game(self.GID, ["Ann", "Bob"])
+        cases = [
+            # submitter, game number, answer
+            ("Ann", 1, "Y 1500 1500"),
+            ("Bob", 1, "Y 1510 1490"),
+            ("Bob", 2, "Y 1510 1490"),
+            ("Ann", 2, "Y 1520 1480"),
+            ("Ann", 2, "Y 1520 1480"),
+            ("Ann", 0, "X BADDATA BadRequest"),
+            ("Ann", 101, "X BADDATA BadRequest"),
+            ("Ann", "3", "X BADDATA BadRequest"),
+        ]
+        for who, gn, answer in cases:
+            self.assertEqual(self.submit(self.tk[who], self.GID, ["Ann", "Bob"], gn=gn), answer, (who, gn))
+        self.assertEqual([(g["gid"], g["gn"]) for g in self.svc.state()["games"]], [(self.GID, 1), (self.GID, 2)])
+        self.assertEqual(self.rating("Ann")["played"], 2)
 
     def test_a_different_result_after_the_count_conflicts(self):
         self.tk["Di"] = self.token_of("Di")

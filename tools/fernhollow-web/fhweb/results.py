@@ -5,9 +5,10 @@ game data store.
 
 Everything is keyed by account id, never by the text of a name, so a rename
 takes its ratings, games and data along and a newcomer under the old name
-starts afresh. A ranked result counts once per game id (gid), for a game the
-lobby saw start with exactly those accounts, and only when a second player of
-it submitted the same result; every rating of the game is read and written in
+starts afresh. A ranked result counts once per game of a lobby game's room:
+the game id (gid) the lobby gave the room's start and the game's number in
+that room (gn), for a room the lobby saw start with exactly those accounts,
+and only when a second player of it submitted the same result; every rating of the game is read and written in
 one transaction under one lock, so results arriving together all count."""
 
 import json
@@ -22,6 +23,7 @@ LOG = logging.getLogger("fernhollow-web")
 
 GAME_ROWS_LIMIT = 100  # recent games answered per query (the game keeps 50)
 GID_RE = re.compile(r"[0-9a-f]{32}")
+MAX_GAMES_PER_START = 100  # games of one room counted under the id of its start
 TEXT_RE = re.compile(r"[^\x00-\x1f]{0,64}")
 START_LEVEL = 1500
 REPORTS_PER_ASKER = 30  # player reports and chat logs an hour
@@ -158,7 +160,7 @@ def levels_now(db, program, room, game_type, ids):
     return " ".join(out)
 
 
-def count_game(req, started, gid, ids, players):
+def count_game(req, started, gid, gn, ids, players):
     """Counts the confirmed result: every rating of the game read and written
     under the ratings lock, one games row."""
     db = req.db
@@ -174,11 +176,11 @@ def count_game(req, started, gid, ids, players):
                    (level, played + 1, won + (place == 0), lost + (place == len(players) - 1)))
         levels.append(str(level))
     answer = " ".join(levels)
-    db.run("INSERT INTO games (gid, program, room, game_type, content, levels, created)"
-           " VALUES (?, ?, ?, ?, ?, ?, ?)",
-           (gid, program, room, game_type, json.dumps([[i, s, c] for i, (_n, s, c) in zip(ids, players)]),
+    db.run("INSERT INTO games (gid, gn, program, room, game_type, content, levels, created)"
+           " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+           (gid, gn, program, room, game_type, json.dumps([[i, s, c] for i, (_n, s, c) in zip(ids, players)]),
             answer, req.now()))
-    LOG.info("game %s counted", gid)
+    LOG.info("game %s/%d counted", gid, gn)
     return answer
 
 
@@ -193,7 +195,9 @@ def submit_game(req):
     submitter = session_account(req, obj.get("tk"))
     if submitter is None:
         return text("X TOKEN")
-    gid = obj.get("gid")
+    gid, gn = obj.get("gid"), obj.get("gn", 1)
+    if type(gn) is not int or not 1 <= gn <= MAX_GAMES_PER_START:
+        raise BadRequest("bad game number")
     if not isinstance(gid, str) or not GID_RE.fullmatch(gid):
         LOG.warning("result without a game id the lobby gave")
         return text("X GAME")
@@ -215,22 +219,24 @@ def submit_game(req):
         LOG.warning("result for game %s: not the started game's players or submitter", gid)
         return text("X GAME")
     content = json.dumps([[i, s, c] for i, (_n, s, c) in zip(ids, players)])
-    mine = db.one("SELECT content FROM submissions WHERE gid = ? AND account_id = ?", (gid, submitter))
+    mine = db.one("SELECT content FROM submissions WHERE gid = ? AND gn = ? AND account_id = ?",
+                  (gid, gn, submitter))
     if mine is None:
-        db.run("INSERT INTO submissions (gid, account_id, content, created) VALUES (?, ?, ?, ?)",
-               (gid, submitter, content, req.now()))
+        db.run("INSERT INTO submissions (gid, gn, account_id, content, created) VALUES (?, ?, ?, ?, ?)",
+               (gid, gn, submitter, content, req.now()))
         add_report(req, "game", {k: v for k, v in obj.items() if k != "tk"})
     else:
         content = mine["content"]  # a repeat is answered as the first was
-    counted = db.one("SELECT content, levels FROM games WHERE gid = ?", (gid,))
+    counted = db.one("SELECT content, levels FROM games WHERE gid = ? AND gn = ?", (gid, gn))
     if counted is not None:
         if counted["content"] != content:
             LOG.warning("result for game %s differs from the counted one", gid)
             return text("X CONFLICT")
         return text("Y " + counted["levels"])
-    same = db.one("SELECT COUNT(*) AS n FROM submissions WHERE gid = ? AND content = ?", (gid, content))
+    same = db.one("SELECT COUNT(*) AS n FROM submissions WHERE gid = ? AND gn = ? AND content = ?",
+                  (gid, gn, content))
     if same["n"] >= 2:
-        return text("Y " + count_game(req, started, gid, ids, players))
+        return text("Y " + count_game(req, started, gid, gn, ids, players))
     return text("Y " + levels_now(db, program, room, game_type, ids))
 
 

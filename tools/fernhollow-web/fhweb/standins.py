@@ -397,7 +397,7 @@ def snapshot(req):
     ratings = [dict(r) for r in db.all(
         "SELECT accounts.un AS user, program, room, game_type, level, played, won, lost FROM ratings"
         " JOIN accounts ON accounts.id = account_id ORDER BY program, room, game_type, accounts.id")]
-    games = [dict(g) for g in db.all("SELECT gid, content, levels FROM games ORDER BY created, gid")]
+    games = [dict(g) for g in db.all("SELECT gid, gn, content, levels FROM games ORDER BY created, gid, gn")]
     state = {"accounts": accs, "avatars": avatars, "mails": mails, "reports": reports,
              "game_data": game_data, "ratings": ratings, "games": games,
              "sessions": db.one("SELECT count(*) AS n FROM sessions")["n"]}

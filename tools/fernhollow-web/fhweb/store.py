@@ -82,13 +82,16 @@ CREATE TABLE IF NOT EXISTS started_games (
   players TEXT NOT NULL, created {real} NOT NULL);
 CREATE TABLE IF NOT EXISTS submissions (
   gid TEXT NOT NULL REFERENCES started_games(gid) ON DELETE CASCADE,
+  gn INTEGER NOT NULL,
   account_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
   content TEXT NOT NULL, created {real} NOT NULL,
-  PRIMARY KEY (gid, account_id));
+  PRIMARY KEY (gid, gn, account_id));
 CREATE TABLE IF NOT EXISTS games (
-  gid TEXT PRIMARY KEY REFERENCES started_games(gid) ON DELETE CASCADE,
+  gid TEXT NOT NULL REFERENCES started_games(gid) ON DELETE CASCADE,
+  gn INTEGER NOT NULL,
   program TEXT NOT NULL, room TEXT NOT NULL, game_type INTEGER NOT NULL,
-  content TEXT NOT NULL, levels TEXT NOT NULL, created {real} NOT NULL);
+  content TEXT NOT NULL, levels TEXT NOT NULL, created {real} NOT NULL,
+  PRIMARY KEY (gid, gn));
 CREATE TABLE IF NOT EXISTS mails (
   id {id}, kind TEXT NOT NULL, to_addr TEXT NOT NULL,
   account_id BIGINT, asker TEXT NOT NULL DEFAULT '',
