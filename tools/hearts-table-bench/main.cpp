@@ -9,7 +9,8 @@
 //                      [--idle SECONDS] [--seed S] [--screenshot FILE.png]
 //                      [--screenshot-deal FILE.png] [--cards-one-by-one]
 //   hearts-table-bench --menus SECONDS [--width W] [--height H]
-//   hearts-table-bench --start screen|menu [--start-rest SECONDS] [--width W] [--height H]
+//   hearts-table-bench --start screen|menu [--start-rest SECONDS] [--screenshot FILE.png]
+//                      [--width W] [--height H]
 //
 // The same seed deals the same cards, so screenshots of two builds compare
 // (--screenshot-deal: halfway through the first deal, --screenshot: at the
@@ -17,8 +18,8 @@
 // the card library does, instead of the table's batch from the deck's atlas.
 // --menus makes a player through the players' screens instead, and prints
 // the share of one core the program's own loop used over the seconds at
-// rest at the main menu and then at the awards screen. At the table it also
-// prints the peak resident memory after the frames.
+// rest at the main menu and then at the awards screen.
+// The table's figures end with the peak resident memory after the frames.
 // --start starts the program as the game's own main does and prints the
 // milliseconds from this process's exec to the first frame of the start
 // screen (screen) or of the main menu with a player loaded (menu: the last
@@ -26,6 +27,7 @@
 // button), the process CPU used by then and the peak resident memory; with
 // --start-rest it then keeps the program's loop running for the seconds and
 // prints the peak again. Then the program ends as when the player quits.
+// --screenshot saves that first frame.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -98,7 +100,8 @@ void Usage() {
           "                          [--seed S] [--screenshot FILE.png] [--screenshot-deal FILE.png]\n"
           "                          [--cards-one-by-one]\n"
           "       hearts-table-bench --menus SECONDS [--width W] [--height H]\n"
-          "       hearts-table-bench --start screen|menu [--start-rest SECONDS] [--width W] [--height H]\n");
+          "       hearts-table-bench --start screen|menu [--start-rest SECONDS] [--screenshot FILE.png]\n"
+          "                          [--width W] [--height H]\n");
 }
 
 // The program's own loop on the real clock for the seconds, after the
@@ -277,7 +280,7 @@ int EndStart(int code) {
 
 // The start as the game's own main makes it, to the first frame of the start
 // screen or of the main menu.
-int MeasureStart(const std::string& what, int width, int height, double rest_seconds) {
+int MeasureStart(const std::string& what, int width, int height, double rest_seconds, const std::string& screenshot) {
   if (what != "screen" && what != "menu") {
     Usage();
     return 2;
@@ -311,6 +314,7 @@ int MeasureStart(const std::string& what, int width, int height, double rest_sec
   }
   if (what == "screen") {
     PrintStartFigures("screen");
+    if (!screenshot.empty()) SaveScreenshot(game, screenshot);
   } else {
     // The last player continues by itself when it is set to (its Continue
     // button is then hidden); otherwise the player presses Continue.
@@ -336,6 +340,7 @@ int MeasureStart(const std::string& what, int width, int height, double rest_sec
     }
     PrintStartFigures("menu");
     printf("start_menu_player_continued_by=%s\n", via);
+    if (!screenshot.empty()) SaveScreenshot(game, screenshot);
   }
   if (rest_seconds > 0.0) {
     const auto start = std::chrono::steady_clock::now();
@@ -393,7 +398,7 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
-  if (!start_what.empty()) return MeasureStart(start_what, width, height, start_rest);
+  if (!start_what.empty()) return MeasureStart(start_what, width, height, start_rest, screenshot);
   if (menus_seconds <= 0.0) EngMainSetTimeSource(SimTime, nullptr);
   if (!EngSDLInitVideo()) return 1;
   char* args[] = {argv[0], nullptr};

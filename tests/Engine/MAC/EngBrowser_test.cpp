@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -87,6 +89,30 @@ TEST_F(EngBrowserWebKit, LoadsHiddenAndReadsTheAddressTitleAndHtmlBack) {
   EXPECT_FALSE(b.IsOn());
   EXPECT_EQ(Read(b, &EngBrowser::GetTitle), "<null>");
   EXPECT_TRUE(LogContains("Internal Error"));
+}
+
+// Whether a library whose file name holds the text is mapped into this process.
+bool LibraryLoaded(const char* name) {
+  FILE* f = fopen("/proc/self/maps", "r");
+  if (!f) return false;
+  char line[4096];
+  bool found = false;
+  while (!found && fgets(line, sizeof(line), f)) found = strstr(line, name) != nullptr;
+  fclose(f);
+  return found;
+}
+
+// WebKit and its libraries are not linked into the programs: the web-view
+// module brings them in when a browser is first started.
+TEST_F(EngBrowserWebKit, WebKitIsLoadedOnlyWhenABrowserStarts) {
+  EXPECT_FALSE(LibraryLoaded("libwebkit2gtk"));
+  EXPECT_FALSE(LibraryLoaded("fernhollow-webview"));
+  EngBrowser b;
+  ASSERT_TRUE(b.Start3(0, 640, 480, service->url("/network").c_str(), 0, nullptr, nullptr));
+  EXPECT_TRUE(LibraryLoaded("libwebkit2gtk"));
+  EXPECT_TRUE(LibraryLoaded("fernhollow-webview"));
+  EXPECT_EQ(WaitForTitle(b, "Fernhollow Network"), "Fernhollow Network");
+  b.End();
 }
 
 TEST_F(EngBrowserWebKit, FormsArePostedAndOtherBodiesRefused) {
