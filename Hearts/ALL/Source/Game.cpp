@@ -573,6 +573,8 @@ void Game::RenderMenuBg() {
 }
 
 void Game::RenderGame(char board_only) {
+  // The board's and the deck's pictures, on the first frame that shows them.
+  if (board_only || stage_ == GAME_STAGE_TABLE || stage_ == GAME_STAGE_DECKS) hearts_->MakeTablePictures();
   if (board_only) {
     hearts_->RenderBoardOnly();
     return;
