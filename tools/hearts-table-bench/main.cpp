@@ -9,7 +9,7 @@
 //                      [--idle SECONDS] [--seed S] [--screenshot FILE.png]
 //                      [--screenshot-deal FILE.png] [--cards-one-by-one]
 //   hearts-table-bench --menus SECONDS [--width W] [--height H]
-//   hearts-table-bench --start screen|menu [--start-rest SECONDS] [--screenshot FILE.png]
+//   hearts-table-bench --start screen|menu|table [--start-rest SECONDS] [--screenshot FILE.png]
 //                      [--width W] [--height H]
 //
 // The same seed deals the same cards, so screenshots of two builds compare
@@ -24,9 +24,10 @@
 // milliseconds from this process's exec to the first frame of the start
 // screen (screen) or of the main menu with a player loaded (menu: the last
 // player continues, by itself when it is set to, else by its Continue
-// button), the process CPU used by then and the peak resident memory; with
-// --start-rest it then keeps the program's loop running for the seconds and
-// prints the peak again. Then the program ends as when the player quits.
+// button), or of the table after the main menu's New Game (table), the
+// process CPU used by then and the peak resident memory; with --start-rest
+// it then keeps the program's loop running for the seconds (the deal, at the
+// table) and prints the peak again. Then the program ends as when the player quits.
 // --screenshot saves that first frame.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -100,7 +101,7 @@ void Usage() {
           "                          [--seed S] [--screenshot FILE.png] [--screenshot-deal FILE.png]\n"
           "                          [--cards-one-by-one]\n"
           "       hearts-table-bench --menus SECONDS [--width W] [--height H]\n"
-          "       hearts-table-bench --start screen|menu [--start-rest SECONDS] [--screenshot FILE.png]\n"
+          "       hearts-table-bench --start screen|menu|table [--start-rest SECONDS] [--screenshot FILE.png]\n"
           "                          [--width W] [--height H]\n");
 }
 
@@ -281,7 +282,7 @@ int EndStart(int code) {
 // The start as the game's own main makes it, to the first frame of the start
 // screen or of the main menu.
 int MeasureStart(const std::string& what, int width, int height, double rest_seconds, const std::string& screenshot) {
-  if (what != "screen" && what != "menu") {
+  if (what != "screen" && what != "menu" && what != "table") {
     Usage();
     return 2;
   }
@@ -338,9 +339,26 @@ int MeasureStart(const std::string& what, int width, int height, double rest_sec
       fprintf(stderr, "hearts-table-bench: the main menu did not show\n");
       return EndStart(1);
     }
-    PrintStartFigures("menu");
-    printf("start_menu_player_continued_by=%s\n", via);
-    if (!screenshot.empty()) SaveScreenshot(game, screenshot);
+    if (what == "menu") {
+      PrintStartFigures("menu");
+      printf("start_menu_player_continued_by=%s\n", via);
+      if (!screenshot.empty()) SaveScreenshot(game, screenshot);
+    } else {
+      // New Game: the table's first frame.
+      SendClick(game, "Main", "NewGame");
+      bool shown = false;
+      for (int i = 0; i < 600 && !shown; i++) {
+        const int before = drawn_frames;
+        program->DoConstantFrameRateTick();
+        shown = drawn_frames > before && game->GetStage() == GAME_STAGE_TABLE;
+      }
+      if (!shown) {
+        fprintf(stderr, "hearts-table-bench: the table did not show\n");
+        return EndStart(1);
+      }
+      PrintStartFigures("table");
+      if (!screenshot.empty()) SaveScreenshot(game, screenshot);
+    }
   }
   if (rest_seconds > 0.0) {
     const auto start = std::chrono::steady_clock::now();

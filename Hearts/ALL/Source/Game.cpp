@@ -534,7 +534,13 @@ void Game::Render() {
   eng_main_device->ClearScreen();
   // Behind the menus the background picture, at the table (and under the
   // decks screen over a game) the table.
-  if (stage_ == GAME_STAGE_NO_DEVICE || stage_ <= GAME_STAGE_MENUS || stage_ == GAME_STAGE_DECKGEN) RenderMenuBg();
+  if (stage_ == GAME_STAGE_NO_DEVICE || stage_ <= GAME_STAGE_MENUS || stage_ == GAME_STAGE_DECKGEN) {
+    RenderMenuBg();
+  } else {
+    // The copy of a background not shown is not held: the menus draw
+    // theirs again when they come back.
+    menu_bg_cache_.Release();
+  }
   RenderGame(0);
   if (mwin_ && mwin_->IsOn()) {
     own_screens_->Render(0);
@@ -580,7 +586,10 @@ void Game::RenderGame(char board_only) {
     return;
   }
   // At the table, and under the decks screen opened over a game.
-  if (stage_ != GAME_STAGE_TABLE && stage_ != GAME_STAGE_DECKS) return;
+  if (stage_ != GAME_STAGE_TABLE && stage_ != GAME_STAGE_DECKS) {
+    hearts_->ReleaseBoardCache();
+    return;
+  }
   hearts_->RenderBoard();
   hearts_->RenderCards();
   hearts_->Render();

@@ -288,6 +288,8 @@ class Hearts : public GameTableLink {
   // the camera, the lights or the window change.
   void RenderBoard();
   const EngScreenCache* GetBoardCache() const { return &board_cache_; }
+  // Frees the board's copy while the table is not shown.
+  void ReleaseBoardCache() { board_cache_.Release(); }
   // Only the table of the current board set through the current view, with
   // the scene lighting off for the call (the board screens' previews).
   void RenderBoardOnly();
