@@ -86,7 +86,7 @@ std::string SelfSubmittingForm(const char* url, const char* body) {
 
 void EngBrowser::Create_MAC() {
   vars_ = nullptr;
-  left_fullscreen_ = on_ = shown_ = 0;
+  left_fullscreen_ = on_ = shown_ = load_failure_logged_ = 0;
   time_shown_ = 0;
   width_ = height_ = 0;
 }
@@ -131,6 +131,7 @@ char EngBrowser::Start_MAC(char show, int width, int height, const char* url, ch
   shown_ = 0;
   time_shown_ = 0;
   left_fullscreen_ = 0;
+  load_failure_logged_ = 0;
   return show ? ShowWindow_MAC() : 1;
 }
 
@@ -303,6 +304,20 @@ char* EngBrowser::GetTitle_MAC(char* ok) {
 char* EngBrowser::GetHtml_MAC(char* ok) {
   return Evaluate_MAC("document.documentElement.outerHTML", "Could not get html_str.", ok,
                       __PRETTY_FUNCTION__);
+}
+
+char EngBrowser::LoadFailed_MAC() {
+  if (!vars_ || !on_ || !web_api) return 0;
+  char reason[256] = {0};
+  if (!web_api->load_failed(Page(vars_), reason, sizeof(reason))) {
+    load_failure_logged_ = 0;
+    return 0;
+  }
+  if (!load_failure_logged_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "The page could not be loaded: %s", EngTextUtf8ToLatin1(reason).c_str());
+    load_failure_logged_ = 1;
+  }
+  return 1;
 }
 
 char EngBrowser::End_MAC(char show_game_window) {

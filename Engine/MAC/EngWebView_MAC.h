@@ -10,7 +10,7 @@
 struct EngWebPage;
 
 // Changed whenever the table below changes, so that a stale module is refused.
-#define ENG_WEBVIEW_API_VERSION 1
+#define ENG_WEBVIEW_API_VERSION 2
 
 struct EngWebViewApi {
   int version;
@@ -23,6 +23,10 @@ struct EngWebViewApi {
   // Loads an address, or a page from text with the given base address.
   void (*load_uri)(EngWebPage* page, const char* uri);
   void (*load_html)(EngWebPage* page, const char* html, const char* base_uri);
+  // 1 when the last page could not be loaded (its server did not answer,
+  // refused or was not found, or its certificate is not trusted), with the
+  // reason as UTF-8 text; 0 while it loads or after it loaded.
+  int (*load_failed)(EngWebPage* page, char* reason, int size);
   // Puts the view into a new window at (x, y) of w x h and shows it; 0 when
   // there is a window already, the view is gone or no window could be made.
   int (*show)(EngWebPage* page, int x, int y, int w, int h);

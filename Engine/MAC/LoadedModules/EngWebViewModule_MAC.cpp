@@ -5,6 +5,7 @@
 #include <time.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -15,6 +16,8 @@ struct EngWebPage {
   GtkWidget* window;    // null until shown, and again once destroyed
   WebKitWebView* view;  // owned reference
   bool view_alive;      // false once GTK destroyed the view (with its window)
+  bool load_failed;     // the last page could not be loaded
+  char load_error[256];
 };
 
 namespace {
@@ -27,6 +30,31 @@ double Monotonic() {
 
 void OnWindowDestroyed(GtkWidget*, gpointer data) { static_cast<EngWebPage*>(data)->window = nullptr; }
 void OnViewDestroyed(GtkWidget*, gpointer data) { static_cast<EngWebPage*>(data)->view_alive = false; }
+
+void Failed(EngWebPage* page, const char* reason) {
+  page->load_failed = true;
+  snprintf(page->load_error, sizeof(page->load_error), "%s", reason ? reason : "unknown error");
+}
+
+// A page that could not be loaded: its server did not answer, refused, or
+// was not found. A load given up for another (a redirect, a new address)
+// and a load the page's own policy stopped (a download) are no failures.
+gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+  if (error && error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED) return FALSE;
+  if (error && error->domain == WEBKIT_POLICY_ERROR) return FALSE;
+  Failed(static_cast<EngWebPage*>(data), error ? error->message : nullptr);
+  return FALSE;
+}
+
+gboolean OnLoadFailedWithTlsErrors(WebKitWebView*, gchar*, GTlsCertificate*, GTlsCertificateFlags, gpointer data) {
+  Failed(static_cast<EngWebPage*>(data), "the server's certificate is not trusted");
+  return FALSE;
+}
+
+// A new load begins: what failed before is forgotten.
+void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_STARTED) static_cast<EngWebPage*>(data)->load_failed = false;
+}
 
 void Service(double seconds) {
   const double end = Monotonic() + seconds;
@@ -46,7 +74,12 @@ EngWebPage* PageNew() {
   page->view = view;
   g_object_ref_sink(view);
   page->view_alive = true;
+  page->load_failed = false;
+  page->load_error[0] = 0;
   g_signal_connect(view, "destroy", G_CALLBACK(OnViewDestroyed), page);
+  g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), page);
+  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(OnLoadFailedWithTlsErrors), page);
+  g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), page);
   gtk_widget_set_size_request(GTK_WIDGET(view), 1, 1);
   return page;
 }
@@ -64,11 +97,21 @@ void PageFree(EngWebPage* page, double seconds) {
 }
 
 void LoadUri(EngWebPage* page, const char* uri) {
-  if (page && page->view_alive) webkit_web_view_load_uri(page->view, uri);
+  if (!page || !page->view_alive) return;
+  page->load_failed = false;
+  webkit_web_view_load_uri(page->view, uri);
 }
 
 void LoadHtml(EngWebPage* page, const char* html, const char* base_uri) {
-  if (page && page->view_alive) webkit_web_view_load_html(page->view, html, base_uri);
+  if (!page || !page->view_alive) return;
+  page->load_failed = false;
+  webkit_web_view_load_html(page->view, html, base_uri);
+}
+
+int LoadFailed(EngWebPage* page, char* reason, int size) {
+  if (!page || !page->load_failed) return 0;
+  if (reason && size > 0) snprintf(reason, static_cast<size_t>(size), "%s", page->load_error);
+  return 1;
 }
 
 int Show(EngWebPage* page, int x, int y, int w, int h) {
@@ -139,8 +182,8 @@ int Evaluate(EngWebPage* page, const char* script, double seconds, char** text) 
 
 void FreeText(char* text) { free(text); }
 
-const EngWebViewApi kApi = {ENG_WEBVIEW_API_VERSION, PageNew,  PageFree, LoadUri,  LoadHtml, Show,     ViewAlive,
-                            HasWindow,               WindowVisible, Service, Evaluate, FreeText};
+const EngWebViewApi kApi = {ENG_WEBVIEW_API_VERSION, PageNew, PageFree, LoadUri, LoadHtml, LoadFailed, Show,
+                            ViewAlive, HasWindow, WindowVisible, Service, Evaluate, FreeText};
 
 }  // namespace
 
