@@ -4,10 +4,12 @@ find_package(Threads REQUIRED)
 find_package(OpenGL REQUIRED)
 
 pkg_check_modules(FH_PKG REQUIRED IMPORTED_TARGET
-  sdl2 gtk+-3.0 glew zlib libtomcrypt libcurl freetype2 openal freealut lua5.1 libjpeg libsystemd
+  sdl2 glew zlib libtomcrypt libcurl freetype2 openal freealut lua5.1 libjpeg libsystemd
   libsecret-1 libenet libarchive miniupnpc)
-# WebKitGTK only for the web-view module, which the program loads when the
-# embedded browser is first opened (it is not linked into the executables).
+# GTK and WebKitGTK only for the modules the program loads when a native
+# dialog or the embedded browser is first opened (Engine/MAC/LoadedModules):
+# they are not linked into the executables.
+pkg_check_modules(FH_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(FH_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0)
 
 # lodepng (PNG encoding of avatars) has no pkg-config file in Debian.

@@ -3,15 +3,13 @@
 // (EngWebView_MAC.h), which is loaded when a browser is first started. GTK
 // and WebKit run on the main thread; the browser's events are serviced by
 // Tick and while a script's answer is awaited.
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "EngBrowser.h"
 #include "EngDebug.h"
-#include "EngFolders_MAC.h"
+#include "EngGtk_MAC.h"
 #include "EngInternet.h"
 #include "EngMainClock.h"
 #include "EngMemory.h"
@@ -19,7 +17,6 @@
 #include "EngProgram.h"
 #include "EngWebView_MAC.h"
 #include "EngWindow.h"
-#include "SWinGtk_MAC.h"
 #include "TextFile.h"
 
 namespace {
@@ -346,22 +343,10 @@ char EngBrowser::End_MAC(char show_game_window) {
 
 const EngWebViewApi* EngWebViewGetApi_MAC() {
   if (web_api) return web_api;
-  char folder[1024];
-  if (!EngMiscGetProgramDirectory_MAC(folder, sizeof(folder))) return nullptr;
-  const std::string path = std::string(folder) + "/fernhollow-webview.so";
-  // Its symbols stay its own: the module brings WebKit and its libraries in.
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) {
-    const char* why = dlerror();
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load the web view module: %s", why ? why : path.c_str());
-    return nullptr;
-  }
-  typedef const EngWebViewApi* (*ApiFunc)(void);
-  ApiFunc get = reinterpret_cast<ApiFunc>(dlsym(module, "FhWebViewApi"));
-  const EngWebViewApi* api = get ? get() : nullptr;
-  if (!api || api->version != ENG_WEBVIEW_API_VERSION) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "The web view module %s is not of this program's version.", path.c_str());
-    dlclose(module);
+  const EngWebViewApi* api =
+      static_cast<const EngWebViewApi*>(EngLoadModuleApi_MAC("fernhollow-webview.so", "FhWebViewApi"));
+  if (api && api->version != ENG_WEBVIEW_API_VERSION) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "The web view module is not of this program's version.");
     return nullptr;
   }
   web_api = api;
