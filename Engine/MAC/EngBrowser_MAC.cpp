@@ -343,8 +343,9 @@ char EngBrowser::End_MAC(char show_game_window) {
 
 const EngWebViewApi* EngWebViewGetApi_MAC() {
   if (web_api) return web_api;
-  const EngWebViewApi* api =
-      static_cast<const EngWebViewApi*>(EngLoadModuleApi_MAC("fernhollow-webview.so", "FhWebViewApi"));
+  typedef const EngWebViewApi* (*ApiFunc)(void);
+  ApiFunc get = reinterpret_cast<ApiFunc>(EngLoadModuleFunction_MAC("fernhollow-webview.so", "FhWebViewApi"));
+  const EngWebViewApi* api = get ? get() : nullptr;
   if (api && api->version != ENG_WEBVIEW_API_VERSION) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "The web view module is not of this program's version.");
     return nullptr;

@@ -9,7 +9,7 @@
 #include "EngDebug.h"
 #include "EngFolders_MAC.h"
 
-const void* EngLoadModuleApi_MAC(const char* file_name, const char* symbol) {
+void* EngLoadModuleFunction_MAC(const char* file_name, const char* symbol) {
   char folder[1024];
   if (!EngMiscGetProgramDirectory_MAC(folder, sizeof(folder))) return nullptr;
   const std::string path = std::string(folder) + "/" + file_name;
@@ -20,14 +20,12 @@ const void* EngLoadModuleApi_MAC(const char* file_name, const char* symbol) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load the module %s: %s", path.c_str(), why ? why : "");
     return nullptr;
   }
-  typedef const void* (*ApiFunc)(void);
-  ApiFunc get = reinterpret_cast<ApiFunc>(dlsym(module, symbol));
-  const void* api = get ? get() : nullptr;
-  if (!api) {
+  void* function = dlsym(module, symbol);
+  if (!function) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "The module %s has no %s.", path.c_str(), symbol);
     dlclose(module);
   }
-  return api;
+  return function;
 }
 
 namespace {
@@ -36,7 +34,9 @@ const EngGtkApi* gtk_api = nullptr;
 
 const EngGtkApi* Api() {
   if (gtk_api) return gtk_api;
-  const EngGtkApi* api = static_cast<const EngGtkApi*>(EngLoadModuleApi_MAC("fernhollow-gtk.so", "FhGtkApi"));
+  typedef const EngGtkApi* (*ApiFunc)(void);
+  ApiFunc get = reinterpret_cast<ApiFunc>(EngLoadModuleFunction_MAC("fernhollow-gtk.so", "FhGtkApi"));
+  const EngGtkApi* api = get ? get() : nullptr;
   if (api && api->version != ENG_GTK_API_VERSION) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "The GTK module is not of this program's version.");
     return nullptr;

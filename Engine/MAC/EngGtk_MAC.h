@@ -88,7 +88,7 @@ extern "C" const EngGtkApi* FhGtkApi(void);
 // Whether the module has been loaded (tests).
 char EngGtkIsLoaded_MAC();
 
-// Loads a module beside the executable and answers the table its exported
-// function named symbol gives, or null with the reason logged (the module
-// stays loaded once loaded).
-const void* EngLoadModuleApi_MAC(const char* file_name, const char* symbol);
+// Loads a module beside the executable and answers its exported function
+// named symbol (to be called through its own type), or null with the reason
+// logged (the module stays loaded once loaded).
+void* EngLoadModuleFunction_MAC(const char* file_name, const char* symbol);

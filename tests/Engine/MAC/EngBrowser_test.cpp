@@ -106,14 +106,12 @@ bool LibraryLoaded(const char* name) {
   return found;
 }
 
-// WebKit and its libraries are not linked into the programs: the web-view
-// module brings them in when a browser is first started.
-TEST_F(EngBrowserWebKit, WebKitIsLoadedOnlyWhenABrowserStarts) {
-  EXPECT_FALSE(LibraryLoaded("libwebkit2gtk"));
+// The web-view module, which brings WebKit in (the game does not link it:
+// EngGtk_test), is loaded when a browser is first started.
+TEST_F(EngBrowserWebKit, TheWebViewModuleIsLoadedOnlyWhenABrowserStarts) {
   EXPECT_FALSE(LibraryLoaded("fernhollow-webview"));
   EngBrowser b;
   ASSERT_TRUE(b.Start3(0, 640, 480, service->url("/network").c_str(), 0, nullptr, nullptr));
-  EXPECT_TRUE(LibraryLoaded("libwebkit2gtk"));
   EXPECT_TRUE(LibraryLoaded("fernhollow-webview"));
   EXPECT_EQ(WaitForTitle(b, "Fernhollow Network"), "Fernhollow Network");
   b.End();
