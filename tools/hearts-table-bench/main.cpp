@@ -24,7 +24,8 @@
 // milliseconds from this process's exec to the first frame of the start
 // screen (screen) or of the main menu with a player loaded (menu: the last
 // player continues, by itself when it is set to, else by its Continue
-// button), or of the table after the main menu's New Game (table), the
+// button; a data folder without a player gets one, "Bench", for the next
+// run), or of the table after the main menu's New Game (table), the
 // process CPU used by then and the peak resident memory; with --start-rest
 // it then keeps the program's loop running for the seconds (the deal, at the
 // table) and prints the peak again. Then the program ends as when the player quits.
