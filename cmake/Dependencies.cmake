@@ -4,8 +4,13 @@ find_package(Threads REQUIRED)
 find_package(OpenGL REQUIRED)
 
 pkg_check_modules(FH_PKG REQUIRED IMPORTED_TARGET
-  sdl2 gtk+-3.0 glew zlib libtomcrypt libcurl freetype2 openal freealut lua5.1 libjpeg libsystemd
-  libsecret-1 webkit2gtk-4.1 libenet libarchive miniupnpc)
+  sdl2 glew zlib libtomcrypt libcurl freetype2 openal freealut lua5.1 libjpeg libsystemd
+  libsecret-1 libenet libarchive miniupnpc)
+# GTK and WebKitGTK only for the modules the program loads when a native
+# dialog or the embedded browser is first opened (Engine/MAC/LoadedModules):
+# they are not linked into the executables.
+pkg_check_modules(FH_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(FH_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0)
 
 # lodepng (PNG encoding of avatars) has no pkg-config file in Debian.
 find_library(FH_LODEPNG lodepng REQUIRED)

@@ -1,10 +1,13 @@
 # fh_add_layer(NAME "dir1;dir2"): a static library of every .cpp under the
-# given folders, with the repository root and each folder on the include path.
+# given folders (but for LoadedModules folders), with the repository root and
+# each folder on the include path.
 function(fh_add_layer name dirs)
   set(sources "")
   set(includes ${CMAKE_SOURCE_DIR})
   foreach(d ${dirs})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp ${CMAKE_SOURCE_DIR}/${d}/*.c)
+    # Modules the program loads when first needed are shared objects of their own.
+    list(FILTER found EXCLUDE REGEX "/LoadedModules/")
     list(APPEND sources ${found})
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.h)
     foreach(h ${headers})

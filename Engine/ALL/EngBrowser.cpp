@@ -15,4 +15,5 @@ char EngBrowser::WindowStillExists(char report) { return WindowStillExists_MAC(r
 char* EngBrowser::GetURL(char* ok) { return GetURL_MAC(ok); }
 char* EngBrowser::GetTitle(char* ok) { return GetTitle_MAC(ok); }
 char* EngBrowser::GetHtml(char* ok) { return GetHtml_MAC(ok); }
+char EngBrowser::LoadFailed() { return LoadFailed_MAC(); }
 void EngBrowser::End() { End_MAC(1); }

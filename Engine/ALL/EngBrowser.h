@@ -34,6 +34,10 @@ class EngBrowser {
   char* GetURL(char* ok);
   char* GetTitle(char* ok);
   char* GetHtml(char* ok);
+  // 1 while on when the page could not be loaded: its server did not
+  // answer, refused or was not found (the reason is logged once); 0 while it
+  // loads or after it loaded.
+  char LoadFailed();
   // Closes the window and restores the game's window.
   void End();
 
@@ -49,6 +53,7 @@ class EngBrowser {
   char* GetURL_MAC(char* ok);
   char* GetTitle_MAC(char* ok);
   char* GetHtml_MAC(char* ok);
+  char LoadFailed_MAC();
   char End_MAC(char show_game_window);
   void Destroy_MAC();
 
@@ -65,6 +70,7 @@ class EngBrowser {
   char on_ = 0;
   char shown_ = 0;
   double time_shown_ = 0;
+  char load_failure_logged_ = 0;
   int width_ = 0;
   int height_ = 0;
 };

@@ -16,6 +16,7 @@
 #include "EngMisc.h"
 #include "EngMiscSleep.h"
 #include "EngWindow.h"
+#include "EngFolders_MAC.h"
 #include "EngPlatform_MAC.h"
 #include "EngPower_MAC.h"
 #include "EngSound.h"
@@ -47,13 +48,7 @@ const EngMainProgramHandlers program_handlers = {HandlerForceExitNow, HandlerIsA
 // The resource folder is "Resources" beside the executable.
 char GetResourcesPath_MAC(char* buffer, size_t size) {
   char exe[1024];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  if (n <= 0) return 0;
-  exe[n] = 0;
-  char* slash = strrchr(exe, '/');
-  if (!slash) return 0;
-  *slash = 0;
-  if (strlen(exe) > 480) return 0;
+  if (!EngMiscGetProgramDirectory_MAC(exe, sizeof(exe)) || strlen(exe) > 480) return 0;
   snprintf(buffer, size, "%s/Resources", exe);
   return 1;
 }

@@ -138,6 +138,15 @@ class EngTexture {
   char LoadFromTgaData(const EngTga* tga, char alpha, EngUInt8 alpha_type, char unused = 0);
   char CreateEmptyTexture(eint width, eint height, char alpha);
   char CreateEmptyTexture(eint* width, eint* height, char alpha);
+  // An RGBA texture of the size, drawn from its nearest mipmap level, with
+  // room for its levels from the start: its texels are undefined until set
+  // by parts (SetTexturePart, rows from the top) and its levels are made by
+  // GenerateMipmaps. No picture is kept in memory on the way. 0 when the
+  // device has no mipmap generation.
+  char CreateMipmappedTexture(eint width, eint height);
+  // Texels of a part from RGBA pixels, pitch bytes a row.
+  char SetTexturePart(eint x, eint y, eint w, eint h, const EngUInt8* pixels, eint pitch);
+  char GenerateMipmaps();
   // Stage 1 (decode to memory) and stage 2 (upload).
   char LoadFromFileToMemory(const ENG_CHAR* path, char alpha, EngUInt8 alpha_type, char force, const EngTga* tga);
   char LoadFromFileToMemoryUsingExt(const ENG_CHAR* path, char alpha, EngUInt8 alpha_type, EngTextureFileExt ext);

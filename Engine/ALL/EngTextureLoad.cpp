@@ -85,6 +85,22 @@ char EngTexture::CreateEmptyTexture(eint* width, eint* height, char alpha) {
   return 1;
 }
 
+char EngTexture::CreateMipmappedTexture(eint width, eint height) {
+  Create();
+  if (!Usable()) return 0;
+  if (m_gl->m_loaded) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Texture already created");
+    return 0;
+  }
+  return m_gl->CreateMipmapped(width, height);
+}
+
+char EngTexture::SetTexturePart(eint x, eint y, eint w, eint h, const EngUInt8* pixels, eint pitch) {
+  return Usable() ? m_gl->UpdateTexturePart(x, y, w, h, pixels, pitch) : 0;
+}
+
+char EngTexture::GenerateMipmaps() { return Usable() ? m_gl->GenerateMipmaps() : 0; }
+
 char EngTexture::LoadFromFileToMemoryUsingExt(const ENG_CHAR* path, char alpha, EngUInt8 alpha_type,
                                               EngTextureFileExt) {
   return LoadFromFileToMemory(path, alpha, alpha_type, 1, nullptr);

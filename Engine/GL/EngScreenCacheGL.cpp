@@ -2,6 +2,7 @@
 // the frame's size, copied onto the frame with a blit.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -92,11 +93,13 @@ char CanKeepPicture() {
 // The smallest rectangle holding every pixel of the picture that the clear
 // colour alone would not give (x0, y0, x1, y1, bottom-up, exclusive ends);
 // empty when there is none. Copies beyond it would only write the clear
-// colour again, which a clear writes for nothing.
+// colour again, which a clear writes for nothing. The picture is read in
+// strips from each edge inwards, up to the first strip that holds a drawn
+// pixel: a picture that covers most of the frame costs four thin reads, not
+// a read of the whole frame.
 void FindDrawnArea(int w, int h, int* area) {
-  std::vector<GLubyte> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  area[0] = area[1] = area[2] = area[3] = 0;
+  if (w <= 0 || h <= 0) return;
   GLfloat c[4];
   glGetFloatv(GL_COLOR_CLEAR_VALUE, c);
   GLubyte clear[4];
@@ -106,25 +109,52 @@ void FindDrawnArea(int w, int h, int* area) {
   }
   GLuint clear_word;
   memcpy(&clear_word, clear, 4);
-  int x0 = w, y0 = h, x1 = 0, y1 = 0;
-  for (int y = 0; y < h; y++) {
-    const GLubyte* row = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
-    int first = -1, last = -1;
-    for (int x = 0; x < w; x++) {
-      GLuint word;
-      memcpy(&word, row + x * 4, 4);
-      if (word != clear_word) {
-        if (first < 0) first = x;
-        last = x;
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  const int kStrip = 16;
+  std::vector<GLubyte> pixels;
+  // Reads the rectangle (x, y, rw, rh) and answers whether a pixel in it
+  // differs from the clear colour, with the first and last such row and
+  // column (relative to x and y).
+  struct Found {
+    int row0, row1, col0, col1;
+  };
+  auto read = [&](int x, int y, int rw, int rh, Found* f) {
+    pixels.resize(static_cast<size_t>(rw) * static_cast<size_t>(rh) * 4);
+    glReadPixels(x, y, rw, rh, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    f->row0 = f->col0 = 1 << 30;
+    f->row1 = f->col1 = -1;
+    for (int r = 0; r < rh; r++) {
+      const GLubyte* row = pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(rw) * 4;
+      for (int k = 0; k < rw; k++) {
+        GLuint word;
+        memcpy(&word, row + k * 4, 4);
+        if (word == clear_word) continue;
+        if (r < f->row0) f->row0 = r;
+        f->row1 = r;
+        if (k < f->col0) f->col0 = k;
+        if (k > f->col1) f->col1 = k;
       }
     }
-    if (first < 0) continue;
-    if (first < x0) x0 = first;
-    if (last + 1 > x1) x1 = last + 1;
-    if (y < y0) y0 = y;
-    y1 = y + 1;
+    return f->row1 >= 0;
+  };
+  Found f;
+  int y0 = -1, y1 = -1;
+  for (int y = 0; y < h && y0 < 0; y += kStrip) {
+    if (read(0, y, w, std::min(kStrip, h - y), &f)) y0 = y + f.row0;
   }
-  if (x0 >= x1 || y0 >= y1) x0 = y0 = x1 = y1 = 0;
+  if (y0 < 0) return;
+  for (int top = h; top > y0 && y1 < 0; top -= kStrip) {
+    const int y = std::max(y0, top - kStrip);
+    if (read(0, y, w, top - y, &f)) y1 = y + f.row1 + 1;
+  }
+  int x0 = -1, x1 = -1;
+  for (int x = 0; x < w && x0 < 0; x += kStrip) {
+    if (read(x, y0, std::min(kStrip, w - x), y1 - y0, &f)) x0 = x + f.col0;
+  }
+  for (int right = w; right > x0 && x1 < 0; right -= kStrip) {
+    const int x = std::max(x0, right - kStrip);
+    if (read(x, y0, right - x, y1 - y0, &f)) x1 = x + f.col1 + 1;
+  }
   area[0] = x0;
   area[1] = y0;
   area[2] = x1;

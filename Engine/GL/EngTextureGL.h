@@ -60,6 +60,12 @@ class EngTextureGL {
   size_t GetAllocatedTextureImageDataSize();
   char UpdateTextureFromAllocatedImageData();
   char UpdateTextureFromData(const EngUInt8* pixels);
+  // An RGBA texture with room for its mipmap levels from the start, to be
+  // filled by parts and then mipmapped (no picture in memory, no reallocation
+  // of the texture when its levels are made).
+  char CreateMipmapped(eint width, eint height);
+  char UpdateTexturePart(eint x, eint y, eint w, eint h, const EngUInt8* pixels, eint pitch);
+  char GenerateMipmaps();
   void FreeAllocatedTextureImageData();
   // Reads the GL texture into a new buffer (free with free()); null on failure.
   EngUInt8* ReadTexture(const char* func);

@@ -114,6 +114,62 @@ char EngTextureGL::UpdateTextureFromData(const EngUInt8* pixels) {
   return EngUtilsGL_ErrorCheck(__PRETTY_FUNCTION__, "glTexSubImage2D() error", 1);
 }
 
+char EngTextureGL::CreateMipmapped(eint width, eint height) {
+  if (width <= 0 || height <= 0 || !(GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Cannot make a mipmapped texture of %d x %d.", width, height);
+    return 0;
+  }
+  if (m_gl_created) ReleaseGLTexture();
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  // A mipmap filter before the first upload: the texture is made with all
+  // its levels at once rather than made again when they are generated.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  m_gl_name = name;
+  m_gl_created = 1;
+  if (!EngUtilsGL_ErrorCheck(__PRETTY_FUNCTION__, "glTexImage2D() error", 1)) {
+    ReleaseGLTexture();
+    return 0;
+  }
+  m_gl_width = m_width = m_gl_image_width = m_image_width = width;
+  m_gl_height = m_height = m_gl_image_height = m_image_height = height;
+  m_gl_channels = m_channels = 4;
+  m_loaded = 1;
+  SetFullTexCoordinates();
+  return 1;
+}
+
+char EngTextureGL::UpdateTexturePart(eint x, eint y, eint w, eint h, const EngUInt8* pixels, eint pitch) {
+  if (!m_loaded || !HasGLTexture() || m_channels != 4) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Texture not setup");
+    return 0;
+  }
+  if (!pixels || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > m_width || y + h > m_height || pitch < w * 4 ||
+      pitch % 4 != 0) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch / 4);
+  glBindTexture(GL_TEXTURE_2D, m_gl_name);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  return EngUtilsGL_ErrorCheck(__PRETTY_FUNCTION__, "glTexSubImage2D() error", 1);
+}
+
+char EngTextureGL::GenerateMipmaps() {
+  if (!m_loaded || !HasGLTexture() || !(GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object)) return 0;
+  glBindTexture(GL_TEXTURE_2D, m_gl_name);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return EngUtilsGL_ErrorCheck(__PRETTY_FUNCTION__, "glGenerateMipmap() error", 1);
+}
+
 char EngTextureGL::UpdateTextureFromAllocatedImageData() {
   if (!m_loaded) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Texture not setup");

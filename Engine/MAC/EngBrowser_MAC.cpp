@@ -1,32 +1,25 @@
-// The embedded browser on WebKitGTK: a WebKitWebView that loads while hidden
-// and is put into a GTK window of its own when shown. GTK and WebKit run on
-// the main thread; the browser's events are serviced by Tick and while a
-// script's answer is awaited.
-#include <gtk/gtk.h>
-#include <time.h>
-#include <webkit2/webkit2.h>
-
+// The embedded browser on WebKitGTK: a web page that loads while hidden and
+// is put into a GTK window of its own when shown, through the web-view module
+// (EngWebView_MAC.h), which is loaded when a browser is first started. GTK
+// and WebKit run on the main thread; the browser's events are serviced by
+// Tick and while a script's answer is awaited.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "EngBrowser.h"
 #include "EngDebug.h"
+#include "EngGtk_MAC.h"
 #include "EngInternet.h"
 #include "EngMainClock.h"
 #include "EngMemory.h"
 #include "EngMisc.h"
 #include "EngProgram.h"
+#include "EngWebView_MAC.h"
 #include "EngWindow.h"
-#include "SWinGtk_MAC.h"
 #include "TextFile.h"
 
 namespace {
-
-struct BrowserVars {
-  GtkWidget* window;     // null until shown, and again once destroyed
-  WebKitWebView* view;   // owned reference
-  bool view_alive;       // false once GTK destroyed the view (with its window)
-};
 
 // Seconds after showing before a missing window counts as closed by the player.
 const double kCloseGraceSeconds = 3.0;
@@ -35,16 +28,10 @@ const double kTickSeconds = 0.1;
 // The longest a script's answer is awaited.
 const double kScriptSeconds = 10.0;
 
-double Monotonic() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
+// The module, once loaded (it stays loaded: WebKit's threads outlive a page).
+const EngWebViewApi* web_api = nullptr;
 
-BrowserVars* Vars(void* p) { return static_cast<BrowserVars*>(p); }
-
-void OnWindowDestroyed(GtkWidget*, gpointer data) { Vars(data)->window = nullptr; }
-void OnViewDestroyed(GtkWidget*, gpointer data) { Vars(data)->view_alive = false; }
+EngWebPage* Page(void* p) { return static_cast<EngWebPage*>(p); }
 
 std::string HtmlEscape(const std::string& s) {
   std::string out;
@@ -92,37 +79,11 @@ std::string SelfSubmittingForm(const char* url, const char* body) {
   return html + "</form></body></html>";
 }
 
-struct ScriptAnswer {
-  bool done = false;
-  bool got = false;
-  std::string text;
-};
-
-void OnScriptFinished(GObject* source, GAsyncResult* result, gpointer data) {
-  ScriptAnswer* answer = static_cast<ScriptAnswer*>(data);
-  GError* error = nullptr;
-  JSCValue* value =
-      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-  if (value) {
-    if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
-      gchar* text = jsc_value_to_string(value);
-      if (text) {
-        answer->text = text;
-        answer->got = true;
-        g_free(text);
-      }
-    }
-    g_object_unref(value);
-  }
-  if (error) g_error_free(error);
-  answer->done = true;
-}
-
 }  // namespace
 
 void EngBrowser::Create_MAC() {
   vars_ = nullptr;
-  left_fullscreen_ = on_ = shown_ = 0;
+  left_fullscreen_ = on_ = shown_ = load_failure_logged_ = 0;
   time_shown_ = 0;
   width_ = height_ = 0;
 }
@@ -142,13 +103,7 @@ char EngBrowser::Start_MAC(char show, int width, int height, const char* url, ch
     DebugErrorAlt(func, "No URL");
     return 0;
   }
-  if (vars_) {
-    DebugErrorAlt(func, "Vars already setup.");
-  } else {
-    vars_ = EngMalloc(sizeof(BrowserVars), func, 1);
-    if (!vars_) return 0;
-  }
-  BrowserVars* v = Vars(vars_);
+  if (vars_) DebugErrorAlt(func, "Vars already setup.");
   width_ = width;
   height_ = height;
   if (width < 0 || height < 0) {
@@ -157,16 +112,13 @@ char EngBrowser::Start_MAC(char show, int width, int height, const char* url, ch
     width_ = w;
     height_ = h + 22;
   }
-  if (!v->view) {
-    if (SWinGtkInit()) v->view = WEBKIT_WEB_VIEW(webkit_web_view_new());
-    if (!v->view) {
+  if (!vars_) {
+    const EngWebViewApi* api = SWinGtkInit() ? EngWebViewGetApi_MAC() : nullptr;
+    vars_ = api ? api->page_new() : nullptr;
+    if (!vars_) {
       DebugErrorAlt(func, "Could not create web view");
       return 0;
     }
-    g_object_ref_sink(v->view);
-    v->view_alive = true;
-    g_signal_connect(v->view, "destroy", G_CALLBACK(OnViewDestroyed), v);
-    gtk_widget_set_size_request(GTK_WIDGET(v->view), 1, 1);
   }
   if (!LoadURL_MAC(url, post_kind, post_body, unused)) {
     DebugErrorAlt(func, "EngBrowser::LoadURL_MAC() failed");
@@ -176,17 +128,17 @@ char EngBrowser::Start_MAC(char show, int width, int height, const char* url, ch
   shown_ = 0;
   time_shown_ = 0;
   left_fullscreen_ = 0;
+  load_failure_logged_ = 0;
   return show ? ShowWindow_MAC() : 1;
 }
 
 char EngBrowser::LoadURL_MAC(const char* url, char post_kind, const char* post_body, char*) {
   const char* func = __PRETTY_FUNCTION__;
-  if (!vars_) {
+  if (!vars_ || !web_api) {
     DebugErrorAlt(func, "Internal Error");
     return 0;
   }
-  BrowserVars* v = Vars(vars_);
-  if (!v->view || !v->view_alive) {
+  if (!web_api->view_alive(Page(vars_))) {
     DebugErrorAlt(func, "No web view");
     return 0;
   }
@@ -197,21 +149,20 @@ char EngBrowser::LoadURL_MAC(const char* url, char post_kind, const char* post_b
       return 0;
     }
     std::string page = SelfSubmittingForm(url, post_body);
-    webkit_web_view_load_html(v->view, page.c_str(), "about:blank");
+    web_api->load_html(Page(vars_), page.c_str(), "about:blank");
     return 1;
   }
   std::string utf8 = EngTextLatin1ToUtf8(url);
-  webkit_web_view_load_uri(v->view, utf8.c_str());
+  web_api->load_uri(Page(vars_), utf8.c_str());
   return 1;
 }
 
 char EngBrowser::ShowWindow_MAC() {
   const char* func = __PRETTY_FUNCTION__;
-  if (!vars_) {
+  if (!vars_ || !web_api) {
     DebugErrorAlt(func, "Internal Error");
     return 0;
   }
-  BrowserVars* v = Vars(vars_);
   if (!on_) {
     DebugErrorAlt(func, "Browser not on");
     return 0;
@@ -220,11 +171,11 @@ char EngBrowser::ShowWindow_MAC() {
     DebugErrorAlt(func, "Already shown");
     return 0;
   }
-  if (v->window) {
+  if (web_api->has_window(Page(vars_))) {
     DebugErrorAlt(func, "Window already created");
     return 0;
   }
-  if (!v->view || !v->view_alive) {
+  if (!web_api->view_alive(Page(vars_))) {
     DebugErrorAlt(func, "No web view created");
     return 0;
   }
@@ -258,32 +209,22 @@ char EngBrowser::ShowWindow_MAC() {
     if (w > full_w) w = full_w;
     if (h > full_h) h = full_h;
   }
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  if (!window) {
+  if (!web_api->show(Page(vars_), x, y, w, h)) {
     DebugErrorAlt(func, "Could not create window");
     return 0;
   }
-  v->window = window;
-  g_signal_connect(window, "destroy", G_CALLBACK(OnWindowDestroyed), v);
-  gtk_window_set_default_size(GTK_WINDOW(window), w, h);
-  gtk_window_move(GTK_WINDOW(window), x, y);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(v->view));
-  gtk_widget_show_all(window);
-  gtk_window_present(GTK_WINDOW(window));
   shown_ = 1;
   time_shown_ = eng_main_current_time;
   return 1;
 }
 
 void EngBrowser::Tick_MAC() {
-  if (!vars_ || !on_) return;
+  if (!vars_ || !on_ || !web_api) return;
   // The page and its window are looked at every tenth of a second, also
   // while the main loop rests.
   EngMainTickNeededBy(eng_main_current_time + kTickSeconds);
   // Services what is pending, for at most a tenth of a second.
-  const double end = Monotonic() + kTickSeconds;
-  while (g_main_context_pending(nullptr) && Monotonic() < end)
-    g_main_context_iteration(nullptr, FALSE);
+  web_api->service(kTickSeconds);
   WindowStillExists_MAC(0);
 }
 
@@ -294,11 +235,13 @@ char EngBrowser::WindowStillExists_MAC(char report) {
     return 0;
   }
   if (!shown_ || eng_main_current_time - time_shown_ < kCloseGraceSeconds) return 1;
-  BrowserVars* v = Vars(vars_);
-  if (v && v->window && v->view_alive && gtk_widget_get_visible(v->window)) return 1;
-  if (!v || !v->window)
+  EngWebPage* page = Page(vars_);
+  const bool window = page && web_api && web_api->has_window(page);
+  const bool view = window && web_api->view_alive(page);
+  if (view && web_api->window_visible(page)) return 1;
+  if (!window)
     DebugErrorAlt(func, "Window does not exist anymore.");
-  else if (!v->view_alive)
+  else if (!view)
     DebugErrorAlt(func, "WebView does not exist anymore.");
   else if (report)
     DebugErrorAlt(func, "Window is not visible anymore.");
@@ -310,7 +253,7 @@ char EngBrowser::IsOn_MAC() { return vars_ && on_ && WindowStillExists_MAC(1) ? 
 
 char* EngBrowser::Evaluate_MAC(const char* script, const char* no_text_message, char* ok,
                                const char* func) {
-  if (!vars_) {
+  if (!vars_ || !web_api) {
     DebugErrorAlt(func, "Internal Error");
     return nullptr;
   }
@@ -319,32 +262,24 @@ char* EngBrowser::Evaluate_MAC(const char* script, const char* no_text_message, 
     return nullptr;
   }
   *ok = 0;
-  BrowserVars* v = Vars(vars_);
   if (!on_) {
     DebugErrorAlt(func, "Browser not on");
     return nullptr;
   }
-  if (!v->view || !v->view_alive) {
+  if (!web_api->view_alive(Page(vars_))) {
     DebugErrorAlt(func, "No web view");
     return nullptr;
   }
   if (!WindowStillExists_MAC(1)) return nullptr;
-  ScriptAnswer answer;
-  webkit_web_view_evaluate_javascript(v->view, script, -1, nullptr, nullptr, nullptr,
-                                      OnScriptFinished, &answer);
-  // The answer arrives through the GLib main loop: pump it until then.
-  const double end = Monotonic() + kScriptSeconds;
-  while (!answer.done && Monotonic() < end) {
-    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-  }
-  if (!answer.done) {
-    // The callback still refers to the answer: keep pumping until it came.
+  char* answer = nullptr;
+  const int got = web_api->evaluate(Page(vars_), script, kScriptSeconds, &answer);
+  if (got < 0) {
     DebugErrorAlt(func, "The page did not answer in time.");
-    while (!answer.done) g_main_context_iteration(nullptr, TRUE);
     return nullptr;
   }
-  if (!answer.got) return nullptr;
-  std::string text = EngTextUtf8ToLatin1(answer.text);
+  if (got == 0 || !answer) return nullptr;
+  std::string text = EngTextUtf8ToLatin1(answer);
+  web_api->free_text(answer);
   char* copy = static_cast<char*>(EngMalloc(text.size() + 1, func, 0));
   if (!copy) {
     DebugErrorAlt(func, "%s", no_text_message);
@@ -368,22 +303,25 @@ char* EngBrowser::GetHtml_MAC(char* ok) {
                       __PRETTY_FUNCTION__);
 }
 
+char EngBrowser::LoadFailed_MAC() {
+  if (!vars_ || !on_ || !web_api) return 0;
+  char reason[256] = {0};
+  if (!web_api->load_failed(Page(vars_), reason, sizeof(reason))) {
+    load_failure_logged_ = 0;
+    return 0;
+  }
+  if (!load_failure_logged_) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "The page could not be loaded: %s", EngTextUtf8ToLatin1(reason).c_str());
+    load_failure_logged_ = 1;
+  }
+  return 1;
+}
+
 char EngBrowser::End_MAC(char show_game_window) {
   if (vars_) {
-    BrowserVars* v = Vars(vars_);
-    if (v->window) {
-      gtk_widget_destroy(v->window);  // destroys the view inside it too
-    }
-    if (v->view) {
-      if (v->view_alive) gtk_widget_destroy(GTK_WIDGET(v->view));
-      g_object_unref(v->view);
-    }
-    EngFree(vars_, 1, __PRETTY_FUNCTION__);
+    // Closes the window (with the view inside it) and lets GTK finish that.
+    if (web_api) web_api->page_free(Page(vars_), kTickSeconds);
     vars_ = nullptr;
-    // Lets GTK finish closing the window at once.
-    const double end = Monotonic() + kTickSeconds;
-    while (g_main_context_pending(nullptr) && Monotonic() < end)
-      g_main_context_iteration(nullptr, FALSE);
   }
   if (shown_ && eng_main_window) {
     eng_main_window->Show(1);
@@ -401,4 +339,17 @@ char EngBrowser::End_MAC(char show_game_window) {
   on_ = 0;
   if (show_game_window && eng_main_window) eng_main_window->Show(1);
   return 1;
+}
+
+const EngWebViewApi* EngWebViewGetApi_MAC() {
+  if (web_api) return web_api;
+  typedef const EngWebViewApi* (*ApiFunc)(void);
+  ApiFunc get = reinterpret_cast<ApiFunc>(EngLoadModuleFunction_MAC("fernhollow-webview.so", "FhWebViewApi"));
+  const EngWebViewApi* api = get ? get() : nullptr;
+  if (api && api->version != ENG_WEBVIEW_API_VERSION) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "The web view module is not of this program's version.");
+    return nullptr;
+  }
+  web_api = api;
+  return web_api;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "EngDebug.h"
+#include "EngMemory.h"
 
 static char ef_use_application_support = 0;
 
@@ -143,5 +144,24 @@ char EngMiscGetDownloadsDirectory_MAC(char* buffer, int size) {
 char EngMiscGetCurrentDirectory_MAC(char* buffer, int size) {
   if (!buffer || size <= 0) return 1;
   if (!getcwd(buffer, static_cast<size_t>(size))) buffer[0] = 0;
+  return 1;
+}
+
+char EngMiscGetProgramDirectory_MAC(char* buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+  char* slash = nullptr;
+  if (n > 0) {
+    exe[n] = 0;
+    slash = strrchr(exe, '/');
+  }
+  if (!slash || slash - exe >= size) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "The program's folder is not known.");
+    buffer[0] = 0;
+    return 0;
+  }
+  *slash = 0;
+  EngSafeStrcpy(buffer, exe, static_cast<size_t>(size));
   return 1;
 }

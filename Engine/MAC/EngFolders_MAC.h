@@ -24,3 +24,5 @@ char EngMiscGetTrashDirectory_MAC(char* buffer, int size);
 char EngMiscGetDownloadsDirectory_MAC(char* buffer, int size);
 // The working directory; always true.
 char EngMiscGetCurrentDirectory_MAC(char* buffer, int size);
+// The folder that holds the running executable (its loadable modules lie beside it).
+char EngMiscGetProgramDirectory_MAC(char* buffer, int size);

@@ -99,6 +99,10 @@ bool SignInCurrentUrl(SignInBrowser* browser, const char* func, std::string* url
   return true;
 }
 
+std::string SignInUnreachableText(const char* provider) {
+  return std::string(provider) + " could not be reached.\n\nPlease check your connection to the internet, then try again.";
+}
+
 bool SignInUrlStartsWith(const char* url, const char* base, const char* path) {
   if (!url || !base || !path) return false;
   const size_t b = strlen(base), p = strlen(path);
@@ -198,6 +202,7 @@ bool Facebook::StartBrowserForLoggingIn(FbAfterLoginAction action) {
   }
   state_ = FB_LOGIN_STARTED;
   action_ = action;
+  unreachable_ = 0;
   ResetTimeoutTime();
   return true;
 }
@@ -234,10 +239,20 @@ int Facebook::Tick() {
   static double time_var = 0;
   if (!EngMiscHasTimeRepeated(&time_var, kPollSeconds)) return FB_TICK_RUNNING;
 
+  const bool logging_in = state_ == FB_LOGIN_STARTED || state_ == FB_LOGIN_NEEDS_USER_INPUT;
+  if (logging_in && browser_->IsOn() && browser_->LoadFailed()) {
+    // The sign-in page did not load: Facebook did not answer, refused or was
+    // not found. Nothing will come of waiting for the time-out.
+    DebugInfoAlt(func, "Facebook> The sign-in page could not be loaded [%d]", state_);
+    unreachable_ = 1;
+    return Fail("Sorry", SignInUnreachableText("Facebook").c_str());
+  }
   if (eng_main_current_time >= timeout_) {
     DebugInfoAlt(func, "Facebook> Timeout [%d]", state_);
     EndBrowser();
-    Popup(nullptr, kNoResponse);
+    // Nothing but a blank page came in the time: Facebook did not answer.
+    unreachable_ = state_ == FB_LOGIN_STARTED;
+    Popup(nullptr, unreachable_ ? SignInUnreachableText("Facebook").c_str() : kNoResponse);
     ResetTimeoutTime();
     state_ = FB_IDLE;
     return FB_TICK_FAILED;

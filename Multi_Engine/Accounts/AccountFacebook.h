@@ -133,6 +133,9 @@ class Facebook {
 
   int GetState() const { return state_; }
   double GetTimeout() const { return timeout_; }
+  // Whether the last login failed because Facebook could not be reached:
+  // its sign-in page did not load, or nothing loaded before the time-out.
+  char WasUnreachable() const { return unreachable_; }
   const FbUser& GetUser() const { return user_; }
   FbFriend* GetFriendForUpdate(int n) { return n >= 0 && n < GetNumFriends() ? &friends_[n] : nullptr; }
   SignInBrowser* GetBrowser() const { return browser_.get(); }
@@ -152,6 +155,7 @@ class Facebook {
   EngInt8 debug_;
   int state_ = FB_IDLE;
   int action_ = 0;
+  char unreachable_ = 0;
   std::string token_;
   FbUser user_;
   std::vector<FbFriend> friends_;

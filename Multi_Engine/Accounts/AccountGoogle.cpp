@@ -104,6 +104,7 @@ bool GPlus::StartBrowserForLoggingIn(GpAfterLoginAction action) {
   }
   state_ = GP_LOGIN_STARTED;
   action_ = action;
+  unreachable_ = 0;
   ResetTimeoutTime();
   return true;
 }
@@ -115,10 +116,25 @@ int GPlus::Tick() {
   static double time_var = 0;
   if (!EngMiscHasTimeRepeated(&time_var, kPollSeconds)) return GP_TICK_RUNNING;
 
+  const bool logging_in = state_ == GP_LOGIN_STARTED || state_ == GP_LOGIN_NEEDS_USER_INPUT;
+  if (logging_in && browser_->IsOn() && browser_->LoadFailed()) {
+    // The sign-in page did not load: Google did not answer, refused or was
+    // not found. Nothing will come of waiting for the time-out.
+    DebugInfoAlt(func, "GPlus> The sign-in page could not be loaded [%d]", state_);
+    EndBrowser();
+    unreachable_ = 1;
+    Message("Sorry", SignInUnreachableText("Google").c_str());
+    DebugInfoAlt(func, "GPlus> [%d] -> IDLE (G)", state_);
+    state_ = GP_IDLE;
+    return GP_TICK_FAILED;
+  }
   if (eng_main_current_time >= timeout_) {
     DebugInfoAlt(func, "GPlus> Timeout [%d]", state_);
     EndBrowser();
-    Message(nullptr, (std::string("No response received.") + kAdvice).c_str());
+    // Nothing but a blank page came in the time: Google did not answer.
+    unreachable_ = state_ == GP_LOGIN_STARTED;
+    Message(nullptr, unreachable_ ? SignInUnreachableText("Google").c_str()
+                                  : (std::string("No response received.") + kAdvice).c_str());
     ResetTimeoutTime();
     DebugInfoAlt(func, "GPlus> [%d] -> IDLE (A)", state_);
     state_ = GP_IDLE;

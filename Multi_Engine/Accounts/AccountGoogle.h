@@ -75,6 +75,9 @@ class GPlus {
 
   int GetState() const { return state_; }
   double GetTimeout() const { return timeout_; }
+  // Whether the last login failed because Google could not be reached: its
+  // sign-in page did not load, or nothing loaded before the time-out.
+  char WasUnreachable() const { return unreachable_; }
   const GpUser& GetUser() const { return user_; }
   bool HasRefreshToken() const { return !refresh_.empty(); }
   SignInBrowser* GetBrowser() const { return browser_.get(); }
@@ -88,6 +91,7 @@ class GPlus {
   MWin* mwin_;
   EngInt8 debug_;
   int state_ = GP_IDLE;
+  char unreachable_ = 0;
   int action_ = 0;
   std::string access_, refresh_;
   GpUser user_;

@@ -21,6 +21,9 @@ class SignInBrowser {
   virtual char* GetURL(char* ok) = 0;
   virtual char* GetTitle(char* ok) = 0;
   virtual char* GetHtml(char* ok) = 0;
+  // 1 when the page could not be loaded (its server did not answer, refused
+  // or was not found).
+  virtual char LoadFailed() = 0;
   virtual void End() = 0;
 };
 
@@ -34,11 +37,16 @@ class EngSignInBrowser final : public SignInBrowser {
   char* GetURL(char* ok) override { return browser_.GetURL(ok); }
   char* GetTitle(char* ok) override { return browser_.GetTitle(ok); }
   char* GetHtml(char* ok) override { return browser_.GetHtml(ok); }
+  char LoadFailed() override { return browser_.LoadFailed(); }
   void End() override { browser_.End(); }
 
  private:
   EngBrowser browser_;
 };
+
+// What the sign-ins tell a player whose provider could not be reached: the
+// provider's sign-in page did not load, or nothing loaded before the time-out.
+std::string SignInUnreachableText(const char* provider);
 
 // Settings shared by both sign-ins: a provider's address (scheme, host and
 // port, no trailing '/') from the setting, or the default.

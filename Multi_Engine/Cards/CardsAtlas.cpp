@@ -63,7 +63,17 @@ char CardsAtlas::Build(Cards* cards) {
     DebugInfoAlt(__PRETTY_FUNCTION__, "Card pictures of %d x %d do not fit an atlas.", w, h);
     return 0;
   }
-  std::vector<EngUInt8> atlas(static_cast<size_t>(aw) * static_cast<size_t>(ah) * 4);
+  if (!(GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object)) {
+    DebugInfoAlt(__PRETTY_FUNCTION__, "The device makes no mipmaps: no atlas.");
+    return 0;
+  }
+  // Made with room for its mipmap levels and filled cell by cell from each
+  // picture's own texels: no copy of the whole atlas in memory on the way.
+  if (!texture_.CreateMipmappedTexture(aw, ah)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not make the atlas texture.");
+    Release();
+    return 0;
+  }
   const int inset_x = static_cast<int>(static_cast<float>(w) * kOpaqueInset + 0.999f);
   const int inset_y = static_cast<int>(static_cast<float>(h) * kOpaqueInset + 0.999f);
   char opaque = 1;
@@ -74,21 +84,23 @@ char CardsAtlas::Build(Cards* cards) {
     memset(&info, 0, sizeof(info));
     if (!p->PrepareToGetPixelData(&info)) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Could not read card picture %d.", picture);
+      Release();
       return 0;
     }
     const EngUInt8* data = p->GetPixelDataBuffer(&info);
     const int pitch = p->GetPixelDataPitch(&info);
     const int cx = (cell % kColumns) * w, cy = (cell / kColumns) * h;
-    for (int y = 0; data && y < h; y++) {
+    const char copied = data && texture_.SetTexturePart(cx, cy, w, h, data, pitch);
+    for (int y = inset_y; copied && cell <= 52 && y < h - inset_y; y++) {
       const EngUInt8* row = data + static_cast<size_t>(y) * static_cast<size_t>(pitch);
-      memcpy(&atlas[(static_cast<size_t>(cy + y) * static_cast<size_t>(aw) + static_cast<size_t>(cx)) * 4], row,
-             static_cast<size_t>(w) * 4);
-      if (cell <= 52 && y >= inset_y && y < h - inset_y) {
-        for (int x = inset_x; x < w - inset_x; x++) opaque = opaque && row[x * 4 + 3] == 255;
-      }
+      for (int x = inset_x; x < w - inset_x; x++) opaque = opaque && row[x * 4 + 3] == 255;
     }
     p->RestoreAfterGettingPixelData(&info);
-    if (!data) return 0;
+    if (!copied) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Could not copy card picture %d.", picture);
+      Release();
+      return 0;
+    }
     if (cell <= 52) {
       float s0 = 0, t0 = 0, s1 = 1, t1 = 1;
       p->GetTCs(&s0, &t0, &s1, &t1);
@@ -102,20 +114,11 @@ char CardsAtlas::Build(Cards* cards) {
       c.used = 1;
     }
   }
-  if (!texture_.CreateEmptyTexture(aw, ah, 1) || !texture_.SetTextureFromExternalPixelDataBuffer(atlas.data(), 1)) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not make the atlas texture.");
-    Release();
-    return 0;
-  }
-  // Mipmapped where the device can, read from the one level nearest to a
-  // card's drawn size: a table's cards are drawn at a few fixed sizes, where
-  // blending two levels shows no difference a player could see and costs a
-  // software renderer twice the texel reads.
-  if ((GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object) && texture_.BindTexture_GL()) {
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    texture_.UnbindTexture_GL();
-  }
+  // Read from the one level nearest to a card's drawn size: a table's cards
+  // are drawn at a few fixed sizes, where blending two levels shows no
+  // difference a player could see and costs a software renderer twice the
+  // texel reads.
+  texture_.GenerateMipmaps();
   generation_ = cards->GetTexturesGeneration();
   opaque_inside_ = opaque;
   ready_ = 1;

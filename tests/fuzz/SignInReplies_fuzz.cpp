@@ -22,6 +22,7 @@ class NoBrowser final : public SignInBrowser {
   char* GetURL(char* ok) override { return *ok = 0, nullptr; }
   char* GetTitle(char* ok) override { return *ok = 0, nullptr; }
   char* GetHtml(char* ok) override { return *ok = 0, nullptr; }
+  char LoadFailed() override { return 0; }
   void End() override {}
 };
 

@@ -9,6 +9,8 @@
 //                      [--idle SECONDS] [--seed S] [--screenshot FILE.png]
 //                      [--screenshot-deal FILE.png] [--cards-one-by-one]
 //   hearts-table-bench --menus SECONDS [--width W] [--height H]
+//   hearts-table-bench --start screen|menu|table [--start-rest SECONDS] [--screenshot FILE.png]
+//                      [--width W] [--height H]
 //   hearts-table-bench --help
 //
 // The same seed deals the same cards, so screenshots of two builds compare
@@ -19,6 +21,17 @@
 // an earlier run made in the same data folder) instead, and prints
 // the share of one core the program's own loop used over the seconds at
 // rest at the main menu and then at the awards screen.
+// The table's figures end with the peak resident memory after the frames.
+// --start starts the program as the game's own main does and prints the
+// milliseconds from this process's exec to the first frame of the start
+// screen (screen) or of the main menu with a player loaded (menu: the last
+// player continues, by itself when it is set to, else by its Continue
+// button; a data folder without a player gets one, "Bench", for the next
+// run), or of the table after the main menu's New Game (table), the
+// process CPU used by then and the peak resident memory; with --start-rest
+// it then keeps the program's loop running for the seconds (the deal, at the
+// table) and prints the peak again. Then the program ends as when the player quits.
+// --screenshot saves that first frame.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -42,6 +55,7 @@
 #include "AwardsScreens.h"
 #include "EngDevice.h"
 #include "EngMainClock.h"
+#include "EngMisc.h"
 #include "EngPlatform_MAC.h"
 #include "EngProgram.h"
 #include "EngRandom.h"
@@ -55,6 +69,7 @@
 #include "MWinScreens.h"
 #include "Playing.h"
 #include "Program.h"
+#include "Resolution.h"
 #include "UserNew.h"
 #include "UserScreens.h"
 
@@ -89,6 +104,8 @@ void Usage(FILE* out) {
           "                          [--seed S] [--screenshot FILE.png] [--screenshot-deal FILE.png]\n"
           "                          [--cards-one-by-one]\n"
           "       hearts-table-bench --menus SECONDS [--width W] [--height H]\n"
+          "       hearts-table-bench --start screen|menu|table [--start-rest SECONDS] [--screenshot FILE.png]\n"
+          "                          [--width W] [--height H]\n"
           "       hearts-table-bench --help\n");
 }
 
@@ -211,6 +228,162 @@ int MeasureMenus(Game* game, double seconds) {
   MeasureFrame(program, "awards", 60);
   return 0;
 }
+
+// Seconds since this process was exec'd: the kernel's start time of the
+// process (in clock ticks since boot, so to 10 ms) against the boot clock.
+double SecondsSinceExec() {
+  FILE* f = fopen("/proc/self/stat", "r");
+  if (!f) return -1.0;
+  char buffer[1024];
+  const size_t n = fread(buffer, 1, sizeof(buffer) - 1, f);
+  fclose(f);
+  buffer[n] = 0;
+  // The fields after the command's name in brackets, which may hold blanks.
+  const char* p = strrchr(buffer, ')');
+  if (!p) return -1.0;
+  unsigned long long start_ticks = 0;
+  int field = 2;  // the name was field 2
+  for (const char* q = p + 1; *q; q++) {
+    if (*q == ' ') {
+      field++;
+      if (field == 22) {
+        start_ticks = strtoull(q + 1, nullptr, 10);
+        break;
+      }
+    }
+  }
+  timespec now;
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 -
+         static_cast<double>(start_ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double PeakRssMegabytes() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+// The figures of a start at the frame just drawn.
+void PrintStartFigures(const char* name) {
+  printf("start_%s_ms=%.0f start_%s_cpu_ms=%.0f start_%s_peak_rss_mb=%.1f\n", name, SecondsSinceExec() * 1000.0, name,
+         CpuSeconds() * 1000.0, name, PeakRssMegabytes());
+  fflush(stdout);
+}
+
+// Runs the program's loop until a frame is drawn while the screen is current.
+bool LoopToFrameOf(Program* program, MWinScreens* screens, euint screen, int max_loops) {
+  for (int i = 0; i < max_loops; i++) {
+    const int before = drawn_frames;
+    program->DoConstantFrameRateTick();
+    if (drawn_frames > before && screens->AreScreensOn() && screens->GetCurrentScreen() == screen) return true;
+  }
+  return false;
+}
+
+// Ends the program as it ends when the player quits, so that the data folder
+// keeps its last player, with the start-up settings as the program holds
+// them (the start-up window skipped, as at this start): the file asks for
+// the window while the program runs, and at the start screen no player's
+// save writes it back.
+int EndStart(int code) {
+  fflush(stdout);
+  ResolutionSaveSettings();
+  EngMainExit(1);
+  return code;
+}
+
+// The start as the game's own main makes it, to the first frame of the start
+// screen or of the main menu.
+int MeasureStart(const std::string& what, int width, int height, double rest_seconds, const std::string& screenshot) {
+  if (what != "screen" && what != "menu" && what != "table") {
+    Usage(stderr);
+    return 2;
+  }
+  EngSDLInitVideo();
+  EngWindow_EventsProcessAnyExisting_MAC(0.0);
+  char* args[] = {const_cast<char*>("hearts-table-bench"), nullptr};
+  if (EngMainCreateMainProgram(nullptr, 1, args) != 1) {
+    fprintf(stderr, "hearts-table-bench: could not start the program\n");
+    return 1;
+  }
+  EngCreateWindowParms* parms = MainGetCreateWindowParms();
+  parms->windowed = 1;
+  parms->width = width;
+  parms->height = height;
+  if (EngMainCreateMainWindow() != 1 || !EngMainCreateMainGraphicsDevice()) {
+    fprintf(stderr, "hearts-table-bench: could not start the program\n");
+    return 1;
+  }
+  sdl_platform = EngPlatformGet();
+  counting_platform = *sdl_platform;
+  counting_platform.gl_swap_buffers = CountingSwap;
+  EngPlatformSet(&counting_platform);
+  Program* program = static_cast<Program*>(eng_main_program);
+  Game* game = program->GetGame();
+  MWinScreens* screens = game->GetScreens();
+  const euint users_screen = EngFourCharID("uUSR");
+  if (!LoopToFrameOf(program, screens, users_screen, 600)) {
+    fprintf(stderr, "hearts-table-bench: the start screen did not show\n");
+    return EndStart(1);
+  }
+  if (what == "screen") {
+    PrintStartFigures("screen");
+    if (!screenshot.empty()) SaveScreenshot(game, screenshot);
+  } else {
+    // The last player continues by itself when it is set to (its Continue
+    // button is then hidden); otherwise the player presses Continue.
+    MWinButton* next = game->GetMWin()->GetButtonFromIDs("Users", "MainWin", "Continue", 0);
+    const char* via = "itself";
+    if (next && next->shown) {
+      via = "continue";
+      SendClick(game, "Users", "Continue");
+    } else if ((next = game->GetMWin()->GetButtonFromIDs("Users", "MainWin", "New", 0)) && next->shown) {
+      // No player yet: one is made for the next start, and this one counts nothing.
+      SendClick(game, "Users", "New");
+      if (screens->GetCurrentScreen() == EngFourCharID("aNSL")) SendClick(game, "AccNewSel", "CreateLocal");
+      UserNewCC* user_new = static_cast<HeartsScreens*>(screens)->GetUserScreens()->GetUserNewCC();
+      if (user_new) user_new->SetName("Bench");
+      const char made = user_new && screens->GetCurrentScreen() == EngFourCharID("uNEW") ? user_new->ContinueCB(0) : 0;
+      fprintf(stderr, "hearts-table-bench: no player to continue: %s\n",
+              made ? "made the player \"Bench\", to continue at the next start" : "could not make one");
+      return EndStart(1);
+    }
+    if (!LoopToFrameOf(program, screens, MAIN_SCREEN_ID, 600)) {
+      fprintf(stderr, "hearts-table-bench: the main menu did not show\n");
+      return EndStart(1);
+    }
+    if (what == "menu") {
+      PrintStartFigures("menu");
+      printf("start_menu_player_continued_by=%s\n", via);
+      if (!screenshot.empty()) SaveScreenshot(game, screenshot);
+    } else {
+      // New Game: the table's first frame.
+      SendClick(game, "Main", "NewGame");
+      bool shown = false;
+      for (int i = 0; i < 600 && !shown; i++) {
+        const int before = drawn_frames;
+        program->DoConstantFrameRateTick();
+        shown = drawn_frames > before && game->GetStage() == GAME_STAGE_TABLE;
+      }
+      if (!shown) {
+        fprintf(stderr, "hearts-table-bench: the table did not show\n");
+        return EndStart(1);
+      }
+      PrintStartFigures("table");
+      if (!screenshot.empty()) SaveScreenshot(game, screenshot);
+    }
+  }
+  if (rest_seconds > 0.0) {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < rest_seconds) {
+      program->DoConstantFrameRateTick();
+    }
+    printf("start_%s_rest_seconds=%.1f start_%s_rest_peak_rss_mb=%.1f\n", what.c_str(), rest_seconds, what.c_str(),
+           PeakRssMegabytes());
+  }
+  return EndStart(0);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +391,8 @@ int main(int argc, char** argv) {
   double idle_seconds = 5.0, menus_seconds = 0.0;
   unsigned long seed = 1;
   std::string screenshot, deal_screenshot;
+  std::string start_what;
+  double start_rest = 0.0;
   bool one_by_one = false;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
@@ -240,6 +415,10 @@ int main(int argc, char** argv) {
       seed = strtoul(argv[++i], nullptr, 10);
     } else if (a == "--menus" && has) {
       menus_seconds = atof(argv[++i]);
+    } else if (a == "--start" && has) {
+      start_what = argv[++i];
+    } else if (a == "--start-rest" && has) {
+      start_rest = atof(argv[++i]);
     } else if (a == "--cards-one-by-one") {
       one_by_one = true;
     } else if (a == "--help" || a == "-h") {
@@ -254,6 +433,7 @@ int main(int argc, char** argv) {
     Usage(stderr);
     return 2;
   }
+  if (!start_what.empty()) return MeasureStart(start_what, width, height, start_rest, screenshot);
   if (menus_seconds <= 0.0) EngMainSetTimeSource(SimTime, nullptr);
   if (!EngSDLInitVideo()) return 1;
   char* args[] = {argv[0], nullptr};
@@ -348,6 +528,7 @@ int main(int argc, char** argv) {
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
   printf("frames=%d size=%dx%d seats=%d cpu_ms_per_frame=%.3f wall_ms_per_frame=%.3f\n", frames, width, height, seats,
          cpu * 1000.0 / frames, wall * 1000.0 / frames);
+  printf("table_peak_rss_mb=%.1f\n", PeakRssMegabytes());
 
   // Idle: the table waits for the human; the program's own loop on the real clock.
   for (int i = 0; i < 20000; i++) {

@@ -57,6 +57,29 @@ void Playing(double seconds) {
   if (end > quiet.until) quiet.until = end;
 }
 
+// The sound device (open from the start) and its context (made with the
+// first sound).
+ALCdevice* al_device = nullptr;
+ALCcontext* al_context = nullptr;
+char al_enable_3d = 0;
+
+char MakeContextIfNeeded() {
+  if (al_context) return 1;
+  if (!csal_init_ok || !al_device) return 0;
+  al_context = alcCreateContext(al_device, nullptr);
+  if (!al_context || !alcMakeContextCurrent(al_context)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not make the sound context (ALC error 0x%x)", alcGetError(al_device));
+    if (al_context) alcDestroyContext(al_context);
+    al_context = nullptr;
+    return 0;
+  }
+  alGetError();
+  alDistanceModel(al_enable_3d ? AL_INVERSE_DISTANCE : AL_NONE);
+  EngSoundErrorCheck_AL("EngSoundInit_AL", "alDistanceModel", 1);
+  FindPauseFunctions();
+  return 1;
+}
+
 // The length of a source's buffer at its pitch, in seconds.
 double SourceSeconds(EngUInt32 source, EngUInt32 buffer) {
   ALint size = 0, frequency = 0, channels = 0, bits = 0;
@@ -79,15 +102,21 @@ double SourceSeconds(EngUInt32 source, EngUInt32 buffer) {
 
 char EngSoundInit_AL(char enable_3d) {
   if (csal_init_ok) return 1;
-  if (!alutInit(nullptr, nullptr)) {
-    // Without an audio device the game switches its sound off.
+  // The device is opened now, so that a machine without one is known at
+  // start; its context, whose mixing voices take some megabytes, is made
+  // when the first sound is loaded (MakeContextIfNeeded).
+  if (!alutInitWithoutContext(nullptr, nullptr)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "alutInit failed: %s", alutGetErrorString(alutGetError()));
     return 0;
   }
-  alGetError();
-  alDistanceModel(enable_3d ? AL_INVERSE_DISTANCE : AL_NONE);
-  EngSoundErrorCheck_AL("EngSoundInit_AL", "alDistanceModel", 1);
-  FindPauseFunctions();
+  al_device = alcOpenDevice(nullptr);
+  if (!al_device) {
+    // Without an audio device the game switches its sound off.
+    DebugErrorAlt(__PRETTY_FUNCTION__, "alutInit failed: %s", "There was an error opening the ALC device");
+    alutExit();
+    return 0;
+  }
+  al_enable_3d = enable_3d;
   csal_init_ok = 1;
   return 1;
 }
@@ -95,8 +124,15 @@ char EngSoundInit_AL(char enable_3d) {
 void EngSoundExit_AL() {
   if (csal_init_ok) {
     if (quiet.paused) quiet.resume(quiet.device);
+    if (al_context) {
+      alcMakeContextCurrent(nullptr);
+      alcDestroyContext(al_context);
+    }
+    alcCloseDevice(al_device);
     alutExit();
   }
+  al_context = nullptr;
+  al_device = nullptr;
   quiet = QuietDevice();
   csal_init_ok = 0;
 }
@@ -117,7 +153,7 @@ char EngSoundIsDevicePaused_AL() { return quiet.paused; }
 char EngSoundIsSetup_AL() { return csal_init_ok; }
 
 void EngSoundAlFixDeleteThenCreateProblem_AL() {
-  if (!csal_init_ok) return;
+  if (!csal_init_ok || !MakeContextIfNeeded()) return;
   ALuint b = 0;
   alGenBuffers(1, &b);
   if (EngSoundErrorCheck_AL("EngSoundAlFixDeleteThenCreateProblem_AL", "alGenBuffers", 1)) alDeleteBuffers(1, &b);
@@ -156,7 +192,8 @@ char EngSound::LoadSoundFromFileAL(const ENG_CHAR* path) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Sound <%s> does not exist", EngReturnSafeString(path));
     return 0;
   }
-  if (!csal_init_ok) {
+  // ALUT decodes only with a current context.
+  if (!csal_init_ok || !MakeContextIfNeeded()) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Sound not setup.");
     return 0;
   }
@@ -193,7 +230,7 @@ char EngSound::LoadSoundFromFileAL(const ENG_CHAR* path) {
 }
 
 char EngSound::LoadSoundFromDataAL(const void* data, int format, int size, int frequency) {
-  if (!csal_init_ok) {
+  if (!csal_init_ok || !MakeContextIfNeeded()) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Sound not setup.");
     return 0;
   }

@@ -199,15 +199,7 @@ char Game::CreateGraphics() {
   } else {
     mwin_->CreateGraphicsObjects();
   }
-  // The menus' background: "MenuBg.ttx" drawn over the whole 640 x 480 screen.
-  menu_background_ok_ = 0;
-  if (!menu_bg_) menu_bg_.reset(new EngPicture());
-  if (menu_bg_->GetNumSets() > 0 || menu_bg_->LoadFromFile(nullptr, "MenuBg.ttx", 0, 0)) {
-    if (menu_bg_->CreateGraphics() && menu_bg_->GetNumSets() > 0 && menu_bg_->GetNumTextures() > 0) {
-      menu_bg_->SetDrawArea(0, 0, 640, 480);
-      menu_background_ok_ = 1;
-    }
-  }
+  MakeMenuBackground();
   if (!hearts_->CreateGraphics()) return 0;
   own_screens_->CreateGraphics();
   // The lobby's overlay and chat (the account's pictures are the account
@@ -217,6 +209,19 @@ char Game::CreateGraphics() {
   PreMpGameCC* pre_mp = own_screens_->GetPreMpGameCC();
   if (pre_mp && pre_mp->GetRoom()) pre_mp->GetRoom()->CreateGraphics(-1);
   return CreateAroundTableGraphics();
+}
+
+void Game::MakeMenuBackground() {
+  // The menus' background: "MenuBg.ttx" drawn over the whole 640 x 480 screen.
+  menu_background_ok_ = 0;
+  menu_background_put_away_ = 0;
+  if (!menu_bg_) menu_bg_.reset(new EngPicture());
+  if (menu_bg_->GetNumSets() > 0 || menu_bg_->LoadFromFile(nullptr, "MenuBg.ttx", 0, 0)) {
+    if (menu_bg_->CreateGraphics() && menu_bg_->GetNumSets() > 0 && menu_bg_->GetNumTextures() > 0) {
+      menu_bg_->SetDrawArea(0, 0, 640, 480);
+      menu_background_ok_ = 1;
+    }
+  }
 }
 
 void Game::CardPicturesProgress(int done, int total, void* game) {
@@ -232,6 +237,7 @@ void Game::DestroyGraphics() {
   menu_bg_cache_.Release();
   if (menu_bg_) menu_bg_->DestroyGraphics();
   menu_background_ok_ = 0;
+  menu_background_put_away_ = 0;
   if (Mp* mp = network_game_ ? network_game_->GetMp(1) : nullptr) mp->DestroyGraphics();
   PreMpGameCC* pre_mp = own_screens_ ? own_screens_->GetPreMpGameCC() : nullptr;
   if (pre_mp && pre_mp->GetRoom()) pre_mp->GetRoom()->DestroyGraphics(-1);
@@ -583,7 +589,18 @@ void Game::Render() {
   eng_main_device->ClearScreen();
   // Behind the menus the background picture, at the table (and under the
   // decks screen over a game) the table.
-  if (stage_ == GAME_STAGE_NO_DEVICE || stage_ <= GAME_STAGE_MENUS || stage_ == GAME_STAGE_DECKGEN) RenderMenuBg();
+  if (stage_ == GAME_STAGE_NO_DEVICE || stage_ <= GAME_STAGE_MENUS || stage_ == GAME_STAGE_DECKGEN) {
+    RenderMenuBg();
+  } else {
+    // The menus' background is not held while not shown: it is loaded and
+    // drawn again when the menus come back.
+    menu_bg_cache_.Release();
+    if (menu_background_ok_) {
+      menu_bg_->DestroyGraphics();
+      menu_background_ok_ = 0;
+      menu_background_put_away_ = 1;
+    }
+  }
   RenderGame(0);
   if (mwin_ && mwin_->IsOn()) {
     own_screens_->Render(0);
@@ -600,6 +617,7 @@ void Game::Render() {
 }
 
 void Game::RenderMenuBg() {
+  if (menu_background_put_away_ && eng_main_device) MakeMenuBackground();
   if (!menu_background_ok_ || !eng_main_device) return;
   // The other-games screen shows its pictures on the plain cleared screen.
   if (screens_ && screens_->AreScreensOn() && screens_->GetCurrentScreen() == EngFourCharID("GADS")) return;
@@ -622,12 +640,17 @@ void Game::RenderMenuBg() {
 }
 
 void Game::RenderGame(char board_only) {
+  // The board's and the deck's pictures, on the first frame that shows them.
+  if (board_only || stage_ == GAME_STAGE_TABLE || stage_ == GAME_STAGE_DECKS) hearts_->MakeTablePictures();
   if (board_only) {
     hearts_->RenderBoardOnly();
     return;
   }
   // At the table, and under the decks screen opened over a game.
-  if (stage_ != GAME_STAGE_TABLE && stage_ != GAME_STAGE_DECKS) return;
+  if (stage_ != GAME_STAGE_TABLE && stage_ != GAME_STAGE_DECKS) {
+    hearts_->ReleaseBoardCache();
+    return;
+  }
   hearts_->RenderBoard();
   hearts_->RenderCards();
   hearts_->Render();

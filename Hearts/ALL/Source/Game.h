@@ -150,6 +150,8 @@ class Game : public HeartsTableHost, public NetworkGameHost {
   // The menus' background picture over the whole screen (the screen is
   // cleared already when it is missing).
   void RenderMenuBg();
+  // Loads the menus' background picture (again after the table put it away).
+  void MakeMenuBackground();
   char IsMenuBackgroundOk() const { return menu_background_ok_; }
   void SleepIfNoMovement();
 
@@ -254,6 +256,7 @@ class Game : public HeartsTableHost, public NetworkGameHost {
   std::unique_ptr<EngPicture> menu_bg_;
   EngScreenCache menu_bg_cache_;  // the still menu background, drawn once
   char menu_background_ok_ = 0;
+  char menu_background_put_away_ = 0;  // freed while the table shows (MakeMenuBackground)
   Vector2d pointer_screen_ = {0, 0};
   Vector2d pointer_ratioed_ = {0, 0};
   TableState drawn_state_ = {};

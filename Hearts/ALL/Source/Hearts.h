@@ -264,9 +264,14 @@ class Hearts : public GameTableLink {
   static unsigned SeatBit(int seat) { return seat >= 0 && seat < 5 ? 1u << seat : 0u; }
 
   // --- Drawing (HeartsRender.cpp) ---------------------------------------------
-  // The table's pictures: status box, cards, plate pictures.
+  // The table's pictures: status box, cards, plate pictures. The board's
+  // and the deck's pictures are made by MakeTablePictures.
   char CreateGraphics();
   void DestroyGraphics();
+  // Loads the board's and the deck's pictures once graphics exist, when the
+  // table (or the board alone) is first drawn; at once after they were.
+  void MakeTablePictures();
+  char AreTablePicturesMade() const { return pictures_; }
   void SetFont(EngFont* font) { font_ = font; }
   // Loads the seats' pictures; keep holds on to pictures still right. A
   // computer seat shows its persona's picture; in a network game a human
@@ -283,6 +288,8 @@ class Hearts : public GameTableLink {
   // the camera, the lights or the window change.
   void RenderBoard();
   const EngScreenCache* GetBoardCache() const { return &board_cache_; }
+  // Frees the board's copy while the table is not shown.
+  void ReleaseBoardCache() { board_cache_.Release(); }
   // Only the table of the current board set through the current view, with
   // the scene lighting off for the call (the board screens' previews).
   void RenderBoardOnly();
@@ -293,13 +300,14 @@ class Hearts : public GameTableLink {
   SetOptionsNew* GetBoardOptions() { return board_options_; }
   // The board-set options the table follows: the loaded player's record, or
   // the table's own defaults for null. With reload the list is rebuilt, the
-  // current set loaded and, with graphics, its pictures rebuilt.
+  // current set loaded and, with the table's pictures made, its pictures rebuilt.
   void BindBoardOptions(SetOptionsNew* options, char reload);
   HeartsDeck* GetCardDeck() { return card_deck_.get(); }
   // The table's deck (made when missing) bound to the loaded player's deck
   // options, or a new player's without one, at the start-up card quality;
-  // with reload and the graphics made, another player's deck is loaded at
-  // once. Null for a host that is not the program's game.
+  // with reload and the table's pictures made, another player's deck is
+  // loaded at once (with graphics only, set up and generated). Null for a
+  // host that is not the program's game.
   HeartsDeck* UseCardDeckOfPlayer(char reload);
   // The cards of every group in the table's drawing order, then the cards in
   // flight, gathered in one batch.
@@ -482,6 +490,7 @@ class Hearts : public GameTableLink {
   int picture_persona_[5] = {-1, -1, -1, -1, -1};
   char picture_owned_[5] = {0, 0, 0, 0, 0};  // 0: borrowed from the network room
   char graphics_ = 0;
+  char pictures_ = 0;  // the board's and the deck's pictures (MakeTablePictures)
   char saved_game_path_[1024] = {0};
   // The default saved game whose file is older than the game last left (its
   // save or removal failed): not offered again in this run.

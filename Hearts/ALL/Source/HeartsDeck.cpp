@@ -38,8 +38,7 @@ void HeartsDeck::SetChoice(DeckOptionsNew* options, int quality) {
 
 void HeartsDeck::ForgetApplied() { *vars_ = DecksVars(); }
 
-char HeartsDeck::CreateGraphics() {
-  DestroyGraphics();
+char HeartsDeck::Prepare() {
   if (!game_) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No game.");
     return 0;
@@ -49,6 +48,16 @@ char HeartsDeck::CreateGraphics() {
     DebugErrorAlt(__PRETTY_FUNCTION__, "The card library could not be set up.");
     return 0;
   }
+  if (loader_->GenerateDeckIfNeeded(1, 0, 1) < 0) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "The deck's pictures could not be made.");
+    return 0;
+  }
+  return 1;
+}
+
+char HeartsDeck::CreateGraphics() {
+  DestroyGraphics();
+  if (!Prepare()) return 0;
   if (loader_->CreateGraphics() != 1) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "The deck's pictures could not be loaded.");
     loader_->DestroyGraphics();

@@ -32,9 +32,13 @@ class HeartsDeck {
   // The card loader the table draws with; the deck screens drive it, so a
   // deck or back they apply shows on the table at once.
   LoadCards* GetLoader() { return loader_; }
-  // Sets the library up (the current folder must be the resource folder),
-  // generates the chosen deck when needed and loads its pictures; 0 after a
-  // logged failure (no card pictures then).
+  // Sets the library up (the current folder must be the resource folder)
+  // and generates the chosen deck when its pictures are missing, without
+  // loading them: the deck screens work on the library so set up, and the
+  // pictures load later without generating; 0 after a logged failure.
+  char Prepare();
+  // Prepares, then loads the deck's pictures; 0 after a logged failure (no
+  // card pictures then).
   char CreateGraphics();
   void DestroyGraphics();
   char IsReady() const { return ready_; }

@@ -41,7 +41,7 @@ void Hearts::BindBoardOptions(SetOptionsNew* options, char reload) {
   if (!reload) return;
   // The list clamps the set number and loads the current set.
   sets_->GetSetsDesktop();
-  if (graphics_ && eng_main_device) {
+  if (pictures_ && eng_main_device) {
     sets_->BoardLoadBackgroundTexture();
     sets_->BoardLoadTable();
   }
@@ -70,23 +70,34 @@ char Hearts::CreateGraphics() {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load \"Status.tga\".");
     return 0;
   }
-  // The loaded player's deck and board set (a new player's without one) at
-  // the start-up settings' texture qualities. A board or deck that cannot be
-  // made leaves the table without it; the game goes on.
-  // A host that is not the program's game (a headless tool) has neither.
-  Game* game = dynamic_cast<Game*>(host_);
-  if (game) {
-    // The board follows the options the game bound (BindBoardOptions).
-    if (!CreateBoardGraphics(resolution.table_tex_quality)) {
-      DebugErrorAlt(__PRETTY_FUNCTION__, "The board could not be made.");
-    }
-    if (!UseCardDeckOfPlayer(0)->CreateGraphics()) DebugErrorAlt(__PRETTY_FUNCTION__, "The card deck could not be made.");
+  // The deck is set up and generated when its pictures are missing (with
+  // the progress shown over the menus); the board's and the deck's pictures
+  // load when the table is first drawn (MakeTablePictures), as the menus
+  // before it do not show them. A host that is not the program's game (a
+  // headless tool) has neither.
+  if (dynamic_cast<Game*>(host_)) {
+    if (!UseCardDeckOfPlayer(0)->Prepare()) DebugErrorAlt(__PRETTY_FUNCTION__, "The card deck could not be made.");
   }
   graphics_ = 1;
   cards_->AnimSetMotionDrawn(1);
   UpdateCardPlacesNeeded();
   LoadPlayerTextures(0);
   return 1;
+}
+
+void Hearts::MakeTablePictures() {
+  if (!graphics_ || pictures_) return;
+  Game* game = dynamic_cast<Game*>(host_);
+  if (!game) return;
+  pictures_ = 1;
+  // The loaded player's deck and board set (a new player's without one) at
+  // the start-up settings' texture qualities. A board or deck that cannot be
+  // made leaves the table without it; the game goes on. The board follows
+  // the options the game bound (BindBoardOptions).
+  if (!CreateBoardGraphics(resolution.table_tex_quality)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "The board could not be made.");
+  }
+  if (!UseCardDeckOfPlayer(0)->CreateGraphics()) DebugErrorAlt(__PRETTY_FUNCTION__, "The card deck could not be made.");
 }
 
 Game* Hearts::CardsOwnerKey() {
@@ -111,7 +122,11 @@ HeartsDeck* Hearts::UseCardDeckOfPlayer(char reload) {
   card_deck_->SetChoice(options ? &options->decks : nullptr, resolution.card_tex_quality);
   if (reload && graphics_) {
     card_deck_->ForgetApplied();
-    if (!card_deck_->CreateGraphics()) DebugErrorAlt(__PRETTY_FUNCTION__, "The card deck could not be made.");
+    // Loaded at once when the table's pictures are; else set up (and
+    // generated) now, and loaded with them.
+    if (!(pictures_ ? card_deck_->CreateGraphics() : card_deck_->Prepare())) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "The card deck could not be made.");
+    }
   }
   return card_deck_.get();
 }
@@ -123,6 +138,7 @@ void Hearts::DestroyGraphics() {
   if (sets_) sets_->BoardDestroyGraphics();
   DestroyPlayerTextures();
   graphics_ = 0;
+  pictures_ = 0;
   cards_->AnimSetMotionDrawn(0);
   UpdateCardPlacesNeeded();
 }

@@ -323,7 +323,7 @@ char Program::PostDeviceInitCB() {
 
 char Program::CreateGraphicsObjectsCB() {
   if (!CreateMainGraphics()) return 0;
-  CountryCreateGraphics();
+  // The country flags load when a screen first draws one.
   CommonCreateMacWindowCornerTex();
   return game_ ? game_->CreateGraphics() : 1;
 }

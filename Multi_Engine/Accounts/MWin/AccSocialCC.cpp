@@ -130,7 +130,14 @@ void AccSocialCC::TickCB() {
       StartSignIn();
       break;
     case 1:
-      if (result == 0 || result == 2) BackCB();
+      if (result == 2 && ProviderUnreachable()) {
+        // Said, and back where the player came from, to choose again.
+        LeavingScreen(1);
+        if (screens_) screens_->GoBack();
+        if (mwin_) mwin_->PopupMessage("Sorry", SignInUnreachableText(ProviderName()).c_str());
+      } else if (result == 0 || result == 2) {
+        BackCB();
+      }
       break;
     case 2: {
       const char* id = DetailId();
@@ -277,6 +284,7 @@ bool AccFacebookCC::DownloadPicture(const char* path) {
   return FacebookDownloadUsersPictureToFile(GetServiceId().c_str(), 256, 256, path);
 }
 void AccFacebookCC::ExitProvider() { facebook_->Exit(); }
+bool AccFacebookCC::ProviderUnreachable() { return facebook_->WasUnreachable(); }
 
 // ---- Google
 
@@ -306,3 +314,4 @@ const char* AccGoogleCC::AccessToken() { return google_->GetAccessToken(); }
 const char* AccGoogleCC::PictureUrl() { return google_->GetUserImageUrl(0); }
 bool AccGoogleCC::DownloadPicture(const char* path) { return google_->DownloadUsersPictureToFile(path, 256); }
 void AccGoogleCC::ExitProvider() { google_->Exit(); }
+bool AccGoogleCC::ProviderUnreachable() { return google_->WasUnreachable(); }

@@ -69,6 +69,8 @@ class AccSocialCC : public AccSocialCollectionController {
   virtual const char* PictureFile() const = 0;
   virtual char NoticeChoice() const = 0;
   virtual void ExitProvider() = 0;
+  // The last sign-in failed because the provider could not be reached.
+  virtual bool ProviderUnreachable() = 0;
 
  private:
   bool Register();
@@ -107,6 +109,7 @@ class AccFacebookCC final : public AccSocialCC {
   const char* PictureFile() const override { return "FbTemp.jpg"; }
   char NoticeChoice() const override { return 2; }
   void ExitProvider() override;
+  bool ProviderUnreachable() override;
 
   Facebook* facebook_;
 };
@@ -137,6 +140,7 @@ class AccGoogleCC final : public AccSocialCC {
   const char* PictureFile() const override { return "GpTemp.jpg"; }
   char NoticeChoice() const override { return 3; }
   void ExitProvider() override;
+  bool ProviderUnreachable() override;
 
   GPlus* google_;
 };

@@ -273,7 +273,9 @@ void UsersCC::StartingCB(void*) {
     SplashStart();
     SplashShowNow();
   }
-  if (!mod.flags_off || (mod.show_language_button && EngLanguagesGetNumberOfLanguages() >= 2)) CountryCreateGraphics();
+  // The language flag takes the flags picture as its own; the last player's
+  // flag beside Continue loads it when first drawn.
+  if (mod.show_language_button && EngLanguagesGetNumberOfLanguages() >= 2) CountryCreateGraphics();
   UsersControlCreateGraphics();
   UsersControlSetupTitleButton(TitlePic, 0);
   UsersUpdateFlag(mwin_, LangFlag);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "EngDebug.h"
+#include "EngDevice.h"
 #include "EngFile.h"
 #include "EngMainClock.h"
 #include "EngMath.h"
@@ -28,7 +29,21 @@ struct CountrySettings {
 };
 CountrySettings settings;
 EngTexture* country_flags_tex = nullptr;
+// A load on demand failed: not tried again on every drawing until the
+// graphics are made anew.
+char flags_load_failed = 0;
 double next_misuse_report = 0;
+
+// The flags picture for drawing, loaded when a flag is first drawn.
+EngTexture* FlagsForDrawing() {
+  if (country_flags_tex && country_flags_tex->IsOk()) return country_flags_tex;
+  if (flags_load_failed || !eng_main_device) return nullptr;
+  if (!CountryCreateGraphics()) {
+    flags_load_failed = 1;
+    return nullptr;
+  }
+  return country_flags_tex;
+}
 
 char IsDrawable(int number) {
   return number >= 0 && number != COUNTRY_NUM_COUNTRIES && number <= COUNTRY_UK_FLAG_CELL;
@@ -304,6 +319,7 @@ const char* CountryGetFlagsFilename() {
 
 char CountryCreateGraphics() {
   if (country_flags_tex && country_flags_tex->IsOk()) return 1;
+  flags_load_failed = 0;
   const char* file = CountryGetFlagsFilename();
   if (!EngFileExists(file, 0)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Flags texture file does not exist <%s>", file);
@@ -327,6 +343,7 @@ EngTexture* CountryGetFlagsTexture() { return country_flags_tex; }
 void CountryDestroyGraphics() {
   delete country_flags_tex;
   country_flags_tex = nullptr;
+  flags_load_failed = 0;
 }
 
 int CountryGetNumCountries() { return COUNTRY_NUM_COUNTRIES; }
@@ -443,11 +460,12 @@ char CountryGetFlagTextureCoordinates(int number, TexCoords* tc) {
 }
 
 void CountryDrawFlag(int number, float x, float y, float width, float height) {
-  if (!country_flags_tex || !country_flags_tex->IsOk()) return;
   TexCoords tc;
   if (!CountryGetFlagTextureCoordinates(number, &tc)) return;
-  country_flags_tex->SetTextureCoordinates(&tc);
-  country_flags_tex->PositionRatioedAndDraw(x, y, width, height);
+  EngTexture* flags = FlagsForDrawing();
+  if (!flags) return;
+  flags->SetTextureCoordinates(&tc);
+  flags->PositionRatioedAndDraw(x, y, width, height);
 }
 
 void CountryDrawFlag(int number, const Dimension* d) {
@@ -456,8 +474,9 @@ void CountryDrawFlag(int number, const Dimension* d) {
 }
 
 void CountryDrawFlagWithTransparency(int number, const Dimension* d, float alpha) {
-  if (!country_flags_tex) return;
-  country_flags_tex->SetColour(1, 1, 1, alpha);
+  EngTexture* flags = FlagsForDrawing();
+  if (!flags) return;
+  flags->SetColour(1, 1, 1, alpha);
   CountryDrawFlag(number, d);
 }
 

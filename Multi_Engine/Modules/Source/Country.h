@@ -44,6 +44,8 @@ void CountryGetBorders(float* y1, float* y2);
 const char* CountryGetFlagsFilename();
 // Loads the flags picture into the texture "Country Flags" (1 when already loaded);
 // 0 with "Flags texture file does not exist <%s>" when the file is missing.
+// The drawing functions below load it themselves when a flag is first drawn
+// (once: a failed load is tried again only here or after the next destroy).
 char CountryCreateGraphics();
 // Creates the graphics only while the screens are on and 'mCTY' is current; else 1.
 char CountryCreateGraphicsIfNeeded(MWin* mwin);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <AL/alc.h>
 #include <unistd.h>
 
 #include "EngDebug.h"
@@ -141,14 +142,25 @@ TEST_F(EngSoundTest, LoopingStartsOnceUntilStopped) {
   s.Stop();
 }
 
+// The device is opened at start, its context (some megabytes of mixing
+// voices) only with the first sound.
+TEST_F(EngSoundTest, TheContextIsMadeWithTheFirstSound) {
+  EXPECT_EQ(alcGetCurrentContext(), nullptr);
+  EngSound s;
+  ASSERT_EQ(s.LoadSoundFromFile(long_wav.c_str()), 1);
+  EXPECT_NE(alcGetCurrentContext(), nullptr);
+  EXPECT_EQ(s.Play(), 1);
+  EXPECT_EQ(s.IsPlaying(), 1);
+}
+
 TEST_F(EngSoundTest, TheDevicePausesWhileNothingPlays) {
+  EngSound s;
+  ASSERT_EQ(s.LoadSoundFromFile(long_wav.c_str()), 1);
   if (!EngSoundIsDevicePaused()) {
     eng_main_current_time = 100.0;
     EngSoundPauseWhenQuiet();
   }
   if (!EngSoundIsDevicePaused()) GTEST_SKIP() << "the OpenAL device cannot pause (no ALC_SOFT_pause_device)";
-  EngSound s;
-  ASSERT_EQ(s.LoadSoundFromFile(long_wav.c_str()), 1);
   // A three-second sound resumes the device, which stays on until it ends.
   eng_main_current_time = 200.0;
   ASSERT_EQ(s.Play(), 1);

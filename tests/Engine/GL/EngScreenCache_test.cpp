@@ -103,6 +103,68 @@ TEST_F(EngScreenCacheTest, ABackgroundIsCopiedUntilItsKeyOrTheViewChanges) {
   EXPECT_FALSE(Background(green));
 }
 
+// The copy holds every pixel the picture drew, wherever it lies: the drawn
+// part is found by reading strips from the frame's edges inwards.
+TEST_F(EngScreenCacheTest, TheCopyHoldsEveryDrawnPixelWhereverItLies) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int>> rects;  // x, y, w, h in pixels from the bottom left
+  };
+  const int w = eng_main_window_width, h = eng_main_window_height;
+  const Case kCases[] = {
+      {"nothing", {}},
+      {"a pixel in each corner", {{0, 0, 1, 1}, {w - 1, 0, 1, 1}, {0, h - 1, 1, 1}, {w - 1, h - 1, 1, 1}}},
+      {"one pixel in the middle", {{w / 2 + 3, h / 2 - 5, 1, 1}}},
+      {"a line down the last column", {{w - 1, 20, 1, h - 40}}},
+      {"a line along the first row", {{17, 0, w - 50, 1}}},
+      {"a block across strips", {{15, 15, 34, 19}, {w - 33, h - 18, 2, 3}}},
+  };
+  eng_main_device->SetClearColour(0.2f, 0.2f, 0.2f);
+  int key = 0;
+  for (const Case& c : kCases) {
+    key++;
+    auto paint = [&] {
+      eng_main_device->ClearScreen();
+      // In pixels: the projection is put back before the next frame compares it.
+      glMatrixMode(GL_PROJECTION);
+      glPushMatrix();
+      glLoadIdentity();
+      glOrtho(0, w, 0, h, -1, 1);
+      glMatrixMode(GL_MODELVIEW);
+      glPushMatrix();
+      glLoadIdentity();
+      glDisable(GL_TEXTURE_2D);
+      glDisable(GL_LIGHTING);
+      glColor4f(1, 0.5f, 0, 1);
+      for (const std::vector<int>& r : c.rects) glRecti(r[0], r[1], r[0] + r[2], r[1] + r[3]);
+      glColor4f(1, 1, 1, 1);
+      glEnable(GL_TEXTURE_2D);
+      glPopMatrix();
+      glMatrixMode(GL_PROJECTION);
+      glPopMatrix();
+      glMatrixMode(GL_MODELVIEW);
+    };
+    auto draw = [&] {
+      if (cache_.DrawIfCurrent(&key, sizeof(key))) return false;
+      const char keep = cache_.BeginCapture();
+      paint();
+      if (keep) cache_.EndCapture();
+      return true;
+    };
+    paint();
+    const std::vector<unsigned char> painted = Frame();
+    Scribble();
+    eng_main_device->SetClearColour(0.2f, 0.2f, 0.2f);
+    ASSERT_TRUE(draw()) << c.what;
+    if (!cache_.IsValid()) GTEST_SKIP() << "the device cannot keep a picture (no frame buffer objects)";
+    EXPECT_TRUE(Frame() == painted) << c.what << ": the captured picture is what was drawn, pixel for pixel";
+    Scribble();
+    eng_main_device->SetClearColour(0.2f, 0.2f, 0.2f);
+    EXPECT_FALSE(draw()) << c.what;
+    EXPECT_TRUE(Frame() == painted) << c.what << ": the copy is what was drawn, pixel for pixel";
+  }
+}
+
 TEST_F(EngScreenCacheTest, WithTheDepthTestOnEveryFrameIsDrawn) {
   const float red[3] = {1, 0, 0};
   eng_main_device->SetClearColour(0, 0, 0);

@@ -3,11 +3,17 @@
 // showing, and a window closed by the player.
 #include "EngBrowser.h"
 
+#include <arpa/inet.h>
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -87,6 +93,59 @@ TEST_F(EngBrowserWebKit, LoadsHiddenAndReadsTheAddressTitleAndHtmlBack) {
   EXPECT_FALSE(b.IsOn());
   EXPECT_EQ(Read(b, &EngBrowser::GetTitle), "<null>");
   EXPECT_TRUE(LogContains("Internal Error"));
+}
+
+// Whether a library whose file name holds the text is mapped into this process.
+bool LibraryLoaded(const char* name) {
+  FILE* f = fopen("/proc/self/maps", "r");
+  if (!f) return false;
+  char line[4096];
+  bool found = false;
+  while (!found && fgets(line, sizeof(line), f)) found = strstr(line, name) != nullptr;
+  fclose(f);
+  return found;
+}
+
+// The web-view module, which brings WebKit in (the game does not link it:
+// EngGtk_test), is loaded when a browser is first started.
+TEST_F(EngBrowserWebKit, TheWebViewModuleIsLoadedOnlyWhenABrowserStarts) {
+  EXPECT_FALSE(LibraryLoaded("fernhollow-webview"));
+  EngBrowser b;
+  ASSERT_TRUE(b.Start3(0, 640, 480, service->url("/network").c_str(), 0, nullptr, nullptr));
+  EXPECT_TRUE(LibraryLoaded("fernhollow-webview"));
+  EXPECT_EQ(WaitForTitle(b, "Fernhollow Network"), "Fernhollow Network");
+  b.End();
+}
+
+// A page whose server cannot be reached (a port nothing listens on) is
+// reported as not loaded, once, and a page that loads clears it.
+TEST_F(EngBrowserWebKit, APageThatCannotBeReachedIsReportedAsNotLoaded) {
+  // A port held by a socket that does not listen: connections are refused.
+  const int held = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(held, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(held, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  socklen_t len = sizeof(a);
+  ASSERT_EQ(getsockname(held, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  const std::string closed = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/oauth/authorize?x=1";
+  EngBrowser b;
+  EXPECT_FALSE(b.LoadFailed()) << "not on";
+  ASSERT_TRUE(b.Start3(0, 640, 480, closed.c_str(), 0, nullptr, nullptr));
+  bool failed = false;
+  for (double end = Monotonic() + 20; Monotonic() < end && !failed;) {
+    b.Tick();
+    failed = b.LoadFailed();
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(b.LoadFailed());
+  EXPECT_EQ(LogCount("The page could not be loaded"), 1);
+  ASSERT_TRUE(b.Start3(0, 640, 480, service->url("/network").c_str(), 0, nullptr, nullptr));
+  EXPECT_EQ(WaitForTitle(b, "Fernhollow Network"), "Fernhollow Network");
+  EXPECT_FALSE(b.LoadFailed());
+  b.End();
+  close(held);
 }
 
 TEST_F(EngBrowserWebKit, FormsArePostedAndOtherBodiesRefused) {

@@ -8,6 +8,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -140,11 +141,14 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
   ClickAt(back->GetActualArea()->x + 5, back->GetActualArea()->y + 5);
   ASSERT_EQ(Current(), MAIN_SCREEN_ID);
 
+  // The menus' background, to be seen again after the table.
+  const std::vector<unsigned char> menu = Screenshot("screens_07d_main_menu.png");
   Press("Main", "NewGame");
   ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
   ASSERT_FALSE(Screens()->AreScreensOn());
   Frames(60);
   Shot("screens_08_table.png");
+  EXPECT_FALSE(game_->IsMenuBackgroundOk()) << "not held while the table shows";
 
   // The table's pause and help actions start the screens as the in-game menu does.
   Screens()->StartScreen(PAUSE_SCREEN_ID, -1);
@@ -169,7 +173,20 @@ TEST_F(ScreensWalk, NewPlayerToTheTableAndBack) {
   EXPECT_EQ(game_->GetStage(), GAME_STAGE_MENUS);
   // The game was saved on the way: it can be continued.
   EXPECT_TRUE(Button("Main", "ContinueGame")->IsEnabled());
-  Shot("screens_11_back_to_main_menu.png");
+  const std::vector<unsigned char> back_menu = Screenshot("screens_11_back_to_main_menu.png");
+  EXPECT_TRUE(game_->IsMenuBackgroundOk());
+  // The background came back as it was: a band down the left edge, clear of
+  // the buttons, is the same pixel for pixel.
+  ASSERT_EQ(menu.size(), back_menu.size());
+  const int w = eng_main_window_width, h = eng_main_window_height;
+  int differing = 0;
+  for (int y = h / 4; y < h * 3 / 4; y++) {
+    for (int x = 0; x < w / 8; x++) {
+      const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+      differing += memcmp(&menu[i], &back_menu[i], 3) != 0;
+    }
+  }
+  EXPECT_EQ(differing, 0);
 
   // A change of player leads back to the start screen, which now offers to
   // continue Alice without loading her by itself.

@@ -5,9 +5,12 @@
 // on the main menu with an account bound to the provider's identity. The
 // screens and the browser's window (the whole display) are saved as
 // screenshots.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
-
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -23,7 +26,9 @@
 #include "Game.h"
 #include "HeartsProgramWindow.h"
 #include "HeartsScreens.h"
+#include "MWin.h"
 #include "MWinButton.h"
+#include "SignInBrowser.h"
 
 namespace {
 
@@ -131,6 +136,73 @@ TEST_F(SocialSignInWalk, FacebookThenGoogleInTheEmbeddedBrowser) {
   ASSERT_EQ(state["accounts"].size(), 2u);
   EXPECT_EQ(state["accounts"][1]["service_id"], "G_1234567890123456789");
   EXPECT_EQ(state["accounts"][1]["em"], "g@example.test");
+}
+
+// Providers that cannot be reached (their addresses on a port that refuses
+// connections): each sign-in says so within a few seconds and the player is
+// back on the account choice.
+class SocialSignInUnreachable : public HeartsProgramWindow {
+ protected:
+  void SetUp() override {
+    setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    // A port held by a socket that does not listen: connections are refused.
+    held_ = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(held_, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(held_, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    socklen_t len = sizeof(a);
+    ASSERT_EQ(getsockname(held_, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    const std::string closed = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    service_.reset(new WebStandIn());
+    ASSERT_TRUE(service_->ok());
+    settings_.reset(new TestSettings(
+        settings_dir_, "{\"WebSiteAddress\":\"" + service_->base() + "\",\"KeychainStore\":\"file\"," +
+                           "\"FacebookGraphAddress\":\"" + closed + "\",\"FacebookWebAddress\":\"" + closed +
+                           "\",\"GoogleAccountsAddress\":\"" + closed + "\",\"GoogleApiAddress\":\"" + closed +
+                           "\"}"));
+    EngKeychainForgetStore_MAC();
+    HeartsProgramWindow::SetUp();
+  }
+  void TearDown() override {
+    HeartsProgramWindow::TearDown();
+    settings_.reset();
+    service_.reset();
+    if (held_ >= 0) close(held_);
+  }
+  std::string PopupText() {
+    MWin* mwin = game_->GetMWin();
+    return mwin->PopupIsOn() && mwin->PopupGetState()->msg ? mwin->PopupGetState()->msg->GetTextP() : "";
+  }
+
+  int held_ = -1;
+  TempDir settings_dir_;
+  std::unique_ptr<WebStandIn> service_;
+  std::unique_ptr<TestSettings> settings_;
+};
+
+TEST_F(SocialSignInUnreachable, EachSignInSaysSoAndTheChoiceComesBack) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+  Frames(3);
+  ASSERT_EQ(Current(), EngFourCharID("uUSR"));
+  Press("Users", "New");
+  ASSERT_EQ(Current(), ACC_NEW_SEL_SCREEN_ID);
+  for (const char* id : {"LoginFacebook", "LoginGoogle"}) {
+    const bool facebook = std::string(id) == "LoginFacebook";
+    Press("AccNewSel", id);
+    ASSERT_EQ(Current(), facebook ? ACC_FACEBOOK_SCREEN_ID : ACC_GOOGLE_SCREEN_ID);
+    const double start = Monotonic();
+    while (Current() != ACC_NEW_SEL_SCREEN_ID && Monotonic() < start + 15) Frame(false);
+    EXPECT_LT(Monotonic() - start, 15) << id << ": told well before the time-out";
+    ASSERT_EQ(Current(), ACC_NEW_SEL_SCREEN_ID) << id;
+    EXPECT_EQ(PopupText(), SignInUnreachableText(facebook ? "Facebook" : "Google")) << id;
+    Frames(2);
+    Shot(facebook ? "social_05_facebook_unreachable.png" : "social_06_google_unreachable.png");
+    game_->GetMWin()->PopupTurnOff();
+    Frames(2);
+  }
 }
 
 }  // namespace

@@ -148,6 +148,59 @@ TEST_F(SignInTest, FacebookTimesOutOnABlankPageAndPollsEveryTwoSeconds) {
   EXPECT_TRUE(LogContains("Login done."));
 }
 
+// A provider that cannot be reached is told at the next poll, not after the
+// time-out: the sign-in page did not load. Nothing but a blank page up to the
+// time-out counts the same; a time-out after the page came does not.
+TEST_F(SignInTest, AnUnreachableProviderIsToldAtTheNextPoll) {
+  {
+    ScriptedBrowser* b = new ScriptedBrowser;
+    Facebook fb("Accounts", nullptr, 0, b);
+    ASSERT_TRUE(fb.LoginOnly());
+    EXPECT_EQ(Poll(fb, b, "", 2), 1);
+    b->load_failed = 1;
+    EXPECT_EQ(Poll(fb, b, "", 2), 2);
+    EXPECT_EQ(fb.GetState(), FB_IDLE);
+    EXPECT_FALSE(b->on);
+    EXPECT_TRUE(fb.WasUnreachable());
+    EXPECT_TRUE(LogContains("Facebook> The sign-in page could not be loaded [1]"));
+    // Only blank pages until the time-out: unreachable too.
+    b->load_failed = 0;
+    ASSERT_TRUE(fb.LoginOnly());
+    EXPECT_FALSE(fb.WasUnreachable());
+    int result = 1;
+    for (int t = 0; t < 20 && result == 1; t++) result = Poll(fb, b, "", 2);
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(fb.WasUnreachable());
+    // The login page came, then nothing: a time-out, not an unreachable provider.
+    ASSERT_TRUE(fb.LoginOnly());
+    EXPECT_EQ(Poll(fb, b, Www("/login.php?next=x"), 2), 1);
+    EXPECT_EQ(fb.GetState(), FB_LOGIN_NEEDS_USER_INPUT);
+    result = 1;
+    for (int t = 0; t < 20 && result == 1; t++) result = Poll(fb, b, "", 2);
+    EXPECT_EQ(result, 2);
+    EXPECT_FALSE(fb.WasUnreachable());
+  }
+  {
+    ScriptedBrowser* b = new ScriptedBrowser;
+    GPlus g("Accounts", nullptr, 0, b);
+    ASSERT_TRUE(g.Connect(nullptr, nullptr));
+    EXPECT_EQ(Poll(g, b, "", 0.5), 1);
+    b->load_failed = 1;
+    EXPECT_EQ(Poll(g, b, "", 0.5), 2);
+    EXPECT_EQ(g.GetState(), GP_IDLE);
+    EXPECT_FALSE(b->on);
+    EXPECT_TRUE(g.WasUnreachable());
+    EXPECT_TRUE(LogContains("GPlus> The sign-in page could not be loaded [1]"));
+    b->load_failed = 0;
+    ASSERT_TRUE(g.Connect(nullptr, nullptr));
+    EXPECT_FALSE(g.WasUnreachable());
+    int result = 1;
+    for (int t = 0; t < 50 && result == 1; t++) result = Poll(g, b, "", 0.5);
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(g.WasUnreachable());
+  }
+}
+
 TEST_F(SignInTest, FacebookDetailsReply) {
   Facebook fb("Accounts", nullptr, 0, new ScriptedBrowser);
   // Names: Latin-1 escapes kept as one byte, wider ones as '?', also at the end.

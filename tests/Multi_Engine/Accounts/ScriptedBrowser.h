@@ -23,9 +23,10 @@ class ScriptedBrowser final : public SignInBrowser {
   char* GetURL(char* ok) override { return Copy(url, ok); }
   char* GetTitle(char* ok) override { return title.empty() ? nullptr : Copy(title, ok); }
   char* GetHtml(char* ok) override { return Copy(html, ok); }
+  char LoadFailed() override { return on && load_failed; }
   void End() override { on = shown = 0; }
 
-  char on = 0, shown = 0, start_ok = 1;
+  char on = 0, shown = 0, start_ok = 1, load_failed = 0;
   std::string started, url, title, html;
 
  private:

@@ -16,6 +16,7 @@
 #include "EngMath.h"
 #include "EngProgram.h"
 #include "EngTestFiles.h"
+#include "EngTexture.h"
 #include "EngWindow.h"
 #include "FakePlatform.h"
 #include "Modules.h"
@@ -119,6 +120,35 @@ TEST_F(CountryDrawTest, SheetOfFlagsAsTheCountryListShowsThem) {
   EXPECT_GT(uk_corner.b, uk_corner.r + 30);
   EXPECT_GT(uk_cross.r, 150);
   EXPECT_LT(uk_cross.b, 90);
+}
+
+// The flags picture is not loaded with the other graphics: the first flag
+// drawn loads it; a picture that cannot be loaded is tried once, not on
+// every drawing.
+TEST_F(CountryDrawTest, TheFirstFlagDrawnLoadsThePictureAndAMissingOneIsTriedOnce) {
+  CountryDestroyGraphics();
+  ASSERT_EQ(CountryGetFlagsTexture(), nullptr);
+  Clear(0.09f, 0.26f, 0.16f);
+  eng_main_device->PrepareFor2D(1);
+  CountryDrawFlag(97, 4, 4, 34, 24);  // Japan
+  eng_main_device->RestoreAfter2D();
+  ASSERT_NE(CountryGetFlagsTexture(), nullptr);
+  EXPECT_TRUE(CountryGetFlagsTexture()->IsOk());
+  Rgb jp_mid = At(4 + 17, 4 + 12);
+  EXPECT_GT(jp_mid.r, 150);
+  EXPECT_LT(jp_mid.g, 60);
+
+  CountryDestroyGraphics();
+  TempDir empty;
+  ASSERT_EQ(chdir(empty.path().c_str()), 0);
+  LogReset();
+  eng_main_device->PrepareFor2D(1);
+  for (int i = 0; i < 3; i++) CountryDrawFlag(97, 4, 4, 34, 24);
+  eng_main_device->RestoreAfter2D();
+  EXPECT_EQ(LogCount("Flags texture file does not exist"), 1);
+  EXPECT_TRUE(CountryGetFlagsTexture() == nullptr || !CountryGetFlagsTexture()->IsOk());
+  ASSERT_EQ(chdir(TestResourceDir().c_str()), 0);
+  EXPECT_TRUE(CountryCreateGraphics());
 }
 
 TEST_F(CountryDrawTest, WindowCornerGripInWindowedMode) {

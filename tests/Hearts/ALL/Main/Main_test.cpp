@@ -60,6 +60,11 @@ class GameRun {
     std::string source_exe = GameExecutable();
     std::string resources = source_exe.substr(0, source_exe.rfind('/')) + "/Resources";
     if (symlink(resources.c_str(), (bin + "/Resources").c_str()) != 0) mkdir((bin + "/Resources").c_str(), 0700);
+    // The modules the game loads when a dialog or the browser is first wanted lie beside it.
+    for (const char* module : {"fernhollow-gtk.so", "fernhollow-webview.so"}) {
+      const std::string from = source_exe.substr(0, source_exe.rfind('/')) + "/" + module;
+      EXPECT_EQ(symlink(from.c_str(), (bin + "/" + module).c_str()), 0) << module;
+    }
     mkdir((root_ + "/home").c_str(), 0700);
     exe_ = bin + "/fernhollow-hearts";
     std::string source = GameExecutable();

@@ -259,6 +259,39 @@ TEST_F(AccountScreensTest, ChoiceScreenButtonsAndBack) {
   EXPECT_STREQ(accounts_->GetChoice()->GetPlayerName(), "") << "kept from the last start";
 }
 
+// A provider that cannot be reached: the player is told so at once and is
+// back on the screen the sign-in was chosen from.
+TEST_F(AccountScreensTest, AnUnreachableProviderIsToldAndTheChoiceComesBack) {
+  static char empty[1] = {0};
+  ScriptedBrowser* fb_browser = new ScriptedBrowser;
+  ScriptedBrowser* google_browser = new ScriptedBrowser;
+  accounts_->GetFacebook()->SetFacebook(new Facebook("Accounts", nullptr, 0, fb_browser));
+  accounts_->GetGoogle()->SetGoogle(new GPlus("Accounts", nullptr, 0, google_browser));
+  for (const char* id : {"LoginFacebook", "LoginGoogle"}) {
+    const bool facebook = std::string(id) == "LoginFacebook";
+    ScriptedBrowser* b = facebook ? fb_browser : google_browser;
+    screens_->GotoScreen(kUsers, nullptr);
+    screens_->GotoScreen(ACC_NEW_SEL_SCREEN_ID, empty);
+    Press("AccNewSel", id);
+    ASSERT_EQ(Current(), facebook ? ACC_FACEBOOK_SCREEN_ID : ACC_GOOGLE_SCREEN_ID);
+    ASSERT_TRUE(b->on);
+    b->load_failed = 1;
+    // Told at the next poll: well before the time-out.
+    const double start = clock_;
+    for (int i = 0; i < 200 && Current() != ACC_NEW_SEL_SCREEN_ID; i++) {
+      clock_ += 1;
+      EngMainUpdateCurrentTime();
+      Tick(1);
+    }
+    EXPECT_EQ(Current(), ACC_NEW_SEL_SCREEN_ID) << id;
+    EXPECT_LE(clock_ - start, 3) << id;
+    EXPECT_EQ(PopupText(), SignInUnreachableText(facebook ? "Facebook" : "Google")) << id;
+    EXPECT_FALSE(b->on);
+    root_->mwin->PopupTurnOff();
+    b->load_failed = 0;
+  }
+}
+
 TEST_F(AccountScreensTest, SignInChecksItsFieldsAndTheServiceChecksThePassword) {
   ASSERT_TRUE(Registered("Ann", "ann@example.test"));
   static char email[] = "ann@example.test";
