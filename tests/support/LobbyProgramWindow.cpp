@@ -38,7 +38,10 @@
 void LobbyProgramWindow::SetUpHost() {
   service_.reset(new WebStandIn());
   ASSERT_TRUE(service_->ok());
-  lobby_.reset(new LobbyTestServer({"--program", "Hearts", "--keep-alive", "0.3"}));
+  // The online lobby checks the windows' logins with the web service.
+  std::vector<std::string> lobby_args = {"--program", "Hearts", "--keep-alive", "0.3"};
+  for (const std::string& a : service_->LobbyArgs()) lobby_args.push_back(a);
+  lobby_.reset(new LobbyTestServer(lobby_args));
   ASSERT_NE(lobby_->Port(), 0);
   // The lobby's port comes from this test's settings, not from a test run
   // before in this process.

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "Account.h"
+#include "AccountRequests.h"
+#include "EngPersistentStorage.h"
 #include "EngTestWebService.h"
 #include "Game.h"
 #include "GameUser.h"
@@ -104,8 +106,42 @@ class LobbyWindowShared : public LobbyWindow {
  protected:
   void SetUp() override {
     UseSharedClock(5.0);
+    service_.reset(new WebStandIn());
+    ASSERT_TRUE(service_->ok());
     LobbyWindow::SetUp();
   }
+  // The online lobby's server checks its logins with the web service.
+  std::vector<std::string> OnlineLobby(std::vector<std::string> args) const {
+    for (const std::string& a : service_->LobbyArgs()) args.push_back(a);
+    return args;
+  }
+  // The game's settings for the lobby server and the web service.
+  std::string OnlineSettings(std::uint16_t port) const {
+    std::string json = LobbyTestSettingsJson(port);
+    json.insert(1, "\"WebSiteAddress\":\"" + service_->base() + "\",\"KeychainStore\":\"file\",");
+    return json;
+  }
+  // The window's player's online account, registered and signed in (its
+  // session kept for the lobby's tickets), and the profile's record of it.
+  void SignIn(const char* name) {
+    char flag = 0;
+    const std::string email = std::string(name) + "@example.test";
+    EngKeychainForgetStore_MAC();
+    ASSERT_TRUE(Account_RegisterNewUser(1, name, "secret1", nullptr, nullptr, email.c_str(), "GB", &flag, nullptr, 0));
+    ASSERT_TRUE(game_->GetAccount(0)->SetupFromNetworkAccount(1, name, nullptr, nullptr, email.c_str(), "GB", 1));
+  }
+  // A headless player's lobby ticket: from a session of an account of its
+  // name at the web service.
+  static bool HeadlessTicket(void* context, const char* user_name, char ticket[MPS_HEX32_SIZE]) {
+    const WebStandIn* service = static_cast<const WebStandIn*>(context);
+    const std::string token = service->Post(
+        "/_test/session", std::string("{\"un\":\"") + user_name + "\",\"em\":\"" + user_name + "@example.test\"}");
+    const std::string reply = service->Post("/cgi-bin/network/LobbyTicket.cgi", "tk=" + token);
+    if (reply.size() != 2 + 32 || reply.compare(0, 2, "Y ") != 0) return false;
+    snprintf(ticket, MPS_HEX32_SIZE, "%s", reply.c_str() + 2);
+    return true;
+  }
+  std::unique_ptr<WebStandIn> service_;
   // The players table's status cell of a player.
   std::string StatusOf(const char* name) {
     MWinTabPanel* t = static_cast<MWinTabPanel*>(Screens()->GetMpScreens()->GetNetworkCC()->GetControl("Players"));
@@ -124,20 +160,20 @@ class LobbyWindowShared : public LobbyWindow {
 // the "Awards" column shows each player's medals from the letters its login
 // carries.
 TEST_F(LobbyWindowShared, ALateArrivalSeesTheGameCreatedBeforeAndJoinsIt) {
-  LobbyTestServer server({"--program", "Hearts", "--keep-alive", "0.3"});
+  LobbyTestServer server(OnlineLobby({"--program", "Hearts", "--keep-alive", "0.3"}));
   ASSERT_NE(server.Port(), 0);
-  TestSettings settings(settings_dir_, LobbyTestSettingsJson(server.Port()));
+  TestSettings settings(settings_dir_, OnlineSettings(server.Port()));
   MpBaseInit(0);
   LobbyTestPlayer ash("Ash", 30090, server.Port(), "Hearts");
   // Online Master gold, Online Competitor silver, Online Experience bronze.
   ash.SetGame(2, "", "CuDCEBAA");
+  ash.client.SetLobbyTicketSource(HeadlessTicket, service_.get());
   ASSERT_TRUE(ash.LogIn());
   ash.client.SetInLobby(1);
   ash.client.LobbyRequestCreateGame();
   NewPlayerToMainMenu("Rowan");
   GameUserGetOptions(game_->GetUser())->mp.port = static_cast<EngUInt16>(MpTestUnusedPort());
-  ASSERT_TRUE(game_->GetAccount(0)->SetupFromNetworkAccount(1, "Rowan", nullptr, nullptr, "rowan@example.test", "GB",
-                                                            1));
+  SignIn("Rowan");
   ASSERT_TRUE(FramesUntil([&] { return ash.client.LobbyHasCreatedGame(); }, &ash.client)) << "Ash's game";
 
   // The online lobby, after the game was made.
@@ -211,14 +247,14 @@ namespace {
 // why; once the game has logged in again by itself (the server is back) the
 // lobby is shown again.
 TEST_F(LobbyWindowShared, TheLostLobbyServerIsToldAndTheNextLoginShowsTheLobbyAgain) {
-  std::unique_ptr<LobbyTestServer> server(new LobbyTestServer({"--program", "Hearts", "--keep-alive", "0.3"}));
+  std::unique_ptr<LobbyTestServer> server(
+      new LobbyTestServer(OnlineLobby({"--program", "Hearts", "--keep-alive", "0.3"})));
   ASSERT_NE(server->Port(), 0);
   const std::string port = std::to_string(server->Port());
-  TestSettings settings(settings_dir_, LobbyTestSettingsJson(server->Port()));
+  TestSettings settings(settings_dir_, OnlineSettings(server->Port()));
   NewPlayerToMainMenu("Rowan");
   GameUserGetOptions(game_->GetUser())->mp.port = static_cast<EngUInt16>(MpTestUnusedPort());
-  ASSERT_TRUE(game_->GetAccount(0)->SetupFromNetworkAccount(1, "Rowan", nullptr, nullptr, "rowan@example.test", "GB",
-                                                            1));
+  SignIn("Rowan");
   Screens()->GotoScreen(MAIN_SCREEN_ID, nullptr);
   Frames(3);
   Press("Main", "MpGame");
@@ -238,7 +274,7 @@ TEST_F(LobbyWindowShared, TheLostLobbyServerIsToldAndTheNextLoginShowsTheLobbyAg
   Frames(10);
   Shot("lobby_window_connection_lost.png");
 
-  server.reset(new LobbyTestServer({"--program", "Hearts", "--keep-alive", "0.3", "--port", port}));
+  server.reset(new LobbyTestServer(OnlineLobby({"--program", "Hearts", "--keep-alive", "0.3", "--port", port})));
   ASSERT_NE(server->Port(), 0);
   ASSERT_TRUE(FramesUntil([&] { return nc->IsUserLoggedIn() != 0; })) << "no login again";
   Frames(2);
