@@ -94,6 +94,33 @@ EngUInt8* EngFont::MakeLetterCell(const EngUInt8* bitmap, int width, int rows, i
   return cell;
 }
 
+namespace {
+
+// The binomial blur's horizontal sums (left + 2 centre + right) of a row's
+// inner pixels. Blocks of 16 the compiler turns into vector instructions,
+// then the rest one by one: the blur of a font's sheets takes a few ms at
+// every start.
+void BlurRowSums(const EngUInt8* __restrict row, EngUInt16* __restrict sums, int width) {
+  int x = 1;
+  for (; x + 16 <= width - 1; x += 16) {
+    for (int k = 0; k < 16; ++k) sums[x + k] = static_cast<EngUInt16>(row[x + k - 1] + 2 * row[x + k] + row[x + k + 1]);
+  }
+  for (; x < width - 1; ++x) sums[x] = static_cast<EngUInt16>(row[x - 1] + 2 * row[x] + row[x + 1]);
+}
+
+// A row's inner pixels from the sums of the rows above, at and below it:
+// the 3 x 3 kernel (1 2 1, 2 4 2, 1 2 1) over 16.
+void BlurRowFromSums(const EngUInt16* __restrict up, const EngUInt16* __restrict mid, const EngUInt16* __restrict dn,
+                     EngUInt8* __restrict out, int width) {
+  int x = 1;
+  for (; x + 16 <= width - 1; x += 16) {
+    for (int k = 0; k < 16; ++k) out[x + k] = static_cast<EngUInt8>((up[x + k] + 2 * mid[x + k] + dn[x + k]) >> 4);
+  }
+  for (; x < width - 1; ++x) out[x] = static_cast<EngUInt8>((up[x] + 2 * mid[x] + dn[x]) >> 4);
+}
+
+}  // namespace
+
 char BinomColor(int channels, int passes_second, int passes_first, int width, int height, EngUInt8* pixels) {
   const bool two = channels == 2;
   if (!(passes_first > 0 || (two && passes_second > 0))) return 1;
@@ -110,6 +137,14 @@ char BinomColor(int channels, int passes_second, int passes_first, int width, in
     EngFree(a, 1, "BinomColor");
     return 0;
   }
+  // Three rows of horizontal sums, rolling down the picture.
+  EngUInt16* sums = static_cast<EngUInt16*>(EngMalloc(sizeof(EngUInt16) * 3 * static_cast<size_t>(width), "BinomColor", 0));
+  if (!sums) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No memory (3)");
+    EngFree(a, 1, "BinomColor");
+    EngFree(b, 1, "BinomColor");
+    return 0;
+  }
   const int stride = two ? 2 : 1;
   for (int ch = 0; ch < (two ? 2 : 1); ++ch) {
     const int passes = ch == 0 ? passes_first : passes_second;
@@ -117,16 +152,18 @@ char BinomColor(int channels, int passes_second, int passes_first, int width, in
     for (size_t i = 0; i < n; ++i) a[i] = pixels[i * stride + ch];
     const int W = width;
     for (int pass = 0; pass < passes; ++pass) {
+      EngUInt16* up = sums;
+      EngUInt16* mid = sums + W;
+      EngUInt16* dn = sums + 2 * W;
+      BlurRowSums(a, up, W);
+      if (height > 2) BlurRowSums(a + W, mid, W);
       for (int y = 1; y < height - 1; ++y) {
-        const EngUInt8* up = a + static_cast<size_t>(y - 1) * W;
-        const EngUInt8* mid = a + static_cast<size_t>(y) * W;
-        const EngUInt8* dn = a + static_cast<size_t>(y + 1) * W;
-        EngUInt8* out = b + static_cast<size_t>(y) * W;
-        for (int x = 1; x < W - 1; ++x) {
-          const int sum = 4 * mid[x] + 2 * (mid[x - 1] + mid[x + 1] + up[x] + dn[x]) + up[x - 1] + up[x + 1] +
-                          dn[x - 1] + dn[x + 1];
-          out[x] = static_cast<EngUInt8>(sum / 16);
-        }
+        BlurRowSums(a + static_cast<size_t>(y + 1) * W, dn, W);
+        BlurRowFromSums(up, mid, dn, b + static_cast<size_t>(y) * W, W);
+        EngUInt16* t = up;
+        up = mid;
+        mid = dn;
+        dn = t;
       }
       for (int y = 0; y < height; ++y) {
         b[static_cast<size_t>(y) * W] = a[static_cast<size_t>(y) * W + 1];
@@ -143,6 +180,7 @@ char BinomColor(int channels, int passes_second, int passes_first, int width, in
     }
     for (size_t i = 0; i < n; ++i) pixels[i * stride + ch] = a[i];
   }
+  EngFree(sums, 1, "BinomColor");
   EngFree(a, 1, "BinomColor");
   EngFree(b, 1, "BinomColor");
   return 1;

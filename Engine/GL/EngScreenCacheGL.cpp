@@ -1,5 +1,5 @@
 // The OpenGL side of EngScreenCache: a frame buffer object with a texture of
-// the frame's size, copied onto the frame with a blit.
+// the frame's size, copied onto the frame as a textured rectangle.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -83,7 +83,7 @@ void ReadSceneState(SceneState* s) {
 // objects exist, and nothing but the colour of every pixel carries over (no
 // multisampling, no depth values the next drawings test against, no scissor).
 char CanKeepPicture() {
-  if (!(GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object) || !glBlitFramebuffer) return 0;
+  if (!(GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object) || !glBindFramebuffer) return 0;
   if (glIsEnabled(GL_SCISSOR_TEST) || glIsEnabled(GL_DEPTH_TEST)) return 0;
   GLint samples = 0;
   glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
@@ -163,16 +163,57 @@ void FindDrawnArea(int w, int h, int* area) {
 
 }  // namespace
 
-// The frame gets the clear colour, then the drawn part of the picture.
+// The frame gets the clear colour, then the drawn part of the picture: its
+// texture drawn one texel a pixel, replacing what lies there, on a rectangle
+// of the window's own projection. A blit from the frame buffer object to the
+// window turns the picture upside down, which costs a software renderer
+// shaders of its own (some 30 ms to compile on the first frame it copies);
+// the rectangle shares the vertex path of every other textured drawing. The
+// device state is left as it was found.
 void EngScreenCache::CopyOntoFrame_GL() {
   glClear(GL_COLOR_BUFFER_BIT);
   if (area_[2] <= area_[0] || area_[3] <= area_[1]) return;
-  GLint read = 0;
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-  glBlitFramebuffer(area_[0], area_[1], area_[2], area_[3], area_[0], area_[1], area_[2], area_[3],
-                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+  const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+  const float x0 = static_cast<float>(area_[0]), y0 = static_cast<float>(area_[1]);
+  const float x1 = static_cast<float>(area_[2]), y1 = static_cast<float>(area_[3]);
+  const float vertices[12] = {2 * x0 / w - 1, 2 * y0 / h - 1, 0, 2 * x1 / w - 1, 2 * y0 / h - 1, 0,
+                              2 * x0 / w - 1, 2 * y1 / h - 1, 0, 2 * x1 / w - 1, 2 * y1 / h - 1, 0};
+  const float texels[8] = {x0 / w, y0 / h, x1 / w, y0 / h, x0 / w, y1 / h, x1 / w, y1 / h};
+  glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT |
+               GL_VIEWPORT_BIT | GL_TRANSFORM_BIT);
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  // Nothing but the texture: no lighting, fog, blending, tests or clipping.
+  static const GLenum kOff[] = {GL_LIGHTING,   GL_FOG,          GL_BLEND,         GL_ALPHA_TEST,    GL_DEPTH_TEST,
+                                GL_STENCIL_TEST, GL_SCISSOR_TEST, GL_CULL_FACE,     GL_COLOR_LOGIC_OP, GL_DITHER,
+                                GL_TEXTURE_1D,  GL_TEXTURE_3D,   GL_TEXTURE_CUBE_MAP, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T,
+                                GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q, GL_POLYGON_STIPPLE, GL_COLOR_SUM,  GL_CLIP_PLANE0,
+                                GL_CLIP_PLANE1, GL_CLIP_PLANE2,  GL_CLIP_PLANE3,   GL_CLIP_PLANE4,   GL_CLIP_PLANE5};
+  for (GLenum e : kOff) glDisable(e);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glViewport(0, 0, width_, height_);
+  for (GLenum m : {GL_PROJECTION, GL_MODELVIEW, GL_TEXTURE}) {
+    glMatrixMode(m);
+    glPushMatrix();
+    glLoadIdentity();
+  }
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glColor4f(1, 1, 1, 1);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, vertices);
+  glTexCoordPointer(2, GL_FLOAT, 0, texels);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  for (GLenum m : {GL_TEXTURE, GL_MODELVIEW, GL_PROJECTION}) {
+    glMatrixMode(m);
+    glPopMatrix();
+  }
+  glPopClientAttrib();
+  glPopAttrib();
 }
 
 char EngScreenCache::DrawIfCurrent_GL(const void* key, size_t size) {

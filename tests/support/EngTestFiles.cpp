@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -99,6 +100,16 @@ std::string TestResourceDir() {
   exe[n] = 0;
   std::string dir(exe);
   return dir.substr(0, dir.find_last_of('/')) + "/Resources";
+}
+
+bool LibraryMapped(const std::string& name) {
+  FILE* f = fopen("/proc/self/maps", "r");
+  if (!f) return false;
+  char line[4096];
+  bool found = false;
+  while (!found && fgets(line, sizeof(line), f)) found = strstr(line, name.c_str()) != nullptr;
+  fclose(f);
+  return found;
 }
 
 std::string LastLogLine() {

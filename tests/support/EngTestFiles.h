@@ -44,6 +44,10 @@ void LogReset();
 // The newest message of the ring ("" when it is empty).
 std::string LastLogLine();
 
+// Whether a file whose name holds the text (a library, a module) is mapped
+// into this process.
+bool LibraryMapped(const std::string& name);
+
 // Creates a folder and any missing parents.
 void MakeDirs(const std::string& path);
 

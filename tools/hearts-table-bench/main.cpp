@@ -40,6 +40,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,9 +115,14 @@ void Usage(FILE* out) {
 int drawn_frames = 0;
 const EngPlatform* sdl_platform = nullptr;
 EngPlatform counting_platform;
+// What a start waits for (a screen, the table), and whether a frame that
+// shows it has been drawn: the frame the start's figures are taken at.
+std::function<bool()> awaited;
+bool awaited_drawn = false;
 void CountingSwap(EngDeviceGL* device) {
   drawn_frames++;
   sdl_platform->gl_swap_buffers(device);
+  if (awaited && awaited()) awaited_drawn = true;
 }
 
 void RunAtRest(Program* program, const char* name, double settle, double seconds) {
@@ -155,7 +161,8 @@ void MeasureFrame(Program* program, const char* name, int n) {
   printf("%s_cpu_ms_per_frame=%.3f %s_cpu_ms_per_tick=%.3f\n", name, frame, name, (CpuSeconds() - tick0) * 1000.0 / n);
 }
 
-// Input as the window would deliver it, then frames on the real clock.
+// Input as the window would deliver it, then frames on the real clock; a
+// frame that shows what a start waits for ends it.
 void SendClick(Game* game, const char* collection, const char* id) {
   MWinButton* b = game->GetMWin()->GetButtonFromIDs(collection, "MainWin", id, 0);
   if (!b) {
@@ -170,6 +177,7 @@ void SendClick(Game* game, const char* collection, const char* id) {
   e.motion.y = static_cast<int>((a->y + a->height / 2) * eng_main_window_y_ratio);
   EngSDLHandleEvent(&e);
   eng_main_program->DoConstantFrameRateTick();
+  if (awaited_drawn) return;
   SDL_Event p = {};
   p.type = SDL_MOUSEBUTTONDOWN;
   p.button.windowID = e.motion.windowID;
@@ -179,9 +187,10 @@ void SendClick(Game* game, const char* collection, const char* id) {
   p.button.y = e.motion.y;
   EngSDLHandleEvent(&p);
   eng_main_program->DoConstantFrameRateTick();
+  if (awaited_drawn) return;
   p.type = SDL_MOUSEBUTTONUP;
   EngSDLHandleEvent(&p);
-  for (int i = 0; i < 5; i++) eng_main_program->DoConstantFrameRateTick();
+  for (int i = 0; i < 5 && !awaited_drawn; i++) eng_main_program->DoConstantFrameRateTick();
 }
 
 void SendEscape() {
@@ -271,14 +280,19 @@ void PrintStartFigures(const char* name) {
   fflush(stdout);
 }
 
-// Runs the program's loop until a frame is drawn while the screen is current.
-bool LoopToFrameOf(Program* program, MWinScreens* screens, euint screen, int max_loops) {
-  for (int i = 0; i < max_loops; i++) {
-    const int before = drawn_frames;
-    program->DoConstantFrameRateTick();
-    if (drawn_frames > before && screens->AreScreensOn() && screens->GetCurrentScreen() == screen) return true;
-  }
-  return false;
+// Waits from now for the first frame drawn while the condition holds.
+void Await(std::function<bool()> condition) {
+  awaited = std::move(condition);
+  awaited_drawn = false;
+}
+void AwaitScreen(MWinScreens* screens, euint screen) {
+  Await([screens, screen] { return screens->AreScreensOn() && screens->GetCurrentScreen() == screen; });
+}
+
+// Runs the program's loop until the awaited frame has been drawn.
+bool LoopToAwaitedFrame(Program* program, int max_loops) {
+  for (int i = 0; i < max_loops && !awaited_drawn; i++) program->DoConstantFrameRateTick();
+  return awaited_drawn;
 }
 
 // Ends the program as it ends when the player quits, so that the data folder
@@ -323,7 +337,8 @@ int MeasureStart(const std::string& what, int width, int height, double rest_sec
   Game* game = program->GetGame();
   MWinScreens* screens = game->GetScreens();
   const euint users_screen = EngFourCharID("uUSR");
-  if (!LoopToFrameOf(program, screens, users_screen, 600)) {
+  AwaitScreen(screens, users_screen);
+  if (!LoopToAwaitedFrame(program, 600)) {
     fprintf(stderr, "hearts-table-bench: the start screen did not show\n");
     return EndStart(1);
   }
@@ -335,11 +350,13 @@ int MeasureStart(const std::string& what, int width, int height, double rest_sec
     // button is then hidden); otherwise the player presses Continue.
     MWinButton* next = game->GetMWin()->GetButtonFromIDs("Users", "MainWin", "Continue", 0);
     const char* via = "itself";
+    AwaitScreen(screens, MAIN_SCREEN_ID);
     if (next && next->shown) {
       via = "continue";
       SendClick(game, "Users", "Continue");
     } else if ((next = game->GetMWin()->GetButtonFromIDs("Users", "MainWin", "New", 0)) && next->shown) {
       // No player yet: one is made for the next start, and this one counts nothing.
+      Await(nullptr);
       SendClick(game, "Users", "New");
       if (screens->GetCurrentScreen() == EngFourCharID("aNSL")) SendClick(game, "AccNewSel", "CreateLocal");
       UserNewCC* user_new = static_cast<HeartsScreens*>(screens)->GetUserScreens()->GetUserNewCC();
@@ -349,7 +366,7 @@ int MeasureStart(const std::string& what, int width, int height, double rest_sec
               made ? "made the player \"Bench\", to continue at the next start" : "could not make one");
       return EndStart(1);
     }
-    if (!LoopToFrameOf(program, screens, MAIN_SCREEN_ID, 600)) {
+    if (!LoopToAwaitedFrame(program, 600)) {
       fprintf(stderr, "hearts-table-bench: the main menu did not show\n");
       return EndStart(1);
     }
@@ -359,14 +376,9 @@ int MeasureStart(const std::string& what, int width, int height, double rest_sec
       if (!screenshot.empty()) SaveScreenshot(game, screenshot);
     } else {
       // New Game: the table's first frame.
+      Await([game] { return game->GetStage() == GAME_STAGE_TABLE; });
       SendClick(game, "Main", "NewGame");
-      bool shown = false;
-      for (int i = 0; i < 600 && !shown; i++) {
-        const int before = drawn_frames;
-        program->DoConstantFrameRateTick();
-        shown = drawn_frames > before && game->GetStage() == GAME_STAGE_TABLE;
-      }
-      if (!shown) {
+      if (!LoopToAwaitedFrame(program, 600)) {
         fprintf(stderr, "hearts-table-bench: the table did not show\n");
         return EndStart(1);
       }

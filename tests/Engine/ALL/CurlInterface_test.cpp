@@ -16,6 +16,7 @@
 #include <thread>
 #include <chrono>
 
+#include "EngCurlLibrary_MAC.h"
 #include "EngInternet.h"
 #include "EngTestFiles.h"
 #include "EngTestWebService.h"
@@ -61,6 +62,19 @@ int ClosedPort() {
   getsockname(s, reinterpret_cast<struct sockaddr*>(&a), &len);
   close(s);
   return ntohs(a.sin_port);
+}
+
+// libcurl is not linked: the set-up (the suite's) keeps its global init, and
+// the first request loads the library, which makes it.
+TEST_F(CurlHttp, TheFirstRequestLoadsLibcurlNotTheSetUp) {
+  EXPECT_TRUE(CurlInterface_IsCurlInitialised());
+  EXPECT_EQ(EngCurlLibraryIsLoaded_MAC(), 0);
+  EXPECT_FALSE(LibraryMapped("libcurl"));
+  CurlInterface ci("Test");
+  ASSERT_TRUE(ci.DownloadFromUrl(Url("/test/echo").c_str(), "a=1", 4096, 0, 15, nullptr));
+  EXPECT_EQ(nlohmann::json::parse(ci.GetDownloadedData())["query"], "a=1");
+  EXPECT_EQ(EngCurlLibraryIsLoaded_MAC(), 1);
+  EXPECT_TRUE(LibraryMapped("libcurl"));
 }
 
 TEST_F(CurlHttp, GetAndPostSendWhatTheCallerGaveAndNothingMore) {

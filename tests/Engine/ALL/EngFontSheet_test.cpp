@@ -108,6 +108,61 @@ TEST(EngFontBlur, ChannelsAndPassCounts) {
   EXPECT_GT(two[4 * 9 + 2], 0);
 }
 
+// Every pixel, wide pictures included (their rows are summed in blocks), is
+// the kernel's weighted sum over 16 of the pass before, the edges copying
+// their inward neighbour; the channels and their pass counts stay apart.
+TEST(EngFontBlur, EveryPixelIsTheKernelOverThePassBefore) {
+  // The blur as its definition reads, one pixel at a time.
+  auto reference = [](int passes, int w, int h, std::vector<int> a) {
+    for (int pass = 0; pass < passes; ++pass) {
+      std::vector<int> b(a.size());
+      auto at = [&](int x, int y) { return a[static_cast<size_t>(y) * w + x]; };
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          int v;
+          if (y == 0) {
+            v = at(x, 1);
+          } else if (y == h - 1) {
+            v = at(x, h - 2);
+          } else if (x == 0) {
+            v = at(1, y);
+          } else if (x == w - 1) {
+            v = at(w - 2, y);
+          } else {
+            v = (4 * at(x, y) + 2 * (at(x - 1, y) + at(x + 1, y) + at(x, y - 1) + at(x, y + 1)) + at(x - 1, y - 1) +
+                 at(x + 1, y - 1) + at(x - 1, y + 1) + at(x + 1, y + 1)) /
+                16;
+          }
+          b[static_cast<size_t>(y) * w + x] = v;
+        }
+      }
+      a = b;
+    }
+    return a;
+  };
+  struct Case {
+    int channels, passes_first, passes_second, w, h;
+  };
+  const Case kCases[] = {{1, 1, 0, 18, 3}, {1, 3, 0, 37, 23}, {2, 3, 2, 512, 40}, {2, 0, 2, 33, 17}, {2, 1, 0, 2, 2}};
+  unsigned r = 99;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.w);
+    std::vector<EngUInt8> img(static_cast<size_t>(c.w) * c.h * c.channels);
+    for (EngUInt8& v : img) {
+      r = r * 1103515245u + 12345u;
+      v = (r >> 16) % 3 == 0 ? static_cast<EngUInt8>(r >> 24) : 0;
+    }
+    std::vector<EngUInt8> blurred = img;
+    ASSERT_EQ(BinomColor(c.channels, c.passes_second, c.passes_first, c.w, c.h, blurred.data()), 1);
+    for (int ch = 0; ch < c.channels; ++ch) {
+      std::vector<int> plane;
+      for (size_t i = ch; i < img.size(); i += c.channels) plane.push_back(img[i]);
+      const std::vector<int> want = reference(ch == 0 ? c.passes_first : c.passes_second, c.w, c.h, plane);
+      for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(blurred[i * c.channels + ch], want[i]) << "pixel " << i;
+    }
+  }
+}
+
 TEST(EngFontCell, BorderShadowAndSolidPixels) {
   std::vector<EngUInt8> bitmap(10 * 12, 200);
   bitmap[0] = 127;  // top-left glyph pixel below the solid threshold

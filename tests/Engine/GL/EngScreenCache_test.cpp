@@ -165,6 +165,107 @@ TEST_F(EngScreenCacheTest, TheCopyHoldsEveryDrawnPixelWhereverItLies) {
   }
 }
 
+// Every pixel of a picture whose pixels all differ (alpha too) comes back
+// where it was, and the copy leaves the device as it found it: what the next
+// drawings of the frame take from it (texture, blending, matrices, viewport,
+// colour, vertex arrays) is unchanged.
+TEST_F(EngScreenCacheTest, TheCopyIsEveryPixelOfThePictureAndLeavesTheDeviceAsItWas) {
+  const int w = eng_main_window_width, h = eng_main_window_height;
+  std::vector<unsigned char> noise(static_cast<size_t>(w) * h * 4);
+  unsigned r = 12345;
+  for (unsigned char& c : noise) {
+    r = r * 1103515245u + 12345u;
+    c = static_cast<unsigned char>(r >> 23);
+  }
+  eng_main_device->SetClearColour(0.2f, 0.2f, 0.2f);
+  const int key = 7;
+  auto draw = [&] {
+    if (cache_.DrawIfCurrent(&key, sizeof(key))) return false;
+    const char keep = cache_.BeginCapture();
+    eng_main_device->ClearScreen();
+    glWindowPos2i(0, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glDrawPixels(w, h, GL_RGBA, GL_UNSIGNED_BYTE, noise.data());
+    if (keep) cache_.EndCapture();
+    return true;
+  };
+  ASSERT_TRUE(draw());
+  if (!cache_.IsValid()) GTEST_SKIP() << "the device cannot keep a picture (no frame buffer objects)";
+  EXPECT_TRUE(Frame() == noise) << "the captured picture";
+
+  // The state a frame's drawing may have left before the background: the
+  // viewport and projection (part of the picture's key: it is drawn again
+  // under them once), then blending, which the copy must not use.
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glViewport(10, 20, 300, 200);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glOrtho(-3, 5, -2, 7, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glTranslatef(0.25f, 0.5f, 0);
+  glMatrixMode(GL_TEXTURE);
+  glPushMatrix();
+  glScalef(2, 3, 1);
+  static const float kVertices[6] = {0, 0, 1, 0, 0, 1};
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(2, GL_FLOAT, 0, kVertices);
+  Scribble();
+  eng_main_device->SetClearColour(0.2f, 0.2f, 0.2f);
+  ASSERT_TRUE(draw());
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  struct State {
+    GLint texture, env, viewport[4], matrix_mode, vertex_size;
+    GLboolean blend, texturing, vertex_array, texcoord_array;
+    GLfloat projection[16], modelview[16], texture_matrix[16], colour[4];
+    void* vertex_pointer;
+  };
+  auto read_state = [] {
+    State s;
+    memset(&s, 0, sizeof(s));
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &s.env);
+    glGetIntegerv(GL_VIEWPORT, s.viewport);
+    glGetIntegerv(GL_MATRIX_MODE, &s.matrix_mode);
+    glGetIntegerv(GL_VERTEX_ARRAY_SIZE, &s.vertex_size);
+    s.blend = glIsEnabled(GL_BLEND);
+    s.texturing = glIsEnabled(GL_TEXTURE_2D);
+    s.vertex_array = glIsEnabled(GL_VERTEX_ARRAY);
+    s.texcoord_array = glIsEnabled(GL_TEXTURE_COORD_ARRAY);
+    glGetFloatv(GL_PROJECTION_MATRIX, s.projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, s.modelview);
+    glGetFloatv(GL_TEXTURE_MATRIX, s.texture_matrix);
+    glGetFloatv(GL_CURRENT_COLOR, s.colour);
+    glGetPointerv(GL_VERTEX_ARRAY_POINTER, &s.vertex_pointer);
+    return s;
+  };
+  Scribble();
+  eng_main_device->SetClearColour(0.2f, 0.2f, 0.2f);
+  // The copy follows the picture's checks, which make the colour white.
+  glColor4f(1, 1, 1, 1);
+  const State before = read_state();
+  ASSERT_FALSE(draw());
+  const State after = read_state();
+  EXPECT_EQ(memcmp(&before, &after, sizeof(State)), 0) << "the device state after the copy";
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_TRUE(Frame() == noise) << "the copied picture, under another viewport and projection, with blending on";
+
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisable(GL_BLEND);
+  glMatrixMode(GL_TEXTURE);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDeleteTextures(1, &texture);
+  eng_main_device->SetViewportFullScreen();
+}
+
 TEST_F(EngScreenCacheTest, WithTheDepthTestOnEveryFrameIsDrawn) {
   const float red[3] = {1, 0, 0};
   eng_main_device->SetClearColour(0, 0, 0);

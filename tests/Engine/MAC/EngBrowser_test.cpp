@@ -95,24 +95,13 @@ TEST_F(EngBrowserWebKit, LoadsHiddenAndReadsTheAddressTitleAndHtmlBack) {
   EXPECT_TRUE(LogContains("Internal Error"));
 }
 
-// Whether a library whose file name holds the text is mapped into this process.
-bool LibraryLoaded(const char* name) {
-  FILE* f = fopen("/proc/self/maps", "r");
-  if (!f) return false;
-  char line[4096];
-  bool found = false;
-  while (!found && fgets(line, sizeof(line), f)) found = strstr(line, name) != nullptr;
-  fclose(f);
-  return found;
-}
-
 // The web-view module, which brings WebKit in (the game does not link it:
 // EngGtk_test), is loaded when a browser is first started.
 TEST_F(EngBrowserWebKit, TheWebViewModuleIsLoadedOnlyWhenABrowserStarts) {
-  EXPECT_FALSE(LibraryLoaded("fernhollow-webview"));
+  EXPECT_FALSE(LibraryMapped("fernhollow-webview"));
   EngBrowser b;
   ASSERT_TRUE(b.Start3(0, 640, 480, service->url("/network").c_str(), 0, nullptr, nullptr));
-  EXPECT_TRUE(LibraryLoaded("fernhollow-webview"));
+  EXPECT_TRUE(LibraryMapped("fernhollow-webview"));
   EXPECT_EQ(WaitForTitle(b, "Fernhollow Network"), "Fernhollow Network");
   b.End();
 }

@@ -1,6 +1,6 @@
 // GTK and WebKit are modules the program loads when a dialog or the browser
-// is first wanted: the game does not link them, and the dialog module loads
-// with the first dialog, not with the main loop's event queries.
+// is first wanted: the game does not link them (nor libcurl), and the dialog
+// module loads with the first dialog, not with the main loop's event queries.
 #include <elf.h>
 #include <gtest/gtest.h>
 
@@ -46,7 +46,8 @@ std::vector<std::string> NeededLibraries(const std::string& path) {
   return needed;
 }
 
-TEST(EngGtkModule, TheGameLinksNeitherGtkNorWebKit) {
+// Nor libcurl, which the program loads with its first request (EngCurlLibrary_test.cpp).
+TEST(EngGtkModule, TheGameLinksNeitherGtkNorWebKitNorCurl) {
   const std::vector<std::string> needed = NeededLibraries(TestResourceDir() + "/../fernhollow-hearts");
   ASSERT_FALSE(needed.empty()) << "the game is built beside the tests";
   bool sdl = false;
@@ -55,6 +56,7 @@ TEST(EngGtkModule, TheGameLinksNeitherGtkNorWebKit) {
     EXPECT_EQ(lib.find("gtk"), std::string::npos) << lib;
     EXPECT_EQ(lib.find("gdk"), std::string::npos) << lib;
     EXPECT_EQ(lib.find("webkit"), std::string::npos) << lib;
+    EXPECT_EQ(lib.find("curl"), std::string::npos) << lib;
   }
   EXPECT_TRUE(sdl) << "the list was read";
 }
