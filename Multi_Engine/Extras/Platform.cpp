@@ -76,6 +76,8 @@ void PlatformDestroyGraphics() {
   platform_tex = nullptr;
 }
 
+EngTexture* PlatformGetTexture() { return platform_tex; }
+
 void PlatformDrawIcon(char letter, const Dimension* area, float alpha) {
   if (!platform_tex || !area) return;
   float l, t, r, b;

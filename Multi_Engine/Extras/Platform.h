@@ -6,6 +6,8 @@
 #include "EngMath.h"
 #include "EngTypes.h"
 
+class EngTexture;
+
 char PlatformGetCurrentPlatform();
 const char* PlatformGetCurrentPlatformAsString();
 // The letter's name, or "Unknown".
@@ -16,6 +18,8 @@ char PlatformIsPlatformValid(char letter, char report);
 char PlatformGetIconCell(char letter, float* l, float* t, float* r, float* b);
 char PlatformCreateGraphics();
 void PlatformDestroyGraphics();
+// The icons' picture while made; null otherwise.
+EngTexture* PlatformGetTexture();
 // Draws the letter's icon in the area (layout units); an unknown letter logs
 // "Unknown platform: %c" (20 times in a run at most) and draws nothing.
 void PlatformDrawIcon(char letter, const Dimension* area, float alpha);

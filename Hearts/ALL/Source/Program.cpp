@@ -17,6 +17,7 @@
 #include "EngMisc.h"
 #include "EngSettings.h"
 #include "Country.h"
+#include "Platform.h"
 #include "EngWindow.h"
 #include "Game.h"
 #include "HeartsLook.h"
@@ -350,6 +351,7 @@ void Program::DestroyGraphicsObjectsCB() {
   if (game_) game_->DestroyGraphics();
   CommonDestroyMacWindowCornerTex();
   CountryDestroyGraphics();
+  PlatformDestroyGraphics();
   DestroyMainGraphics();
 }
 
