@@ -14,12 +14,8 @@
 
 extern char** environ;
 
-ToolRun RunTool(const char* tool, const std::vector<std::string>& args, double seconds,
-                const std::vector<std::string>& env) {
-  ToolRun run;
-  TempDir dir;
-  std::vector<std::string> all = {TestToolPath(tool)};
-  all.insert(all.end(), args.begin(), args.end());
+pid_t SpawnWithOutput(std::vector<std::string> all, const std::vector<std::string>& env, const std::string& out,
+                      const std::string& err) {
   std::vector<char*> argv;
   for (std::string& a : all) argv.push_back(&a[0]);
   argv.push_back(nullptr);
@@ -34,7 +30,6 @@ ToolRun RunTool(const char* tool, const std::vector<std::string>& args, double s
   std::vector<char*> envp;
   for (std::string& v : vars) envp.push_back(&v[0]);
   envp.push_back(nullptr);
-  const std::string out = dir / "out", err = dir / "err";
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -42,7 +37,18 @@ ToolRun RunTool(const char* tool, const std::vector<std::string>& args, double s
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, all[0].c_str(), &fa, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return run;
+  return rc == 0 ? pid : -1;
+}
+
+ToolRun RunTool(const char* tool, const std::vector<std::string>& args, double seconds,
+                const std::vector<std::string>& env) {
+  ToolRun run;
+  TempDir dir;
+  std::vector<std::string> all = {TestToolPath(tool)};
+  all.insert(all.end(), args.begin(), args.end());
+  const std::string out = dir / "out", err = dir / "err";
+  const pid_t pid = SpawnWithOutput(all, env, out, err);
+  if (pid < 0) return run;
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) != pid) {

@@ -4,6 +4,8 @@
 // is killed and reported with the status -1.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -11,6 +13,13 @@ struct ToolRun {
   int status = -1;  // the exit status, -1 when it did not end by itself
   std::string out, err;
 };
+
+// Starts the program argv[0] with the arguments of argv, its standard output
+// and error written to the files out and err; env holds "NAME=VALUE" entries
+// that replace the test's own (or are added). The child's pid, -1 when it
+// could not start.
+pid_t SpawnWithOutput(std::vector<std::string> argv, const std::vector<std::string>& env, const std::string& out,
+                      const std::string& err);
 
 // Runs the tool with args; env holds "NAME=VALUE" entries that replace the
 // test's own (or are added).
