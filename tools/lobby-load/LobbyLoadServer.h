@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,3 +25,14 @@ struct LobbyLoadServer {
 
 // A program beside this one.
 std::string LobbyLoadToolPath(const char* name);
+
+// Seconds of the steady clock.
+inline double LobbyLoadNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A record's bytes as they go on the wire.
+template <typename Record>
+std::string LobbyLoadBytes(const Record& r) {
+  return std::string(reinterpret_cast<const char*>(&r), sizeof(r));
+}

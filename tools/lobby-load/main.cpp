@@ -59,14 +59,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Now() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
-
-template <typename Record>
-std::string Bytes(const Record& r) {
-  return std::string(reinterpret_cast<const char*>(&r), sizeof(r));
-}
-
 struct Client {
   MpNetPeer* peer = nullptr;
   MpNetGuid server = UNASSIGNED_RAKNET_GUID;
@@ -161,7 +153,7 @@ void Handle(Run& run, Worker& w, Client& c, MpNetPacket* p, double received) {
     c.server = from;
     FhsInitMsg init = {FHS_INIT_REQUEST, 0, {}};
     init.user_id.Set(c.user_id);
-    c.Send(Bytes(init));
+    c.Send(LobbyLoadBytes(init));
     c.stage = Client::INIT;
     return;
   }
@@ -194,7 +186,7 @@ void Handle(Run& run, Worker& w, Client& c, MpNetPacket* p, double received) {
       f.system_address = "127.0.0.1";
       FhsLoginV6Msg login;
       MpsBuildLoginV6(f, &login);
-      c.Send(Bytes(login));
+      c.Send(LobbyLoadBytes(login));
       c.stage = Client::LOGIN;
       break;
     }
@@ -210,7 +202,7 @@ void Handle(Run& run, Worker& w, Client& c, MpNetPacket* p, double received) {
       MpsWriteText(list.program_name, "FernhollowHearts");
       MpsWriteText(list.room, c.room.c_str());
       list.game_type = 10;
-      c.Send(Bytes(list));
+      c.Send(LobbyLoadBytes(list));
       if (c.index % 5 == 0) {
         FhsLobbyCreateGameMsg g;
         memset(&g, 0, sizeof(g));
@@ -218,7 +210,7 @@ void Handle(Run& run, Worker& w, Client& c, MpNetPacket* p, double received) {
         g.user_id.Set(c.user_id);
         g.table_id.Set(c.table_id);
         MpsWriteText(g.name, ("Table " + std::to_string(c.index)).c_str());
-        c.Send(Bytes(g));
+        c.Send(LobbyLoadBytes(g));
       }
       break;
     }
@@ -243,7 +235,7 @@ void Handle(Run& run, Worker& w, Client& c, MpNetPacket* p, double received) {
       j.sender_table_id.Set(c.table_id);
       j.target_user_id.Set(r.user_id.Get());
       j.target_table_id.Set(r.table_id.Get());
-      c.Send(Bytes(j));
+      c.Send(LobbyLoadBytes(j));
       break;
     }
     case FHS_LOBBY_JOIN_REQUEST: {
@@ -259,7 +251,7 @@ void Handle(Run& run, Worker& w, Client& c, MpNetPacket* p, double received) {
       r.sender_user_id.Set(c.user_id);
       r.sender_table_id.Set(c.table_id);
       r.result = 1;
-      c.Send(Bytes(r));
+      c.Send(LobbyLoadBytes(r));
       FhsLobbyJoinForwardMsg f;
       memset(&f, 0, sizeof(f));
       f.number = FHS_LOBBY_JOIN_FORWARD_V6;
@@ -267,7 +259,7 @@ void Handle(Run& run, Worker& w, Client& c, MpNetPacket* p, double received) {
       f.sender_user_id.Set(c.user_id);
       f.target_table_id.Set(j.sender_table_id.Get());
       f.target_user_id.Set(j.sender_user_id.Get());
-      c.Send(Bytes(f));
+      c.Send(LobbyLoadBytes(f));
       break;
     }
     case FHS_LOBBY_GAMES_UPDATED: {
@@ -277,7 +269,7 @@ void Handle(Run& run, Worker& w, Client& c, MpNetPacket* p, double received) {
       g.table_id.Set(c.table_id);
       g.user_id.Set(c.user_id);
       // Every tenth client keeps its games list fresh.
-      if (c.index % 10 == 1) c.Send(Bytes(g));
+      if (c.index % 10 == 1) c.Send(LobbyLoadBytes(g));
       break;
     }
     case FHS_CHAT_TEXT: {
@@ -328,20 +320,20 @@ void WorkerLoop(Run& run, Worker& w) {
   double next_sweep = 0;
   while (!run.stop && !run.failed) {
     const int n = epoll_wait(ep, ready.data(), static_cast<int>(ready.size()), 2);
-    const double received = Now();
+    const double received = LobbyLoadNow();
     for (int i = 0; i < n; i++) {
       Client& c = *static_cast<Client*>(ready[static_cast<size_t>(i)].data.ptr);
       c.peer->Service();
       Drain(run, w, c, received);
     }
-    double now = Now();
+    double now = LobbyLoadNow();
     if (now >= next_sweep) {
       next_sweep = now + 0.010;
       for (Client* c : w.clients) {
         c->peer->Service();
         Drain(run, w, *c, now);
       }
-      now = Now();
+      now = LobbyLoadNow();
     }
     if (!measuring && run.measuring) {
       measuring = true;
@@ -358,8 +350,8 @@ void WorkerLoop(Run& run, Worker& w) {
       t.user_id.Set(c->user_id);
       const std::string text = "Line " + std::to_string(w.index) + "." + std::to_string(w.chat_sent++);
       MpsWriteText(t.text, text.c_str());
-      c->chats[text] = Now();
-      c->Send(Bytes(t));
+      c->chats[text] = LobbyLoadNow();
+      c->Send(LobbyLoadBytes(t));
     }
   }
   close(ep);
@@ -533,10 +525,10 @@ int main(int argc, char** argv) {
     return code;
   };
 
-  const double give_up = Now() + 300;
+  const double give_up = LobbyLoadNow() + 300;
   while (run.logged_in < clients) {
     if (run.failed) return finish(1);
-    if (Now() > give_up) {
+    if (LobbyLoadNow() > give_up) {
       run.stop = true;
       for (Worker& w : workers) w.thread.join();
       int stages[4] = {0, 0, 0, 0};
@@ -554,15 +546,15 @@ int main(int argc, char** argv) {
   const UdpDrops drops_start = UdpDrops::Read();
   struct rusage tool_start;
   getrusage(RUSAGE_SELF, &tool_start);
-  const double window_start = Now();
+  const double window_start = LobbyLoadNow();
   const double cpu_start = server.CpuSeconds();
   run.measuring = true;
   double load_peak = 0;
-  while (Now() - window_start < seconds && !run.failed) {
+  while (LobbyLoadNow() - window_start < seconds && !run.failed) {
     usleep(100000);
     load_peak = std::max(load_peak, LoadAverage());
   }
-  const double window = Now() - window_start;
+  const double window = LobbyLoadNow() - window_start;
   const double cpu = server.CpuSeconds() - cpu_start;
   const UdpDrops drops_end = UdpDrops::Read();
   struct rusage tool_end;
