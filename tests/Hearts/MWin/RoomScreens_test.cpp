@@ -330,6 +330,10 @@ TEST_F(RoomScreens, TheHostsSavedGameTurnsTheStartButtonIntoResume) {
   saved.players = 2;
   HeartsMpRoomVarsSetDefaults(&saved.room);
   saved.vars = *table.server->GetVars();
+  // Saved by the same two players the room will seat (the window hosts).
+  saved.has_players = 1;
+  saved.player[0] = {"Ann", 1};
+  saved.player[1] = {"Bob", 2};
   unsigned char record[HEARTS_MP_SAVED_GAME_SIZE];
   HeartsMpSavedGameWrite(saved, record);
   const std::string file = Users("Ann.mpsave");
