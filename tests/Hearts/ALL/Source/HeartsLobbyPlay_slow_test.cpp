@@ -1,4 +1,4 @@
-// Whole network games of Hearts through the lobby between three separate
+// Whole network games of Hearts through the lobby between four separate
 // hearts-selfplay processes: each signs in to its online account at the web
 // service, the host creates a competitive game in the real lobby server, the
 // others find it and join, the start hands the game over to the pre-game
@@ -25,15 +25,16 @@ const double kDeadlineSeconds = 420.0;
 
 class HeartsLobbyPlaySlow : public AccountServiceTest {};
 
-TEST_F(HeartsLobbyPlaySlow, ThreeProcessesMeetInTheLobbyAndPlayWholeGames) {
-  // The players' engine clocks run ten times real time: the server's
-  // keep-alives come often enough for their silence checks. The lobby
+TEST_F(HeartsLobbyPlaySlow, FourMachinesMeetInTheLobbyAndPlayAWholeGame) {
+  // The players' engine clocks run ten times real time against the lobby's
+  // own keep-alive pace: a login must not be dropped for a silence only the
+  // engine clock saw, through four joins one after another. The lobby
   // checks the logins with the web service and records the game's start there.
-  std::vector<std::string> lobby_args = {"--keep-alive", "0.3"};
+  std::vector<std::string> lobby_args;
   for (const std::string& a : service_->LobbyArgs()) lobby_args.push_back(a);
   LobbyTestServer lobby(lobby_args);
   ASSERT_NE(lobby.Port(), 0);
-  const char* names[3] = {"Hazel", "Ivy", "Juniper"};
+  const char* names[4] = {"Hazel", "Ivy", "Juniper", "Kestrel"};
   for (const char* name : names) {
     char flag = 0;
     const std::string email = std::string(name) + "@example.test";
@@ -49,13 +50,13 @@ TEST_F(HeartsLobbyPlaySlow, ThreeProcessesMeetInTheLobbyAndPlayWholeGames) {
   const std::string dir = "/tmp/fh_lobbyplay_" + std::to_string(getpid()) + "_";
   std::vector<std::unique_ptr<SelfPlayProcess>> machines;
   const std::string timeout = std::to_string(static_cast<int>(kDeadlineSeconds));
-  for (int i = 0; i < 3; i++) {
+  for (int i = 0; i < 4; i++) {
     machines.emplace_back(new SelfPlayProcess);
     machines[i]->base = dir + std::to_string(i);
     std::vector<std::string> args = {"--net-lobby", i == 0 ? "host" : "join", "--net-account",
                                      std::string(names[i]) + ":secret1", "--games", "1", "--net-timeout", timeout};
-    // Three seats, all human: only such a game is ranked.
-    if (i == 0) args.insert(args.end(), {"--net-players", "3", "--seats", "3", "--seed", "21", "--rules", kRules});
+    // Four seats, all human: only such a game is ranked.
+    if (i == 0) args.insert(args.end(), {"--net-players", "4", "--seats", "4", "--seed", "21", "--rules", kRules});
     // Each process has a home and data folder of its own, as on a machine
     // of its own; the settings file (FH_SETTINGS) is shared.
     const std::string home = dir + "home" + std::to_string(i);
@@ -83,12 +84,12 @@ TEST_F(HeartsLobbyPlaySlow, ThreeProcessesMeetInTheLobbyAndPlayWholeGames) {
     EXPECT_EQ(m->Log(), host_log);
     EXPECT_NE(m->Out().find(" won the game."), std::string::npos) << m->Out();
   }
-  for (int i = 1; i < 3; i++) EXPECT_NE(machines[i]->Out().find("lobby game joined"), std::string::npos);
+  for (int i = 1; i < 4; i++) EXPECT_NE(machines[i]->Out().find("lobby game joined"), std::string::npos);
 
   // Every player submits the ranked result with the id the lobby gave the
   // game's start; the service counts the game once.
   const auto games = Reports("game");
-  ASSERT_EQ(games.size(), 3u);
+  ASSERT_EQ(games.size(), 4u);
   for (const auto& g : games) {
     EXPECT_EQ(g["gid"], games[0]["gid"]);
     EXPECT_EQ(g["u1"], games[0]["u1"]);
