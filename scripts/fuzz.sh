@@ -21,7 +21,7 @@ if [ ${#names[@]} -eq 0 ]; then
     names+=("$n")
   done
 fi
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 jobs=${FH_FUZZ_JOBS:-3}

@@ -13,7 +13,11 @@ cd "$(dirname "$0")/.."
 
 export ALSOFT_DRIVERS=null
 export LIBGL_ALWAYS_SOFTWARE=1
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0
+# intercept_tls_get_addr=0: the sanitizer runtime of Debian's clang takes a
+# dynamic thread-local block that happens to start 16 bytes into a page for
+# an old glibc's header and reads past it, so LeakSanitizer's tracer crashed
+# at the exit of a test now and then ("Tracer caught signal 11").
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 jobs=$(nproc)
