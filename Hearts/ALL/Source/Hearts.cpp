@@ -296,6 +296,18 @@ char Hearts::CanPlayerBeTakenOverAtThisTime() {
   return !IsAnyMoving() && state_.main_state != TABLE_MS_DEALING;
 }
 
+char Hearts::WaitsForAnotherMachine() {
+  if (state_.game_type != HEARTS_GAME_NETWORK || state_.main_state != TABLE_MS_PLAYING || !VarsOk()) return 0;
+  const PlayRecord& p = state_.play;
+  const int cur = p.cur_player;
+  if (p.play_state != PLAY_STATE_DOING_ROUND || p.trick_state != TRICK_WAIT_FOR_OPP_CARD || cur < 0 ||
+      cur >= GetVars()->num_players || HasGameClient(cur) || IsAnyMoving()) {
+    return 0;
+  }
+  const GameServerPlayingVars* spv = playing_->GetServerPlayVars();
+  return spv && !spv->players[cur].played ? 1 : 0;
+}
+
 char Hearts::TakeOverGameServerRole(int old_host_seat) {
   HeartsMpGame* g = mp_->GetGame();
   GameClient* own = net_seat_ >= 0 ? clients_[net_seat_].get() : nullptr;

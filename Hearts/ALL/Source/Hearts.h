@@ -345,6 +345,11 @@ class Hearts : public GameTableLink {
   // seat played here.
   char TakeOverGameServerRole(int old_host_seat);
   char CanPlayerBeTakenOverAtThisTime();
+  // In a network game: the table only waits for the card of a seat played on
+  // another machine (no client of that seat here, its card not yet in this
+  // machine's state) and nothing moves, so that nothing happens here until a
+  // message comes. The room's arrival wakes the loop for it.
+  char WaitsForAnotherMachine();
 
   // --- GameTableLink -------------------------------------------------------
   const GameRules* GetRules() override { return &setup_.rules; }
