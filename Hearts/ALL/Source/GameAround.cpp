@@ -339,10 +339,17 @@ char Game::TableWaitsForLocalPlayer() {
     return !network && p.play_state == PLAY_STATE_AT_ROUND_END && p.end_state == END_WAIT_FOR_USER_CLICK;
   }
   if (st->main_state != TABLE_MS_PASSING) return 0;
-  // Passing: every other seat is done (chosen and dimmed, or delivered).
+  // Passing: every other seat is done (chosen and dimmed, or delivered), or
+  // in a network game is another machine's still choosing, with no card of
+  // it to show yet (its message wakes the loop).
   const PassBlock& b = st->pass;
   for (int s = 0; s < v->num_players; s++) {
     if (s == local) continue;
+    if (network && b.phase == PASS_STATE_CHOOSING && !hearts_->HasGameClient(s) &&
+        b.seats[s].count < v->cards_to_pass) {
+      if (b.seats[s].showing_step == 1 || v->pass[s].count > b.seats[s].count) return 0;
+      continue;
+    }
     if (b.phase == PASS_STATE_CHOOSING && (b.seats[s].count < v->cards_to_pass || st->seats[s].plate != 0)) return 0;
     if (b.phase == PASS_STATE_DELIVERING && b.seats[s].delivery_step != 10) return 0;
   }

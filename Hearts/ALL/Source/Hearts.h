@@ -345,10 +345,13 @@ class Hearts : public GameTableLink {
   // seat played here.
   char TakeOverGameServerRole(int old_host_seat);
   char CanPlayerBeTakenOverAtThisTime();
-  // In a network game: the table only waits for the card of a seat played on
+  // In a network game: the table only waits for another machine, so that
+  // nothing happens here until a message comes (the room's arrival wakes the
+  // loop for it): nothing moves, and the card to come is a seat's played on
   // another machine (no client of that seat here, its card not yet in this
-  // machine's state) and nothing moves, so that nothing happens here until a
-  // message comes. The room's arrival wakes the loop for it.
+  // machine's state), or, while the cards to pass are chosen, every seat
+  // played here has passed and shown its cards and only seats of other
+  // machines are still choosing, none with a card to show.
   char WaitsForAnotherMachine();
 
   // --- GameTableLink -------------------------------------------------------

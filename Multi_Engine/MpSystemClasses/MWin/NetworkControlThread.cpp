@@ -43,8 +43,8 @@ NetworkControlThread::NetworkControlThread(NetworkControl* nc, const char* game_
 void NetworkControlThread::WakeCB(void* context) { static_cast<NetworkControlThread*>(context)->WakeWorker(); }
 
 EngInt32 NetworkControlThread::NextTickSleepMicroseconds(EngInt32 tick_sleep_us) {
-  const EngInt32 rest = static_cast<EngInt32>(kRestTickPause * 1000000.0);
-  return at_rest_ && rest > tick_sleep_us ? rest : tick_sleep_us;
+  const EngInt32 rest = rest_tick_us_.load();
+  return at_rest_.load() && rest > tick_sleep_us ? rest : tick_sleep_us;
 }
 
 void NetworkControlThread::WatchPeer() {
@@ -237,7 +237,7 @@ void NetworkControlThread::ReportLoggedInOrOut() {
 }
 
 char NetworkControlThread::TickCB() {
-  at_rest_ = false;
+  at_rest_.store(0, std::memory_order_release);
   if (!IsValid() || IsExiting()) {
     if (log_switch_) DebugGameInfo(game_name_, "NCT> Not processing tick [%d].", IsValid());
     return 1;
@@ -295,6 +295,7 @@ char NetworkControlThread::TickCB() {
   // Slow ticks while nothing is under way and no message waits (one is
   // handled a tick).
   MpNetPeer* net = mps_->GetPeer()->net;
-  at_rest_ = GetState() == NCT_STATE_LOGGED_IN && mps_->IsAtRest() && (!net || net->GetQueuedPacketCount() == 0);
+  const bool rest = GetState() == NCT_STATE_LOGGED_IN && mps_->IsAtRest() && (!net || net->GetQueuedPacketCount() == 0);
+  at_rest_.store(rest ? 1 : 0, std::memory_order_release);
   return 1;
 }

@@ -84,8 +84,13 @@ class NetworkControlThread : public EngThread {
   // The lobby client. Only for the lobby thread, or once it has ended.
   MpSystem* GetMpSystem() { return mps_; }
 
-  // The pause between two ticks while the lobby client is at rest.
+  // The pause between two ticks while the lobby client is at rest (0.25 s
+  // unless set).
   static constexpr double kRestTickPause = 0.25;
+  void SetRestTickPause(double seconds) { rest_tick_us_.store(static_cast<EngInt32>(seconds * 1000000.0)); }
+  // The last tick found the lobby client at rest: the thread ticks at the
+  // rest pause, woken by what arrives.
+  char IsResting() const { return at_rest_.load(std::memory_order_acquire); }
 
  protected:
   EngInt32 NextTickSleepMicroseconds(EngInt32 tick_sleep_us) override;
@@ -106,7 +111,8 @@ class NetworkControlThread : public EngThread {
   MpSystem* mps_;
   char log_switch_;
   double next_tick_log_ = 0;
-  bool at_rest_ = false;  // the lobby thread's own
+  std::atomic<char> at_rest_{0};  // written by the lobby thread
+  std::atomic<EngInt32> rest_tick_us_{static_cast<EngInt32>(kRestTickPause * 1000000.0)};
   MpNetPeer* watched_peer_ = nullptr;
   MpNetGuid watched_guid_ = UNASSIGNED_RAKNET_GUID;
   std::atomic<char> valid_{0};

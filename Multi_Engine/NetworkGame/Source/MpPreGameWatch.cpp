@@ -348,9 +348,11 @@ void MpPreGameControl::MessagesGetMessagesTick() {
 }
 
 double MpPreGameControl::WatchNextTime(double now) const {
+  // Timers still to come; one already due was this tick's (or is not
+  // looked at in the state the watch is in).
   double next = now + kTableRestSeconds;
   auto at = [&](double t) {
-    if (t < next) next = t > now ? t : now;
+    if (t > now && t < next) next = t;
   };
   if (!set_up_) return next;
   if (last_tick_ == 0) return now;
@@ -377,7 +379,9 @@ double MpPreGameControl::WatchNextTime(double now) const {
         }
       }
     }
-    at(next_ping_check_ == 0 ? now : next_ping_check_);
+    // A ping check to arm at the next tick.
+    if (next_ping_check_ == 0) return now;
+    at(next_ping_check_);
   } else if (local_reconnecting_) {
     at(local_disconnect_time_ + give_up);
     at(next_local_reconnect_);
