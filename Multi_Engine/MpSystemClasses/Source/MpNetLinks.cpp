@@ -1,5 +1,7 @@
 #include "MpNetLinks.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "EngDebug.h"
@@ -322,11 +324,14 @@ int MpNetLinks::NextCheckMs(double now, std::uint32_t real_ms, const std::uint32
     const Link& l = links_[i];
     double engine_due = 0;
     std::uint32_t real_start = 0;
+    double real_need = timeouts_.real_floor_ms;
     switch (l.state) {
       case CONNECTING:
       case HELLO:
         engine_due = l.start_time + l.attempt_limit;
         real_start = l.start_real;
+        // An attempt also lasts its whole time in real time.
+        real_need = std::max(real_need, l.attempt_limit * 1000.0);
         break;
       case CONNECTED:
         if (enet_stamps && enet_stamps[i] != l.enet_stamp) {
@@ -345,10 +350,10 @@ int MpNetLinks::NextCheckMs(double now, std::uint32_t real_ms, const std::uint32
       default:
         continue;
     }
-    // Both must have passed: the real floor (exact) and the engine seconds
+    // Both must have passed: the real time (exact) and the engine seconds
     // (read again every MPNET_ENGINE_RECHECK_MS at most).
-    const std::uint32_t since = RealSince(real_ms, real_start);
-    const int real_wait = since >= timeouts_.real_floor_ms ? 0 : static_cast<int>(timeouts_.real_floor_ms - since);
+    const double since = RealSince(real_ms, real_start);
+    const int real_wait = since >= real_need ? 0 : static_cast<int>(std::ceil(real_need - since));
     int wait = real_wait;
     if (engine_due > now) {
       const double engine_ms = (engine_due - now) * 1000.0;

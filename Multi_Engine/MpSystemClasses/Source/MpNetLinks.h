@@ -151,7 +151,8 @@ class MpNetLinks {
   // enet_stamps[slot]: ENet's last-receive stamp of each slot.
   void CheckTimeouts(double now, std::uint32_t real_ms, const std::uint32_t* enet_stamps);
   // Milliseconds of real time until CheckTimeouts could next act (a time-out
-  // needs both its engine seconds and its real floor; see
+  // needs both its engine seconds and its real time: the floor, an
+  // attempt's whole time; see
   // MPNET_ENGINE_RECHECK_MS), 0 when it could act now, -1 when no link has
   // a time-out running. A link whose ENet stamp moved on counts as heard now.
   int NextCheckMs(double now, std::uint32_t real_ms, const std::uint32_t* enet_stamps) const;

@@ -175,8 +175,8 @@ TEST(MpNetLinksTimeouts, AnAttemptFailsAfterItsAttemptsAndAHelloThatNeverComesIs
 }
 
 // The service thread rests until the next moment a time-out could act:
-// the real floor exactly, the engine seconds looked at again every
-// MPNET_ENGINE_RECHECK_MS once the floor has passed.
+// its real time exactly (the floor, an attempt's whole time), the engine
+// seconds looked at again every MPNET_ENGINE_RECHECK_MS once that has passed.
 TEST(MpNetLinksTimeouts, TheNextCheckComesWhenATimeOutCouldActAndNoSooner) {
   Recorder r;
   MpNetLinks links(&r, 3, G(1), 4);
@@ -189,20 +189,24 @@ TEST(MpNetLinksTimeouts, TheNextCheckComesWhenATimeOutCouldActAndNoSooner) {
     std::uint32_t real;
     int wait;
   };
+  // An attempt of 6 s lasts 6 s of real time too (more than the floor).
   const Case attempt[] = {
-      {"just started: the real floor", 10, 1000, 2000},
-      {"half the floor gone", 11, 2000, 1000},
-      {"floor passed, engine seconds to go", 11, 3500, MPNET_ENGINE_RECHECK_MS},
-      {"engine seconds nearly gone", 15.975, 3500, 26},
-      {"both passed", 16, 3500, 0},
+      {"just started: its whole time", 10, 1000, 6000},
+      {"a second gone", 11, 2000, 5000},
+      {"engine seconds gone, real time to go", 16, 3500, 3500},
+      {"real time gone, engine seconds to go", 11, 7500, MPNET_ENGINE_RECHECK_MS},
+      {"engine seconds nearly gone", 15.975, 7500, 26},
+      {"both passed", 16, 7500, 0},
   };
   for (const Case& c : attempt) EXPECT_EQ(links.NextCheckMs(c.now, c.real, stamps), c.wait) << c.name;
   // Where it says 0 the time-out acts, where it says more it does not yet.
-  links.CheckTimeouts(15.975, 3500, stamps);
-  EXPECT_EQ(links.Get(0).state, MpNetLinks::CONNECTING);
   links.CheckTimeouts(16, 3500, stamps);
+  EXPECT_EQ(links.Get(0).state, MpNetLinks::CONNECTING);
+  links.CheckTimeouts(15.975, 7500, stamps);
+  EXPECT_EQ(links.Get(0).state, MpNetLinks::CONNECTING);
+  links.CheckTimeouts(16, 7500, stamps);
   EXPECT_EQ(links.Get(0).state, MpNetLinks::FREE);
-  EXPECT_EQ(links.NextCheckMs(16, 3500, stamps), -1);
+  EXPECT_EQ(links.NextCheckMs(16, 7500, stamps), -1);
 
   // A connection: its silence, started over by every sign of life.
   links.EnetConnected(1, kElsewhere, 100, 10000);
