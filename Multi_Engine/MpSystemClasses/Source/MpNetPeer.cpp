@@ -284,6 +284,8 @@ int MpNetPeer::NextDueMsLocked() {
                                                                         : static_cast<int>(MPNET_ENGINE_RECHECK_MS);
     if (timers < 0 || plugin_wait < timers) timers = plugin_wait;
   }
+  const int handshakes = NextHalfOpenCheckMsLocked();
+  if (handshakes >= 0 && (timers < 0 || handshakes < timers)) timers = handshakes;
   if (timers >= 0) {
     const std::int64_t next_housekeeping = last_housekeeping_ + kHousekeepingNs - Monotonic();
     const int floor = next_housekeeping > 0 ? static_cast<int>((next_housekeeping + 999999) / 1000000) : 0;
@@ -494,14 +496,36 @@ void MpNetPeer::HandleEvent(const ENetEvent& event, double now, std::uint32_t re
   }
 }
 
+bool MpNetPeer::IsHalfOpenLocked(size_t slot) const {
+  const ENetPeerState state = host_->peers[slot].state;
+  return (state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || state == ENET_PEER_STATE_CONNECTION_PENDING ||
+          state == ENET_PEER_STATE_CONNECTION_SUCCEEDED) &&
+         links_->Get(static_cast<int>(slot)).state == MpNetLinks::FREE;
+}
+
+int MpNetPeer::NextHalfOpenCheckMsLocked() const {
+  if (!guard_) return -1;
+  const std::int64_t mono = Monotonic();
+  // A check looks at the handshakes at most every kHalfOpenCheckNs.
+  const std::int64_t next_check = last_half_open_check_ + kHalfOpenCheckNs;
+  std::int64_t due = -1;
+  for (size_t i = 0; i < host_->peerCount; i++) {
+    if (!IsHalfOpenLocked(i)) continue;
+    // A handshake the checks have not yet seen is seen at the next; a seen
+    // one is dropped at the end of its life.
+    const double end = half_open_since_[i] + guard_->Limits().incomplete_seconds;
+    const std::int64_t t =
+        half_open_since_[i] == 0 ? next_check : std::max(next_check, static_cast<std::int64_t>(end * 1e9));
+    if (due < 0 || t < due) due = t;
+  }
+  if (due < 0) return -1;
+  return due <= mono ? 0 : static_cast<int>((due - mono + 999999) / 1000000);
+}
+
 void MpNetPeer::DropIncompleteHandshakes() {
   const double real = RealSeconds();
   for (size_t i = 0; i < host_->peerCount; i++) {
-    const ENetPeerState state = host_->peers[i].state;
-    const bool half_open = (state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || state == ENET_PEER_STATE_CONNECTION_PENDING ||
-                            state == ENET_PEER_STATE_CONNECTION_SUCCEEDED) &&
-                           links_->Get(static_cast<int>(i)).state == MpNetLinks::FREE;
-    if (!half_open) {
+    if (!IsHalfOpenLocked(i)) {
       half_open_since_[i] = 0;
     } else if (half_open_since_[i] == 0) {
       half_open_since_[i] = real;

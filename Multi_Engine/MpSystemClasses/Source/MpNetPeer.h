@@ -245,6 +245,11 @@ class MpNetPeer : private MpNetLinkActions {
   void ServiceThread();
   // Drops the handshakes of other systems not completed in time.
   void DropIncompleteHandshakes();
+  // Slot holds a handshake of another system's that no link has taken yet.
+  bool IsHalfOpenLocked(size_t slot) const;
+  // Milliseconds until DropIncompleteHandshakes has a handshake to look at
+  // or to drop; -1 when none is under way (or the peer has no guard).
+  int NextHalfOpenCheckMsLocked() const;
   // for_caller: a Receive that found nothing; it returns as soon as a packet is queued.
   void ServiceLocked(bool for_caller);
   void HandleEvent(const _ENetEvent& event, double now, std::uint32_t real_ms);
