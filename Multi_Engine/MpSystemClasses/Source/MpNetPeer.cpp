@@ -780,13 +780,14 @@ MpNetPacket* MpNetPeer::Receive() {
       return p;
     }
   }
-  // Nothing waiting. A caller that polls (or services the peer itself)
-  // looks at the socket now instead of waiting for the service thread,
-  // unless that is busy with it; for one that reads once in a while the
-  // resting service thread has already queued whatever arrived.
+  // Nothing waiting: the caller looks at the socket now instead of waiting
+  // for the service thread, unless that is busy with it, so that a datagram
+  // that has just come is read at once. Only a caller that polls takes the
+  // socket over from the thread for a while (one that reads once in a
+  // while leaves it to the thread, which wakes for each datagram).
   const std::int64_t now = Monotonic();
   const bool polling = now - last_caller_read_.exchange(now) < kCallerPollNs;
-  if ((polling || serviced_by_owner_) && lock_.try_lock()) {
+  if (lock_.try_lock()) {
     ServiceLocked(true);
     WakeServiceWithin(NextDueMsLocked());
     lock_.unlock();
