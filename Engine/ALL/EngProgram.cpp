@@ -1,6 +1,8 @@
 #include "EngProgram.h"
 
 #include <signal.h>
+
+#include <atomic>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -70,6 +72,18 @@ float EngInputParmToFloat(EngInt32 parm) {
 void EngMainTickNeededBy(double time) {
   if (eng_main_program) eng_main_program->TickNeededBy(time);
 }
+
+namespace {
+std::atomic<char> wake_for_tick{0};
+}
+
+void EngMainWakeForTick() {
+  if (wake_for_tick.exchange(1, std::memory_order_acq_rel)) return;
+  const EngPlatform* platform = EngPlatformGet();
+  if (platform->wake_event_wait) platform->wake_event_wait();
+}
+
+char EngMainTakeWakeForTick() { return wake_for_tick.exchange(0, std::memory_order_acq_rel); }
 
 char EngMainStopRequestedBySignal() { return stop_signal ? 1 : 0; }
 void EngMainClearStopRequest() { stop_signal = 0; }
@@ -360,6 +374,8 @@ char EngProgram::WaitForFrameEnd(double frame_end, int* steps) {
   for (;;) {
     CheckStopSignal();
     if (exiting_ || (immediate_response_ && input_arrived_)) break;
+    // Something arrived from another thread: the next frame ticks for it.
+    if (wake_for_tick.load(std::memory_order_acquire)) break;
     const double now = eng_main_current_time;
     const char resting = MayRest(now);
     const double end = resting ? RestEnd(frame_end) : frame_end;
@@ -441,6 +457,8 @@ char EngProgram::DoConstantFrameRateTick() {
   tick_needed_by_ = 1.0e300;
   GetEvents();
   if (!exiting_ && eng_main_program) {
+    // This tick takes whatever another thread woke the loop for.
+    EngMainTakeWakeForTick();
     DoTick();
     if (!eng_main_program) {
       DebugInfo("Exiting as no eng_main_program.");

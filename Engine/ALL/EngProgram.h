@@ -199,6 +199,12 @@ char EngMainIsCurrentDeviceTypeDX11();
 // A timer's next moment for the main loop (EngProgram::TickNeededBy), when a
 // program runs; for modules that reach the program only through the globals.
 void EngMainTickNeededBy(double time);
+// From any thread: something arrived for the main thread (a network message
+// queued by another thread), so a resting main loop wakes and ticks at once.
+// Cheap to call often: a wake already pending is not asked for again.
+void EngMainWakeForTick();
+// Main thread: takes a pending wake (1 when there was one).
+char EngMainTakeWakeForTick();
 
 // SIGINT and SIGTERM only set a flag (from EngProgram::Init on, before
 // InitCB); the main loop sees it at its next event pass and ends in order, and

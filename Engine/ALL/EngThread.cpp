@@ -218,8 +218,27 @@ void EngThread::DoThreadMain() {
       sched_yield();
       continue;
     }
-    if (!exit_requested_) EngMiscCallPlatformSleepFunc(tick_sleep_us_ / 1000000.0);
+    if (!exit_requested_) SleepBetweenTicks();
   }
+}
+
+void EngThread::SleepBetweenTicks() {
+  const EngInt32 us = NextTickSleepMicroseconds(tick_sleep_us_);
+  std::unique_lock<std::mutex> lock(wake_mutex_);
+  if (us > 0 && !wake_pending_) {
+    // Measured on the steady clock, so that setting the wall clock neither
+    // ends nor stretches it.
+    wake_cv_.wait_for(lock, std::chrono::microseconds(us), [this] { return wake_pending_; });
+  }
+  wake_pending_ = false;
+}
+
+void EngThread::WakeWorker() {
+  {
+    std::lock_guard<std::mutex> lock(wake_mutex_);
+    wake_pending_ = true;
+  }
+  wake_cv_.notify_all();
 }
 
 char EngThread::WaitForMutex() {
@@ -283,6 +302,7 @@ void EngThread::Destroy(char wait) {
     exit_requested_ = 1;
     exiting_ = 1;
     if (held) DoneWithMutex();
+    WakeWorker();
     Report(__PRETTY_FUNCTION__, 1, "Thread %s> Destroy: Waiting for thread to end...%s", name_, "");
   }
   if (state_ > 0 && thread_started_) {

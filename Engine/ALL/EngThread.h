@@ -7,6 +7,8 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "EngTypes.h"
 
@@ -42,6 +44,9 @@ class EngThread {
   char HasMutex() const;
 
   void SetThreadTickSleepTime(double seconds);  // whole milliseconds of max(0, seconds)
+  // From any thread: the worker's sleep between two ticks ends at once (work
+  // arrived for it); when it is not sleeping, its next sleep is skipped.
+  void WakeWorker();
   void SetWaitForMutexFreeMaxTime(double seconds);
   void SetWaitForMutexMaxTime(double seconds);
   void SetThreadTickCallback(char (*func)(void*), void* data);
@@ -66,6 +71,15 @@ class EngThread {
       __attribute__((format(printf, 4, 5)));
   char HeldByThisThread() const;
   char StateOk() const;
+  void SleepBetweenTicks();
+
+ protected:
+  // The worker's sleep before its next tick (microseconds), asked before
+  // each sleep on the worker; by default the tick sleep time. WakeWorker
+  // ends it early.
+  virtual EngInt32 NextTickSleepMicroseconds(EngInt32 tick_sleep_us) { return tick_sleep_us; }
+
+ private:
   void ResetVars();
 
   char debug_level_;
@@ -92,6 +106,9 @@ class EngThread {
   pthread_mutex_t mutex_;
   // Who frees an abandoned object: the owner or the worker, whichever comes last.
   std::atomic<int> abandon_state_{0};
+  std::mutex wake_mutex_;
+  std::condition_variable wake_cv_;
+  bool wake_pending_ = false;  // under wake_mutex_
 };
 
 // A worker that calls one function once and ends.

@@ -1,16 +1,22 @@
 #include "EngPlatform_MAC.h"
 
+#include <atomic>
+
 #include "EngDeviceGL.h"
 #include "EngMisc.h"
 #include "EngSDL_MAC.h"
 
 namespace {
-const EngPlatform* platform_override = nullptr;
+// Read by other threads too (EngMainWakeForTick).
+std::atomic<const EngPlatform*> platform_override{nullptr};
 }
 
-const EngPlatform* EngPlatformGet() { return platform_override ? platform_override : EngPlatformGetSDL(); }
+const EngPlatform* EngPlatformGet() {
+  const EngPlatform* p = platform_override.load(std::memory_order_acquire);
+  return p ? p : EngPlatformGetSDL();
+}
 
-void EngPlatformSet(const EngPlatform* platform) { platform_override = platform; }
+void EngPlatformSet(const EngPlatform* platform) { platform_override.store(platform, std::memory_order_release); }
 
 // The EngWindow and EngDeviceGL methods that reach the native system go through the table.
 char EngWindow::DoCreateWindow_MAC(EngCreateWindowParms parms, char recreate) {

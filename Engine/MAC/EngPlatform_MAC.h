@@ -32,6 +32,9 @@ struct EngPlatform {
   // Waits up to the seconds for an event without taking it: 1 when one is
   // waiting. May be null (the frame wait then sleeps in steps).
   char (*wait_for_event)(double seconds);
+  // From any thread: a wait_for_event under way (or the next one) returns at
+  // once. May be null (the wait then ends at its time).
+  void (*wake_event_wait)();
 };
 
 // The platform in force; EngPlatformSet(null) restores the SDL2 one.

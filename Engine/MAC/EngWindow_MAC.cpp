@@ -375,10 +375,20 @@ char SDLWaitForEvent(double seconds) {
   return gtk && SWinGtkEventsPending() ? 1 : 0;
 }
 
+// From any thread: an event of our own (which the event pump passes over)
+// ends SDL's wait.
+void SDLWakeEventWait() {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+  SDL_Event event = {};
+  event.type = SDL_USEREVENT;
+  SDL_PushEvent(&event);
+}
+
 const EngPlatform sdl_platform = {SDLDoCreateWindow,      SDLDestroyWindow,         EngSDLRunEvents,
                                   EngSDLProcessAnyExisting, EngSDLClearInput,       EngSDLGLSetupContext,
                                   EngSDLGLDestroyContext,   EngSDLGLSwapBuffers,    EngSDLGLUseCurrentContext,
-                                  SDLSleepMicroseconds,     EngSDLShowPopup,        SDLWaitForEvent};
+                                  SDLSleepMicroseconds,     EngSDLShowPopup,        SDLWaitForEvent,
+                                  SDLWakeEventWait};
 }  // namespace
 
 const EngPlatform* EngPlatformGetSDL() { return &sdl_platform; }

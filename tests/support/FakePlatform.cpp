@@ -77,7 +77,8 @@ char FakeWaitForEvent(double seconds) {
 
 const EngPlatform fake_platform = {FakeCreateWindow, FakeDestroyWindow,  FakeRunEvents,      FakeProcessAnyExisting,
                                    FakeClearInput,   FakeSetupContext,   FakeDestroyContext, FakeSwap,
-                                   FakeUseContext,   FakeSleep,          FakePopup,          FakeWaitForEvent};
+                                   FakeUseContext,   FakeSleep,          FakePopup,          FakeWaitForEvent,
+                                   nullptr};
 
 double FakeClock(void*) { return the_fake.clock; }
 

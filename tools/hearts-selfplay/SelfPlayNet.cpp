@@ -1,10 +1,12 @@
 #include "SelfPlayNet.h"
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -30,10 +32,86 @@ const double kHostGraceSeconds = 60.0;
 // leave one at a time, this far apart (engine seconds).
 const double kDepartureGapSeconds = 35.0;
 
+// The longest single wait (real seconds): the loop looks at its time limits
+// at least this often.
+const double kMaxWaitSeconds = 0.5;
+// The players coming together: the longest wait for a message (ms).
+const unsigned kConnectWaitMs = 100;
+
 struct Departures {
   int seen = 0;
   double last = 0;
 };
+
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The process's processor time (all its threads) against real time, from the
+// first mark on, and over the stretches that a mark started as waiting for
+// another player: until the next mark, which comes when the message that
+// ends the wait arrives (the ticks for the room's timers meanwhile count as
+// waiting, the handling of the message not).
+class CpuShare {
+ public:
+  void Mark(bool waiting) {
+    const double cpu = CpuSeconds(), wall = WallSeconds();
+    if (marks_ == 0) {
+      cpu0_ = cpu;
+      wall0_ = wall;
+    } else if (waiting_) {
+      wait_cpu_ += cpu - cpu_;
+      wait_wall_ += wall - wall_;
+    }
+    marks_++;
+    waiting_ = waiting;
+    cpu_ = cpu;
+    wall_ = wall;
+  }
+  // The message that ends a wait has come.
+  void MessageCame() {
+    if (!waiting_) return;
+    const double cpu = CpuSeconds(), wall = WallSeconds();
+    wait_cpu_ += cpu - cpu_;
+    wait_wall_ += wall - wall_;
+    waiting_ = false;
+    cpu_ = cpu;
+    wall_ = wall;
+  }
+  // wakeups: the room peer's service thread's.
+  void Report(std::uint64_t wakeups) const {
+    const double cpu = CpuSeconds() - cpu0_, wall = WallSeconds() - wall0_;
+    if (marks_ == 0 || wall <= 0) return;
+    printf("net: cpu %.2f %% of a core over %.1f s, %.2f %% over the %.1f s waiting for another player; "
+           "%.0f loop and %.0f room peer thread wake-ups a second\n",
+           100.0 * cpu / wall, wall, wait_wall_ > 0 ? 100.0 * wait_cpu_ / wait_wall_ : 0.0, wait_wall_,
+           static_cast<double>(marks_) / wall, static_cast<double>(wakeups) / wall);
+    fflush(stdout);
+  }
+
+ private:
+  long marks_ = 0;
+  bool waiting_ = false;
+  double cpu0_ = 0, wall0_ = 0, cpu_ = 0, wall_ = 0, wait_cpu_ = 0, wait_wall_ = 0;
+};
+CpuShare cpu_share;
+
+// Waits until a message arrives on the peer or the engine clock reaches
+// next (at least 1 ms, at most kMaxWaitSeconds); true when a message came.
+bool WaitUntil(MpNetPeer* peer, double next, double speed) {
+  double real = (next - EngMainGetCurrentTimeWithoutUpdatingGlobalCurrentTime()) / speed;
+  if (real > kMaxWaitSeconds) real = kMaxWaitSeconds;
+  const unsigned ms = real < 0.001 ? 1 : static_cast<unsigned>(real * 1000.0 + 0.5);
+  if (peer) return peer->WaitForPacket(ms);
+  usleep(ms * 1000);
+  return false;
+}
 
 // Whether this guest may leave now: the guests numbered before it have
 // left, the last departure long enough ago.
@@ -202,7 +280,10 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
       fprintf(stderr, "hearts-selfplay: the players did not come together\n");
       return 1;
     }
-    usleep(1000);
+    if (direct->IsReady()) break;
+    // Until the others' messages come.
+    cpu_share.Mark(true);
+    if (direct->WaitForMessage(kConnectWaitMs)) cpu_share.MessageCame();
   }
   MpSystemConnectedGame record;
   if (!direct->MakeRecord(&record)) return 1;
@@ -332,8 +413,17 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
     } else {
       room.OnTickCB();  // finishes the local player's departure
     }
-    if (room.GetPeer()->net) room.GetPeer()->net->WaitForPacket(1);
+    // Rests until a message comes or this machine has its next step. While
+    // the table has steps of its own the loop ticks every millisecond (its
+    // flights move a frame a tick); while it waits for another machine's
+    // card, or the room for its players, until the room's next timer.
+    const bool in_game = mp_room.IsInGame() != 0;
+    const bool waiting = !in_game || hearts->WaitsForAnotherMachine();
+    const double next = waiting ? room.NextTickTime(in_game ? 0 : 1) : eng_main_current_time;
+    cpu_share.Mark(waiting);
+    if (WaitUntil(room.GetPeer()->net, next, o.speed)) cpu_share.MessageCame();
   }
+  if (o.cpu) cpu_share.Report(room.GetPeer()->net ? room.GetPeer()->net->GetServiceWakeups() : 0);
   if (o.timing) {
     hearts->GetMp()->SetSendObserver(nullptr, nullptr);
     timing.Report();

@@ -28,6 +28,7 @@ struct SelfPlayNetOptions {
   std::string port_file;    // the host writes its port here once it listens
   std::string internet_check;  // the connection watch's internet check page ("": no check)
   bool timing = false;      // a guest measures its cards' way to the host and back
+  bool cpu = false;         // the process's share of a core, over the game and while waiting
   // After this many tricks of the game (-1: never) the host saves the game
   // to save_file and every machine ends, as players leaving mid-game.
   int save_after_tricks = -1;

@@ -58,6 +58,8 @@ void Help() {
         "  --net-speed X          the engine clock runs X times real time (10)\n"
         "  --net-timeout S        give up after S real seconds (600)\n"
         "  --net-timing           a guest prints how long its cards take to the host and back\n"
+        "  --net-cpu              print the share of one core the process used, over the game\n"
+        "                         and while it waited for another player\n"
         "  --net-avatar FILE      the picture (png, jpg or tga) this player shows the others\n"
         "  --net-avatar-cache DIR where the others' pictures are kept\n"
         "  --net-internet-check URL  the page read to tell a lost peer from a lost\n"
@@ -208,6 +210,8 @@ int main(int argc, char** argv) {
       net.avatar_cache = argv[++i];
     } else if (a == "--net-timing") {
       net.timing = true;
+    } else if (a == "--net-cpu") {
+      net.cpu = true;
     } else if (a == "--net-internet-check" && has_value) {
       net.internet_check = argv[++i];
     } else if (a == "--net-save-after-tricks" && i + 2 < argc) {

@@ -11,6 +11,7 @@
 //   hearts-table-bench --menus SECONDS [--width W] [--height H]
 //   hearts-table-bench --start screen|menu|table [--start-rest SECONDS] [--screenshot FILE.png]
 //                      [--width W] [--height H]
+//   hearts-table-bench --net SECONDS [--width W] [--height H]
 //   hearts-table-bench --help
 //
 // The same seed deals the same cards, so screenshots of two builds compare
@@ -32,7 +33,18 @@
 // it then keeps the program's loop running for the seconds (the deal, at the
 // table) and prints the peak again. Then the program ends as when the player quits.
 // --screenshot saves that first frame.
+// --net makes (or continues) a player the way --menus does, hosts a network
+// game by address for a guest it starts itself (hearts-selfplay --net-join
+// beside it, the engine clock at real time), plays to the local player's
+// first card of the first trick (passing its top cards), and prints the share
+// of one core the program's loop used while the table waits for the player,
+// and the share the guest process used meanwhile, waiting for it.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -63,12 +75,17 @@
 #include "EngSDL_MAC.h"
 #include "EngWindow.h"
 #include "Game.h"
+#include "Hearts.h"
 #include "HeartsDeck.h"
 #include "HeartsScreens.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinScreens.h"
+#include "MpChat.h"
+#include "MpDirectGame.h"
+#include "MpPreGame.h"
 #include "Playing.h"
+#include "PreMpGameScreen.h"
 #include "Program.h"
 #include "Resolution.h"
 #include "UserNew.h"
@@ -107,6 +124,7 @@ void Usage(FILE* out) {
           "       hearts-table-bench --menus SECONDS [--width W] [--height H]\n"
           "       hearts-table-bench --start screen|menu|table [--start-rest SECONDS] [--screenshot FILE.png]\n"
           "                          [--width W] [--height H]\n"
+          "       hearts-table-bench --net SECONDS [--width W] [--height H]\n"
           "       hearts-table-bench --help\n");
 }
 
@@ -125,12 +143,15 @@ void CountingSwap(EngDeviceGL* device) {
   if (awaited && awaited()) awaited_drawn = true;
 }
 
-void RunAtRest(Program* program, const char* name, double settle, double seconds) {
+// around(0) is called as the measured seconds begin, around(1) as they end.
+void RunAtRest(Program* program, const char* name, double settle, double seconds,
+               const std::function<void(char)>& around = nullptr) {
   const auto start = std::chrono::steady_clock::now();
   while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < settle) {
     program->DoConstantFrameRateTick();
   }
   drawn_frames = 0;
+  if (around) around(0);
   const double cpu0 = CpuSeconds();
   const auto wall0 = std::chrono::steady_clock::now();
   int loops = 0;
@@ -141,6 +162,7 @@ void RunAtRest(Program* program, const char* name, double settle, double seconds
   }
   const double cpu = CpuSeconds() - cpu0;
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+  if (around) around(1);
   printf("%s_seconds=%.1f %s_frames=%d %s_drawn=%d %s_cpu_percent=%.2f\n", name, wall, name, loops, name,
          drawn_frames, name, 100.0 * cpu / wall);
 }
@@ -206,9 +228,9 @@ void SendEscape() {
   for (int i = 0; i < 5; i++) eng_main_program->DoConstantFrameRateTick();
 }
 
-// A new player through the players' screens, to the main menu; then the
-// main menu and the awards screen at rest.
-int MeasureMenus(Game* game, double seconds) {
+// A new player through the players' screens (or the one an earlier run made
+// in the same data folder), to the main menu; 0 when it did not open.
+int MakePlayer(Game* game) {
   Program* program = static_cast<Program*>(eng_main_program);
   MWinScreens* screens = game->GetScreens();
   for (int i = 0; i < 10; i++) program->DoConstantFrameRateTick();
@@ -228,8 +250,159 @@ int MeasureMenus(Game* game, double seconds) {
   for (int i = 0; i < 20 && screens->GetCurrentScreen() != MAIN_SCREEN_ID; i++) program->DoConstantFrameRateTick();
   if (screens->GetCurrentScreen() != MAIN_SCREEN_ID) {
     fprintf(stderr, "hearts-table-bench: the main menu did not open\n");
+    return 0;
+  }
+  return 1;
+}
+
+// The processor time of all threads of another process (seconds), from the
+// scheduler's nanoseconds; -1 when it cannot be read.
+double ProcessCpuSeconds(pid_t pid) {
+  char path[64];
+  double total = 0;
+  bool any = false;
+  snprintf(path, sizeof(path), "/proc/%d/task", static_cast<int>(pid));
+  DIR* dir = opendir(path);
+  if (!dir) return -1;
+  while (dirent* e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    char file[128];
+    snprintf(file, sizeof(file), "/proc/%d/task/%s/schedstat", static_cast<int>(pid), e->d_name);
+    FILE* f = fopen(file, "r");
+    if (!f) continue;
+    unsigned long long ns = 0;
+    if (fscanf(f, "%llu", &ns) == 1) {
+      total += static_cast<double>(ns) * 1e-9;
+      any = true;
+    }
+    fclose(f);
+  }
+  closedir(dir);
+  return any ? total : -1;
+}
+
+// Frames of the program's own loop until the condition holds; false after
+// the seconds.
+bool FramesUntil(Program* program, const std::function<bool()>& condition, double seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!condition()) {
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds) return false;
+    program->DoConstantFrameRateTick();
+  }
+  return true;
+}
+
+// A network game by address with a guest process, to the local player's
+// first card; then the table at rest, and the guest meanwhile.
+int MeasureNetwork(Game* game, double seconds, const char* argv0) {
+  Program* program = static_cast<Program*>(eng_main_program);
+  if (!MakePlayer(game)) return 1;
+  MpBaseInit(0);
+  MpDirectGame host;
+  if (!host.Host(0, 2, "Bench", static_cast<EngUInt16>(getpid() % 30000 + 1))) {
+    fprintf(stderr, "hearts-table-bench: could not host\n");
     return 1;
   }
+  // The guest: hearts-selfplay beside this program, its clock at real time
+  // as this one's, its output set aside.
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  std::string guest_path = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string(argv0);
+  guest_path = guest_path.substr(0, guest_path.rfind('/') + 1) + "hearts-selfplay";
+  const std::string address = "127.0.0.1:" + std::to_string(host.GetPort());
+  const std::string timeout = std::to_string(static_cast<int>(seconds) + 600);
+  std::vector<std::string> args = {guest_path, "--net-join", address, "--games", "1", "--net-speed", "1",
+                                   "--net-timeout", timeout, "--net-name", "Guest"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t guest = -1;
+  const int spawned = posix_spawnp(&guest, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    fprintf(stderr, "hearts-table-bench: could not start %s\n", argv[0]);
+    return 1;
+  }
+  auto end_guest = [&] {
+    kill(guest, SIGTERM);
+    waitpid(guest, nullptr, 0);
+  };
+  MpSystemConnectedGame record;
+  if (!FramesUntil(program, [&] { return !host.Tick() || host.IsReady(); }, 60) || !host.IsReady() ||
+      !host.MakeRecord(&record) || !game->StartRoomFromConnectedGame(&record, MP_DIRECT_GAME_TYPE)) {
+    fprintf(stderr, "hearts-table-bench: the guest did not come\n");
+    end_guest();
+    return 1;
+  }
+  PreMpGameCC* cc = static_cast<HeartsScreens*>(game->GetScreens())->GetPreMpGameCC();
+  Hearts* hearts = game->GetHearts();
+  bool started = false;
+  const bool at_table = FramesUntil(program, [&] {
+    MpPreGameControl* room = cc ? cc->GetRoom() : nullptr;
+    if (!room) return false;
+    if (!started && room->CanStart()) {
+      room->OnStartCB();
+      started = true;
+    }
+    if (!cc->GetMpRoom() || !cc->GetMpRoom()->IsInGame()) return false;
+    // The local player passes its top cards and takes the cards passed to it.
+    const TableState* st = hearts->GetState();
+    const int local = hearts->GetLocalSeat();
+    if (local < 0) return false;
+    CardGroup* hand = hearts->GetCardGroup(local, HEARTS_HAND);
+    if (st->main_state == TABLE_MS_PASSING && st->pass.phase == PASS_STATE_CHOOSING &&
+        st->pass.seats[local].count < 3 && !hearts->IsSeatMoving(local) &&
+        hearts->GetCardGroup(local, HEARTS_PASS)->GetNumCards() == st->pass.seats[local].count &&
+        hand->GetNumCards() > 0) {
+      Vector2d p;
+      float angle = 0.0f;
+      hand->GetTopCard()->GetTableCentreAndAngle(&p, &angle);
+      hearts->MoveMouseOnTable(p.x, p.y);
+      hearts->MouseButtonPressed(0, 1);
+    }
+    if (st->main_state == TABLE_MS_PASSING && st->pass.phase == PASS_STATE_DELIVERING &&
+        st->pass.seats[local].delivery_step == 4) {
+      hearts->MouseButtonPressed(0, 1);
+    }
+    return st->main_state == TABLE_MS_PLAYING && game->TableWaitsForLocalPlayer();
+  }, 180);
+  if (!at_table) {
+    fprintf(stderr, "hearts-table-bench: the network game did not reach the local player's turn\n");
+    end_guest();
+    return 1;
+  }
+  // At rest: the chat's lines of the start have faded away too.
+  if (!FramesUntil(program, [&] { return !cc->GetChat() || cc->GetChat()->GetNumLines() == 0; }, 120)) {
+    fprintf(stderr, "hearts-table-bench: the chat's lines did not fade\n");
+    end_guest();
+    return 1;
+  }
+  game->MovementOccurred();
+  double guest_cpu = -1, guest_wall = 0;
+  std::chrono::steady_clock::time_point guest_start;
+  RunAtRest(program, "net_idle", 2.0, seconds, [&](char end) {
+    const double cpu = ProcessCpuSeconds(guest);
+    if (!end) {
+      guest_cpu = cpu;
+      guest_start = std::chrono::steady_clock::now();
+      return;
+    }
+    guest_wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - guest_start).count();
+    guest_cpu = guest_cpu >= 0 && cpu >= 0 ? cpu - guest_cpu : -1;
+  });
+  if (guest_cpu >= 0 && guest_wall > 0) printf("net_guest_waiting_cpu_percent=%.3f\n", 100.0 * guest_cpu / guest_wall);
+  end_guest();
+  return 0;
+}
+
+// The main menu and the awards screen at rest.
+int MeasureMenus(Game* game, double seconds) {
+  Program* program = static_cast<Program*>(eng_main_program);
+  MWinScreens* screens = game->GetScreens();
+  if (!MakePlayer(game)) return 1;
   RunAtRest(program, "menu_idle", 2.0, seconds);
   MeasureFrame(program, "menu", 60);
   screens->GotoScreen(AWARDS_SCREEN_ID, nullptr);
@@ -400,7 +573,7 @@ int MeasureStart(const std::string& what, int width, int height, double rest_sec
 
 int main(int argc, char** argv) {
   int frames = 300, width = 1280, height = 720, seats = 4;
-  double idle_seconds = 5.0, menus_seconds = 0.0;
+  double idle_seconds = 5.0, menus_seconds = 0.0, net_seconds = 0.0;
   unsigned long seed = 1;
   std::string screenshot, deal_screenshot;
   std::string start_what;
@@ -431,6 +604,8 @@ int main(int argc, char** argv) {
       start_what = argv[++i];
     } else if (a == "--start-rest" && has) {
       start_rest = atof(argv[++i]);
+    } else if (a == "--net" && has) {
+      net_seconds = atof(argv[++i]);
     } else if (a == "--cards-one-by-one") {
       one_by_one = true;
     } else if (a == "--help" || a == "-h") {
@@ -446,7 +621,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!start_what.empty()) return MeasureStart(start_what, width, height, start_rest, screenshot);
-  if (menus_seconds <= 0.0) EngMainSetTimeSource(SimTime, nullptr);
+  if (menus_seconds <= 0.0 && net_seconds <= 0.0) EngMainSetTimeSource(SimTime, nullptr);
   if (!EngSDLInitVideo()) return 1;
   char* args[] = {argv[0], nullptr};
   if (EngMainCreateMainProgram(nullptr, 1, args) != 1) {
@@ -476,6 +651,11 @@ int main(int argc, char** argv) {
   EngPlatformSet(&counting_platform);
   if (menus_seconds > 0.0) {
     const int r = MeasureMenus(game, menus_seconds);
+    EngMainExit(1);
+    return r;
+  }
+  if (net_seconds > 0.0) {
+    const int r = MeasureNetwork(game, net_seconds, argv[0]);
     EngMainExit(1);
     return r;
   }

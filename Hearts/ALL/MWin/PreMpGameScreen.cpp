@@ -778,8 +778,9 @@ void PreMpGameCC::TickCB() {
     Control(RulesTitle)->SetTransparency(rules_title_fade_);
     MWinSeamTickNeededBy(eng_main_current_time);
   }
-  // The room works on its own timers (retries, pings, the start): tick again soon.
-  MWinSeamTickNeededBy(eng_main_current_time + 0.05);
+  // The room works on its own timers (retries, pings, the start); its
+  // messages wake the loop as they arrive.
+  if (room_) MWinSeamTickNeededBy(room_->NextTickTime(1));
 }
 
 void PreMpGameCC::RenderCB(MWinRenderStage stage) {

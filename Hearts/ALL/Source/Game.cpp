@@ -563,8 +563,14 @@ char Game::Tick() {
         network_game_->UpdateLocalPlayerQuittingVar();
       quit_check_state_ = main_state;
       room->TickAtTable();
-      if (stage_ != GAME_STAGE_TABLE && room->GetRoom()) hearts_->Tick();
-      if (program_) program_->TickNeededBy(eng_main_current_time + 0.05);
+      if (stage_ != GAME_STAGE_TABLE && room->GetRoom()) {
+        hearts_->Tick();
+        // Away from the table its own steps go on, 20 times a second.
+        if (program_ && !TableWaitsForLocalPlayer() && !hearts_->WaitsForAnotherMachine())
+          program_->TickNeededBy(eng_main_current_time + 0.05);
+      }
+      // The room's timers; its messages wake the loop as they arrive.
+      if (program_ && room->GetRoom()) program_->TickNeededBy(room->GetRoom()->NextTickTime(0));
     }
   }
   if (stage_ != GAME_STAGE_TABLE) return 1;
@@ -578,8 +584,10 @@ char Game::Tick() {
   }
   // The table's own steps (computer players, the ends of tricks) run on
   // timers of their own: the loop ticks every frame unless the table only
-  // waits for the local player.
-  if (program_ && !TableWaitsForLocalPlayer()) program_->TickNeededBy(eng_main_current_time);
+  // waits for the local player or, in a network game, for another machine's
+  // message (which wakes the loop).
+  if (program_ && !TableWaitsForLocalPlayer() && !hearts_->WaitsForAnotherMachine())
+    program_->TickNeededBy(eng_main_current_time);
   SleepIfNoMovement();
   return 1;
 }

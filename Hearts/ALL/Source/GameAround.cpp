@@ -322,8 +322,11 @@ void Game::TickAroundTable() {
 char Game::TableWaitsForLocalPlayer() {
   const GameServerVars* v = hearts_->GetVars();
   const int local = hearts_->GetLocalSeat();
+  // A network game's other machines play on their own; their messages wake
+  // the loop.
+  const char network = hearts_->GetGameType() == HEARTS_GAME_NETWORK;
   if (!v || local < 0 || local >= v->num_players || v->num_players > 5 ||
-      hearts_->GetGameType() != HEARTS_GAME_LOCAL || hearts_->IsAnyMoving()) {
+      (hearts_->GetGameType() != HEARTS_GAME_LOCAL && !network) || hearts_->IsAnyMoving()) {
     return 0;
   }
   const TableState* st = hearts_->GetState();
@@ -332,13 +335,21 @@ char Game::TableWaitsForLocalPlayer() {
     if (p.play_state == PLAY_STATE_DOING_ROUND) {
       return p.trick_state == TRICK_WAITING_FOR_CARD_TO_BE_SELECTED && p.cur_player == local;
     }
-    return p.play_state == PLAY_STATE_AT_ROUND_END && p.end_state == END_WAIT_FOR_USER_CLICK;
+    // A network game's scores go away on a timer of their own.
+    return !network && p.play_state == PLAY_STATE_AT_ROUND_END && p.end_state == END_WAIT_FOR_USER_CLICK;
   }
   if (st->main_state != TABLE_MS_PASSING) return 0;
-  // Passing: every other seat is done (chosen and dimmed, or delivered).
+  // Passing: every other seat is done (chosen and dimmed, or delivered), or
+  // in a network game is another machine's still choosing, with no card of
+  // it to show yet (its message wakes the loop).
   const PassBlock& b = st->pass;
   for (int s = 0; s < v->num_players; s++) {
     if (s == local) continue;
+    if (network && b.phase == PASS_STATE_CHOOSING && !hearts_->HasGameClient(s) &&
+        b.seats[s].count < v->cards_to_pass) {
+      if (b.seats[s].showing_step == 1 || v->pass[s].count > b.seats[s].count) return 0;
+      continue;
+    }
     if (b.phase == PASS_STATE_CHOOSING && (b.seats[s].count < v->cards_to_pass || st->seats[s].plate != 0)) return 0;
     if (b.phase == PASS_STATE_DELIVERING && b.seats[s].delivery_step != 10) return 0;
   }

@@ -303,6 +303,39 @@ char Hearts::CanPlayerBeTakenOverAtThisTime() {
   return !IsAnyMoving() && state_.main_state != TABLE_MS_DEALING;
 }
 
+char Hearts::WaitsForAnotherMachine() {
+  if (state_.game_type != HEARTS_GAME_NETWORK || !VarsOk() || IsAnyMoving()) return 0;
+  if (state_.main_state == TABLE_MS_PASSING) {
+    const PassBlock& b = state_.pass;
+    if (b.phase != PASS_STATE_CHOOSING) return 0;
+    const int ctp = vars_->cards_to_pass;
+    char others_choosing = 0;
+    for (int s = 0; s < vars_->num_players && s < 5; s++) {
+      const PassSeatRecord& r = b.seats[s];
+      if (!HasGameClient(s)) {
+        if (r.showing_step == 1 || vars_->pass[s].count > r.count) return 0;
+        if (r.count < ctp) others_choosing = 1;
+      } else if (s == local_seat_) {
+        if (r.count < ctp || r.send_time != 0.0 || r.undo_step != 0) return 0;
+      } else if (vars_->players[s].type == 1) {
+        if (r.choose_step != 6) return 0;
+      } else if (r.count < ctp || r.showing_step != 2) {
+        return 0;
+      }
+    }
+    return others_choosing;
+  }
+  if (state_.main_state != TABLE_MS_PLAYING) return 0;
+  const PlayRecord& p = state_.play;
+  const int cur = p.cur_player;
+  if (p.play_state != PLAY_STATE_DOING_ROUND || p.trick_state != TRICK_WAIT_FOR_OPP_CARD || cur < 0 ||
+      cur >= vars_->num_players || HasGameClient(cur)) {
+    return 0;
+  }
+  const GameServerPlayingVars* spv = playing_->GetServerPlayVars();
+  return spv && !spv->players[cur].played ? 1 : 0;
+}
+
 char Hearts::TakeOverGameServerRole(int old_host_seat) {
   HeartsMpGame* g = mp_->GetGame();
   GameClient* own = net_seat_ >= 0 ? clients_[net_seat_].get() : nullptr;

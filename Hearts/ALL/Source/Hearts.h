@@ -359,6 +359,14 @@ class Hearts : public GameTableLink {
   // the game is over, the local player wins or it is early, -1 when the
   // table cannot tell now (another state, no game, no local seat).
   signed char PunishLocalPlayerIfQuits();
+  // In a network game: the table only waits for another machine, so that
+  // nothing happens here until a message comes (the room's arrival wakes the
+  // loop for it): nothing moves, and the card to come is a seat's played on
+  // another machine (no client of that seat here, its card not yet in this
+  // machine's state), or, while the cards to pass are chosen, every seat
+  // played here has passed and shown its cards and only seats of other
+  // machines are still choosing, none with a card to show.
+  char WaitsForAnotherMachine();
 
   // --- GameTableLink -------------------------------------------------------
   const GameRules* GetRules() override { return &setup_.rules; }

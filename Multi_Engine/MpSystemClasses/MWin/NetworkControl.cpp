@@ -8,6 +8,7 @@
 #include "EngDebug.h"
 #include "EngMemory.h"
 #include "EngMiscSleep.h"
+#include "EngProgram.h"
 #include "EngWindow.h"
 #include "Mp.h"
 #include "MpBase.h"
@@ -228,10 +229,14 @@ void NetworkControl::PlaySound(MpSystemSoundType type) {
 
 // ---- entry points for the lobby thread
 
+// Each report wakes the main loop, which may rest until its next frame is
+// due: the main thread's NetworkControl::Tick takes it at once.
+
 void NetworkControl::UserLoggedInOrOutFromThread(char logged_out) {
   if (!LockMutex()) return;
   logged_in_or_out_event_ = static_cast<char>(logged_out + 1);
   UnlockMutex();
+  EngMainWakeForTick();
 }
 
 void NetworkControl::IncomingChatTextFromThread(const char* name, const char* text) {
@@ -239,18 +244,21 @@ void NetworkControl::IncomingChatTextFromThread(const char* name, const char* te
   if (chat_in_.size() >= kMaxChatIn) chat_in_.pop_front();
   chat_in_.push_back({std::string(name, strnlen(name, 64)), std::string(text, strnlen(text, MPS_CHAT_TEXT_SIZE))});
   UnlockMutex();
+  EngMainWakeForTick();
 }
 
 void NetworkControl::PlaySoundFromThread(MpSystemSoundType type) {
   if (asleep_ || !LockMutex()) return;
   if (sounds_.size() < kMaxSounds) sounds_.push_back(type);
   UnlockMutex();
+  EngMainWakeForTick();
 }
 
 void NetworkControl::LoginNewsFromThread(const char* news) {
   if (!LockMutex()) return;
   login_news_ = news ? std::string(news, strnlen(news, 1024)) : std::string();
   UnlockMutex();
+  EngMainWakeForTick();
 }
 
 std::string NetworkControl::TakeLoginNews() {
@@ -297,6 +305,7 @@ void NetworkControl::ConnectionCompleteFromThread(const char* gid) {
   connection_state_ = CONNECTION_COMPLETE;
   EngSafeStrcpy(started_gid_, gid ? gid : "", sizeof(started_gid_));
   UnlockMutex();
+  EngMainWakeForTick();
   if (LogOn()) DebugInfo("NC> Connection Complete.");
 }
 
@@ -307,6 +316,7 @@ void NetworkControl::StateChangedCB(NetworkControlThread* thread, int state) {
     UnlockMutex();
   }
   state_changed_.store(1, std::memory_order_release);
+  EngMainWakeForTick();
 }
 
 namespace {
@@ -363,6 +373,7 @@ void NetworkControl::PublishFromThread(const MpSystem* mps) {
       lobby_ = now;
       UnlockMutex();
     }
+    EngMainWakeForTick();
   }
   // Compared with the lobby thread's own last copy, so that the lock is
   // taken only when the table changed.
@@ -380,6 +391,7 @@ void NetworkControl::PublishFromThread(const MpSystem* mps) {
   players_->count = n;
   memcpy(players_->players, last.players, sizeof(MpSystemPlayerList) * static_cast<size_t>(n));
   UnlockMutex();
+  EngMainWakeForTick();
 }
 
 // ---- the thread

@@ -175,6 +175,8 @@ class NetworkControl {
   char IsUserLoggedInOrLoggingIn() const { return thread_ != nullptr; }
   // The thread's state (NetworkControlThreadState), -1 without a thread.
   int GetThreadState() const;
+  // The lobby thread while one runs (its pace for tests and diagnostics).
+  NetworkControlThread* GetThread() { return thread_; }
   // The text of the last failed login ("" when none).
   std::string GetLoginFailureText();
   char CanUserLogin();

@@ -11,6 +11,7 @@
 #include "EngMainClock.h"
 #include "EngMemory.h"
 #include "EngMisc.h"
+#include "EngProgram.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinScreens.h"
@@ -255,6 +256,8 @@ void NetworkControl::LobbyEventCB_Static(void* context, int event, int value) {
 }
 
 void NetworkControl::LobbyEventFromThread(int event, int value) {
+  // The main loop may rest until its next frame: it wakes for the event.
+  EngMainWakeForTick();
   switch (event) {
     case MPS_EVENT_SOUND:
       PlaySoundFromThread(value);

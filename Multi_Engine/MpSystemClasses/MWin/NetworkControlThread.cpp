@@ -37,6 +37,31 @@ NetworkControlThread::NetworkControlThread(NetworkControl* nc, const char* game_
   // The lobby's sounds, status texts and wake-ups reach the main thread
   // through the manager; its lists through the snapshots.
   mps_->SetLobbyEventCB(NetworkControl::LobbyEventCB_Static, nc);
+  mps_->SetRequestPostedCB(WakeCB, this);
+}
+
+void NetworkControlThread::WakeCB(void* context) { static_cast<NetworkControlThread*>(context)->WakeWorker(); }
+
+EngInt32 NetworkControlThread::NextTickSleepMicroseconds(EngInt32 tick_sleep_us) {
+  const EngInt32 rest = rest_tick_us_.load();
+  return at_rest_.load() && rest > tick_sleep_us ? rest : tick_sleep_us;
+}
+
+void NetworkControlThread::WatchPeer() {
+  // From the start on the peer is the start's and then the room's, which
+  // sets its own callback when it adopts the peer.
+  if (mps_->LobbyIsStarting()) return;
+  MpNetPeer* net = mps_->GetPeer()->net;
+  if (!net) {
+    watched_peer_ = nullptr;
+    return;
+  }
+  // A new peer may have the address of one that has gone: its GUID tells.
+  const MpNetGuid guid = net->GetMyGUID();
+  if (net == watched_peer_ && guid == watched_guid_) return;
+  net->SetArrivalCallback(WakeCB, this);
+  watched_peer_ = net;
+  watched_guid_ = guid;
 }
 
 NetworkControlThread::~NetworkControlThread() {
@@ -44,6 +69,8 @@ NetworkControlThread::~NetworkControlThread() {
   // login under way does not hold it up.
   mps_->AbortBlockingWaits();
   Destroy(1);
+  // The peer, if the lobby client still has it, goes with it (an adopted
+  // one carries its new owner's callback).
   delete mps_;
 }
 
@@ -95,6 +122,7 @@ char NetworkControlThread::Login() {
   if (!nc_->CanUserLogin()) return 0;
   mps_->ClearAbort();
   SetState(NCT_STATE_NEED_LOGIN);
+  WakeWorker();
   return 1;
 }
 
@@ -111,6 +139,7 @@ void NetworkControlThread::Logout(double wait_seconds) {
     logout_request_ = true;
     // A blocking login under way gives up, so that the next tick logs out.
     mps_->AbortBlockingWaits();
+    WakeWorker();
     done = logout_done_cv_.wait_for(lock, std::chrono::duration<double>(wait_seconds), [this] { return logout_done_; });
     logout_request_ = false;
   }
@@ -130,12 +159,16 @@ void NetworkControlThread::PostChatText(const char* text) {
   std::lock_guard<std::mutex> lock(requests_mutex_);
   if (chat_out_.size() >= kMaxChatOut) chat_out_.pop_front();
   chat_out_.emplace_back(text, strnlen(text, MPS_CHAT_TEXT_SIZE - 1));
+  WakeWorker();
 }
 
 void NetworkControlThread::PostLobbyRequest(std::function<void(MpSystem*)> work) {
   if (!work) return;
-  std::lock_guard<std::mutex> lock(requests_mutex_);
-  lobby_requests_.push_back(std::move(work));
+  {
+    std::lock_guard<std::mutex> lock(requests_mutex_);
+    lobby_requests_.push_back(std::move(work));
+  }
+  WakeWorker();
 }
 
 MpSystemConnectedGame* NetworkControlThread::GetConnectedGameForStartingCB(void* context, char create, char done,
@@ -153,8 +186,11 @@ void NetworkControlThread::ConnectionCompleteCB(void* context) {
 }
 
 void NetworkControlThread::PostPlayerIsSleeping(char asleep) {
-  std::lock_guard<std::mutex> lock(requests_mutex_);
-  sleeping_request_ = asleep ? 1 : 0;
+  {
+    std::lock_guard<std::mutex> lock(requests_mutex_);
+    sleeping_request_ = asleep ? 1 : 0;
+  }
+  WakeWorker();
 }
 
 void NetworkControlThread::IncomingChatTextCB(void* context, const char* name, const char* text) {
@@ -204,6 +240,7 @@ void NetworkControlThread::ReportLoggedInOrOut() {
 }
 
 char NetworkControlThread::TickCB() {
+  at_rest_.store(0, std::memory_order_release);
   if (!IsValid() || IsExiting()) {
     if (log_switch_) DebugGameInfo(game_name_, "NCT> Not processing tick [%d].", IsValid());
     return 1;
@@ -259,5 +296,11 @@ char NetworkControlThread::TickCB() {
   }
   ReportLoggedInOrOut();
   nc_->PublishFromThread(mps_);
+  WatchPeer();
+  // Slow ticks while nothing is under way and no message waits (one is
+  // handled a tick).
+  MpNetPeer* net = mps_->GetPeer()->net;
+  const bool rest = GetState() == NCT_STATE_LOGGED_IN && mps_->IsAtRest() && (!net || net->GetQueuedPacketCount() == 0);
+  at_rest_.store(rest ? 1 : 0, std::memory_order_release);
   return 1;
 }

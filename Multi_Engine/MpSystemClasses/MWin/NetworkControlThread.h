@@ -1,6 +1,9 @@
 // The lobby thread: an EngThread that owns the lobby client (MpSystem), logs
 // it in (a blocking login that only ever runs here) and ticks it, one lobby
-// message a tick, every 0.01 s (0.05 s while the lobby sleeps). Created,
+// message a tick, every 0.01 s (0.05 s while the lobby sleeps). While the
+// lobby client is at rest (logged in, nothing under way: MpSystem::IsAtRest)
+// the thread ticks every 0.25 s only, and wakes at once for a lobby message
+// arriving on its peer, a request of the main thread and the end. Created,
 // driven and destroyed by NetworkControl, which it reports to.
 //
 // Threads: the lobby client is touched only by the lobby thread while the
@@ -81,7 +84,22 @@ class NetworkControlThread : public EngThread {
   // The lobby client. Only for the lobby thread, or once it has ended.
   MpSystem* GetMpSystem() { return mps_; }
 
+  // The pause between two ticks while the lobby client is at rest (0.25 s
+  // unless set).
+  static constexpr double kRestTickPause = 0.25;
+  void SetRestTickPause(double seconds) { rest_tick_us_.store(static_cast<EngInt32>(seconds * 1000000.0)); }
+  // The last tick found the lobby client at rest: the thread ticks at the
+  // rest pause, woken by what arrives.
+  char IsResting() const { return at_rest_.load(std::memory_order_acquire); }
+
+ protected:
+  EngInt32 NextTickSleepMicroseconds(EngInt32 tick_sleep_us) override;
+
  private:
+  static void WakeCB(void* context);
+  // The lobby peer's packets wake this thread (set again for each new peer,
+  // never once the start has handed the peer on).
+  void WatchPeer();
   static void IncomingChatTextCB(void* context, const char* name, const char* text);
   static MpSystemConnectedGame* GetConnectedGameForStartingCB(void* context, char create, char done, char destroy);
   static void ConnectionCompleteCB(void* context);
@@ -93,6 +111,10 @@ class NetworkControlThread : public EngThread {
   MpSystem* mps_;
   char log_switch_;
   double next_tick_log_ = 0;
+  std::atomic<char> at_rest_{0};  // written by the lobby thread
+  std::atomic<EngInt32> rest_tick_us_{static_cast<EngInt32>(kRestTickPause * 1000000.0)};
+  MpNetPeer* watched_peer_ = nullptr;
+  MpNetGuid watched_guid_ = UNASSIGNED_RAKNET_GUID;
   std::atomic<char> valid_{0};
   std::atomic<int> state_{NCT_STATE_LOGGED_OUT};
   std::atomic<char> logged_in_{0};

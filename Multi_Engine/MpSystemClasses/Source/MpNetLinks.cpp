@@ -1,5 +1,7 @@
 #include "MpNetLinks.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "EngDebug.h"
@@ -314,6 +316,54 @@ void MpNetLinks::CheckTimeouts(double now, std::uint32_t real_ms, const std::uin
         break;
     }
   }
+}
+
+int MpNetLinks::NextCheckMs(double now, std::uint32_t real_ms, const std::uint32_t* enet_stamps) const {
+  int next = -1;
+  for (size_t i = 0; i < links_.size(); i++) {
+    const Link& l = links_[i];
+    double engine_due = 0;
+    std::uint32_t real_start = 0;
+    double real_need = timeouts_.real_floor_ms;
+    switch (l.state) {
+      case CONNECTING:
+      case HELLO:
+        engine_due = l.start_time + l.attempt_limit;
+        real_start = l.start_real;
+        // An attempt also lasts its whole time in real time.
+        real_need = std::max(real_need, l.attempt_limit * 1000.0);
+        break;
+      case CONNECTED:
+        if (enet_stamps && enet_stamps[i] != l.enet_stamp) {
+          engine_due = now + timeouts_.connection_lost;
+          real_start = real_ms;
+        } else {
+          engine_due = l.heard_time + timeouts_.connection_lost;
+          real_start = l.heard_real;
+        }
+        break;
+      case ALIAS:
+      case CLOSING:
+        engine_due = l.start_time + timeouts_.closing;
+        real_start = l.start_real;
+        break;
+      default:
+        continue;
+    }
+    // Both must have passed: the real time (exact) and the engine seconds
+    // (read again every MPNET_ENGINE_RECHECK_MS at most).
+    const double since = RealSince(real_ms, real_start);
+    const int real_wait = since >= real_need ? 0 : static_cast<int>(std::ceil(real_need - since));
+    int wait = real_wait;
+    if (engine_due > now) {
+      const double engine_ms = (engine_due - now) * 1000.0;
+      const int engine_wait = engine_ms < MPNET_ENGINE_RECHECK_MS ? static_cast<int>(engine_ms) + 1
+                                                                  : MPNET_ENGINE_RECHECK_MS;
+      if (engine_wait > wait) wait = engine_wait;
+    }
+    if (next < 0 || wait < next) next = wait;
+  }
+  return next;
 }
 
 int MpNetLinks::FindConnected(const MpNetGuid& guid) const {

@@ -47,6 +47,11 @@ enum {
   MPNET_UNCONNECTED_MESSAGE = 1,   // a program message sent to an address (hole punching)
   MPNET_UNCONNECTED_FIRST_PLUGIN_KIND = 2,
   MPNET_HOLD_MAX_PACKETS = 64,     // program messages held until the hello arrives
+  // A deadline on the engine clock is looked at again after at most this
+  // many milliseconds of real time: the engine clock may run faster than
+  // real time (or be moved on by a test), so its seconds say only roughly
+  // when the deadline comes.
+  MPNET_ENGINE_RECHECK_MS = 50,
 };
 
 // Reasons carried by a close.
@@ -145,6 +150,12 @@ class MpNetLinks {
   void CloseByUs(int slot, bool notify, double now, std::uint32_t real_ms);
   // enet_stamps[slot]: ENet's last-receive stamp of each slot.
   void CheckTimeouts(double now, std::uint32_t real_ms, const std::uint32_t* enet_stamps);
+  // Milliseconds of real time until CheckTimeouts could next act (a time-out
+  // needs both its engine seconds and its real time: the floor, an
+  // attempt's whole time; see
+  // MPNET_ENGINE_RECHECK_MS), 0 when it could act now, -1 when no link has
+  // a time-out running. A link whose ENet stamp moved on counts as heard now.
+  int NextCheckMs(double now, std::uint32_t real_ms, const std::uint32_t* enet_stamps) const;
   // A link that must go at once (flooding): closed, reported as lost when it was connected.
   void Expel(int slot, MpNetCloseCode code, double now, std::uint32_t real_ms);
 

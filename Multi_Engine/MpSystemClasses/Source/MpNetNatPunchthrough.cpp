@@ -445,6 +445,16 @@ void NatPunchthroughClient::Update(MpNetPeer* peer, double now) {
   }
 }
 
+double NatPunchthroughClient::NextUpdateTime(double) {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  double next = -1.0;
+  for (const Session& s : sessions_) {
+    const double t = s.done ? s.forget_at : !s.opened_own ? s.start : std::min(s.next_send, s.deadline);
+    if (next < 0 || t < next) next = t;
+  }
+  return next;
+}
+
 bool NatPunchthroughClient::OnUnconnectedDatagram(MpNetPeer* peer, const MpNetSystemAddress& from, std::uint8_t kind,
                                                   const std::uint8_t* payload, size_t length) {
   if (kind != MPNAT_PUNCH_KIND) return false;

@@ -132,6 +132,7 @@ class NatPunchthroughClient : public MpNetPlugin {
   void OnAttach(MpNetPeer* peer) override;
   void OnDetach(MpNetPeer* peer) override;
   void Update(MpNetPeer* peer, double now) override;
+  double NextUpdateTime(double now) override;
   bool OnUnconnectedDatagram(MpNetPeer* peer, const MpNetSystemAddress& from, std::uint8_t kind,
                              const std::uint8_t* payload, size_t length) override;
   void OnConnectionPacket(MpNetPeer* peer, unsigned char id, const MpNetGuid& guid,

@@ -31,12 +31,18 @@ const size_t kMaxPacketSize = 4 * 1024 * 1024;
 const size_t kMaxQueuedBytes = 64 * 1024 * 1024;
 const unsigned kSpareSlots = 8;  // for refusing connections beyond the maximum
 const unsigned kMaxConnections = 1024;
-const int kServiceWaitMs = 5;
+// The longest rest of the service thread when no timer is due (a safety net).
+const int kMaxRestMs = 1000;
+// Deferred sends leave within this many milliseconds.
+const int kDeferredFlushMs = 5;
 // ENet's own time-out only backs ours up (a clock that tests hold still).
 const enet_uint32 kEnetTimeoutMs = 60000;
 const int kMaxEventsPerRound = 4096;
 // A caller that serviced the socket within this many nanoseconds is polling.
 const std::int64_t kCallerActiveNs = 2000000;
+// Two reads of an empty queue this close together are a caller polling; a
+// program that reads once a tick is not.
+const std::int64_t kCallerPollNs = 500000;
 const std::int64_t kHousekeepingNs = 4000000;
 const std::int64_t kHalfOpenCheckNs = 100000000;
 
@@ -214,6 +220,101 @@ void MpNetPeer::Service() {
   ServiceLocked(false);
 }
 
+int MpNetPeer::NextServiceMs() {
+  std::lock_guard<std::recursive_mutex> g(lock_);
+  return NextDueMsLocked();
+}
+
+namespace {
+
+// When ENet has work for one of its peers without a datagram arriving: the
+// resend of a reliable command (or the time-out that ends the connection),
+// or the keep-alive ping after pingInterval of silence. *due is moved
+// earlier (ENet time); true when the peer has work at once.
+bool EnetPeerDue(const ENetPeer& p, bool deferred, enet_uint32 real, enet_uint32* due) {
+  auto sooner = [&](enet_uint32 t) {
+    if (static_cast<std::int32_t>(t - *due) < 0) *due = t;
+  };
+  if (p.state == ENET_PEER_STATE_DISCONNECTED) return false;
+  if (p.state == ENET_PEER_STATE_ZOMBIE || !enet_list_empty(&p.acknowledgements)) return true;
+  if (!enet_list_empty(&p.sentReliableCommands)) {
+    // ENet looks at its resends from nextTimeout on, and resends each
+    // command whose round-trip time-out has passed.
+    enet_uint32 first = 0;
+    bool any = false;
+    for (ENetListIterator i = enet_list_begin(&p.sentReliableCommands); i != enet_list_end(&p.sentReliableCommands);
+         i = enet_list_next(i)) {
+      const ENetOutgoingCommand* c = reinterpret_cast<const ENetOutgoingCommand*>(i);
+      const enet_uint32 t = c->sentTime + c->roundTripTimeout;
+      if (!any || static_cast<std::int32_t>(t - first) < 0) first = t;
+      any = true;
+    }
+    sooner(static_cast<std::int32_t>(first - p.nextTimeout) > 0 ? first : p.nextTimeout);
+    return false;
+  }
+  // Something queued and not yet on the wire: at the next flush.
+  if (!enet_list_empty(&p.outgoingCommands)) sooner(real + (deferred ? kDeferredFlushMs : 1));
+  if (p.state == ENET_PEER_STATE_CONNECTED) sooner(p.lastReceiveTime + p.pingInterval);
+  return false;
+}
+
+}  // namespace
+
+int MpNetPeer::NextDueMsLocked() {
+  if (!host_) return kMaxRestMs;
+  if (!enet_list_empty(&host_->dispatchQueue)) return 0;
+  const enet_uint32 real = enet_time_get();
+  const bool deferred = deferred_sends_.load(std::memory_order_relaxed);
+  enet_uint32 due = real + kMaxRestMs;
+  for (size_t i = 0; i < host_->peerCount; i++) {
+    if (EnetPeerDue(host_->peers[i], deferred, real, &due)) return 0;
+  }
+  std::int32_t wait = static_cast<std::int32_t>(due - real);
+  if (wait < 0) wait = 0;
+  // The links' time-outs and the plug-ins' timers, looked at in the
+  // housekeeping of a round (at most every kHousekeepingNs).
+  const double now = Now();
+  for (size_t i = 0; i < host_->peerCount; i++) stamps_[i] = host_->peers[i].lastReceiveTime;
+  int timers = links_->NextCheckMs(now, real, stamps_.data());
+  for (MpNetPlugin* p : plugins_) {
+    const double t = p->NextUpdateTime(now);
+    if (t < 0) continue;
+    const double ms = (t - now) * 1000.0;
+    const int plugin_wait = ms <= 0 ? 0 : ms < MPNET_ENGINE_RECHECK_MS ? static_cast<int>(ms) + 1
+                                                                        : static_cast<int>(MPNET_ENGINE_RECHECK_MS);
+    if (timers < 0 || plugin_wait < timers) timers = plugin_wait;
+  }
+  const int handshakes = NextHalfOpenCheckMsLocked();
+  if (handshakes >= 0 && (timers < 0 || handshakes < timers)) timers = handshakes;
+  if (timers >= 0) {
+    const std::int64_t next_housekeeping = last_housekeeping_ + kHousekeepingNs - Monotonic();
+    const int floor = next_housekeeping > 0 ? static_cast<int>((next_housekeeping + 999999) / 1000000) : 0;
+    if (timers < floor) timers = floor;
+    if (timers < wait) wait = timers;
+  }
+  return static_cast<int>(wait);
+}
+
+void MpNetPeer::WakeServiceWithin(int in_ms) {
+  if (!resting_ || wake_fd_ < 0) return;
+  if (static_cast<std::int32_t>(rest_until_ - (enet_time_get() + static_cast<enet_uint32>(in_ms))) <= 0) return;
+  WakeServiceThread();
+}
+
+void MpNetPeer::WakeServiceThread() {
+  resting_ = false;
+  KickServiceThread();
+}
+
+void MpNetPeer::KickServiceThread() {
+  const int fd = wake_fd_;
+  if (fd < 0) return;
+  const std::uint64_t one = 1;
+  if (write(fd, &one, sizeof(one)) < 0) {
+    // The counter is full: the service thread has a wake-up waiting anyway.
+  }
+}
+
 int MpNetPeer::GetSocketDescriptor() const {
   std::lock_guard<std::recursive_mutex> g(lock_);
   return host_ ? static_cast<int>(host_->socket) : -1;
@@ -226,9 +327,9 @@ void MpNetPeer::StopServiceThread() {
     std::lock_guard<std::mutex> q(queue_lock_);
   }
   queue_ready_.notify_all();
-  const std::uint64_t one = 1;
-  if (write(wake_fd_, &one, sizeof(one)) < 0) {
-    // The service thread also wakes within kServiceWaitMs.
+  {
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    WakeServiceThread();
   }
   service_.join();
 }
@@ -291,21 +392,35 @@ void MpNetPeer::ServiceThread() {
   }
   fds[0].events = fds[1].events = POLLIN;
   while (!stop_) {
-    // While a caller polls Receive it services the socket itself; the thread
-    // then only keeps time, so that the two do not take turns at the lock.
-    const bool caller_polls = Monotonic() - last_caller_service_ < kCallerActiveNs;
+    int wait_ms;
+    bool caller_polls;
+    {
+      std::lock_guard<std::recursive_mutex> g(lock_);
+      resting_ = false;
+      // While a caller polls Receive it services the socket itself; the
+      // thread then only keeps time, so that the two do not take turns at
+      // the lock.
+      const std::int64_t since_caller = Monotonic() - last_caller_service_;
+      caller_polls = since_caller < kCallerActiveNs;
+      if (!caller_polls) ServiceLocked(false);
+      // Then it rests until a datagram, a caller's wake-up or its next timer.
+      wait_ms = NextDueMsLocked();
+      if (caller_polls) {
+        const int window = static_cast<int>((kCallerActiveNs - since_caller + 999999) / 1000000);
+        if (window < wait_ms) wait_ms = window;
+      }
+      rest_until_ = enet_time_get() + static_cast<enet_uint32>(wait_ms);
+      resting_ = true;
+    }
     fds[0].revents = fds[1].revents = 0;
-    poll(fds, caller_polls ? 1 : 2, kServiceWaitMs);
+    poll(fds, caller_polls ? 1 : 2, wait_ms);
+    service_wakeups_.fetch_add(1, std::memory_order_relaxed);
     if (fds[0].revents & POLLIN) {
       std::uint64_t count;
       if (read(wake_fd_, &count, sizeof(count)) < 0) {
         // Nothing was pending.
       }
     }
-    if (stop_) break;
-    if (Monotonic() - last_caller_service_ < kCallerActiveNs) continue;
-    std::lock_guard<std::recursive_mutex> g(lock_);
-    ServiceLocked(false);
   }
 }
 
@@ -381,14 +496,36 @@ void MpNetPeer::HandleEvent(const ENetEvent& event, double now, std::uint32_t re
   }
 }
 
+bool MpNetPeer::IsHalfOpenLocked(size_t slot) const {
+  const ENetPeerState state = host_->peers[slot].state;
+  return (state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || state == ENET_PEER_STATE_CONNECTION_PENDING ||
+          state == ENET_PEER_STATE_CONNECTION_SUCCEEDED) &&
+         links_->Get(static_cast<int>(slot)).state == MpNetLinks::FREE;
+}
+
+int MpNetPeer::NextHalfOpenCheckMsLocked() const {
+  if (!guard_) return -1;
+  const std::int64_t mono = Monotonic();
+  // A check looks at the handshakes at most every kHalfOpenCheckNs.
+  const std::int64_t next_check = last_half_open_check_ + kHalfOpenCheckNs;
+  std::int64_t due = -1;
+  for (size_t i = 0; i < host_->peerCount; i++) {
+    if (!IsHalfOpenLocked(i)) continue;
+    // A handshake the checks have not yet seen is seen at the next; a seen
+    // one is dropped at the end of its life.
+    const double end = half_open_since_[i] + guard_->Limits().incomplete_seconds;
+    const std::int64_t t =
+        half_open_since_[i] == 0 ? next_check : std::max(next_check, static_cast<std::int64_t>(end * 1e9));
+    if (due < 0 || t < due) due = t;
+  }
+  if (due < 0) return -1;
+  return due <= mono ? 0 : static_cast<int>((due - mono + 999999) / 1000000);
+}
+
 void MpNetPeer::DropIncompleteHandshakes() {
   const double real = RealSeconds();
   for (size_t i = 0; i < host_->peerCount; i++) {
-    const ENetPeerState state = host_->peers[i].state;
-    const bool half_open = (state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || state == ENET_PEER_STATE_CONNECTION_PENDING ||
-                            state == ENET_PEER_STATE_CONNECTION_SUCCEEDED) &&
-                           links_->Get(static_cast<int>(i)).state == MpNetLinks::FREE;
-    if (!half_open) {
+    if (!IsHalfOpenLocked(i)) {
       half_open_since_[i] = 0;
     } else if (half_open_since_[i] == 0) {
       half_open_since_[i] = real;
@@ -491,6 +628,7 @@ MpNetConnectionAttemptResult MpNetPeer::Connect(const char* host, unsigned short
   links_->OutgoingStarted(static_cast<int>(peer - host_->peers), target,
                           attempt_count * static_cast<double>(attempt_interval_ms) / 1000.0, Now(), enet_time_get());
   enet_host_flush(host_);
+  WakeServiceWithin(NextDueMsLocked());
   return CONNECTION_ATTEMPT_STARTED;
 }
 
@@ -500,8 +638,10 @@ void MpNetPeer::CancelConnectionAttempt(const MpNetSystemAddress& target) {
   const int slot = links_->FindByAddress(target);
   if (slot < 0) return;
   const MpNetLinks::Link& l = links_->Get(slot);
-  if (!l.incoming && (l.state == MpNetLinks::CONNECTING || l.state == MpNetLinks::HELLO))
+  if (!l.incoming && (l.state == MpNetLinks::CONNECTING || l.state == MpNetLinks::HELLO)) {
     links_->CloseByUs(slot, false, Now(), enet_time_get());
+    WakeServiceWithin(NextDueMsLocked());
+  }
 }
 
 int MpNetPeer::SlotOfTarget(const MpNetAddressOrGuid& target) const {
@@ -532,6 +672,7 @@ void MpNetPeer::CloseConnection(const MpNetAddressOrGuid& target, bool send_disc
       links_->CloseByUs(static_cast<int>(i), send_disconnection_notification, now, real_ms);
   }
   enet_host_flush(host_);
+  WakeServiceWithin(NextDueMsLocked());
 }
 
 MpNetConnectionState MpNetPeer::GetConnectionState(const MpNetAddressOrGuid& target) const {
@@ -573,14 +714,26 @@ std::uint32_t MpNetPeer::Send(const char* data, int length, PacketPriority, Pack
     enet_packet_destroy(packet);
     return 0;
   }
-  if (!deferred_sends_.load(std::memory_order_relaxed)) enet_host_flush(host_);
+  if (deferred_sends_.load(std::memory_order_relaxed)) {
+    WakeServiceWithin(kDeferredFlushMs);
+  } else {
+    enet_host_flush(host_);
+    // The message's resend, should it be lost, may be due before the
+    // service thread's rest ends.
+    const enet_uint32 real = enet_time_get();
+    enet_uint32 due = real + kMaxRestMs;
+    const int wait = EnetPeerDue(host_->peers[slot], false, real, &due) ? 0 : static_cast<int>(due - real);
+    WakeServiceWithin(wait < 0 ? 0 : wait);
+  }
   if (++receipt_ == 0) receipt_ = 1;
   return receipt_;
 }
 
 void MpNetPeer::FlushSends() {
   std::lock_guard<std::recursive_mutex> g(lock_);
-  if (host_) enet_host_flush(host_);
+  if (!host_) return;
+  enet_host_flush(host_);
+  WakeServiceWithin(NextDueMsLocked());
 }
 
 bool MpNetPeer::SetSocketBufferSizes(int receive_bytes, int send_bytes) {
@@ -627,12 +780,18 @@ MpNetPacket* MpNetPeer::Receive() {
       return p;
     }
   }
-  // Nothing waiting: look at the socket now instead of waiting for the
-  // service thread, unless that is busy with it.
+  // Nothing waiting: the caller looks at the socket now instead of waiting
+  // for the service thread, unless that is busy with it, so that a datagram
+  // that has just come is read at once. Only a caller that polls takes the
+  // socket over from the thread for a while (one that reads once in a
+  // while leaves it to the thread, which wakes for each datagram).
+  const std::int64_t now = Monotonic();
+  const bool polling = now - last_caller_read_.exchange(now) < kCallerPollNs;
   if (lock_.try_lock()) {
     ServiceLocked(true);
+    WakeServiceWithin(NextDueMsLocked());
     lock_.unlock();
-    last_caller_service_ = Monotonic();
+    if (polling) last_caller_service_ = now;
   }
   std::lock_guard<std::mutex> q(queue_lock_);
   if (queue_.empty()) return nullptr;
@@ -650,31 +809,23 @@ bool MpNetPeer::WaitForPacket(unsigned wait_ms) {
     const std::int64_t end = Monotonic() + static_cast<std::int64_t>(wait_ms) * 1000000;
     for (;;) {
       int socket = -1;
+      int due_ms = 0;
       {
         std::lock_guard<std::recursive_mutex> g(lock_);
         ServiceLocked(false);
         if (host_) socket = static_cast<int>(host_->socket);
+        due_ms = NextDueMsLocked();
       }
       const std::int64_t left_ms = (end - Monotonic()) / 1000000;
       if (queued_count_ > 0 || socket < 0 || left_ms <= 0) return queued_count_ > 0;
       pollfd fd = {socket, POLLIN, 0};
-      poll(&fd, 1, static_cast<int>(std::min<std::int64_t>(left_ms, kServiceWaitMs)));
+      poll(&fd, 1, static_cast<int>(std::min<std::int64_t>(left_ms, due_ms)));
     }
   }
-  int wake = -1;
-  if (lock_.try_lock()) {
-    ServiceLocked(true);
-    wake = wake_fd_;
-    lock_.unlock();
-  }
-  // A caller that waits does not poll: the service thread takes the socket
-  // back at once instead of after its polling grace.
-  if (last_caller_service_.exchange(0) != 0 && wake >= 0) {
-    const std::uint64_t one = 1;
-    if (write(wake, &one, sizeof(one)) < 0) {
-      // The service thread also looks again within kServiceWaitMs.
-    }
-  }
+  // A caller that waits does not poll: the service thread, which reads the
+  // socket while it rests, takes it back at once instead of after its
+  // polling grace.
+  if (last_caller_service_.exchange(0) != 0) KickServiceThread();
   std::unique_lock<std::mutex> q(queue_lock_);
   queue_ready_.wait_for(q, std::chrono::milliseconds(wait_ms), [this] { return !queue_.empty() || stop_; });
   return !queue_.empty();
@@ -688,14 +839,31 @@ void MpNetPeer::DeallocatePacket(MpNetPacket* packet) {
 }
 
 void MpNetPeer::Enqueue(MpNetPacket* packet, bool at_head) {
-  std::lock_guard<std::mutex> q(queue_lock_);
-  if (at_head)
-    queue_.push_front(packet);
-  else
-    queue_.push_back(packet);
-  queued_bytes_ += packet->length;
-  queued_count_++;
-  queue_ready_.notify_one();
+  {
+    std::lock_guard<std::mutex> q(queue_lock_);
+    if (at_head)
+      queue_.push_front(packet);
+    else
+      queue_.push_back(packet);
+    queued_bytes_ += packet->length;
+    queued_count_++;
+    queue_ready_.notify_one();
+  }
+  std::lock_guard<std::mutex> a(arrival_lock_);
+  if (arrival_callback_) arrival_callback_(arrival_context_);
+}
+
+void MpNetPeer::SetArrivalCallback(void (*callback)(void*), void* context) {
+  std::lock_guard<std::mutex> a(arrival_lock_);
+  arrival_callback_ = callback;
+  arrival_context_ = callback ? context : nullptr;
+}
+
+void MpNetPeer::ClearArrivalCallback(void* context) {
+  std::lock_guard<std::mutex> a(arrival_lock_);
+  if (arrival_context_ != context) return;
+  arrival_callback_ = nullptr;
+  arrival_context_ = nullptr;
 }
 
 void MpNetPeer::PushBackPacket(MpNetPacket* packet, bool push_at_head) {

@@ -26,15 +26,22 @@
 //   moving the clock ahead alone never ends a live connection.
 //
 // Threads: a service thread per started peer receives, answers and times out
-// on its own, so connections stay alive while the callers block. A program
-// that runs many peers (a load tool) can instead service them itself: see
+// on its own, so connections stay alive while the callers block. It rests
+// between its work: it sleeps on the socket until a datagram arrives, a
+// caller's call needs it (a send whose resend is due sooner, a connection
+// attempt, a close, a deferred send) or the next timer is due (ENet's resends
+// and keep-alive pings, the links' time-outs, the plug-ins' timers), so an
+// idle connection costs a few wake-ups a second. A program that runs many
+// peers (a load tool) can instead service them itself: see
 // SetServicedByOwner. Every call
 // may come from any thread; one lock guards the socket and the links, and a
 // separate one the receive queue. Send puts the message on the wire before
 // it returns. Receive never blocks: when nothing waits it reads the socket
 // itself (unless the service thread is at it), and while a caller keeps
 // polling the service thread leaves the socket to it, so a polling caller
-// gets its messages as soon as plain ENet would.
+// gets its messages as soon as plain ENet would. A caller that waits
+// elsewhere (an event loop, a worker's condition variable) learns of each
+// packet from the arrival callback.
 #pragma once
 
 #include <atomic>
@@ -69,9 +76,14 @@ class MpNetPlugin {
   virtual ~MpNetPlugin() = default;
   virtual void OnAttach(MpNetPeer*) {}
   virtual void OnDetach(MpNetPeer*) {}
-  // Every round of the service thread (a few milliseconds apart); now is the
+  // Every round of the service thread (with traffic, or when a timer is
+  // due), and by the time NextUpdateTime asked for at the latest; now is the
   // engine clock.
   virtual void Update(MpNetPeer*, double /*now*/) {}
+  // The engine time by which the plug-in needs its next Update without any
+  // traffic; below 0 when it has nothing timed to do. Read with the peer's
+  // lock held, after each round.
+  virtual double NextUpdateTime(double /*now*/) { return -1.0; }
   // An unconnected datagram of a plug-in kind (MPNET_UNCONNECTED_FIRST_PLUGIN_KIND
   // or more), its payload checked for size only. True when taken.
   virtual bool OnUnconnectedDatagram(MpNetPeer*, const MpNetSystemAddress& /*from*/, std::uint8_t /*kind*/,
@@ -120,6 +132,11 @@ class MpNetPeer : private MpNetLinkActions {
   // arrived, answers, resends and keeps time. Any mode; does nothing while
   // another thread is servicing the peer.
   void Service();
+  // Milliseconds until the peer has work that no datagram brings (a resend,
+  // a keep-alive, a time-out, a plug-in's timer, a deferred send), at most
+  // 1000; 0 when it has work now. An owner that services the peer waits on
+  // GetSocketDescriptor for this long at most.
+  int NextServiceMs();
   // The socket, for poll or epoll; -1 when not started.
   int GetSocketDescriptor() const;
   // With block_ms above 0 every connection is closed with a notification and
@@ -182,6 +199,20 @@ class MpNetPeer : private MpNetLinkActions {
   // owner, this call) reads the socket meanwhile, so a packet is reported as
   // soon as it arrives.
   bool WaitForPacket(unsigned wait_ms);
+  // Called each time a packet joins the receive queue, on the thread that
+  // queued it (mostly the service thread), so that a caller waiting
+  // elsewhere (the program's event wait, a worker's condition variable)
+  // wakes for it. The callback is quick and calls nothing of this peer; it is
+  // not running and not called again once SetArrivalCallback or
+  // ClearArrivalCallback returned. Null clears.
+  void SetArrivalCallback(void (*callback)(void*), void* context);
+  // Clears the callback when context is its current one (a later owner's stays).
+  void ClearArrivalCallback(void* context);
+  // Packets waiting in the receive queue.
+  size_t GetQueuedPacketCount() const { return queued_count_.load(std::memory_order_acquire); }
+  // Rounds the service thread has woken for since Startup: its traffic and
+  // timers, not the time it ran (diagnostics and tests).
+  std::uint64_t GetServiceWakeups() const { return service_wakeups_.load(std::memory_order_relaxed); }
   // Frees a received packet; needs no peer (static), so it also serves after DestroyInstance.
   static void DeallocatePacket(MpNetPacket* packet);
   // Puts a received packet back, first in line or last.
@@ -214,6 +245,11 @@ class MpNetPeer : private MpNetLinkActions {
   void ServiceThread();
   // Drops the handshakes of other systems not completed in time.
   void DropIncompleteHandshakes();
+  // Slot holds a handshake of another system's that no link has taken yet.
+  bool IsHalfOpenLocked(size_t slot) const;
+  // Milliseconds until DropIncompleteHandshakes has a handshake to look at
+  // or to drop; -1 when none is under way (or the peer has no guard).
+  int NextHalfOpenCheckMsLocked() const;
   // for_caller: a Receive that found nothing; it returns as soon as a packet is queued.
   void ServiceLocked(bool for_caller);
   void HandleEvent(const _ENetEvent& event, double now, std::uint32_t real_ms);
@@ -221,6 +257,14 @@ class MpNetPeer : private MpNetLinkActions {
   int SlotOfTarget(const MpNetAddressOrGuid& target) const;
   void Enqueue(MpNetPacket* packet, bool at_head);
   void StopServiceThread();
+  // Under lock_: NextServiceMs's answer.
+  int NextDueMsLocked();
+  // Under lock_: wakes a resting service thread whose rest ends later than
+  // in_ms from now, so that it looks at its timers again.
+  void WakeServiceWithin(int in_ms);
+  void WakeServiceThread();
+  // Any thread, without the lock: a wake-up for the service thread.
+  void KickServiceThread();
 
   // MpNetLinkActions
   void SendHello(int slot) override;
@@ -248,8 +292,17 @@ class MpNetPeer : private MpNetLinkActions {
   std::atomic<bool> stop_{false};
   std::atomic<bool> deferred_sends_{false};
   std::atomic<bool> serviced_by_owner_{false};  // fixed while started
-  std::atomic<std::int64_t> last_caller_service_{0};  // steady clock, nanoseconds
-  int wake_fd_ = -1;
+  std::atomic<std::int64_t> last_caller_service_{0};  // steady clock, nanoseconds: a polling caller's last read
+  std::atomic<std::int64_t> last_caller_read_{0};     // the last read of an empty queue
+  std::atomic<int> wake_fd_{-1};
+  // ENet time (ms) at which the resting service thread wakes by itself;
+  // written under lock_ before each rest, read under lock_ by the callers.
+  std::uint32_t rest_until_ = 0;
+  bool resting_ = false;
+  std::atomic<std::uint64_t> service_wakeups_{0};
+  std::mutex arrival_lock_;
+  void (*arrival_callback_)(void*) = nullptr;
+  void* arrival_context_ = nullptr;
 
   std::mutex queue_lock_;
   std::condition_variable queue_ready_;

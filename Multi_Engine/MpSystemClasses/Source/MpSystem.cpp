@@ -844,6 +844,11 @@ int MpSystem::Tick() {
   return 1;
 }
 
+bool MpSystem::IsAtRest() const {
+  return ControlIsUserLoggedIn() && !reconnecting_ && state_ == MPS_STATE_IDLE && !starting_ && players_loaded_ &&
+         GetNumJoinClients() == 0;
+}
+
 // ---- players online and chat
 
 namespace {

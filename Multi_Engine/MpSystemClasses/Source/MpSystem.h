@@ -302,6 +302,17 @@ class MpSystem : private MpSystemJoinSearchHost {
   void LobbyRequestEndGame();
   // The user's answer to the request on screen (or the time-out's).
   void LobbyAcceptOrRejectCurrentConnectionRequest(char accept, char timed_out);
+  // Called (on the posting thread) after each request above and each change
+  // of the details to send (PlayerIsSleeping, SetInLobby), so that a
+  // resting lobby thread wakes for it.
+  void SetRequestPostedCB(void (*callback)(void*), void* context) {
+    request_posted_cb_ = callback;
+    request_posted_context_ = context;
+  }
+  // Lobby thread: the client is logged in and only waits for messages and
+  // for timers seconds apart (no login, join, start or list under way), so
+  // its thread may tick slowly, woken by what arrives.
+  bool IsAtRest() const;
 
   // The driver's events (MpSystemLobbyEvent), called on the lobby thread.
   typedef void (*LobbyEventCallback)(void* context, int event, int value);
@@ -539,6 +550,11 @@ class MpSystem : private MpSystemJoinSearchHost {
   char status_text_[128];
   LobbyEventCallback event_cb_ = nullptr;
   void* event_cb_context_ = nullptr;
+  void (*request_posted_cb_)(void*) = nullptr;
+  void* request_posted_context_ = nullptr;
+  void RequestPosted() {
+    if (request_posted_cb_) request_posted_cb_(request_posted_context_);
+  }
   GetConnectedGameCallback get_game_cb_ = nullptr;
   ConnectionCompleteCallback complete_cb_ = nullptr;
   void* start_cb_context_ = nullptr;

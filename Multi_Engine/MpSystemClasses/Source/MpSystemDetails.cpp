@@ -87,10 +87,13 @@ void MpSystem::SendPlayersDetails() {
 void MpSystem::PlayerIsSleeping(char asleep) {
   sleeping_.store(asleep ? 1 : 0);
   details_changed_.store(1, std::memory_order_release);
+  RequestPosted();
 }
 
 void MpSystem::SetInLobby(char in_lobby) {
-  if (in_lobby_.exchange(in_lobby ? 1 : 0) != (in_lobby ? 1 : 0)) details_changed_.store(1, std::memory_order_release);
+  if (in_lobby_.exchange(in_lobby ? 1 : 0) == (in_lobby ? 1 : 0)) return;
+  details_changed_.store(1, std::memory_order_release);
+  RequestPosted();
 }
 
 int MpSystem::ProcessPlayerDetailsMessages(unsigned char number, const unsigned char* data, EngUInt32 length) {

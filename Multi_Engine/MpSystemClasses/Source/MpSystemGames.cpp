@@ -65,7 +65,10 @@ void MpSystem::SetStatusText(const char* text) {
 
 // ---- requests from the main thread
 
-void MpSystem::LobbyRequestCreateGame() { req_create_.store(1, std::memory_order_release); }
+void MpSystem::LobbyRequestCreateGame() {
+  req_create_.store(1, std::memory_order_release);
+  RequestPosted();
+}
 
 void MpSystem::LobbyRequestJoinGame(int index) {
   {
@@ -73,6 +76,7 @@ void MpSystem::LobbyRequestJoinGame(int index) {
     req_join_index_ = index;
   }
   req_join_.store(1, std::memory_order_release);
+  RequestPosted();
 }
 
 void MpSystem::LobbyRequestInvitePlayers(const signed char* indices, int count) {
@@ -83,11 +87,18 @@ void MpSystem::LobbyRequestInvitePlayers(const signed char* indices, int count) 
     memcpy(req_invite_list_, indices, static_cast<size_t>(req_invite_count_));
   }
   req_invite_.store(1, std::memory_order_release);
+  RequestPosted();
 }
 
-void MpSystem::LobbyRequestStartGame() { req_start_.store(1, std::memory_order_release); }
+void MpSystem::LobbyRequestStartGame() {
+  req_start_.store(1, std::memory_order_release);
+  RequestPosted();
+}
 
-void MpSystem::LobbyRequestEndGame() { req_end_.store(1, std::memory_order_release); }
+void MpSystem::LobbyRequestEndGame() {
+  req_end_.store(1, std::memory_order_release);
+  RequestPosted();
+}
 
 void MpSystem::LobbyAcceptOrRejectCurrentConnectionRequest(char accept, char timed_out) {
   {
@@ -96,6 +107,7 @@ void MpSystem::LobbyAcceptOrRejectCurrentConnectionRequest(char accept, char tim
     req_timed_out_ = timed_out;
   }
   req_answer_.store(1, std::memory_order_release);
+  RequestPosted();
 }
 
 // ---- state

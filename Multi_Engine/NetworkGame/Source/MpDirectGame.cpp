@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "EngDebug.h"
+#include "EngProgram.h"
 
 char MpDirectGameReadHandOver(const unsigned char* data, size_t length, int* player, int* count) {
   if (!data || length != MP_DIRECT_HAND_OVER_SIZE || data[0] != MP_DIRECT_HAND_OVER + MPBASE_MSG_NUM_OFFSET) return 0;
@@ -26,6 +27,11 @@ MpDirectGame::~MpDirectGame() {
   if (peer_.net) MpBaseSafelyDestroyPeer(&peer_);
 }
 
+namespace {
+// The program's main loop wakes for each message.
+void MessageArrived(void*) { EngMainWakeForTick(); }
+}  // namespace
+
 char MpDirectGame::Host(EngUInt16 port, int num_players, const char* name, EngUInt16 user_id) {
   if (num_players < 2 || num_players > MPSCG_MAX_PLAYERS || !name || !name[0] || user_id == 0) {
     DebugStandardError(__PRETTY_FUNCTION__, BAPA);
@@ -34,6 +40,7 @@ char MpDirectGame::Host(EngUInt16 port, int num_players, const char* name, EngUI
   // Port 0 would make a client-only peer: the host asks the system for a
   // port by binding a multi-peer to one it chose.
   if (!MpBaseSetupPeer(&peer_, port, MPSCG_MAX_PLAYERS + 4)) return 0;
+  peer_.net->SetArrivalCallback(MessageArrived, nullptr);
   MpBaseSetPeerNumIncomingConnectionsToAllow(&peer_, num_players - 1);
   hosting_ = 1;
   num_players_ = num_players;
@@ -50,6 +57,7 @@ char MpDirectGame::Join(const char* ip, EngUInt16 port, const char* name, EngUIn
     return 0;
   }
   if (!MpBaseSetupPeer(&peer_, 0, MPSCG_MAX_PLAYERS + 4)) return 0;
+  peer_.net->SetArrivalCallback(MessageArrived, nullptr);
   if (!MpBaseFillClientAddress(&host_address_, ip, port)) return 0;
   if (!MpBaseConnectPeer(&peer_, &host_address_)) return 0;
   join_deadline_ = clock_.Now() + MP_DIRECT_JOIN_SECONDS;
@@ -58,6 +66,11 @@ char MpDirectGame::Join(const char* ip, EngUInt16 port, const char* name, EngUIn
   snprintf(name_, sizeof(name_), "%s", name);
   user_id_ = user_id;
   return 1;
+}
+
+char MpDirectGame::WaitForMessage(unsigned wait_ms) {
+  if (!peer_.net) return 0;
+  return peer_.net->WaitForPacket(wait_ms) ? 1 : 0;
 }
 
 EngUInt16 MpDirectGame::GetPort() const {

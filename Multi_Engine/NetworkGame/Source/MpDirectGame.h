@@ -17,7 +17,9 @@
 // message that is not well formed ends the join.
 //
 // Main thread. Poll with Tick until IsReady; then MakeRecord hands the peer
-// over (the record owns it until the room adopts it).
+// over (the record owns it until the room adopts it). Each message that
+// arrives wakes the program's main loop (EngMainWakeForTick); a loop of its
+// own waits with WaitForMessage.
 #pragma once
 
 #include "EngTypes.h"
@@ -49,6 +51,8 @@ class MpDirectGame {
   char Join(const char* ip, EngUInt16 port, const char* name, EngUInt16 user_id);
   // Handles what arrived; 1 while waiting or ready, 0 after a failure.
   char Tick();
+  // Waits up to wait_ms for a message to Tick for; 1 when one waits.
+  char WaitForMessage(unsigned wait_ms);
   char IsReady() const { return ready_; }
   // A guest: connected to the host (the hand-over may still be to come).
   char IsConnected() const { return !hosting_ && MpBaseIsPeerIDOk(&host_id_); }

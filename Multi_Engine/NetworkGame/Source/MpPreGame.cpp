@@ -214,6 +214,8 @@ char MpPreGameControl::SetupFromConnectedGame(char game_type, MpSystemConnectedG
     peer_ = game->lobby_peer;
     game->lobby_peer.net = nullptr;  // the room owns the peer from now on
     own_guid_ = peer_.net->GetMyGUID();
+    // The room's messages end the main loop's rest at once.
+    peer_.net->SetArrivalCallback(PacketArrivedCB, this);
     network_ = 1;
     local_player_ = game->local_player_num;
     local_player_id_ = game->local_player_id;
@@ -698,6 +700,22 @@ char MpPreGameControl::StartGame() {
   }
   DoUpdateButtons();
   return 0;
+}
+
+void MpPreGameControl::PacketArrivedCB(void*) { EngMainWakeForTick(); }
+
+double MpPreGameControl::NextTickTime(char in_room) const {
+  const double now = eng_main_current_time;
+  if (pending_host_change_ >= 0 || pending_take_over_ >= 0 || graphics_request_) return now;
+  if (!in_room) {
+    const double watch = WatchNextTime(now);
+    return watch < now + kTableRestSeconds ? watch : now + kTableRestSeconds;
+  }
+  double next = now + kRestTickSeconds;
+  if (update_buttons_later_ || game_ended_ || local_departure_state_ == 1 || local_departure_state_ == 2) return now;
+  if (next_room_check_ > now && next_room_check_ < next) next = next_room_check_;
+  if (local_departure_state_ == 3 && leave_time_ < next) next = leave_time_ > now ? leave_time_ : now;
+  return next;
 }
 
 void MpPreGameControl::TickLocalDeparture() {

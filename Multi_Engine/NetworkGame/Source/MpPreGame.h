@@ -371,6 +371,20 @@ class MpPreGameControl {
   // Players who left are not waited for: their seats go to computer players.
   char CanStart();
 
+  // The engine time by which the room needs its next tick when no message
+  // arrives: OnTickCB's (in_room 1, the room's screen) or TickExternal's
+  // (0, at the table). At once while that tick has work in hand (a host
+  // change or take-over to finish, pictures to make; in the room also
+  // buttons to update and a departure's steps). Else in the room within
+  // kRestTickSeconds (its steps and retries run in seconds), at the table
+  // at the connection watch's next timer (pings, silences, reconnects,
+  // votes, the play watch), kTableRestSeconds at most. A message that
+  // arrives on the room's peer wakes the program's main loop at once
+  // (EngMainWakeForTick), so the loop may rest until then.
+  double NextTickTime(char in_room) const;
+  static constexpr double kRestTickSeconds = 0.25;
+  static constexpr double kTableRestSeconds = 1.0;
+
   // --- While the game runs -----------------------------------------------------
   char TickExternal();
   char CanGameProcessInput();
@@ -571,6 +585,8 @@ class MpPreGameControl {
   char StartGame();
   void TickLocalDeparture();
   void MessagesTick();
+  // The adopted peer's arrival callback: wakes the program's main loop.
+  static void PacketArrivedCB(void* room);
   void MessagesExit();
 
   // Avatar internals.
@@ -625,6 +641,8 @@ class MpPreGameControl {
   // Player p's settings are in and match the host's.
   char HasPlayerSettled(int player) const;
   void MessagesGetMessagesTick();
+  // The engine time of the watch's next timer (MessagesGetMessagesTick's).
+  double WatchNextTime(double now) const;
   // Under the mutex: clears p's away flag and time and recomputes whether
   // anyone is away; true when it was set.
   char ClearSuspendedLocked(int player);

@@ -385,6 +385,51 @@ void MpPreGameControl::MessagesGetMessagesTick() {
   }
 }
 
+double MpPreGameControl::WatchNextTime(double now) const {
+  // Timers still to come; one already due was this tick's (or is not
+  // looked at in the state the watch is in).
+  double next = now + kTableRestSeconds;
+  auto at = [&](double t) {
+    if (t > now && t < next) next = t;
+  };
+  if (!set_up_) return next;
+  if (last_tick_ == 0) return now;
+  at(next_inactivity_check_);
+  if (no_internet_) {
+    at(internet_lost_time_ + kNoInternetLeaveSeconds);
+    at(next_internet_check_);
+    return next;
+  }
+  if (end_request_open_) at(end_deadline_);
+  if (leave_request_open_) at(leave_deadline_);
+  if (local_departure_state_ || num_players_ <= 0) return next;
+  // The shortest give-up (MessagesGetMessagesTick's is 10 s or more).
+  const double give_up = 10.0;
+  if (hosting_) {
+    for (int p = 0; p < num_players_; p++) {
+      if (p == host_player_ || left_[p]) continue;
+      at(next_ping_[p]);
+      if (host_reconnecting_) {
+        if (reconnected_time_[p] != 0) at(reconnected_time_[p] + kEstablishedSeconds);
+        if (disconnect_time_[p] != 0) {
+          at(disconnect_time_[p] + give_up);
+          at(next_reconnect_time_[p]);
+        }
+      }
+    }
+    // A ping check to arm at the next tick.
+    if (next_ping_check_ == 0) return now;
+    at(next_ping_check_);
+  } else if (local_reconnecting_) {
+    at(local_disconnect_time_ + give_up);
+    at(next_local_reconnect_);
+  } else if (host_ping_deadline_ != 0 && !waiting_initial_) {
+    at(host_ping_deadline_);
+  }
+  if (cb_.play_timed_out && local_player_ >= 0) at(next_play_check_);
+  return next;
+}
+
 // --- Signs of life, disconnects, reconnects ----------------------------------------------------
 
 void MpPreGameControl::MessagesServerGotAValidMessageFromClient(char player) {

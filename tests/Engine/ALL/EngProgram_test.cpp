@@ -337,6 +337,49 @@ TEST_F(ProgramTest, InputOrAFrameRequestEndsARestAtOnce) {
   }
 }
 
+// Another thread's message (EngMainWakeForTick) ends a rest at once, and
+// the next frame ticks for it without drawing; a wake asked for during a
+// tick is for the tick that follows it, so the loop does not rest before it.
+TEST_F(ProgramTest, AWakeFromAnotherThreadEndsARestAndTicksOnce) {
+  program->ConstantFrameRateLoopIdleWhenNothingMoves(1);
+  program->ConstantFrameRateLoopSetIdleRedrawSeconds(5.0);
+  RunFor(guard, program, 1.5);
+  RunFor(guard, program, 0.5);
+  EngMainTakeWakeForTick();
+  guard.fake.event_at = guard.fake.clock + 1.0;
+  const double sent = guard.fake.event_at;
+  bool delivered = false;
+  guard.fake.on_events = [&](FakePlatform& fake) {
+    if (fake.event_at < 0 && !delivered) {
+      delivered = true;
+      EngMainWakeForTick();
+    }
+  };
+  while (!delivered && guard.fake.clock < sent + 3.0) program->DoConstantFrameRateTick();
+  ASSERT_TRUE(delivered);
+  EXPECT_NEAR(guard.fake.clock, sent, 1.0 / 60.0 + 0.002) << "the rest ends when the wake comes";
+  guard.fake.on_events = nullptr;
+  guard.fake.Clear();
+  program->DoConstantFrameRateTick();
+  EXPECT_EQ(guard.fake.log, (Calls{"TickCB"})) << "a tick, no frame";
+  EXPECT_FALSE(EngMainTakeWakeForTick()) << "the tick took the wake";
+  // The next frame rests again, past its own end.
+  const double before = guard.fake.clock;
+  program->DoConstantFrameRateTick();
+  EXPECT_GT(guard.fake.clock - before, 1.0 / 60.0 + 0.01);
+  // A wake during a tick: the loop does not rest after that tick, and the
+  // next frame ticks.
+  program->on_tick = [](RecordingProgram*) { EngMainWakeForTick(); };
+  const double woken = guard.fake.clock;
+  program->DoConstantFrameRateTick();
+  program->on_tick = nullptr;
+  EXPECT_LT(guard.fake.clock - woken, 1.0 / 60.0 + 0.002) << "no rest before the tick the wake asked for";
+  guard.fake.Clear();
+  program->DoConstantFrameRateTick();
+  EXPECT_EQ(guard.fake.log.front(), "TickCB");
+  EXPECT_FALSE(EngMainTakeWakeForTick());
+}
+
 TEST_F(ProgramTest, AStopSignalEndsALongRestWithinAStretch) {
   program->ConstantFrameRateLoopIdleWhenNothingMoves(1);
   program->ConstantFrameRateLoopSetIdleRedrawSeconds(5.0);

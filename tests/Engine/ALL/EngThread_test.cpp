@@ -224,6 +224,24 @@ TEST(EngThread, DestroyWaitsForTheRunningTickAndExitsWithTheFlag) {
   EXPECT_FALSE(t.IsRunning());
 }
 
+// Work for a worker (WakeWorker) ends its sleep between ticks at once, and
+// so does its end: neither waits for the tick sleep time.
+TEST(EngThread, AWakeEndsTheSleepBetweenTicksAndSoDoesTheEnd) {
+  RecordingThread t;
+  t.SetThreadTickSleepTime(600.0);
+  ASSERT_TRUE(t.Create(nullptr));
+  ASSERT_TRUE(WaitUntil([&] { return t.ticks.load() == 1; }));
+  for (int n = 2; n <= 4; n++) {
+    t.WakeWorker();
+    ASSERT_TRUE(WaitUntil([&] { return t.ticks.load() >= n; }, 60.0)) << "wake " << n;
+  }
+  EXPECT_LE(t.ticks.load(), 5) << "a wake is one tick, not a change of pace";
+  const auto start = Clock::now();
+  t.Destroy(1);
+  EXPECT_LT(SecondsSince(start), 60.0);
+  EXPECT_EQ(t.Events(), (std::vector<std::string>{"init", "exit1"}));
+}
+
 TEST(EngThread, TickAndExitFunctionsAndNameLimit) {
   struct Data {
     std::atomic<int> ticks{0};

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
+#include "EngPlatform_MAC.h"
 #include "EngProgram.h"
 #include "EngTestFiles.h"
 #include "EngWindow.h"
@@ -226,6 +228,20 @@ TEST_F(EventPumpTest, InputEndsTheFrameWaitAndCloseAsksTheProgramToEnd) {
   quit.type = SDL_QUIT;
   Feed({quit});
   EXPECT_TRUE(program->IsExiting());
+}
+
+// Another thread's wake (a network message for the main loop) ends the
+// platform's event wait at once, and the pump passes it over as no input.
+TEST_F(EventPumpTest, AWakeFromAnotherThreadEndsTheEventWaitAndIsNoInput) {
+  const EngPlatform* sdl = EngPlatformGetSDL();
+  ASSERT_NE(sdl->wake_event_wait, nullptr);
+  std::thread waker([sdl] { sdl->wake_event_wait(); });
+  EXPECT_EQ(sdl->wait_for_event(60.0), 1) << "the wait ended by its time, not the wake";
+  waker.join();
+  program->inputs.clear();
+  eng_main_window->EventsRunLoop_MAC();
+  EXPECT_TRUE(program->inputs.empty());
+  EXPECT_FALSE(program->IsExiting());
 }
 
 }  // namespace

@@ -174,6 +174,60 @@ TEST(MpNetLinksTimeouts, AnAttemptFailsAfterItsAttemptsAndAHelloThatNeverComesIs
   EXPECT_EQ(links.Get(1).state, MpNetLinks::FREE);
 }
 
+// The service thread rests until the next moment a time-out could act:
+// its real time exactly (the floor, an attempt's whole time), the engine
+// seconds looked at again every MPNET_ENGINE_RECHECK_MS once that has passed.
+TEST(MpNetLinksTimeouts, TheNextCheckComesWhenATimeOutCouldActAndNoSooner) {
+  Recorder r;
+  MpNetLinks links(&r, 3, G(1), 4);
+  std::uint32_t stamps[3] = {0, 0, 0};
+  EXPECT_EQ(links.NextCheckMs(10, 1000, stamps), -1) << "no link, no time-out";
+  links.OutgoingStarted(0, kThere, 6.0, 10, 1000);
+  struct Case {
+    const char* name;
+    double now;
+    std::uint32_t real;
+    int wait;
+  };
+  // An attempt of 6 s lasts 6 s of real time too (more than the floor).
+  const Case attempt[] = {
+      {"just started: its whole time", 10, 1000, 6000},
+      {"a second gone", 11, 2000, 5000},
+      {"engine seconds gone, real time to go", 16, 3500, 3500},
+      {"real time gone, engine seconds to go", 11, 7500, MPNET_ENGINE_RECHECK_MS},
+      {"engine seconds nearly gone", 15.975, 7500, 26},
+      {"both passed", 16, 7500, 0},
+  };
+  for (const Case& c : attempt) EXPECT_EQ(links.NextCheckMs(c.now, c.real, stamps), c.wait) << c.name;
+  // Where it says 0 the time-out acts, where it says more it does not yet.
+  links.CheckTimeouts(16, 3500, stamps);
+  EXPECT_EQ(links.Get(0).state, MpNetLinks::CONNECTING);
+  links.CheckTimeouts(15.975, 7500, stamps);
+  EXPECT_EQ(links.Get(0).state, MpNetLinks::CONNECTING);
+  links.CheckTimeouts(16, 7500, stamps);
+  EXPECT_EQ(links.Get(0).state, MpNetLinks::FREE);
+  EXPECT_EQ(links.NextCheckMs(16, 7500, stamps), -1);
+
+  // A connection: its silence, started over by every sign of life.
+  links.EnetConnected(1, kElsewhere, 100, 10000);
+  SendHelloTo(links, 1, 77, 100);
+  stamps[1] = 5;
+  links.CheckTimeouts(100, 10000, stamps);
+  const Case silence[] = {
+      {"heard just now", 100.5, 10500, 1500},
+      {"silent past the floor", 108, 12500, MPNET_ENGINE_RECHECK_MS},
+      {"silent for 10 s", 110, 12500, 0},
+  };
+  for (const Case& c : silence) EXPECT_EQ(links.NextCheckMs(c.now, c.real, stamps), c.wait) << c.name;
+  stamps[1] = 6;  // ENet heard it again: the next check counts that as now
+  EXPECT_EQ(links.NextCheckMs(110, 12500, stamps), 2000);
+  // A close of ours waits for its acknowledgement 3 s; the soonest link counts.
+  links.OutgoingStarted(2, kThere, 6.0, 110, 12500);
+  links.CloseByUs(1, true, 110, 12000);
+  EXPECT_EQ(links.NextCheckMs(110, 12500, stamps), 1500);
+  EXPECT_EQ(links.NextCheckMs(113, 14500, stamps), 0);
+}
+
 TEST(MpNetLinksRefusals, IncomingPastTheMaximumAndFloodsBeforeTheHelloAreRefused) {
   Recorder r;
   MpNetLinks links(&r, 4, G(1), 3);

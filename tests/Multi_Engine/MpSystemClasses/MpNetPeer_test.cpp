@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -327,6 +329,77 @@ TEST(MpNetPeerLinks, AWaitingReceiverWakesForAMessageSentWhileItWaits) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->data[1], 'w');
   b->DeallocatePacket(p);
+}
+
+// An idle connection: the service threads sleep on their sockets between
+// ENet's keep-alive pings (every half second of silence) and their
+// acknowledgements; a thread that looked every few milliseconds would wake
+// hundreds of times meanwhile. Nothing but an upper bound is counted, which
+// a busy machine only makes easier to keep.
+TEST(MpNetPeerRest, TheServiceThreadsOfAnIdleConnectionSleepBetweenTheKeepAlives) {
+  MpTestClock clock;  // held still: only real time passes
+  MpTestPeer a, b;
+  Connect(a, b);
+  const std::uint64_t a0 = a->GetServiceWakeups(), b0 = b->GetServiceWakeups();
+  SleepMs(1500);
+  EXPECT_LE(a->GetServiceWakeups() - a0, 40u);
+  EXPECT_LE(b->GetServiceWakeups() - b0, 40u);
+  EXPECT_EQ(a->GetConnectionState(b.Guid()), IS_CONNECTED);
+  // Rested, they hear a message at once.
+  ASSERT_TRUE(SendTo(a, b, "\xC8" "after the rest"));
+  MpTestPacket p;
+  ASSERT_TRUE(MpTestNextPacket(b.get(), &p));
+  EXPECT_EQ(p.data, "\xC8" "after the rest");
+}
+
+// A caller that waits elsewhere (an event loop, a worker's condition
+// variable) learns of each packet from the arrival callback, called once the
+// packet is in the queue; a callback cleared or replaced is not called.
+TEST(MpNetPeerRest, TheArrivalCallbackTellsAWaiterOfEachPacket) {
+  MpTestPeer a, b;
+  Connect(a, b);
+  struct Waiter {
+    std::mutex m;
+    std::condition_variable cv;
+    int calls = 0;
+    size_t queued = 0;
+    MpNetPeer* peer = nullptr;
+    static void Arrived(void* context) {
+      Waiter* w = static_cast<Waiter*>(context);
+      {
+        std::lock_guard<std::mutex> l(w->m);
+        w->calls++;
+        w->queued = w->peer->GetQueuedPacketCount();
+      }
+      w->cv.notify_all();
+    }
+    bool WaitFor(int n) {
+      std::unique_lock<std::mutex> l(m);
+      return cv.wait_for(l, std::chrono::seconds(30), [&] { return calls >= n; });
+    }
+  } w, other;
+  w.peer = other.peer = b.get();
+  b->SetArrivalCallback(Waiter::Arrived, &w);
+  ASSERT_TRUE(SendTo(a, b, "\xC8" "one"));
+  ASSERT_TRUE(w.WaitFor(1)) << "no callback for the message";
+  EXPECT_GE(w.queued, 1u) << "the packet waits in the queue when the callback comes";
+  MpTestPacket p;
+  ASSERT_TRUE(MpTestNextPacket(b.get(), &p));
+  EXPECT_EQ(p.data, "\xC8" "one");
+  // A new owner's callback; the old owner's clear leaves it in place.
+  b->SetArrivalCallback(Waiter::Arrived, &other);
+  b->ClearArrivalCallback(&w);
+  ASSERT_TRUE(SendTo(a, b, "\xC8" "two"));
+  ASSERT_TRUE(other.WaitFor(1));
+  ASSERT_TRUE(MpTestNextPacket(b.get(), &p));
+  EXPECT_EQ(p.data, "\xC8" "two");
+  b->ClearArrivalCallback(&other);
+  ASSERT_TRUE(SendTo(a, b, "\xC8" "three"));
+  ASSERT_TRUE(MpTestNextPacket(b.get(), &p));
+  EXPECT_EQ(p.data, "\xC8" "three");
+  std::lock_guard<std::mutex> l1(w.m), l2(other.m);
+  EXPECT_EQ(w.calls, 1);
+  EXPECT_EQ(other.calls, 1);
 }
 
 TEST(MpNetPeerLinks, StartupRefusesABusyPortNoConnectionsAndASecondStart) {

@@ -17,6 +17,7 @@
 #include "EngDebug.h"
 #include "EngMainClock.h"
 #include "EngMemory.h"
+#include "EngProgram.h"
 #include "EngTestFiles.h"
 #include "EngTestWebService.h"
 #include "EngZlib.h"
@@ -234,6 +235,24 @@ TEST_F(MpPreGameTest, DifferentSettingsKeepTheStartClosedUntilTheyMatch) {
   ASSERT_TRUE(TickUntil([&] { return rooms[0]->room.GetStartState() == 10 && rooms[1]->room.GetStartState() == 10; }));
 }
 
+// The room's peer wakes the program's main loop for each message that
+// arrives, so that the loop may rest until one comes.
+TEST_F(MpPreGameTest, AMessageForTheRoomWakesTheProgramsLoop) {
+  Connect(2);
+  ASSERT_TRUE(TickUntil([&] { return rooms[0]->room.GetStartState() == 10 && rooms[1]->room.GetStartState() == 10; }));
+  MpNetPeer* host_peer = rooms[0]->room.GetPeer()->net;
+  ASSERT_NE(host_peer, nullptr);
+  ASSERT_TRUE(MpTestEventually([&] {
+    rooms[0]->room.TickExternal();
+    return host_peer->GetQueuedPacketCount() == 0;
+  }));
+  EngMainTakeWakeForTick();
+  ASSERT_TRUE(rooms[1]->room.SendChatTextCB("wake up"));
+  ASSERT_TRUE(MpTestEventually([&] { return host_peer->GetQueuedPacketCount() > 0; }));
+  EXPECT_TRUE(EngMainTakeWakeForTick());
+  ASSERT_TRUE(TickUntil([&] { return rooms[0]->Saw("Guest1: wake up"); }));
+}
+
 // A room without a network whose messages are handed in directly.
 class MpPreGameLocalTest : public ::testing::Test {
  protected:
@@ -402,6 +421,45 @@ TEST_F(MpPreGameLocalTest, ASilentGuestIsGoneWithReasonSixAfterItsSilences) {
   EXPECT_LE(gone_at, 25.0 + 3 * 6.0 + 4 * 3.0);
   EXPECT_EQ(host.room.GetPlayerLeftReason(1), MP_PG_LEFT_DISCONNECTED_GAME);
   EXPECT_FALSE(host.room.HasPlayerLeft(2));
+  host.room.TickExternal();
+  EXPECT_EQ(host.taken_over, std::vector<int>({1}));
+}
+
+// At the table the room asks for its next tick at its watch's next timer.
+// Ticked only then, and when a message arrives (as the program's resting
+// loop ticks it), it pings, misses the silent guest and lets it go on the
+// same schedule as when ticked twice a second, with a tick or two a second.
+TEST_F(MpPreGameLocalTest, TickedOnlyWhenItAsksTheWatchKeepsItsSchedule) {
+  TestRoom host("Hostess");
+  ASSERT_TRUE(host.room.SetupWithoutNetwork(1, 0, 3));
+  host.room.TickExternal();
+  double gone_at = 0, next_answer = eng_main_current_time + 2.0;
+  int ticks = 0;
+  while (!gone_at && ticks < 10000) {
+    const double now = eng_main_current_time;
+    const double next = host.room.NextTickTime(0);
+    ASSERT_GE(next, now);
+    ASSERT_LE(next, now + MpPreGameControl::kTableRestSeconds);
+    if (next_answer <= next) {
+      // Player 2's answer comes first: the loop wakes for it.
+      eng_main_current_time = next_answer;
+      Deliver(host.room, 1, 2, MP_PG_PING_S, {2});
+      next_answer += 2.0;
+    } else {
+      eng_main_current_time = next;
+    }
+    host.room.TickExternal();
+    ticks++;
+    if (host.room.HasPlayerLeft(1)) gone_at = eng_main_current_time - 100.0;
+  }
+  ASSERT_GT(gone_at, 0);
+  EXPECT_GE(gone_at, 25.0 + 3 * 6.0);
+  EXPECT_LE(gone_at, 25.0 + 3 * 6.0 + 4 * 3.0);
+  EXPECT_LE(ticks, static_cast<int>(gone_at * 2.5)) << "the watch asked for ticks it had no use for";
+  EXPECT_EQ(host.room.GetPlayerLeftReason(1), MP_PG_LEFT_DISCONNECTED_GAME);
+  EXPECT_FALSE(host.room.HasPlayerLeft(2));
+  // Work in hand asks for the next tick at once: the taken-over seat.
+  EXPECT_EQ(host.room.NextTickTime(0), eng_main_current_time);
   host.room.TickExternal();
   EXPECT_EQ(host.taken_over, std::vector<int>({1}));
 }

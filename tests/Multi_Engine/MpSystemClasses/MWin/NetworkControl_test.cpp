@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "EngProgram.h"
 #include "EngTestWebService.h"
 #include "LobbyTestServer.h"
 #include "MWinScreens.h"
@@ -256,6 +257,60 @@ TEST_F(NetworkControlTest, ALogoutOrQuitDuringALoginToASilentServerReturnsAtOnce
     settings_.reset();
     close(hole);
   }
+}
+
+// A logged-in lobby with nothing under way: the lobby thread rests (here for
+// longer than any deadline of the test), and wakes at once for a lobby
+// message arriving on its peer and for a request of the main thread.
+TEST_F(NetworkControlTest, ARestingLobbyThreadWakesForTheLobbysMessagesAndTheMainThreadsRequests) {
+  LobbyTestServer server;
+  ASSERT_NE(server.Port(), 0);
+  NetworkControl* nc = Start(server.Port());
+  ASSERT_NE(nc, nullptr);
+  std::vector<std::string> heard;
+  nc->SetChatCallback([](const char* name, const char* text, void* context) {
+    static_cast<std::vector<std::string>*>(context)->push_back(std::string(name) + ": " + text);
+  }, &heard);
+  ASSERT_TRUE(nc->Login());
+  ASSERT_TRUE(TickUntil(nc, [&] { return nc->IsUserLoggedIn() != 0 && nc->GetThreadState() == NCT_STATE_LOGGED_IN; }));
+  LobbyTestPlayer ash("Ash", 402, server.Port());
+  ASSERT_TRUE(ash.LogIn());
+  NetworkControlPlayers snapshot;
+  ASSERT_TRUE(TickUntil(nc, [&] {
+    ash.client.Tick();
+    nc->GetPlayersSnapshot(&snapshot, 0);
+    return snapshot.count == 2;
+  }));
+  NetworkControlThread* thread = nc->GetThread();
+  ASSERT_NE(thread, nullptr);
+  thread->SetRestTickPause(600.0);
+  ASSERT_TRUE(TickUntil(nc, [&] {
+    ash.client.Tick();
+    return thread->IsResting() != 0;
+  }));
+  // A lobby message: the peer's arrival wakes the thread, whose report wakes
+  // the main loop.
+  EngMainTakeWakeForTick();
+  ASSERT_TRUE(ash.client.SendChatText("Evening, Rowan"));
+  ASSERT_TRUE(TickUntil(nc, [&] {
+    ash.client.Tick();
+    return !heard.empty() && heard.back() == "Ash: Evening, Rowan";
+  }));
+  EXPECT_TRUE(EngMainTakeWakeForTick()) << "the chat line woke the main loop";
+  // A request of the main thread.
+  ASSERT_TRUE(TickUntil(nc, [&] {
+    ash.client.Tick();
+    return thread->IsResting() != 0;
+  }));
+  nc->SendChatText("Hello Ash");
+  ASSERT_TRUE(TickUntil(nc, [&] {
+    ash.client.Tick();
+    return !ash.heard.empty() && ash.heard.back() == "Rowan: Hello Ash";
+  }));
+  nc->Logout();
+  nc->Tick();
+  EXPECT_EQ(nc->GetThreadState(), -1);
+  MpSystemSetLobbyServerPort(0);
 }
 
 TEST_F(NetworkControlTest, SleepStartsOnceAndWakesByTheThreadOrTheWindow) {
