@@ -482,6 +482,23 @@ int EndStart(int code) {
 
 // The start as the game's own main makes it, to the first frame of the start
 // screen or of the main menu.
+// Starts the program as its main does, in a window of the benchmark's size
+// (the start-up settings the program loads name their own size: this one
+// replaces it for the window it creates); false, said on standard error,
+// when it could not start.
+bool StartProgramWindow(char* argv0, int width, int height) {
+  char* args[] = {argv0, nullptr};
+  if (EngMainCreateMainProgram(nullptr, 1, args) == 1) {
+    EngCreateWindowParms* parms = MainGetCreateWindowParms();
+    parms->windowed = 1;
+    parms->width = width;
+    parms->height = height;
+    if (EngMainCreateMainWindow() == 1 && EngMainCreateMainGraphicsDevice()) return true;
+  }
+  fprintf(stderr, "hearts-table-bench: could not start the program\n");
+  return false;
+}
+
 int MeasureStart(const std::string& what, int width, int height, double rest_seconds, const std::string& screenshot) {
   if (what != "screen" && what != "menu" && what != "table") {
     Usage(stderr);
@@ -489,19 +506,7 @@ int MeasureStart(const std::string& what, int width, int height, double rest_sec
   }
   EngSDLInitVideo();
   EngWindow_EventsProcessAnyExisting_MAC(0.0);
-  char* args[] = {const_cast<char*>("hearts-table-bench"), nullptr};
-  if (EngMainCreateMainProgram(nullptr, 1, args) != 1) {
-    fprintf(stderr, "hearts-table-bench: could not start the program\n");
-    return 1;
-  }
-  EngCreateWindowParms* parms = MainGetCreateWindowParms();
-  parms->windowed = 1;
-  parms->width = width;
-  parms->height = height;
-  if (EngMainCreateMainWindow() != 1 || !EngMainCreateMainGraphicsDevice()) {
-    fprintf(stderr, "hearts-table-bench: could not start the program\n");
-    return 1;
-  }
+  if (!StartProgramWindow(const_cast<char*>("hearts-table-bench"), width, height)) return 1;
   sdl_platform = EngPlatformGet();
   counting_platform = *sdl_platform;
   counting_platform.gl_swap_buffers = CountingSwap;
@@ -623,21 +628,7 @@ int main(int argc, char** argv) {
   if (!start_what.empty()) return MeasureStart(start_what, width, height, start_rest, screenshot);
   if (menus_seconds <= 0.0 && net_seconds <= 0.0) EngMainSetTimeSource(SimTime, nullptr);
   if (!EngSDLInitVideo()) return 1;
-  char* args[] = {argv[0], nullptr};
-  if (EngMainCreateMainProgram(nullptr, 1, args) != 1) {
-    fprintf(stderr, "hearts-table-bench: could not start the program\n");
-    return 1;
-  }
-  // The start-up settings the program just loaded name their own window
-  // size: the benchmark's size replaces it for the window it creates.
-  EngCreateWindowParms* parms = MainGetCreateWindowParms();
-  parms->windowed = 1;
-  parms->width = width;
-  parms->height = height;
-  if (EngMainCreateMainWindow() != 1 || !EngMainCreateMainGraphicsDevice()) {
-    fprintf(stderr, "hearts-table-bench: could not start the program\n");
-    return 1;
-  }
+  if (!StartProgramWindow(argv[0], width, height)) return 1;
   if (eng_main_window_width != width || eng_main_window_height != height) {
     fprintf(stderr, "hearts-table-bench: the window is %dx%d, not %dx%d\n", eng_main_window_width,
             eng_main_window_height, width, height);

@@ -684,29 +684,33 @@ bool MpSystem::LobbyJoinProcessIncomingMessage(const MpBasePeerID* from, unsigne
   }
 }
 
-bool MpSystem::SendJoinResult(const MpBasePeerID* to, EngUInt16 target_table_id, MpUserID target_user_id,
-                              int result) {
+namespace {
+
+// A join result from this player to the target player.
+FhsLobbyJoinResultMsg JoinResultMessage(EngUInt16 sender_table_id, MpUserID sender_user_id,
+                                        EngUInt16 target_table_id, MpUserID target_user_id, int result) {
   FhsLobbyJoinResultMsg m;
   memset(&m, 0, sizeof(m));
   m.number = FHS_LOBBY_JOIN_RESULT;
   m.target_user_id.Set(target_user_id);
   m.target_table_id.Set(target_table_id);
-  m.sender_user_id.Set(info_->user_id);
-  m.sender_table_id.Set(table_id_);
+  m.sender_user_id.Set(sender_user_id);
+  m.sender_table_id.Set(sender_table_id);
   m.result = static_cast<unsigned char>(result);
+  return m;
+}
+
+}  // namespace
+
+bool MpSystem::SendJoinResult(const MpBasePeerID* to, EngUInt16 target_table_id, MpUserID target_user_id,
+                              int result) {
+  FhsLobbyJoinResultMsg m = JoinResultMessage(table_id_, info_->user_id, target_table_id, target_user_id, result);
   MpBasePeerID target = *to;
   return PeerWorks() && MpBaseSendMessageFromPeerToPeer(&peer_, &target, &m, sizeof(m), 1, 0);
 }
 
 bool MpSystem::SendJoinResultToServer(EngUInt16 host_table_id, MpUserID host_user_id, int result) {
-  FhsLobbyJoinResultMsg r;
-  memset(&r, 0, sizeof(r));
-  r.number = FHS_LOBBY_JOIN_RESULT;
-  r.target_user_id.Set(host_user_id);
-  r.target_table_id.Set(host_table_id);
-  r.sender_user_id.Set(info_->user_id);
-  r.sender_table_id.Set(table_id_);
-  r.result = static_cast<unsigned char>(result);
+  FhsLobbyJoinResultMsg r = JoinResultMessage(table_id_, info_->user_id, host_table_id, host_user_id, result);
   return SendMessageToFhServer(&r, sizeof(r));
 }
 
