@@ -213,8 +213,11 @@ TEST_F(MpPreGameTest, AHostAndTwoGuestsSettleTheRoomAndStart) {
     EXPECT_EQ(r->room.GetResumeGameState(), MP_PG_RESUME_OFF);
   }
   // The check for a saved game ends with the last player's answer: the
-  // start is not held back by the wait for a repeated question.
-  EXPECT_LT(eng_main_current_time - connected, 8.0);
+  // start is not held back by the wait for a repeated question (20 s). The
+  // room's clock runs 0.05 s a step of 2 ms here, so a datagram late by a few
+  // milliseconds on a loaded machine costs it tenths of a second: about 7 s
+  // on a quiet machine, well below the question's repetition on any.
+  EXPECT_LT(eng_main_current_time - connected, 15.0);
   // A guest's own chat line reaches everyone under its name, through the host.
   ASSERT_TRUE(rooms[1]->room.SendChatTextCB("hello all"));
   ASSERT_TRUE(TickUntil([&] { return rooms[0]->Saw("Guest1: hello all") && rooms[2]->Saw("Guest1: hello all"); }));
