@@ -68,9 +68,11 @@ class ServiceProcess:
         self.proc.wait(30)
         self.proc.stdout.close()
 
-    def request(self, method, path, body=b"", headers=None, port=None, timeout=60):
-        """(status, body bytes) of one request on a connection of its own."""
-        conn = http.client.HTTPConnection("127.0.0.1", port or self.port, timeout=timeout)
+    def request(self, method, path, body=b"", headers=None, port=None, timeout=60, source=None):
+        """(status, body bytes) of one request on a connection of its own;
+        source: the loopback address it comes from (127.0.0.1 unless given)."""
+        conn = http.client.HTTPConnection("127.0.0.1", port or self.port, timeout=timeout,
+                                          source_address=(source, 0) if source else None)
         try:
             if isinstance(body, str):
                 body = body.encode("latin-1")
@@ -80,15 +82,15 @@ class ServiceProcess:
         finally:
             conn.close()
 
-    def post(self, path, body=b"", headers=None):
-        return self.request("POST", path, body, headers)[1].decode("latin-1")
+    def post(self, path, body=b"", headers=None, source=None):
+        return self.request("POST", path, body, headers, source=source)[1].decode("latin-1")
 
-    def get(self, path):
-        return self.request("GET", path)[1].decode("latin-1")
+    def get(self, path, source=None):
+        return self.request("GET", path, source=source)[1].decode("latin-1")
 
-    def login(self, form):
+    def login(self, form, source=None):
         """A POST of AccountsLogin.cgi's form; the reply text."""
-        return self.post("/cgi-bin/network/AccountsLogin.cgi", form)
+        return self.post("/cgi-bin/network/AccountsLogin.cgi", form, source=source)
 
     def state(self):
         return json.loads(self.get("/_test/state"))
@@ -167,6 +169,23 @@ class TempPostgres:
             cur.execute("CREATE DATABASE %s TEMPLATE template0" % name)
         conn.close()
         return self.url(name)
+
+    def run_sql(self, url, *statements):
+        """Runs statements on the database at url (autocommit); the last one's rows."""
+        import psycopg2
+        conn = psycopg2.connect(url)
+        conn.autocommit = True
+        try:
+            with conn.cursor() as cur:
+                for st in statements:
+                    cur.execute(st)
+                return cur.fetchall() if cur.description else []
+        finally:
+            conn.close()
+
+    def log_text(self):
+        with open(os.path.join(self.dir, "log"), encoding="utf-8", errors="replace") as f:
+            return f.read()
 
     def stop(self):
         try:

@@ -100,7 +100,9 @@ class ServiceTest(unittest.TestCase):
             "gid": gid, "pr": pr, "rn": rn, "gt": gt,
             "players": [{"id": ids[p], "un": p} for p in players]})
 
-    def submit(self, token, gid, names, pr="Hearts", rn="Room 1", gt=2, scores=None, gn=None):
+    def submit(self, token, gid, names, pr="Hearts", rn="Room 1", gt=2, scores=None, gn=None, states=None):
+        """A result: the players best first, each at the table at the end
+        (state 1) unless states say otherwise."""
         obj = {"pr": pr, "rn": rn, "gt": gt, "tk": token}
         if gid is not None:
             obj["gid"] = gid
@@ -109,7 +111,7 @@ class ServiceTest(unittest.TestCase):
         for i, name in enumerate(names, 1):
             obj["u%d" % i] = name
             obj["s%d" % i] = (scores or [10 * i for i in range(len(names))])[i - 1]
-            obj["c%d" % i] = 0
+            obj["c%d" % i] = (states or [1] * len(names))[i - 1]
         return self.svc.post("/cgi-bin/network/SubmitGameIG.cgi", packed(codec.KEY_SUBMIT_GAME, obj))
 
     def rating(self, un, rn="Room 1"):
@@ -214,58 +216,98 @@ class LobbyAndRankedResults(ServiceTest):
         self.assertEqual(json.loads(self.svc.lobby("/lobby/verify-ticket", {"ticket": t, "un": "Ann"})[1]),
                          {"ok": True, "id": ids["Ann"], "un": "Ann"})
 
-    def test_a_started_game_is_recorded_once(self):
+    def test_a_started_game_is_recorded_once_for_verified_accounts(self):
         self.assertEqual(self.start_game(self.GID, ["Ann", "Bob"]), (200, '{"ok":true}'))
         self.assertEqual(self.start_game(self.GID, ["Ann", "Bob"]), (200, '{"ok":true}'))
         self.assertEqual(self.start_game(self.GID, ["Ann", "Cy"]), (200, '{"ok":false,"why":"gid"}'))
+        self.register("Newbie", "newbie@x.test")
+        self.assertEqual(self.start_game("e" * 32, ["Ann", "Newbie"]), (200, '{"ok":false,"why":"unverified"}'))
+        self.assertEqual(self.submit(self.tk["Ann"], "e" * 32, ["Ann", "Newbie"]), "X GAME")
 
-    def test_a_result_counts_once_confirmed_by_another_player_of_the_started_game(self):
+    def test_a_result_counts_once_when_every_player_at_the_end_submitted_it(self):
         self.start_game(self.GID, ["Ann", "Bob"])
         cases = [
-            # submitter, gid, names, program, answer
-            ("Ann", None, ["Ann", "Bob"], "Hearts", "X GAME"),
-            ("Ann", "f" * 32, ["Ann", "Bob"], "Hearts", "X GAME"),
-            ("Ann", self.GID, ["Ann", "Bob"], "Spades", "X GAME"),
-            ("Ann", self.GID, ["Ann", "Cy"], "Hearts", "X GAME"),
-            ("Ann", self.GID, ["Ann", "Nobody"], "Hearts", "X GAME"),
-            ("Cy", self.GID, ["Ann", "Bob"], "Hearts", "X GAME"),
-            ("Ann", self.GID, ["Ann", "Bob"], "Hearts", "Y 1500 1500"),
-            ("Ann", self.GID, ["Ann", "Bob"], "Hearts", "Y 1500 1500"),
-            ("Bob", self.GID, ["ann", "BOB"], "Hearts", "Y 1510 1490"),
-            ("Bob", self.GID, ["Ann", "Bob"], "Hearts", "Y 1510 1490"),
-            ("Ann", self.GID, ["Ann", "Bob"], "Hearts", "Y 1510 1490"),
+            # submitter, gid, names, program, game number, answer
+            ("Ann", None, ["Ann", "Bob"], "Hearts", None, "X GAME"),
+            ("Ann", "f" * 32, ["Ann", "Bob"], "Hearts", None, "X GAME"),
+            ("Ann", self.GID, ["Ann", "Bob"], "Spades", None, "X GAME"),
+            ("Ann", self.GID, ["Ann", "Cy"], "Hearts", None, "X GAME"),
+            ("Ann", self.GID, ["Ann", "Nobody"], "Hearts", None, "X GAME"),
+            ("Cy", self.GID, ["Ann", "Bob"], "Hearts", None, "X GAME"),
+            # A recorded start is one game: no numbers beyond it.
+            ("Ann", self.GID, ["Ann", "Bob"], "Hearts", 2, "X GAME"),
+            ("Ann", self.GID, ["Ann", "Bob"], "Hearts", 0, "X BADDATA BadRequest"),
+            ("Ann", self.GID, ["Ann", "Bob"], "Hearts", None, "Y 1500 1500"),
+            ("Ann", self.GID, ["Ann", "Bob"], "Hearts", 1, "Y 1500 1500"),
+            ("Bob", self.GID, ["ann", "BOB"], "Hearts", None, "Y 1510 1500"),
+            ("Bob", self.GID, ["Ann", "Bob"], "Hearts", 1, "Y 1510 1500"),
+            ("Ann", self.GID, ["Ann", "Bob"], "Hearts", None, "Y 1510 1500"),
         ]
-        for who, gid, names, pr, answer in cases:
-            self.assertEqual(self.submit(self.tk[who], gid, names, pr=pr), answer, (who, gid, names, pr))
+        for who, gid, names, pr, gn, answer in cases:
+            self.assertEqual(self.submit(self.tk[who], gid, names, pr=pr, gn=gn), answer, (who, gid, names, pr, gn))
         self.assertEqual(self.submit("y" * 48, self.GID, ["Ann", "Bob"]), "X TOKEN")
         self.assertEqual(len(self.svc.state()["games"]), 1)
-        self.assertEqual(self.rating("Ann")["played"], 1)
+        self.assertEqual((self.rating("Ann")["played"], self.rating("Bob")["lost"]), (1, 1))
 
-    def test_each_game_of_a_started_room_counts_once_under_its_number(self):
-        self.start_game(self.GID, ["Ann", "Bob"])
+    def test_disagreeing_results_leave_the_game_unranked_for_both_sides(self):
+        # Ann and Bob claim Cy left (and loses); Cy, at the table to the end,
+        # says otherwise: the game is not ranked, in either order.
+        forged, true = (["Ann", "Bob", "Cy"], [1, 1, 0]), (["Cy", "Ann", "Bob"], [1, 1, 1])
+        for n, order in enumerate((("Ann", "Bob", "Cy"), ("Cy", "Ann", "Bob"))):
+            gid = "%032x" % (n + 1)
+            self.start_game(gid, ["Ann", "Bob", "Cy"])
+            result = {who: true if who == "Cy" else forged for who in order}
+            answers = [self.submit(self.tk[who], gid, result[who][0], states=result[who][1]) for who in order]
+            self.assertEqual(answers[-1], "X CONFLICT", order)
+            self.assertEqual(self.submit(self.tk["Ann"], gid, forged[0], states=forged[1]), "X CONFLICT",
+                             "stays disputed")
+        self.assertEqual(self.svc.state()["games"], [])
+        self.assertEqual([(r["user"], r["level"], r["played"]) for r in self.svc.state()["ratings"]],
+                         [("Ann", 1500, 0), ("Bob", 1500, 0), ("Cy", 1500, 0)], "the early count taken back")
+
+    def test_a_player_who_never_submits_cannot_hold_the_count_but_a_late_one_still_disputes(self):
         cases = [
-            # submitter, game number, answer
-            ("Ann", 1, "Y 1500 1500"),
-            ("Bob", 1, "Y 1510 1490"),
-            ("Bob", 2, "Y 1510 1490"),
-            ("Ann", 2, "Y 1520 1480"),
-            ("Ann", 2, "Y 1520 1480"),
-            ("Ann", 0, "X BADDATA BadRequest"),
-            ("Ann", 101, "X BADDATA BadRequest"),
-            ("Ann", "3", "X BADDATA BadRequest"),
+            # submitter (alone within the grace), what is submitted, late submitter, levels after
+            ("Ann", ["Ann", "Bob"], None, (1510, 1500)),   # the loser never submits: the win counts
+            ("Bob", ["Bob", "Ann"], "Ann", (1510, 1500)),  # a forged win, the winner late: taken back
         ]
-        for who, gn, answer in cases:
-            self.assertEqual(self.submit(self.tk[who], self.GID, ["Ann", "Bob"], gn=gn), answer, (who, gn))
-        self.assertEqual([(g["gid"], g["gn"]) for g in self.svc.state()["games"]], [(self.GID, 1), (self.GID, 2)])
-        self.assertEqual(self.rating("Ann")["played"], 2)
+        for n, (first, names, late, levels) in enumerate(cases):
+            gid = "%032x" % (100 + n)
+            self.start_game(gid, ["Ann", "Bob"])
+            self.assertEqual(self.submit(self.tk[first], gid, names), "Y %s" % " ".join(
+                str(self.rating(x)["level"]) if self.rating(x) else "1500" for x in names))
+            self.assertNotIn(gid, [g["gid"] for g in self.svc.state()["games"]], "not before the grace")
+            self.svc.seed({"advance": 3601})
+            # The next submission of any game settles the games past their grace.
+            self.start_game("%032x" % (200 + n), ["Ann", "Cy"])
+            self.submit(self.tk["Cy"], "%032x" % (200 + n), ["Cy", "Ann"])
+            self.assertIn(gid, [g["gid"] for g in self.svc.state()["games"]])
+            if late:
+                self.assertEqual(self.submit(self.tk[late], gid, ["Ann", "Bob"]), "X CONFLICT")
+                self.assertNotIn(gid, [g["gid"] for g in self.svc.state()["games"]])
+            self.assertEqual((self.rating("Ann")["level"], self.rating("Bob")["level"]), levels, (first, late))
+            self.svc.seed({"advance": 86400})
 
-    def test_a_different_result_after_the_count_conflicts(self):
-        self.tk["Di"] = self.token_of("Di")
+    def test_a_player_who_left_loses_and_never_gets_the_computers_win(self):
         self.start_game(self.GID, ["Ann", "Bob", "Cy"])
-        self.assertEqual(self.submit(self.tk["Ann"], self.GID, ["Ann", "Bob", "Cy"]), "Y 1500 1500 1500")
-        self.assertEqual(self.submit(self.tk["Bob"], self.GID, ["Bob", "Ann", "Cy"]), "Y 1500 1500 1500")
-        self.assertEqual(self.submit(self.tk["Cy"], self.GID, ["Ann", "Bob", "Cy"]), "Y 1510 1490 1490")
-        self.assertEqual(self.submit(self.tk["Bob"], self.GID, ["Bob", "Ann", "Cy"]), "X CONFLICT")
+        # Ann left; the computer in her seat finished first.
+        names, states = ["Ann", "Bob", "Cy"], [0, 1, 1]
+        self.assertEqual(self.submit(self.tk["Bob"], self.GID, names, states=states), "Y 1500 1500 1500")
+        self.assertEqual(self.submit(self.tk["Cy"], self.GID, names, states=states), "Y 1490 1510 1500")
+        ann, bob = self.rating("Ann"), self.rating("Bob")
+        self.assertEqual((ann["won"], ann["lost"], bob["won"]), (0, 1, 1))
+
+    def test_two_accounts_count_a_bounded_number_of_ranked_games_together_a_day(self):
+        for n in range(12):
+            gid = "%032x" % (300 + n)
+            self.start_game(gid, ["Ann", "Bob"])
+            self.submit(self.tk["Ann"], gid, ["Ann", "Bob"])
+            self.submit(self.tk["Bob"], gid, ["Ann", "Bob"])
+        self.assertEqual(self.rating("Ann")["won"], 10)
+        self.svc.seed({"advance": 86401})
+        self.start_game("f" * 32, ["Ann", "Bob"])
+        self.submit(self.tk["Ann"], "f" * 32, ["Ann", "Bob"])
+        self.assertEqual(self.submit(self.tk["Bob"], "f" * 32, ["Ann", "Bob"]), "Y 1610 1500")
 
     def test_one_player_alone_cannot_move_anyones_rating(self):
         for n in range(30):

@@ -8,9 +8,12 @@ an account is found by its name or address compared without regard to case
 a password in its 48-character hash form; the store keeps only a salted
 PBKDF2 of that digest and never gives it out. A sign-in answers a session
 token; a session ends a fixed time after the sign-in, after a shorter time
-unused, or when the game signs out. Failed sign-ins are limited per account
-and per address with growing delays, and an unknown name is answered as a
-wrong password is, after the same work."""
+unused, or when the game signs out. Failed sign-ins are limited with growing
+delays per address, per account and address, and per account for the
+addresses the account has never signed in from (so that strangers who know a
+name never hold its owner at a known address); an unknown name is answered
+as a wrong password is, after the same work. A password's salt and hash
+reach the database as secrets, never in a statement's text."""
 
 import hashlib
 import hmac
@@ -21,7 +24,8 @@ import secrets
 import time
 
 from . import codec, limits, mail, providers
-from .web import MAX_AVATAR, BadRequest, Reply, html, json_reply, not_found, text
+from .store import SECRET_BLOB
+from .web import MAX_AVATAR, BadRequest, Reply, html, json_reply, not_found, readonly, text
 
 LOG = logging.getLogger("fernhollow-web")
 
@@ -78,10 +82,51 @@ def decoded(params, name):
     return codec.b64_decode(params[name]).decode("latin-1")
 
 
+KNOWN_ADDRESSES = 20  # the addresses an account signed in from that are remembered
+
+
 def password_record(digest):
     salt = secrets.token_bytes(16)
     n = SETTINGS["iterations"]
     return salt, hashlib.pbkdf2_hmac("sha256", digest, salt, n), n
+
+
+def set_password(db, acc_id, record):
+    """Stores a password record (salt, hash, iterations) for the account."""
+    salt, pw, iterations = record
+    db.put_secrets([salt, pw])
+    db.run("UPDATE accounts SET pw_salt = %s, pw_hash = %s, pw_iterations = ? WHERE id = ?"
+           % (SECRET_BLOB(1), SECRET_BLOB(2)), (iterations, acc_id))
+
+
+def address_key(address):
+    """An address as the limits count it: an IPv6 address by its /64 (one
+    subscriber's network), an IPv4 address as it is."""
+    if ":" in address:
+        import ipaddress
+        try:
+            return str(ipaddress.ip_network(address + "/64", strict=False).network_address) + "/64"
+        except ValueError:
+            return address
+    return address
+
+
+def remember_address(req, acc_id):
+    """The account signed in from the request's address: its owner's
+    sign-ins from there are not held by strangers' failures."""
+    db, now, where = req.db, req.now(), address_key(req.client)
+    db.run("INSERT INTO known_addresses (account_id, address, last) VALUES (?, ?, ?) ON CONFLICT"
+           " (account_id, address) DO UPDATE SET last = excluded.last", (acc_id, where, now))
+    db.run("DELETE FROM known_addresses WHERE account_id = ? AND address NOT IN (SELECT address FROM"
+           " known_addresses WHERE account_id = ? ORDER BY last DESC LIMIT ?)", (acc_id, acc_id, KNOWN_ADDRESSES))
+
+
+def end_sessions(db, acc_id, keep=None):
+    """Ends every session of the account (but keep, a session token)."""
+    if keep:
+        return db.run("DELETE FROM sessions WHERE account_id = ? AND token_key <> ?",
+                      (acc_id, codec.secret_key(keep)))
+    return db.run("DELETE FROM sessions WHERE account_id = ?", (acc_id,))
 
 
 # ------------------------------------------------------------------ sessions
@@ -235,40 +280,46 @@ def register(req, v, p):
     if who is not None and db.one("SELECT id FROM accounts WHERE service_id = ?",
                                   (who["service_id"],)) is not None:
         return "X PROVIDER"
-    salt, pw, iterations = record if record else (None, None, None)
     acc_id = db.insert(
-        "INSERT INTO accounts (un, un_key, em, em_key, cc, pw_salt, pw_hash, pw_iterations,"
-        " service_id, status, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
-        (un, key_of(un), em, key_of(em), cc.upper(), db.blob(salt) if salt else None,
-         db.blob(pw) if pw else None, iterations, who["service_id"] if who else None,
+        "INSERT INTO accounts (un, un_key, em, em_key, cc, service_id, status, created)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+        (un, key_of(un), em, key_of(em), cc.upper(), who["service_id"] if who else None,
          1 if who else 0, req.now()))
+    if record:
+        set_password(db, acc_id, record)
+    remember_address(req, acc_id)
     LOG.info("account %d registered%s", acc_id, " through " + who["service_id"][0] if who else "")
-    if who is None:
-        mail.activation(req, by_id(db, acc_id))
-    return "Y " + new_session(req, acc_id)
+    # The registration says when its activation mail could not be sent now
+    # (the game tells the player to ask for it again later).
+    unsent = who is None and not mail.activation(req, by_id(db, acc_id))
+    return "Y " + new_session(req, acc_id) + (" NOMAIL" if unsent else "")
 
 
-def check_password(req, v, p):
-    """ac=2. A try at an account is counted before the slow hash (so that
-    many guessers at once at one account are limited too) and forgiven when
-    the password matched; an address counts its failures once known (many
-    honest players may sign in from one address at once)."""
+def verify_password(req, by_email, who, digest):
+    """The sign-in limits and the password check, shared by the game's
+    sign-in and the service's pages: (account, None) when the password is
+    the account's, else (account or None, "X LIMIT" | "X PWBD" | "PROVIDER").
+    A try is counted before the slow hash (so that many guessers at once are
+    limited too) and forgiven when the password matched. Ends the request's
+    transaction (the hash runs outside it)."""
     db = req.db
     now = req.now()
-    who = v.get("em") if "em" in v else v.get("un", "")
-    acc = find(db, em=who) if "em" in v else find(db, un=who)
+    acc = find(db, em=who) if by_email else find(db, un=who)
     account_key = "account:%d" % acc["id"] if acc else "name:" + key_of(who)
-    wait = max(limits.blocked(db, "signin-account", account_key, now),
-               limits.blocked(db, "signin-address", req.client, now))
-    if wait > 0:
-        LOG.warning("sign-in refused for %.0f s more: too many failed tries", wait)
-        return "X LIMIT"
+    where = address_key(req.client)
+    pair_key = account_key + "@" + where
+    known = acc is not None and db.one("SELECT 1 AS x FROM known_addresses WHERE account_id = ? AND address = ?",
+                                       (acc["id"], where)) is not None
+    waits = [limits.blocked(db, "signin-address", where, now), limits.blocked(db, "signin-pair", pair_key, now)]
+    if not known:
+        # Failures from everywhere hold only addresses the owner never used.
+        waits.append(limits.blocked(db, "signin-account", account_key, now))
+    if max(waits) > 0:
+        LOG.warning("sign-in refused for %.0f s more: too many failed tries", max(waits))
+        return acc, "X LIMIT"
     if acc is not None and acc["pw_hash"] is None:
-        return "Y %d" % acc["status"]  # an account that signs in through a provider only
-    try:
-        digest = codec.digest_of_hash48(p.get("ph", ""))
-    except ValueError:
-        digest = b""
+        return acc, "PROVIDER"  # an account that signs in through a provider only
+    limits.fail(db, "signin-pair", pair_key, now)
     limits.fail(db, "signin-account", account_key, now)
     if acc is not None:
         salt, stored, iterations = bytes(acc["pw_salt"]), bytes(acc["pw_hash"]), acc["pw_iterations"]
@@ -280,10 +331,25 @@ def check_password(req, v, p):
     db = req.db
     if stored is None or not digest or not hmac.compare_digest(mine, stored):
         LOG.info("sign-in failed (%s)", "account %d" % acc["id"] if acc else "no such account")
-        limits.fail(db, "signin-address", req.client, now)
-        return "X PWBD"
+        limits.fail(db, "signin-address", where, now)
+        return acc, "X PWBD"
+    limits.clear(db, "signin-pair", pair_key)
     limits.clear(db, "signin-account", account_key)
-    acc = by_id(db, acc["id"])
+    remember_address(req, acc["id"])
+    return by_id(db, acc["id"]), None
+
+
+def check_password(req, v, p):
+    """ac=2: the game's sign-in."""
+    try:
+        digest = codec.digest_of_hash48(p.get("ph", ""))
+    except ValueError:
+        digest = b""
+    acc, refused = verify_password(req, "em" in v, v.get("em") if "em" in v else v.get("un", ""), digest)
+    if refused == "PROVIDER":
+        return "Y %d" % acc["status"]
+    if refused:
+        return refused
     return "Y %d %s" % (acc["status"], new_session(req, acc["id"]))
 
 
@@ -383,15 +449,24 @@ def new_code(req, kind, acc_id, new_em=""):
     return code
 
 
-def take_code(req, code, kind):
-    """The code's row, used up; None when unknown, used or older than 48 hours."""
+def take_code(req, code, kind, max_age=LINK_SECONDS):
+    """The code's row, used up; None when unknown, used or older than max_age."""
     if not re.fullmatch(r"[A-Za-z0-9_-]{16,64}", code or ""):
         return None
     row = req.db.one("DELETE FROM codes WHERE code_key = ? AND kind = ?"
                      " RETURNING account_id, new_em, created", (codec.secret_key(code), kind))
-    if row is None or row["created"] < req.now() - LINK_SECONDS:
+    if row is None or row["created"] < req.now() - max_age:
         return None
     return row
+
+
+def peek_code(req, code, kind, max_age=LINK_SECONDS):
+    """The code's row if it is still good, not used up."""
+    if not re.fullmatch(r"[A-Za-z0-9_-]{16,64}", code or ""):
+        return None
+    row = req.db.one("SELECT account_id, created FROM codes WHERE code_key = ? AND kind = ?",
+                     (codec.secret_key(code), kind))
+    return row if row is not None and row["created"] >= req.now() - max_age else None
 
 
 def confirm_page(req):
@@ -451,6 +526,7 @@ def upload_avatar(req):
     return text("Y %d" % len(req.body))
 
 
+@readonly
 def avatar_file(req):
     import urllib.parse
     name, _, ext = urllib.parse.unquote(req.path[len("/network/avatars/"):]).rpartition(".")

@@ -10,7 +10,8 @@ from .web import text
 
 LOG = logging.getLogger("fernhollow-web")
 
-MAX_STATUS_EMAILS = 200
+MAX_STATUS_EMAILS = 200    # addresses a request may ask about
+STATUS_EMAILS_PER_HOUR = 600  # ... and an account in an hour (three full address books)
 FB_LIST_MAX = 100000       # entries kept; the oldest go first
 FB_ADDS_PER_ASKER = 120    # an hour
 FB_LIST_VERSION = "100"
@@ -20,11 +21,18 @@ def check_statuses(req):
     """CheckStatuses.cgi: maps the asker's friends' addresses to accounts;
     only a signed-in player may ask."""
     q = req.json_body(codec.KEY_CHECK_STATUSES)
-    if session_account(req, q.get("tk")) is None:
+    asker = session_account(req, q.get("tk"))
+    if asker is None:
         return text("X TOKEN")
     emails = q.get("emails", [])
     if not isinstance(emails, list) or len(emails) > MAX_STATUS_EMAILS:
         return text("X BADDATA")
+    # Each address asked about maps to a name: an account may ask about a
+    # bounded number of them an hour, so that none can walk the accounts.
+    if not limits.allow(req.db, "status-emails", str(asker), STATUS_EMAILS_PER_HOUR, req.now(),
+                        count=max(1, len(emails))):
+        LOG.warning("friends' statuses for account %d not looked up: limit reached", asker)
+        return text("X LIMIT")
     results = []
     program = q.get("program")
     for em in emails:

@@ -8,31 +8,35 @@ and `fail`: after a number of free failures, each further try must wait a
 delay that doubles with every failure, up to a ceiling)."""
 
 # Failed sign-ins: free failures, then 2, 4, 8, ... seconds, at most 15
-# minutes; an account's failures are forgotten a day after the last one, an
-# address's (which many players may share) an hour after.
-SIGNIN_FREE = {"signin-account": 5, "signin-address": 20}
+# minutes. Counted per address (which many players may share), per account
+# and address, and per account (held only against addresses the account never
+# signed in from); an account's failures are forgotten a day after the last
+# one, an address's an hour after.
+SIGNIN_FREE = {"signin-account": 5, "signin-pair": 5, "signin-address": 20}
 SIGNIN_MAX_DELAY = 900.0
-SIGNIN_FORGET = {"signin-account": 86400.0, "signin-address": 3600.0}
+SIGNIN_FORGET = {"signin-account": 86400.0, "signin-pair": 86400.0, "signin-address": 3600.0}
 
 
 def _row(db, kind, key):
     return db.one("SELECT count, since, last FROM counters WHERE kind = ? AND key = ?", (kind, key))
 
 
-def allow(db, kind, key, limit, now, window=3600.0):
-    """Counts one event; False (and nothing counted) once limit events of
-    the key fell in the current window."""
+def allow(db, kind, key, limit, now, window=3600.0, count=1):
+    """Counts count events; False (and nothing counted) when they would take
+    the key past limit events in the current window."""
     db.lock("counter:%s:%s" % (kind, key))
     row = _row(db, kind, key)
     if row is None or row["since"] < now - window:
-        db.run("INSERT INTO counters (kind, key, count, since, last) VALUES (?, ?, 1, ?, ?)"
-               " ON CONFLICT (kind, key) DO UPDATE SET count = 1, since = excluded.since,"
-               " last = excluded.last", (kind, key, now, now))
+        if count > limit:
+            return False
+        db.run("INSERT INTO counters (kind, key, count, since, last) VALUES (?, ?, ?, ?, ?)"
+               " ON CONFLICT (kind, key) DO UPDATE SET count = excluded.count, since = excluded.since,"
+               " last = excluded.last", (kind, key, count, now, now))
         return True
-    if row["count"] >= limit:
+    if row["count"] + count > limit:
         return False
-    db.run("UPDATE counters SET count = count + 1, last = ? WHERE kind = ? AND key = ?",
-           (now, kind, key))
+    db.run("UPDATE counters SET count = count + ?, last = ? WHERE kind = ? AND key = ?",
+           (count, now, kind, key))
     return True
 
 

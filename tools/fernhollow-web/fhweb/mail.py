@@ -1,8 +1,11 @@
 """Mails: every mail goes to the store's outbox in the request's transaction
 and, with an SMTP server, is handed to it once that transaction committed.
-Activation mails are limited per address and per asker, relayed mails per
-account. Links in mails point at the service's public address and work once,
-for 48 hours."""
+Activation and password-reset mails are limited per recipient and asker
+together (a stranger's requests spend the stranger's share only, never
+another asker's) and per asker; relayed mails per account. Links in mails
+point at the service's public address and work once, for 48 hours (a
+password reset's for two). A mail's text reaches the database as a secret,
+never in a statement's text."""
 
 import json
 import logging
@@ -11,6 +14,7 @@ import threading
 from email.message import EmailMessage
 
 from . import codec, limits
+from .store import SECRET_TEXT
 from .web import text
 
 LOG = logging.getLogger("fernhollow-web")
@@ -18,8 +22,8 @@ LOG = logging.getLogger("fernhollow-web")
 # Set by the command line.
 CONFIG = {"smtp": None, "sender": "Fernhollow Network <noreply@localhost>", "public_url": "",
           "relay_limit": 20, "relay_reply": "Y"}
-ACTIVATIONS_PER_ADDRESS = 3   # an hour
-ACTIVATIONS_PER_ASKER = 10    # an hour
+MAILS_PER_RECIPIENT_AND_ASKER = 3  # an hour, for each kind
+MAILS_PER_ASKER = 10                # an hour, for each kind
 
 
 def link(page, code):
@@ -27,11 +31,11 @@ def link(page, code):
 
 
 def queue(req, kind, to, subject, body, account_id=None, **fields):
+    req.db.put_secrets([json.dumps(dict(fields, subject=subject, text=body))])
     mail_id = req.db.insert(
         "INSERT INTO mails (kind, to_addr, account_id, asker, fields, created)"
-        " VALUES (?, ?, ?, ?, ?, ?) RETURNING id",
-        (kind, to, account_id, req.client, json.dumps(dict(fields, subject=subject, text=body)),
-         req.now()))
+        " VALUES (?, ?, ?, ?, %s, ?) RETURNING id" % SECRET_TEXT(1),
+        (kind, to, account_id, req.client, req.now()))
     LOG.info("mail %d (%s) queued", mail_id, kind)
     if CONFIG["smtp"]:
         store = req.app.store
@@ -56,16 +60,25 @@ def deliver(store, mail_id, to, subject, body):
         LOG.warning("mail %d not sent: %s", mail_id, e)
 
 
-def activation(req, acc):
-    """Queues the account's activation mail; False when its address or the
-    asker had their share of them this hour."""
-    from .accounts import new_code
-    now = req.now()
+def mail_allowed(req, kind, acc):
+    """True when the asker may have one more mail of the kind sent to the
+    account's address this hour (and counts it)."""
+    from .accounts import address_key
+    asker, now = address_key(req.client), req.now()
     if not acc["em_key"]:
         return False
-    if not limits.allow(req.db, "activation-address", acc["em_key"], ACTIVATIONS_PER_ADDRESS, now) or \
-            not limits.allow(req.db, "activation-asker", req.client, ACTIVATIONS_PER_ASKER, now):
-        LOG.warning("activation mail for account %d not sent: limit reached", acc["id"])
+    if limits.allow(req.db, kind + "-recipient", acc["em_key"] + " " + asker, MAILS_PER_RECIPIENT_AND_ASKER, now) \
+            and limits.allow(req.db, kind + "-asker", asker, MAILS_PER_ASKER, now):
+        return True
+    LOG.warning("%s mail for account %d not sent: limit reached", kind, acc["id"])
+    return False
+
+
+def activation(req, acc):
+    """Queues the account's activation mail; False when the asker had its
+    share of them this hour."""
+    from .accounts import new_code
+    if not mail_allowed(req, "activation", acc):
         return False
     code = new_code(req, "verify", acc["id"])
     queue(req, "activation", acc["em"], "Your Fernhollow Network account",

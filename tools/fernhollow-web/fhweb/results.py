@@ -5,11 +5,46 @@ game data store.
 
 Everything is keyed by account id, never by the text of a name, so a rename
 takes its ratings, games and data along and a newcomer under the old name
-starts afresh. A ranked result counts once per game of a lobby game's room:
-the game id (gid) the lobby gave the room's start and the game's number in
-that room (gn), for a room the lobby saw start with exactly those accounts,
-and only when a second player of it submitted the same result; every rating of the game is read and written in
-one transaction under one lock, so results arriving together all count."""
+starts afresh.
+
+Ranked games: the one interface between the lobby server and this service
+-------------------------------------------------------------------------
+1. The start. When a lobby game of an online room starts, its host tells the
+   lobby server who sits where; the lobby server asks this service to record
+   the start (POST /lobby/game-started with the lobby key: {"gid", "pr",
+   "rn", "gt", "players": [{"id", "un"}, ...] in seat order}) only when every
+   seat is a human whose login it verified as that account, each in its own
+   seat. This service records it only when every account exists under that
+   name, has verified its address, and sits once; it answers {"ok": true} or
+   {"ok": false, "why": "gid" | "players" | "unverified"}. The lobby then
+   tells the host and the guests the game's id (LOBBY_GAME_ID). The players
+   leave the lobby for the room, so the lobby sees no other start of that
+   room: one recorded start is one ranked game, the first the room plays. The
+   room's later games carry no id and are never submitted, nor is any game
+   with a computer seat.
+2. The result. Each player whose game played it to its end submits it
+   (SubmitGameIG.cgi) with the recorded id ("gid"; "gn", when given, is 1):
+   the players in the game's order, each with a score and a state (1 at the
+   table at the end, 0 left, 2 let go by agreement while winning).
+3. The count. A game counts once, when every player the result shows at the
+   table at the end has submitted it and all submissions agree. Submissions
+   that differ leave it unranked and logged as disputed, never ranked for one
+   side; a count already made is taken back. A player who never submits
+   cannot hold the count: an hour (GRACE_SECONDS, far beyond the game's own
+   resends) after the first submission, agreeing submissions count when they
+   come from at least half the players at the end (one of a 2-seat game's
+   two). A loser who forges a win while the winner's submission is late wins
+   nothing for long: the winner's game keeps resending it, and its arrival
+   disputes the game and takes the count back. Two accounts of one person
+   gain little: both must be verified, and any two accounts count at most
+   PAIR_GAMES_PER_DAY ranked games together a day (further games are kept
+   unranked, logged).
+4. The levels. The winner is the best-placed player still at the table at
+   the end (+10); a player who left loses (-10) and is never credited what a
+   computer did in the seat; one let go by agreement keeps the level. Every
+   rating of a game is read and written in one transaction under one lock,
+   so results arriving together all count.
+"""
 
 import json
 import logging
@@ -17,13 +52,15 @@ import re
 
 from . import codec, limits
 from .accounts import find, key_of, lobby_body, lobby_key_ok, key_refused, name_ok, session_account
-from .web import BadRequest, json_reply, text
+from .web import BadRequest, json_reply, readonly, text
 
 LOG = logging.getLogger("fernhollow-web")
 
 GAME_ROWS_LIMIT = 100  # recent games answered per query (the game keeps 50)
 GID_RE = re.compile(r"[0-9a-f]{32}")
-MAX_GAMES_PER_START = 100  # games of one room counted under the id of its start
+GRACE_SECONDS = 3600.0    # after the first submission, agreeing ones count without the rest
+PAIR_GAMES_PER_DAY = 10   # ranked games any two accounts count together a day
+SWEEP_GAMES = 20          # games past their grace settled by one submission
 TEXT_RE = re.compile(r"[^\x00-\x1f]{0,64}")
 START_LEVEL = 1500
 REPORTS_PER_ASKER = 30  # player reports and chat logs an hour
@@ -52,6 +89,7 @@ def set_rating(db, program, room, game_type, acc_id, values):
            " lost = excluded.lost", (program, room, game_type, acc_id, level, played, won, lost))
 
 
+@readonly
 def get_ratings(req):
     program, room, game_type, user = query_key(req.json_body(codec.KEY_GET_RATINGS))
     acc = find(req.db, un=user)
@@ -64,6 +102,7 @@ def get_ratings(req):
     return data_reply(codec.KEY_GET_RATINGS, {"rc": 1, "num_cols": 5, "rows": [row]})
 
 
+@readonly
 def get_games(req):
     program, room, game_type, user = query_key(req.json_body(codec.KEY_GET_GAMES))
     acc = find(req.db, un=user)
@@ -76,25 +115,52 @@ def get_games(req):
     return data_reply(codec.KEY_GET_GAMES, {"rc": len(rows), "num_cols": 11, "rows": rows})
 
 
+def ranking_rows(db, program, room, game_type, first, count):
+    """The rows of the rankings from place first (0-based), at most count:
+    [name, level, played, won, lost], best first (equal levels by account)."""
+    return [[t["name"], t["level"], t["played"], t["won"], t["lost"]] for t in db.all(
+        "SELECT accounts.un AS name, level, played, won, lost FROM ratings"
+        " JOIN accounts ON accounts.id = ratings.account_id"
+        " WHERE program = ? AND room = ? AND game_type = ? ORDER BY level DESC, account_id"
+        " LIMIT ? OFFSET ?", (program, room, game_type, count, first))]
+
+
+def ranking_size(db, program, room, game_type):
+    return db.one("SELECT COUNT(*) AS n FROM ratings WHERE program = ? AND room = ? AND game_type = ?",
+                  (program, room, game_type))["n"]
+
+
+def ranking_place(db, program, room, game_type, user):
+    """The account's place (0-based) in the rankings, or -1."""
+    acc = find(db, un=user) if user else None
+    mine = rating_of(db, program, room, game_type, acc["id"]) if acc else None
+    if mine is None:
+        return -1
+    return db.one("SELECT COUNT(*) AS n FROM ratings WHERE program = ? AND room = ? AND game_type = ?"
+                  " AND (level > ? OR (level = ? AND account_id < ?))",
+                  (program, room, game_type, mine["level"], mine["level"], acc["id"]))["n"]
+
+
+@readonly
 def rankings(req):
+    """GetRatingsIG.fcgi: the player's part of the rankings (ten places
+    either side), and the first three when the player is further down. The
+    service's rankings page reads the same rows."""
     q = req.json_body(codec.KEY_RANKINGS)
     canned = req.app.settings.get("rankings_reply")
     if canned is not None:
         # A test's own reply: a text as it stands, or an object to pack.
         return text(canned if isinstance(canned, str) else
                     "Y " + codec.pack_json(codec.KEY_RANKINGS, canned))
-    table = req.db.all("SELECT accounts.un AS name, level, played, won, lost FROM ratings"
-                       " JOIN accounts ON accounts.id = ratings.account_id"
-                       " WHERE program = ? AND room = ? AND game_type = ? ORDER BY level DESC, accounts.id",
-                       (str(q.get("program", "")), str(q.get("room_name", "")),
-                        int(q.get("game_type", 0))))
-    rows = [[t["name"], t["level"], t["played"], t["won"], t["lost"]] for t in table]
-    me = key_of(str(q.get("user_name", "")))
-    player = next((i for i, t in enumerate(table) if t["name"].lower() == me), -1)
+    program, room, game_type = str(q.get("program", "")), str(q.get("room_name", "")), int(q.get("game_type", 0))
+    db = req.db
+    total = ranking_size(db, program, room, game_type)
+    player = ranking_place(db, program, room, game_type, str(q.get("user_name", "")))
     first = 0 if player < 0 else max(0, player - 10)
-    last = min(len(rows), first + 21) - 1
-    reply = {"range": [first, last, player], "top": rows[:3] if first > 0 else [],
-             "values": rows[first:last + 1]}
+    last = min(total, first + 21) - 1
+    reply = {"range": [first, last, player],
+             "top": ranking_rows(db, program, room, game_type, 0, 3) if first > 0 else [],
+             "values": ranking_rows(db, program, room, game_type, first, last + 1 - first) if last >= first else []}
     return text("Y " + codec.pack_json(codec.KEY_RANKINGS, reply))
 
 
@@ -102,7 +168,7 @@ def rankings(req):
 
 def game_started(req):
     """/lobby/game-started: the lobby saw a game start with these verified
-    accounts, in seat order."""
+    logins, in seat order (see the module's text)."""
     if not lobby_key_ok(req):
         return key_refused()
     obj = lobby_body(req)
@@ -129,10 +195,13 @@ def game_started(req):
     if len(set(ids)) != len(ids):
         return json_reply({"ok": False, "why": "players"})
     for acc_id, un_key in seats:
-        acc = db.one("SELECT un_key FROM accounts WHERE id = ?", (acc_id,))
+        acc = db.one("SELECT un_key, status FROM accounts WHERE id = ?", (acc_id,))
         if acc is None or acc["un_key"] != un_key:
             LOG.warning("started game %s: player %d is not that account", gid, acc_id)
             return json_reply({"ok": False, "why": "players"})
+        if acc["status"] < 1:
+            LOG.info("started game %s not ranked: account %d has not verified its address", gid, acc_id)
+            return json_reply({"ok": False, "why": "unverified"})
     db.run("INSERT INTO started_games (gid, content, program, room, game_type, players, created)"
            " VALUES (?, ?, ?, ?, ?, ?, ?)", (gid, content, pr, rn, gt, json.dumps(ids), req.now()))
     LOG.info("game %s started (%d players)", gid, len(ids))
@@ -160,28 +229,97 @@ def levels_now(db, program, room, game_type, ids):
     return " ".join(out)
 
 
-def count_game(req, started, gid, gn, ids, players):
-    """Counts the confirmed result: every rating of the game read and written
-    under the ratings lock, one games row."""
-    db = req.db
-    program, room, game_type = started["program"], started["room"], started["game_type"]
-    db.lock("ratings")
-    levels = []
-    for place, (acc_id, (_name, _score, state)) in enumerate(zip(ids, players)):
-        row = rating_of(db, program, room, game_type, acc_id)
+def level_changes(result):
+    """[account, level, played, won, lost] changes of a result ([[account,
+    score, state], ...] best first): see the module's text."""
+    present = [i for i, _s, c in result if c == 1]
+    winner = present[0] if present else None
+    last = len(result) - 1
+    out = []
+    for place, (acc_id, _score, state) in enumerate(result):
+        won = acc_id == winner
+        left = state == 0
+        out.append([acc_id, 10 if won else -10 if left else 0, 1, int(won), int(left or (place == last and not won))])
+    return out
+
+
+def apply_changes(db, started, changes, sign):
+    for acc_id, dlevel, dplayed, dwon, dlost in changes:
+        row = rating_of(db, started["program"], started["room"], started["game_type"], acc_id)
         level, played, won, lost = ((row["level"], row["played"], row["won"], row["lost"]) if row
                                     else (START_LEVEL, 0, 0, 0))
-        level += 10 if place == 0 else (-10 if state == 0 else 0)
-        set_rating(db, program, room, game_type, acc_id,
-                   (level, played + 1, won + (place == 0), lost + (place == len(players) - 1)))
-        levels.append(str(level))
-    answer = " ".join(levels)
+        set_rating(db, started["program"], started["room"], started["game_type"], acc_id,
+                   (level + sign * dlevel, max(0, played + sign * dplayed), max(0, won + sign * dwon),
+                    max(0, lost + sign * dlost)))
+
+
+def pairs_of(ids):
+    ids = sorted(ids)
+    return ["%d:%d" % (a, b) for i, a in enumerate(ids) for b in ids[i + 1:]]
+
+
+def count_game(req, started, content):
+    """Counts the agreed result once: its rating changes, one games row; or
+    keeps it unranked when two of its accounts had their games of the day."""
+    db, gid, now = req.db, started["gid"], req.now()
+    result = json.loads(content)
+    pairs = pairs_of([r[0] for r in result])
+    for pair in pairs:
+        row = db.one("SELECT count, since FROM counters WHERE kind = 'ranked-pair' AND key = ?", (pair,))
+        if row is not None and row["since"] >= now - 86400.0 and row["count"] >= PAIR_GAMES_PER_DAY:
+            db.run("UPDATE game_states SET state = 'limit' WHERE gid = ?", (gid,))
+            LOG.warning("game %s not ranked: accounts %s played %d ranked games together today",
+                        gid, pair, PAIR_GAMES_PER_DAY)
+            return
+    for pair in pairs:
+        limits.allow(db, "ranked-pair", pair, PAIR_GAMES_PER_DAY, now, window=86400.0)
+    changes = level_changes(result)
+    apply_changes(db, started, changes, 1)
+    levels = levels_now(db, started["program"], started["room"], started["game_type"], [r[0] for r in result])
     db.run("INSERT INTO games (gid, gn, program, room, game_type, content, levels, created)"
-           " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-           (gid, gn, program, room, game_type, json.dumps([[i, s, c] for i, (_n, s, c) in zip(ids, players)]),
-            answer, req.now()))
-    LOG.info("game %s/%d counted", gid, gn)
-    return answer
+           " VALUES (?, 1, ?, ?, ?, ?, ?, ?)",
+           (gid, started["program"], started["room"], started["game_type"], content, levels, now))
+    db.run("UPDATE game_states SET state = 'counted', deltas = ? WHERE gid = ?", (json.dumps(changes), gid))
+    LOG.info("game %s counted", gid)
+
+
+def settle(req, started):
+    """Judges a recorded game's submissions (see the module's text); its
+    state afterwards."""
+    db, gid, now = req.db, started["gid"], req.now()
+    st = db.one("SELECT state, first_submission, deltas FROM game_states WHERE gid = ?", (gid,))
+    if st is None or st["state"] in ("disputed", "limit"):
+        return st["state"] if st else "open"
+    subs = db.all("SELECT account_id, content FROM submissions WHERE gid = ?", (gid,))
+    contents = {s["content"] for s in subs}
+    if len(contents) > 1:
+        if st["state"] == "counted":
+            apply_changes(db, started, json.loads(st["deltas"]), -1)
+            db.run("DELETE FROM games WHERE gid = ?", (gid,))
+        db.run("UPDATE game_states SET state = 'disputed' WHERE gid = ?", (gid,))
+        LOG.warning("game %s disputed: %d different results from its players%s; not ranked", gid,
+                    len(contents), " (its count taken back)" if st["state"] == "counted" else "")
+        return "disputed"
+    if st["state"] == "counted" or not subs:
+        return st["state"]
+    content = subs[0]["content"]
+    present = {i for i, _s, c in json.loads(content) if c == 1}
+    submitters = {s["account_id"] for s in subs}
+    if present and (present <= submitters or (now - st["first_submission"] >= GRACE_SECONDS and
+                                              2 * len(present & submitters) >= len(present))):
+        count_game(req, started, content)
+        return db.one("SELECT state FROM game_states WHERE gid = ?", (gid,))["state"]
+    return "open"
+
+
+def sweep(req):
+    """Settles the games whose grace has passed (a player never submitted)."""
+    due = req.db.all("SELECT gid FROM game_states WHERE state = 'open' AND first_submission <= ?"
+                     " ORDER BY first_submission LIMIT ?", (req.now() - GRACE_SECONDS, SWEEP_GAMES))
+    for row in due:
+        started = req.db.one("SELECT * FROM started_games WHERE gid = ?", (row["gid"],))
+        if started is not None:
+            settle(req, started)
 
 
 def submit_game(req):
@@ -191,16 +329,24 @@ def submit_game(req):
     obj = req.json_body(codec.KEY_SUBMIT_GAME)
     program, room, game_type = str(obj["pr"]), str(obj["rn"]), int(obj["gt"])
     players = result_players(obj)
+    gid, gn = obj.get("gid"), obj.get("gn", 1)
+    if type(gn) is not int or gn < 1:
+        raise BadRequest("bad game number")
     db = req.db
     submitter = session_account(req, obj.get("tk"))
     if submitter is None:
         return text("X TOKEN")
-    gid, gn = obj.get("gid"), obj.get("gn", 1)
-    if type(gn) is not int or not 1 <= gn <= MAX_GAMES_PER_START:
-        raise BadRequest("bad game number")
     if not isinstance(gid, str) or not GID_RE.fullmatch(gid):
         LOG.warning("result without a game id the lobby gave")
         return text("X GAME")
+    if gn != 1:
+        # A recorded start is one game: a room's later games are not ranked.
+        LOG.warning("result for game %s numbered %d: a recorded start is one game", gid, gn)
+        return text("X GAME")
+    # Every count takes the ratings lock first (then the game's), so that
+    # settling other games on the way cannot deadlock with another request.
+    db.lock("ratings")
+    sweep(req)
     db.lock("game:" + gid)
     started = db.one("SELECT * FROM started_games WHERE gid = ?", (gid,))
     if started is None or (started["program"], started["room"], started["game_type"]) != \
@@ -219,24 +365,19 @@ def submit_game(req):
         LOG.warning("result for game %s: not the started game's players or submitter", gid)
         return text("X GAME")
     content = json.dumps([[i, s, c] for i, (_n, s, c) in zip(ids, players)])
-    mine = db.one("SELECT content FROM submissions WHERE gid = ? AND gn = ? AND account_id = ?",
-                  (gid, gn, submitter))
+    mine = db.one("SELECT content FROM submissions WHERE gid = ? AND account_id = ?", (gid, submitter))
     if mine is None:
-        db.run("INSERT INTO submissions (gid, gn, account_id, content, created) VALUES (?, ?, ?, ?, ?)",
-               (gid, gn, submitter, content, req.now()))
+        db.run("INSERT INTO submissions (gid, gn, account_id, content, created) VALUES (?, 1, ?, ?, ?)",
+               (gid, submitter, content, req.now()))
+        db.run("INSERT INTO game_states (gid, state, first_submission) VALUES (?, 'open', ?)"
+               " ON CONFLICT (gid) DO NOTHING", (gid, req.now()))
         add_report(req, "game", {k: v for k, v in obj.items() if k != "tk"})
-    else:
-        content = mine["content"]  # a repeat is answered as the first was
-    counted = db.one("SELECT content, levels FROM games WHERE gid = ? AND gn = ?", (gid, gn))
-    if counted is not None:
-        if counted["content"] != content:
-            LOG.warning("result for game %s differs from the counted one", gid)
-            return text("X CONFLICT")
-        return text("Y " + counted["levels"])
-    same = db.one("SELECT COUNT(*) AS n FROM submissions WHERE gid = ? AND gn = ? AND content = ?",
-                  (gid, gn, content))
-    if same["n"] >= 2:
-        return text("Y " + count_game(req, started, gid, gn, ids, players))
+    elif mine["content"] != content:
+        LOG.warning("result for game %s: account %d sent another result than before", gid, submitter)
+        return text("X CONFLICT")
+    state = settle(req, started)
+    if state == "disputed":
+        return text("X CONFLICT")
     return text("Y " + levels_now(db, program, room, game_type, ids))
 
 

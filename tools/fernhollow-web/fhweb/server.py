@@ -1,20 +1,32 @@
 """The command line: the store, the listening sockets (one per role and
-scheme), and Debian's gunicorn serving the WSGI application with threaded
-workers. The sockets are bound here, before gunicorn starts, so that the
-service can say its ports at once ("PORT <n>", ...); connections that arrive
-before the worker runs wait in the listen queue.
+scheme), and Debian's gunicorn serving the WSGI application. The sockets are
+bound here, before gunicorn starts, so that the service can say its ports at
+once ("PORT <n>", ...); connections that arrive before the worker runs wait
+in the listen queue.
+
+The worker (ServiceWorker) is gunicorn's gevent worker without gevent's
+patching of the standard library: each connection is a greenlet of a few
+kilobytes that reads the whole request (line, headers and body) under one
+deadline, --request-seconds from its first byte, and only then hands it to a
+pool of --threads real threads that run the application (the database, a
+password's slow hash), so that no number of idle or trickling connections
+holds a thread, and a client that stalls anywhere in its request, or in the
+TLS handshake, loses its connection when the deadline passes. A kept-alive
+connection waits a few seconds for its next request. A body past the
+service's limit is refused without being read, and the connection closed.
 
 Limits: each worker takes at most --max-connections connections at once
 (more wait in the listen queue of --backlog), request lines and headers are
-bounded by gunicorn, bodies by the application, and a client that stalls in
-a request loses its connection after --request-seconds. The sockets are
-bound with SO_REUSEADDR and a worker ends with its master, so a service
-killed with -9 can be started again at once on the same port."""
+bounded by gunicorn, bodies by the service. The sockets are bound with
+SO_REUSEADDR and a worker ends with its master, so a service killed with -9
+can be started again at once on the same port."""
 
 import argparse
 import ctypes
+import io
 import logging
 import os
+import resource
 import signal
 import socket
 import ssl
@@ -22,50 +34,190 @@ import sys
 import threading
 import time
 
+import gevent
+import gevent.pool
+import gevent.server
+import gevent.socket
+import gevent.ssl
 from gunicorn.app.base import BaseApplication
 from gunicorn.arbiter import Arbiter
+from gunicorn import http as ghttp
 from gunicorn import sock as gsock
-from gunicorn.workers.gthread import TConn, ThreadWorker
+from gunicorn.http import wsgi as gwsgi
+from gunicorn.workers.ggevent import GeventWorker
 
-from . import accounts, codec, decks, friends, mail, providers, results, standins, tours, updates
+from . import accounts, codec, decks, friends, mail, pages, providers, results, standins, tours, updates
 from .store import StoreError, open_store
-from .web import App
+from .web import MAX_BODY, App, log_text
 
 LOG = logging.getLogger("fernhollow-web")
 ROLES = ["maker", "fbgraph", "fbwww", "gacc", "gapi"]  # the last four with --test-pages
 PR_SET_PDEATHSIG = 1
 
-# The listeners' TLS flag and the client's stall limit, set before the worker forks.
+# The listeners' TLS flag and the request deadline, set before the worker forks.
 TLS_PORTS = set()
 REQUEST_SECONDS = [60.0]
+KEEPALIVE_SECONDS = 5.0
 
 
-class ServiceConn(TConn):
-    """A connection of the service's worker: TLS only on the TLS listeners,
-    and a time limit on every read and write, so that a client that stalls
-    mid-request (or mid-handshake) frees its thread."""
-
-    def init(self):
-        self.sock.setblocking(True)
-        if self.parser is None:
-            self.sock.settimeout(REQUEST_SECONDS[0])
-            if self.server[1] in TLS_PORTS:
-                self.sock = ssl.wrap_socket(self.sock, server_side=True, **self.cfg.ssl_options)
-            from gunicorn import http
-            self.parser = http.RequestParser(self.cfg, self.sock, self.client)
+class Stalled(Exception):
+    """The client did not finish its request within the deadline."""
 
 
-class ServiceWorker(ThreadWorker):
-    def accept(self, server, listener):
+def read_body(req):
+    """The request's whole body (bytes), or (None, why) for one refused
+    unread: a length past the limit, or a chunked body that grows past it."""
+    length = req.body.reader.length if hasattr(req.body.reader, "length") else None
+    chunked = getattr(req, "chunked", False)
+    if not chunked and length is not None and length > MAX_BODY:
+        return None, "body of %d bytes" % length
+    data = req.body.read(MAX_BODY + 1)
+    if len(data) > MAX_BODY:
+        return None, "body past the limit"
+    return data, None
+
+
+class ServiceWorker(GeventWorker):
+    """See the module's text."""
+
+    def patch(self):
+        # The listeners as gevent sockets; the rest of the standard library
+        # stays as it is (the application runs on real threads).
+        self.sockets = [gevent.socket.socket(s.FAMILY, socket.SOCK_STREAM, fileno=s.sock.fileno())
+                        for s in self.sockets]
+
+    def init_process(self):
+        # Thousands of connections: as many descriptors as the system lets us.
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        if soft < hard:
+            try:
+                resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+            except (ValueError, OSError):
+                pass
+        super().init_process()
+
+    def run(self):
+        self.threads = gevent.get_hub().threadpool
+        self.threads.maxsize = max(1, self.cfg.threads)
+        self.tls = None
+        if TLS_PORTS:
+            self.tls = gevent.ssl.SSLContext(gevent.ssl.PROTOCOL_TLS_SERVER)
+            self.tls.load_cert_chain(self.cfg.certfile, self.cfg.keyfile)
+        servers = []
+        for s in self.sockets:
+            s.setblocking(1)
+            server = gevent.server.StreamServer(s, handle=self.connection,
+                                                spawn=gevent.pool.Pool(self.worker_connections))
+            if self.cfg.workers > 1:
+                server.max_accept = 1
+            server.start()
+            servers.append(server)
+        while self.alive:
+            self.notify()
+            gevent.sleep(1.0)
+        for server in servers:
+            server.close()
+        deadline = time.monotonic() + self.cfg.graceful_timeout
+        while time.monotonic() < deadline and any(sv.pool.free_count() != sv.pool.size for sv in servers):
+            self.notify()
+            gevent.sleep(0.2)
+        for server in servers:
+            server.stop(timeout=1)
+
+    def connection(self, client, addr):
+        listener = client.getsockname()[:2]
+        port = listener[1]
         try:
-            sock, client = listener.accept()
-            conn = ServiceConn(self.cfg, sock, client, server)
-            self.nr_conns += 1
-            self.enqueue_req(conn)
-        except EnvironmentError as e:
-            import errno
-            if e.errno not in (errno.EAGAIN, errno.ECONNABORTED, errno.EWOULDBLOCK):
-                raise
+            client.setblocking(1)
+            if port in TLS_PORTS:
+                with gevent.Timeout(REQUEST_SECONDS[0], Stalled):
+                    client = self.tls.wrap_socket(client, server_side=True, do_handshake_on_connect=False)
+                    client.do_handshake()
+            parser = ghttp.RequestParser(self.cfg, client, addr)
+            first = True
+            while self.alive:
+                if not first and not self.next_request_begins(client, parser):
+                    break
+                first = False
+                with gevent.Timeout(REQUEST_SECONDS[0], Stalled):
+                    req = next(parser)
+                    body, refused = read_body(req)
+                if not self.answer(req, body, refused, client, addr, listener):
+                    break
+        except Stalled:
+            LOG.info("%s: connection cut, its request not finished in %.0f s", log_text(addr[0], 64),
+                     REQUEST_SECONDS[0])
+        except (StopIteration, ghttp.errors.NoMoreData, ssl.SSLError, OSError, gevent.Timeout):
+            pass
+        except ghttp.errors.ParseException as e:
+            self.refuse_unparsed(client, e)
+        except Exception:
+            LOG.exception("connection from %s failed", log_text(addr[0], 64))
+        finally:
+            try:
+                client.close()
+            except OSError:
+                pass
+
+    @staticmethod
+    def next_request_begins(client, parser):
+        """Waits a few seconds for a kept-alive connection's next request."""
+        buffered = parser.unreader.buf.getbuffer().nbytes if hasattr(parser.unreader, "buf") else 0
+        if buffered or (hasattr(client, "pending") and client.pending()):
+            return True
+        try:
+            gevent.socket.wait_read(client.fileno(), timeout=KEEPALIVE_SECONDS)
+            return True
+        except (socket.timeout, OSError):
+            return False
+
+    @staticmethod
+    def refuse_unparsed(client, e):
+        status = 431 if isinstance(e, (ghttp.errors.LimitRequestHeaders,)) else \
+            414 if isinstance(e, ghttp.errors.LimitRequestLine) else 400
+        try:
+            with gevent.Timeout(5, False):
+                client.sendall(b"HTTP/1.1 %d Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+                               % status)
+        except OSError:
+            pass
+
+    def answer(self, req, body, refused, client, addr, listener):
+        """Runs the application for one read request and writes its reply;
+        False when the connection ends after it."""
+        resp, environ = gwsgi.create(req, client, addr, listener, self.cfg)
+        environ["wsgi.input"] = io.BytesIO(body or b"")
+        environ["wsgi.multithread"] = True
+        if refused:
+            environ["fhweb.refused"] = refused
+            environ["CONTENT_LENGTH"] = "0"
+            environ.pop("HTTP_TRANSFER_ENCODING", None)
+        if not self.alive:
+            resp.force_close()
+        reply = self.threads.apply(self.wsgi, (environ, resp.start_response))
+        # The application's "Connection: close" is a hop-by-hop header gunicorn
+        # drops: the application says it in the environment too.
+        if refused or environ.get("fhweb.close"):
+            resp.force_close()
+        with gevent.Timeout(REQUEST_SECONDS[0], Stalled):
+            try:
+                if isinstance(reply, (list, tuple)):
+                    for piece in reply:
+                        resp.write(piece)
+                else:
+                    # A body made piece by piece may wait (a test page's
+                    # trickle): each piece is made on a thread.
+                    it = iter(reply)
+                    while True:
+                        piece = self.threads.apply(next, (it, None))
+                        if piece is None:
+                            break
+                        resp.write(piece)
+                resp.close()
+            finally:
+                if hasattr(reply, "close"):
+                    reply.close()
+        return not resp.should_close()
 
 
 def end_with_parent():
@@ -142,11 +294,12 @@ def parse_args(argv=None):
     ap.add_argument("--lobby-key-file", help="the key the lobby server shows (first line)")
     ap.add_argument("--workers", type=int, default=2, help="worker processes (1 with :memory:)")
     ap.add_argument("--threads", type=int, default=16, help="request threads per worker")
-    ap.add_argument("--max-connections", type=int, default=500,
+    ap.add_argument("--max-connections", type=int, default=5000,
                     help="connections a worker takes at once")
     ap.add_argument("--backlog", type=int, default=2048, help="connections waiting to be taken")
-    ap.add_argument("--request-seconds", type=float, default=60.0,
-                    help="a client that stalls this long in a request loses its connection")
+    ap.add_argument("--request-seconds", type=float, default=30.0,
+                    help="a client that has not sent its whole request this long after its first byte"
+                         " (or its TLS handshake) loses its connection")
     ap.add_argument("--stop-seconds", type=float, default=10.0,
                     help="when stopped, running requests get this long to finish")
     ap.add_argument("--log", help="log file (default: standard error)")
@@ -217,7 +370,7 @@ def main(argv=None):
         sys.exit("fernhollow-web: %s" % e)
 
     routes = {"maker": ({}, [])}
-    for module in (accounts, results, friends, mail, tours, decks, updates):
+    for module in (accounts, results, friends, mail, tours, decks, updates, pages):
         routes["maker"][0].update(module.ROUTES)
         routes["maker"][1].extend(getattr(module, "PREFIX_ROUTES", []))
     if args.test_pages:
@@ -286,8 +439,8 @@ def main(argv=None):
                          for s in sockets]
     for s in sockets:
         s.close()
-    # gunicorn wraps every listener when a certificate is set; this service
-    # wraps only its TLS ones itself (ServiceConn).
+    # gunicorn would wrap every listener when a certificate is set; this
+    # service wraps only its TLS ones itself (ServiceWorker).
     print("\n".join(lines))
     sys.stdout.flush()
     LOG.info("listening: %s; database %s", ", ".join(lines),

@@ -14,8 +14,23 @@ A transaction commits when its block ends and rolls back on an exception.
 `tx.lock(name)` serialises the rest of the transaction against every other
 transaction that takes the same name (SQLite's write transactions are
 serialised already; PostgreSQL takes a transaction advisory lock).
-`Retry` is raised for a transaction the database gave up (a deadlock or a
-serialisation failure): the caller runs the whole request again.
+`store.transaction(readonly=True)` reads without the write lock (SQLite: a
+deferred transaction on the write-ahead log, beside the one writer); it must
+not write. `Retry` is raised for a transaction the database gave up (a
+deadlock, a serialisation failure, a kept connection the server dropped): the
+caller runs the whole request again. `Unavailable` (a `StoreError`) is raised
+while the database cannot be reached; the outage is logged once, when it
+begins, and once more when the database answers again.
+
+Secrets (a password's salt and hash, a mail carrying a link) never appear in
+a statement's text, where PostgreSQL's log of a failing statement would keep
+them: `tx.put_secrets([...])` hands them to the database out of band (a
+binary COPY into a temporary table on PostgreSQL) and the statement reads
+them as SECRET_BLOB(n) and SECRET_TEXT(n):
+
+    tx.put_secrets([salt, digest])
+    tx.run("UPDATE accounts SET pw_salt = " + SECRET_BLOB(1) + ", pw_hash = "
+           + SECRET_BLOB(2) + " WHERE id = ?", (acc_id,))
 """
 
 import hashlib
@@ -23,6 +38,7 @@ import logging
 import os
 import re
 import sqlite3
+import struct
 import threading
 import time
 
@@ -112,6 +128,14 @@ CREATE TABLE IF NOT EXISTS tours (
   id {id}, program TEXT NOT NULL, name TEXT NOT NULL, name_key TEXT NOT NULL,
   fields TEXT NOT NULL, asker TEXT NOT NULL DEFAULT '',
   created {real} NOT NULL, UNIQUE (program, name_key));
+CREATE TABLE IF NOT EXISTS known_addresses (
+  account_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  address TEXT NOT NULL, last {real} NOT NULL, PRIMARY KEY (account_id, address));
+CREATE INDEX IF NOT EXISTS ratings_rank ON ratings (program, room, game_type, level DESC, account_id);
+CREATE TABLE IF NOT EXISTS game_states (
+  gid TEXT PRIMARY KEY REFERENCES started_games(gid) ON DELETE CASCADE,
+  state TEXT NOT NULL, first_submission {real} NOT NULL, deltas TEXT NOT NULL DEFAULT '');
+CREATE INDEX IF NOT EXISTS game_states_open ON game_states (state, first_submission);
 CREATE TABLE IF NOT EXISTS fb_online (
   fid TEXT PRIMARY KEY,
   program TEXT NOT NULL, platform TEXT NOT NULL, v1 INTEGER NOT NULL, v2 INTEGER NOT NULL,
@@ -128,12 +152,58 @@ class StoreError(Exception):
     """The database cannot serve (answered "X NODB")."""
 
 
+class Unavailable(StoreError):
+    """The database cannot be reached (its outage is logged by the store)."""
+
+
 class Retry(Exception):
     """The database gave the transaction up; running it again may succeed."""
 
 
+def SECRET_BLOB(n):
+    """A statement's reading of the n-th secret (1-based) as bytes."""
+    return "(SELECT b FROM fh_secret WHERE n = %d)" % n
+
+
+def SECRET_TEXT(n):
+    """... and as text."""
+    return "(SELECT t FROM fh_secret WHERE n = %d)" % n
+
+
+class Outage:
+    """One log line when the database stops answering and one when it
+    answers again (with how long and how many requests it missed), per
+    process, rather than one a request."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.since = None
+        self.missed = 0
+
+    def down(self, why):
+        with self.lock:
+            self.missed += 1
+            if self.since is not None:
+                return
+            self.since = time.monotonic()
+        LOG.error("database unreachable: %s; requests are answered X NODB until it is back",
+                  str(why).strip().splitlines()[0] if str(why).strip() else "no answer")
+
+    def up(self):
+        if self.since is None:
+            return
+        with self.lock:
+            if self.since is None:
+                return
+            seconds, missed = time.monotonic() - self.since, self.missed
+            self.since, self.missed = None, 0
+        LOG.warning("database reachable again after %.0f s (%d requests answered X NODB)", seconds, missed)
+
+
 class Transaction:
     """One open transaction: queries with "?" parameters, rows as dicts."""
+
+    locked = False  # holds the process's SQLite writer lock
 
     def __init__(self, store, conn):
         self.store = store
@@ -171,6 +241,17 @@ class Transaction:
     def blob(self, data):
         return self.store.blob(data)
 
+    def put_secrets(self, values):
+        """The values (bytes or texts) as this transaction's secrets 1, 2,
+        ..., for SECRET_BLOB and SECRET_TEXT; none of them enters a
+        statement's text."""
+        try:
+            self.store.put_secrets(self, list(values))
+        except (Retry, StoreError):
+            raise
+        except Exception as e:
+            raise self.store.map_error(e) from e
+
 
 class Store:
     """What both stores share; `open_store` makes the right one."""
@@ -202,8 +283,8 @@ class Store:
             raise StoreError("the database has layout %s, this service needs %d"
                              % (row["value"], SCHEMA_VERSION))
 
-    def transaction(self):
-        return _Scope(self)
+    def transaction(self, readonly=False):
+        return _Scope(self, readonly)
 
     def release(self):
         """Closes this process's connections (before the workers fork: a
@@ -211,24 +292,29 @@ class Store:
 
 
 class _Scope:
-    def __init__(self, store):
+    def __init__(self, store, readonly=False):
         self.store = store
+        self.readonly = readonly
         self.tx = None
 
     def __enter__(self):
-        self.tx = self.store.begin()
+        self.tx = self.store.begin(self.readonly)
         return self.tx
 
     def __exit__(self, kind, value, _tb):
-        self.store.end(self.tx, kind is None)
+        # A transaction that never began (no database) has nothing to end.
+        if self.tx is not None:
+            tx, self.tx = self.tx, None
+            self.store.end(tx, kind is None)
         return False
 
 
 class SqliteStore(Store):
-    """SQLite: write-ahead log, every transaction BEGIN IMMEDIATE (so a
-    request's reads and writes are never interleaved with another's), a busy
-    time-out across processes, a connection per thread (one shared connection,
-    used under the lock, for a database in memory)."""
+    """SQLite: write-ahead log, every writing transaction BEGIN IMMEDIATE (so
+    a request's reads and writes are never interleaved with another's) under
+    this process's one writer lock, reading transactions deferred and beside
+    it, a busy time-out across processes, a connection per thread (one shared
+    connection, used under the lock, for a database in memory)."""
 
     kind = "sqlite"
     BUSY_SECONDS = 30.0
@@ -247,8 +333,8 @@ class SqliteStore(Store):
             old = tx.one("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'accounts'")
             if old and not any(c["name"] == "un_key" for c in tx.all("PRAGMA table_info(accounts)")):
                 raise StoreError("%s holds accounts of an older layout of this service" % path)
-            for s in self.schema_statements():
-                tx.run(s)
+            for st in self.schema_statements():
+                tx.run(st)
             self.check_version(tx)
 
     def _connect(self):
@@ -259,6 +345,7 @@ class SqliteStore(Store):
             if not self.memory:
                 conn.execute("PRAGMA journal_mode = WAL")
                 conn.execute("PRAGMA synchronous = NORMAL")
+            conn.execute("CREATE TEMP TABLE IF NOT EXISTS fh_secret (n INTEGER PRIMARY KEY, b BLOB, t TEXT)")
             return conn
         except sqlite3.Error as e:
             raise StoreError("cannot open %s: %s" % (self.path, e)) from e
@@ -277,17 +364,24 @@ class SqliteStore(Store):
             conn = self.local.conn = self._connect()
         return conn
 
-    def begin(self):
+    def begin(self, readonly=False):
         # One writer at a time in this process; other processes wait on the
-        # database's own lock (the busy time-out).
-        self.mutex.acquire()
+        # database's own lock (the busy time-out). A reader takes neither: the
+        # write-ahead log gives it the last committed state beside the writer
+        # (a database in memory has one connection, so it serialises all).
+        locked = not readonly or self.shared is not None
+        if locked:
+            self.mutex.acquire()
         try:
             conn = self.connection()
-            conn.execute("BEGIN IMMEDIATE")
+            conn.execute("BEGIN" if readonly else "BEGIN IMMEDIATE")
         except BaseException as e:
-            self.mutex.release()
+            if locked:
+                self.mutex.release()
             raise self.map_error(e) if isinstance(e, sqlite3.Error) else e
-        return Transaction(self, conn)
+        tx = Transaction(self, conn)
+        tx.locked = locked
+        return tx
 
     def end(self, tx, commit):
         try:
@@ -300,10 +394,19 @@ class SqliteStore(Store):
                     pass
                 raise self.map_error(e) from e
         finally:
-            self.mutex.release()
+            if tx.locked:
+                self.mutex.release()
 
     def lock(self, tx, name):
         pass  # BEGIN IMMEDIATE already holds the database's one write lock
+
+    def put_secrets(self, tx, values):
+        # SQLite keeps no log of statements: a temporary table of the
+        # connection serves both stores' statements alike.
+        tx.cur.execute("DELETE FROM fh_secret")
+        tx.cur.executemany("INSERT INTO fh_secret (n, b, t) VALUES (?, ?, ?)",
+                           [(i + 1, v if isinstance(v, bytes) else None, v if isinstance(v, str) else None)
+                            for i, v in enumerate(values)])
 
     @staticmethod
     def map_error(e):
@@ -318,30 +421,109 @@ class IntegrityError(StoreError):
     """A unique or foreign key rule refused the change."""
 
 
+class Pool:
+    """This process's kept connections to PostgreSQL: at most `size`, opened
+    when first needed and kept for the next transaction (last used first);
+    a caller finding all of them busy waits for one. After a fork the
+    parent's connections are dropped unused (a connection is not shared
+    across processes)."""
+
+    def __init__(self, connect, size):
+        self.connect = connect
+        self.size = size
+        self.cond = threading.Condition()
+        self.idle = []
+        self.busy = 0
+        self.pid = os.getpid()
+
+    def _forked(self):
+        if self.pid != os.getpid():
+            self.idle, self.busy, self.pid = [], 0, os.getpid()
+
+    def take(self, wait_seconds=30.0):
+        deadline = time.monotonic() + wait_seconds
+        with self.cond:
+            self._forked()
+            while not self.idle and self.busy >= self.size:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise StoreError("no free database connection")
+                self.cond.wait(left)
+            self.busy += 1
+            conn = self.idle.pop() if self.idle else None
+        if conn is not None and not conn.closed:
+            return conn
+        try:
+            return self.connect()
+        except BaseException:
+            self.give(None)
+            raise
+
+    def give(self, conn, broken=False):
+        """A connection back (None or broken: it is closed and its place freed)."""
+        if conn is not None and (broken or conn.closed):
+            try:
+                conn.close()
+            except Exception:
+                pass
+            conn = None
+        with self.cond:
+            self._forked()
+            self.busy = max(0, self.busy - 1)
+            if conn is not None:
+                self.idle.append(conn)
+            self.cond.notify()
+
+    def drop_idle(self):
+        """Closes the kept connections (the server they reached went away)."""
+        with self.cond:
+            idle, self.idle = self.idle, []
+        for conn in idle:
+            try:
+                conn.close()
+            except Exception:
+                pass
+
+
 class PostgresStore(Store):
-    """PostgreSQL through psycopg2: a pool of connections per process, READ
-    COMMITTED transactions with advisory locks where a request reads and then
-    writes what another request may write at the same time."""
+    """PostgreSQL through psycopg2: a pool of kept connections per process,
+    READ COMMITTED transactions with advisory locks where a request reads and
+    then writes what another request may write at the same time. A kept
+    connection the server dropped (a restart) fails the transaction with
+    Retry and the pool starts afresh; a server that cannot be reached is
+    Unavailable."""
 
     kind = "postgresql"
     PLACEHOLDER = re.compile(r"\?")
+    CONNECT_SECONDS = 5
 
     def __init__(self, dsn, max_connections=32):
         import psycopg2
         import psycopg2.errors
-        import psycopg2.pool
+        import psycopg2.extensions
         self.psycopg2 = psycopg2
+
+        class Connection(psycopg2.extensions.connection):
+            secrets_ready = False  # its temporary table of secrets exists
+        self.connection_class = Connection
         self.dsn = dsn
         self.max_connections = max_connections
-        self.pool = None
-        self.pool_pid = None
-        self.pool_lock = threading.Lock()
+        self.pool = Pool(self._connect, max_connections)
+        self.outage = Outage()
         with self.transaction() as tx:
             # Several processes may start at once: one lays out the schema.
             tx.run("SELECT pg_advisory_xact_lock(?)", (self.lock_key("schema"),))
-            for s in self.schema_statements():
-                tx.run(s)
+            for st in self.schema_statements():
+                tx.run(st)
             self.check_version(tx)
+
+    def _connect(self):
+        try:
+            return self.psycopg2.connect(self.dsn, connect_timeout=self.CONNECT_SECONDS,
+                                         connection_factory=self.connection_class)
+        except self.psycopg2.Error as e:
+            self.outage.down(e)
+            raise Unavailable("cannot connect: %s" % str(e).strip()) from e
 
     def sql(self, text):
         return self.PLACEHOLDER.sub("%s", text.replace("%", "%%"))
@@ -349,41 +531,12 @@ class PostgresStore(Store):
     def blob(self, data):
         return self.psycopg2.Binary(bytes(data))
 
-    def _pool(self):
-        # A forked worker makes its own pool: connections are not shared
-        # across processes.
-        with self.pool_lock:
-            if self.pool is None or self.pool_pid != os.getpid():
-                import psycopg2.pool
-                try:
-                    self.pool = psycopg2.pool.ThreadedConnectionPool(0, self.max_connections, self.dsn,
-                                                                     connect_timeout=10)
-                except self.psycopg2.Error as e:
-                    raise StoreError("cannot connect: %s" % str(e).strip()) from e
-                self.pool_pid = os.getpid()
-            return self.pool
-
-    def begin(self):
-        pool = self._pool()
-        deadline = time.monotonic() + 30.0
-        while True:
-            try:
-                conn = pool.getconn()
-                break
-            except self.psycopg2.pool.PoolError:
-                # Every connection is busy: wait for one rather than refuse.
-                if time.monotonic() > deadline:
-                    raise StoreError("no free database connection")
-                time.sleep(0.005)
-            except self.psycopg2.Error as e:
-                raise StoreError("cannot connect: %s" % str(e).strip()) from e
-        if conn.closed:
-            pool.putconn(conn, close=True)
-            return self.begin()
+    def begin(self, readonly=False):
+        conn = self.pool.take()
+        self.outage.up()
         return Transaction(self, conn)
 
     def end(self, tx, commit):
-        pool = self._pool()
         broken = False
         try:
             if commit:
@@ -397,15 +550,12 @@ class PostgresStore(Store):
             except self.psycopg2.Error:
                 pass
             if commit:
-                raise self.map_error(e) from e
+                raise self.map_error(e, committing=True) from e
         finally:
-            pool.putconn(tx.conn, close=broken or bool(tx.conn.closed))
+            self.pool.give(tx.conn, broken or bool(tx.conn.closed))
 
     def release(self):
-        with self.pool_lock:
-            if self.pool is not None and self.pool_pid == os.getpid():
-                self.pool.closeall()
-            self.pool = None
+        self.pool.drop_idle()
 
     @staticmethod
     def lock_key(name):
@@ -414,9 +564,39 @@ class PostgresStore(Store):
     def lock(self, tx, name):
         tx.run("SELECT pg_advisory_xact_lock(?)", (self.lock_key(name),))
 
-    def map_error(self, e):
+    def put_secrets(self, tx, values):
+        # A binary COPY's rows travel beside the statement, whose text is all
+        # that PostgreSQL logs of a failing one.
+        if not tx.conn.secrets_ready:
+            tx.cur.execute("CREATE TEMP TABLE IF NOT EXISTS fh_secret (n INTEGER PRIMARY KEY, b BYTEA, t TEXT)"
+                           " ON COMMIT DELETE ROWS")
+            tx.conn.secrets_ready = True
+        tx.cur.execute("DELETE FROM fh_secret")
+        rows = [b"PGCOPY\n\xff\r\n\x00", struct.pack("!ii", 0, 0)]
+        for i, v in enumerate(values):
+            data = v if isinstance(v, bytes) else v.encode("utf-8")
+            rows.append(struct.pack("!hii", 3, 4, i + 1))
+            if isinstance(v, bytes):
+                rows.append(struct.pack("!i", len(data)) + data + struct.pack("!i", -1))
+            else:
+                rows.append(struct.pack("!i", -1) + struct.pack("!i", len(data)) + data)
+        rows.append(struct.pack("!h", -1))
+        import io
+        tx.cur.copy_expert("COPY fh_secret (n, b, t) FROM STDIN WITH (FORMAT binary)", io.BytesIO(b"".join(rows)))
+
+    def map_error(self, e, committing=False):
         p = self.psycopg2
         if isinstance(e, (p.errors.SerializationFailure, p.errors.DeadlockDetected)):
+            return Retry(str(e))
+        if isinstance(e, (p.OperationalError, p.InterfaceError)) and not isinstance(e, p.errors.QueryCanceled):
+            # The server went away under a kept connection: the others kept
+            # with it are as dead. A transaction that did not reach its
+            # commit runs again on a new connection; one that did may have
+            # been stored, and is answered as a failure rather than repeated.
+            self.pool.drop_idle()
+            if committing:
+                self.outage.down(e)
+                return Unavailable(str(e).strip())
             return Retry(str(e))
         if isinstance(e, p.IntegrityError):
             return IntegrityError(str(e).strip())

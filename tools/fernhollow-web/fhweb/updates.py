@@ -56,18 +56,16 @@ def get_server_ip(req):
 
 
 def page(req):
-    title = {"/network": "Fernhollow Network", "/network/forgot.html": "Forgotten password",
-             "/network/rankings": "Rankings"}.get(req.path, "Fernhollow")
-    return html(title, req.path.replace("&", "&amp;").replace("<", "&lt;"))
+    """The maker's help and tell-a-friend pages: a page of the service that
+    leads to its own (the network's home)."""
+    return html("Fernhollow", "This group's network runs its own service: see the"
+                " <a href=\"/network\">Fernhollow Network</a> pages.")
 
 
 ROUTES = {
     "/cgi-bin/common/updater/CheckVersionV2.cgi": check_version,
     "/cgi-bin/common/GetIPAddress.cgi": get_ip_address,
     "/cgi-bin/mpsystem/V2/GetServerIP.cgi": get_server_ip,
-    "/network": page,
-    "/network/forgot.html": page,
-    "/network/rankings": page,
     "/cgi-bin/network/HelpIG.cgi": page,
     "/cgi-bin/common/friend/ShowTellAFriend.cgi": page,
 }

@@ -10,8 +10,16 @@ password's slow hash, a provider's check) runs before it or after
 `req.commit()`. What must happen only once the change is stored (a mail sent)
 is queued with `req.after_commit(fn)`.
 
+A handler marked `readonly` (`@readonly`) reads in a transaction that does
+not take the write lock, beside the one writer; it must not write.
+
 Bad data of any kind answers "X BADDATA <kind>", a database that cannot serve
-"X NODB"; no request ends without an answer.
+"X NODB" (the game's own answer for a server that cannot reach its
+database: "Could not connect to server."; the lobby's requests get it with
+HTTP 503, a page a page saying so); no request ends without an answer. A
+body past the limit is refused unread and its connection closed (the server
+reads a request's body before the application runs, `fhweb.refused` in the
+environment says why it did not).
 """
 
 import json
@@ -21,17 +29,65 @@ import traceback
 import urllib.parse
 
 from . import codec
-from .store import Retry, StoreError
+from .store import Retry, StoreError, Unavailable
 
 LOG = logging.getLogger("fernhollow-web")
 
 MAX_AVATAR = 5 * 1024 * 1024  # the largest picture the game fetches back
 MAX_BODY = MAX_AVATAR + 64 * 1024  # the largest request body taken
 SECRET_PARAMS = ("ph", "tk", "at")
-HTML_PAGE = ("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>{title}</title></head>"
-             "<body><p>{body}</p></body></html>")
+# Every page of the service: one look, light and readable on a phone too.
+PAGE_STYLE = (
+    "body{margin:0;font:16px/1.5 'DejaVu Sans',Verdana,sans-serif;color:#1d2a22;background:#eef3ec}"
+    "header{background:#2f5d3a;color:#f4f1e4;padding:14px 24px}"
+    "header a{color:#f4f1e4;text-decoration:none;font-weight:bold;font-size:20px}"
+    "main{max-width:760px;margin:24px auto;background:#fff;border-radius:8px;padding:8px 28px 24px;"
+    "box-shadow:0 1px 4px rgba(0,0,0,.15)}"
+    "h1{font-size:24px;color:#2f5d3a}a{color:#2f5d3a}"
+    "form{display:flex;flex-direction:column;gap:12px;max-width:420px}"
+    "form.inline{flex-direction:row;margin:12px 0}"
+    "label{display:flex;flex-direction:column;font-size:14px;color:#4a5a4f}"
+    "input{font:inherit;padding:8px;border:1px solid #b9c8bc;border-radius:4px}"
+    "button{font:inherit;padding:8px 16px;border:0;border-radius:4px;background:#2f5d3a;color:#fff;"
+    "cursor:pointer;align-self:flex-start}"
+    "p.note{background:#fbeee0;border-left:4px solid #c77d2e;padding:8px 12px}"
+    "p.good{background:#e6f2e6;border-left:4px solid #2f5d3a;padding:8px 12px}"
+    "ul.links{list-style:none;padding:0}ul.links li{margin:10px 0}"
+    "ul.links span{display:block;color:#4a5a4f;font-size:14px}"
+    "table{border-collapse:collapse;width:100%}th,td{padding:6px 10px;text-align:right}"
+    "th:nth-child(2),td:nth-child(2){text-align:left}thead th{border-bottom:2px solid #2f5d3a}"
+    "tbody tr:nth-child(even){background:#f3f7f2}tr.me{background:#fdf3c4!important;font-weight:bold}"
+    "nav.tabs a{display:inline-block;margin:0 8px 8px 0;padding:4px 10px;border-radius:12px;"
+    "background:#e3ece2;text-decoration:none}nav.tabs a.on{background:#2f5d3a;color:#fff}"
+    "footer{text-align:center;color:#6b7a70;font-size:13px;margin-bottom:24px}")
+HTML_PAGE = ("<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"
+             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+             "<title>{title}</title><style>" + PAGE_STYLE + "</style></head><body>"
+             "<header><a href=\"/network\">Fernhollow Network</a></header>"
+             "<main><h1>{title}</h1>{body}</main><footer>Fernhollow Hearts</footer></body></html>")
 STATUS_TEXT = {200: "OK", 302: "Found", 400: "Bad Request", 403: "Forbidden", 404: "Not Found",
-               405: "Method Not Allowed", 413: "Payload Too Large", 500: "Internal Server Error"}
+               405: "Method Not Allowed", 413: "Payload Too Large", 500: "Internal Server Error",
+               503: "Service Unavailable"}
+
+
+def readonly(handler):
+    """Marks a handler that only reads (see the module's text)."""
+    handler.readonly = True
+    return handler
+
+
+def log_text(value, limit=300):
+    """A text from outside as it may enter the log: control characters,
+    backslashes and anything past Latin-1 escaped, cut to a length, so that
+    no request can write a line of its own."""
+    out = []
+    for ch in str(value)[:limit]:
+        o = ord(ch)
+        if o < 0x20 or o == 0x7f or ch == "\\" or o > 0xff:
+            out.append("\\x%02x" % o if o <= 0xff else "\\u%04x" % o if o <= 0xffff else "\\U%08x" % o)
+        else:
+            out.append(ch)
+    return "".join(out)
 
 
 class BadRequest(Exception):
@@ -64,8 +120,16 @@ def text(body, status=200):
     return Reply(body, status)
 
 
-def html(title, body):
-    return Reply(HTML_PAGE.format(title=title, body=body), ctype="text/html; charset=utf-8")
+def page_reply(title, body_html, status=200):
+    """A page of the service: the title (plain text) and its body (HTML)."""
+    import html as htmlmod
+    return Reply(HTML_PAGE.replace("{title}", htmlmod.escape(title)).replace("{body}", body_html), status,
+                 ctype="text/html; charset=utf-8", headers={"Cache-Control": "no-store"})
+
+
+def html(title, body, status=200):
+    """A page of one paragraph (body: HTML)."""
+    return page_reply(title, "<p>%s</p>" % body, status)
 
 
 def json_reply(obj, status=200):
@@ -97,6 +161,10 @@ class Request:
         self._tx = None
         self._scope = None
         self._after = []
+
+    def where(self):
+        """The client's address as logged."""
+        return log_text(self.client, 64)
 
     def header(self, name):
         return self.environ.get("HTTP_" + name.upper().replace("-", "_"))
@@ -142,9 +210,11 @@ class Request:
     @property
     def db(self):
         if self._tx is None:
-            self._scope = self.app.store.transaction()
+            self._scope = self.app.store.transaction(readonly=self.readonly)
             self._tx = self._scope.__enter__()
         return self._tx
+
+    readonly = False  # the handler only reads
 
     def commit(self):
         """Ends the transaction now (the next use of db begins another)."""
@@ -153,7 +223,12 @@ class Request:
     def _finish(self, ok):
         scope, self._scope, self._tx = self._scope, None, None
         if scope is not None:
-            scope.__exit__(None if ok else Exception, None, None)
+            try:
+                scope.__exit__(None if ok else Exception, None, None)
+            except StoreError:
+                if ok:
+                    raise
+                # Ending a transaction that already failed: nothing to keep.
         if ok:
             after, self._after = self._after, []
             for fn in after:
@@ -195,17 +270,31 @@ class App:
 
     def __call__(self, environ, start_response):
         req = Request(self, environ)
+        refused = environ.get("fhweb.refused")
         try:
+            if refused:
+                raise BadRequest(refused)
             req.read_body()
         except BadRequest as e:
-            LOG.warning("%s %s %s refused: %s", req.client, req.method, req.path, e)
+            LOG.warning("%s %s %s refused: %s", req.where(), req.method, log_text(req.path), log_text(e))
             return self.send(req, Reply("Bad request", 400, close=True), start_response)
         if self.record is not None:
             self.record(req)
         handler = self.find(req.role, req.path)
         if handler is None:
             return self.send(req, not_found(), start_response)
+        req.readonly = getattr(handler, "readonly", False)
         return self.send(req, self.run(req, handler), start_response)
+
+    @staticmethod
+    def no_database(req):
+        """The answer while the database cannot serve, in the asker's form."""
+        if req.path.startswith("/lobby/"):
+            return Reply("X NODB", 503)
+        if req.path.startswith("/network"):
+            return html("Fernhollow Network", "The service cannot reach its database just now."
+                        " Please try again later.", status=503)
+        return text("X NODB")
 
     def run(self, req, handler):
         for attempt in range(5):
@@ -215,26 +304,31 @@ class App:
                 return reply
             except Retry as e:
                 req._finish(False)
-                LOG.info("%s %s %s: transaction retried (%s)", req.client, req.method, req.path,
-                         str(e).splitlines()[0] if str(e) else "")
+                LOG.info("%s %s %s: transaction retried (%s)", req.where(), req.method, log_text(req.path),
+                         log_text(str(e).splitlines()[0] if str(e) else ""))
                 time.sleep(0.01 * (attempt + 1))
+            except Unavailable:
+                req._finish(False)
+                # The store logged the outage once; not a line a request.
+                return self.no_database(req)
             except StoreError as e:
                 req._finish(False)
                 # The scripts' own answer for a database that cannot serve.
-                LOG.error("%s %s %s: database error: %s", req.client, req.method, req.path, e)
-                return text("X NODB")
+                LOG.error("%s %s %s: database error: %s", req.where(), req.method, log_text(req.path),
+                          log_text(e))
+                return self.no_database(req)
             except (BadRequest, ValueError, KeyError, TypeError, IndexError, OverflowError,
                     UnicodeError, RecursionError, MemoryError) as e:
                 req._finish(False)
-                LOG.warning("%s %s %s refused: %s", req.client, req.method, req.path,
+                LOG.warning("%s %s %s refused: %s", req.where(), req.method, log_text(req.path),
                             type(e).__name__)
                 return text("X BADDATA %s" % type(e).__name__)
             except Exception as e:
                 req._finish(False)
-                LOG.error("%s %s %s failed: %s", req.client, req.method, req.path,
-                          traceback.format_exc(limit=5).strip())
+                LOG.error("%s %s %s failed: %s", req.where(), req.method, log_text(req.path),
+                          log_text(traceback.format_exc(limit=5).strip(), 4000))
                 return text("X BADDATA %s" % type(e).__name__)
-        return text("X NODB")
+        return self.no_database(req)
 
     def send(self, req, reply, start_response):
         headers = [("Content-Type", reply.ctype)]
@@ -248,7 +342,8 @@ class App:
         headers.extend(reply.headers.items())
         if reply.close:
             headers.append(("Connection", "close"))
+            req.environ["fhweb.close"] = True
         start_response("%d %s" % (reply.status, STATUS_TEXT.get(reply.status, "Status")), headers)
-        LOG.info("%s %s %s%s -> %s", req.client, req.method, req.path,
-                 " ac=" + req.action if req.action else "", reply.outcome())
+        LOG.info("%s %s %s%s -> %s", req.where(), log_text(req.method, 16), log_text(req.path),
+                 " ac=" + log_text(req.action, 8) if req.action else "", reply.outcome())
         return body

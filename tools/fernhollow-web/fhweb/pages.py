@@ -1,0 +1,266 @@
+"""The service's own pages, which the game opens in a browser: the network's
+home ("network"), a forgotten password ("network/forgot.html": a mailed link
+that works once, for two hours, to set a new one), a password change and
+"sign out everywhere" (both end every session of the account: the game signs
+in again), and the rankings ("network/rankings", the same rows as the game's
+own rankings).
+
+The forms carry the password itself (over the service's HTTPS address); it
+is turned into the game's digest here, and the sign-in limits of the game's
+own sign-in apply. No page sets a cookie."""
+
+import hashlib
+import html as htmlmod
+import logging
+import re
+import urllib.parse
+
+from . import accounts, limits, mail, results
+from .web import BadRequest, page_reply, readonly
+
+LOG = logging.getLogger("fernhollow-web")
+
+RESET_SECONDS = 2 * 3600.0
+RANKING_PAGE_ROWS = 50
+PASSWORD_RE = re.compile(r"[!-~\xa1-\xff]{4,64}")  # the game's rule: printable, no space, at least 4
+
+
+def esc(value):
+    return htmlmod.escape(str(value), quote=True)
+
+
+def form_page(title, intro, fields, button, action, note="", hidden=None):
+    rows = "".join('<label>%s<input type="%s" name="%s" autocomplete="%s" required></label>'
+                   % (esc(label), kind, name, auto) for label, kind, name, auto in fields)
+    hidden_inputs = "".join('<input type="hidden" name="%s" value="%s">' % (esc(k), esc(v))
+                            for k, v in (hidden or {}).items())
+    body = ('<p>%s</p>%s<form method="post" action="%s" accept-charset="utf-8">%s%s'
+            '<button type="submit">%s</button></form>'
+            % (intro, ('<p class="note">%s</p>' % note) if note else "", esc(action), hidden_inputs, rows,
+               esc(button)))
+    return page_reply(title, body)
+
+
+def message_page(title, text, good=False, status=200):
+    return page_reply(title, '<p class="%s">%s</p><p><a href="/network">Fernhollow Network</a></p>'
+                      % ("good" if good else "note", text), status=status)
+
+
+def password_digest(password):
+    """The game's digest of a password (its text is Latin-1), or None for
+    one the game would not take."""
+    if not PASSWORD_RE.fullmatch(password or ""):
+        return None
+    return hashlib.sha256(password.encode("latin-1")).digest()
+
+
+def posted(req):
+    if req.method != "POST":
+        raise BadRequest("a form is posted")
+    return req.form()
+
+
+NAME_FIELD = ("Name or e-mail address", "text", "un", "username")
+
+
+def signed_in_account(req, p):
+    """The account whose name (or address) and password the form gives, or
+    (None, why)."""
+    who = accounts.clean(p.get("un", ""))
+    digest = password_digest(p.get("pw", ""))
+    if not who or digest is None:
+        return None, "The name or password entered was not correct."
+    acc, refused = accounts.verify_password(req, "@" in who, who, digest)
+    if refused == "X LIMIT":
+        return None, "Too many failed tries: please wait a few minutes and try again."
+    if refused:
+        return None, "The name or password entered was not correct."
+    return acc, None
+
+
+def new_password_of(p):
+    """The new password's record, or (None, why)."""
+    new, again = p.get("npw", ""), p.get("npw2", "")
+    if new != again:
+        return None, "The two new passwords differ."
+    digest = password_digest(new)
+    if digest is None:
+        return None, "A password has at least 4 characters, no spaces, and only Latin letters, digits and signs."
+    return accounts.password_record(digest), None
+
+
+# ------------------------------------------------------------------ pages
+
+@readonly
+def home(req):
+    links = [("/network/rankings", "Rankings", "the levels of the network's players"),
+             ("/network/forgot.html", "Forgotten password", "a mailed link to set a new one"),
+             ("/network/password", "Change your password", "and sign out everywhere else"),
+             ("/network/signout", "Sign out everywhere", "end every session of your account")]
+    body = "<p>Your Fernhollow Hearts account on this network.</p><ul class=\"links\">%s</ul>" % "".join(
+        '<li><a href="%s">%s</a><span>%s</span></li>' % (href, esc(t), esc(d)) for href, t, d in links)
+    return page_reply("Fernhollow Network", body)
+
+
+def forgot(req):
+    if req.method != "POST":
+        return form_page("Forgotten password", "Give your account's name or e-mail address: we mail you a"
+                         " link to set a new password. The link works once, for two hours.",
+                         [NAME_FIELD], "Mail me a link", "/network/forgot.html")
+    who = accounts.clean(posted(req).get("un", ""))
+    db = req.db
+    acc = accounts.find(db, em=who) if "@" in who else accounts.find(db, un=who)
+    if acc is not None and acc["em_key"] and mail.mail_allowed(req, "reset", acc):
+        code = accounts.new_code(req, "reset", acc["id"])
+        mail.queue(req, "reset", acc["em"], "Your Fernhollow Network password",
+                   "Hello %s,\n\nsomeone asked for a new password for your account. To set one, open"
+                   " this page:\n%s\n\nThe link works once, for two hours. If it was not you, ignore"
+                   " this mail: your password stays as it is.\n" % (acc["un"], mail.link("reset", code)),
+                   account_id=acc["id"], user=acc["un"], code=code)
+        LOG.info("password reset mail for account %d", acc["id"])
+    # The same answer whether or not the account exists.
+    return message_page("Forgotten password", "If an account has that name or address, a mail with a link"
+                        " to set a new password is on its way to its address. The link works for two hours.",
+                        good=True)
+
+
+def reset(req):
+    code = req.params.get("c", "") if req.method != "POST" else req.form().get("c", "")
+    fields = [("New password", "password", "npw", "new-password"),
+              ("New password again", "password", "npw2", "new-password")]
+    if req.method != "POST":
+        row = accounts.peek_code(req, code, "reset", RESET_SECONDS)
+        if row is None:
+            return message_page("New password", "This link is not valid any more. You can ask for a new one"
+                                " on the <a href=\"/network/forgot.html\">forgotten password</a> page.",
+                                status=404)
+        return form_page("New password", "Choose the new password of your account.", fields,
+                         "Set the password", "/network/reset", hidden={"c": code})
+    record, why = new_password_of(req.form())
+    if record is None:
+        return form_page("New password", "Choose the new password of your account.", fields,
+                         "Set the password", "/network/reset", note=why, hidden={"c": code})
+    row = accounts.take_code(req, code, "reset", RESET_SECONDS)
+    if row is None:
+        return message_page("New password", "This link is not valid any more.", status=404)
+    db = req.db
+    accounts.set_password(db, row["account_id"], record)
+    ended = accounts.end_sessions(db, row["account_id"])
+    # The link reached the account's address: it is verified, and its
+    # owner is no longer held by anyone's failed tries.
+    db.run("UPDATE accounts SET status = 1 WHERE id = ? AND status < 1", (row["account_id"],))
+    limits.clear(db, "signin-account", "account:%d" % row["account_id"])
+    LOG.info("account %d set a new password through a mailed link (%d sessions ended)", row["account_id"], ended)
+    return message_page("New password", "Your new password is set. Sign in with it in the game.", good=True)
+
+
+def change_password(req):
+    fields = [NAME_FIELD, ("Current password", "password", "pw", "current-password"),
+              ("New password", "password", "npw", "new-password"),
+              ("New password again", "password", "npw2", "new-password")]
+    intro = "Change the password of your account. Every session of the account ends: the game asks you to" \
+            " sign in again."
+    if req.method != "POST":
+        return form_page("Change your password", intro, fields, "Change the password", "/network/password")
+    p = posted(req)
+    record, why = new_password_of(p)
+    if record is None:
+        return form_page("Change your password", intro, fields, "Change the password", "/network/password",
+                         note=why)
+    acc, why = signed_in_account(req, p)
+    if acc is None:
+        return form_page("Change your password", intro, fields, "Change the password", "/network/password",
+                         note=why)
+    db = req.db
+    accounts.set_password(db, acc["id"], record)
+    ended = accounts.end_sessions(db, acc["id"])
+    LOG.info("account %d changed its password (%d sessions ended)", acc["id"], ended)
+    return message_page("Change your password", "Your password is changed, and every session of your"
+                        " account has ended.", good=True)
+
+
+def sign_out_everywhere(req):
+    fields = [NAME_FIELD, ("Password", "password", "pw", "current-password")]
+    intro = "End every session of your account, on every machine: each game asks for the password again."
+    if req.method != "POST":
+        return form_page("Sign out everywhere", intro, fields, "Sign out everywhere", "/network/signout")
+    acc, why = signed_in_account(req, posted(req))
+    if acc is None:
+        return form_page("Sign out everywhere", intro, fields, "Sign out everywhere", "/network/signout",
+                         note=why)
+    ended = accounts.end_sessions(req.db, acc["id"])
+    LOG.info("account %d signed out everywhere (%d sessions ended)", acc["id"], ended)
+    return message_page("Sign out everywhere", "Every session of your account has ended (%d)." % ended,
+                        good=True)
+
+
+@readonly
+def rankings_page(req):
+    """The rankings of a program, room and game type (the one with the most
+    players unless the address names one), a page of rows at a time, or
+    around a player's place."""
+    q = req.params
+    db = req.db
+    boards = db.all("SELECT program, room, game_type, COUNT(*) AS n FROM ratings"
+                    " GROUP BY program, room, game_type ORDER BY n DESC, program, room, game_type LIMIT 50")
+    if not boards:
+        return page_reply("Rankings", "<p>No ranked game has been played on this network yet.</p>")
+    try:
+        chosen = (q["pr"], q.get("rn", ""), int(q.get("gt", "2"))) if "pr" in q else \
+            (boards[0]["program"], boards[0]["room"], boards[0]["game_type"])
+        first = max(0, int(q.get("from", "0")))
+    except ValueError:
+        raise BadRequest("bad rankings page")
+    program, room, game_type = chosen
+    total = results.ranking_size(db, program, room, game_type)
+    player = -1
+    who = accounts.clean(q.get("un", ""))
+    if who:
+        player = results.ranking_place(db, program, room, game_type, who)
+        if player >= 0:
+            first = max(0, player - RANKING_PAGE_ROWS // 2)
+    rows = results.ranking_rows(db, program, room, game_type, first, RANKING_PAGE_ROWS)
+
+    def link(**over):
+        args = {"pr": program, "rn": room, "gt": game_type}
+        args.update(over)
+        return "/network/rankings?" + urllib.parse.urlencode(args)
+
+    tabs = "".join('<a class="%s" href="%s">%s</a>' % (
+        "on" if (b["program"], b["room"], b["game_type"]) == chosen else "",
+        esc("/network/rankings?" + urllib.parse.urlencode({"pr": b["program"], "rn": b["room"],
+                                                            "gt": b["game_type"]})),
+        esc("%s%s (%s)" % (b["program"], ", " + b["room"] if b["room"] else "",
+                           {2: "competitive", 3: "casual"}.get(b["game_type"], "type %d" % b["game_type"]))))
+        for b in boards)
+    table = "".join('<tr class="%s"><td>%d</td><td>%s</td><td>%d</td><td>%d</td><td>%d</td><td>%d</td></tr>'
+                    % ("me" if first + i == player else "", first + i + 1, esc(r[0]), r[1], r[2], r[3], r[4])
+                    for i, r in enumerate(rows))
+    nav = []
+    if first > 0:
+        nav.append('<a href="%s">&larr; Higher</a>' % esc(link(**{"from": max(0, first - RANKING_PAGE_ROWS)})))
+    if first + len(rows) < total:
+        nav.append('<a href="%s">Lower &rarr;</a>' % esc(link(**{"from": first + RANKING_PAGE_ROWS})))
+    find_form = ('<form class="inline" method="get" action="/network/rankings">'
+                 '<input type="hidden" name="pr" value="%s"><input type="hidden" name="rn" value="%s">'
+                 '<input type="hidden" name="gt" value="%d"><input type="text" name="un" placeholder="Player"'
+                 ' value="%s"><button type="submit">Find</button></form>'
+                 % (esc(program), esc(room), game_type, esc(who)))
+    missing = '<p class="note">%s has no level here yet.</p>' % esc(who) if who and player < 0 else ""
+    body = ('<nav class="tabs">%s</nav>%s%s<p>%d players, places %d to %d.</p>'
+            '<table><thead><tr><th>Place</th><th>Player</th><th>Level</th><th>Played</th><th>Won</th>'
+            '<th>Lost</th></tr></thead><tbody>%s</tbody></table><p class="nav">%s</p>'
+            % (tabs, find_form, missing, total, first + 1 if rows else 0, first + len(rows), table,
+               " ".join(nav)))
+    return page_reply("Rankings", body)
+
+
+ROUTES = {
+    "/network": home,
+    "/network/": home,
+    "/network/forgot.html": forgot,
+    "/network/reset": reset,
+    "/network/password": change_password,
+    "/network/signout": sign_out_everywhere,
+    "/network/rankings": rankings_page,
+}
