@@ -9,6 +9,7 @@ suite in a temporary folder. Each test gets a service on an empty database.
 import hashlib
 import json
 import os
+import re
 import socket
 import subprocess
 import sys
@@ -16,6 +17,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.parse
 from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -410,6 +412,22 @@ class SignIns(ServiceTest):
             self.assertEqual(self.sign_in("Guess%d" % i, WRONG), "X PWBD")
         self.assertEqual(self.sign_in("Ann"), "X LIMIT")
 
+    def test_strangers_failures_never_hold_the_owner_at_an_address_it_used(self):
+        self.register("Ann", "ann@x.test")  # from 127.0.0.1, now a known address of Ann's
+        stranger, new_place = "127.0.0.2", "127.0.0.3"
+        answers = [self.sign_in_from(stranger, "Ann", WRONG) for _ in range(12)]
+        self.assertEqual(answers[:5], ["X PWBD"] * 5)
+        self.assertEqual(answers[-1], "X LIMIT", "the stranger is held")
+        self.assertEqual(self.sign_in_from(stranger, "Ann"), "X LIMIT", "the stranger even with the password")
+        self.assertTrue(self.sign_in("Ann").startswith("Y 0 "), "the owner where it signed in before")
+        self.assertEqual(self.sign_in_from(new_place, "Ann"), "X LIMIT",
+                         "a place the account never used waits while the account is under attack")
+        self.svc.seed({"advance": 86401})
+        self.assertTrue(self.sign_in_from(new_place, "Ann").startswith("Y 0 "))
+
+    def sign_in_from(self, source, who, digest=DIGEST):
+        return self.svc.login("ac=2&un=%s&ph=%s" % (sp.b64(who), ph(digest)), source=source)
+
     def test_friends_statuses_need_a_session(self):
         self.register("Ann", "ann@x.test")
         bob = self.token_of("Bob")
@@ -419,6 +437,17 @@ class SignIns(ServiceTest):
         reply = self.svc.post("/cgi-bin/friends/CheckStatuses.cgi",
                               packed(codec.KEY_CHECK_STATUSES, dict(q, tk=bob)))
         self.assertEqual(codec.unpack_json(codec.KEY_CHECK_STATUSES, reply[2:])["results"][0]["un"], "Ann")
+
+    def test_an_account_maps_a_bounded_number_of_addresses_to_names_an_hour(self):
+        bob = self.token_of("Bob")
+        book = {"program": "Hearts", "emails": ["f%d@x.test" % i for i in range(199)] + ["bob@x.test"], "tk": bob}
+        answers = [self.svc.post("/cgi-bin/friends/CheckStatuses.cgi", packed(codec.KEY_CHECK_STATUSES, book))
+                   for _ in range(4)]
+        self.assertTrue(all(a.startswith("Y ") for a in answers[:3]), answers[0][:20])
+        self.assertEqual(answers[3], "X LIMIT")
+        self.svc.seed({"advance": 3601})
+        self.assertTrue(self.svc.post("/cgi-bin/friends/CheckStatuses.cgi",
+                                      packed(codec.KEY_CHECK_STATUSES, book)).startswith("Y "))
 
 
 class SessionsAndLinks(ServiceTest):
@@ -460,16 +489,19 @@ class SessionsAndLinks(ServiceTest):
         self.assertIn("not valid", self.follow(self.mails("activation")[-1]))
         self.assertEqual(self.svc.state()["accounts"][0]["status"], 0)
 
-    def test_activation_mails_are_limited_per_address_and_per_asker(self):
+    def test_activation_mails_are_limited_per_asker_and_a_stranger_spends_only_its_own_share(self):
         self.register("Ann", "ann@x.test")
-        answers = [self.svc.login("ac=3&un=" + sp.b64("Ann")) for _ in range(4)]
-        self.assertEqual(answers, ["Y", "Y", "X LIMIT", "X LIMIT"])
-        self.assertEqual(len(self.mails("activation")), 3)
-        self.svc.seed({"advance": 3601})
-        self.assertEqual(self.svc.login("ac=3&un=" + sp.b64("Ann")), "Y")
-        for i in range(12):
-            self.register("U%d" % i, "u%d@x.test" % i)
-        self.assertLess(len(self.mails("activation")), 4 + 12, "one asker's share an hour")
+        resend = "ac=3&un=" + sp.b64("Ann")
+        stranger = [self.svc.login(resend, source="127.0.0.2") for _ in range(4)]
+        self.assertEqual(stranger, ["Y", "Y", "Y", "X LIMIT"])
+        self.assertEqual(self.svc.login(resend), "Y", "the owner's own share is untouched")
+        self.assertEqual(len(self.mails("activation")), 5)
+        # One address registering many accounts: past its share, the
+        # registration still succeeds and says that no mail went out.
+        replies = [self.register("U%d" % i, "u%d@x.test" % i, svc=None) for i in range(10)]
+        self.assertTrue(all(len(r) == 48 for r in replies[:8]), replies)
+        self.assertTrue(all(r.endswith(" NOMAIL") and len(r) == 48 + 7 for r in replies[8:]), replies)
+        self.assertEqual(len(self.mails("activation")), 5 + 8)
 
 
 class BoundedScripts(ServiceTest):
@@ -576,8 +608,213 @@ class Server(ServiceTest):
         self.assertIn(status, (400, 414))
         status, _ = self.svc.request("GET", LOGIN, headers={"X-Big": "b" * 9000})
         self.assertIn(status, (400, 431))
-        status, body = self.svc.request("POST", LOGIN, body=b"x" * (6 * 1024 * 1024))
-        self.assertEqual((status, body), (400, b"Bad request"))
+
+    def test_a_refused_body_is_not_read_and_its_connection_closes(self):
+        body = "ac=0&un=" + sp.b64("Ann")
+        follow = ("POST %s HTTP/1.1\r\nHost: x\r\nContent-Length: %d\r\n\r\n%s" % (LOGIN, len(body), body)).encode()
+        with socket.create_connection(("127.0.0.1", self.svc.port), timeout=30) as s:
+            s.sendall(("POST %s HTTP/1.1\r\nHost: x\r\nContent-Length: 6000000\r\n\r\n" % LOGIN).encode())
+            data = b""
+            while b"Bad request" not in data:
+                piece = s.recv(65536)
+                self.assertTrue(piece, data)
+                data += piece
+            self.assertTrue(data.startswith(b"HTTP/1.1 400"), data[:40])
+            # A server still reading the refused body would take it and then
+            # answer the request after it on the same connection.
+            rest = b""
+            try:
+                s.sendall(b"x" * 6000000 + follow)
+                while True:
+                    piece = s.recv(65536)
+                    if not piece:
+                        break
+                    rest += piece
+            except OSError:
+                pass
+            self.assertNotIn(b"200 OK", rest)
+
+    def test_a_request_cannot_write_a_line_of_its_own_into_the_log(self):
+        log = os.path.join(self.tmp.name, "web.log")
+        self.svc.stop()
+        self.svc = self.start(("--log", log, "--log-level", "info"))
+        self.svc.request("GET", "/network%0a2026-01-01%2000:00:00%201%20ERROR%20forged%0d%0aline")
+        self.svc.stop()
+        with open(log, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        self.assertFalse([line for line in lines if "forged" in line and not line.startswith("20") or
+                          line.startswith("2026-01-01 00:00:00 1 ERROR forged")], lines)
+        self.assertTrue(any("\\x0a2026-01-01" in line for line in lines), lines[-3:])
+
+    def test_readers_answer_while_a_writer_holds_the_database(self):
+        if STORE != "sqlite":
+            self.skipTest("PostgreSQL's readers never wait for its writers")
+        import sqlite3
+        self.svc.seed({"ratings": [{"program": "Hearts", "room": "R", "game_type": 2, "user": "P%d" % i,
+                                    "values": [1500 + i, 1, 1, 0]} for i in range(5)]})
+        holder = sqlite3.connect(self.db, timeout=1)
+        holder.execute("BEGIN IMMEDIATE")
+        try:
+            q = {"program": "Hearts", "room_name": "R", "game_type": 2, "user_name": "P1"}
+            reply = self.svc.post("/cgi-bin/network/GetRatingsIG.fcgi", packed(codec.KEY_RANKINGS, q))
+            self.assertEqual(codec.unpack_json(codec.KEY_RANKINGS, reply[2:])["range"], [0, 4, 3])
+        finally:
+            holder.rollback()
+            holder.close()
+
+
+class Database(ServiceTest):
+    """PostgreSQL's side: kept connections, an outage, the server's log."""
+
+    def setUp(self):
+        if STORE != "postgresql":
+            self.skipTest("PostgreSQL only")
+        super().setUp()
+        self.name = self.db.split("/")[3].split("?")[0]
+
+    def sessions_of_the_service(self):
+        return PG.run_sql(PG.url("postgres"), "SELECT count(*) FROM pg_stat_activity WHERE datname = '%s'"
+                          % self.name)[0][0]
+
+    def test_connections_are_kept_between_requests(self):
+        for i in range(40):
+            self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("N%d" % i)), "Y")
+        self.assertTrue(1 <= self.sessions_of_the_service() <= 20, self.sessions_of_the_service())
+
+    def test_an_outage_is_answered_in_the_games_form_logged_once_and_survived(self):
+        log = os.path.join(self.tmp.name, "web.log")
+        self.svc.stop()
+        self.svc = self.start(("--log", log, "--log-level", "info"))
+        self.register("Ann", "ann@x.test")
+        PG.run_sql(PG.url("postgres"), "ALTER DATABASE %s ALLOW_CONNECTIONS false" % self.name,
+                   "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%s'" % self.name)
+        try:
+            answers = [self.svc.login("ac=0&un=" + sp.b64("Ann")) for _ in range(10)]
+            answers.append(self.register("Bob", "bob@x.test"))
+            self.assertEqual(answers, ["X NODB"] * 11)
+            self.assertEqual(self.svc.lobby("/lobby/verify-ticket", {"ticket": "0" * 32, "un": "Ann"})[0], 503)
+        finally:
+            PG.run_sql(PG.url("postgres"), "ALTER DATABASE %s ALLOW_CONNECTIONS true" % self.name)
+        self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann")), "N", "connected again")
+        self.svc.stop()
+        with open(log, encoding="utf-8") as f:
+            text_ = f.read()
+        self.assertEqual(text_.count("database unreachable"), 1, text_[-2000:])
+        self.assertEqual(text_.count("database reachable again"), 1, text_[-2000:])
+        self.assertNotIn("Traceback", text_)
+
+    def test_no_secret_reaches_the_servers_log_of_a_failed_statement(self):
+        mark = "interrupted-%d" % os.getpid()
+        PG.run_sql(self.db, "CREATE FUNCTION fh_fail() RETURNS trigger AS $$ BEGIN"
+                   " IF NEW.pw_hash IS NOT NULL THEN RAISE EXCEPTION '%s'; END IF;"
+                   " RETURN NEW; END $$ LANGUAGE plpgsql" % mark,
+                   "CREATE FUNCTION fh_fail_mail() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION '%s'; END $$"
+                   " LANGUAGE plpgsql" % mark,
+                   "CREATE TRIGGER fh_fail BEFORE INSERT OR UPDATE ON accounts FOR EACH ROW EXECUTE FUNCTION fh_fail()",
+                   "CREATE TRIGGER fh_fail BEFORE INSERT ON mails FOR EACH ROW EXECUTE FUNCTION fh_fail_mail()")
+        self.assertEqual(self.register("Ann", "ann@x.test"), "X NODB")  # its password refused
+        PG.run_sql(self.db, "DROP TRIGGER fh_fail ON accounts")
+        self.assertEqual(self.register("Ann", "ann@x.test"), "X NODB")  # its activation mail refused
+        lines = PG.log_text().splitlines()
+        failed = [i for i, line in enumerate(lines) if mark in line]
+        self.assertEqual(len(failed), 2, "both statements failed")
+        statements = [lines[i + 1] for i in failed if i + 1 < len(lines)] + \
+                     [lines[i + 2] for i in failed if i + 2 < len(lines)]
+        self.assertTrue(any("STATEMENT" in line for line in statements), statements)
+        for line in statements:
+            self.assertNotIn("\\x", line, "a salt or hash in the log")
+            self.assertNotIn("?c=", line, "a mailed link in the log")
+
+
+class Pages(ServiceTest):
+    def form(self, path, **fields):
+        return self.svc.post(path, urllib.parse.urlencode(fields),
+                             {"Content-Type": "application/x-www-form-urlencoded"})
+
+    def test_a_forgotten_password_is_reset_through_a_mailed_single_use_expiring_link(self):
+        old = self.register("Ann", "ann@x.test")
+        self.assertIn("<form", self.svc.get("/network/forgot.html"))
+        for who in ("ann@x.test", "Nobody"):
+            self.assertIn("on its way", self.form("/network/forgot.html", un=who))
+        self.assertEqual(len(self.mails("reset")), 1, "a mail for the account only")
+        link = self.mails("reset")[0]["code"]
+        self.assertIn('name="npw"', self.svc.get("/network/reset?c=" + link))
+        self.assertIn("differ", self.form("/network/reset", c=link, npw="new-secret", npw2="other"))
+        self.assertIn("is set", self.form("/network/reset", c=link, npw="new-secret", npw2="new-secret"))
+        self.assertIn("not valid", self.form("/network/reset", c=link, npw="third", npw2="third"))
+        self.assertEqual(self.info("Ann", old), "X TOKEN", "every session ended")
+        self.assertEqual(self.sign_in("Ann"), "X PWBD")
+        self.assertTrue(self.sign_in("Ann", hashlib.sha256(b"new-secret").digest()).startswith("Y 1 "))
+        self.form("/network/forgot.html", un="Ann")
+        self.svc.seed({"advance": 2 * 3600 + 60})
+        self.assertIn("not valid", self.svc.get("/network/reset?c=" + self.mails("reset")[-1]["code"]))
+
+    def test_a_password_change_and_signing_out_everywhere_end_every_session(self):
+        self.register("Ann", "ann@x.test")
+        cases = [
+            # page, fields, answer
+            ("/network/password", {"un": "Ann", "pw": "wrong1", "npw": "better1", "npw2": "better1"}, "not correct"),
+            ("/network/password", {"un": "Ann", "pw": "secret1", "npw": "bad pw", "npw2": "bad pw"}, "no spaces"),
+            ("/network/password", {"un": "Ann", "pw": "secret1", "npw": "better1", "npw2": "better1"}, "is changed"),
+            ("/network/signout", {"un": "ann@x.test", "pw": "secret1"}, "not correct"),
+            ("/network/signout", {"un": "ann@x.test", "pw": "better1"}, "has ended"),
+        ]
+        for page, fields, answer in cases:
+            tk = self.token_of("Ann", "ann@x.test")
+            self.assertIn(answer, self.form(page, **fields), (page, fields))
+            self.assertEqual(self.info("Ann", tk) == "X TOKEN", answer in ("is changed", "has ended"), page)
+        self.assertTrue(self.sign_in("Ann", hashlib.sha256(b"better1").digest()).startswith("Y "))
+
+    def test_the_rankings_page_shows_the_rows_of_the_games_rankings(self):
+        self.svc.seed({"ratings": [{"program": "Hearts", "room": "R", "game_type": 2, "user": "P%02d" % i,
+                                    "values": [1500 + i, 10, 5, 5]} for i in range(30)]})
+        q = {"program": "Hearts", "room_name": "R", "game_type": 2, "user_name": "p10"}
+        got = codec.unpack_json(codec.KEY_RANKINGS, self.svc.post("/cgi-bin/network/GetRatingsIG.fcgi",
+                                                                  packed(codec.KEY_RANKINGS, q))[2:])
+        self.assertEqual(got["range"], [9, 29, 19])
+        self.assertEqual([r[0] for r in got["top"]], ["P29", "P28", "P27"])
+        self.assertEqual([r[0] for r in got["values"]], ["P%02d" % i for i in range(20, -1, -1)])
+        page = self.svc.get("/network/rankings?pr=Hearts&rn=R&gt=2&un=P10")
+        shown = re.findall(r"<td>(\d+)</td><td>(P\d\d)</td><td>(\d+)</td>", page)
+        self.assertEqual([(int(p), n, int(lv)) for p, n, lv in shown][:30],
+                         [(30 - i, "P%02d" % i, 1500 + i) for i in range(29, -1, -1)])
+        self.assertIn('class="me"><td>20</td><td>P10</td>', page)
+
+
+class SlowClients(ServiceTest):
+    extra = ("--request-seconds", "3", "--threads", "4")
+
+    def test_idle_and_trickling_connections_hold_no_thread_and_are_cut(self):
+        held = []
+        for i in range(120):
+            c = socket.create_connection(("127.0.0.1", self.svc.port), timeout=60)
+            if i % 2:
+                c.sendall(b"POST " + LOGIN.encode())  # a request begun, never finished
+            held.append(c)
+        # Honest requests are answered meanwhile: 120 connections hold none of the 4 threads.
+        with ThreadPoolExecutor(8) as pool:
+            answers = list(pool.map(lambda i: self.svc.login("ac=0&un=" + sp.b64("N%d" % i)), range(16)))
+        self.assertEqual(answers, ["Y"] * 16)
+        # A client that trickles a byte every half second is still cut at the deadline.
+        trickler = socket.create_connection(("127.0.0.1", self.svc.port), timeout=60)
+        cut = threading.Event()
+
+        def trickle():
+            try:
+                for b in b"GET /network HTTP/1.1\r\nHost: x\r\nX-Slow: " + b"y" * 200:
+                    trickler.send(bytes([b]))
+                    time.sleep(0.5)
+            except OSError:
+                cut.set()
+        t = threading.Thread(target=trickle, daemon=True)
+        t.start()
+        t.join(90)
+        self.assertTrue(cut.is_set(), "the trickling connection was never cut")
+        for c in held:
+            c.settimeout(60)
+            self.assertEqual(c.recv(100), b"", "an idle connection is cut after the deadline too")
+            c.close()
+        trickler.close()
 
     def test_a_restart_after_kill_listens_at_once_on_the_same_port(self):
         self.register("Ann", "ann@x.test")

@@ -333,8 +333,11 @@ def verify_password(req, by_email, who, digest):
         LOG.info("sign-in failed (%s)", "account %d" % acc["id"] if acc else "no such account")
         limits.fail(db, "signin-address", where, now)
         return acc, "X PWBD"
+    # The owner's success forgives its own address; the account's count of
+    # failures from elsewhere stays (the owner at a known address never waits
+    # for it, a new place does while strangers keep guessing).
     limits.clear(db, "signin-pair", pair_key)
-    limits.clear(db, "signin-account", account_key)
+    limits.forgive_one(db, "signin-account", account_key)
     remember_address(req, acc["id"])
     return by_id(db, acc["id"]), None
 

@@ -68,3 +68,8 @@ def fail(db, kind, key, now):
 
 def clear(db, kind, key):
     db.run("DELETE FROM counters WHERE kind = ? AND key = ?", (kind, key))
+
+
+def forgive_one(db, kind, key):
+    """Takes back one counted try (one that turned out right)."""
+    db.run("UPDATE counters SET count = count - 1 WHERE kind = ? AND key = ? AND count > 0", (kind, key))

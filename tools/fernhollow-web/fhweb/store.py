@@ -503,9 +503,6 @@ class PostgresStore(Store):
         import psycopg2.extensions
         self.psycopg2 = psycopg2
 
-        class Connection(psycopg2.extensions.connection):
-            secrets_ready = False  # its temporary table of secrets exists
-        self.connection_class = Connection
         self.dsn = dsn
         self.max_connections = max_connections
         self.pool = Pool(self._connect, max_connections)
@@ -519,8 +516,13 @@ class PostgresStore(Store):
 
     def _connect(self):
         try:
-            return self.psycopg2.connect(self.dsn, connect_timeout=self.CONNECT_SECONDS,
-                                         connection_factory=self.connection_class)
+            conn = self.psycopg2.connect(self.dsn, connect_timeout=self.CONNECT_SECONDS)
+            # The connection's table of secrets, emptied at every commit.
+            with conn.cursor() as cur:
+                cur.execute("CREATE TEMP TABLE IF NOT EXISTS fh_secret (n INTEGER PRIMARY KEY, b BYTEA, t TEXT)"
+                            " ON COMMIT DELETE ROWS")
+            conn.commit()
+            return conn
         except self.psycopg2.Error as e:
             self.outage.down(e)
             raise Unavailable("cannot connect: %s" % str(e).strip()) from e
@@ -567,10 +569,6 @@ class PostgresStore(Store):
     def put_secrets(self, tx, values):
         # A binary COPY's rows travel beside the statement, whose text is all
         # that PostgreSQL logs of a failing one.
-        if not tx.conn.secrets_ready:
-            tx.cur.execute("CREATE TEMP TABLE IF NOT EXISTS fh_secret (n INTEGER PRIMARY KEY, b BYTEA, t TEXT)"
-                           " ON COMMIT DELETE ROWS")
-            tx.conn.secrets_ready = True
         tx.cur.execute("DELETE FROM fh_secret")
         rows = [b"PGCOPY\n\xff\r\n\x00", struct.pack("!ii", 0, 0)]
         for i, v in enumerate(values):
