@@ -295,6 +295,7 @@ put("KeychainItem", "not_an_object.item", json.dumps(["FHs DataFrn ", "DataFrn",
 # table, 3 recent games table, 4 ratings file blocks), then the input.
 put("AccountReplies", "details", b"\x00" + b'Y {"un":"Ann Lee","em":"ann@example.test","cc":"GB","ave":"png"}')
 put("AccountReplies", "check", b"\x01Y 1 " + b"T" * 48)
+put("AccountReplies", "registered_no_mail", b"\x01Y " + b"T" * 48 + b" NOMAIL")
 put("AccountReplies", "ratings", b"\x02" + b'{"rc":1,"num_cols":5,"rows":[{"_0":"Ann","_1":"1510","_2":"40",'
     b'"_3":"22","_4":"18"}]}')
 put("AccountReplies", "games", b"\x03" + b'{"rc":2,"num_cols":11,"rows":[{"_0":"Ann","_1":"Bob","_2":"Cy",'
@@ -486,6 +487,7 @@ put("LobbyClientGames", "invited", bytes([4])
 put("SubmitGameReply", "four", bytes([4]) + b"Y 1510 1500 1500 1490")
 put("SubmitGameReply", "short", bytes([2]) + b"Y 1510")
 put("SubmitGameReply", "refused", bytes([3]) + b"X TOKEN")
+put("SubmitGameReply", "no_database", bytes([3]) + b"X NODB")
 # The results not yet submitted ("PendingResults.json" in the data folder).
 def pending(*results):
     out = []
@@ -673,6 +675,7 @@ put("LobbyWebAnswers", "verified", b"\x01" + b'{"ok": true, "id": 17, "un": "Haz
 put("LobbyWebAnswers", "ticket_refused", b"\x01" + b'{"ok": false, "why": "ticket"}')
 put("LobbyWebAnswers", "recorded", b"\x00" + b'{"ok": true}')
 put("LobbyWebAnswers", "gid_refused", b"\x00" + b'{"ok": false, "why": "gid"}')
+put("LobbyWebAnswers", "unverified", b"\x00" + b'{"ok": false, "why": "unverified"}')
 
 # The handshake guard: [address][time step][length][datagram]; ENet's
 # connection request (52 bytes), sent twice from one address, a datagram of

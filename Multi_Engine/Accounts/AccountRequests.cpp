@@ -207,12 +207,21 @@ int Account_ReadPasswordCheckReply(const char* reply, char* status, char* token)
   return 1;
 }
 
-char Account_ReadRegisterReply(const char* reply, char* token) {
+char Account_ReadRegisterReply(const char* reply, char* token, char* mail_unsent) {
   if (token) token[0] = 0;
+  if (mail_unsent) *mail_unsent = 0;
   if (!reply || reply[0] != 'Y') return 0;
   if (reply[1] == 0) return 1;
-  if (reply[1] != ' ' || !AccountSessionIsTokenValid(reply + 2)) return 0;
-  if (token) EngSafeStrcpy(token, reply + 2, ACCOUNT_SESSION_TOKEN_LENGTH + 1);
+  if (reply[1] != ' ') return 0;
+  // The session, and " NOMAIL" when the activation mail could not be sent now.
+  std::string session(reply + 2);
+  const std::string unsent = " NOMAIL";
+  const bool no_mail =
+      session.size() > unsent.size() && session.compare(session.size() - unsent.size(), unsent.size(), unsent) == 0;
+  if (no_mail) session.resize(session.size() - unsent.size());
+  if (!AccountSessionIsTokenValid(session.c_str())) return 0;
+  if (token) EngSafeStrcpy(token, session.c_str(), ACCOUNT_SESSION_TOKEN_LENGTH + 1);
+  if (mail_unsent) *mail_unsent = no_mail ? 1 : 0;
   return 1;
 }
 
@@ -330,12 +339,19 @@ char RegisterNewUser(const char* func, int type, const char* user_name, const ch
   Notice(popups, "Contacting server...");
   const AccountWebReply r = Login("AccRNU", form);
   char token[ACCOUNT_SESSION_TOKEN_LENGTH + 1];
-  if (r.connected && Account_ReadRegisterReply(r.text.c_str(), token)) {
+  char mail_unsent = 0;
+  if (r.connected && Account_ReadRegisterReply(r.text.c_str(), token, &mail_unsent)) {
     if (token[0]) {
       AccountSessionRemember(user_name, token);
       AccountSessionRemember(email, token);
     } else {
       DebugErrorAlt(func, "No session from the server.");
+    }
+    if (mail_unsent) {
+      // The account is made; its activation mail waits for a later request.
+      DebugErrorAlt(func, "The server could not send the activation mail now.");
+      Notice(popups, "Your account is made, but its activation e-mail could not be sent now. Ask for it again "
+                     "later from your profile.");
     }
     return 1;
   }

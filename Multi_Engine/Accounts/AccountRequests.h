@@ -107,6 +107,7 @@ char Account_ReadUserInfoReply(const char* reply, const char* func, char* user_n
 // The password check's "Y d TOKEN" / "Y d": 1 accepted (status and token
 // filled; token 49 bytes), 2 an account without a password, 0 malformed.
 int Account_ReadPasswordCheckReply(const char* reply, char* status, char* token);
-// Registration's "Y TOKEN" (or a bare "Y"): 1 with the token filled (empty
-// for a bare "Y"), 0 for any other text.
-char Account_ReadRegisterReply(const char* reply, char* token);
+// Registration's "Y TOKEN" (or a bare "Y"; "Y TOKEN NOMAIL" when the service
+// could not send the activation mail now, *mail_unsent then 1): 1 with the
+// token filled (empty for a bare "Y"), 0 for any other text.
+char Account_ReadRegisterReply(const char* reply, char* token, char* mail_unsent = nullptr);

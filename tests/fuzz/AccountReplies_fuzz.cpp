@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: {
       char status = 0, token[49];
       Account_ReadPasswordCheckReply(input.c_str(), &status, token);
-      Account_ReadRegisterReply(input.c_str(), token);
+      char unsent = 0;
+      Account_ReadRegisterReply(input.c_str(), token, &unsent);
       break;
     }
     case 2:

@@ -1035,6 +1035,13 @@ void LobbyServer::HandleJoinForward(const MpNetGuid& guid, Connection& c, const 
 }
 
 // ---- a started game
+//
+// The one interface between this start record and the web service's rule for
+// ranked results is written down once, in the web service's results module
+// (tools/fernhollow-web/fhweb/results.py, "Ranked games"): a lobby game
+// starts once, every seat a human whose login this server verified as that
+// account, the creator and every player it accepted each named in its seat;
+// the service records it, and this server gives that game its id.
 
 void LobbyServer::HandleGameStarted(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length) {
   FhsLobbyGameStartedHeader h;
@@ -1049,6 +1056,7 @@ void LobbyServer::HandleGameStarted(const MpNetGuid& guid, Connection& c, const 
     return Refuse(c, "LOBBY_GAME_STARTED", "not the creator of that game");
   const Login& host = c.login;
   if (!IsOnlineRoom(host.game_type)) return Refuse(c, "LOBBY_GAME_STARTED", "not an online room");
+  if (g->start_recorded) return Refuse(c, "LOBBY_GAME_STARTED", "the game's start was recorded already");
   // Every player named must be a verified login of the scope: the creator,
   // or a player whose join the server relayed and the creator accepted.
   StartedGame started;
@@ -1078,6 +1086,18 @@ void LobbyServer::HandleGameStarted(const MpNetGuid& guid, Connection& c, const 
     const Login& l = connections_[*who].login;
     players.push_back({{"id", l.account_id}, {"un", EngTextLatin1ToUtf8(l.name)}});
   }
+  // Every player of the lobby game sits in it, the creator too: a start that
+  // leaves one out is not the game they joined.
+  std::vector<MpNetGuid> joined = g->accepted;
+  joined.push_back(guid);
+  for (const MpNetGuid& m : joined) {
+    if (std::find(started.players.begin(), started.players.end(), m) == started.players.end()) {
+      LogAbout(c.address, "Game [%s] of [%s] started without its player [%s]: it is not ranked.", name.c_str(),
+               host.name.c_str(), connections_[m].login.name.c_str());
+      counters_.refused++;
+      return;
+    }
+  }
   if (!accounts_) {
     LogAbout(c.address, "Game [%s] of [%s] started: no account service, it is not ranked.", name.c_str(),
              host.name.c_str());
@@ -1092,6 +1112,7 @@ void LobbyServer::HandleGameStarted(const MpNetGuid& guid, Connection& c, const 
   started.game_name = name;
   started.creator_name = host.name;
   started.host_table_id = host.table_id;
+  g->start_recorded = true;
   const nlohmann::json body = {{"gid", started.gid},
                                {"pr", EngTextLatin1ToUtf8(host.network_program)},
                                {"rn", EngTextLatin1ToUtf8(host.room)},

@@ -177,9 +177,11 @@ class LobbyServer {
     MpNetGuid creator;
     std::vector<GameSlot> slots;
     // Players whose join the server relayed and whose slot the creator then
-    // listed as connected: with the creator, the only ones a started game
-    // may name.
+    // listed as connected: with the creator, the ones a started game must
+    // name, every one of them.
     std::vector<MpNetGuid> accepted;
+    // Its start was sent to the web service: a lobby game starts once.
+    bool start_recorded = false;
   };
   // A join between a game's creator and a player, open from the relay that
   // started it until a result, a departure or join_seconds without a step.

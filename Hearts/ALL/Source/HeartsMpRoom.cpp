@@ -186,6 +186,8 @@ char HeartsMpRoom::StartTable(const GameServerVars* resume) {
   table_->SetSetup(setup);
   if (room_->IsHosting()) table_->SetReproducibleDeals(vars_.seed + static_cast<EngUInt32>(games_started_));
   if (!table_->GetMp()->SetupAndStartGame(room_, vars_.seats, resume)) return 0;
+  // Only the room's first game has the start the lobby recorded.
+  if (mp_) mp_->ResultGameStarting();
   in_game_ = 1;
   saved_this_game_ = 0;
   games_started_++;

@@ -246,13 +246,18 @@ class Mp {
 
   // The lobby's id of the start of the room's lobby game
   // (MpResultIsGameIdValid: 32 lowercase hexadecimal characters; anything
-  // else is logged and changes nothing), which each of the room's results
-  // carries to the web service with the game's number in the room (1 for
-  // the first result after the id was set). Set when the lobby hands the
-  // started game over; cleared when the room is left. Any thread.
+  // else is logged and changes nothing): the one ranked game of the start,
+  // the first the room plays (see the web service's results module for the
+  // interface). Set when the lobby hands the started game over; cleared when
+  // the room is left, and when the room starts its next game (ResultGameStarting),
+  // which the lobby never saw start. Any thread.
   void SetResultGameId(const char* gid);
   void ClearResultGameId();
   std::string GetResultGameId() const;
+  // The room starts a game (each machine, each game, a resumed one too): the
+  // first keeps the lobby's id, every later one clears it (logged), so that
+  // none of them is submitted.
+  void ResultGameStarting();
 
   // Queues a finished game's result for the web service (MpResultOutbox sends
   // it to "cgi-bin/network/SubmitGameIG.cgi" with the account's session, again
@@ -342,7 +347,7 @@ class Mp {
   std::atomic<char> lobby_thread_gone_{0};
   mutable std::mutex gid_mutex_;
   std::string result_gid_;
-  int result_games_ = 0;  // results sent under result_gid_
+  int result_games_ = 0;  // games the room started under result_gid_
   // The last result queued: its ticket and the players in the order sent,
   // to hand the answer's levels to the room's player numbers (at a Tick).
   EngUInt32 result_ticket_ = 0;

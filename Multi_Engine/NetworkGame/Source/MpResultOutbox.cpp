@@ -66,12 +66,11 @@ struct Outbox {
   std::map<EngUInt32, std::pair<MpResultOutcome, std::string>> outcomes;
   EngUInt32 next_ticket = 1;
   int time_out = kDefaultTimeOut;
-  // The request under way: its result's position is found again by gid,
-  // game number and account.
+  // The request under way: its result's position is found again by gid and
+  // account.
   EngWaitThread* thread = nullptr;
   std::shared_ptr<Attempt> attempt;
   std::string sending_gid, sending_account;
-  int sending_gn = 0;
 };
 
 Outbox& Box() {
@@ -100,19 +99,21 @@ bool NumberMember(const json::Object& o, const char* name, double* value) {
   return true;
 }
 
-// The game's number in the room the lobby's id stands for ("gn"; 1 when the
-// result has none), or 0 when it is not a whole number from 1 to
-// MP_RESULT_MAX_GAMES.
+// The game's number under the lobby's id that an earlier version kept
+// ("gn"; 1 when the result has none, as now), or 0 when it is not a whole
+// number of at least 1.
 int GameNumber(const json::Object& result) {
   double gn = 1;
   if (result.Find("gn") != result.End() && !NumberMember(result, "gn", &gn)) return 0;
-  if (gn < 1 || gn > MP_RESULT_MAX_GAMES || gn != static_cast<int>(gn)) return 0;
+  if (gn < 1 || gn > 1e6 || gn != static_cast<int>(gn)) return 0;
   return static_cast<int>(gn);
 }
 
-bool SameGame(const MpPendingResult& a, const MpPendingResult& b) {
-  return a.gid == b.gid && a.account == b.account && GameNumber(a.result) == GameNumber(b.result);
-}
+bool SameGame(const MpPendingResult& a, const MpPendingResult& b) { return a.gid == b.gid && a.account == b.account; }
+
+// The service's answer for a server that cannot reach its database: a
+// server problem, tried again, not a refusal.
+bool IsServerProblem(const std::string& answer) { return answer.compare(0, 6, "X NODB") == 0; }
 
 bool PrintableName(const std::string& s, size_t max) {
   if (s.empty() || s.size() > max) return false;
@@ -127,7 +128,9 @@ const char* ResultProblem(const MpPendingResult& r) {
   if (!IsHex32(r.gid)) return "gid";
   const std::string* gid = StringMember(r.result, "gid");
   if (!gid || *gid != r.gid) return "result gid";
-  if (!GameNumber(r.result)) return "game number";
+  const int gn = GameNumber(r.result);
+  if (!gn) return "game number";
+  if (gn > 1) return "game number: a room's later game, not ranked any more";
   const std::string* rules = StringMember(r.result, "ru");
   if (!StringMember(r.result, "pr") || !StringMember(r.result, "rn") || !rules || rules->size() != 11) return "game";
   double type = 0;
@@ -217,7 +220,7 @@ std::string PackedBody(const MpPendingResult& r) {
 
 std::vector<MpPendingResult>::iterator FindSending(Outbox& box) {
   return std::find_if(box.results.begin(), box.results.end(), [&box](const MpPendingResult& r) {
-    return r.gid == box.sending_gid && r.account == box.sending_account && GameNumber(r.result) == box.sending_gn;
+    return r.gid == box.sending_gid && r.account == box.sending_account;
   });
 }
 
@@ -228,7 +231,8 @@ void CollectAttempt(Outbox& box) {
   box.attempt.reset();
   std::vector<MpPendingResult>::iterator it = FindSending(box);
   if (it == box.results.end()) return;
-  const bool final_answer = a.connected && !a.text.empty() && (a.text[0] == 'Y' || a.text[0] == 'X');
+  const bool final_answer =
+      a.connected && !a.text.empty() && (a.text[0] == 'Y' || a.text[0] == 'X') && !IsServerProblem(a.text);
   if (final_answer) {
     const bool taken = a.text[0] == 'Y';
     if (taken) {
@@ -242,8 +246,10 @@ void CollectAttempt(Outbox& box) {
     SaveFile(box);
     return;
   }
-  const char* why = !a.connected ? "Could not connect to server."
-                                 : a.text.empty() ? "No data received from server." : "Unexpected answer.";
+  const char* why = !a.connected                ? "Could not connect to server."
+                    : a.text.empty()             ? "No data received from server."
+                    : IsServerProblem(a.text)    ? "The server could not reach its database."
+                                                 : "Unexpected answer.";
   if (a.connected && !a.text.empty()) DebugErrorAlt(func, "Data: <%s>", a.text.c_str());
   it->failures++;
   const double delay = RetryDelay(it->failures);
@@ -278,7 +284,6 @@ void StartAttempt(Outbox& box, MpPendingResult& r) {
   box.attempt = a;
   box.sending_gid = r.gid;
   box.sending_account = r.account;
-  box.sending_gn = GameNumber(r.result);
 }
 
 }  // namespace
@@ -397,7 +402,7 @@ EngUInt32 MpResultOutboxAdd(const char* account, const char* gid, const json::Ob
   }
   for (const MpPendingResult& old : box.results) {
     if (SameGame(old, r)) {
-      DebugErrorAlt(func, "The result of game %s/%d is already waiting.", r.gid.c_str(), GameNumber(r.result));
+      DebugErrorAlt(func, "The result of game %s is already waiting.", r.gid.c_str());
       return 0;
     }
   }

@@ -1,9 +1,10 @@
 // The results of ranked games on their way to the web service: every result
 // a player's game submits waits here until the service has taken it (an
 // answer starting with 'Y') or refused it for good (an answer starting with
-// 'X'). Anything else - no connection, a time-out, an HTTP error, an empty
-// answer - is tried again after 5 s, then 10, 20 and so on, at most 10
-// minutes apart, for as long as the program runs. The results not yet taken
+// 'X', but "X NODB": the service could not reach its database, a server
+// problem like any other). Anything else - no connection, a time-out, an
+// HTTP error, an empty answer, "X NODB" - is tried again after 5 s, then 10,
+// 20 and so on, at most 10 minutes apart, for as long as the program runs. The results not yet taken
 // are kept in the file "PendingResults.json" in the data folder (replaced
 // whole at each change), so that a program ended or killed before the service
 // took them sends them again at its next start.
@@ -25,15 +26,16 @@
 enum {
   MP_RESULT_GID_LENGTH = 32,  // lowercase hexadecimal characters
   MP_RESULT_OUTBOX_MAX = 64,  // results kept; a new one beyond drops the oldest
-  MP_RESULT_MAX_GAMES = 100,  // games of one room sent under the lobby's id of its start
 };
 
 // A result waiting for the service.
 struct MpPendingResult {
   std::string account;  // the submitting account's user name
-  std::string gid;      // the lobby's id of the game
-  // The members of the submission, without the session: "gid" and "gn", the
-  // game's number in the room the lobby's id stands for, among them.
+  std::string gid;      // the lobby's id of the game: one id, one game
+  // The members of the submission, without the session, "gid" among them.
+  // Files of earlier versions also hold "gn", a game's number under a room's
+  // id: 1 is that game itself; a later game of a room is not ranked any
+  // more, and such a result is left out when the file is read (logged).
   json::Object result;
   // Not kept in the file.
   EngUInt32 ticket = 0;  // the submitter's handle on the answer (0: none)

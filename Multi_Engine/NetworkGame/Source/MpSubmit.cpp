@@ -84,6 +84,16 @@ std::string Mp::GetResultGameId() const {
   return result_gid_;
 }
 
+void Mp::ResultGameStarting() {
+  std::lock_guard<std::mutex> lock(gid_mutex_);
+  if (result_gid_.empty()) return;
+  if (++result_games_ == 1) return;
+  // The lobby recorded the start it saw, the room's first game: the players
+  // left the lobby for the room, so no later game of it has a recorded start.
+  DebugInfoAlt(__PRETTY_FUNCTION__, "The room's next game is not ranked: the lobby recorded only its first.");
+  result_gid_.clear();
+}
+
 char Mp::SubmitGameResult(const char* rules, const MpResultPlayer* players, int count, char lower_score_first) {
   const char* func = __PRETTY_FUNCTION__;
   if (!rules || !players) {
@@ -101,22 +111,15 @@ char Mp::SubmitGameResult(const char* rules, const MpResultPlayer* players, int 
   }
   if (game_type_ < MP_GAME_TYPE_COMPETITIVE || game_type_ > 4) return 0;
   if (game_type_ == MP_GAME_TYPE_CASUAL && !MpSystemDoCasualGamesHaveRankings()) return 0;
-  // The service counts a result only for a room the lobby saw start: it is
-  // known by the id the lobby gave the start and the game's number in the
-  // room.
+  // The service counts a result only for a game the lobby saw start, known
+  // by the id the lobby gave that start; the id is used once.
   std::string gid;
-  int gn = 0;
   {
     std::lock_guard<std::mutex> lock(gid_mutex_);
-    gid = result_gid_;
-    if (!gid.empty()) gn = ++result_games_;
+    gid.swap(result_gid_);
   }
   if (gid.empty()) {
     DebugInfoAlt(func, "The result is not submitted: the lobby did not record the game's start.");
-    return 0;
-  }
-  if (gn > MP_RESULT_MAX_GAMES) {
-    DebugInfoAlt(func, "The result is not submitted: the room played more than %d games.", MP_RESULT_MAX_GAMES);
     return 0;
   }
 
@@ -142,7 +145,6 @@ char Mp::SubmitGameResult(const char* rules, const MpResultPlayer* players, int 
     o[member] = json::Number(p.state);
   }
   o["gid"] = json::String(gid);
-  o["gn"] = json::Number(gn);
   const EngUInt32 ticket = MpResultOutboxAdd(account->GetUserName(), gid.c_str(), o);
   if (!ticket) return 0;
   result_ticket_ = ticket;

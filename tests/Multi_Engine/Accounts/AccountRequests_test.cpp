@@ -281,8 +281,8 @@ TEST_F(AccountRequests, OverHttpsOnlyAVerifiedServiceIsTalkedTo) {
 
 // Ranked results as the interface between the lobby server and the service
 // has them: the lobby records the game's start (with its key), each player
-// submits, and the result counts once a second player confirmed it; the
-// lobby's ticket names the account that asked for it.
+// submits, and the result counts once every player at the end submitted it;
+// the lobby's ticket names the account that asked for it.
 TEST_F(AccountRequests, RankedResultsCountForTheLobbysGameOnceConfirmed) {
   const std::string ann = service_->Post("/_test/session", R"({"un":"Ann","em":"ann@example.test"})");
   const std::string bob = service_->Post("/_test/session", R"({"un":"Bob","em":"bob@example.test"})");
@@ -299,7 +299,7 @@ TEST_F(AccountRequests, RankedResultsCountForTheLobbysGameOnceConfirmed) {
     EngFree(packed, 1, "test");
     return service_->Post("/cgi-bin/network/SubmitGameIG.cgi", body);
   };
-  EXPECT_EQ(submit(ann), "Y 1500 1500") << "not counted before a second player confirms";
+  EXPECT_EQ(submit(ann), "Y 1500 1500") << "not counted before every player submitted it";
   EXPECT_EQ(submit(bob), "Y 1510 1500");
   EXPECT_EQ(submit(ann), "Y 1510 1500") << "counted once";
 

@@ -359,6 +359,7 @@ TEST(AccountReplies, PasswordCheckAndRegistrationReplies) {
       {"Y 1 " + token.substr(1), 0, -1, 0}, {"Y 1 " + token + "x", 0, -1, 0},
       {"Y x " + token, 0, -1, 0}, {"Y 1 " + std::string(47, 'T') + "/", 0, -1, 0},
       {"Y " + token, 0, -1, 1}, {"Y", 0, -1, 1}, {"Y " + token + " ", 0, -1, 0}, {"X PWBD", 0, -1, 0},
+      {"Y " + token + " NOMAIL", 0, -1, 1}, {"Y " + token + " NOMAILS", 0, -1, 0}, {"Y NOMAIL", 0, -1, 0},
   };
   for (const Case& c : cases) {
     char status = -1;
@@ -368,7 +369,12 @@ TEST(AccountReplies, PasswordCheckAndRegistrationReplies) {
     if (c.check == 1) {
       EXPECT_EQ(got, token);
     }
-    EXPECT_EQ(Account_ReadRegisterReply(c.reply.c_str(), got), c.registered) << c.reply;
+    char unsent = -1;
+    EXPECT_EQ(Account_ReadRegisterReply(c.reply.c_str(), got, &unsent), c.registered) << c.reply;
+    if (c.registered && c.reply.size() > 2) {
+      EXPECT_EQ(got, token) << c.reply;
+      EXPECT_EQ(unsent, c.reply.find("NOMAIL") != std::string::npos ? 1 : 0) << c.reply;
+    }
   }
 }
 

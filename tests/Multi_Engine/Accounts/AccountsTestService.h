@@ -62,14 +62,17 @@ class AccountServiceTest : public ModulesDataFolderTest {
   }
   void Seed(const std::string& json) { ASSERT_EQ(service_->Post("/_test/seed", json), "Y"); }
   // The lobby's record of a ranked game that started (as the lobby server
-  // posts it): the accounts by name, in seat order. True when the service took it.
+  // posts it): the accounts by name, in seat order, their addresses verified
+  // first (a ranked game needs them). True when the service took it.
   bool RecordStartedGame(const std::string& gid, const std::vector<std::string>& names,
                          const std::string& room = "", int game_type = 2, const std::string& program = "Hearts") {
-    const nlohmann::json state = State();
     nlohmann::json players = nlohmann::json::array();
     for (const std::string& name : names)
-      for (const auto& a : state["accounts"])
-        if (a["un"] == name) players.push_back({{"id", a["id"]}, {"un", name}});
+      for (const auto& a : State()["accounts"])
+        if (a["un"] == name) {
+          if (a["status"] == 0) service_->Post("/_test/session", nlohmann::json({{"un", name}, {"em", a["em"]}}).dump());
+          players.push_back({{"id", a["id"]}, {"un", name}});
+        }
     const nlohmann::json started = {
         {"gid", gid}, {"pr", program}, {"rn", room}, {"gt", game_type}, {"players", players}};
     return service_->LobbyPost("/lobby/game-started", started.dump()) == "{\"ok\":true}";

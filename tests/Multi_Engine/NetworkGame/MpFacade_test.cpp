@@ -240,8 +240,9 @@ TEST_F(MpFacadeTest, AResultGoesWithTheLobbysGameIdSortedAndItsLevelsMappedBackT
   ASSERT_TRUE(RecordStartedGame(kGid2, {"Ann", "Cy", "Bob", "Dee"}));
 
   mp_->SetResultGameId(kGid);
+  mp_->ResultGameStarting();
   ASSERT_TRUE(mp_->SubmitGameResult("01201000100", players, 4, 1));
-  EXPECT_EQ(mp_->GetResultGameId(), kGid) << "the id stays for the room's next game";
+  EXPECT_EQ(mp_->GetResultGameId(), "") << "one id, one game";
   EngUInt16 ratings[4] = {0, 0, 0, 0};
   char applied = 0;
   ASSERT_EQ(Answer(ratings, &applied), 1);
@@ -261,7 +262,7 @@ TEST_F(MpFacadeTest, AResultGoesWithTheLobbysGameIdSortedAndItsLevelsMappedBackT
   EXPECT_EQ(g["gt"], 2);
   EXPECT_EQ(g["ru"], "01201000100");
   EXPECT_EQ(g["gid"], kGid);
-  EXPECT_EQ(g["gn"], 1);
+  EXPECT_FALSE(g.contains("gn"));
   EXPECT_EQ(std::vector<std::string>({g["u1"], g["u2"], g["u3"], g["u4"]}),
             (std::vector<std::string>{"Bob", "Cy", "Ann", "Dee"}));
   EXPECT_EQ(std::vector<int>({g["s1"], g["s2"], g["s3"], g["s4"]}), (std::vector<int>{20, 20, 50, 90}));
@@ -269,20 +270,25 @@ TEST_F(MpFacadeTest, AResultGoesWithTheLobbysGameIdSortedAndItsLevelsMappedBackT
   EXPECT_FALSE(g.contains("tk"));
   EXPECT_EQ(Answer(ratings, &applied), 0) << "an answer is handed over once";
 
-  // The room's next game goes under the same id with the next number.
-  ASSERT_TRUE(mp_->SubmitGameResult("01201000100", players, 4, 1));
-  ASSERT_EQ(Answer(ratings, &applied), 1);
-  EXPECT_EQ(Reports("game").back()["gid"], kGid);
-  EXPECT_EQ(Reports("game").back()["gn"], 2);
+  // The room's next game has no start the lobby recorded: not submitted,
+  // neither after a result nor when the first game never ended.
+  LogReset();
+  mp_->ResultGameStarting();
+  EXPECT_FALSE(mp_->SubmitGameResult("01201000100", players, 4, 1));
+  EXPECT_EQ(LogCount("the lobby did not record the game's start"), 1);
+  mp_->SetResultGameId(kGid2);
+  mp_->ResultGameStarting();
+  mp_->ResultGameStarting();
+  EXPECT_EQ(LogCount("The room's next game is not ranked"), 1);
+  EXPECT_FALSE(mp_->SubmitGameResult("01201000100", players, 4, 1));
+  EXPECT_EQ(Reports("game").size(), 1u);
 
-  // Higher score first reverses the scores but not the tie's name order; a
-  // new start's id numbers its games from 1.
+  // Higher score first reverses the scores but not the tie's name order.
   mp_->SetResultGameId(kGid2);
   ASSERT_TRUE(mp_->SubmitGameResult("01201000100", players, 4, 0));
   ASSERT_EQ(Answer(ratings, &applied), 1);
   EXPECT_EQ(Reports("game").back()["u1"], "Dee");
   EXPECT_EQ(Reports("game").back()["u3"], "Bob");
-  EXPECT_EQ(Reports("game").back()["gn"], 1);
 
   // Without a session of a player of the game the service refuses the
   // result: final, no levels.

@@ -130,6 +130,8 @@ class MpHandOverTest : public AccountServiceTest {
         const std::string email = std::string(name) + "@example.test";
         ASSERT_TRUE(Account_RegisterNewUser(1, name, "secret1", nullptr, nullptr, email.c_str(), "GB", &flag, nullptr,
                                             0));
+        // A ranked game needs verified addresses (as the activation link does).
+        service_->Post("/_test/session", "{\"un\":\"" + std::string(name) + "\",\"em\":\"" + email + "\"}");
         ASSERT_TRUE(m.user->GetAccount()->SetupFromNetworkAccount(1, name, nullptr, nullptr, email.c_str(), "GB", 0));
       }
       m.host.user = m.user.get();
@@ -354,19 +356,20 @@ TEST_F(MpHandOverTest, ACompetitiveRoomsEndSavesItsPlayersAndSubmitsItsResultAnd
   ASSERT_EQ(gid.size(), 32u);
   for (int i = 1; i < 3; i++) EXPECT_EQ(M(i).ng->GetMp(0)->GetResultGameId(), gid) << i;
   // The result by player number, with that id: sorted by score for the
-  // service. Bob's copy of the game sends it first; the host's confirms it,
-  // so the service counts the game and answers the new levels, applied to
-  // the room's players once the answer is in.
+  // service. Bob's and Cy's copies of the game send it first; the host's
+  // completes it, so the service counts the game and answers the new
+  // levels, applied to the room's players once the answer is in.
   const EngInt16 scores[3] = {50, 20, 90};
-  Mp* bob = M(1).ng->GetMp(0);
-  ASSERT_TRUE(bob->SubmitGameToServer("01201000100", scores, 0, 0, 1));
-  ASSERT_TRUE(Pump([&] { return Reports("game").size() == 1u; }));
+  for (int i = 1; i < 3; i++) {
+    ASSERT_TRUE(M(i).ng->GetMp(0)->SubmitGameToServer("01201000100", scores, 0, 0, 1));
+    ASSERT_TRUE(Pump([&] { return Reports("game").size() == static_cast<size_t>(i); }));
+  }
   ASSERT_TRUE(mp->SubmitGameToServer("01201000100", scores, 0, 0, 1));
   ASSERT_TRUE(Pump([&] { return room->GetPlayerDetails(1)->rating == 1510; }));
   EXPECT_EQ(MpResultOutboxCount(), 0u);
   auto games = Reports("game");
-  ASSERT_EQ(games.size(), 2u);
-  games.erase(games.begin());
+  ASSERT_EQ(games.size(), 3u);
+  games.erase(games.begin(), games.begin() + 2);
   EXPECT_EQ(games[0]["gt"], 2);
   EXPECT_EQ(games[0]["ru"], "01201000100");
   EXPECT_EQ(games[0]["gid"], gid);

@@ -234,6 +234,23 @@ TEST_F(MpResultOutboxTest, AnXAnswerEndsAResultForGood) {
   EXPECT_TRUE(Reports("game").empty());
 }
 
+TEST_F(MpResultOutboxTest, AServiceThatCannotReachItsDatabaseIsTriedAgainNotTakenAsARefusal) {
+  Seed(R"({"nodb": true})");
+  const EngUInt32 ticket = MpResultOutboxAdd("Ann", kGid, Result(kGid));
+  ASSERT_NE(ticket, 0u);
+  Settle();
+  EXPECT_EQ(MpResultOutboxTakeOutcome(ticket, nullptr), MP_RESULT_PENDING);
+  EXPECT_EQ(MpResultOutboxCount(), 1u) << "kept for the next attempt";
+  EXPECT_TRUE(LogContains("The server could not reach its database."));
+  Seed(R"({"nodb": false})");
+  eng_main_current_time += 6;
+  MpResultOutboxTick();
+  Settle();
+  std::string answer;
+  EXPECT_EQ(MpResultOutboxTakeOutcome(ticket, &answer), MP_RESULT_TAKEN);
+  EXPECT_EQ(Reports("game").size(), 1u);
+}
+
 TEST_F(MpResultOutboxTest, TheFileIsCheckedResultByResultAndADamagedOneIsSetAside) {
   const std::string good = MpResultOutboxText({{"Ann", kGid, Result(kGid)}});
   std::vector<MpPendingResult> read;
@@ -263,9 +280,10 @@ TEST_F(MpResultOutboxTest, TheFileIsCheckedResultByResultAndADamagedOneIsSetAsid
       {"one player", {"Ann", kGid, no_players}},
       {"a session", {"Ann", kGid, with_session}},
       {"game number 0", {"Ann", kGid, numbered(json::Number(0))}},
-      {"game number 101", {"Ann", kGid, numbered(json::Number(101))}},
       {"game number 2.5", {"Ann", kGid, numbered(json::Number(2.5))}},
       {"game number text", {"Ann", kGid, numbered(json::String("2"))}},
+      // An earlier version's later game of a room (not ranked any more).
+      {"game number 2", {"Ann", kGid, numbered(json::Number(2))}},
   };
   for (const auto& b : bad) {
     SCOPED_TRACE(b.why);
@@ -274,13 +292,15 @@ TEST_F(MpResultOutboxTest, TheFileIsCheckedResultByResultAndADamagedOneIsSetAsid
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].account, "Bob");
   }
-  // The room's games under one id wait side by side; one game's result once.
+  // An earlier version's game 1 of a room is that game itself; one game's
+  // result once.
   MpResultOutboxStart();
   EXPECT_NE(MpResultOutboxAdd("Ann", kGid, numbered(json::Number(1))), 0u);
-  EXPECT_NE(MpResultOutboxAdd("Ann", kGid, numbered(json::Number(2))), 0u);
   EXPECT_EQ(MpResultOutboxAdd("Ann", kGid, Result(kGid)), 0u) << "no number is game 1";
-  EXPECT_EQ(MpResultOutboxCount(), 2u);
+  EXPECT_EQ(MpResultOutboxAdd("Ann", kGid, numbered(json::Number(2))), 0u);
+  EXPECT_EQ(MpResultOutboxCount(), 1u);
   MpResultOutboxStop();
+  EXPECT_TRUE(LogContains("a room's later game, not ranked any more"));
   for (const std::string& text : {std::string("not json"), std::string("{\"version\":2,\"results\":[]}"),
                                  std::string("{\"version\":1,\"results\":{}}"), std::string("{\"ver\0", 6)}) {
     EXPECT_FALSE(MpResultOutboxParse(text.data(), text.size(), &read)) << text;

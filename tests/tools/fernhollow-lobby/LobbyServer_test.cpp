@@ -811,14 +811,18 @@ TEST_F(LobbyServerTest, AStartedGameOfVerifiedPlayersWhoJoinedThroughTheLobbyGet
   EXPECT_EQ(LogLinesWith("did not join through the lobby"), 1u);
 
   // Refused as well: a game not the sender's, a count that disagrees with
-  // the size, a name twice, a player not online.
+  // the size, a name twice, a player not online, a start that leaves out a
+  // player who joined, or the creator.
   Deliver(2, GameStarted("Hazel's", {"Hazel", "Ivy"}));
   std::string bad = GameStarted("Hazel's", {"Hazel", "Ivy"});
   bad[1] = 3;
   Deliver(1, bad);
   Deliver(1, GameStarted("Hazel's", {"Hazel", "Hazel"}));
   Deliver(1, GameStarted("Hazel's", {"Hazel", "Nobody"}));
+  Deliver(1, GameStarted("Hazel's", {"Hazel"}));
+  Deliver(1, GameStarted("Hazel's", {"Ivy"}));
   EXPECT_TRUE(accounts_.requests.empty());
+  EXPECT_EQ(LogLinesWith("started without its player"), 2u);
 
   Deliver(1, GameStarted("Hazel's", {"Ivy", "Hazel"}));
   ASSERT_EQ(accounts_.requests.size(), 1u);
@@ -845,9 +849,16 @@ TEST_F(LobbyServerTest, AStartedGameOfVerifiedPlayersWhoJoinedThroughTheLobbyGet
   }
   EXPECT_TRUE(transport_.sent.empty()) << "Juniper is no player of the started game";
 
-  // A start the service did not record gives nobody a game id.
+  // A lobby game starts once: a second start is never recorded (each would
+  // be another ranked game of the same players that nobody played).
   Deliver(1, GameStarted("Hazel's", {"Hazel", "Ivy"}));
-  accounts_.Reply(false, "gid");
+  EXPECT_TRUE(accounts_.requests.empty());
+  // A start the service did not record gives nobody a game id.
+  Deliver(1, Bytes(GameMsg(FHS_LOBBY_END_GAME, 1, "Hazel's")));
+  Deliver(1, Bytes(GameMsg(FHS_LOBBY_CREATE_GAME, 1, "Hazel's 2")));
+  Deliver(1, GameStarted("Hazel's 2", {"Hazel"}));
+  ASSERT_EQ(accounts_.requests.size(), 1u);
+  accounts_.Reply(false, "unverified");
   server_.Tick(now_);
   EXPECT_TRUE(transport_.sent.empty());
   // Private rooms are never ranked.

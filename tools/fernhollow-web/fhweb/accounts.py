@@ -176,8 +176,6 @@ def session_of(req, token):
 def accounts_login(req):
     p = req.form()
     req.action = p.get("ac", "?")[:2]
-    if req.app.settings.get("nodb"):
-        return text("X NODB")
     values = {}
     for k in ("em", "un", "nun", "fb"):
         if k in p:

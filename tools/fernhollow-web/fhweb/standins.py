@@ -5,7 +5,8 @@ pages:
 
   GET  /_test/state      accounts (no secrets), avatars (sizes), mails,
                          reports, game data, sessions and every request seen
-  POST /_test/seed       JSON: "ratings", "games", "nodb", "relay_reply",
+  POST /_test/seed       JSON: "ratings", "games", "nodb" (every script answers as
+                         in a database outage), "relay_reply",
                          "relay_limit", "rankings_reply", "latest_version",
                          "fb_variant", "google_variant", "google_refresh",
                          "fb_profile", "google_profile", "fb_app_id",

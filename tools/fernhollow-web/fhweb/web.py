@@ -284,6 +284,9 @@ class App:
         if handler is None:
             return self.send(req, not_found(), start_response)
         req.readonly = getattr(handler, "readonly", False)
+        if self.settings.get("nodb") and not req.path.startswith("/_test/"):
+            # A test's database outage: every script answers as in a real one.
+            return self.send(req, self.no_database(req), start_response)
         return self.send(req, self.run(req, handler), start_response)
 
     @staticmethod

@@ -2,8 +2,10 @@
 // hearts-selfplay processes: each signs in to its online account at the web
 // service, the host creates a competitive game in the real lobby server, the
 // others find it and join, the start hands the game over to the pre-game
-// rooms, and the games are played; every process writes the same refereed
-// log and the room's winners' line reaches everyone.
+// rooms, and the room plays two games; every process writes the same refereed
+// log and the room's winners' lines reach everyone. Only the first game, whose
+// start the lobby recorded, is ranked: the room's next one submits nothing and
+// moves nobody's level.
 #include <unistd.h>
 
 #include <memory>
@@ -39,6 +41,8 @@ TEST_F(HeartsLobbyPlaySlow, FourMachinesMeetInTheLobbyAndPlayAWholeGame) {
     char flag = 0;
     const std::string email = std::string(name) + "@example.test";
     ASSERT_TRUE(Account_RegisterNewUser(1, name, "secret1", nullptr, nullptr, email.c_str(), "GB", &flag, nullptr, 0));
+    // Ranked games are for verified addresses (as the activation link does).
+    service_->Post("/_test/session", "{\"un\":\"" + std::string(name) + "\",\"em\":\"" + email + "\"}");
   }
   settings_.reset();
   settings_.reset(new TestSettings(settings_dir_, "{\"WebSiteAddress\":\"" + service_->base() +
@@ -54,7 +58,7 @@ TEST_F(HeartsLobbyPlaySlow, FourMachinesMeetInTheLobbyAndPlayAWholeGame) {
     machines.emplace_back(new SelfPlayProcess);
     machines[i]->base = dir + std::to_string(i);
     std::vector<std::string> args = {"--net-lobby", i == 0 ? "host" : "join", "--net-account",
-                                     std::string(names[i]) + ":secret1", "--games", "1", "--net-timeout", timeout};
+                                     std::string(names[i]) + ":secret1", "--games", "2", "--net-timeout", timeout};
     // Four seats, all human: only such a game is ranked.
     if (i == 0) args.insert(args.end(), {"--net-players", "4", "--seats", "4", "--seed", "21", "--rules", kRules});
     // Each process has a home and data folder of its own, as on a machine
@@ -72,12 +76,12 @@ TEST_F(HeartsLobbyPlaySlow, FourMachinesMeetInTheLobbyAndPlayAWholeGame) {
   }
   for (auto& m : machines) EXPECT_TRUE(m->Wait(kDeadlineSeconds)) << m->base << "\n" << m->Out();
 
-  // One whole game, the same on every machine, every card legal.
+  // Two whole games, the same on every machine, every card legal.
   const std::string host_log = machines[0]->Log();
   const RefereeReport rep = RefereeHeartsLog(host_log);
   EXPECT_EQ(rep.illegal, 0);
   EXPECT_TRUE(rep.errors.empty()) << (rep.errors.empty() ? "" : rep.errors[0]);
-  EXPECT_EQ(rep.games, 1);
+  EXPECT_EQ(rep.games, 2);
   EXPECT_GT(rep.hands, 1);
   for (auto& m : machines) {
     SCOPED_TRACE(m->base);
@@ -86,8 +90,9 @@ TEST_F(HeartsLobbyPlaySlow, FourMachinesMeetInTheLobbyAndPlayAWholeGame) {
   }
   for (int i = 1; i < 4; i++) EXPECT_NE(machines[i]->Out().find("lobby game joined"), std::string::npos);
 
-  // Every player submits the ranked result with the id the lobby gave the
-  // game's start; the service counts the game once.
+  // Every player submits the first game's ranked result with the id the
+  // lobby gave its start; the service counts it once. The room's second game
+  // has no recorded start: nobody submits it, and each level moved once.
   const auto games = Reports("game");
   ASSERT_EQ(games.size(), 4u);
   for (const auto& g : games) {
@@ -95,7 +100,10 @@ TEST_F(HeartsLobbyPlaySlow, FourMachinesMeetInTheLobbyAndPlayAWholeGame) {
     EXPECT_EQ(g["u1"], games[0]["u1"]);
     EXPECT_EQ(g["s1"], games[0]["s1"]);
   }
-  EXPECT_EQ(State()["games"].size(), 1u);
+  const nlohmann::json state = State();
+  EXPECT_EQ(state["games"].size(), 1u);
+  ASSERT_EQ(state["ratings"].size(), 4u);
+  for (const auto& r : state["ratings"]) EXPECT_EQ(r["played"], 1) << r;
 }
 
 }  // namespace
