@@ -1,12 +1,21 @@
 #!/usr/bin/env python3
-"""Throughput of the web service under gunicorn with 50 clients at once:
-registrations, sign-ins and ranked result submissions a second, on SQLite
-(a file) and on PostgreSQL (a server of Debian's started for the run in a
-temporary folder), checking that no request was refused or lost and that
-every game was counted once.
+"""The web service under gunicorn, measured on SQLite (a file) and on
+PostgreSQL (a server of Debian's started for the run in a temporary folder):
 
-    python3 tools/web-service-bench/web_service_bench.py [--stores sqlite,postgresql]
-        [--clients 50] [--accounts 300] [--workers 4] [--iterations 200000]
+  throughput  registrations, sign-ins and ranked result submissions a second
+              with 50 clients at once; every request answered, every game
+              counted once
+  slow        honest requests' latency (p50/p99/max) while 1,000 idle and
+              1,000 trickling connections are open, and how long after its
+              first byte each stalled connection was cut (--request-seconds)
+  pool        one transaction's cost on kept connections and on a new
+              connection each (PostgreSQL), and 500 clients submitting
+              results at once (p50/p99 of a submission)
+  rankings    the rankings' latency (p50/p99/max) with 16 clients at once on
+              10,000 accounts and 100,000 results
+
+    python3 tools/web-service-bench/web_service_bench.py [--parts throughput,slow,pool,rankings]
+        [--stores sqlite,postgresql] [--clients 50] [--accounts 300] [--workers 4]
 
 Everything runs on 127.0.0.1 and stops by itself. Uses the tests' helpers
 (tests/support/webservice/service_process.py) to start the processes."""
@@ -16,6 +25,9 @@ import hashlib
 import http.client
 import json
 import os
+import random
+import selectors
+import socket
 import sys
 import tempfile
 import threading
@@ -29,9 +41,12 @@ sys.path.insert(0, os.path.join(SOURCE, "tools", "fernhollow-web"))
 
 import service_process as sp  # noqa: E402
 from fhweb import codec  # noqa: E402
+from fhweb import store as fhstore  # noqa: E402
 
 LOGIN = "/cgi-bin/network/AccountsLogin.cgi"
+RANKINGS = "/cgi-bin/network/GetRatingsIG.fcgi"
 DIGEST = hashlib.sha256(b"bench password").digest()
+FORM = {"Content-Type": "application/x-www-form-urlencoded"}
 
 
 class Client(threading.local):
@@ -54,14 +69,27 @@ class Client(threading.local):
         return 0, ""
 
 
-def run_phase(name, clients, jobs, fn):
+def spread(values):
+    """min / p50 / p99 / max of a list of seconds, in milliseconds."""
+    v = sorted(values)
+    if not v:
+        return "no samples"
+    pick = lambda q: v[min(len(v) - 1, int(q * len(v)))] * 1000  # noqa: E731
+    return "min %.1f, p50 %.1f, p99 %.1f, max %.1f ms (%d)" % (v[0] * 1000, pick(0.5), pick(0.99), v[-1] * 1000,
+                                                              len(v))
+
+
+def run_phase(name, clients, jobs, fn, times=None):
     errors = []
 
     def one(job):
+        started = time.monotonic()
         try:
             ok, detail = fn(job)
         except Exception as e:  # a refused or lost request
             ok, detail = False, repr(e)
+        if times is not None:
+            times.append(time.monotonic() - started)
         if not ok:
             errors.append(detail)
     started = time.monotonic()
@@ -74,103 +102,302 @@ def run_phase(name, clients, jobs, fn):
     return len(errors)
 
 
-def bench(store, db, args):
-    tmp = tempfile.mkdtemp()
-    extra = ["--workers", str(args.workers), "--threads", str(args.threads)]
-    svc = sp.ServiceProcess(db, extra=extra, key_dir=tmp, iterations=args.iterations, test_pages=False)
-    local = Client(svc.port)
+class Bench:
+    def __init__(self, store, db, args, extra=()):
+        self.store, self.db, self.args = store, db, args
+        self.tmp = tempfile.mkdtemp()
+        self.svc = sp.ServiceProcess(db, extra=["--workers", str(args.workers), "--threads", str(args.threads)]
+                                     + list(extra), key_dir=self.tmp, iterations=args.iterations, test_pages=False)
+        self.local = Client(self.svc.port)
 
-    def client():
-        return local
-    names = ["B%05d" % i for i in range(args.accounts)]
-    tokens = {}
-    failed = 0
-    print("%s (%d workers x %d threads, %d clients, PBKDF2 %d):" % (store, args.workers, args.threads,
-                                                                     args.clients, args.iterations))
+    def stop(self):
+        self.svc.stop()
 
-    def register(un):
-        status, reply = client().post(LOGIN, "ac=1&un=%s&ph=%s&em=%s&cc=GB" % (
-            sp.b64(un), codec.hash48(DIGEST), sp.b64(un.lower() + "@bench.test")),
-            {"Content-Type": "application/x-www-form-urlencoded"})
-        if status == 200 and reply.startswith("Y "):
-            tokens[un] = reply[2:]
-            return True, ""
-        return False, "%d %s" % (status, reply[:40])
-    failed += run_phase("registrations", args.clients, names, register)
+    def post(self, path, body, headers=None):
+        return self.local.post(path, body, headers)
 
-    def sign_in(un):
-        status, reply = client().post(LOGIN, "ac=2&un=%s&ph=%s" % (sp.b64(un), codec.hash48(DIGEST)),
-                                      {"Content-Type": "application/x-www-form-urlencoded"})
-        return status == 200 and reply.startswith("Y 0 "), "%d %s" % (status, reply[:40])
-    failed += run_phase("sign-ins", args.clients, names, sign_in)
+    def sql(self, *statements, rows=None):
+        """Runs statements on the service's database directly (the bench's
+        own set-up, as an administrator would)."""
+        s = fhstore.open_store(self.db)
+        try:
+            with s.transaction() as tx:
+                for st in statements:
+                    tx.run(st)
+                if rows:
+                    sql, data = rows
+                    for r in data:
+                        tx.run(sql, r)
+        finally:
+            s.release()
 
-    # Games of two (a common opponent in each: the hardest case for the
-    # ratings), started through the lobby's request, then both players submit.
-    ids = dict.fromkeys(names)
-    opponent = names[0]
-    games = []
+    def register(self, names):
+        tokens = {}
 
-    def start(i):
-        gid = "%032x" % (i + 1)
-        players = [opponent, names[i]]
-        status, body = client().post("/lobby/game-started", json.dumps({
-            "gid": gid, "pr": "Hearts", "rn": "R", "gt": 2,
-            "players": [{"id": account_id(p), "un": p} for p in players]}),
+        def one(un):
+            status, reply = self.post(LOGIN, "ac=1&un=%s&ph=%s&em=%s&cc=GB" % (
+                sp.b64(un), codec.hash48(DIGEST), sp.b64(un.lower() + "@bench.test")), FORM)
+            if status == 200 and reply.startswith("Y "):
+                tokens[un] = reply[2:].split()[0]
+                return True, ""
+            return False, "%d %s" % (status, reply[:40])
+        failed = run_phase("registrations", self.args.clients, names, one)
+        # Ranked games are for verified addresses: the bench verifies them all.
+        self.sql("UPDATE accounts SET status = 1")
+        return tokens, failed
+
+    def account_id(self, un, token, ids):
+        if un not in ids:
+            status, t = self.post("/cgi-bin/network/LobbyTicket.cgi", "tk=" + token)
+            status, body = self.post("/lobby/verify-ticket", json.dumps({"ticket": t[2:], "un": un}),
+                                     {"Authorization": "Bearer " + sp.LOBBY_KEY})
+            ids[un] = json.loads(body)["id"]
+        return ids[un]
+
+    def start_game(self, gid, players, ids):
+        status, body = self.post("/lobby/game-started", json.dumps({
+            "gid": gid, "pr": "Hearts", "rn": "R", "gt": 2, "players": [{"id": ids[p], "un": p} for p in players]}),
             {"Authorization": "Bearer " + sp.LOBBY_KEY, "Content-Type": "application/json"})
         return status == 200 and json.loads(body).get("ok") is True, body[:60]
 
-    def account_id(un):
-        # The lobby knows the id from the ticket it verified.
-        if ids[un] is None:
-            status, t = client().post("/cgi-bin/network/LobbyTicket.cgi", "tk=" + tokens[un])
-            status, body = client().post("/lobby/verify-ticket", json.dumps({"ticket": t[2:], "un": un}),
-                                         {"Authorization": "Bearer " + sp.LOBBY_KEY})
-            ids[un] = json.loads(body)["id"]
-        return ids[un]
-    account_id(opponent)
-    failed += run_phase("tickets and started games", args.clients, list(range(1, len(names))), start)
-    for i in range(1, len(names)):
-        gid = "%032x" % (i + 1)
-        games += [(opponent, gid, names[i]), (names[i], gid, names[i])]
-
-    def submit(job):
-        who, gid, other = job
-        obj = {"pr": "Hearts", "rn": "R", "gt": 2, "tk": tokens[who], "gid": gid,
-               "u1": opponent, "s1": 0, "c1": 0, "u2": other, "s2": 26, "c2": 0}
-        status, reply = client().post("/cgi-bin/network/SubmitGameIG.cgi",
-                                      codec.pack_json(codec.KEY_SUBMIT_GAME, obj) + "\0")
+    def submit(self, who, token, gid, first, second):
+        obj = {"pr": "Hearts", "rn": "R", "gt": 2, "tk": token, "gid": gid,
+               "u1": first, "s1": 0, "c1": 1, "u2": second, "s2": 26, "c2": 1}
+        status, reply = self.post("/cgi-bin/network/SubmitGameIG.cgi",
+                                  codec.pack_json(codec.KEY_SUBMIT_GAME, obj) + "\0")
         return status == 200 and reply.startswith("Y "), "%d %s" % (status, reply[:40])
-    failed += run_phase("result submissions", args.clients, games, submit)
 
-    q = {"program": "Hearts", "room_name": "R", "game_type": 2, "user_name": opponent}
-    status, reply = client().post("/cgi-bin/network/GetRatings.cgi", codec.pack_json(codec.KEY_GET_RATINGS, q) + "\0")
-    played = int(codec.unpack_json(codec.KEY_GET_RATINGS, reply[2:])["rows"][0]["_2"])
-    counted = played == len(names) - 1
-    print("  every game counted once: %s (%d of %d)" % ("yes" if counted else "NO", played, len(names) - 1))
-    svc.stop()
-    return failed == 0 and counted
+
+def part_throughput(store, db, args):
+    b = Bench(store, db, args)
+    try:
+        print("%s throughput (%d workers x %d threads, %d clients, PBKDF2 %d):" % (
+            store, args.workers, args.threads, args.clients, args.iterations))
+        names = ["B%05d" % i for i in range(args.accounts)]
+        tokens, failed = b.register(names)
+
+        def sign_in(un):
+            status, reply = b.post(LOGIN, "ac=2&un=%s&ph=%s" % (sp.b64(un), codec.hash48(DIGEST)), FORM)
+            return status == 200 and reply.startswith("Y 1 "), "%d %s" % (status, reply[:40])
+        failed += run_phase("sign-ins", args.clients, names, sign_in)
+        # Games of two, a different opponent each (any two accounts count a
+        # few ranked games a day together), both players submitting.
+        ids = {}
+        for un in names:
+            b.account_id(un, tokens[un], ids)
+        pairs = [(names[i], names[i + 1]) for i in range(0, len(names) - 1, 2)]
+        failed += run_phase("started games", args.clients, list(range(len(pairs))),
+                            lambda i: b.start_game("%032x" % (i + 1), pairs[i], ids))
+        jobs = [(who, "%032x" % (i + 1), a, c) for i, (a, c) in enumerate(pairs) for who in (a, c)]
+        failed += run_phase("result submissions", args.clients, jobs,
+                            lambda j: b.submit(j[0], tokens[j[0]], j[1], j[2], j[3]))
+        counted = b_count_games(b)
+        print("  every game counted once: %s (%d of %d)" % ("yes" if counted == len(pairs) else "NO", counted,
+                                                           len(pairs)))
+        return failed == 0 and counted == len(pairs)
+    finally:
+        b.stop()
+
+
+def b_count_games(b):
+    s = fhstore.open_store(b.db)
+    try:
+        with s.transaction(readonly=True) as tx:
+            return tx.one("SELECT COUNT(*) AS n FROM games")["n"]
+    finally:
+        s.release()
+
+
+def part_slow(store, db, args):
+    """1,000 idle and 1,000 trickling connections, honest requests meanwhile."""
+    seconds = args.request_seconds
+    b = Bench(store, db, args, extra=["--request-seconds", str(seconds)])
+    try:
+        print("%s slow clients (%d workers x %d threads, --request-seconds %g):" % (
+            store, args.workers, args.threads, seconds))
+
+        def honest(i):
+            # A new connection each, as the game's requests come.
+            reply = b.svc.login("ac=0&un=" + sp.b64("N%d" % i))
+            return reply == "Y", reply[:40]
+        # Every worker up (they start after the sockets listen) before the attack.
+        time.sleep(3.0)
+        run_phase("warm-up", 16, list(range(200)), honest)
+        sel = selectors.DefaultSelector()
+        opened = {}
+        trickle = []
+        for i in range(args.idle + args.trickling):
+            s = socket.create_connection(("127.0.0.1", b.svc.port), timeout=10)
+            s.setblocking(False)
+            opened[s] = time.monotonic()
+            sel.register(s, selectors.EVENT_READ)
+            if i >= args.idle:
+                trickle.append(s)
+        cut = []
+        stop = threading.Event()
+
+        def attackers():
+            # Each trickling connection sends one more byte of a request line
+            # every second; a connection the server closed is timed.
+            step = 0
+            while not stop.is_set():
+                for s in list(trickle):
+                    try:
+                        s.send(b"GET /network HTTP/1.1\r\nX: "[step % 27:step % 27 + 1] or b"y")
+                    except OSError:
+                        pass
+                for key, _ in sel.select(timeout=1.0):
+                    s = key.fileobj
+                    try:
+                        data = s.recv(4096)
+                    except (BlockingIOError, OSError):
+                        data = b""
+                    if not data:
+                        cut.append(time.monotonic() - opened.pop(s, time.monotonic()))
+                        sel.unregister(s)
+                        if s in trickle:
+                            trickle.remove(s)
+                        s.close()
+                step += 1
+        t = threading.Thread(target=attackers, daemon=True)
+        t.start()
+        time.sleep(1.0)
+        times = []
+        failed = run_phase("honest requests", 16, list(range(args.honest)), honest, times)
+        print("  honest requests with %d idle and %d trickling open: %s" % (args.idle, args.trickling, spread(times)))
+        deadline = time.monotonic() + seconds * 3 + 30
+        while opened and time.monotonic() < deadline:
+            time.sleep(0.5)
+        stop.set()
+        t.join(5)
+        print("  stalled connections cut after: %s; %d still open" % (spread(cut), len(opened)))
+        for s in list(opened):
+            s.close()
+        return failed == 0 and not opened
+    finally:
+        b.stop()
+
+
+def part_pool(store, db, args):
+    ok = True
+    if store == "postgresql":
+        # One transaction on a kept connection against a new connection each.
+        import psycopg2
+        s = fhstore.open_store(db)
+        kept = []
+        for _ in range(500):
+            started = time.monotonic()
+            with s.transaction() as tx:
+                tx.one("SELECT id FROM accounts WHERE un_key = ?", ("nobody",))
+            kept.append(time.monotonic() - started)
+        s.release()
+        fresh = []
+        for _ in range(200):
+            started = time.monotonic()
+            conn = psycopg2.connect(db)
+            with conn.cursor() as cur:
+                cur.execute("SELECT id FROM accounts WHERE un_key = %s", ("nobody",))
+            conn.commit()
+            conn.close()
+            fresh.append(time.monotonic() - started)
+        print("postgresql one transaction: kept connections %s; a new connection each %s" % (
+            spread(kept), spread(fresh)))
+    b = Bench(store, db, args)
+    try:
+        print("%s 500 clients submitting at once (%d workers x %d threads):" % (store, args.workers, args.threads))
+        names = ["C%05d" % i for i in range(1000)]
+        tokens, failed = b.register(names)
+        ids = {}
+        for un in names:
+            b.account_id(un, tokens[un], ids)
+        pairs = [(names[i], names[i + 1]) for i in range(0, len(names), 2)]
+        for i, p in enumerate(pairs):
+            b.start_game("%032x" % (10000 + i), p, ids)
+        jobs = [(who, "%032x" % (10000 + i), a, c) for i, (a, c) in enumerate(pairs) for who in (a, c)]
+        random.Random(7).shuffle(jobs)
+        times = []
+        failed += run_phase("result submissions", 500, jobs,
+                            lambda j: b.submit(j[0], tokens[j[0]], j[1], j[2], j[3]), times)
+        print("  a submission with 500 clients: %s" % spread(times))
+        ok = ok and failed == 0 and b_count_games(b) == len(pairs)
+        return ok
+    finally:
+        b.stop()
+
+
+def part_rankings(store, db, args):
+    b = Bench(store, db, args)
+    try:
+        print("%s rankings with 16 clients (10,000 accounts, 100,000 results):" % store)
+        rnd = random.Random(3)
+        now = time.time()
+        b.sql(rows=("INSERT INTO accounts (un, un_key, em, em_key, status, created) VALUES (?, ?, ?, ?, 1, ?)",
+                    [("R%05d" % i, "r%05d" % i, "r%05d@bench.test" % i, "r%05d@bench.test" % i, now)
+                     for i in range(10000)]))
+        s = fhstore.open_store(db)
+        with s.transaction() as tx:
+            ids = [r["id"] for r in tx.all("SELECT id FROM accounts WHERE un_key LIKE 'r%' ORDER BY id")]
+        s.release()
+        b.sql(rows=("INSERT INTO ratings (program, room, game_type, account_id, level, played, won, lost)"
+                    " VALUES ('Hearts', '', 2, ?, ?, ?, ?, ?)",
+                    [(i, 1000 + rnd.randrange(1200), 20, 10, 10) for i in ids]))
+        b.sql(rows=("INSERT INTO game_rows (program, room, game_type, account_id, cols) VALUES ('Hearts', '', 2, ?, ?)",
+                    [(rnd.choice(ids), json.dumps(["R", "S", "", "", "26", "0", "", "", "2026-01-01 10:00", "", "0"]))
+                     for _ in range(100000)]))
+        # The statistics a running database keeps up by itself (autovacuum,
+        # SQLite's optimize), gathered now after the bulk load.
+        if store == "postgresql":
+            sp.TempPostgres.run_sql(None, db, "VACUUM ANALYZE")
+        else:
+            import sqlite3
+            conn = sqlite3.connect(db)
+            conn.execute("ANALYZE")
+            conn.close()
+        times = []
+
+        def ask(i):
+            q = {"program": "Hearts", "room_name": "", "game_type": 2, "user_name": "R%05d" % rnd.randrange(10000)}
+            status, reply = b.post(RANKINGS, codec.pack_json(codec.KEY_RANKINGS, q) + "\0")
+            return status == 200 and reply.startswith("Y "), reply[:40]
+        run_phase("warm-up", 16, list(range(64)), ask)
+        failed = run_phase("rankings", 16, list(range(args.rankings)), ask, times)
+        print("  a rankings answer: %s" % spread(times))
+        return failed == 0
+    finally:
+        b.stop()
+
+
+PARTS = {"throughput": part_throughput, "slow": part_slow, "pool": part_pool, "rankings": part_rankings}
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--parts", default="throughput,slow,pool,rankings")
     ap.add_argument("--stores", default="sqlite,postgresql")
     ap.add_argument("--clients", type=int, default=50)
     ap.add_argument("--accounts", type=int, default=300)
     ap.add_argument("--workers", type=int, default=4)
     ap.add_argument("--threads", type=int, default=16)
     ap.add_argument("--iterations", type=int, default=200000, help="the service's PBKDF2 iterations")
+    ap.add_argument("--idle", type=int, default=1000)
+    ap.add_argument("--trickling", type=int, default=1000)
+    ap.add_argument("--honest", type=int, default=2000, help="honest requests during the slow clients")
+    ap.add_argument("--request-seconds", type=float, default=10.0)
+    ap.add_argument("--rankings", type=int, default=3000, help="rankings requests measured")
     args = ap.parse_args()
     ok = True
-    for store in args.stores.split(","):
-        if store == "sqlite":
-            with tempfile.TemporaryDirectory() as d:
-                ok &= bench(store, os.path.join(d, "bench.sqlite"), args)
-        else:
-            pg = sp.TempPostgres()
-            try:
-                ok &= bench(store, pg.new_database(), args)
-            finally:
-                pg.stop()
+    for part in args.parts.split(","):
+        for store in args.stores.split(","):
+            if store == "sqlite":
+                with tempfile.TemporaryDirectory() as d:
+                    ok &= PARTS[part](store, os.path.join(d, "bench.sqlite"), args)
+            else:
+                pg = sp.TempPostgres()
+                try:
+                    ok &= PARTS[part](store, pg.new_database(), args)
+                finally:
+                    pg.stop()
+            sys.stdout.flush()
     sys.exit(0 if ok else 1)
 
 

@@ -47,12 +47,19 @@ JSON_MAX_DIGITS = 30
 MAX_INFLATED = 256 * 1024
 
 
+_CIPHERS = {}
+
+
 def blowfish(key, data, encrypt):
     """Blowfish ECB over the whole 8-byte blocks; the tail stays plain."""
     if len(data) < 8:
         raise ValueError("fewer than 8 bytes")
     whole = len(data) // 8 * 8
-    cipher = Blowfish.new(key.encode("latin-1"), Blowfish.MODE_ECB)
+    # ECB keeps no state between calls: one cipher a key (its key schedule
+    # is most of the work of a small message).
+    cipher = _CIPHERS.get(key)
+    if cipher is None:
+        cipher = _CIPHERS[key] = Blowfish.new(key.encode("latin-1"), Blowfish.MODE_ECB)
     head = cipher.encrypt(data[:whole]) if encrypt else cipher.decrypt(data[:whole])
     return head + data[whole:]
 

@@ -118,11 +118,13 @@ def get_games(req):
 def ranking_rows(db, program, room, game_type, first, count):
     """The rows of the rankings from place first (0-based), at most count:
     [name, level, played, won, lost], best first (equal levels by account)."""
+    # The places are counted off the board's index alone; only the rows
+    # shown are joined with their accounts' names.
     return [[t["name"], t["level"], t["played"], t["won"], t["lost"]] for t in db.all(
-        "SELECT accounts.un AS name, level, played, won, lost FROM ratings"
-        " JOIN accounts ON accounts.id = ratings.account_id"
-        " WHERE program = ? AND room = ? AND game_type = ? ORDER BY level DESC, account_id"
-        " LIMIT ? OFFSET ?", (program, room, game_type, count, first))]
+        "SELECT accounts.un AS name, r.level, r.played, r.won, r.lost FROM (SELECT account_id, level, played,"
+        " won, lost FROM ratings WHERE program = ? AND room = ? AND game_type = ? ORDER BY level DESC,"
+        " account_id LIMIT ? OFFSET ?) r JOIN accounts ON accounts.id = r.account_id"
+        " ORDER BY r.level DESC, r.account_id", (program, room, game_type, count, first))]
 
 
 def ranking_size(db, program, room, game_type):
@@ -136,9 +138,11 @@ def ranking_place(db, program, room, game_type, user):
     mine = rating_of(db, program, room, game_type, acc["id"]) if acc else None
     if mine is None:
         return -1
+    key = (program, room, game_type)
     return db.one("SELECT COUNT(*) AS n FROM ratings WHERE program = ? AND room = ? AND game_type = ?"
-                  " AND (level > ? OR (level = ? AND account_id < ?))",
-                  (program, room, game_type, mine["level"], mine["level"], acc["id"]))["n"]
+                  " AND level > ?", key + (mine["level"],))["n"] + \
+        db.one("SELECT COUNT(*) AS n FROM ratings WHERE program = ? AND room = ? AND game_type = ?"
+               " AND level = ? AND account_id < ?", key + (mine["level"], acc["id"]))["n"]
 
 
 @readonly

@@ -220,6 +220,19 @@ class ServiceWorker(GeventWorker):
         return not resp.should_close()
 
 
+def keep_freed_memory():
+    """glibc maps every allocation past 128 KB afresh and unmaps it when
+    freed; each reply's zlib stream (a few hundred kilobytes of state) then
+    costs new pages, which on a busy or virtualised machine take
+    milliseconds. Freed memory of up to a few megabytes is kept for reuse."""
+    try:
+        libc = ctypes.CDLL(None, use_errno=True)
+        libc.mallopt(-3, 8 * 1024 * 1024)   # M_MMAP_THRESHOLD
+        libc.mallopt(-1, 32 * 1024 * 1024)  # M_TRIM_THRESHOLD
+    except (OSError, AttributeError):
+        pass
+
+
 def end_with_parent():
     """The worker ends at once when its master does (killed with -9 too), so
     that its copy of the listening sockets goes with it."""
@@ -327,6 +340,7 @@ def parse_args(argv=None):
 
 
 def main(argv=None):
+    keep_freed_memory()
     ap, args = parse_args(argv)
     codec.TOURS["key"], codec.TOURS["alphabet"] = args.tours_key, args.tours_alphabet
     if args.self_test:

@@ -131,7 +131,8 @@ CREATE TABLE IF NOT EXISTS tours (
 CREATE TABLE IF NOT EXISTS known_addresses (
   account_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
   address TEXT NOT NULL, last {real} NOT NULL, PRIMARY KEY (account_id, address));
-CREATE INDEX IF NOT EXISTS ratings_rank ON ratings (program, room, game_type, level DESC, account_id);
+CREATE INDEX IF NOT EXISTS ratings_board ON ratings (program, room, game_type, level DESC, account_id,
+  played, won, lost);
 CREATE TABLE IF NOT EXISTS game_states (
   gid TEXT PRIMARY KEY REFERENCES started_games(gid) ON DELETE CASCADE,
   state TEXT NOT NULL, first_submission {real} NOT NULL, deltas TEXT NOT NULL DEFAULT '');
