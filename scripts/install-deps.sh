@@ -13,9 +13,9 @@ PACKAGES=(
   # tests: the web-service stand-in (its own Blowfish), its test certificates,
   # and a Secret Service on a private session bus
   python3-pycryptodome openssl gnome-keyring dbus-daemon dbus-bin
-  # the web service: its WSGI server and PostgreSQL store (its tests start a
+  # the web service: its WSGI server (gevent workers) and PostgreSQL store (its tests start a
   # PostgreSQL server of their own)
-  gunicorn python3-psycopg2 postgresql
+  gunicorn python3-gevent python3-psycopg2 postgresql
   # platform: window, context, events, dialogs
   libsdl2-dev libgtk-3-dev libgl-dev libglu1-mesa-dev libglew-dev libgl1-mesa-dri mesa-utils
   # platform: sleep and wake (logind over D-Bus)

@@ -95,7 +95,7 @@ def new_password_of(p):
 def home(req):
     links = [("/network/rankings", "Rankings", "the levels of the network's players"),
              ("/network/forgot.html", "Forgotten password", "a mailed link to set a new one"),
-             ("/network/password", "Change your password", "and sign out everywhere else"),
+             ("/network/password", "Change your password", "every session of the account ends with it"),
              ("/network/signout", "Sign out everywhere", "end every session of your account")]
     body = "<p>Your Fernhollow Hearts account on this network.</p><ul class=\"links\">%s</ul>" % "".join(
         '<li><a href="%s">%s</a><span>%s</span></li>' % (href, esc(t), esc(d)) for href, t, d in links)
