@@ -247,7 +247,13 @@ def level_changes(result):
     return out
 
 
+def lock_players(db, ids):
+    for acc_id in sorted(ids):
+        db.lock("rating:%d" % acc_id)
+
+
 def apply_changes(db, started, changes, sign):
+    lock_players(db, [c[0] for c in changes])
     for acc_id, dlevel, dplayed, dwon, dlost in changes:
         row = rating_of(db, started["program"], started["room"], started["game_type"], acc_id)
         level, played, won, lost = ((row["level"], row["played"], row["won"], row["lost"]) if row
@@ -267,6 +273,7 @@ def count_game(req, started, content):
     keeps it unranked when two of its accounts had their games of the day."""
     db, gid, now = req.db, started["gid"], req.now()
     result = json.loads(content)
+    lock_players(db, [r[0] for r in result])
     pairs = pairs_of([r[0] for r in result])
     for pair in pairs:
         row = db.one("SELECT count, since FROM counters WHERE kind = 'ranked-pair' AND key = ?", (pair,))
@@ -317,13 +324,18 @@ def settle(req, started):
 
 
 def sweep(req):
-    """Settles the games whose grace has passed (a player never submitted)."""
+    """Settles the games whose grace has passed (a player never submitted),
+    each in a transaction of its own; a game another request holds is left
+    for the next sweep."""
     due = req.db.all("SELECT gid FROM game_states WHERE state = 'open' AND first_submission <= ?"
                      " ORDER BY first_submission LIMIT ?", (req.now() - GRACE_SECONDS, SWEEP_GAMES))
+    req.commit()
     for row in due:
-        started = req.db.one("SELECT * FROM started_games WHERE gid = ?", (row["gid"],))
-        if started is not None:
-            settle(req, started)
+        if req.db.try_lock("game:" + row["gid"]):
+            started = req.db.one("SELECT * FROM started_games WHERE gid = ?", (row["gid"],))
+            if started is not None:
+                settle(req, started)
+        req.commit()
 
 
 def submit_game(req):
@@ -347,10 +359,6 @@ def submit_game(req):
         # A recorded start is one game: a room's later games are not ranked.
         LOG.warning("result for game %s numbered %d: a recorded start is one game", gid, gn)
         return text("X GAME")
-    # Every count takes the ratings lock first (then the game's), so that
-    # settling other games on the way cannot deadlock with another request.
-    db.lock("ratings")
-    sweep(req)
     db.lock("game:" + gid)
     started = db.one("SELECT * FROM started_games WHERE gid = ?", (gid,))
     if started is None or (started["program"], started["room"], started["game_type"]) != \
@@ -380,9 +388,11 @@ def submit_game(req):
         LOG.warning("result for game %s: account %d sent another result than before", gid, submitter)
         return text("X CONFLICT")
     state = settle(req, started)
-    if state == "disputed":
-        return text("X CONFLICT")
-    return text("Y " + levels_now(db, program, room, game_type, ids))
+    answer = "X CONFLICT" if state == "disputed" else "Y " + levels_now(db, program, room, game_type, ids)
+    # Then, the games past their grace (after this one's commit, so that no
+    # request holds two games' locks at once).
+    sweep(req)
+    return text(answer)
 
 
 # --------------------------------------------------------------- reports

@@ -13,7 +13,8 @@ types of the schema and the placeholders differ, and those are filled in here.
 A transaction commits when its block ends and rolls back on an exception.
 `tx.lock(name)` serialises the rest of the transaction against every other
 transaction that takes the same name (SQLite's write transactions are
-serialised already; PostgreSQL takes a transaction advisory lock).
+serialised already; PostgreSQL takes a transaction advisory lock);
+`tx.try_lock(name)` takes it only when nobody holds it.
 `store.transaction(readonly=True)` reads without the write lock (SQLite: a
 deferred transaction on the write-ahead log, beside the one writer); it must
 not write. `Retry` is raised for a transaction the database gave up (a
@@ -239,6 +240,10 @@ class Transaction:
     def lock(self, name):
         self.store.lock(self, name)
 
+    def try_lock(self, name):
+        """lock, unless another transaction holds the name: then False at once."""
+        return self.store.try_lock(self, name)
+
     def blob(self, data):
         return self.store.blob(data)
 
@@ -400,6 +405,9 @@ class SqliteStore(Store):
 
     def lock(self, tx, name):
         pass  # BEGIN IMMEDIATE already holds the database's one write lock
+
+    def try_lock(self, tx, name):
+        return True
 
     def put_secrets(self, tx, values):
         # SQLite keeps no log of statements: a temporary table of the
@@ -566,6 +574,9 @@ class PostgresStore(Store):
 
     def lock(self, tx, name):
         tx.run("SELECT pg_advisory_xact_lock(?)", (self.lock_key(name),))
+
+    def try_lock(self, tx, name):
+        return tx.one("SELECT pg_try_advisory_xact_lock(?) AS got", (self.lock_key(name),))["got"]
 
     def put_secrets(self, tx, values):
         # A binary COPY's rows travel beside the statement, whose text is all
