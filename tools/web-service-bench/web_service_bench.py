@@ -360,8 +360,10 @@ def part_rankings(store, db, args):
             status, reply = b.post(RANKINGS, codec.pack_json(codec.KEY_RANKINGS, q) + "\0")
             return status == 200 and reply.startswith("Y "), reply[:40]
         run_phase("warm-up", 16, list(range(64)), ask)
-        failed = run_phase("rankings", 16, list(range(args.rankings)), ask, times)
-        print("  a rankings answer: %s" % spread(times))
+        alone = []
+        failed = run_phase("rankings, one client", 1, list(range(200)), ask, alone)
+        failed += run_phase("rankings", 16, list(range(args.rankings)), ask, times)
+        print("  a rankings answer: one client %s; 16 clients %s" % (spread(alone), spread(times)))
         return failed == 0
     finally:
         b.stop()
