@@ -67,8 +67,9 @@ class AccountServiceTest : public ModulesDataFolderTest {
   bool RecordStartedGame(const std::string& gid, const std::vector<std::string>& names,
                          const std::string& room = "", int game_type = 2, const std::string& program = "Hearts") {
     nlohmann::json players = nlohmann::json::array();
+    const nlohmann::json state = State();
     for (const std::string& name : names)
-      for (const auto& a : State()["accounts"])
+      for (const auto& a : state["accounts"])
         if (a["un"] == name) {
           if (a["status"] == 0) service_->Post("/_test/session", nlohmann::json({{"un", name}, {"em", a["em"]}}).dump());
           players.push_back({{"id", a["id"]}, {"un", name}});

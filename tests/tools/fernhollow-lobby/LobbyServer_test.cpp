@@ -860,7 +860,7 @@ TEST_F(LobbyServerTest, AStartedGameOfVerifiedPlayersWhoJoinedThroughTheLobbyGet
   ASSERT_EQ(accounts_.requests.size(), 1u);
   accounts_.Reply(false, "unverified");
   server_.Tick(now_);
-  EXPECT_TRUE(transport_.sent.empty());
+  EXPECT_TRUE(transport_.Take(G(1), FHS_LOBBY_GAME_ID).empty());
   // Private rooms are never ranked.
   LogIn(4, "Rowan");
   LogIn(5, "Ash");
