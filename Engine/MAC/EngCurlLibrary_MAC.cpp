@@ -109,6 +109,13 @@ CURL* curl_easy_init(void) {
   return l ? l->easy_init() : nullptr;
 }
 
+// libcurl's own declarations end their fixed arguments with an enum, which
+// clang flags for va_start: the enum is passed as an int in a register or
+// slot of its own on every ABI we build for, so the variadic part reads right.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 // Every option's value is a long, an object or function pointer, a
 // curl_off_t or a blob pointer, as its number's range says; it is passed on
 // as that type.
