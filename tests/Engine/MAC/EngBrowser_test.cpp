@@ -82,7 +82,7 @@ TEST_F(EngBrowserWebKit, LoadsHiddenAndReadsTheAddressTitleAndHtmlBack) {
   EXPECT_TRUE(b.IsOn());
   EXPECT_EQ(Read(b, &EngBrowser::GetURL), url);
   std::string html = Read(b, &EngBrowser::GetHtml);
-  EXPECT_EQ(html.rfind("<html>", 0), 0u) << html;
+  EXPECT_EQ(html.rfind("<html", 0), 0u) << html;
   EXPECT_NE(html.find("<title>Sign in here</title>"), std::string::npos) << html;
 
   // A second start ends the first and loads the new page.
@@ -183,8 +183,8 @@ TEST_F(EngBrowserWebKit, SignInPagesEndOnTheAddressOrTitleThatCarriesTheOutcome)
   b.End();
 }
 
-// Reads the window back once the page has painted: the page's white body
-// with its black text, saved as a PNG for a look.
+// Reads the window back once the page has painted: the page's dark header
+// and its white sheet, saved as a PNG for a look.
 void ExpectPageDrawn(GtkWindow* window, const char* file) {
   GdkPixbuf* shot = nullptr;
   bool white = false, dark = false;
@@ -198,7 +198,7 @@ void ExpectPageDrawn(GtkWindow* window, const char* file) {
     white = dark = false;
     const guchar* px = gdk_pixbuf_get_pixels(shot);
     int stride = gdk_pixbuf_get_rowstride(shot), n = gdk_pixbuf_get_n_channels(shot);
-    for (int y = 0; y < gdk_pixbuf_get_height(shot) && y < 60; ++y)
+    for (int y = 0; y < gdk_pixbuf_get_height(shot) && y < 200; ++y)
       for (int x = 0; x < gdk_pixbuf_get_width(shot) && x < 200; ++x) {
         const guchar* p = px + y * stride + x * n;
         int sum = p[0] + p[1] + p[2];

@@ -194,7 +194,7 @@ def google_auth(req):
 def google_approval(req):
     title = ("Success state=%%2Fprofile&code=%s" % GOOGLE_CODE if req.params.get("x") == "1"
              else "Denied error=access_denied")
-    return html(html_escape(title), "")
+    return html(title, "")
 
 
 def google_token(req):
