@@ -55,6 +55,7 @@ void MpPreGameControl::InitVars(char) {
   memset(started_, 0, sizeof(started_));
   start_time_ = 0;
   start_state_ = 0;
+  start_pressed_ = 0;
   next_room_check_ = 0;
   setup_time_ = 0;
   all_details_ = 0;
@@ -360,6 +361,7 @@ void MpPreGameControl::ResetRoomForNextGame() {
   next_room_check_ = 0;
   start_time_ = 0;
   start_state_ = 0;
+  start_pressed_ = 0;
   for (auto& s : settings_) {
     if (s.data) EngFree(s.data, 0, __PRETTY_FUNCTION__);
     s.data = nullptr;
@@ -395,6 +397,7 @@ void MpPreGameControl::OnStartingCB() {
   memset(started_, 0, sizeof(started_));
   start_time_ = 0;
   start_state_ = 0;
+  start_pressed_ = 0;
   if (local_player_ >= 0) AvatarsFillOurAvatarDetailsIfNeeded();
   if (set_up_ && local_player_ >= 0) {
     if (debug_room_) DebugInfo("MPPG> Sending PLAYER_IN_MENUS_S (%d) to server.", local_player_);
@@ -426,7 +429,7 @@ char MpPreGameControl::CanStart() {
       resume_state_ != MP_PG_RESUME_UNSET) {
     return 0;
   }
-  if (started_[local_player_] || !IsAnotherPlayerPresent()) return 0;
+  if (started_[local_player_] || start_pressed_ || !IsAnotherPlayerPresent()) return 0;
   // Every present player's settings block must be the same as the host's.
   if (num_players_ <= 0 || host_player_ < 0 || host_player_ >= num_players_) return 0;
   const MpPgPlayerSettings& first = settings_[host_player_];
@@ -459,8 +462,10 @@ void MpPreGameControl::OnStartCB() {
   }
   if (debug_room_) DebugInfo("MPPG> Sending start button message [p:%d] to server.", local_player_);
   const unsigned char p = static_cast<unsigned char>(local_player_);
+  start_pressed_ = 1;
   if (!MessagesSendMessageToServer(MP_PG_START_BUTTON_S, &p, 1, 0)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not send start button message to server.");
+    start_pressed_ = 0;
   }
 }
 
@@ -649,6 +654,7 @@ void MpPreGameControl::OnTickCB() {
       start_state_ = 0;
       start_time_ = 0;
       started_[local_player_] = 0;
+      start_pressed_ = 0;
       all_started_ = 0;
       DoUpdateButtons();
     }
@@ -691,6 +697,7 @@ char MpPreGameControl::StartGame() {
   }
   if (!resuming) DebugErrorAlt(__PRETTY_FUNCTION__, "Did not start the game  properly.");
   started_[local_player_] = 0;
+  start_pressed_ = 0;
   all_started_ = 0;
   start_time_ = 0;
   start_state_ = 0;

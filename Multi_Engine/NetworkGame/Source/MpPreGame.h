@@ -713,6 +713,10 @@ class MpPreGameControl {
   char started_[MP_PG_MAX_PLAYERS];
   double start_time_ = 0;
   char start_state_ = 0;
+  // The local player pressed Start and the host's word of it is on its way:
+  // the press is not made again meanwhile (over a slow link each one would
+  // be another "started." line and, the game under way, an IN_GAME answer).
+  char start_pressed_ = 0;
   char buttons_ = 0;  // the screen handed over its controls (callback 2 ran)
   double next_no_local_note_ = 0, next_suspend_note_ = 0, next_host_left_note_ = 0;
 

@@ -926,6 +926,8 @@ char MpPreGameControl::DoChangeServer(char player) {
   const int n = player;
   DebugInfo("MPPG> Server now is player %d.", n);
   host_player_ = n;
+  // A press of Start sent to the host that left is never answered.
+  start_pressed_ = 0;
   if (n == local_player_) {
     DebugInfo("MPPG> We are now hosting.");
     {

@@ -207,8 +207,11 @@ TEST_F(MpPreGameTest, AHostAndTwoGuestsSettleTheRoomAndStart) {
       ASSERT_EQ(r->room.GetPlayerSettings(static_cast<char>(p))->size, 1u);
       EXPECT_EQ(r->room.GetPlayerSettings(static_cast<char>(p))->data[0], 7);
     }
-    EXPECT_TRUE(r->Saw("*: Guest2 started."));
-    EXPECT_TRUE(r->Saw("*: Hostess started."));
+    // Each player pressed Start once, although the loop asks at every tick
+    // while the host's word of the press is on its way.
+    for (const char* line : {"*: Hostess started.", "*: Guest1 started.", "*: Guest2 started."}) {
+      EXPECT_EQ(std::count(r->chat.begin(), r->chat.end(), line), 1) << line;
+    }
     // Nobody had a saved game to resume.
     EXPECT_EQ(r->room.GetResumeGameState(), MP_PG_RESUME_OFF);
   }
