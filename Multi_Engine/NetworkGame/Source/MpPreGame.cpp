@@ -64,7 +64,7 @@ void MpPreGameControl::InitVars(char) {
   all_started_ = 0;
   buttons_ = 0;
   pending_host_change_ = -1;
-  pending_take_over_ = -1;
+  pending_take_overs_.clear();
   memset(extra_rating_, 0, sizeof(extra_rating_));
   memset(extra_previous_rating_, 0, sizeof(extra_previous_rating_));
   for (auto& a : extra_address_) MpBaseResetAddress(&a);
@@ -120,18 +120,16 @@ void MpPreGameControl::MessagesInitVarsForSetup() {
   leave_time_ = 0;
   memset(left_, 0, sizeof(left_));
   for (auto& r : left_reason_) r = MP_PG_LEFT_NONE;
-  last_departed_ = -1;
-  last_departure_time_ = 0;
   local_reconnecting_ = 0;
-  local_disconnect_time_ = next_local_reconnect_ = 0;
-  host_ping_deadline_ = 0;
+  local_disconnect_time_ = next_local_reconnect_ = local_disconnect_real_ = 0;
+  host_ping_deadline_ = host_deadline_real_ = 0;
   missed_host_pings_ = 0;
   host_reconnecting_ = 0;
   const double now = eng_main_current_time;
   for (int i = 0; i < MP_PG_MAX_PLAYERS; i++) {
-    disconnect_time_[i] = next_reconnect_time_[i] = reconnected_time_[i] = 0;
+    disconnect_time_[i] = disconnect_real_[i] = next_reconnect_time_[i] = reconnected_time_[i] = 0;
     next_ping_[i] = now + 1.0;
-    last_sign_of_life_[i] = 0;
+    last_sign_of_life_[i] = last_sign_real_[i] = 0;
     missed_pings_[i] = 0;
   }
   next_ping_check_ = 0;
@@ -253,7 +251,7 @@ char MpPreGameControl::SetupFromConnectedGame(char game_type, MpSystemConnectedG
       MpBaseCopyPeerIDs(&peer_ids_[0], &game->host_peer_id);
       MpBaseFillAddressFromPeerAndOtherPeerID(&addresses_[0], &peer_, &peer_ids_[0]);
       host_address_ = addresses_[0];
-      host_ping_deadline_ = eng_main_current_time + 25.0;
+      ArmHostDeadline();
     }
     game_type_ = game_type;
     rated_ = (game_type >= 2 && game_type <= 4 && game_type != 3) ? 1 : 0;
@@ -295,7 +293,7 @@ char MpPreGameControl::SetupWithoutNetwork(char hosting, int local_player, int n
   host_player_ = 0;
   num_players_ = hosting ? num_players : -1;
   waiting_initial_ = hosting ? 0 : 1;
-  if (!hosting) host_ping_deadline_ = eng_main_current_time + 25.0;
+  if (!hosting) ArmHostDeadline();
   game_type_ = 10;
   set_up_ = 1;
   return 1;
@@ -713,7 +711,7 @@ void MpPreGameControl::PacketArrivedCB(void*) { EngMainWakeForTick(); }
 
 double MpPreGameControl::NextTickTime(char in_room) const {
   const double now = eng_main_current_time;
-  if (pending_host_change_ >= 0 || pending_take_over_ >= 0 || graphics_request_) return now;
+  if (pending_host_change_ >= 0 || !pending_take_overs_.empty() || graphics_request_) return now;
   if (!in_room) {
     const double watch = WatchNextTime(now);
     return watch < now + kTableRestSeconds ? watch : now + kTableRestSeconds;

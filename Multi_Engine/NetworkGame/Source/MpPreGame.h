@@ -626,6 +626,14 @@ class MpPreGameControl {
 
   // Watch internals.
   double RealNow() const;
+  // Whether a silence or a wait that began at engine_since on the engine
+  // clock (real_since in real time) has lasted limit seconds: on the engine
+  // clock and, in real time, as many seconds up to the slow link's bound
+  // (MpPreGameWatch.cpp).
+  char Lasted(double engine_since, double real_since, double limit) const;
+  // A guest's deadline for the host's next sign of life, from now on both
+  // clocks.
+  void ArmHostDeadline();
   // Whether this machine lost its connection recently: an internet loss, or
   // its own stop or sleep (which a late message from before it cannot undo).
   char LostAccessRecently(double now) const;
@@ -805,22 +813,30 @@ class MpPreGameControl {
   char left_[MP_PG_MAX_PLAYERS];
   MpPgPlayerLeftReason left_reason_[MP_PG_MAX_PLAYERS];
   signed char pending_host_change_ = -1;
-  signed char pending_take_over_ = -1;
-  MpPgPlayerLeftReason take_over_reason_ = MP_PG_LEFT_NONE;
+  // The departed players whose seats are still to be taken over, in the
+  // order they left (each once), with their reasons: several machines may be
+  // lost at once, and each seat is taken over in turn.
+  struct PendingTakeOver {
+    signed char player;
+    MpPgPlayerLeftReason reason;
+  };
+  std::vector<PendingTakeOver> pending_take_overs_;
   double next_take_over_note_ = 0;
-  signed char last_departed_ = -1;
-  double last_departure_time_ = 0;
   char local_reconnecting_ = 0;
   double local_disconnect_time_ = 0, next_local_reconnect_ = 0;
+  double local_disconnect_real_ = 0;
   double host_ping_deadline_ = 0;
+  double host_deadline_real_ = 0;  // real time the host's deadline was armed
   EngInt16 missed_host_pings_ = 0;
   char host_reconnecting_ = 0;
   double disconnect_time_[MP_PG_MAX_PLAYERS];
+  double disconnect_real_[MP_PG_MAX_PLAYERS];
   double next_reconnect_time_[MP_PG_MAX_PLAYERS];
   double reconnected_time_[MP_PG_MAX_PLAYERS];
   double next_ping_check_ = 0;
   double next_ping_[MP_PG_MAX_PLAYERS];
   double last_sign_of_life_[MP_PG_MAX_PLAYERS];
+  double last_sign_real_[MP_PG_MAX_PLAYERS];
   EngInt16 missed_pings_[MP_PG_MAX_PLAYERS];
   double last_tick_ = 0, next_inactivity_check_ = 0;
   char internet_check_own_ = 0;  // internet_check_ overrides the setting

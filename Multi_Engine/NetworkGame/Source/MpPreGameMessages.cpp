@@ -475,7 +475,7 @@ signed char MpPreGameControl::HandlePacket(const MpNetPacket* packet) {
           EngMutexLock lock(mutex_);
           local_reconnecting_ = 0;
           local_disconnect_time_ = next_local_reconnect_ = 0;
-          host_ping_deadline_ = eng_main_current_time + 25.0;
+          ArmHostDeadline();
           missed_host_pings_ = 0;
         } else {
           DebugNote(0, "MPPG> Not expecting a reconnection.");
