@@ -693,3 +693,8 @@ put("HandshakeGuard", "repeated_request", guard_op(0, 0, enet_connect(7)) + guar
 # The account's lobby ticket reply (AccountReplies, selector 5).
 put("AccountReplies", "lobby_ticket", b"\x05Y 0123456789abcdef0123456789abcdef")
 put("AccountReplies", "lobby_ticket_refused", b"\x05X TOKEN")
+
+# net-relay's control file: link changes, one a line.
+put("NetRelayLinks", "changes", "delay=300,jitter=100,loss=5,reorder=10\n0=\n2@20=delay=1500,jitter=500,loss=5\n"
+    "1=out.delay=10,in.loss=20,dup=3,hold=80\n# a note\n@7=in.delay=3000\n")
+put("NetRelayLinks", "refused", "loss=101\n1.5=delay=1\nno equals sign\n3=\n")

@@ -272,7 +272,7 @@ class Trial {
         door_ = host_port_;
       } else {
         std::vector<std::string> args = {"--to", "127.0.0.1:" + host_port_, "--port-file", relay_port_file_,
-                                         "--control", control_file_, "--seed",
+                                         "--control", control_file_, "--exit-with-parent", "--seed",
                                          std::to_string(o_.seed + static_cast<unsigned long>(number_))};
         for (const LinkChange& l : o_.links) {
           if (!l.at_score) args.insert(args.end(), {"--link", l.text});

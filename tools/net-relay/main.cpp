@@ -4,6 +4,7 @@
 //
 //   net-relay --to HOST:PORT [--bind ADDRESS] [--port N] [--port-file FILE]
 //             [--link [MACHINE][@SECONDS]=PROFILE]... [--control FILE] [--seed S]
+//             [--exit-with-parent]
 //
 // Machine 0 is the program at --to (the host of a game). The relay gives it a
 // door: a UDP socket on the bind address (127.0.0.1) and --port (0: any; the
@@ -22,14 +23,14 @@
 // file the relay watches: each line added to it is one more change, from the
 // moment it is read unless it has its own time.
 //
-// Runs until SIGINT or SIGTERM, then prints what each link did.
+// Runs until SIGINT or SIGTERM (or, with --exit-with-parent, until the
+// program that started it ends), then prints what each link did.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +50,7 @@ namespace {
 const char kUsage[] =
     "usage: net-relay --to HOST:PORT [--bind ADDRESS] [--port N] [--port-file FILE]\n"
     "                 [--link [MACHINE][@SECONDS]=PROFILE]... [--control FILE] [--seed S]\n"
+    "                 [--exit-with-parent]\n"
     "  PROFILE: delay=MS,jitter=MS,loss=PCT,dup=PCT,reorder=PCT,hold=MS (\"out.\" or \"in.\" before a key:\n"
     "  one direction); machine 0 is the program at --to, the others are numbered as they first send.\n";
 
@@ -305,6 +307,7 @@ int main(int argc, char** argv) {
   std::string to, bind = "127.0.0.1", port_file, control;
   long port = 0;
   std::uint64_t seed = 1;
+  bool exit_with_parent = false;
   std::vector<NetRelayChange> changes;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
@@ -320,6 +323,8 @@ int main(int argc, char** argv) {
       port_file = argv[++i];
     } else if (a == "--control" && v) {
       control = argv[++i];
+    } else if (a == "--exit-with-parent") {
+      exit_with_parent = true;
     } else if (a == "--seed" && v) {
       seed = strtoull(argv[++i], nullptr, 10);
     } else if (a == "--link" && v) {
@@ -345,6 +350,8 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // A test or a trial that dies takes its relay with it.
+  if (exit_with_parent && (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() == 1)) return 1;
   Relay relay(seed, bind, control);
   for (const NetRelayChange& c : changes) relay.links().Add(c, 0);
   if (!relay.Open(target, static_cast<std::uint16_t>(port), port_file)) return 1;
