@@ -241,6 +241,36 @@ TEST_F(MpPreGameTest, DifferentSettingsKeepTheStartClosedUntilTheyMatch) {
   ASSERT_TRUE(TickUntil([&] { return rooms[0]->room.GetStartState() == 10 && rooms[1]->room.GetStartState() == 10; }));
 }
 
+// A guest whose loop asks at every tick whether Start can be pressed (as a
+// headless machine's does) presses it once: while the host's word of the
+// press is on its way, as on a slow link, the button stays pressed.
+TEST_F(MpPreGameTest, StartIsPressedOnceWhileTheHostsWordOfItIsOnItsWay) {
+  Connect(2);
+  const auto tick = [&](TestRoom& r) {
+    r.room.TickExternal();
+    r.room.OnTickCB();
+  };
+  ASSERT_TRUE(MpTestEventually([&] {
+    eng_main_current_time += 0.05;
+    for (auto& r : rooms) tick(*r);
+    return rooms[1]->room.CanStart() != 0;
+  }));
+  // The host is slow to answer: only the guest ticks for a while.
+  int presses = 0;
+  for (int i = 0; i < 20; i++) {
+    eng_main_current_time += 0.05;
+    tick(*rooms[1]);
+    if (rooms[1]->room.CanStart()) {
+      rooms[1]->room.OnStartCB();
+      presses++;
+    }
+  }
+  EXPECT_EQ(presses, 1);
+  ASSERT_TRUE(TickUntil([&] { return rooms[1]->Saw("*: Guest1 started."); }));
+  EXPECT_EQ(std::count(rooms[0]->chat.begin(), rooms[0]->chat.end(), "*: Guest1 started."), 1);
+  EXPECT_TRUE(rooms[1]->room.HasPlayerStarted(1));
+}
+
 // The room's peer wakes the program's main loop for each message that
 // arrives, so that the loop may rest until one comes.
 TEST_F(MpPreGameTest, AMessageForTheRoomWakesTheProgramsLoop) {
