@@ -271,19 +271,10 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 size)
         DebugErrorAlt(__PRETTY_FUNCTION__, "Msg not ok.");
         return 0;
       }
+      // The pass was judged by the server that sent it (on a guest, by the
+      // replica of the host's): the copy's piles are as old as its last
+      // whole state and may no longer hold the seat's cards.
       if (!JudgeHost(id, payload, size)) return 0;
-      const GameServerPileVars& pile = vars_.piles[msg.seat];
-      if (pile.hand_count > 0) {
-        for (int i = 0; i < msg.count; i++) {
-          if (!CardsIsCardBasicInCardBasicGroup(pile.hand, pile.hand_count, &msg.cards[i]) &&
-              !CardsIsCardBasicInCardBasicGroup(pile.pass, pile.pass_count, &msg.cards[i])) {
-            DebugErrorAlt(__PRETTY_FUNCTION__, "Pass card %d (%s) is not in P%d's hand.", i,
-                          CardsGetCardBasicAsString(&msg.cards[i]), msg.seat);
-            table_->SendNeedSyncMessageToServer();
-            return 0;
-          }
-        }
-      }
       EngMutexLock lock(lock_);
       vars_.pass[msg.seat].count = msg.count;
       memcpy(vars_.pass[msg.seat].cards, msg.cards, sizeof(msg.cards));

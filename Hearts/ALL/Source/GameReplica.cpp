@@ -315,10 +315,10 @@ GameReplica::Verdict GameReplica::Take(EngUInt8 id, const void* payload, EngUInt
       GsMsgClientsCardsToPass msg;
       memcpy(&msg, payload, sizeof(msg));
       if (!GameServer_VerifyCardsToPassMessageOk(&msg, r.num_players)) return Refuse("A pass that is no pass.");
-      // The same pass again (the host's watchdog, or an answer to a seat
-      // that asked for the passes).
+      // The same pass again (the host's watchdog, or its answer to a seat
+      // that asked for the passes, which may come once play has begun).
       const GameServerPassVars& was = r.pass[msg.seat];
-      if (r.main_state == GS_MS_PASSING && was.count == msg.count &&
+      if (r.main_state >= GS_MS_PASSING && r.main_state <= GS_MS_GAME_OVER && was.count == msg.count &&
           !memcmp(was.cards, msg.cards, sizeof(CardBasic) * static_cast<size_t>(msg.count))) {
         return kTaken;
       }
@@ -332,8 +332,9 @@ GameReplica::Verdict GameReplica::Take(EngUInt8 id, const void* payload, EngUInt
     case GS_MSG_READY_TO_PLAY: {
       GsMsgReadyToPlay msg;
       memcpy(&msg, payload, sizeof(msg));
-      if (r.main_state == GS_MS_PLAYING && r.ready_to_play && msg.main_state == r.main_state &&
-          !memcmp(&msg.pv, &r.pv, sizeof(msg.pv))) {
+      // The start of play again, as the trick block stands (the host's
+      // answer to a seat that asked for it, the hand perhaps scored by then).
+      if (r.ready_to_play && msg.main_state == r.main_state && !memcmp(&msg.pv, &r.pv, sizeof(msg.pv))) {
         return kTaken;
       }
       if (r.main_state != GS_MS_PASSING) return Refuse("Play begins in state %d.", r.main_state);

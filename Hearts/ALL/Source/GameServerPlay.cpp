@@ -65,17 +65,16 @@ char GameServer::IncomingPassCardsFromClient(int client, const GsMsgClientsCards
       }
     }
   }
+  // A seat passes its cards one message at a time, each with the cards so
+  // far, and its last message is its pass: its cards come from its hand or
+  // its pass pile (where the cards passed so far lie once a state was sent).
   for (int i = 0; i < msg->count; i++) {
-    if (!InGroup(pile.hand, pile.hand_count, msg->cards[i])) {
+    if (!InGroup(pile.hand, pile.hand_count, msg->cards[i]) && !InGroup(pile.pass, pile.pass_count, msg->cards[i])) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Pass card %d (%s) is not in P%d's hand.", i,
                     CardsGetCardBasicAsString(&msg->cards[i]), seat);
       RemoteMoveRefused(seat);
       return 0;
     }
-  }
-  if (pile.pass_count > 0) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Passed cards of P%d were already taken (%d).", seat, pile.pass_count);
-    return 0;
   }
   if (vars_.pass[seat].target < 0) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No passing to be done.");
@@ -83,6 +82,11 @@ char GameServer::IncomingPassCardsFromClient(int client, const GsMsgClientsCards
   }
   {
     EngMutexLock lock(lock_);
+    // The pass so far goes back to the hand; the new one takes its place.
+    for (int i = 0; i < pile.pass_count; i++) {
+      CardsAddCardBasicToCardBasicGroup(&pile.pass[i], pile.hand, &pile.hand_count, GS_MAX_CARDS_IN_HAND);
+    }
+    pile.pass_count = 0;
     vars_.pass[seat].count = msg->count;
     memset(vars_.pass[seat].cards, 0xFF, sizeof(vars_.pass[seat].cards));
     memcpy(vars_.pass[seat].cards, msg->cards, sizeof(CardBasic) * static_cast<size_t>(msg->count));

@@ -581,3 +581,39 @@ TEST(GameServer, AResumedGameDealsNoEarlierDeal) {
   while (again.server->GetVars()->main_state != GS_MS_DEALING) ASSERT_TRUE(again.Step());
   EXPECT_EQ(deck(again.server->GetVars()), deck(r));
 }
+
+// A seat passes one card at a time, each message with its cards so far, and
+// its last message is its pass. A state sent meanwhile puts the cards passed
+// so far on the seat's pass pile; the seat's next pass still counts, and may
+// change a card it passed before.
+TEST(GameServer, APassGoesOnAfterAStateMovedItsFirstCards) {
+  eng_main_current_time = 100.0;
+  HeartsTestTable t;
+  ASSERT_TRUE(t.Start(4, {false, true, false, false}, 51));
+  t.FinishDeal();
+  const GameServerVars* v = t.server->GetVars();
+  ASSERT_EQ(v->main_state, GS_MS_PASSING);
+  const CardBasic* hand = v->piles[1].hand;
+  const CardBasic first = hand[0], second = hand[1], third = hand[2];
+  GsMsgClientsCardsToPass pass = {1, 1, {first, {-1, -1}, {-1, -1}}};
+  ASSERT_TRUE(t.Send(1, GS_MSG_CLIENT_CARDS_TO_PASS, &pass, sizeof(pass)));
+  t.server->TellAllClientsToUpdateTheirServerVars();
+  ASSERT_EQ(v->piles[1].pass_count, 1);  // moved to the pass pile as the state went out
+  pass = {1, 2, {first, second, {-1, -1}}};
+  EXPECT_TRUE(t.Send(1, GS_MSG_CLIENT_CARDS_TO_PASS, &pass, sizeof(pass)));
+  t.server->TellAllClientsToUpdateTheirServerVars();
+  ASSERT_EQ(v->piles[1].pass_count, 2);
+  const CardBasic fourth = hand[3];
+  pass = {1, 3, {second, third, fourth}};  // the first card back in the hand
+  EXPECT_TRUE(t.Send(1, GS_MSG_CLIENT_CARDS_TO_PASS, &pass, sizeof(pass)));
+  EXPECT_EQ(v->pass[1].count, 3);
+  EXPECT_EQ(v->piles[1].pass_count, 0);
+  EXPECT_EQ(v->piles[1].hand_count, 13);
+  t.PassFirstCards();  // the other seats
+  ASSERT_EQ(v->main_state, GS_MS_PLAYING);
+  bool back = false;
+  for (int i = 0; i < v->piles[1].hand_count; i++) {
+    back |= v->piles[1].hand[i].suit == first.suit && v->piles[1].hand[i].rank == first.rank;
+  }
+  EXPECT_TRUE(back);
+}

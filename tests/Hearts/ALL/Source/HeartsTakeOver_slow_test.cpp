@@ -72,6 +72,7 @@ void SetUpWalk(const WalkCase& k, HeartsTwoMachines* m) {
 // server's state holds every card once, and the game goes on from it.
 TEST_F(HeartsTakeOverSlow, TheHostsRoleIsTakenOverAfterAnyMessageOfAHand) {
   const WalkCase cases[] = {{"three seats, resumed, a computer seat, a person at the guest's seat", 3, true, true, true},
+                            {"three seats, a new game, a computer seat", 3, false, true, false},
                             {"four seats, a new game, no computer seat", 4, false, false, false}};
   for (const WalkCase& k : cases) {
     SCOPED_TRACE(k.what);
