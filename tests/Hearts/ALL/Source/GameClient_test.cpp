@@ -102,11 +102,13 @@ std::multiset<int> Cards(const CardBasic* cards, int count) {
 // every pile.
 void ExpectSameGame(const GameServerVars& host, const GameServerVars& guest) {
   EXPECT_EQ(guest.main_state, host.main_state);
-  EXPECT_EQ(guest.hands_played, host.hands_played);
+  const int hands[2] = {guest.hands_played, host.hands_played};
+  EXPECT_EQ(hands[0], hands[1]);
   EXPECT_EQ(memcmp(&guest.pv, &host.pv, sizeof(host.pv)), 0);
   for (int p = 0; p < host.num_players; p++) {
     SCOPED_TRACE(p);
-    EXPECT_EQ(guest.players[p].total_score, host.players[p].total_score);
+    const int totals[2] = {guest.players[p].total_score, host.players[p].total_score};
+    EXPECT_EQ(totals[0], totals[1]);
     EXPECT_EQ(Cards(guest.piles[p].hand, guest.piles[p].hand_count), Cards(host.piles[p].hand, host.piles[p].hand_count));
     EXPECT_EQ(Cards(guest.piles[p].win, guest.piles[p].win_count), Cards(host.piles[p].win, host.piles[p].win_count));
   }
@@ -401,8 +403,10 @@ TEST(GameReplica, AMoonAskedInAHandThatEndsEarlyIsTaken) {
     ASSERT_TRUE(g.Feed()) << LastLogLine();
     EXPECT_EQ(g.guest_table.broke, 0);
     EXPECT_EQ(g.guest->GetVars()->main_state, GS_MS_HAND_DONE);
-    EXPECT_EQ(g.guest->GetVars()->players[0].total_score, choice ? -26 : 0);
-    EXPECT_EQ(g.guest->GetVars()->players[1].total_score, choice ? 0 : 26);
+    // Packed fields are read into values first.
+    const int totals[2] = {g.guest->GetVars()->players[0].total_score, g.guest->GetVars()->players[1].total_score};
+    EXPECT_EQ(totals[0], choice ? -26 : 0);
+    EXPECT_EQ(totals[1], choice ? 0 : 26);
   }
 }
 
