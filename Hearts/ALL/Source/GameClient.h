@@ -31,8 +31,8 @@ class GameClient {
   // A message from the game server on this machine. Its states and trick
   // blocks were made by that server from its own state, judged when it was
   // set up or loaded, so they are taken without being judged again; a host's
-  // message over the network (IncomingMessageFromGameServer) is judged field
-  // by field.
+  // message over the network (IncomingMessageFromGameServer) is judged by
+  // the replica of the host's server.
   char IncomingMessageFromLocalGameServer(EngUInt8 id, const void* payload, EngUInt32 size);
   char IsReadyForDealing();
   char DealingDone();
