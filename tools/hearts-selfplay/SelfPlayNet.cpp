@@ -212,6 +212,7 @@ void SelfPlayNetAnswerResumePopup(MpPreGameControl*, char question, const char* 
 }
 
 void SelfPlayNetShareSettings(const SelfPlayNetOptions& o, const GameRules& rules, HeartsMpRoom* mp_room) {
+  mp_room->SetReproducibleDeals(1);  // the games replay from --seed
   if (!o.host) return;
   HeartsMpRoomVars vars;
   HeartsMpRoomVarsSetDefaults(&vars);
