@@ -80,6 +80,15 @@ char GameServer::IncomingPassCardsFromClient(int client, const GsMsgClientsCards
     DebugErrorAlt(__PRETTY_FUNCTION__, "No passing to be done.");
     return 0;
   }
+  // An earlier message of the seat's pass card by card, come late (sent
+  // again while the seat waited for the word of it): the pass stands.
+  const GameServerPassVars& taken = vars_.pass[seat];
+  if (msg->count < taken.count && !memcmp(msg->cards, taken.cards, sizeof(CardBasic) * static_cast<size_t>(msg->count))) {
+    DebugGameNote(0, table_->GetGameName(), __PRETTY_FUNCTION__, "S> P%d's pass of %d card(s) came after its pass of %d.",
+                  seat, msg->count, taken.count);
+    RemoteMoveTaken(seat);
+    return 1;
+  }
   {
     EngMutexLock lock(lock_);
     // The pass so far goes back to the hand; the new one takes its place.

@@ -609,6 +609,13 @@ TEST(GameServer, APassGoesOnAfterAStateMovedItsFirstCards) {
   EXPECT_EQ(v->pass[1].count, 3);
   EXPECT_EQ(v->piles[1].pass_count, 0);
   EXPECT_EQ(v->piles[1].hand_count, 13);
+  // A message of the pass card by card that comes after the whole pass
+  // leaves it standing.
+  const int echoes = t.CountTo(1, GS_MSG_CARDS_TO_PASS);
+  GsMsgClientsCardsToPass late = {1, 1, {second, {-1, -1}, {-1, -1}}};
+  EXPECT_TRUE(t.Send(1, GS_MSG_CLIENT_CARDS_TO_PASS, &late, sizeof(late)));
+  EXPECT_EQ(v->pass[1].count, 3);
+  EXPECT_EQ(t.CountTo(1, GS_MSG_CARDS_TO_PASS), echoes);
   t.PassFirstCards();  // the other seats
   ASSERT_EQ(v->main_state, GS_MS_PLAYING);
   bool back = false;

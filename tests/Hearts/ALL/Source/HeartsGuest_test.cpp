@@ -112,3 +112,53 @@ TEST_F(HeartsGuest, AnObserverSeesEveryHandsScoreWhenMessagesComeTogether) {
   EXPECT_EQ(scored, all);
   m.guest.table->SetStateObserver(nullptr, nullptr);
 }
+
+// The guest's table has made its pass and waits for play; the host holds an
+// older message of that pass (its last card's message lost in a take-over,
+// or overtaken) and asks the guest's seat for its cards: the table sends its
+// pass again, and the hand goes on.
+TEST_F(HeartsGuest, ATablePastItsPassSendsItAgainWhenTheHostAsks) {
+  eng_main_current_time = 100.0;
+  GameRules rules;
+  RulesSetDefaultRules(&rules);
+  HeartsTwoMachines m;
+  m.host.rules = rules;
+  ASSERT_TRUE(m.host.Start(4, {false, true, false, false}, 14));
+  ASSERT_TRUE(m.guest.Start(4, 2, 1, rules, {}));
+  // Every seat passes (the host's server not yet on to play); the guest's
+  // table hands the passes over and waits for play.
+  const GameServerVars* v = m.host.server->GetVars();
+  for (int i = 0; i < 400 && m.guest.table->GetMainState() != TABLE_MS_READY_TO_PLAY; i++) {
+    while (m.Pending()) {
+      m.Deliver();
+      m.GuestTick();
+    }
+    m.GuestTick();
+    m.Forward();
+    if (v->main_state == GS_MS_DEALING) m.HostStep();
+    for (int p : {0, 2, 3}) {
+      if (v->main_state != GS_MS_PASSING || v->pass[p].count) continue;
+      GsMsgClientsCardsToPass pass = {static_cast<EngInt8>(p), 3, {v->piles[p].hand[0], v->piles[p].hand[1], v->piles[p].hand[2]}};
+      m.host.Send(p, GS_MSG_CLIENT_CARDS_TO_PASS, &pass, sizeof(pass));
+    }
+  }
+  ASSERT_EQ(m.guest.table->GetMainState(), TABLE_MS_READY_TO_PLAY);
+  ASSERT_EQ(v->pass[1].count, 3);
+  // The host's record of the guest's pass falls back to its first two cards.
+  m.host.server->GetVarsForChange()->pass[1].count = 2;
+  GsMsgNeedCardsPassed need;
+  memset(&need, 0, sizeof(need));
+  need.seat = 1;
+  need.hand_count = v->piles[1].hand_count;
+  memcpy(need.hand, v->piles[1].hand, sizeof(need.hand));
+  m.host.SendMessageToMpOpp(1, GS_MSG_NEED_CARDS_PASSED, &need, sizeof(need));
+  const size_t sent = m.guest.to_host.size();
+  while (m.Pending()) m.Deliver();
+  m.GuestTick();
+  ASSERT_GT(m.guest.to_host.size(), sent);
+  EXPECT_EQ(m.guest.to_host.back().id, GS_MSG_CLIENT_CARDS_TO_PASS);
+  m.Forward();
+  EXPECT_EQ(v->pass[1].count, 3);
+  m.HostStep();
+  EXPECT_EQ(v->main_state, GS_MS_PLAYING);
+}
