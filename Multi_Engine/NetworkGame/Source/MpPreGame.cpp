@@ -163,6 +163,19 @@ void MpPreGameControl::SetRealClock(MpRealClockFunc clock, void* context) {
 
 double MpPreGameControl::RealNow() const { return real_clock_.Now(); }
 
+void MpPreGameControl::SetLinkUpCheck(MpLinkUpFunc check, void* context) {
+  link_up_check_ = check;
+  link_up_context_ = context;
+}
+
+char MpPreGameControl::LinkUp(int player) const {
+  if (player < 0 || player >= MP_PG_MAX_PLAYERS) return 0;
+  if (link_up_check_) return link_up_check_(link_up_context_, player);
+  if (!network_ || !peer_.net) return 0;
+  const MpNetGuid& guid = player == host_player_ && !hosting_ ? host_peer_id_.guid : peer_ids_[player].guid;
+  return MpNetIsGuidValid(guid) && peer_.net->GetConnectionState(guid) == IS_CONNECTED ? 1 : 0;
+}
+
 void MpPreGameControl::SetDebugLevels(char room, char messages, char resume, char avatars) {
   debug_room_ = room;
   debug_messages_ = messages;

@@ -340,6 +340,13 @@ class MpPreGameControl {
   // clock that runs fast (a headless tool) or jumps never cuts a real wait
   // short. Null restores the steady clock; tests give their own.
   void SetRealClock(MpRealClockFunc clock, void* context);
+  // Whether the peer layer still holds a live connection to a player's
+  // machine (the host's, on a guest). While it does the watch never gives
+  // that machine up: the layer hears it (its acks and resends), and only a
+  // reliable stream held up behind a lost datagram on a slow, lossy line is
+  // silent. Null restores the peer layer's answer; tests give their own.
+  typedef char (*MpLinkUpFunc)(void* context, int player);
+  void SetLinkUpCheck(MpLinkUpFunc check, void* context);
   // Takes the record's peer (the room owns it from now on) and players;
   // see the header comment. False leaves the room unusable.
   char SetupFromConnectedGame(char game_type, MpSystemConnectedGame* game, MPS_GAME_HAS_STARTED_CB started_cb,
@@ -626,6 +633,8 @@ class MpPreGameControl {
 
   // Watch internals.
   double RealNow() const;
+  // Whether the link to the player's machine is connected (SetLinkUpCheck).
+  char LinkUp(int player) const;
   // Whether a silence or a wait that began at engine_since on the engine
   // clock (real_since in real time) has lasted limit seconds: on the engine
   // clock and, in real time, as many seconds up to the slow link's bound
@@ -847,6 +856,8 @@ class MpPreGameControl {
   double slept_time_ = 0;  // when this machine came back from a stop or a sleep
   double last_tick_real_ = 0;
   MpRealClock real_clock_;
+  MpLinkUpFunc link_up_check_ = nullptr;
+  void* link_up_context_ = nullptr;
   char game_departure_ = 0;      // a player left during the game (HasAPlayerLeft)
   double settle_deadline_ = 0;   // real time; 0 when settled or not waiting
   double next_departed_answer_[MP_PG_MAX_PLAYERS];  // real time

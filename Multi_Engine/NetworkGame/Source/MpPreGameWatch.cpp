@@ -304,7 +304,8 @@ void MpPreGameControl::MessagesGetMessagesTick() {
         const double limit = disconnect_time_[p] != 0.0 ? kDisconnectedSilentSeconds : kSilentSeconds;
         if (!Lasted(last_sign_of_life_[p], last_sign_real_[p], limit)) continue;
         missed_pings_[p]++;
-        if (missed_pings_[p] < kSilencesUntilGone) {
+        // A player whose machine the peer layer still hears is slow, not gone.
+        if (missed_pings_[p] < kSilencesUntilGone || LinkUp(p)) {
           DebugNote(0, "MPPG> (%.1f) No ping response from player %d [%d].", now - setup_time_, p, missed_pings_[p]);
           MessagesAPlayerHasBeenDisconnected(static_cast<char>(p));
           last_sign_of_life_[p] = 0;
@@ -333,7 +334,8 @@ void MpPreGameControl::MessagesGetMessagesTick() {
   const double give_up = messages_cb_ ? 40.0 : (HasAPlayerLeft() ? 10.0 : 20.0);
   // 6. A guest that lost the host.
   if (!hosting_ && local_reconnecting_) {
-    if (Lasted(local_disconnect_time_, local_disconnect_real_, give_up)) {
+    const char link_up = LinkUp(host_player_);
+    if (!link_up && Lasted(local_disconnect_time_, local_disconnect_real_, give_up)) {
       DebugInfo("MPPG> Giving up trying to reconnect local player.");
       if (LostAccessRecently(now)) {
         DebugInfo("MPPG> Local player lost internet recently so making local quit.");
@@ -354,14 +356,21 @@ void MpPreGameControl::MessagesGetMessagesTick() {
     }
     if (now >= next_local_reconnect_) {
       next_local_reconnect_ = now + kReconnectSeconds;
-      DebugInfo("MPPG> Local player trying to reconnect.");
-      if (network_ && MpBaseIsAddressOk(&host_address_)) MpBaseConnectPeer(&peer_, &host_address_);
-      DebugInfo("MPPG> Local player is disconnected.");
+      if (link_up) {
+        DebugInfo("MPPG> The link to the host is up: waiting for its messages.");
+      } else {
+        DebugInfo("MPPG> Local player trying to reconnect.");
+        if (network_ && MpBaseIsAddressOk(&host_address_)) MpBaseConnectPeer(&peer_, &host_address_);
+        DebugInfo("MPPG> Local player is disconnected.");
+      }
     }
   }
   // 7. The host with disconnected players.
   if (hosting_ && host_reconnecting_) {
     int gone = -1;
+    // Asked before the room's lock: the peer layer has its own.
+    char link_up[MP_PG_MAX_PLAYERS];
+    for (int p = 0; p < MP_PG_MAX_PLAYERS; p++) link_up[p] = p < num_players_ && LinkUp(p);
     {
       EngMutexLock lock(mutex_);
       host_reconnecting_ = 0;
@@ -373,7 +382,7 @@ void MpPreGameControl::MessagesGetMessagesTick() {
         }
         if (disconnect_time_[p] != 0 && !left_[p]) {
           host_reconnecting_ = 1;
-          if (Lasted(disconnect_time_[p], disconnect_real_[p], give_up)) {
+          if (!link_up[p] && Lasted(disconnect_time_[p], disconnect_real_[p], give_up)) {
             DebugInfo("MPPG> Giving up trying to reconnect to player %d.", p);
             gone = p;
           } else if (now >= next_reconnect_time_[p]) {

@@ -837,6 +837,41 @@ TEST_F(MpPreGameLocalTest, ASilenceCountsInRealTimeTooSoAFastClockMakesNoSlowLin
   }
 }
 
+// A reliable stream held up behind a lost datagram on a slow, lossy line is
+// silent for longer than any watch limit while the peer layer still hears
+// the other machine: the watch marks it disconnected but never gives it up
+// (the guest never takes the host's place, the host never gives the seat
+// away) until the peer layer loses the link too.
+TEST_F(MpPreGameLocalTest, AMachineThePeerLayerStillHearsIsNeverGivenUp) {
+  for (const bool hosting : {true, false}) {
+    SCOPED_TRACE(hosting ? "the host hears nothing from its guest" : "the guest hears nothing from its host");
+    TestRoom r(hosting ? "Hostess" : "Guest1");
+    r.room.SetRealClock(RealClock, nullptr);
+    static char link_up;
+    link_up = 1;
+    r.room.SetLinkUpCheck([](void*, int) { return link_up; }, nullptr);
+    ASSERT_TRUE(r.room.SetupWithoutNetwork(hosting ? 1 : 0, hosting ? 0 : 1, 3));
+    if (!hosting) {
+      ASSERT_TRUE(Deliver(r.room, 0, 0, MP_PG_INITIAL_MSG_C, {3}));
+    }
+    const auto given_up = [&] { return hosting ? r.room.HasPlayerLeft(1) : r.room.HasPlayerLeft(0); };
+    const auto run = [&](double real_seconds) {
+      for (int i = 0; i < static_cast<int>(real_seconds * 10 + 0.5); i++) {
+        eng_main_current_time += 1.0;
+        real_now += 0.1;
+        r.room.TickExternal();
+      }
+    };
+    run(120.0);
+    EXPECT_TRUE(hosting ? r.room.IsPlayerDisconnected(1) : r.room.IsLocalPlayerReconnecting());
+    EXPECT_FALSE(given_up());
+    EXPECT_FALSE(r.room.IsHosting() && !hosting) << "the guest took the host's place";
+    link_up = 0;
+    run(60.0);
+    EXPECT_TRUE(given_up());
+  }
+}
+
 // The room's waits are bounded in real time, and garbage from the other
 // side does not hold them open: a guest that has not heard what it needs
 // from its host leaves with a message; a host gives up the seat of a player
