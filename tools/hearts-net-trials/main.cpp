@@ -67,7 +67,7 @@ const char kUsage[] =
     "                         [--dir DIR] [--seed S]\n";
 // Short games: 50 points, no pip values.
 const char kRules[] = "0,0,0,1,0,0,0,0,0";
-const double kTrialSeconds = 400.0;
+const double kTrialSeconds = 900.0;
 // The longest wait for a process to show a step of the start (real seconds).
 const double kStartSeconds = 60.0;
 
