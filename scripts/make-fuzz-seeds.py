@@ -134,10 +134,27 @@ put("GameClientMessages", "state", bytes([0x12, 2, 0, 2, 0, 0, 1, 0, 1, 9]))
 put("GameClientMessages", "players", bytes([0x02, 2, 0, 1, 0, 5, 127, 15, 0x80, 2, 0, 0, 0]))
 put("GameClientMessages", "need_play", bytes([0x24, 18, 0x80] + [1] * 37 + [20, 0x80, 3]))
 # A guest's client (byte 0's bit 6) takes the hand's opening state, then a
-# pass, the start of play and a card, each judged against the hands it dealt.
+# pass, the start of play and a card, each judged by its replica of the
+# host's server.
 put("GameClientMessages", "guest_judges", bytes([0x42, 2, 0, 0, 5, 0x80, 2] + [0] * 40 + [4]
                                                 + [7, 0x80, 1, 3, 0, 14, 1, 12, 3, 2]
                                                 + [8, 0x80, 3] + [0] * 236 + [10, 0x80] + [0] * 472))
+
+# The guests' check of their host: [scenario][seed][steps] of a real host's
+# game, then six-byte operations [op][id][nth][hi][lo][value] on its
+# messages to seat 1 (0 drop, 1 repeat, 2 move on, 3 set a byte, 4 insert the
+# host's whole state, 5 copy a card over the next). Offsets: a seat's total
+# is at 16 + 176 * seat + 36 (big-endian), the deck at 898.
+def host_op(op, msg_id, nth, offset=0, value=0):
+    return bytes([op, msg_id, nth, offset >> 8, offset & 0xFF, value])
+put("HostMessages", "honest_game", bytes([0x00, 3, 255]))
+put("HostMessages", "three_seats_moon_asked", bytes([0x05, 7, 255]))
+put("HostMessages", "moon_asked_early_end", bytes([0x10, 0, 40]))
+put("HostMessages", "claim_with_a_card", bytes([0x08, 9, 255]))
+put("HostMessages", "forged_score", bytes([0x00, 3, 120]) + host_op(3, 12, 0, 16 + 176 * 2 + 37, 0x0F))
+put("HostMessages", "duplicate_deck", bytes([0x00, 3, 30]) + host_op(5, 2, 0, 898))
+put("HostMessages", "mid_hand_state", bytes([0x00, 3, 60]) + host_op(4, 10, 5) + host_op(3, 2, 1, 16 + 176 * 3 + 37, 0x0B))
+put("HostMessages", "late_and_repeated", bytes([0x02, 5, 200]) + host_op(1, 10, 3) + host_op(1, 2, 0) + host_op(4, 7, 2, 0, 1))
 
 # The peer layer's incoming handling: byte 0 the incoming maximum, then
 # [op][slot][argument][length][bytes]. Ops: 0 our attempt, 1 ENet connect,
@@ -696,3 +713,8 @@ put("HandshakeGuard", "repeated_request", guard_op(0, 0, enet_connect(7)) + guar
 # The account's lobby ticket reply (AccountReplies, selector 5).
 put("AccountReplies", "lobby_ticket", b"\x05Y 0123456789abcdef0123456789abcdef")
 put("AccountReplies", "lobby_ticket_refused", b"\x05X TOKEN")
+
+# net-relay's control file: link changes, one a line.
+put("NetRelayLinks", "changes", "delay=300,jitter=100,loss=5,reorder=10\n0=\n2@20=delay=1500,jitter=500,loss=5\n"
+    "1=out.delay=10,in.loss=20,dup=3,hold=80\n# a note\n@7=in.delay=3000\n")
+put("NetRelayLinks", "refused", "loss=101\n1.5=delay=1\nno equals sign\n3=\n")

@@ -3,8 +3,8 @@
 // real server's state with bytes overwritten, and whose other payloads are
 // raw input. The client answers to a real server that counts the seat as
 // remote. With byte 0's bit 6 the client is a guest's (no server on its
-// machine), which judges the host's passes and cards against the hands it
-// dealt itself.
+// machine), which judges every message of the host by its replica of the
+// host's server.
 //
 // Input: byte 0 picks the seats, the client's seat and the phase; then
 // messages of [id][size][payload...] (size with the top bit set: the exact

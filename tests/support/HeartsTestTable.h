@@ -31,6 +31,14 @@ class HeartsTestTable : public GameTableLink {
     return server->IncomingMessageFromGameClient(seat, static_cast<EngUInt8>(id), payload, size);
   }
   char Play(int seat, const char* card);
+  // One move of the game as the seats' clients make it: every seat reports
+  // the deal shown; the seats still to pass pass their first three cards;
+  // the shooter asked chooses moon_choice; a leader free to claim claims
+  // (unless claims is false); the seat to play plays its lowest legal card;
+  // a scored hand is followed by the next deal. The seat skip (another
+  // machine's, whose messages the test brings) makes no move here. 0 when
+  // nothing moved: the game is over, or the move is skip's.
+  char Step(int moon_choice = 0, bool claims = true, int skip = -1);
   int CountTo(int seat, int id) const;
   void Tick(double seconds);  // advances the clock and ticks the server and clients
 
@@ -62,6 +70,22 @@ class HeartsTestTable : public GameTableLink {
 
 // "QS" style card text to a CardBasic.
 CardBasic HeartsTestCard(const char* text);
+
+// Sets the next deal of a four-seat game not started yet (Start with start
+// false) so that once the passes to the left (each seat's first three
+// cards) have changed hands seat s holds after[s]; gives[s] are the three
+// cards seat s passes on. NewGame must follow at once: the dealer it draws
+// is the one the deck is laid out for. 0 when the cards do not add up.
+char HeartsTestDealAfterPasses(HeartsTestTable* t, const std::vector<std::vector<const char*>>& after,
+                               const std::vector<std::vector<const char*>>& gives);
+
+// The moon rule "ask", a moon shot and a hand that ends early: the deal (set
+// as HeartsTestDealAfterPasses sets it) in which seat 0 takes every point
+// card in six tricks and no point card is left in any hand, and the cards
+// each seat plays in those tricks, from each trick's leader. Played with the
+// moon rule "ask", the host asks seat 0 how its moon counts, its last
+// CARD_PLAYED before the score.
+std::vector<std::vector<const char*>> HeartsTestMoonAskEarlyEnd(HeartsTestTable* t);
 
 // The set-up of a whole table (class Hearts) for tests: the default rules (or
 // the given ones) and computer personas, the seat count, the local seat (-1

@@ -3,9 +3,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -131,20 +135,62 @@ bool UdpPortFree(std::uint16_t port) {
   return free;
 }
 
+// Takes the port for this process: an abstract UNIX socket named after it,
+// which no other process can bind while this one lives and which goes with
+// the process however it ends. Every test process takes its ports so, so
+// two tests running at once never get the same port, whatever the time
+// between a port found free and its use.
+bool ReservePort(std::uint16_t port) {
+  const int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un a;
+  memset(&a, 0, sizeof(a));
+  a.sun_family = AF_UNIX;
+  const int n = snprintf(a.sun_path + 1, sizeof(a.sun_path) - 1, "fernhollow-test-udp-port-%u", port);
+  const socklen_t len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0) {
+    close(fd);
+    return false;
+  }
+  return true;  // held until the process ends
+}
+
+// The ports a test may be handed: outside the kernel's ephemeral range (read
+// from the system), so that no socket another program binds to port 0 takes
+// one before the test uses it.
+void PortRange(int* low, int* high) {
+  int eph_low = 32768, eph_high = 60999;
+  if (FILE* f = fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+    if (fscanf(f, "%d %d", &eph_low, &eph_high) != 2) eph_low = 32768, eph_high = 60999;
+    fclose(f);
+  }
+  *low = 20000;
+  *high = std::min(eph_low - 2, 32700);
+  // A machine that hands out nearly every port itself: above its range, or
+  // any port (the reservation still keeps the tests apart).
+  if (*high - *low < 2000) {
+    *low = eph_high < 63000 ? eph_high + 1 : 20000;
+    *high = 65000;
+  }
+}
+
 }  // namespace
 
 std::uint16_t MpTestUnusedPort() {
-  // Drawn below the kernel's ephemeral range, so that no socket another test
-  // binds to port 0 can take it before the caller uses it. The next port must
-  // be free too: the STUN query binds the player's port and the one after it.
+  // The next port must be free too: the STUN query binds the player's port
+  // and the one after it.
   static std::mutex mutex;
   static std::mt19937 random(static_cast<unsigned>(getpid()) * 7919u ^
                              static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::lock_guard<std::mutex> lock(mutex);
-  std::uniform_int_distribution<int> pick(20000, 32700);
-  for (int attempt = 0; attempt < 200; attempt++) {
+  int low = 0, high = 0;
+  PortRange(&low, &high);
+  std::uniform_int_distribution<int> pick(low, high);
+  for (int attempt = 0; attempt < 500; attempt++) {
     const auto port = static_cast<std::uint16_t>(pick(random));
-    if (UdpPortFree(port) && UdpPortFree(static_cast<std::uint16_t>(port + 1))) return port;
+    const auto next = static_cast<std::uint16_t>(port + 1);
+    if (!UdpPortFree(port) || !UdpPortFree(next) || !ReservePort(port)) continue;
+    if (ReservePort(next)) return port;
   }
   ADD_FAILURE() << "no free pair of UDP ports found";
   return 0;

@@ -76,5 +76,8 @@ bool MpTestAdvanceUntilId(MpTestClock& clock, MpNetPeer* peer, unsigned char id,
 // Polls until the condition holds or the deadline passes.
 bool MpTestEventually(const std::function<bool()>& condition, double seconds = kMpTestDeadline);
 // A UDP port that nothing listens on, with the next port free too (both bound
-// for a moment, then closed), outside the range the kernel hands out itself.
+// for a moment, then closed), outside the range the kernel hands out itself,
+// and reserved with the next for this process's life: no other test process
+// is handed either while this one runs, so a test may bind them (or give
+// them to a program it starts) whenever it likes.
 std::uint16_t MpTestUnusedPort();

@@ -27,21 +27,16 @@ namespace {
 // How long the host keeps serving after its last game for the guests to
 // finish theirs and leave (real seconds).
 const double kHostGraceSeconds = 60.0;
-// The room takes a second departure soon after another (30 engine seconds)
-// for a lost connection and ends for everyone still in it, so the guests
-// leave one at a time, this far apart (engine seconds).
-const double kDepartureGapSeconds = 35.0;
+
+// How long the host that saved a game waits for the guests to take its last
+// messages and leave (real seconds).
+const double kSavedGameLeaveSeconds = 60.0;
 
 // The longest single wait (real seconds): the loop looks at its time limits
 // at least this often.
 const double kMaxWaitSeconds = 0.5;
 // The players coming together: the longest wait for a message (ms).
 const unsigned kConnectWaitMs = 100;
-
-struct Departures {
-  int seen = 0;
-  double last = 0;
-};
 
 double CpuSeconds() {
   timespec t;
@@ -113,22 +108,6 @@ bool WaitUntil(MpNetPeer* peer, double next, double speed) {
   return false;
 }
 
-// Whether this guest may leave now: the guests numbered before it have
-// left, the last departure long enough ago.
-bool TurnToLeave(MpPreGameControl& room, Departures* d) {
-  int left = 0;
-  for (int p = 0; p < room.GetNumPlayers(); p++) {
-    if (p != room.GetLocalPlayerNum() && room.HasPlayerLeft(static_cast<signed char>(p))) left++;
-  }
-  if (left != d->seen) {
-    d->seen = left;
-    d->last = eng_main_current_time;
-  }
-  for (int p = 0; p < room.GetLocalPlayerNum(); p++) {
-    if (p != room.GetHostPlayerNum() && !room.HasPlayerLeft(static_cast<signed char>(p))) return false;
-  }
-  return d->seen == 0 || eng_main_current_time - d->last > kDepartureGapSeconds;
-}
 }  // namespace
 
 bool SelfPlayNetAtMoment(const std::string& moment, Hearts* hearts) {
@@ -233,6 +212,7 @@ void SelfPlayNetAnswerResumePopup(MpPreGameControl*, char question, const char* 
 }
 
 void SelfPlayNetShareSettings(const SelfPlayNetOptions& o, const GameRules& rules, HeartsMpRoom* mp_room) {
+  mp_room->SetReproducibleDeals(1);  // the games replay from --seed
   if (!o.host) return;
   HeartsMpRoomVars vars;
   HeartsMpRoomVarsSetDefaults(&vars);
@@ -323,11 +303,11 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
   Hearts* hearts = table->GetTable();
   CardTiming timing;
   if (o.timing) hearts->GetMp()->SetSendObserver(CardTiming::Sent, &timing);
-  Departures departures;
   long game = 0;
   bool logging = false;
   bool leaving = false;
   double done_at = -1;
+  double saved_at = -1;  // the host saved the game then (real seconds)
   int result = 1;
   // The tricks of the game played so far, as the server (on the host) or
   // this machine's copy knows them.
@@ -350,15 +330,18 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
       result = (leaving && game >= o.games) ? 0 : 1;
       break;
     }
-    if (mp_room.IsInGame() && o.save_after_tricks >= 0 && !o.host &&
-        (tricks_played() >= o.save_after_tricks || room.IsHosting())) {
-      // A guest leaves with the host, before the game would go on without it
-      // (here, when this machine took the host's place).
-      printf("net: left the game after %d tricks\n", tricks_played());
-      result = 0;
-      break;
-    }
-    if (mp_room.IsInGame()) {
+    if (saved_at >= 0) {
+      // The host that saved the game holds it where it was saved (its table
+      // no longer ticks) and serves the room until every guest has taken its
+      // last messages and gone: its log and theirs end at the same point.
+      const MpNetPeer* net = room.GetPeer()->net;
+      if (!net || net->NumberOfConnections() == 0) break;
+      if (clock.Real() - saved_at > kSavedGameLeaveSeconds) {
+        fprintf(stderr, "hearts-selfplay: the guests did not leave after the save\n");
+        result = 1;
+        break;
+      }
+    } else if (mp_room.IsInGame()) {
       if (!logging) {
         table->SetRules(mp_room.GetVars().rules);
         table->SetSeats(mp_room.GetVars().seats);
@@ -381,6 +364,14 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
         printf("net: saved the game at hand %d trick %d\n", v->hands_played, v->pv.num_tricks);
         fflush(stdout);
         result = 0;
+        saved_at = clock.Real();
+        continue;
+      }
+      if (o.save_after_tricks >= 0 && !o.host && (tricks_played() >= o.save_after_tricks || room.IsHosting())) {
+        // A guest leaves once its log shows the game where the host saved it
+        // (or, should it come to that, when it took the host's place).
+        printf("net: left the game after %d tricks\n", tricks_played());
+        result = 0;
         break;
       }
       if (hearts->GetMainState() == TABLE_MS_GAME_OVER) {
@@ -398,7 +389,7 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
       // winners' line), so that the host's game is not cut short.
       room.OnTickCB();
       if (done_at < 0) done_at = clock.Real();
-      if ((games_announced >= o.games && TurnToLeave(room, &departures)) || clock.Real() - done_at > kHostGraceSeconds) {
+      if (games_announced >= o.games || clock.Real() - done_at > kHostGraceSeconds) {
         leaving = true;
         room.LocalPlayerLeft(MP_PG_LEFT_NO_PENALTY, 0, nullptr, nullptr);
       }
@@ -418,7 +409,7 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
     // flights move a frame a tick); while it waits for another machine's
     // card, or the room for its players, until the room's next timer.
     const bool in_game = mp_room.IsInGame() != 0;
-    const bool waiting = !in_game || hearts->WaitsForAnotherMachine();
+    const bool waiting = saved_at >= 0 || !in_game || hearts->WaitsForAnotherMachine();
     const double next = waiting ? room.NextTickTime(in_game ? 0 : 1) : eng_main_current_time;
     cpu_share.Mark(waiting);
     if (WaitUntil(room.GetPeer()->net, next, o.speed)) cpu_share.MessageCame();

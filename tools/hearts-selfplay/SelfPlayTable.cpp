@@ -192,6 +192,7 @@ void SelfPlayTable::LogProgress() {
 
 char SelfPlayTable::PlayGame(int game_number, SelfPlayStats* stats) {
   stats_ = stats;
+  stats->seats = seats_;
   logged_hand_ = -1;
   hand_closed_ = 1;
   claim_seat_ = -1;
@@ -350,6 +351,8 @@ void SelfPlayTable::WriteResumedState(const GameServerVars& saved) {
 void SelfPlayTable::BeginNetworkGameLog(int game_number, SelfPlayStats* stats, const GameServerVars* resumed) {
   network_ = true;
   stats_ = stats;
+  if (stats) stats->seats = seats_;
+  table_->SetStateObserver([](void* self) { static_cast<SelfPlayTable*>(self)->Observe(); }, this);
   logged_hand_ = -1;
   hand_closed_ = 1;
   claim_seat_ = -1;
@@ -400,6 +403,7 @@ void SelfPlayTable::NoteNetworkClaim(const GameServerVars& now) {
 
 void SelfPlayTable::EndNetworkGameLog(int game_number) {
   Observe();
+  table_->SetStateObserver(nullptr, nullptr);
   const GameServerVars* v = StateVars();
   if (log_ && v) {
     fprintf(log_, "end %d", game_number);

@@ -18,6 +18,7 @@ struct SelfPlayStats {
   long stalls = 0;
   long fallbacks = 0;
   long points[5] = {0, 0, 0, 0, 0};
+  int seats = 0;  // seats of the games played (a guest learns them from the room)
 };
 
 class SelfPlayTable {
@@ -38,7 +39,9 @@ class SelfPlayTable {
   // machine) starts from that state, so that the log can be checked alone:
   // "resume hand H trick T totals ..." (the totals before hand H), then the
   // hand in play as far as it went - its deal, its pass and its tricks - and
-  // from there on as any game.
+  // from there on as any game. The log sees every state the table's copy
+  // passes through (each message the copy takes), however many one tick
+  // brings, so that no hand's end goes unlogged.
   void BeginNetworkGameLog(int game_number, SelfPlayStats* stats, const GameServerVars* resumed = nullptr);
   void Observe();
   void EndNetworkGameLog(int game_number);

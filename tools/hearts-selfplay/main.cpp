@@ -287,7 +287,10 @@ int main(int argc, char** argv) {
   const double hps = seconds > 0 ? static_cast<double>(stats.hands) / seconds : 0.0;
   printf("games=%ld hands=%ld illegal=%ld stalls=%ld seconds=%.3f hands_per_second=%.1f", stats.games, stats.hands,
          stats.illegal, stats.stalls, seconds, hps);
-  for (int p = 0; p < seats; p++) {
+  // The seats of the games played: a guest's come from the host's room,
+  // whatever its own --seats said.
+  const int played = stats.seats > 0 ? stats.seats : seats;
+  for (int p = 0; p < played; p++) {
     printf(" seat%d=%.3f", p, stats.hands ? static_cast<double>(stats.points[p]) / static_cast<double>(stats.hands) : 0.0);
   }
   printf(" fallbacks=%ld\n", stats.fallbacks);

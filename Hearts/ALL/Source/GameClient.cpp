@@ -12,12 +12,14 @@
 
 namespace {
 const double kLockSeconds = 5.0;
-const double kServerVarsIgnoreTime = 4.0;
+// While the copy is missing, the state is asked for again this often.
+const double kAskAgainSeconds = 4.0;
 const int kMaxQueue = 100;
 
 }  // namespace
 
-GameClient::GameClient(GameTableLink* table, int seat) : table_(table), seat_(static_cast<EngInt8>(seat)) {
+GameClient::GameClient(GameTableLink* table, int seat)
+    : table_(table), seat_(static_cast<EngInt8>(seat)), replica_(table, seat) {
   DebugAssert(table != nullptr, __PRETTY_FUNCTION__, "No Hearts");
   DebugAssert(seat >= 0 && seat < GS_MAX_PLAYERS, __PRETTY_FUNCTION__, "Bad client num.");
   memset(&vars_, 0, sizeof(vars_));
@@ -26,7 +28,8 @@ GameClient::GameClient(GameTableLink* table, int seat) : table_(table), seat_(st
 }
 
 void GameClient::RequestState(int reason) {
-  vars_.valid = 0;
+  // The copy stays as it is until the answer comes: a slow link only makes
+  // the table wait longer for what is new.
   GsMsgClientClientNeedsServerVars msg = {static_cast<EngUInt8>(reason)};
   SendMessageToGameServer(GS_MSG_CLIENT_NEEDS_SERVER_VARS, &msg, sizeof(msg));
 }
@@ -62,7 +65,7 @@ int GameClient::Tick() {
     return 2;
   }
   if (vars_.valid != 1) {
-    if (eng_main_current_time - last_send_time_ >= kServerVarsIgnoreTime) RequestState(1);
+    if (eng_main_current_time - last_send_time_ >= kAskAgainSeconds) RequestState(1);
     return 0;
   }
   if (update_wanted_) {
@@ -101,8 +104,17 @@ char GameClient::AddMessageToQueue(EngUInt8 id, const void* payload, EngUInt32 s
 
 char GameClient::IsGuest() { return table_->GetGameServer() ? 0 : 1; }
 
-char GameClient::JudgeHost(char allowed) {
-  if (allowed) return 1;
+char GameClient::JudgeHost(EngUInt8 id, const void* payload, EngUInt32 size) {
+  if (from_local_server_ || !IsGuest()) return 1;
+  switch (replica_.Take(id, payload, size)) {
+    case GameReplica::kTaken: return 1;
+    case GameReplica::kNothingToJudge:
+      DebugGameNote(0, tag_, __PRETTY_FUNCTION__, "%s> Not taking %s before the host's state.", tag_,
+                    GetMessageID(id));
+      return 0;
+    case GameReplica::kRefused: break;
+  }
+  DebugErrorAlt(__PRETTY_FUNCTION__, "The host's move is refused: %s (%s)", replica_.Why(), GetMessageID(id));
   if (!refused_host_) {
     refused_host_ = 1;
     table_->HostBrokeTheRules();
@@ -114,11 +126,6 @@ char GameClient::IncomingMessageFromGameServer(EngUInt8 id, const void* payload,
   if (refused_host_) {
     DebugGameNote(0, tag_, __PRETTY_FUNCTION__, "%s> Dropping %s: the host broke the rules.", tag_, GetMessageID(id));
     return 0;
-  }
-  if (id == GS_MSG_SERVER_VARS && last_state_time_ > 0.0 &&
-      eng_main_current_time - last_state_time_ < kServerVarsIgnoreTime) {
-    DebugGameNote(0, tag_, __PRETTY_FUNCTION__, "%s> Recieved server vars recently, ignoring message.", tag_);
-    return 1;
   }
   if (!from_queue && !queue_.empty()) {
     DebugGameNote(0, tag_, __PRETTY_FUNCTION__, "%s> Queuing message %s (%d).", tag_, GetMessageID(id),
@@ -185,20 +192,28 @@ char GameClient::TakeServerVars(EngUInt8 id, const void* payload) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Ignoring as our client not setup yet.");
     return AddMessageToQueue(id, payload, sizeof(in));
   }
+  if (!JudgeHost(id, payload, sizeof(in))) return 0;
   // The table follows the copy of the seat it shows: the local human's, or
-  // without one the seat its script plays (on the host as on a guest).
+  // without one the seat its script plays (on the host as on a guest). It
+  // starts again from a state that is news to the game, one the server
+  // insists on, one it asked for, or the first one; a repeat of the state
+  // the game is in (an answer to a question asked before, which a slow link
+  // brings late) leaves it as it stands.
   const bool local = seat_ == table_->GetLocalSeat() || seat_ == table_->GetScriptedSeat();
-  if (local) table_->ServerVarsAboutToBeUpdated();
+  const bool forced = id == GS_MSG_SERVER_VARS_NEED;
+  const bool news = from_local_server_ || !IsGuest() || replica_.LastStateWasNews();
+  const bool reset = local && (news || forced || vars_.valid != 1 || table_reset_wanted_);
+  if (reset) table_->ServerVarsAboutToBeUpdated();
   {
     EngMutexLock lock(lock_);
-    last_state_time_ = eng_main_current_time;
     vars_ = in;
     snprintf(tag_, sizeof(tag_), "C%d %s", seat_, vars_.players[seat_].name);
   }
-  judge_.TakeState(in);
-  DebugGameInfo(tag_, "%s> Got vars from server.", tag_);
+  table_reset_wanted_ = 0;
+  DebugGameInfo(tag_, "%s> Got vars from server%s.", tag_, reset ? "" : " (as they stand)");
   UpdatePlayerTypesInServerVars();
-  if (local) table_->UpdateStateFromServerVars(id == GS_MSG_SERVER_VARS_NEED);
+  if (reset) table_->UpdateStateFromServerVars(forced);
+  table_->ClientCopyChanged(seat_);
   return 1;
 }
 
@@ -224,25 +239,26 @@ char GameClient::CommitVars(const GameServerVars& next, const char* func) {
   return 1;
 }
 
-char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*size*/) {
+char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 size) {
   switch (id) {
     case GS_MSG_SERVER_VARS:
     case GS_MSG_SERVER_VARS_NEED: return TakeServerVars(id, payload);
     case GS_MSG_READY_FOR_PASSING: {
-      if (table_->GetTableMainState() > 3) {
-        DebugErrorAlt(__PRETTY_FUNCTION__, "Ignorning READY_TO_PASS message from server as main state is %d.",
-                      table_->GetTableMainState());
-        return 1;
-      }
       GsMsgReadyForPassing msg;
       memcpy(&msg, payload, sizeof(msg));
       GameServerVars next = vars_;
       next.main_state = msg.main_state;
       memcpy(next.pass, msg.pass, sizeof(next.pass));
       next.pass_kind = msg.pass_kind;
+      GameStateCheck check;
+      if (next.valid == 1 && !from_local_server_ && !GameServer_AreVarsSound(&next, &check)) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "Bad server state (%s).", check.Why());
+        return 0;
+      }
+      if (!JudgeHost(id, payload, size)) return 0;
       if (!CommitVars(next, __PRETTY_FUNCTION__)) return 0;
       DebugGameInfo(tag_, "%s> Got READY_TO_PASS.", tag_);
-      return 1;
+      break;
     }
     case GS_MSG_CARDS_TO_PASS: {
       if (vars_.valid != 1) {
@@ -255,35 +271,20 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
         DebugErrorAlt(__PRETTY_FUNCTION__, "Msg not ok.");
         return 0;
       }
-      const GameServerPileVars& pile = vars_.piles[msg.seat];
-      if (IsGuest() && !JudgeHost(judge_.CheckPass(vars_, msg))) return 0;
-      if (pile.hand_count > 0) {
-        for (int i = 0; i < msg.count; i++) {
-          if (!CardsIsCardBasicInCardBasicGroup(pile.hand, pile.hand_count, &msg.cards[i]) &&
-              !CardsIsCardBasicInCardBasicGroup(pile.pass, pile.pass_count, &msg.cards[i])) {
-            DebugErrorAlt(__PRETTY_FUNCTION__, "Pass card %d (%s) is not in P%d's hand.", i,
-                          CardsGetCardBasicAsString(&msg.cards[i]), msg.seat);
-            table_->SendNeedSyncMessageToServer();
-            return 0;
-          }
-        }
-      }
+      // The pass was judged by the server that sent it (on a guest, by the
+      // replica of the host's): the copy's piles are as old as its last
+      // whole state and may no longer hold the seat's cards.
+      if (!JudgeHost(id, payload, size)) return 0;
       EngMutexLock lock(lock_);
       vars_.pass[msg.seat].count = msg.count;
       memcpy(vars_.pass[msg.seat].cards, msg.cards, sizeof(msg.cards));
-      return 1;
+      break;
     }
     case GS_MSG_READY_TO_PLAY: {
       GsMsgReadyToPlay msg;
       memcpy(&msg, payload, sizeof(msg));
       if (!CheckTrickSeats(&msg.pv, nullptr)) return 0;
-      if (table_->GetTableMainState() == 5 && msg.pv.trick_num != vars_.pv.trick_num &&
-          msg.pv.trick_num != vars_.pv.trick_num + 1) {
-        DebugErrorAlt(__PRETTY_FUNCTION__, "Ignorning READY_TO_PLAY message from server for round %d (%d).",
-                      msg.pv.trick_num, vars_.pv.trick_num);
-        return 1;
-      }
-      if (IsGuest() && !JudgeHost(judge_.CheckPassingDone(vars_))) return 0;
+      if (!JudgeHost(id, payload, size)) return 0;
       {
         EngMutexLock lock(lock_);
         vars_.ready_to_play = 1;
@@ -291,17 +292,17 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
         vars_.pv = msg.pv;
       }
       DebugGameInfo(tag_, "%s> Got READY_TO_PLAY (leader:%d cur:%d).", tag_, msg.pv.leader, msg.pv.cur_player);
-      return 1;
+      break;
     }
     case GS_MSG_CARD_PLAYED: {
       GsMsgCardPlayed msg;
       memcpy(&msg, payload, sizeof(msg));
       if (!CheckTrickSeats(&msg.pv, &msg.prev_pv)) return 0;
-      if (IsGuest() && !JudgeHost(judge_.CheckCardsPlayed(vars_, msg, table_->GetRules()))) return 0;
+      if (!JudgeHost(id, payload, size)) return 0;
       EngMutexLock lock(lock_);
       vars_.pv = msg.pv;
       vars_.prev_pv = msg.prev_pv;
-      return 1;
+      break;
     }
     case GS_MSG_HAND_DONE: {
       GameServerVars in;
@@ -320,22 +321,21 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
           }
         }
       }
-      // The hand's last trick comes with the score, before its CARD_PLAYED.
-      if (IsGuest() && in.num_players == vars_.num_players && vars_.main_state == GS_MS_PLAYING) {
-        GsMsgCardPlayed last;
-        last.pv = in.pv;
-        last.prev_pv = in.prev_pv;
-        if (!JudgeHost(judge_.CheckCardsPlayed(vars_, last, table_->GetRules()))) return 0;
+      GameStateCheck check;
+      if (!from_local_server_ && !GameServer_AreVarsSound(&in, &check)) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "Bad server state (%s).", check.Why());
+        return 0;
       }
+      if (!JudgeHost(id, payload, size)) return 0;
       if (!CommitVars(in, __PRETTY_FUNCTION__)) return 0;
-      judge_.TakeState(in);
       UpdatePlayerTypesInServerVars();
-      return 1;
+      break;
     }
     case GS_MSG_CLIENT_SHOOT_TYPE: {
       GsMsgClientShootType msg;
       memcpy(&msg, payload, sizeof(msg));
       if (!GameServer_VerifyShootTypeMessageOk(&msg, vars_.num_players)) return 0;
+      if (!JudgeHost(id, payload, size)) return 0;
       GameServerPlayingVars* pv = nullptr;
       if (msg.trick_num == vars_.pv.trick_num) {
         pv = &vars_.pv;
@@ -351,7 +351,7 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
         EngMutexLock lock(lock_);
         pv->players[msg.shooter].moon = choice;
       }
-      return 1;
+      break;
     }
     case GS_MSG_NEED_DEALING_DONE:
       if (table_->GetTableMainState() > 2) return DealingDone();
@@ -364,6 +364,7 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
         DebugErrorAlt(__PRETTY_FUNCTION__, "[%s] Got NCsP msg for player %d (%d).", tag_, msg.seat, seat_);
         return 0;
       }
+      if (!JudgeHost(id, payload, size)) return 0;
       table_->IncomingNeedCardsPassedMsgFromServer(this, &msg);
       return 1;
     }
@@ -374,6 +375,7 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
         DebugErrorAlt(__PRETTY_FUNCTION__, "[%s] Got NCP msg for player %d (%d).", tag_, msg.seat, seat_);
         return 0;
       }
+      if (!JudgeHost(id, payload, size)) return 0;
       table_->IncomingNeedCardPlayedMsgFromServer(this, &msg);
       return 1;
     }
@@ -387,6 +389,8 @@ char GameClient::HandleMessage(EngUInt8 id, const void* payload, EngUInt32 /*siz
     case GS_MSG_NEED_SHOOT_TYPE: table_->IncomingNeedShootTypeMsgFromServer(this, seat_); return 1;
     default: DebugErrorAlt(__PRETTY_FUNCTION__, "Unexpected message %s from server.", GetMessageID(id)); return 0;
   }
+  table_->ClientCopyChanged(seat_);
+  return 1;
 }
 
 char GameClient::IsReadyForDealing() {
@@ -407,11 +411,13 @@ char GameClient::DealingDone() { return SendMessageToGameServer(GS_MSG_CLIENT_DE
 
 void GameClient::NeedToUpdateVarsFromServer(int reason, char only_if_stale) {
   if (only_if_stale && vars_.valid == 1) return;
+  table_reset_wanted_ = 1;
   RequestState(reason);
 }
 
 void GameClient::NeedToUpdateVarsFromServerSoon(int reason, char only_if_stale) {
   if (only_if_stale && vars_.valid == 1) return;
+  table_reset_wanted_ = 1;
   update_wanted_ = 1;
   update_reason_ = static_cast<EngInt8>(reason);
 }

@@ -2,15 +2,17 @@
 // own copy of the server's state, takes the server's messages into it one at
 // a time and in order (through a queue while earlier ones wait), sends its
 // seat's messages to the server, and asks again for the whole state while its
-// copy is missing or stale. The lock guards the copy and the queue and is
-// never held across a send, because sends re-enter synchronously.
+// copy is missing. On a guest every message of the host passes the replica of
+// the host's server (GameReplica) before the copy takes it; nothing the copy
+// takes depends on when it came. The lock guards the copy and the queue and
+// is never held across a send, because sends re-enter synchronously.
 #pragma once
 #include <deque>
 #include <vector>
 
 #include "EngMutex.h"
-#include "GameClientJudge.h"
 #include "GameProtocol.h"
+#include "GameReplica.h"
 
 class GameTableLink;
 
@@ -29,15 +31,16 @@ class GameClient {
   // A message from the game server on this machine. Its states and trick
   // blocks were made by that server from its own state, judged when it was
   // set up or loaded, so they are taken without being judged again; a host's
-  // message over the network (IncomingMessageFromGameServer) is judged field
-  // by field.
+  // message over the network (IncomingMessageFromGameServer) is judged by
+  // the replica of the host's server.
   char IncomingMessageFromLocalGameServer(EngUInt8 id, const void* payload, EngUInt32 size);
   char IsReadyForDealing();
   char DealingDone();
+  // The table asks for the whole state (it lost its way): the answer puts
+  // the table where the state stands, as a state the copy did not hold does.
   void NeedToUpdateVarsFromServer(int reason, char only_if_stale);
   void NeedToUpdateVarsFromServerSoon(int reason, char only_if_stale);
   void UpdatePlayerTypesInServerVars();
-  void ResetLastReceivedServerVarsTime() { last_state_time_ = 0.0; }
   // A resumed game's state replaces the copy as it stands.
   void SetVarsFromSavedGame(const GameServerVars* vars) {
     EngMutexLock lock(lock_);
@@ -53,6 +56,10 @@ class GameClient {
   // A guest's client refused a move of its host that the rules do not
   // allow: it takes nothing more from the host (the table is told once).
   char RefusedTheHost() const { return refused_host_; }
+  // On a guest: the host's server's whole state as of the last message
+  // taken (the replica's), null before the first state. Its piles are the
+  // host's, where the copy's are as old as its last whole state.
+  const GameServerVars* GetHostState() { return replica_.GetState(); }
 
  private:
   struct QueuedMessage {
@@ -67,9 +74,10 @@ class GameClient {
   // Makes next the client's copy of the state when it is sound.
   char CommitVars(const GameServerVars& next, const char* func);
   void RequestState(int reason);
-  // On a guest: the judge's verdict on a move of the host; a refusal is
-  // told to the table and ends what this client takes.
-  char JudgeHost(char allowed);
+  // On a guest: the replica's verdict on a message of the host, 1 when the
+  // copy may take it. A refusal is told to the table and ends what this
+  // client takes; a message with no state to judge it by is not taken.
+  char JudgeHost(EngUInt8 id, const void* payload, EngUInt32 size);
   // This machine's clients hear the host over the network (no server here).
   char IsGuest();
 
@@ -84,7 +92,7 @@ class GameClient {
   char from_local_server_ = 0;  // the message being handled came from this machine's server
   EngInt8 update_reason_ = 0;
   double last_send_time_ = 0.0;
-  double last_state_time_ = 0.0;
-  GameClientJudge judge_;
+  GameReplica replica_;
   char refused_host_ = 0;
+  char table_reset_wanted_ = 0;  // the table asked for the state: the answer resets it
 };

@@ -248,6 +248,50 @@ char GameServer_AreVarsSound(const GameServerVars* v, GameStateCheck* c) {
   return c->Ok() ? 1 : 0;
 }
 
+void GameServer_ClearPlayingVars(GameServerPlayingVars* pv) {
+  if (!pv) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return;
+  }
+  memset(pv, 0, sizeof(*pv));
+  for (int p = 0; p < GS_MAX_PLAYERS; p++) {
+    pv->players[p].played = 0;
+    pv->players[p].suit = -1;
+    pv->players[p].rank = -1;
+    pv->players[p].claim = -1;
+    pv->players[p].moon = -1;
+  }
+  for (int t = 0; t < GS_MAX_TRICKS; t++) {
+    pv->tricks[t].leader = -1;
+    pv->tricks[t].winner = -1;
+    memset(pv->tricks[t].cards, 0xFF, sizeof(pv->tricks[t].cards));
+  }
+  pv->leader = -1;
+  pv->cur_player = -1;
+  pv->winner = -1;
+}
+
+char GameServer_IsDeckSound(const CardBasic* deck, int count, int num_players, GameStateCheck* c) {
+  if (!deck || !c) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  const int want = num_players == 3 ? GS_DECK_SIZE - 1 : GS_DECK_SIZE;
+  if (!c->In("deck count", count, want, want) || !c->Cards("deck card", deck, count)) return 0;
+  char seen[4][15];
+  memset(seen, 0, sizeof(seen));
+  for (int i = 0; i < count; i++) {
+    const CardBasic& card = deck[i];
+    // The three-seat game deals without the two of diamonds.
+    if (seen[card.suit][card.rank] || (num_players == 3 && card.suit == CARDS_SUIT_DIAMONDS && card.rank == 2)) {
+      c->In("deck card twice", card.suit * 100 + card.rank, 0, -1);
+      return 0;
+    }
+    seen[card.suit][card.rank] = 1;
+  }
+  return 1;
+}
+
 char GameServer_SortCardBasicGroup(CardBasic* cards, int count) {
   if (!cards || count > GS_MAX_CARDS_IN_HAND) {
     DebugStandardError(__PRETTY_FUNCTION__, BAPA);
@@ -327,84 +371,6 @@ char GameServer_PutAllPlayedCardsBackIntoPlayersHands(GameServerVars* vars) {
         return 0;
       }
     }
-  }
-  return 1;
-}
-
-char GameServer_RebuildPilesFromRecords(GameServerVars* vars, const CardBasic (*hands)[GS_MAX_CARDS_IN_HAND],
-                                        const int* counts) {
-  if (!vars || !hands || !counts) {
-    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
-    return 0;
-  }
-  if (vars->main_state != GS_MS_PASSING && vars->main_state != GS_MS_PLAYING) return 1;
-  const int n = vars->num_players;
-  const bool playing = vars->main_state == GS_MS_PLAYING;
-  const GameServerPlayingVars& pv = vars->pv;
-  const int tricks = playing ? pv.num_tricks : 0;
-  if (n < 3 || n > GS_MAX_PLAYERS || tricks < 0 || tricks > vars->cards_per_hand ||
-      vars->cards_per_hand > GS_MAX_CARDS_IN_HAND) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad state (%d players, %d tricks, %d cards).", n, tricks,
-                  vars->cards_per_hand);
-    return 0;
-  }
-  GameServerPileVars piles[GS_MAX_PLAYERS];
-  memset(piles, 0, sizeof(piles));
-  char seen[4][15];  // suit, rank: the card is in a pile
-  memset(seen, 0, sizeof(seen));
-  auto place = [&seen](const CardBasic& c) {
-    if (c.suit < 0 || c.suit > 3 || c.rank < 2 || c.rank > 14 || seen[c.suit][c.rank]) return false;
-    seen[c.suit][c.rank] = 1;
-    return true;
-  };
-  for (int t = 0; t < tricks; t++) {
-    const GameServerTrickRecord& rec = pv.tricks[t];
-    if (rec.winner < 0 || rec.winner >= n) {
-      DebugErrorAlt(__PRETTY_FUNCTION__, "Bad winner %d of trick %d.", rec.winner, t);
-      return 0;
-    }
-    GameServerPileVars& win = piles[static_cast<int>(rec.winner)];
-    for (int p = 0; p < n; p++) {
-      if (!place(rec.cards[p])) {
-        DebugErrorAlt(__PRETTY_FUNCTION__, "Bad card of P%d in trick %d.", p, t);
-        return 0;
-      }
-      win.win[win.win_count++] = rec.cards[p];
-    }
-  }
-  for (int p = 0; p < n && playing; p++) {
-    if (!pv.players[p].played) continue;
-    const CardBasic c = {pv.players[p].suit, pv.players[p].rank};
-    if (!place(c)) {
-      DebugErrorAlt(__PRETTY_FUNCTION__, "Bad card played by P%d.", p);
-      return 0;
-    }
-    piles[p].play[0] = c;
-    piles[p].play_count = 1;
-  }
-  for (int p = 0; p < n; p++) {
-    const int expected = vars->cards_per_hand - tricks - piles[p].play_count;
-    for (int i = 0; i < counts[p] && i < GS_MAX_CARDS_IN_HAND; i++) {
-      const CardBasic& c = hands[p][i];
-      const bool valid = c.suit >= 0 && c.suit <= 3 && c.rank >= 2 && c.rank <= 14;
-      if (valid && seen[c.suit][c.rank] && !CardsIsCardBasicInCardBasicGroup(piles[p].hand, piles[p].hand_count, &c)) {
-        continue;  // played already: the table has not moved it yet
-      }
-      if (!place(c) || piles[p].hand_count >= expected) {
-        DebugErrorAlt(__PRETTY_FUNCTION__, "P%d's hand does not fit the records (card %d of %d).", p, i, counts[p]);
-        return 0;
-      }
-      piles[p].hand[piles[p].hand_count++] = c;
-    }
-    if (counts[p] < 0 || counts[p] > GS_MAX_CARDS_IN_HAND || piles[p].hand_count != expected) {
-      DebugErrorAlt(__PRETTY_FUNCTION__, "P%d holds %d cards, not %d.", p, piles[p].hand_count, expected);
-      return 0;
-    }
-  }
-  memcpy(vars->piles, piles, sizeof(piles));
-  vars->deck_count = 0;
-  if (!playing) {
-    for (int p = 0; p < GS_MAX_PLAYERS; p++) vars->pass[p].count = 0;
   }
   return 1;
 }

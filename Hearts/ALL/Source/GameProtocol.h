@@ -323,6 +323,15 @@ char GameServer_AreVarsSound(const GameServerVars* vars, GameStateCheck* check);
 char GameServer_ArePlayingVarsSound(const GameServerPlayingVars* pv, int num_players, char playing,
                                     GameStateCheck* check);
 
+// A trick block as a hand begins: no card played, every trick record empty,
+// no leader, no seat to play, no winner.
+void GameServer_ClearPlayingVars(GameServerPlayingVars* pv);
+
+// Whether a hand's deck is one the server deals: 52 different cards of the
+// deck for four seats, 51 for three (the two of diamonds set aside). The
+// first fault is kept in check.
+char GameServer_IsDeckSound(const CardBasic* deck, int count, int num_players, GameStateCheck* check);
+
 // Sorts up to 17 cards: suits ascending, ranks descending within a suit.
 char GameServer_SortCardBasicGroup(CardBasic* cards, int count);
 
@@ -333,16 +342,3 @@ char GameServer_IsPlayerLosing(const GameServerVars* vars, int seat);
 // Roll-backs used before a record becomes a server's state.
 char GameServer_PutAllPassedCardsBackIntoPlayersHands(GameServerVars* vars);
 char GameServer_PutAllPlayedCardsBackIntoPlayersHands(GameServerVars* vars);
-
-// A client's copy of the state follows a hand through its trick records and
-// the current trick only: its piles stay as the last whole state left them.
-// Before such a copy becomes a server's state (a new host takes the game
-// over) the piles of a hand being passed or played are made again from the
-// records and from the cards each seat still holds on the table (hands[p],
-// counts[p]; cards of the trick that the table has not moved yet may still be
-// among them): the win piles from the tricks, the play piles from the current
-// trick, the hands from the rest; in the passes every seat passes again.
-// Other states are whole in the copy and stay. 0, with the copy unchanged,
-// when the cards do not add up.
-char GameServer_RebuildPilesFromRecords(GameServerVars* vars, const CardBasic (*hands)[GS_MAX_CARDS_IN_HAND],
-                                        const int* counts);

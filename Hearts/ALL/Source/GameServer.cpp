@@ -21,24 +21,6 @@ const double kLockSeconds = 5.0;
 
 bool SameCard(const CardBasic& a, const CardBasic& b) { return a.suit == b.suit && a.rank == b.rank; }
 
-void ClearPlayingVars(GameServerPlayingVars* pv) {
-  memset(pv, 0, sizeof(*pv));
-  for (int p = 0; p < GS_MAX_PLAYERS; p++) {
-    pv->players[p].played = 0;
-    pv->players[p].suit = -1;
-    pv->players[p].rank = -1;
-    pv->players[p].claim = -1;
-    pv->players[p].moon = -1;
-  }
-  for (int t = 0; t < GS_MAX_TRICKS; t++) {
-    pv->tricks[t].leader = -1;
-    pv->tricks[t].winner = -1;
-    memset(pv->tricks[t].cards, 0xFF, sizeof(pv->tricks[t].cards));
-  }
-  pv->leader = -1;
-  pv->cur_player = -1;
-  pv->winner = -1;
-}
 }  // namespace
 
 GameServer::GameServer(GameTableLink* table) : table_(table) {
@@ -55,7 +37,17 @@ const GameRules* GameServer::Rules() { return table_ ? table_->GetRules() : null
 
 void GameServer::SetReproducibleDeals(EngUInt32 seed) {
   EngRandomInitWithSeed(seed);
+  deal_seed_ = seed;
   reproducible_deals_ = 1;
+}
+
+void GameServer::SetNextDeck(const CardBasic* deck, int count) {
+  if (!deck || count < 1 || count > GS_DECK_SIZE) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return;
+  }
+  memcpy(next_deck_, deck, sizeof(next_deck_));
+  next_deck_count_ = count;
 }
 
 char GameServer::Setup(int num_players, int local_seat) {
@@ -210,8 +202,8 @@ char GameServer::SetupForNewHand() {
       }
       vars_.pass[p].target = static_cast<EngInt8>(target < 0 ? -1 : target % n);
     }
-    ClearPlayingVars(&vars_.pv);
-    ClearPlayingVars(&vars_.prev_pv);
+    GameServer_ClearPlayingVars(&vars_.pv);
+    GameServer_ClearPlayingVars(&vars_.prev_pv);
     vars_.main_state = GS_MS_NOT_SETUP;
     CardGroup_FillAFullDeckOrDecks(vars_.deck, GS_DECK_SIZE, 1);
     vars_.deck_count = GS_DECK_SIZE;
@@ -222,10 +214,31 @@ char GameServer::SetupForNewHand() {
   return table_->ReadyToStartDealing();
 }
 
+// A hand's own seed in reproducible deals: the game's seed mixed with the
+// hand's number, so that every hand of a game (a resumed one too) has its
+// own deal and no hand's shuffle depends on what was drawn before it.
+static EngUInt32 HandSeed(EngUInt32 seed, int hand) {
+  EngUInt32 h = seed ^ (static_cast<EngUInt32>(hand) * 0x9E3779B9U + 0x7F4A7C15U);
+  h ^= h >> 16;
+  h *= 0x85EBCA6BU;
+  h ^= h >> 13;
+  h *= 0xC2B2AE35U;
+  h ^= h >> 16;
+  return h;
+}
+
 char GameServer::SetupForNewDeal() {
   DebugGameInfo(table_->GetGameName(), "S> SetupForNewDeal.");
   EngMutexLock lock(lock_);
-  CardGroup_ShuffleNew(vars_.deck, vars_.deck_count, 0, 0, reproducible_deals_);
+  if (next_deck_count_ > 0) {
+    // The deck as another server dealt it, the three-seat game's order with
+    // its two of diamonds set aside included.
+    memcpy(vars_.deck, next_deck_, sizeof(vars_.deck));
+    vars_.deck_count = static_cast<EngInt8>(next_deck_count_);
+    next_deck_count_ = 0;
+    return 1;
+  }
+  CardGroup_ShuffleNew(vars_.deck, vars_.deck_count, reproducible_deals_, HandSeed(deal_seed_, vars_.hands_played), 0);
   if (vars_.num_players == 3) {
     if (vars_.deck_count != GS_DECK_SIZE) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Card in deal: %d", vars_.deck_count);
@@ -359,55 +372,14 @@ char GameServer::Tick() {
     case GS_MS_NOT_SETUP:
       DebugErrorAlt(__PRETTY_FUNCTION__, "Not setup");
       return 0;
-    case GS_MS_DEALING: {
-      int counter = 0;
-      IsReadyForPassing(&counter);
-      if (counter == vars_.num_players) {
-        DebugGameInfo(table_->GetGameName(), "S> Dealing finished.");
-        if (!FillHandsFromDeal()) {
-          DebugErrorAlt(__PRETTY_FUNCTION__, "Could not fill hands from deal.");
-          vars_.main_state = GS_MS_ERROR;
-          return 0;
-        }
-        GsMsgReadyForPassing msg;
-        {
-          EngMutexLock lock(lock_);
-          for (int p = 0; p < vars_.num_players; p++) vars_.players[p].deal_state = 2;
-          vars_.main_state = GS_MS_PASSING;
-          msg.main_state = vars_.main_state;
-          memcpy(msg.pass, vars_.pass, sizeof(msg.pass));
-          msg.pass_kind = vars_.pass_kind;
-        }
-        SendMessageToAllGameClients(GS_MSG_READY_FOR_PASSING, &msg, sizeof(msg));
-      }
+    case GS_MS_DEALING:
+      StartPassingOnceDealt();
+      if (vars_.main_state == GS_MS_ERROR) return 0;
       break;
-    }
-    case GS_MS_PASSING: {
-      bool start = false;
-      if (vars_.pass_kind == GS_PASS_ALT_NONE || vars_.pass[0].target < 0) {
-        DebugGameInfo(table_->GetGameName(), "S> No passing needed.");
-        start = true;
-      } else {
-        bool all = true;
-        for (int p = 0; p < vars_.num_players; p++) {
-          if (vars_.pass[p].count < vars_.cards_to_pass) all = false;
-        }
-        if (all) {
-          DebugGameInfo(table_->GetGameName(), "S> Passing finished.");
-          if (!MovePassedCardsAround()) {
-            DebugErrorAlt(__PRETTY_FUNCTION__, "Could not move passed cards.");
-            vars_.main_state = GS_MS_ERROR;
-            return 0;
-          }
-          start = true;
-        }
-      }
-      if (start) {
-        vars_.main_state = GS_MS_PLAYING;
-        InitPlayingVars();
-      }
+    case GS_MS_PASSING:
+      StartPlayingOncePassed();
+      if (vars_.main_state == GS_MS_ERROR) return 0;
       break;
-    }
     case GS_MS_PLAYING:
     case GS_MS_HAND_DONE:
     case GS_MS_GAME_OVER: break;
@@ -430,6 +402,57 @@ char GameServer::Tick() {
     unfreeze_quiet_ = 1;
     watchdog_deadline_ = eng_main_current_time + watchdog_period_;
   }
+  return 1;
+}
+
+void GameServer::MarkDealShownByAll() {
+  EngMutexLock lock(lock_);
+  for (int p = 0; p < vars_.num_players; p++) {
+    if (vars_.players[p].deal_state == 0) vars_.players[p].deal_state = 1;
+  }
+}
+
+char GameServer::StartPassingOnceDealt() {
+  if (vars_.main_state != GS_MS_DEALING) return 0;
+  int counter = 0;
+  IsReadyForPassing(&counter);
+  if (counter != vars_.num_players) return 0;
+  DebugGameInfo(table_->GetGameName(), "S> Dealing finished.");
+  if (!FillHandsFromDeal()) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not fill hands from deal.");
+    vars_.main_state = GS_MS_ERROR;
+    return 0;
+  }
+  GsMsgReadyForPassing msg;
+  {
+    EngMutexLock lock(lock_);
+    for (int p = 0; p < vars_.num_players; p++) vars_.players[p].deal_state = 2;
+    vars_.main_state = GS_MS_PASSING;
+    msg.main_state = vars_.main_state;
+    memcpy(msg.pass, vars_.pass, sizeof(msg.pass));
+    msg.pass_kind = vars_.pass_kind;
+  }
+  SendMessageToAllGameClients(GS_MSG_READY_FOR_PASSING, &msg, sizeof(msg));
+  return 1;
+}
+
+char GameServer::StartPlayingOncePassed() {
+  if (vars_.main_state != GS_MS_PASSING) return 0;
+  if (vars_.pass_kind == GS_PASS_ALT_NONE || vars_.pass[0].target < 0) {
+    DebugGameInfo(table_->GetGameName(), "S> No passing needed.");
+  } else {
+    for (int p = 0; p < vars_.num_players; p++) {
+      if (vars_.pass[p].count < vars_.cards_to_pass) return 0;
+    }
+    DebugGameInfo(table_->GetGameName(), "S> Passing finished.");
+    if (!MovePassedCardsAround()) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Could not move passed cards.");
+      vars_.main_state = GS_MS_ERROR;
+      return 0;
+    }
+  }
+  vars_.main_state = GS_MS_PLAYING;
+  InitPlayingVars();
   return 1;
 }
 

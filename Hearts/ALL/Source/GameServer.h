@@ -4,9 +4,11 @@
 // scores hands and the game, and runs a watchdog that re-sends what a stalled
 // client needs. Driven by Tick() and by IncomingMessageFromGameClient(); every
 // send to a client on this machine is a synchronous call, so the lock is
-// never held across a send. A message from a remote seat counts only for
-// that seat, and a remote seat's cards are checked against its hand and the
-// legal-card rules before they are accepted.
+// never held across a send. A message from a seat's client counts only for
+// that seat, and every seat's passes and cards are checked against its hand
+// and the legal-card rules before they are accepted (a guest's replica of
+// this server judges the host's seats by the same functions). A remote seat
+// refused again and again is given to the computer.
 #pragma once
 #include "EngMutex.h"
 #include "GameProtocol.h"
@@ -16,6 +18,10 @@ struct GameRules;
 
 class GameServer {
  public:
+  // Refused moves of a remote seat, with none taken between them, after
+  // which the computer plays the seat.
+  static constexpr int kMaxRefusals = 3;
+
   explicit GameServer(GameTableLink* table);
   GameServer(const GameServer&) = delete;
   GameServer& operator=(const GameServer&) = delete;
@@ -35,9 +41,28 @@ class GameServer {
   char IsPlayerWinning(int seat) { return GameServer_IsPlayerWinning(&vars_, seat); }
   char IsPlayerLosing(int seat) { return GameServer_IsPlayerLosing(&vars_, seat); }
 
-  // Deals reproducibly: eng_random_main is seeded once with the seed and each
-  // shuffle continues its sequence instead of drawing a fresh system seed.
+  // Deals reproducibly: each hand's shuffle seeds eng_random_main from the
+  // seed and the number of hands played, instead of a fresh system seed, so
+  // that a game resumed from a saved state deals its next hands anew and
+  // never repeats one of its earlier deals.
   void SetReproducibleDeals(EngUInt32 seed);
+  // The next deal takes this deck as it stands (count cards, in the order
+  // the seats are dealt from the top) instead of a shuffle: a replica of
+  // another machine's server deals what that server dealt.
+  void SetNextDeck(const CardBasic* deck, int count);
+
+  // The server's own steps, which Tick takes when they are due and a
+  // replica takes when its host's messages say they were taken: once every
+  // seat has shown the deal, the hands are filled from the deck and the
+  // passes begin (READY_FOR_PASSING); once every seat has passed (or the
+  // hand has no pass), the passes change hands and play begins
+  // (READY_TO_PLAY). 1 when the step was taken, 0 when it is not due yet or
+  // failed (a failure leaves the main state GS_MS_ERROR).
+  char StartPassingOnceDealt();
+  char StartPlayingOncePassed();
+  // Every seat has shown the deal (the host's word on a replica, where the
+  // reports went to the host).
+  void MarkDealShownByAll();
 
   char IncomingMessageFromGameClient(int client, EngUInt8 id, const void* payload, EngUInt32 size);
   char SendMessageToGameClient(int seat, EngUInt8 id, const void* payload, EngUInt32 size);
@@ -80,7 +105,15 @@ class GameServer {
   char PlayGotTookAllTricksMsg(int client);
   char PlayClientNeedsCardsPassed(int client);
   char PlayClientNeedsReadyToPlay(int client);
-  char CheckRemoteCard(int seat, const CardBasic* card);
+  // Whether the seat may play the card: in its hand and allowed by the rules.
+  char CheckCard(int seat, const CardBasic* card);
+  // A move of a remote seat was refused by the rules: it is told the state
+  // again, and after kMaxRefusals refusals with no move taken between them
+  // the computer plays the seat and the table tells the players.
+  void RemoteMoveRefused(int seat);
+  void RemoteMoveTaken(int seat) {
+    if (SeatOk(seat)) refusals_[seat] = 0;
+  }
   void PlayCheckVarsIntegrity();
   char MovePassedCardsAround();
   char InitPlayingVars();
@@ -106,4 +139,8 @@ class GameServer {
   char sync_pending_ = 0;
   double last_sync_time_ = 0.0;
   char reproducible_deals_ = 0;
+  EngUInt32 deal_seed_ = 0;
+  CardBasic next_deck_[GS_DECK_SIZE];
+  int next_deck_count_ = 0;
+  int refusals_[GS_MAX_PLAYERS] = {0, 0, 0, 0, 0};
 };

@@ -60,34 +60,47 @@ char GameServer::IncomingPassCardsFromClient(int client, const GsMsgClientsCards
       if (SameCard(msg->cards[i], msg->cards[j])) {
         DebugErrorAlt(__PRETTY_FUNCTION__, "Pass card %d (%s) given twice by P%d.", i,
                       CardsGetCardBasicAsString(&msg->cards[i]), seat);
+        RemoteMoveRefused(seat);
         return 0;
       }
     }
   }
-  if (pile.hand_count > 0 || IsRemoteSeat(seat)) {
-    for (int i = 0; i < msg->count; i++) {
-      if (!InGroup(pile.hand, pile.hand_count, msg->cards[i])) {
-        DebugErrorAlt(__PRETTY_FUNCTION__, "Pass card %d (%s) is not in P%d's hand.", i,
-                      CardsGetCardBasicAsString(&msg->cards[i]), seat);
-        if (IsRemoteSeat(seat)) SendGameServerVarsToClient(seat, vars_.main_state, 1);
-        return 0;
-      }
+  // A seat passes its cards one message at a time, each with the cards so
+  // far, and its last message is its pass: its cards come from its hand or
+  // its pass pile (where the cards passed so far lie once a state was sent).
+  for (int i = 0; i < msg->count; i++) {
+    if (!InGroup(pile.hand, pile.hand_count, msg->cards[i]) && !InGroup(pile.pass, pile.pass_count, msg->cards[i])) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Pass card %d (%s) is not in P%d's hand.", i,
+                    CardsGetCardBasicAsString(&msg->cards[i]), seat);
+      RemoteMoveRefused(seat);
+      return 0;
     }
-  }
-  if (pile.pass_count > 0) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Passed cards of P%d were already taken (%d).", seat, pile.pass_count);
-    return 0;
   }
   if (vars_.pass[seat].target < 0) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No passing to be done.");
     return 0;
   }
+  // An earlier message of the seat's pass card by card, come late (sent
+  // again while the seat waited for the word of it): the pass stands.
+  const GameServerPassVars& taken = vars_.pass[seat];
+  if (msg->count < taken.count && !memcmp(msg->cards, taken.cards, sizeof(CardBasic) * static_cast<size_t>(msg->count))) {
+    DebugGameNote(0, table_->GetGameName(), __PRETTY_FUNCTION__, "S> P%d's pass of %d card(s) came after its pass of %d.",
+                  seat, msg->count, taken.count);
+    RemoteMoveTaken(seat);
+    return 1;
+  }
   {
     EngMutexLock lock(lock_);
+    // The pass so far goes back to the hand; the new one takes its place.
+    for (int i = 0; i < pile.pass_count; i++) {
+      CardsAddCardBasicToCardBasicGroup(&pile.pass[i], pile.hand, &pile.hand_count, GS_MAX_CARDS_IN_HAND);
+    }
+    pile.pass_count = 0;
     vars_.pass[seat].count = msg->count;
     memset(vars_.pass[seat].cards, 0xFF, sizeof(vars_.pass[seat].cards));
     memcpy(vars_.pass[seat].cards, msg->cards, sizeof(CardBasic) * static_cast<size_t>(msg->count));
   }
+  RemoteMoveTaken(seat);
   SendMessageToAllGameClients(GS_MSG_CARDS_TO_PASS, msg, sizeof(*msg));
   return 1;
 }
@@ -298,7 +311,20 @@ char GameServer::PlayCheckIfLeaderCanTakeRemainingTricks() {
   return 1;
 }
 
-char GameServer::CheckRemoteCard(int seat, const CardBasic* card) {
+void GameServer::RemoteMoveRefused(int seat) {
+  if (!IsRemoteSeat(seat)) return;
+  if (++refusals_[seat] < kMaxRefusals) {
+    // The seat's table may have gone wrong: it starts again from the state.
+    SendGameServerVarsToClient(seat, vars_.main_state, 1);
+    return;
+  }
+  refusals_[seat] = 0;
+  DebugGameError(table_->GetGameName(), __PRETTY_FUNCTION__,
+                 "S> P%d's moves were refused %d times: the computer plays the seat.", seat, kMaxRefusals);
+  if (TakeOverFromDisconnectedPlayer(seat)) table_->SeatGivenToTheComputer(seat);
+}
+
+char GameServer::CheckCard(int seat, const CardBasic* card) {
   if (card->rank < 2 || card->rank > 14) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Card %s of P%d is not a card of the deck.", CardsGetCardBasicAsString(card),
                   seat);
@@ -343,11 +369,12 @@ char GameServer::IncomingClientPlayCardMsg(int client, const GsMsgClientPlayCard
     return 1;
   }
   const CardBasic card = {msg->suit, msg->rank};
-  if (IsRemoteSeat(msg->seat) && !CheckRemoteCard(msg->seat, &card)) {
-    SendGameServerVarsToClient(msg->seat, vars_.main_state, 1);
+  if (!CheckCard(msg->seat, &card)) {
+    RemoteMoveRefused(msg->seat);
     return 0;
   }
   if (!PlayGotCard(msg->seat, &card)) return 0;
+  RemoteMoveTaken(msg->seat);
   GsMsgCardPlayed out;
   {
     EngMutexLock lock(lock_);
@@ -412,10 +439,13 @@ char GameServer::PlayRoundDone() {
   const int n = vars_.num_players;
   GameServerPlayingVars& pv = vars_.pv;
   const int leader = pv.leader;
-  const bool claim = pv.players[leader].claim == 1;
   bool cards_on_table = false;
   for (int p = 0; p < n; p++) cards_on_table |= vars_.piles[p].play_count > 0;
-  if (cards_on_table || !claim) {
+  // A leader free to claim takes the remaining tricks only before playing to
+  // the trick: once it played a card instead, the trick is played out and
+  // recorded as any other.
+  const bool claim = pv.players[leader].claim == 1 && !cards_on_table;
+  if (!claim) {
     for (int p = 0; p < n; p++) {
       if (vars_.piles[p].play_count != 1) {
         DebugErrorAlt(__PRETTY_FUNCTION__, "%d cards in player %d 's play pile", vars_.piles[p].play_count, p);
@@ -539,11 +569,13 @@ char GameServer::PlayGotTookAllTricksMsg(int client) {
   if (pv.players[pv.leader].claim != 1) {
     DebugGameError(table_->GetGameName(), __PRETTY_FUNCTION__, "S> Leader (%d) cannot take all tricks (%d).", pv.leader,
                    pv.players[pv.leader].claim);
+    RemoteMoveRefused(client);
     return 0;
   }
   // Only before the leader has played to the trick.
   if (vars_.piles[pv.leader].play_count > 0 || pv.cur_player != pv.leader) return 1;
   if (!PlayRoundDone()) return 0;
+  RemoteMoveTaken(client);
   GsMsgCardPlayed out;
   {
     EngMutexLock lock(lock_);

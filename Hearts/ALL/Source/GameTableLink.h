@@ -65,6 +65,9 @@ class GameTableLink {
   }
   // Makes a client for a remote seat that became a computer seat.
   virtual char SetupGameClientForComputerPlayerReplacingMpOpp(int /*seat*/) { return 0; }
+  // The server gave a remote seat whose moves the rules kept refusing to
+  // the computer (its client already made): the players are told.
+  virtual void SeatGivenToTheComputer(int /*seat*/) {}
 
   // --- Client side ---------------------------------------------------------
   // Carries a client message to the host when the server is elsewhere.
@@ -74,6 +77,10 @@ class GameTableLink {
   }
   virtual void ServerVarsAboutToBeUpdated() {}
   virtual void UpdateStateFromServerVars(char /*forced*/) {}
+  // A client's copy of the state took a message of the server (after the
+  // table's own reaction to it): an observer sees every state the copy
+  // passes through, however many messages one tick brings.
+  virtual void ClientCopyChanged(int /*seat*/) {}
   virtual void SendNeedSyncMessageToServer() {}
   // The versions differ: the table ends the game on its next tick.
   virtual void EndGameBecauseVersionsDiffer() {}

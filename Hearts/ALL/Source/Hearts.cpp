@@ -343,27 +343,18 @@ char Hearts::TakeOverGameServerRole(int old_host_seat) {
     DebugStandardError(__PRETTY_FUNCTION__, IERR);
     return 0;
   }
-  GameServerVars copy = *own->GetVars();
-  if (copy.valid != 1) {
+  // The host's state as of its last message here, every pile as the host
+  // held it (this machine's replica of its server). The table's own cards
+  // may be ahead of it (a card of this seat played here and sent, which the
+  // lost host never took) or behind it (passes still being handed over):
+  // the table follows the new server's state once it has it.
+  const GameServerVars* host_state = own->GetHostState();
+  if (!host_state || host_state->valid != 1 || own->GetVars()->valid != 1) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No state to take over.");
     return 0;
   }
+  GameServerVars copy = *host_state;
   const int n = copy.num_players;
-  // The copy's piles are as old as its last whole state: the hand in play
-  // is made again from its records and the cards on this table.
-  CardBasic hands[GS_MAX_PLAYERS][GS_MAX_CARDS_IN_HAND];
-  int counts[GS_MAX_PLAYERS] = {0, 0, 0, 0, 0};
-  for (int p = 0; p < n && p < GS_MAX_PLAYERS; p++) {
-    counts[p] = std::max(0, GetTableCardGroup(TABLE_GROUP_HAND, p, hands[p], GS_MAX_CARDS_IN_HAND));
-    if (copy.main_state == GS_MS_PASSING) {
-      const int k = GetTableCardGroup(TABLE_GROUP_PASS, p, hands[p] + counts[p], GS_MAX_CARDS_IN_HAND - counts[p]);
-      counts[p] += std::max(0, k);
-    }
-  }
-  if (!GameServer_RebuildPilesFromRecords(&copy, hands, counts)) {
-    DebugErrorAlt(__PRETTY_FUNCTION__, "The table's cards do not fit the state.");
-    return 0;
-  }
   // Once this table is past the deal, every seat has shown it: the reports
   // of it went to the old host, and the new server must not wait for them.
   if (state_.main_state > TABLE_MS_DEALING) {
@@ -392,9 +383,8 @@ char Hearts::TakeOverGameServerRole(int old_host_seat) {
   DebugGameInfo(GetGameName(), "H> Took over the game server from seat %d.", old_host_seat);
   server_->TellAllClientsToUpdateTheirServerVars();
   // A hand the old host scored but never followed with a deal starts now
-  // (this table may have started it already as it took the state). Every
-  // client then takes the new hand as a whole state it cannot ignore, as it
-  // may ignore one that follows another closely.
+  // (this table may have started it already as it took the state); every
+  // client is then told the new hand's state as one to follow.
   const GameServerVars* now = server_->GetVars();
   if (now->main_state == GS_MS_HAND_DONE && !now->game_over && state_.main_state == TABLE_MS_WAITING_TO_DEAL) {
     server_->ReadyToStartNextNewHand(0);
@@ -760,6 +750,25 @@ void Hearts::DealAnimsDone() {
   }
 }
 
+char Hearts::HasShownTheDeal(const GameServerVars* v, CardBasic (*dealt)[GS_MAX_CARDS_IN_HAND]) {
+  const int n = v->num_players;
+  const int total = v->cards_per_hand * n;
+  if (v->main_state != GS_MS_DEALING || v->deck_count != total || total > GS_DECK_SIZE) return 0;
+  // Dealt as the server deals: from the top of the deck, from the seat after
+  // the dealer.
+  for (int k = 0; k < total; k++) dealt[(v->dealer + 1 + k) % n][k / n] = v->deck[total - 1 - k];
+  for (int s = 0; s < n; s++) {
+    CardBasic held[GS_MAX_CARDS_IN_HAND + GS_MAX_CARDS_TO_PASS];
+    int count = std::max(0, GetTableCardGroup(TABLE_GROUP_HAND, s, held, GS_MAX_CARDS_IN_HAND));
+    count += std::max(0, GetTableCardGroup(TABLE_GROUP_PASS, s, held + count, GS_MAX_CARDS_TO_PASS));
+    if (count != v->cards_per_hand) return 0;
+    for (int i = 0; i < count; i++) {
+      if (!CardsIsCardBasicInCardBasicGroup(dealt[s], static_cast<signed char>(v->cards_per_hand), &held[i])) return 0;
+    }
+  }
+  return 1;
+}
+
 void Hearts::UpdateStateFromServerVars(char reload_pictures) {
   if (!VarsOk()) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Vars not ok.");
@@ -770,13 +779,24 @@ void Hearts::UpdateStateFromServerVars(char reload_pictures) {
     FinishAnyAnimations();
   }
   const GameServerVars* v = vars_;
+  // A state of the deal this table has already shown (a new host's, taken
+  // while the cards were dealt here): the hands stay as dealt, and the table
+  // waits for the passes to begin instead of dealing the same cards again.
+  CardBasic dealt[GS_MAX_PLAYERS][GS_MAX_CARDS_IN_HAND];
+  const bool shown = (state_.main_state == TABLE_MS_PASSING || state_.main_state == TABLE_MS_READY_TO_PLAY) &&
+                     HasShownTheDeal(v, dealt);
   SetupCardGroups();
-  FillDeckFromVars();
+  if (shown) {
+    deck_->RemoveAllCards();
+  } else {
+    FillDeckFromVars();
+  }
   for (int s = 0; s < v->num_players; s++) {
     const GameServerPileVars& pile = v->piles[s];
     CardBasic hand[GS_MAX_CARDS_IN_HAND];
-    memcpy(hand, pile.hand, sizeof(hand));
-    const int hand_count = pile.hand_count < static_cast<int>(GS_MAX_CARDS_IN_HAND) ? pile.hand_count : static_cast<int>(GS_MAX_CARDS_IN_HAND);
+    memcpy(hand, shown ? dealt[s] : pile.hand, sizeof(hand));
+    const int held = shown ? v->cards_per_hand : pile.hand_count;
+    const int hand_count = held < static_cast<int>(GS_MAX_CARDS_IN_HAND) ? held : static_cast<int>(GS_MAX_CARDS_IN_HAND);
     if (s == local_seat_) GameServer_SortCardBasicGroup(hand, hand_count);
     const std::unique_ptr<CardGroup>* g = groups_[s];
     Hearts_FillCardGroupFromBasicCards(g[HEARTS_HAND].get(), hand, static_cast<EngInt8>(hand_count), IsHandFaceUp(s));
@@ -797,7 +817,16 @@ void Hearts::UpdateStateFromServerVars(char reload_pictures) {
   bool no_complaint = false;
   if (state_.main_state == TABLE_MS_UNSET) ReadyToStartDealing();
   if (state_.main_state == TABLE_MS_DEALING) StatusBarPrintf("%s is dealing", v->players[v->dealer].name);
-  if (state_.main_state == TABLE_MS_PASSING && ss == GS_MS_DEALING) {
+  if (shown) {
+    state_.main_state = TABLE_MS_PASSING;
+    no_complaint = true;
+    DebugInfo("H> UpdateState: Keeping the deal shown here while the server waits for the others");
+    // A new host's server counts the deal shown only from reports it had
+    // itself.
+    for (int p = 0; p < v->num_players; p++) {
+      if (clients_[p] && v->players[p].deal_state == 0) clients_[p]->DealingDone();
+    }
+  } else if (state_.main_state == TABLE_MS_PASSING && ss == GS_MS_DEALING) {
     if (v->deck_count >= 50) {
       state_.main_state = TABLE_MS_WAITING_TO_DEAL;
       DebugInfo("H> UpdateState: Re-dealing as server is dealing and we are passing");
@@ -874,6 +903,19 @@ void Hearts::UpdateStateFromServerVars(char reload_pictures) {
     }
   }
   if (reload_pictures) LoadPlayerTextures(0);
+}
+
+void Hearts::SeatGivenToTheComputer(int seat) {
+  const GameServerVars* v = server_ ? server_->GetVars() : nullptr;
+  if (!v || seat < 0 || seat >= v->num_players) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad player num %d.", seat);
+    return;
+  }
+  // Every player hears it, as when a player leaves.
+  char line[128];
+  snprintf(line, sizeof(line), "The computer will play for %s.", v->players[seat].name);
+  DebugInfo("%s", line);
+  if (mp_->IsGameSetup()) mp_->SendChatTextToAllPlayers(1, line);
 }
 
 void Hearts::GameIsOver() {

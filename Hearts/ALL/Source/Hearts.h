@@ -348,6 +348,14 @@ class Hearts : public GameTableLink {
   char IncomingMessageFromGameClientForGameServer(int seat, EngUInt8 id, const void* data, EngUInt32 size);
   // A message from the host's game server for this machine's client.
   char IncomingMessageFromGameServerForLocalGameClient(EngUInt8 id, const void* data, EngUInt32 size);
+  // Told of every state the copy the table follows passes through, each
+  // message of the server once the table has reacted to it (a tool's game
+  // log); null for none.
+  typedef void (*StateObserver)(void* context);
+  void SetStateObserver(StateObserver observer, void* context) {
+    state_observer_ = observer;
+    state_observer_context_ = context;
+  }
   // The host left and this machine takes the game server's role over from
   // its client's copy of the state; the old host's seat becomes a computer
   // seat played here.
@@ -385,6 +393,10 @@ class Hearts : public GameTableLink {
   char GetAIPlayerForPlayer(int seat, const GameServerVars* vars, GameTablePersona* out) override;
   void ServerVarsAboutToBeUpdated() override { FinishAnyAnimations(); }
   void UpdateStateFromServerVars(char reload_pictures) override;
+  void ClientCopyChanged(int seat) override {
+    if (state_observer_ && seat == view_seat_) state_observer_(state_observer_context_);
+  }
+  void SeatGivenToTheComputer(int seat) override;
   void SendNeedSyncMessageToServer() override;
   void EndGameBecauseVersionsDiffer() override { version_mismatch_ = 2; }
   void HostBrokeTheRules() override { host_broke_rules_ = 1; }
@@ -415,6 +427,10 @@ class Hearts : public GameTableLink {
   // just set up.
   char StartNetworkGameFromSavedState(const GameServerVars& saved);
   void FillDeckFromVars();
+  // Whether this table has shown the deal of the state's deck: each seat's
+  // hand and pass pile hold the cards the deck deals it (given back in
+  // dealt, per seat).
+  char HasShownTheDeal(const GameServerVars* v, CardBasic (*dealt)[GS_MAX_CARDS_IN_HAND]);
   // The layout pass of both set-up kinds (HeartsGroups.cpp).
   void LayOutCardGroups(char setup);
   const PlatformVars* LayoutVars();
@@ -463,6 +479,8 @@ class Hearts : public GameTableLink {
   char game_over_pending_ = 0;
   char version_mismatch_ = 0;
   char host_broke_rules_ = 0;  // a guest's client refused the host's move: leave on the next tick
+  StateObserver state_observer_ = nullptr;
+  void* state_observer_context_ = nullptr;
   char plate_shown_[5] = {0, 0, 0, 0, 0};
   double plate_shown_until_[5] = {0, 0, 0, 0, 0};
   char message_[128] = {0};

@@ -119,6 +119,9 @@ char HeartsMpGame::MessagesCB(char for_server, MpPgMessageType type, const MpPgM
   }
   if (info->number == MP_PG_CHAT_C) return room_->ProcessClientIncomingChatMessage(info->data, info->length);
   if (info->number == MP_PG_CHAT_S) return room_->ProcessServerChatMessage(info->player, info->data, info->length);
+  // The host's answer to a room message this machine sent just before its
+  // game started: expected, and nothing to do.
+  if (info->number == MP_PG_IN_GAME) return 1;
   if (info->number >= MP_PG_FIRST_ROOM_MESSAGE) {
     if (hearts_->IsGameOver() || hearts_->GetMainState() == TABLE_MS_GAME_OVER) {
       DebugInfo("Got Pre game message %d from player %d - returning to pre game screen soon.", info->number,

@@ -184,7 +184,9 @@ char HeartsMpRoom::StartTable(const GameServerVars* resume) {
   // Every machine seats the host's computer players.
   memcpy(setup.players.persona, vars_.personas, sizeof(vars_.personas));
   table_->SetSetup(setup);
-  if (room_->IsHosting()) table_->SetReproducibleDeals(vars_.seed + static_cast<EngUInt32>(games_started_));
+  if (room_->IsHosting() && reproducible_deals_) {
+    table_->SetReproducibleDeals(vars_.seed + static_cast<EngUInt32>(games_started_));
+  }
   if (!table_->GetMp()->SetupAndStartGame(room_, vars_.seats, resume)) return 0;
   // Only the room's first game has the start the lobby recorded.
   if (mp_) mp_->ResultGameStarting();

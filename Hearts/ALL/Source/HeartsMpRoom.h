@@ -80,6 +80,11 @@ class HeartsMpRoom {
   char VarsSet() const { return vars_set_; }
   char IsInGame() const { return in_game_; }
   int GetGamesStarted() const { return games_started_; }
+  // The games this machine hosts deal reproducibly from the room's seed (a
+  // tool that replays games). Off by default: the seed is told to every
+  // player of the room, so a game for people deals every hand from a fresh
+  // shuffle.
+  void SetReproducibleDeals(char on) { reproducible_deals_ = on; }
   // The reason the local player left the game, -1 while it has not.
   int GetDisconnectReason() const { return disconnect_reason_; }
 
@@ -165,6 +170,7 @@ class HeartsMpRoom {
   char vars_set_ = 0;
   char in_game_ = 0;
   int games_started_ = 0;
+  char reproducible_deals_ = 0;
   int disconnect_reason_ = -1;
   std::string saved_game_file_;
   char resumed_ = 0;

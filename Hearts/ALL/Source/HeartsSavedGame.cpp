@@ -251,7 +251,6 @@ char Hearts::ResumeGameFromRecord(const SavedGameRecord* r, const char* file) {
     if (!clients_[s]) continue;
     clients_[s]->SetVarsFromSavedGame(&r->vars);
     clients_[s]->UpdatePlayerTypesInServerVars();
-    clients_[s]->ResetLastReceivedServerVarsTime();
   }
   // The groups come back as they were saved, with their places; one holding
   // more cards than the table ever puts there is left empty.

@@ -702,6 +702,16 @@ void Passing::IncomingNeedCardsPassedMsgFromServer(const GsMsgNeedCardsPassed* m
     if (c) c->NeedToUpdateVarsFromServer(2, 0);
     return;
   }
+  // This table has passed and waits for play, but the server still asks
+  // for this machine's seat's pass (it has an older one): the pass goes
+  // again, as this table made it.
+  PassSeatRecord& done = Block()->seats[seat];
+  if (hearts_->GetMainState() == TABLE_MS_READY_TO_PLAY && v->main_state == GS_MS_PASSING &&
+      hearts_->HasGameClient(seat) && done.count >= CardsToPass()) {
+    DebugNoteAlt(0, __PRETTY_FUNCTION__, "Sending P%d's pass again.", seat);
+    SendCards(seat, done.count);
+    return;
+  }
   if (hearts_->GetMainState() != TABLE_MS_PASSING) {
     DebugNoteAlt(0, __PRETTY_FUNCTION__, "Not in passing state yet (%d).", hearts_->GetMainState());
     return;

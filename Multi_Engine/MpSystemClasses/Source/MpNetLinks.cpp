@@ -296,7 +296,7 @@ void MpNetLinks::CheckTimeouts(double now, std::uint32_t real_ms, const std::uin
         break;
       case CONNECTED:
         if (now - l.heard_time >= timeouts_.connection_lost &&
-            RealSince(real_ms, l.heard_real) >= timeouts_.real_floor_ms) {
+            RealSince(real_ms, l.heard_real) >= timeouts_.connection_lost_real_ms) {
           actions_->ResetLink(slot);
           actions_->Report(ID_CONNECTION_LOST, l.guid, l.address);
           Free(slot);
@@ -334,6 +334,7 @@ int MpNetLinks::NextCheckMs(double now, std::uint32_t real_ms, const std::uint32
         real_need = std::max(real_need, l.attempt_limit * 1000.0);
         break;
       case CONNECTED:
+        real_need = std::max(real_need, static_cast<double>(timeouts_.connection_lost_real_ms));
         if (enet_stamps && enet_stamps[i] != l.enet_stamp) {
           engine_due = now + timeouts_.connection_lost;
           real_start = real_ms;

@@ -24,7 +24,9 @@
 // system with the lower GUID. Time-outs run on the engine clock, with a floor
 // of real time, so that a test can move the clock without waiting and a
 // jump of the clock alone never ends a live link; a connection attempt (or a
-// hello awaited) lasts its whole time in real time as well.
+// hello awaited) lasts its whole time in real time as well, and a connected
+// link is lost only after its whole silence in real time (a slow link is
+// not a lost one, however fast the engine clock runs).
 //
 // Not thread-safe: the peer calls it under its lock.
 #pragma once
@@ -70,6 +72,10 @@ struct MpNetTimeouts {
   double connection_lost = 10.0;  // silence after which a connection counts as lost
   double closing = 3.0;           // a close that is not acknowledged is dropped
   std::uint32_t real_floor_ms = 2000;
+  // A connection's silence must also last this long in real time: a link
+  // that slows down is silent for as long as its new delay, and a lossy one
+  // longer, whatever the engine clock says; a loss drops what was under way.
+  std::uint32_t connection_lost_real_ms = 10000;
 };
 
 // The hello: 14 bytes into out.

@@ -22,8 +22,9 @@
 //   connection silent for 10 s) run on the engine clock
 //   (EngMainGetCurrentTimeWithoutUpdatingGlobalCurrentTime), read by the
 //   service thread; a time source a test installs must be safe to read from
-//   another thread. A time-out also needs 2 s of real silence, so that
-//   moving the clock ahead alone never ends a live connection.
+//   another thread. A time-out also needs real time (2 s; a connection's
+//   silence its whole 10 s), so that moving the clock ahead alone, or a link
+//   that slows down, never ends a live connection.
 //
 // Threads: a service thread per started peer receives, answers and times out
 // on its own, so connections stay alive while the callers block. It rests

@@ -55,6 +55,7 @@ void MpPreGameControl::InitVars(char) {
   memset(started_, 0, sizeof(started_));
   start_time_ = 0;
   start_state_ = 0;
+  start_pressed_ = 0;
   next_room_check_ = 0;
   setup_time_ = 0;
   all_details_ = 0;
@@ -63,7 +64,7 @@ void MpPreGameControl::InitVars(char) {
   all_started_ = 0;
   buttons_ = 0;
   pending_host_change_ = -1;
-  pending_take_over_ = -1;
+  pending_take_overs_.clear();
   memset(extra_rating_, 0, sizeof(extra_rating_));
   memset(extra_previous_rating_, 0, sizeof(extra_previous_rating_));
   for (auto& a : extra_address_) MpBaseResetAddress(&a);
@@ -119,18 +120,16 @@ void MpPreGameControl::MessagesInitVarsForSetup() {
   leave_time_ = 0;
   memset(left_, 0, sizeof(left_));
   for (auto& r : left_reason_) r = MP_PG_LEFT_NONE;
-  last_departed_ = -1;
-  last_departure_time_ = 0;
   local_reconnecting_ = 0;
-  local_disconnect_time_ = next_local_reconnect_ = 0;
-  host_ping_deadline_ = 0;
+  local_disconnect_time_ = next_local_reconnect_ = local_disconnect_real_ = 0;
+  host_ping_deadline_ = host_deadline_real_ = 0;
   missed_host_pings_ = 0;
   host_reconnecting_ = 0;
   const double now = eng_main_current_time;
   for (int i = 0; i < MP_PG_MAX_PLAYERS; i++) {
-    disconnect_time_[i] = next_reconnect_time_[i] = reconnected_time_[i] = 0;
+    disconnect_time_[i] = disconnect_real_[i] = next_reconnect_time_[i] = reconnected_time_[i] = 0;
     next_ping_[i] = now + 1.0;
-    last_sign_of_life_[i] = 0;
+    last_sign_of_life_[i] = last_sign_real_[i] = 0;
     missed_pings_[i] = 0;
   }
   next_ping_check_ = 0;
@@ -163,6 +162,19 @@ void MpPreGameControl::SetRealClock(MpRealClockFunc clock, void* context) {
 }
 
 double MpPreGameControl::RealNow() const { return real_clock_.Now(); }
+
+void MpPreGameControl::SetLinkUpCheck(MpLinkUpFunc check, void* context) {
+  link_up_check_ = check;
+  link_up_context_ = context;
+}
+
+char MpPreGameControl::LinkUp(int player) const {
+  if (player < 0 || player >= MP_PG_MAX_PLAYERS) return 0;
+  if (link_up_check_) return link_up_check_(link_up_context_, player);
+  if (!network_ || !peer_.net) return 0;
+  const MpNetGuid& guid = player == host_player_ && !hosting_ ? host_peer_id_.guid : peer_ids_[player].guid;
+  return MpNetIsGuidValid(guid) && peer_.net->GetConnectionState(guid) == IS_CONNECTED ? 1 : 0;
+}
 
 void MpPreGameControl::SetDebugLevels(char room, char messages, char resume, char avatars) {
   debug_room_ = room;
@@ -252,7 +264,7 @@ char MpPreGameControl::SetupFromConnectedGame(char game_type, MpSystemConnectedG
       MpBaseCopyPeerIDs(&peer_ids_[0], &game->host_peer_id);
       MpBaseFillAddressFromPeerAndOtherPeerID(&addresses_[0], &peer_, &peer_ids_[0]);
       host_address_ = addresses_[0];
-      host_ping_deadline_ = eng_main_current_time + 25.0;
+      ArmHostDeadline();
     }
     game_type_ = game_type;
     rated_ = (game_type >= 2 && game_type <= 4 && game_type != 3) ? 1 : 0;
@@ -294,7 +306,7 @@ char MpPreGameControl::SetupWithoutNetwork(char hosting, int local_player, int n
   host_player_ = 0;
   num_players_ = hosting ? num_players : -1;
   waiting_initial_ = hosting ? 0 : 1;
-  if (!hosting) host_ping_deadline_ = eng_main_current_time + 25.0;
+  if (!hosting) ArmHostDeadline();
   game_type_ = 10;
   set_up_ = 1;
   return 1;
@@ -360,6 +372,7 @@ void MpPreGameControl::ResetRoomForNextGame() {
   next_room_check_ = 0;
   start_time_ = 0;
   start_state_ = 0;
+  start_pressed_ = 0;
   for (auto& s : settings_) {
     if (s.data) EngFree(s.data, 0, __PRETTY_FUNCTION__);
     s.data = nullptr;
@@ -395,6 +408,7 @@ void MpPreGameControl::OnStartingCB() {
   memset(started_, 0, sizeof(started_));
   start_time_ = 0;
   start_state_ = 0;
+  start_pressed_ = 0;
   if (local_player_ >= 0) AvatarsFillOurAvatarDetailsIfNeeded();
   if (set_up_ && local_player_ >= 0) {
     if (debug_room_) DebugInfo("MPPG> Sending PLAYER_IN_MENUS_S (%d) to server.", local_player_);
@@ -426,7 +440,7 @@ char MpPreGameControl::CanStart() {
       resume_state_ != MP_PG_RESUME_UNSET) {
     return 0;
   }
-  if (started_[local_player_] || !IsAnotherPlayerPresent()) return 0;
+  if (started_[local_player_] || start_pressed_ || !IsAnotherPlayerPresent()) return 0;
   // Every present player's settings block must be the same as the host's.
   if (num_players_ <= 0 || host_player_ < 0 || host_player_ >= num_players_) return 0;
   const MpPgPlayerSettings& first = settings_[host_player_];
@@ -459,8 +473,10 @@ void MpPreGameControl::OnStartCB() {
   }
   if (debug_room_) DebugInfo("MPPG> Sending start button message [p:%d] to server.", local_player_);
   const unsigned char p = static_cast<unsigned char>(local_player_);
+  start_pressed_ = 1;
   if (!MessagesSendMessageToServer(MP_PG_START_BUTTON_S, &p, 1, 0)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not send start button message to server.");
+    start_pressed_ = 0;
   }
 }
 
@@ -649,6 +665,7 @@ void MpPreGameControl::OnTickCB() {
       start_state_ = 0;
       start_time_ = 0;
       started_[local_player_] = 0;
+      start_pressed_ = 0;
       all_started_ = 0;
       DoUpdateButtons();
     }
@@ -691,6 +708,7 @@ char MpPreGameControl::StartGame() {
   }
   if (!resuming) DebugErrorAlt(__PRETTY_FUNCTION__, "Did not start the game  properly.");
   started_[local_player_] = 0;
+  start_pressed_ = 0;
   all_started_ = 0;
   start_time_ = 0;
   start_state_ = 0;
@@ -706,7 +724,7 @@ void MpPreGameControl::PacketArrivedCB(void*) { EngMainWakeForTick(); }
 
 double MpPreGameControl::NextTickTime(char in_room) const {
   const double now = eng_main_current_time;
-  if (pending_host_change_ >= 0 || pending_take_over_ >= 0 || graphics_request_) return now;
+  if (pending_host_change_ >= 0 || !pending_take_overs_.empty() || graphics_request_) return now;
   if (!in_room) {
     const double watch = WatchNextTime(now);
     return watch < now + kTableRestSeconds ? watch : now + kTableRestSeconds;

@@ -340,6 +340,13 @@ class MpPreGameControl {
   // clock that runs fast (a headless tool) or jumps never cuts a real wait
   // short. Null restores the steady clock; tests give their own.
   void SetRealClock(MpRealClockFunc clock, void* context);
+  // Whether the peer layer still holds a live connection to a player's
+  // machine (the host's, on a guest). While it does the watch never gives
+  // that machine up: the layer hears it (its acks and resends), and only a
+  // reliable stream held up behind a lost datagram on a slow, lossy line is
+  // silent. Null restores the peer layer's answer; tests give their own.
+  typedef char (*MpLinkUpFunc)(void* context, int player);
+  void SetLinkUpCheck(MpLinkUpFunc check, void* context);
   // Takes the record's peer (the room owns it from now on) and players;
   // see the header comment. False leaves the room unusable.
   char SetupFromConnectedGame(char game_type, MpSystemConnectedGame* game, MPS_GAME_HAS_STARTED_CB started_cb,
@@ -626,6 +633,16 @@ class MpPreGameControl {
 
   // Watch internals.
   double RealNow() const;
+  // Whether the link to the player's machine is connected (SetLinkUpCheck).
+  char LinkUp(int player) const;
+  // Whether a silence or a wait that began at engine_since on the engine
+  // clock (real_since in real time) has lasted limit seconds: on the engine
+  // clock and, in real time, as many seconds up to the slow link's bound
+  // (MpPreGameWatch.cpp).
+  char Lasted(double engine_since, double real_since, double limit) const;
+  // A guest's deadline for the host's next sign of life, from now on both
+  // clocks.
+  void ArmHostDeadline();
   // Whether this machine lost its connection recently: an internet loss, or
   // its own stop or sleep (which a late message from before it cannot undo).
   char LostAccessRecently(double now) const;
@@ -713,6 +730,10 @@ class MpPreGameControl {
   char started_[MP_PG_MAX_PLAYERS];
   double start_time_ = 0;
   char start_state_ = 0;
+  // The local player pressed Start and the host's word of it is on its way:
+  // the press is not made again meanwhile (over a slow link each one would
+  // be another "started." line and, the game under way, an IN_GAME answer).
+  char start_pressed_ = 0;
   char buttons_ = 0;  // the screen handed over its controls (callback 2 ran)
   double next_no_local_note_ = 0, next_suspend_note_ = 0, next_host_left_note_ = 0;
 
@@ -801,22 +822,30 @@ class MpPreGameControl {
   char left_[MP_PG_MAX_PLAYERS];
   MpPgPlayerLeftReason left_reason_[MP_PG_MAX_PLAYERS];
   signed char pending_host_change_ = -1;
-  signed char pending_take_over_ = -1;
-  MpPgPlayerLeftReason take_over_reason_ = MP_PG_LEFT_NONE;
+  // The departed players whose seats are still to be taken over, in the
+  // order they left (each once), with their reasons: several machines may be
+  // lost at once, and each seat is taken over in turn.
+  struct PendingTakeOver {
+    signed char player;
+    MpPgPlayerLeftReason reason;
+  };
+  std::vector<PendingTakeOver> pending_take_overs_;
   double next_take_over_note_ = 0;
-  signed char last_departed_ = -1;
-  double last_departure_time_ = 0;
   char local_reconnecting_ = 0;
   double local_disconnect_time_ = 0, next_local_reconnect_ = 0;
+  double local_disconnect_real_ = 0;
   double host_ping_deadline_ = 0;
+  double host_deadline_real_ = 0;  // real time the host's deadline was armed
   EngInt16 missed_host_pings_ = 0;
   char host_reconnecting_ = 0;
   double disconnect_time_[MP_PG_MAX_PLAYERS];
+  double disconnect_real_[MP_PG_MAX_PLAYERS];
   double next_reconnect_time_[MP_PG_MAX_PLAYERS];
   double reconnected_time_[MP_PG_MAX_PLAYERS];
   double next_ping_check_ = 0;
   double next_ping_[MP_PG_MAX_PLAYERS];
   double last_sign_of_life_[MP_PG_MAX_PLAYERS];
+  double last_sign_real_[MP_PG_MAX_PLAYERS];
   EngInt16 missed_pings_[MP_PG_MAX_PLAYERS];
   double last_tick_ = 0, next_inactivity_check_ = 0;
   char internet_check_own_ = 0;  // internet_check_ overrides the setting
@@ -827,6 +856,8 @@ class MpPreGameControl {
   double slept_time_ = 0;  // when this machine came back from a stop or a sleep
   double last_tick_real_ = 0;
   MpRealClock real_clock_;
+  MpLinkUpFunc link_up_check_ = nullptr;
+  void* link_up_context_ = nullptr;
   char game_departure_ = 0;      // a player left during the game (HasAPlayerLeft)
   double settle_deadline_ = 0;   // real time; 0 when settled or not waiting
   double next_departed_answer_[MP_PG_MAX_PLAYERS];  // real time

@@ -475,7 +475,7 @@ signed char MpPreGameControl::HandlePacket(const MpNetPacket* packet) {
           EngMutexLock lock(mutex_);
           local_reconnecting_ = 0;
           local_disconnect_time_ = next_local_reconnect_ = 0;
-          host_ping_deadline_ = eng_main_current_time + 25.0;
+          ArmHostDeadline();
           missed_host_pings_ = 0;
         } else {
           DebugNote(0, "MPPG> Not expecting a reconnection.");
@@ -871,6 +871,7 @@ char MpPreGameControl::IncomingMessageForClient(char player, unsigned char numbe
       if (debug_messages_) DebugInfo("Client> START_BUTTON: pl %d.", p);
       EngMutexLock lock(mutex_);
       started_[p] = 1;
+      if (p == local_player_) start_pressed_ = 0;
       update_buttons_later_ = 1;
       return 1;
     }
@@ -1140,9 +1141,13 @@ char MpPreGameControl::ProcessIncomingMessageWhilePlaying(char to_host, char pla
     return SendServerVarsToPlayer(player);
   }
   DebugNote(0, "MPPG> (Playing) Got msg %s from player %d.", MessageNameCB(number), player);
+  // Only the host answers: its IN_GAME starts a guest that is late to the
+  // game. A guest still at the table when its host is back in the room
+  // (the game just over) asks the host again once it is in the room too;
+  // an answer would reach a host that cannot use it.
+  if (!hosting_) return 1;
   const unsigned char n = static_cast<unsigned char>(local_player_);
-  if (hosting_) return MessagesSendMessageFromServerToPlayer(player, MP_PG_IN_GAME, &n, 1);
-  return MessagesSendMessageToServer(MP_PG_IN_GAME, &n, 1, 0);
+  return MessagesSendMessageFromServerToPlayer(player, MP_PG_IN_GAME, &n, 1);
 }
 
 char MpPreGameControl::ProcessInGameMessage(char player) {

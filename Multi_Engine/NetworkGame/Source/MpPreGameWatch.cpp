@@ -1,7 +1,9 @@
 // The room's connection watch: pings and silences, disconnects and
 // reconnects, departures and the take-over of a departed seat, the move of
 // the host role, the votes to end the game or let a player leave, and the
-// play watch. All timers run on the engine clock.
+// play watch. All timers run on the engine clock; a silence that ends a
+// link needs real time too (Lasted).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -27,8 +29,6 @@ const int kMissedHostPingsUntilLeave = 3;
 const double kReconnectSeconds = 4.0;
 const double kEstablishedSeconds = 4.0;
 const double kRequestSeconds = 40.0;
-const double kSecondDepartureSeconds = 30.0;
-const double kForgetDepartureSeconds = 4.0;
 const double kRecentLossSeconds = 150.0;
 const double kInactivityCheckSeconds = 5.0;
 const double kInactivityGapSeconds = 10.0;
@@ -39,6 +39,12 @@ const double kNoInternetLeaveSeconds = 60.0;
 const double kInternetRecheckSeconds = 8.0;
 const double kLossForgottenSeconds = 16.0;
 const int kInternetCheckTimeOut = 5;
+// A silence ends a link only once it has also lasted in real time as many
+// of its seconds as this bound: a link that slows down is silent for as long
+// as its new delay (a second or more on a bad line), and an engine clock
+// that runs faster than real time (a headless game) must not make that a
+// loss. At real speed the engine clock is real time and nothing changes.
+const double kSlowLinkSeconds = 10.0;
 }  // namespace
 
 char MpPgInternetCheckAddress(char* buffer, int size) {
@@ -112,6 +118,16 @@ const char* MpPreGameControl::LeftReasonText(MpPgPlayerLeftReason reason, char* 
 }
 
 // --- The watch's tick -------------------------------------------------------------
+
+char MpPreGameControl::Lasted(double engine_since, double real_since, double limit) const {
+  return eng_main_current_time - engine_since >= limit &&
+         RealNow() - real_since >= std::min(limit, kSlowLinkSeconds);
+}
+
+void MpPreGameControl::ArmHostDeadline() {
+  host_ping_deadline_ = eng_main_current_time + kHostDeadlineSeconds;
+  host_deadline_real_ = RealNow();
+}
 
 // The players still present and those of them who voted yes (2); the caller
 // holds the mutex.
@@ -270,7 +286,10 @@ void MpPreGameControl::MessagesGetMessagesTick() {
       {
         EngMutexLock lock(mutex_);
         next_ping_[p] = now + (disconnect_time_[p] != 0.0 ? kDisconnectedPingSeconds : kPingSeconds);
-        if (last_sign_of_life_[p] == 0) last_sign_of_life_[p] = now;
+        if (last_sign_of_life_[p] == 0) {
+          last_sign_of_life_[p] = now;
+          last_sign_real_[p] = real;
+        }
       }
       if (debug_messages_ > 1) DebugInfo("MPPG> Sending ping to player %d.", p);
       const unsigned char n = static_cast<unsigned char>(p);
@@ -283,9 +302,10 @@ void MpPreGameControl::MessagesGetMessagesTick() {
       for (int p = 0; p < num_players_; p++) {
         if (p == host_player_ || left_[p] || last_sign_of_life_[p] == 0) continue;
         const double limit = disconnect_time_[p] != 0.0 ? kDisconnectedSilentSeconds : kSilentSeconds;
-        if (now - last_sign_of_life_[p] <= limit) continue;
+        if (!Lasted(last_sign_of_life_[p], last_sign_real_[p], limit)) continue;
         missed_pings_[p]++;
-        if (missed_pings_[p] < kSilencesUntilGone) {
+        // A player whose machine the peer layer still hears is slow, not gone.
+        if (missed_pings_[p] < kSilencesUntilGone || LinkUp(p)) {
           DebugNote(0, "MPPG> (%.1f) No ping response from player %d [%d].", now - setup_time_, p, missed_pings_[p]);
           MessagesAPlayerHasBeenDisconnected(static_cast<char>(p));
           last_sign_of_life_[p] = 0;
@@ -297,9 +317,10 @@ void MpPreGameControl::MessagesGetMessagesTick() {
         }
       }
     }
-  } else if (!local_reconnecting_ && host_ping_deadline_ != 0 && now >= host_ping_deadline_ && !waiting_initial_) {
+  } else if (!local_reconnecting_ && host_ping_deadline_ != 0 && !waiting_initial_ &&
+             Lasted(host_ping_deadline_ - kHostDeadlineSeconds, host_deadline_real_, kHostDeadlineSeconds)) {
     missed_host_pings_++;
-    host_ping_deadline_ = now + kHostDeadlineSeconds;
+    ArmHostDeadline();
     if (missed_host_pings_ < kMissedHostPingsUntilLeave) {
       DebugInfo("MPPG> (%.1f) Client: No ping received in a while [%d].", now - setup_time_, missed_host_pings_);
       MessagesLocalPlayerWasDisconnected();
@@ -313,7 +334,8 @@ void MpPreGameControl::MessagesGetMessagesTick() {
   const double give_up = messages_cb_ ? 40.0 : (HasAPlayerLeft() ? 10.0 : 20.0);
   // 6. A guest that lost the host.
   if (!hosting_ && local_reconnecting_) {
-    if (now - local_disconnect_time_ >= give_up) {
+    const char link_up = LinkUp(host_player_);
+    if (!link_up && Lasted(local_disconnect_time_, local_disconnect_real_, give_up)) {
       DebugInfo("MPPG> Giving up trying to reconnect local player.");
       if (LostAccessRecently(now)) {
         DebugInfo("MPPG> Local player lost internet recently so making local quit.");
@@ -334,14 +356,21 @@ void MpPreGameControl::MessagesGetMessagesTick() {
     }
     if (now >= next_local_reconnect_) {
       next_local_reconnect_ = now + kReconnectSeconds;
-      DebugInfo("MPPG> Local player trying to reconnect.");
-      if (network_ && MpBaseIsAddressOk(&host_address_)) MpBaseConnectPeer(&peer_, &host_address_);
-      DebugInfo("MPPG> Local player is disconnected.");
+      if (link_up) {
+        DebugInfo("MPPG> The link to the host is up: waiting for its messages.");
+      } else {
+        DebugInfo("MPPG> Local player trying to reconnect.");
+        if (network_ && MpBaseIsAddressOk(&host_address_)) MpBaseConnectPeer(&peer_, &host_address_);
+        DebugInfo("MPPG> Local player is disconnected.");
+      }
     }
   }
   // 7. The host with disconnected players.
   if (hosting_ && host_reconnecting_) {
     int gone = -1;
+    // Asked before the room's lock: the peer layer has its own.
+    char link_up[MP_PG_MAX_PLAYERS];
+    for (int p = 0; p < MP_PG_MAX_PLAYERS; p++) link_up[p] = p < num_players_ && LinkUp(p);
     {
       EngMutexLock lock(mutex_);
       host_reconnecting_ = 0;
@@ -353,7 +382,7 @@ void MpPreGameControl::MessagesGetMessagesTick() {
         }
         if (disconnect_time_[p] != 0 && !left_[p]) {
           host_reconnecting_ = 1;
-          if (now - disconnect_time_[p] >= give_up) {
+          if (!link_up[p] && Lasted(disconnect_time_[p], disconnect_real_[p], give_up)) {
             DebugInfo("MPPG> Giving up trying to reconnect to player %d.", p);
             gone = p;
           } else if (now >= next_reconnect_time_[p]) {
@@ -441,12 +470,8 @@ void MpPreGameControl::MessagesServerGotAValidMessageFromClient(char player) {
   {
     EngMutexLock lock(mutex_);
     last_sign_of_life_[static_cast<int>(player)] = eng_main_current_time;
+    last_sign_real_[static_cast<int>(player)] = RealNow();
     missed_pings_[static_cast<int>(player)] = 0;
-    if (last_departure_time_ != 0 && eng_main_current_time - last_departure_time_ >= kForgetDepartureSeconds &&
-        pending_take_over_ < 0 && pending_host_change_ < 0) {
-      DebugInfo("MPPG> Server got a valid message to reseting last player left flag.");
-      last_departure_time_ = 0;
-    }
   }
   // Announced outside the mutex: the host delivers its own messages at once.
   if (any_suspended_) ResumeOnSignOfLife(player);
@@ -456,13 +481,8 @@ void MpPreGameControl::MessagesClientGotAValidMessage() {
   if (debug_messages_ > 1) DebugInfo("MPPG> Client got a valid message.");
   {
     EngMutexLock lock(mutex_);
-    host_ping_deadline_ = eng_main_current_time + kHostDeadlineSeconds;
+    ArmHostDeadline();
     missed_host_pings_ = 0;
-    if (last_departure_time_ != 0 && eng_main_current_time - last_departure_time_ >= kForgetDepartureSeconds &&
-        pending_take_over_ < 0 && pending_host_change_ < 0) {
-      DebugInfo("MPPG> Client got a valid message to reseting last player left flag.");
-      last_departure_time_ = 0;
-    }
   }
   if (any_suspended_) ResumeOnSignOfLife(static_cast<signed char>(host_player_));
 }
@@ -606,6 +626,7 @@ void MpPreGameControl::MessagesAPlayerHasBeenDisconnected(char player) {
     DebugInfo("MPPG> Player %d has been disconnected.", p);
     host_reconnecting_ = 1;
     disconnect_time_[p] = now;
+    disconnect_real_[p] = RealNow();
     if (next_reconnect_time_[p] == 0) next_reconnect_time_[p] = now + kReconnectSeconds;
     next_ping_[p] = now + kDisconnectedPingSeconds;
     last_sign_of_life_[p] = reconnected_time_[p] = 0;
@@ -646,6 +667,7 @@ void MpPreGameControl::MessagesLocalPlayerWasDisconnected() {
   EngMutexLock lock(mutex_);
   local_reconnecting_ = 1;
   local_disconnect_time_ = eng_main_current_time;
+  local_disconnect_real_ = RealNow();
   next_local_reconnect_ = eng_main_current_time + kReconnectSeconds;
   DebugInfo("MPPG> Local player (%d) disconnected (f:%d).", local_player_, 1);
 }
@@ -664,6 +686,7 @@ void MpPreGameControl::MessasgesPlayerHasBeenReconnected(char player) {
       return;
     }
     last_sign_of_life_[p] = eng_main_current_time;
+    last_sign_real_[p] = RealNow();
     disconnect_time_[p] = next_reconnect_time_[p] = 0;
     missed_pings_[p] = 0;
     host_reconnecting_ = 0;
@@ -863,13 +886,12 @@ char MpPreGameControl::PlayerLeft(char player, MpPgPlayerLeftReason reason, char
 }
 
 char MpPreGameControl::RecoverFromPlayerLeft(char player, MpPgPlayerLeftReason reason) {
+  // A second departure soon after another is taken like the first: the game
+  // goes on while a human is left, however many machines were lost at once.
+  // This machine's own loss of the network is told apart by the internet
+  // check and the watch's gap (LostAccessRecently), not by the others'
+  // departures.
   const int p = player;
-  if (last_departure_time_ != 0 && last_departed_ != p &&
-      eng_main_current_time - last_departure_time_ < kSecondDepartureSeconds) {
-    DebugInfo("MPPG> Another player left recently - not recovering (%d,%d).", p, last_departed_);
-    LocalPlayerLeft(MP_PG_LEFT_DISCONNECTED_GAME, 0, nullptr, nullptr);
-    return 0;
-  }
   if (!cb_.take_over_player) {
     DebugInfo("MPPG> Not taking over players => ending game [P%d left with reason %d].", p, reason);
     if (cb_.player_left) {
@@ -903,12 +925,11 @@ char MpPreGameControl::RecoverFromPlayerLeft(char player, MpPgPlayerLeftReason r
   snprintf(line, sizeof(line), "%s has left.", details_[p].name);
   ShowChatLine(nullptr, line);
   EngMutexLock lock(mutex_);
-  if (p != local_player_) {
-    pending_take_over_ = player;
-    take_over_reason_ = reason;
+  if (p == local_player_) return 1;
+  for (const PendingTakeOver& t : pending_take_overs_) {
+    if (t.player == player) return 1;
   }
-  last_departed_ = player;
-  last_departure_time_ = eng_main_current_time;
+  pending_take_overs_.push_back({player, reason});
   return 1;
 }
 
@@ -926,6 +947,8 @@ char MpPreGameControl::DoChangeServer(char player) {
   const int n = player;
   DebugInfo("MPPG> Server now is player %d.", n);
   host_player_ = n;
+  // A press of Start sent to the host that left is never answered.
+  start_pressed_ = 0;
   if (n == local_player_) {
     DebugInfo("MPPG> We are now hosting.");
     {
@@ -1005,14 +1028,28 @@ char MpPreGameControl::GetExternalToTakeOverPlayer(char player, MpPgPlayerLeftRe
 
 char MpPreGameControl::TickExternal() {
   if (pending_host_change_ >= 0) {
-    const char n = pending_host_change_;
+    int n = pending_host_change_;
     pending_host_change_ = -1;
-    DoChangeServer(n);
+    // The player chosen may have left too since (two machines lost at
+    // once): the first present one from there on hosts.
+    for (int k = 0; k < num_players_ && n >= 0 && n < num_players_ && left_[n]; k++) {
+      DebugInfo("MPPG> Player [%d] already left. Next server: %d.", n, (n + 1) % num_players_);
+      n = (n + 1) % num_players_;
+    }
+    if (n < 0 || n >= num_players_ || left_[n]) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "No more players left to be server");
+      return 1;
+    }
+    DoChangeServer(static_cast<char>(n));
     return 1;
   }
-  if (pending_take_over_ >= 0) {
-    if (GetExternalToTakeOverPlayer(pending_take_over_, take_over_reason_)) {
-      pending_take_over_ = -1;
+  if (!pending_take_overs_.empty()) {
+    // One seat a tick, in the order the players left: the old host's first,
+    // whose game server the new host takes over before any other seat.
+    const PendingTakeOver next = pending_take_overs_.front();
+    if (GetExternalToTakeOverPlayer(next.player, next.reason)) {
+      EngMutexLock lock(mutex_);
+      pending_take_overs_.erase(pending_take_overs_.begin());
       return 1;
     }
   }

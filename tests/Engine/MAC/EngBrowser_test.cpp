@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,25 @@ double Monotonic() {
   return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
+// The longest wait for WebKit (real seconds). Each wait ends as soon as what
+// it waits for happens; the bound only ends a test that failed. WebKit
+// starts its web and network processes for the first page, which took more
+// than 20 s under the sanitizers on two busy cores.
+const double kWebKitSeconds = 180.0;
+
+// Ticks the browser until done says so (or kWebKitSeconds pass); true when
+// it did. Between ticks with nothing pending the test sleeps, as the game's
+// resting loop does: a test that spins takes a core from WebKit's own
+// processes.
+bool TickUntil(EngBrowser& b, const std::function<bool()>& done) {
+  for (double end = Monotonic() + kWebKitSeconds; Monotonic() < end;) {
+    b.Tick();
+    if (done()) return true;
+    if (!g_main_context_pending(nullptr)) g_usleep(5000);
+  }
+  return done();
+}
+
 class EngBrowserWebKit : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -48,19 +68,18 @@ class EngBrowserWebKit : public ::testing::Test {
     if (!getenv("DISPLAY")) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     LogReset();
   }
-  // Ticks the browser until its title reads want (or 20 s pass).
+  // Ticks the browser until its title reads want (or kWebKitSeconds pass).
   static std::string WaitForTitle(EngBrowser& b, const std::string& want) {
     std::string title;
-    for (double end = Monotonic() + 20; Monotonic() < end;) {
-      b.Tick();
+    TickUntil(b, [&] {
       char ok = 0;
       char* t = b.GetTitle(&ok);
       if (t) {
         title = t;
         EngFree(t, 1, "test");
       }
-      if (title == want) break;
-    }
+      return title == want;
+    });
     return title;
   }
   static std::string Read(EngBrowser& b, char* (EngBrowser::*get)(char*)) {
@@ -122,12 +141,7 @@ TEST_F(EngBrowserWebKit, APageThatCannotBeReachedIsReportedAsNotLoaded) {
   EngBrowser b;
   EXPECT_FALSE(b.LoadFailed()) << "not on";
   ASSERT_TRUE(b.Start3(0, 640, 480, closed.c_str(), 0, nullptr, nullptr));
-  bool failed = false;
-  for (double end = Monotonic() + 20; Monotonic() < end && !failed;) {
-    b.Tick();
-    failed = b.LoadFailed();
-  }
-  EXPECT_TRUE(failed);
+  EXPECT_TRUE(TickUntil(b, [&] { return b.LoadFailed() != 0; }));
   EXPECT_TRUE(b.LoadFailed());
   EXPECT_EQ(LogCount("The page could not be loaded"), 1);
   ASSERT_TRUE(b.Start3(0, 640, 480, service->url("/network").c_str(), 0, nullptr, nullptr));
@@ -142,11 +156,10 @@ TEST_F(EngBrowserWebKit, FormsArePostedAndOtherBodiesRefused) {
   std::string url = service->url("/test/echo");
   ASSERT_TRUE(b.Start3(0, 640, 480, url.c_str(), 2, "name=Ann%20Lee&code=a%26b", nullptr));
   std::string html;
-  for (double end = Monotonic() + 20; Monotonic() < end;) {
-    b.Tick();
+  TickUntil(b, [&] {
     html = Read(b, &EngBrowser::GetHtml);
-    if (html.find("POST") != std::string::npos) break;
-  }
+    return html.find("POST") != std::string::npos;
+  });
   EXPECT_NE(html.find("\"method\": \"POST\""), std::string::npos) << html;
   EXPECT_NE(html.find("name=Ann+Lee&amp;code=a%26b"), std::string::npos) << html;
   EXPECT_FALSE(b.Start3(0, 640, 480, url.c_str(), 1, "<fb:x/>", nullptr));
@@ -188,7 +201,8 @@ TEST_F(EngBrowserWebKit, SignInPagesEndOnTheAddressOrTitleThatCarriesTheOutcome)
 void ExpectPageDrawn(GtkWindow* window, const char* file) {
   GdkPixbuf* shot = nullptr;
   bool white = false, dark = false;
-  for (double end = Monotonic() + 10; Monotonic() < end && !(white && dark);) {
+  for (double end = Monotonic() + kWebKitSeconds; Monotonic() < end && !(white && dark);) {
+    if (!g_main_context_pending(nullptr)) g_usleep(5000);
     while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
     if (shot) g_object_unref(shot);
     GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(window));

@@ -140,13 +140,17 @@ TEST(MpNetLinksTimeouts, AConnectionIsLostOnlyWhenTheEngineClockAndRealTimeBothP
   SendHelloTo(links, 0, 77, 100);
   std::uint32_t stamps[2] = {5, 0};
   links.CheckTimeouts(100, 0, stamps);        // the first stamp counts as a sign of life
-  links.CheckTimeouts(110.5, 1999, stamps);   // the clock jumped, but only 2 s of real silence make a loss
+  links.CheckTimeouts(110.5, 1999, stamps);   // the clock jumped, but real time did not pass
   EXPECT_EQ(links.Get(0).state, MpNetLinks::CONNECTED);
   stamps[0] = 6;
   links.CheckTimeouts(111, 2500, stamps);     // heard again: the silence starts over
-  links.CheckTimeouts(120.9, 9000, stamps);
+  links.CheckTimeouts(120.9, 12600, stamps);
   EXPECT_EQ(links.Get(0).state, MpNetLinks::CONNECTED);
-  links.CheckTimeouts(121, 9000, stamps);
+  // An engine clock ten times fast: its 10 s passed while a link that
+  // slowed down was silent for 9.9 s of real time; that link lives.
+  links.CheckTimeouts(121, 12499, stamps);
+  EXPECT_EQ(links.Get(0).state, MpNetLinks::CONNECTED);
+  links.CheckTimeouts(121, 12500, stamps);
   EXPECT_EQ(links.Get(0).state, MpNetLinks::FREE);
   ASSERT_EQ(r.reports.size(), 2u);
   EXPECT_EQ(r.reports[1].first, ID_CONNECTION_LOST);
@@ -214,13 +218,14 @@ TEST(MpNetLinksTimeouts, TheNextCheckComesWhenATimeOutCouldActAndNoSooner) {
   stamps[1] = 5;
   links.CheckTimeouts(100, 10000, stamps);
   const Case silence[] = {
-      {"heard just now", 100.5, 10500, 1500},
-      {"silent past the floor", 108, 12500, MPNET_ENGINE_RECHECK_MS},
-      {"silent for 10 s", 110, 12500, 0},
+      {"heard just now", 100.5, 10500, 9500},
+      {"engine seconds gone, real time to go", 110, 12500, 7500},
+      {"real time gone, engine seconds to go", 108, 20000, MPNET_ENGINE_RECHECK_MS},
+      {"silent for 10 s on both clocks", 110, 20000, 0},
   };
   for (const Case& c : silence) EXPECT_EQ(links.NextCheckMs(c.now, c.real, stamps), c.wait) << c.name;
   stamps[1] = 6;  // ENet heard it again: the next check counts that as now
-  EXPECT_EQ(links.NextCheckMs(110, 12500, stamps), 2000);
+  EXPECT_EQ(links.NextCheckMs(110, 12500, stamps), 10000);
   // A close of ours waits for its acknowledgement 3 s; the soonest link counts.
   links.OutgoingStarted(2, kThere, 6.0, 110, 12500);
   links.CloseByUs(1, true, 110, 12000);

@@ -207,8 +207,11 @@ TEST_F(MpPreGameTest, AHostAndTwoGuestsSettleTheRoomAndStart) {
       ASSERT_EQ(r->room.GetPlayerSettings(static_cast<char>(p))->size, 1u);
       EXPECT_EQ(r->room.GetPlayerSettings(static_cast<char>(p))->data[0], 7);
     }
-    EXPECT_TRUE(r->Saw("*: Guest2 started."));
-    EXPECT_TRUE(r->Saw("*: Hostess started."));
+    // Each player pressed Start once, although the loop asks at every tick
+    // while the host's word of the press is on its way.
+    for (const char* line : {"*: Hostess started.", "*: Guest1 started.", "*: Guest2 started."}) {
+      EXPECT_EQ(std::count(r->chat.begin(), r->chat.end(), line), 1) << line;
+    }
     // Nobody had a saved game to resume.
     EXPECT_EQ(r->room.GetResumeGameState(), MP_PG_RESUME_OFF);
   }
@@ -236,6 +239,36 @@ TEST_F(MpPreGameTest, DifferentSettingsKeepTheStartClosedUntilTheyMatch) {
   rooms[1]->setting = 7;
   rooms[1]->room.LocalPlayerSettingsUpdated(1);
   ASSERT_TRUE(TickUntil([&] { return rooms[0]->room.GetStartState() == 10 && rooms[1]->room.GetStartState() == 10; }));
+}
+
+// A guest whose loop asks at every tick whether Start can be pressed (as a
+// headless machine's does) presses it once: while the host's word of the
+// press is on its way, as on a slow link, the button stays pressed.
+TEST_F(MpPreGameTest, StartIsPressedOnceWhileTheHostsWordOfItIsOnItsWay) {
+  Connect(2);
+  const auto tick = [&](TestRoom& r) {
+    r.room.TickExternal();
+    r.room.OnTickCB();
+  };
+  ASSERT_TRUE(MpTestEventually([&] {
+    eng_main_current_time += 0.05;
+    for (auto& r : rooms) tick(*r);
+    return rooms[1]->room.CanStart() != 0;
+  }));
+  // The host is slow to answer: only the guest ticks for a while.
+  int presses = 0;
+  for (int i = 0; i < 20; i++) {
+    eng_main_current_time += 0.05;
+    tick(*rooms[1]);
+    if (rooms[1]->room.CanStart()) {
+      rooms[1]->room.OnStartCB();
+      presses++;
+    }
+  }
+  EXPECT_EQ(presses, 1);
+  ASSERT_TRUE(TickUntil([&] { return rooms[1]->Saw("*: Guest1 started."); }));
+  EXPECT_EQ(std::count(rooms[0]->chat.begin(), rooms[0]->chat.end(), "*: Guest1 started."), 1);
+  EXPECT_TRUE(rooms[1]->room.HasPlayerStarted(1));
 }
 
 // The room's peer wakes the program's main loop for each message that
@@ -409,10 +442,11 @@ TEST_F(MpPreGameLocalTest, AGuestTakesTheStartThatComesBeforeItsOwnTickSawEveryo
 
 TEST_F(MpPreGameLocalTest, ASilentGuestIsGoneWithReasonSixAfterItsSilences) {
   TestRoom host("Hostess");
+  host.room.SetRealClock(RealClock, nullptr);
   ASSERT_TRUE(host.room.SetupWithoutNetwork(1, 0, 3));
   double gone_at = 0;
   for (int i = 0; i < 2000 && !gone_at; i++) {
-    eng_main_current_time += 0.5;
+    Pass(0.5);
     if (i % 4 == 0) Deliver(host.room, 1, 2, MP_PG_PING_S, {2});  // player 2 answers
     host.room.TickExternal();
     if (host.room.HasPlayerLeft(1)) gone_at = eng_main_current_time - 100.0;
@@ -434,6 +468,7 @@ TEST_F(MpPreGameLocalTest, ASilentGuestIsGoneWithReasonSixAfterItsSilences) {
 // same schedule as when ticked twice a second, with a tick or two a second.
 TEST_F(MpPreGameLocalTest, TickedOnlyWhenItAsksTheWatchKeepsItsSchedule) {
   TestRoom host("Hostess");
+  host.room.SetRealClock(RealClock, nullptr);
   ASSERT_TRUE(host.room.SetupWithoutNetwork(1, 0, 3));
   host.room.TickExternal();
   double gone_at = 0, next_answer = eng_main_current_time + 2.0;
@@ -445,11 +480,11 @@ TEST_F(MpPreGameLocalTest, TickedOnlyWhenItAsksTheWatchKeepsItsSchedule) {
     ASSERT_LE(next, now + MpPreGameControl::kTableRestSeconds);
     if (next_answer <= next) {
       // Player 2's answer comes first: the loop wakes for it.
-      eng_main_current_time = next_answer;
+      Pass(next_answer - eng_main_current_time);
       Deliver(host.room, 1, 2, MP_PG_PING_S, {2});
       next_answer += 2.0;
     } else {
-      eng_main_current_time = next;
+      Pass(next - eng_main_current_time);
     }
     host.room.TickExternal();
     ticks++;
@@ -469,11 +504,12 @@ TEST_F(MpPreGameLocalTest, TickedOnlyWhenItAsksTheWatchKeepsItsSchedule) {
 
 TEST_F(MpPreGameLocalTest, AGuestThatLosesTheHostBecomesTheHostWhenItIsNextInLine) {
   TestRoom guest("Guest1");
+  guest.room.SetRealClock(RealClock, nullptr);
   ASSERT_TRUE(guest.room.SetupWithoutNetwork(0, 1, 3));
   ASSERT_TRUE(Deliver(guest.room, 0, 0, MP_PG_INITIAL_MSG_C, {3}));
   LogReset();
   for (int i = 0; i < 400 && !guest.room.IsHosting(); i++) {
-    eng_main_current_time += 0.5;
+    Pass(0.5);
     guest.room.TickExternal();
   }
   ASSERT_TRUE(guest.room.IsHosting());
@@ -485,7 +521,7 @@ TEST_F(MpPreGameLocalTest, AGuestThatLosesTheHostBecomesTheHostWhenItIsNextInLin
   // over only then, so that the state the new host sends reaches it.
   EXPECT_TRUE(guest.room.IsPlayerDisconnected(2));
   for (int i = 0; i < 10; i++) {
-    eng_main_current_time += 0.1;
+    Pass(0.1);
     guest.room.TickExternal();
   }
   EXPECT_TRUE(guest.taken_over.empty());
@@ -493,6 +529,46 @@ TEST_F(MpPreGameLocalTest, AGuestThatLosesTheHostBecomesTheHostWhenItIsNextInLin
   EXPECT_FALSE(guest.room.IsPlayerDisconnected(2));
   guest.room.TickExternal();
   EXPECT_EQ(guest.taken_over, std::vector<int>({0}));
+}
+
+// The host and the player next in line are lost together: the survivors
+// give each up in turn and the player after them hosts; every survivor then
+// takes both seats over, the old host's (its game server) first. Player 2
+// becomes the host and waits for player 3; player 3 follows player 2.
+TEST_F(MpPreGameLocalTest, TwoMachinesLostAtOnceAreBothTakenOverAndTheGameGoesOn) {
+  for (const int local : {2, 3}) {
+    SCOPED_TRACE("player " + std::to_string(local));
+    TestRoom guest(local == 2 ? "Guest2" : "Guest3");
+    guest.room.SetRealClock(RealClock, nullptr);
+    ASSERT_TRUE(guest.room.SetupWithoutNetwork(0, local, 4));
+    ASSERT_TRUE(Deliver(guest.room, 0, 0, MP_PG_INITIAL_MSG_C, {4}));
+    LogReset();
+    for (int i = 0; i < 1000 && guest.room.GetHostPlayerNum() != 2; i++) {
+      Pass(0.5);
+      guest.room.TickExternal();
+    }
+    ASSERT_EQ(guest.room.GetHostPlayerNum(), 2);
+    EXPECT_TRUE(guest.room.HasPlayerLeft(0));
+    EXPECT_TRUE(guest.room.HasPlayerLeft(1));
+    EXPECT_FALSE(LogContains("Another player left recently"));
+    EXPECT_EQ(guest.disconnected, -1) << "the survivor left";
+    // The other survivor is back: at the new host as a player that pings
+    // again, at the other as the new host's ping.
+    if (local == 2) {
+      ASSERT_TRUE(guest.room.IsHosting());
+      ASSERT_TRUE(Deliver(guest.room, 1, 3, MP_PG_PING_S, {3}));
+    } else {
+      ASSERT_FALSE(guest.room.IsHosting());
+      // (Its answer cannot be sent: this room has no network.)
+      Deliver(guest.room, 0, 2, MP_PG_PING_C, {3});
+      EXPECT_FALSE(guest.room.IsLocalPlayerReconnecting());
+    }
+    for (int i = 0; i < 4; i++) {
+      Pass(0.1);
+      guest.room.TickExternal();
+    }
+    EXPECT_EQ(guest.taken_over, std::vector<int>({0, 1}));
+  }
 }
 
 // A host that loses a player checks the internet (the web service's page):
@@ -506,12 +582,13 @@ TEST_F(MpPreGameLocalTest, ADisconnectWithoutTheInternetIsTheLocalMachinesOwnLos
   for (const bool comes_back : {true, false}) {
     SCOPED_TRACE(comes_back ? "comes back" : "stays away");
     TestRoom host("Hostess");
+    host.room.SetRealClock(RealClock, nullptr);
     ASSERT_TRUE(host.room.SetupWithoutNetwork(1, 0, 3));
     // Nothing listens on port 1 of this machine.
     host.room.SetInternetCheckAddress("http://127.0.0.1:1/network");
     LogReset();
     for (int i = 0; i < 200 && !host.room.HasNoInternetAccess(); i++) {
-      eng_main_current_time += 0.5;
+      Pass(0.5);
       Deliver(host.room, 1, 2, MP_PG_PING_S, {2});  // only player 2 answers
       host.room.TickExternal();
     }
@@ -521,7 +598,7 @@ TEST_F(MpPreGameLocalTest, ADisconnectWithoutTheInternetIsTheLocalMachinesOwnLos
     const double lost_at = eng_main_current_time;
     if (comes_back) host.room.SetInternetCheckAddress(web.url("/network").c_str());
     while (eng_main_current_time - lost_at < 70 && host.room.HasNoInternetAccess() && !host.returned) {
-      eng_main_current_time += 0.5;
+      Pass(0.5);
       host.room.TickExternal();
     }
     if (comes_back) {
@@ -530,7 +607,7 @@ TEST_F(MpPreGameLocalTest, ADisconnectWithoutTheInternetIsTheLocalMachinesOwnLos
       // At the first re-check, 8 s after the loss.
       EXPECT_NEAR(eng_main_current_time - lost_at, 8.0, 1.0);
       EXPECT_TRUE(MpTestEventually([&] {
-        eng_main_current_time += 0.5;
+        Pass(0.5);
         Deliver(host.room, 1, 2, MP_PG_PING_S, {2});
         host.room.TickExternal();
         return host.room.IsPlayerDisconnected(1) != 0;
@@ -597,7 +674,7 @@ TEST_F(MpPreGameLocalTest, TheStatusBoxOverTheTableNamesTheOnlyPlayerLostOrAway)
       bool all = true;
       for (int p = 1; p < 4; p++) all = all && (!(mask & 1 << p) || r.room.IsPlayerDisconnected(p));
       if (all || r.room.HasNoInternetAccess()) return;
-      eng_main_current_time += 0.5;
+      Pass(0.5);
       for (unsigned char p = 1; p < 4; p++) {
         if (!(mask & 1 << p)) Deliver(r.room, 1, static_cast<char>(p), MP_PG_PING_S, {p});
       }
@@ -634,6 +711,7 @@ TEST_F(MpPreGameLocalTest, TheStatusBoxOverTheTableNamesTheOnlyPlayerLostOrAway)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestRoom host("Hostess");
+    host.room.SetRealClock(RealClock, nullptr);
     ASSERT_TRUE(host.room.SetupWithoutNetwork(1, 0, 4));
     c.make(host);
     const char *first = nullptr, *second = nullptr;
@@ -646,10 +724,11 @@ TEST_F(MpPreGameLocalTest, TheStatusBoxOverTheTableNamesTheOnlyPlayerLostOrAway)
   }
   // A guest whose host fell silent reconnects to it.
   TestRoom guest("Ivy");
+  guest.room.SetRealClock(RealClock, nullptr);
   ASSERT_TRUE(guest.room.SetupWithoutNetwork(0, 1, 4));
   ASSERT_TRUE(Deliver(guest.room, 0, 0, MP_PG_INITIAL_MSG_C, {4}));
   for (int i = 0; i < 200 && !guest.room.IsLocalPlayerReconnecting(); i++) {
-    eng_main_current_time += 0.5;
+    Pass(0.5);
     guest.room.TickExternal();
   }
   const char *first = nullptr, *second = nullptr;
@@ -723,6 +802,73 @@ TEST_F(MpPreGameLocalTest, AStoppedMachineLeavesInsteadOfHostingAGameOfItsOwn) {
       EXPECT_EQ(guest.disconnected, MP_PG_LEFT_DISCONNECTED_HOST);
       EXPECT_EQ(guest.disconnected_text, "You got disconnected from the host.");
     }
+  }
+}
+
+// An engine clock ten times faster than real time (a headless game) makes no
+// loss of a slow link's silence: the watch counts a silence in real time
+// too, as many of its seconds as ten at most. Nine seconds of real silence
+// (90 of the engine clock) are a slow link; past ten the host marks the
+// guest disconnected and the guest starts reconnecting to its host.
+TEST_F(MpPreGameLocalTest, ASilenceCountsInRealTimeTooSoAFastClockMakesNoSlowLinkALoss) {
+  for (const bool hosting : {true, false}) {
+    SCOPED_TRACE(hosting ? "the host hears nothing from its guest" : "the guest hears nothing from its host");
+    TestRoom r(hosting ? "Hostess" : "Guest1");
+    r.room.SetRealClock(RealClock, nullptr);
+    ASSERT_TRUE(r.room.SetupWithoutNetwork(hosting ? 1 : 0, hosting ? 0 : 1, 2));
+    if (!hosting) {
+      ASSERT_TRUE(Deliver(r.room, 0, 0, MP_PG_INITIAL_MSG_C, {2}));
+    }
+    const auto noticed = [&] {
+      return hosting ? r.room.IsPlayerDisconnected(1) || r.room.HasPlayerLeft(1)
+                     : r.room.IsLocalPlayerReconnecting() || r.room.IsHosting();
+    };
+    const auto run = [&](double real_seconds) {
+      for (int i = 0; i < static_cast<int>(real_seconds * 10 + 0.5); i++) {
+        eng_main_current_time += 1.0;
+        real_now += 0.1;
+        r.room.TickExternal();
+      }
+    };
+    run(9.0);
+    EXPECT_FALSE(noticed());
+    run(2.0);
+    EXPECT_TRUE(noticed());
+  }
+}
+
+// A reliable stream held up behind a lost datagram on a slow, lossy line is
+// silent for longer than any watch limit while the peer layer still hears
+// the other machine: the watch marks it disconnected but never gives it up
+// (the guest never takes the host's place, the host never gives the seat
+// away) until the peer layer loses the link too.
+TEST_F(MpPreGameLocalTest, AMachineThePeerLayerStillHearsIsNeverGivenUp) {
+  for (const bool hosting : {true, false}) {
+    SCOPED_TRACE(hosting ? "the host hears nothing from its guest" : "the guest hears nothing from its host");
+    TestRoom r(hosting ? "Hostess" : "Guest1");
+    r.room.SetRealClock(RealClock, nullptr);
+    static char link_up;
+    link_up = 1;
+    r.room.SetLinkUpCheck([](void*, int) { return link_up; }, nullptr);
+    ASSERT_TRUE(r.room.SetupWithoutNetwork(hosting ? 1 : 0, hosting ? 0 : 1, 3));
+    if (!hosting) {
+      ASSERT_TRUE(Deliver(r.room, 0, 0, MP_PG_INITIAL_MSG_C, {3}));
+    }
+    const auto given_up = [&] { return hosting ? r.room.HasPlayerLeft(1) : r.room.HasPlayerLeft(0); };
+    const auto run = [&](double real_seconds) {
+      for (int i = 0; i < static_cast<int>(real_seconds * 10 + 0.5); i++) {
+        eng_main_current_time += 1.0;
+        real_now += 0.1;
+        r.room.TickExternal();
+      }
+    };
+    run(120.0);
+    EXPECT_TRUE(hosting ? r.room.IsPlayerDisconnected(1) : r.room.IsLocalPlayerReconnecting());
+    EXPECT_FALSE(given_up());
+    EXPECT_FALSE(r.room.IsHosting() && !hosting) << "the guest took the host's place";
+    link_up = 0;
+    run(60.0);
+    EXPECT_TRUE(given_up());
   }
 }
 

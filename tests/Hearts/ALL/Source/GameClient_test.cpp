@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "EngMainClock.h"
 #include "EngTestFiles.h"
@@ -51,27 +53,137 @@ GameServerVars MakeVars(int main_state, const std::function<void(GameServerVars*
 }
 }  // namespace
 
-TEST(GameClient, IgnoresARepeatedStateWithinFourSeconds) {
-  GuestTable t;
-  eng_main_current_time = 50.0;
-  GameClient c(&t, 1);
-  c.Setup();
-  EXPECT_EQ(t.CountSent(GS_MSG_CLIENT_NEEDS_SERVER_VARS), 1);
-  GameServerVars v = MakeVars(1);
-  ASSERT_TRUE(c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, &v, sizeof(v), 0));
-  EXPECT_EQ(c.GetVars()->main_state, 1);
-  EXPECT_STREQ(c.GetTag(), "C1 P1");
-  eng_main_current_time = 53.0;
-  GameServerVars v2 = MakeVars(2);
-  c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, &v2, sizeof(v2), 0);
-  EXPECT_EQ(c.GetVars()->main_state, 1);
-  c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS_NEED, &v2, sizeof(v2), 0);
-  EXPECT_EQ(c.GetVars()->main_state, 2);
-  // Wrong sizes are refused.
-  EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS_NEED, &v2, sizeof(v2) - 1, 0));
-  EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_CARD_PLAYED, &v2, 471, 0));
+
+namespace {
+// A host's game - its server, every seat played by the test as its clients
+// would play it - and a guest's client of seat 1 that takes each of the
+// host's messages to seat 1 as the host sends it.
+struct HostAndGuest {
+  HeartsTestTable host;
+  GuestTable guest_table;
+  std::unique_ptr<GameClient> guest;
+  size_t fed = 0;
+
+  // Sets the game up (before_start may set the next deck); starts it.
+  HostAndGuest(int seats, const GameRules& rules, unsigned seed,
+               const std::function<void(HeartsTestTable*)>& before_start = nullptr) {
+    host.rules = rules;
+    guest_table.rules = rules;
+    std::vector<bool> remote(static_cast<size_t>(seats), false);
+    remote[1] = true;
+    EXPECT_TRUE(host.Start(seats, remote, seed, false));
+    if (before_start) before_start(&host);
+    EXPECT_TRUE(host.server->NewGame());
+    guest.reset(new GameClient(&guest_table, 1));
+    guest->Setup();
+  }
+  const std::vector<RecordedMessage>& Sent() { return host.remote_messages; }
+  // Hands the guest what the host sent since the last call; false at the
+  // first message it refuses.
+  bool Feed() {
+    for (; fed < Sent().size(); fed++) {
+      const RecordedMessage& m = Sent()[fed];
+      if (!guest->IncomingMessageFromGameServer(static_cast<EngUInt8>(m.id), m.payload.data(),
+                                                static_cast<EngUInt32>(m.payload.size()), 0)) {
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
+std::multiset<int> Cards(const CardBasic* cards, int count) {
+  std::multiset<int> out;
+  for (int i = 0; i < count; i++) out.insert(cards[i].suit * 100 + cards[i].rank);
+  return out;
 }
 
+// The guest's replica holds the host's game: state, scores, trick block and
+// every pile.
+void ExpectSameGame(const GameServerVars& host, const GameServerVars& guest) {
+  EXPECT_EQ(guest.main_state, host.main_state);
+  const int hands[2] = {guest.hands_played, host.hands_played};
+  EXPECT_EQ(hands[0], hands[1]);
+  EXPECT_EQ(memcmp(&guest.pv, &host.pv, sizeof(host.pv)), 0);
+  for (int p = 0; p < host.num_players; p++) {
+    SCOPED_TRACE(p);
+    const int totals[2] = {guest.players[p].total_score, host.players[p].total_score};
+    EXPECT_EQ(totals[0], totals[1]);
+    EXPECT_EQ(Cards(guest.piles[p].hand, guest.piles[p].hand_count), Cards(host.piles[p].hand, host.piles[p].hand_count));
+    EXPECT_EQ(Cards(guest.piles[p].win, guest.piles[p].win_count), Cards(host.piles[p].win, host.piles[p].win_count));
+  }
+}
+
+GameRules Rules(const char* text) {
+  GameRules r;
+  EngUInt8* b = &r.game_length;
+  for (int i = 0; i < RULES_NUM_CHOICES; i++) b[i] = static_cast<EngUInt8>(text[2 * i] - '0');
+  return r;
+}
+
+// Plays the scripted tricks (from each trick's leader), then the rest of
+// the game as Step plays it, feeding the guest after every move.
+void PlayOut(HostAndGuest* g, const std::vector<std::vector<const char*>>& tricks, int moon_choice) {
+  HeartsTestTable& h = g->host;
+  while (h.server->GetVars()->main_state != GS_MS_PLAYING && h.Step()) ASSERT_TRUE(g->Feed());
+  for (const auto& trick : tricks) {
+    const int leader = h.server->GetVars()->pv.leader;
+    for (size_t k = 0; k < trick.size(); k++) {
+      ASSERT_TRUE(h.Play((leader + static_cast<int>(k)) % 4, trick[k])) << trick[k];
+      ASSERT_TRUE(g->Feed());
+    }
+  }
+  for (int i = 0; i < 3000 && h.Step(moon_choice); i++) {
+    ASSERT_TRUE(g->Feed()) << g->guest_table.broke;
+    ASSERT_TRUE(g->guest->GetHostState());
+    ExpectSameGame(*h.server->GetVars(), *g->guest->GetHostState());
+  }
+  EXPECT_EQ(h.server->GetVars()->main_state, GS_MS_GAME_OVER);
+}
+}  // namespace
+
+namespace {
+// An honest hand's messages to seat 1, with a whole state the host sends in
+// the middle of the hand (seat 1 asked for it), and the index of that state.
+std::vector<RecordedMessage> HonestHand(size_t* mid_state, std::vector<CardBasic>* seat2_hand) {
+  HostAndGuest g(4, Rules("2,0,1,1,0,0,0,0,0"), 9);
+  HeartsTestTable& h = g.host;
+  while (h.server->GetVars()->main_state != GS_MS_PLAYING) h.Step();
+  const GameServerPileVars& p2 = h.server->GetVars()->piles[2];
+  seat2_hand->assign(p2.hand, p2.hand + p2.hand_count);
+  for (int i = 0; i < 6; i++) h.Step();
+  GsMsgClientClientNeedsServerVars ask = {2};
+  h.Send(1, GS_MSG_CLIENT_NEEDS_SERVER_VARS, &ask, sizeof(ask));
+  *mid_state = h.remote_messages.size() - 1;
+  while (h.server->GetVars()->main_state == GS_MS_PLAYING) h.Step();
+  return h.remote_messages;
+}
+
+size_t IndexOf(const std::vector<RecordedMessage>& messages, int id, int nth = 0, size_t from = 0) {
+  for (size_t i = from; i < messages.size(); i++) {
+    if (messages[i].id == id && nth-- == 0) return i;
+  }
+  ADD_FAILURE() << "no message " << id;
+  return 0;
+}
+
+GameServerVars StateOf(const RecordedMessage& m) {
+  GameServerVars v;
+  memcpy(&v, m.payload.data(), sizeof(v));
+  GameServer_ConvertVarsForNetwork(&v, 0);
+  return v;
+}
+
+void SetState(RecordedMessage* m, const GameServerVars& machine_order) {
+  GameServerVars v = machine_order;
+  GameServer_ConvertVarsForNetwork(&v, 1);
+  memcpy(m->payload.data(), &v, sizeof(v));
+}
+
+GsMsgCardPlayed* Played(std::vector<RecordedMessage>* m, size_t i) {
+  return reinterpret_cast<GsMsgCardPlayed*>((*m)[i].payload.data());
+}
+}  // namespace
 TEST(GameClient, AsksAgainWhileTheStateIsMissing) {
   GuestTable t;
   eng_main_current_time = 10.0;
@@ -103,58 +215,93 @@ TEST(GameClient, DropsAStateOfAnotherNetworkVersion) {
   EXPECT_NE(c.GetVars()->valid, 1);
 }
 
+TEST(GameClient, RefusesAStateWithAnImpossiblePlayerCount) {
+  // A host's record with any count but 3 or 4 is refused, so seats from
+  // later messages (up to the count) always index inside the arrays.
+  for (int count : {-1, 0, 2, 5, 127}) {
+    SCOPED_TRACE(count);
+    GuestTable t;
+    eng_main_current_time = 10.0;
+    GameClient c(&t, 0);
+    c.Setup();
+    GameServerVars v = MakeVars(2, [&](GameServerVars* w) { w->num_players = static_cast<EngInt8>(count); });
+    for (int id : {GS_MSG_SERVER_VARS, GS_MSG_SERVER_VARS_NEED}) {
+      EXPECT_FALSE(c.IncomingMessageFromGameServer(static_cast<EngUInt8>(id), &v, sizeof(v), 0));
+      EXPECT_NE(c.GetVars()->valid, 1);
+    }
+    GameServer_ConvertVarsForNetwork(&v, 0);
+    v.main_state = GS_MS_HAND_DONE;
+    GameServer_ConvertVarsForNetwork(&v, 1);
+    EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_HAND_DONE, &v, sizeof(v), 0));
+    EXPECT_NE(c.GetVars()->valid, 1);
+    GsMsgClientsCardsToPass pass = {4, 1, {HeartsTestCard("AS"), {-1, -1}, {-1, -1}}};
+    EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_CARDS_TO_PASS, &pass, sizeof(pass), 0));
+  }
+}
+
+// Whole states follow one another as closely as the host sends them: the
+// copy takes each (none is dropped for coming soon after another).
+TEST(GameClient, TakesEveryStateHoweverCloseTogether) {
+  eng_main_current_time = 50.0;
+  HostAndGuest g(4, Rules("2,0,1,1,0,0,0,0,0"), 2);
+  ASSERT_TRUE(g.Feed());
+  EXPECT_EQ(g.guest->GetVars()->main_state, GS_MS_DEALING);
+  EXPECT_STREQ(g.guest->GetTag(), "C1 Guest");
+  g.host.FinishDeal();
+  eng_main_current_time = 51.0;
+  GsMsgClientClientNeedsServerVars ask = {1};
+  g.host.Send(1, GS_MSG_CLIENT_NEEDS_SERVER_VARS, &ask, sizeof(ask));
+  ASSERT_EQ(g.Sent().back().id, GS_MSG_SERVER_VARS);
+  ASSERT_TRUE(g.Feed());
+  EXPECT_EQ(g.guest->GetVars()->main_state, GS_MS_PASSING);
+  EXPECT_EQ(g.guest->GetVars()->piles[1].hand_count, 13);
+  // Wrong sizes are refused.
+  const RecordedMessage& m = g.Sent().back();
+  EXPECT_FALSE(g.guest->IncomingMessageFromGameServer(GS_MSG_SERVER_VARS_NEED, m.payload.data(), sizeof(GameServerVars) - 1, 0));
+  EXPECT_FALSE(g.guest->IncomingMessageFromGameServer(GS_MSG_CARD_PLAYED, m.payload.data(), 471, 0));
+}
+
 TEST(GameClient, QueuedMessagesKeepTheirOrder) {
-  GuestTable t;
   eng_main_current_time = 10.0;
-  GameClient c(&t, 2);
+  HostAndGuest g(4, Rules("2,0,1,1,0,0,0,0,0"), 2);
+  g.host.FinishDeal();
+  ASSERT_EQ(g.Sent().size(), 2u);  // the deal and the start of the passes
+  GuestTable t;
+  GameClient c(&t, 1);
   c.Setup();
   // A state that names no such seat yet waits in the queue; what follows
-  // waits behind it.
-  GameServerVars v = MakeVars(1, [&](GameServerVars* w) { w->players[2].type = -1; });
-  c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS_NEED, &v, sizeof(v), 0);
+  // waits behind it, and is taken in order once it can be.
+  GameServerVars early = StateOf(g.Sent()[0]);
+  early.players[1].type = -1;
+  RecordedMessage waiting = g.Sent()[0];
+  SetState(&waiting, early);
+  c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, waiting.payload.data(), sizeof(GameServerVars), 0);
   EXPECT_EQ(c.GetQueueLength(), 1);
-  GsMsgReadyForPassing rfp;
-  memset(&rfp, 0, sizeof(rfp));
-  rfp.main_state = 2;
-  rfp.pass_kind = 4;
-  EXPECT_TRUE(c.IncomingMessageFromGameServer(GS_MSG_READY_FOR_PASSING, &rfp, sizeof(rfp), 0));
-  EXPECT_EQ(c.GetQueueLength(), 2);
-  EXPECT_NE(c.GetVars()->pass_kind, 4);
-  EXPECT_EQ(c.Tick(), 2);  // the state still does not fit: back in the queue, behind the pass message
+  for (const RecordedMessage& m : g.Sent()) {
+    EXPECT_TRUE(c.IncomingMessageFromGameServer(static_cast<EngUInt8>(m.id), m.payload.data(),
+                                                static_cast<EngUInt32>(m.payload.size()), 0));
+  }
+  EXPECT_EQ(c.GetQueueLength(), 3);
+  EXPECT_NE(c.GetVars()->valid, 1);
+  EXPECT_EQ(c.Tick(), 2);  // the state still does not fit: back in the queue, behind the others
   EXPECT_EQ(c.Tick(), 2);
-  EXPECT_EQ(c.GetVars()->pass_kind, 4);
+  EXPECT_EQ(c.GetVars()->main_state, GS_MS_DEALING);
+  EXPECT_EQ(c.Tick(), 2);
+  EXPECT_EQ(c.GetVars()->main_state, GS_MS_PASSING);
+  EXPECT_EQ(t.broke, 0);
   // A full queue refuses more.
   GuestTable t2;
-  GameClient full(&t2, 2);
+  GameClient full(&t2, 1);
   full.Setup();
-  full.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS_NEED, &v, sizeof(v), 0);
+  full.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, waiting.payload.data(), sizeof(GameServerVars), 0);
   int accepted = 0;
+  const RecordedMessage& rfp = g.Sent()[1];
   for (int i = 0; i < 105; i++) {
-    accepted += full.IncomingMessageFromGameServer(GS_MSG_READY_FOR_PASSING, &rfp, sizeof(rfp), 0);
+    accepted += full.IncomingMessageFromGameServer(GS_MSG_READY_FOR_PASSING, rfp.payload.data(),
+                                                   static_cast<EngUInt32>(rfp.payload.size()), 0);
   }
   EXPECT_EQ(full.GetQueueLength(), 101);
   EXPECT_EQ(accepted, 100);
-}
-
-TEST(GameClient, AForeignPassRequestsASync) {
-  struct SyncTable : GuestTable {
-    void SendNeedSyncMessageToServer() override { syncs++; }
-    int syncs = 0;
-  } st;
-  eng_main_current_time = 10.0;
-  GameClient c(&st, 0);
-  c.Setup();
-  GameServerVars v = MakeVars(2, [&](GameServerVars* w) {
-    w->piles[1].hand[0] = HeartsTestCard("2C");
-    w->piles[1].hand_count = 1;
-  });
-  ASSERT_TRUE(c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, &v, sizeof(v), 0));
-  GsMsgClientsCardsToPass pass = {1, 1, {HeartsTestCard("AS"), {-1, -1}, {-1, -1}}};
-  EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_CARDS_TO_PASS, &pass, sizeof(pass), 0));
-  EXPECT_EQ(st.syncs, 1);
-  pass.cards[0] = HeartsTestCard("2C");
-  EXPECT_TRUE(c.IncomingMessageFromGameServer(GS_MSG_CARDS_TO_PASS, &pass, sizeof(pass), 0));
-  EXPECT_EQ(c.GetVars()->pass[1].count, 1);
 }
 
 // A host's state or pass block whose seats, counts or indexes do not fit
@@ -182,203 +329,267 @@ TEST(GameClient, RefusesAStateWithAnIndexOutsideTheTable) {
     EXPECT_TRUE(LogContains(std::string("Bad server state (") + k.logged + ")")) << LastLogLine();
     EXPECT_NE(c.GetVars()->valid, 1);
   }
-  GuestTable t;
   eng_main_current_time = 10.0;
-  GameClient c(&t, 0);
-  c.Setup();
-  GameServerVars v = MakeVars(2);
-  ASSERT_TRUE(c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, &v, sizeof(v), 0));
-  GsMsgReadyForPassing rfp;
-  memset(&rfp, 0, sizeof(rfp));
-  rfp.main_state = 2;
-  rfp.pass[1].target = 7;
-  EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_READY_FOR_PASSING, &rfp, sizeof(rfp), 0));
-  EXPECT_EQ(c.GetVars()->pass[1].target, 0);
-  rfp.pass[1].target = 2;
-  EXPECT_TRUE(c.IncomingMessageFromGameServer(GS_MSG_READY_FOR_PASSING, &rfp, sizeof(rfp), 0));
-  EXPECT_EQ(c.GetVars()->pass[1].target, 2);
+  HostAndGuest g(4, Rules("2,0,1,1,0,0,0,0,0"), 2);
+  g.host.FinishDeal();
+  ASSERT_EQ(g.Sent().size(), 2u);
+  RecordedMessage deal = g.Sent()[0];
+  ASSERT_TRUE(g.guest->IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, deal.payload.data(), sizeof(GameServerVars), 0));
+  RecordedMessage rfp = g.Sent()[1];
+  auto* msg = reinterpret_cast<GsMsgReadyForPassing*>(rfp.payload.data());
+  const EngInt8 target = msg->pass[1].target;
+  msg->pass[1].target = 7;
+  EXPECT_FALSE(g.guest->IncomingMessageFromGameServer(GS_MSG_READY_FOR_PASSING, rfp.payload.data(), sizeof(*msg), 0));
+  EXPECT_NE(g.guest->GetVars()->main_state, GS_MS_PASSING);
+  msg->pass[1].target = target;
+  EXPECT_TRUE(g.guest->IncomingMessageFromGameServer(GS_MSG_READY_FOR_PASSING, rfp.payload.data(), sizeof(*msg), 0));
+  EXPECT_EQ(g.guest->GetVars()->pass[1].target, target);
 }
 
-TEST(GameClient, RefusesAStateWithAnImpossiblePlayerCount) {
-  // A host's record with any count but 3 or 4 is refused, so seats from
-  // later messages (up to the count) always index inside the arrays.
-  for (int count : {-1, 0, 2, 5, 127}) {
-    SCOPED_TRACE(count);
-    GuestTable t;
-    eng_main_current_time = 10.0;
-    GameClient c(&t, 0);
-    c.Setup();
-    GameServerVars v = MakeVars(2, [&](GameServerVars* w) { w->num_players = static_cast<EngInt8>(count); });
-    for (int id : {GS_MSG_SERVER_VARS, GS_MSG_SERVER_VARS_NEED}) {
-      EXPECT_FALSE(c.IncomingMessageFromGameServer(static_cast<EngUInt8>(id), &v, sizeof(v), 0));
-      EXPECT_NE(c.GetVars()->valid, 1);
-    }
-    GameServer_ConvertVarsForNetwork(&v, 0);
-    v.main_state = GS_MS_HAND_DONE;
-    GameServer_ConvertVarsForNetwork(&v, 1);
-    EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_HAND_DONE, &v, sizeof(v), 0));
-    EXPECT_NE(c.GetVars()->valid, 1);
-    GsMsgClientsCardsToPass pass = {4, 1, {HeartsTestCard("AS"), {-1, -1}, {-1, -1}}};
-    EXPECT_FALSE(c.IncomingMessageFromGameServer(GS_MSG_CARDS_TO_PASS, &pass, sizeof(pass), 0));
-  }
-}
-
-namespace {
-// A whole hand as the host's server tells it to a guest's seat (seat 1): the
-// messages of a hand played with each seat's first legal card, and the hands
-// once the passes have changed hands.
-struct HostsHand {
-  std::vector<RecordedMessage> messages;
-  CardBasic hands[4][GS_MAX_CARDS_IN_HAND];
-  int counts[4];
-};
-
-HostsHand PlayAHand(unsigned seed) {
-  HostsHand h;
-  HeartsTestTable host;
-  EXPECT_TRUE(host.Start(4, {false, true, false, false}, seed));
-  host.FinishDeal();
-  host.PassFirstCards();
-  const GameServerVars* v = host.server->GetVars();
-  EXPECT_EQ(v->main_state, GS_MS_PLAYING);
-  for (int p = 0; p < 4; p++) {
-    h.counts[p] = v->piles[p].hand_count;
-    memcpy(h.hands[p], v->piles[p].hand, sizeof(h.hands[p]));
-  }
-  for (int i = 0; i < 60 && v->main_state == GS_MS_PLAYING; i++) {
-    const int seat = v->pv.cur_player;
-    HeartsPlayContext ctx;
-    EXPECT_TRUE(HeartsFillPlayContext(&ctx, v, &host.rules, seat));
-    CardBasic legal[GS_MAX_CARDS_IN_HAND];
-    EXPECT_GT(HeartsGetLegalCards(&ctx, legal), 0);
-    GsMsgClientPlayCard m = {v->pv.trick_num, static_cast<EngInt8>(seat), legal[0].suit, legal[0].rank};
-    host.Send(seat, GS_MSG_CLIENT_PLAY_CARD, &m, sizeof(m));
-  }
-  EXPECT_EQ(v->main_state, GS_MS_HAND_DONE);
-  for (const RecordedMessage& m : host.remote_messages) {
-    if (m.seat == 1) h.messages.push_back(m);
-  }
-  return h;
-}
-
-// Hands the messages to a guest's client of seat 1 in order: the index of
-// the first it refuses, -1 when it takes them all.
-int Feed(const std::vector<RecordedMessage>& messages, GuestTable* t) {
-  GameClient c(t, 1);
-  c.Setup();
-  for (size_t i = 0; i < messages.size(); i++) {
-    const RecordedMessage& m = messages[i];
-    if (!c.IncomingMessageFromGameServer(static_cast<EngUInt8>(m.id), m.payload.data(),
-                                         static_cast<EngUInt32>(m.payload.size()), 0)) {
-      // Nothing more is taken from a host that broke the rules.
-      for (size_t j = i + 1; j < messages.size(); j++) {
-        const RecordedMessage& n = messages[j];
-        EXPECT_FALSE(c.IncomingMessageFromGameServer(static_cast<EngUInt8>(n.id), n.payload.data(),
-                                                     static_cast<EngUInt32>(n.payload.size()), 0));
-      }
-      return static_cast<int>(i);
-    }
-  }
-  return -1;
-}
-
-size_t IndexOf(const std::vector<RecordedMessage>& messages, int id, int nth = 0) {
-  for (size_t i = 0; i < messages.size(); i++) {
-    if (messages[i].id == id && nth-- == 0) return i;
-  }
-  ADD_FAILURE() << "no message " << id;
-  return 0;
-}
-
-bool Holds(const HostsHand& h, int seat, int suit) {
-  for (int i = 0; i < h.counts[seat]; i++) {
-    if (h.hands[seat][i].suit == suit) return true;
-  }
-  return false;
-}
-}  // namespace
-
-// A guest refuses a move of its host that its own copy of the table does
-// not allow, and takes nothing from that host any more: the table is told
-// once (and leaves the game). A whole legal hand is taken as it comes.
-TEST(GameClientJudge, AGuestRefusesTheHostsMovesTheRulesDoNotAllow) {
+// A guest takes whole games of an honest host as they come, claims, moon
+// shots and the hands that end with no points left included, and its
+// replica of the host's server holds the host's game after every message.
+TEST(GameReplica, AGuestFollowsWholeGamesOfItsHost) {
   eng_main_current_time = 100.0;
-  const HostsHand hand = PlayAHand(7);
-  ASSERT_FALSE(hand.messages.empty());
-  {
-    GuestTable t;
-    EXPECT_EQ(Feed(hand.messages, &t), -1);
-    EXPECT_EQ(t.broke, 0);
-  }
   struct Case {
     const char* what;
-    // Changes one message; returns its index (the one to be refused).
-    std::function<size_t(std::vector<RecordedMessage>*)> change;
+    int seats;
+    const char* rules;
+    int moon_choice;
+  } cases[] = {
+      {"four seats, default rules", 4, "2,0,1,1,0,0,0,0,0", 0},
+      {"three seats, default rules", 3, "2,0,1,1,0,0,0,0,0", 1},
+      {"four seats, pips, bonus card, moon asked", 4, "0,1,1,0,1,0,0,1,2", 1},
+      {"three seats, open rules, moon asked", 3, "1,0,0,0,2,1,1,2,2", 0},
+      {"four seats, the seat after the dealer starts", 4, "0,0,1,1,0,0,1,0,1", 0},
   };
-  const auto pass_of = [](std::vector<RecordedMessage>* m, size_t i) {
-    return reinterpret_cast<GsMsgClientsCardsToPass*>((*m)[i].payload.data());
-  };
-  const auto played = [](std::vector<RecordedMessage>* m, size_t i) {
-    return reinterpret_cast<GsMsgCardPlayed*>((*m)[i].payload.data());
+  for (const Case& k : cases) {
+    for (unsigned seed : {3u, 4u}) {
+      SCOPED_TRACE(std::string(k.what) + " seed " + std::to_string(seed));
+      LogReset();
+      HostAndGuest g(k.seats, Rules(k.rules), seed);
+      PlayOut(&g, {}, k.moon_choice);
+      EXPECT_EQ(g.guest_table.broke, 0) << LastLogLine();
+      EXPECT_GT(g.host.server->GetVars()->hands_played, 1);
+    }
+  }
+}
+
+// With the moon rule "ask", a moon shot and a hand that ends early, the
+// host's last CARD_PLAYED (the shooter asked) comes before the score, and
+// the score with the shooter's choice comes after it: all of it is the
+// host's honest game, which the guest takes.
+TEST(GameReplica, AMoonAskedInAHandThatEndsEarlyIsTaken) {
+  eng_main_current_time = 100.0;
+  for (int choice : {0, 1}) {
+    SCOPED_TRACE(choice);
+    std::vector<std::vector<const char*>> tricks;
+    HostAndGuest g(4, Rules("2,0,1,1,0,0,0,0,2"), 5, [&](HeartsTestTable* t) { tricks = HeartsTestMoonAskEarlyEnd(t); });
+    HeartsTestTable& h = g.host;
+    while (h.server->GetVars()->main_state != GS_MS_PLAYING && h.Step()) ASSERT_TRUE(g.Feed());
+    for (const auto& trick : tricks) {
+      const int leader = h.server->GetVars()->pv.leader;
+      for (size_t k = 0; k < trick.size(); k++) ASSERT_TRUE(h.Play((leader + static_cast<int>(k)) % 4, trick[k]));
+    }
+    const GameServerVars* v = h.server->GetVars();
+    ASSERT_EQ(v->pv.waiting_for_shoot, 1);  // seat 0 shot the moon, six tricks in
+    ASSERT_EQ(v->pv.no_points_left, 1);
+    ASSERT_TRUE(g.Feed()) << LastLogLine();
+    ASSERT_TRUE(h.Step(choice));
+    ASSERT_EQ(v->main_state, GS_MS_HAND_DONE);
+    const int ids[] = {g.Sent()[g.fed].id, g.Sent()[g.fed + 1].id};
+    EXPECT_EQ(ids[0], GS_MSG_HAND_DONE);
+    EXPECT_EQ(ids[1], GS_MSG_CLIENT_SHOOT_TYPE);
+    ASSERT_TRUE(g.Feed()) << LastLogLine();
+    EXPECT_EQ(g.guest_table.broke, 0);
+    EXPECT_EQ(g.guest->GetVars()->main_state, GS_MS_HAND_DONE);
+    // Packed fields are read into values first.
+    const int totals[2] = {g.guest->GetVars()->players[0].total_score, g.guest->GetVars()->players[1].total_score};
+    EXPECT_EQ(totals[0], choice ? -26 : 0);
+    EXPECT_EQ(totals[1], choice ? 0 : 26);
+  }
+}
+
+
+// A guest refuses whatever of its host's no legal move of the game gives -
+// a deal that is no deck, a score or total the hand does not make, a pass or
+// card the rules do not allow, a whole state mid-hand and anything after it -
+// before its copy takes it (so before anything is logged or shown), and
+// takes nothing from that host any more; the table is told once.
+TEST(GameReplica, AGuestRefusesEveryMoveOfItsHostTheRulesDoNotGive) {
+  eng_main_current_time = 100.0;
+  size_t mid = 0;
+  std::vector<CardBasic> seat2;
+  const std::vector<RecordedMessage> honest = HonestHand(&mid, &seat2);
+  ASSERT_EQ(honest[mid].id, GS_MSG_SERVER_VARS);
+  struct Case {
+    const char* what;
+    // Changes the messages; returns the index of the one to be refused.
+    std::function<size_t(std::vector<RecordedMessage>*)> lie;
   };
   const std::vector<Case> cases = {
-      {"a passed card from another seat's hand",
-       [&](std::vector<RecordedMessage>* m) {
+      {"a deal with a card twice",
+       [](std::vector<RecordedMessage>* m) {
+         GameServerVars v = StateOf((*m)[0]);
+         v.deck[7] = v.deck[8];
+         SetState(&(*m)[0], v);
+         return size_t{0};
+       }},
+      {"a pass from another seat's hand",
+       [](std::vector<RecordedMessage>* m) {
          const size_t i = IndexOf(*m, GS_MSG_CARDS_TO_PASS);
-         pass_of(m, i)->cards[0] = pass_of(m, IndexOf(*m, GS_MSG_CARDS_TO_PASS, 1))->cards[0];
+         auto* pass = reinterpret_cast<GsMsgClientsCardsToPass*>((*m)[i].payload.data());
+         pass->cards[0] = reinterpret_cast<GsMsgClientsCardsToPass*>((*m)[IndexOf(*m, GS_MSG_CARDS_TO_PASS, 1)].payload.data())->cards[1];
          return i;
        }},
-      {"a pass of two cards when play begins",
-       [&](std::vector<RecordedMessage>* m) {
-         pass_of(m, IndexOf(*m, GS_MSG_CARDS_TO_PASS, 3))->count = 2;
+      {"play begins before a seat passed",
+       [](std::vector<RecordedMessage>* m) {
+         m->erase(m->begin() + static_cast<long>(IndexOf(*m, GS_MSG_CARDS_TO_PASS, 3)));
          return IndexOf(*m, GS_MSG_READY_TO_PLAY);
        }},
-      {"the first card from another seat's hand",
+      {"a first card from another seat's hand",
        [&](std::vector<RecordedMessage>* m) {
          const size_t i = IndexOf(*m, GS_MSG_CARD_PLAYED);
-         GameServerPlayingVars& pv = played(m, i)->pv;
+         GameServerPlayingVars& pv = Played(m, i)->pv;
          const int leader = pv.leader;
-         const CardBasic other = hand.hands[(leader + 1) % 4][0];
+         const CardBasic other = seat2[seat2.size() - 1];
          pv.players[leader].suit = other.suit;
          pv.players[leader].rank = other.rank;
          return i;
        }},
-      {"a follower that does not follow suit",
-       [&](std::vector<RecordedMessage>* m) {
-         // The first follower of the first trick that holds clubs and another suit.
-         for (int k = 1; k < 4; k++) {
-           const size_t i = IndexOf(*m, GS_MSG_CARD_PLAYED, k);
-           GameServerPlayingVars& pv = played(m, i)->pv;
-           const int s = (pv.leader + k) % 4;
-           if (!Holds(hand, s, CARDS_SUIT_CLUBS)) continue;
-           for (int c = 0; c < hand.counts[s]; c++) {
-             if (hand.hands[s][c].suit == CARDS_SUIT_CLUBS) continue;
-             pv.players[s].suit = hand.hands[s][c].suit;
-             pv.players[s].rank = hand.hands[s][c].rank;
-             // The trick's record, when this card ends it, shows the same.
-             if (pv.num_tricks == 1) pv.tricks[0].cards[s] = hand.hands[s][c];
-             return i;
-           }
-         }
-         ADD_FAILURE() << "no follower to change";
-         return size_t{0};
-       }},
       {"a trick given to the wrong seat",
-       [&](std::vector<RecordedMessage>* m) {
+       [](std::vector<RecordedMessage>* m) {
          const size_t i = IndexOf(*m, GS_MSG_CARD_PLAYED, 3);
-         GameServerTrickRecord& rec = played(m, i)->pv.tricks[0];
+         GameServerTrickRecord& rec = Played(m, i)->pv.tricks[0];
          rec.winner = static_cast<EngInt8>((rec.winner + 1) % 4);
+         Played(m, i)->pv.leader = rec.winner;
+         Played(m, i)->pv.cur_player = rec.winner;
+         return i;
+       }},
+      {"a forged hand score",
+       [](std::vector<RecordedMessage>* m) {
+         const size_t i = IndexOf(*m, GS_MSG_HAND_DONE);
+         GameServerVars v = StateOf((*m)[i]);
+         v.players[2].total_score -= 999999;
+         v.players[2].hand_scores[0] = static_cast<EngInt16>(v.players[2].hand_scores[0] - 9999);
+         SetState(&(*m)[i], v);
+         return i;
+       }},
+      {"a whole state mid-hand with a total of 777777",
+       [mid](std::vector<RecordedMessage>* m) {
+         GameServerVars v = StateOf((*m)[mid]);
+         v.players[3].total_score = 777777;
+         SetState(&(*m)[mid], v);
+         return mid;
+       }},
+      {"a whole state mid-hand with a card in two hands",
+       [mid](std::vector<RecordedMessage>* m) {
+         GameServerVars v = StateOf((*m)[mid]);
+         v.piles[2].hand[0] = v.piles[3].hand[0];
+         SetState(&(*m)[mid], v);
+         return mid;
+       }},
+      {"a card that does not follow suit after a whole state mid-hand",
+       [mid](std::vector<RecordedMessage>* m) {
+         // The state itself is honest; the check goes on after it.
+         const GameServerVars v = StateOf((*m)[mid]);
+         const size_t i = IndexOf(*m, GS_MSG_CARD_PLAYED, 0, mid + 1);
+         GameServerPlayingVars& pv = Played(m, i)->pv;
+         const int seat = v.pv.cur_player;
+         if (seat == v.pv.leader) {
+           ADD_FAILURE() << "the state should be mid-trick";
+           return i;
+         }
+         const int led = v.pv.players[v.pv.leader].suit;
+         const GameServerPileVars& hand = v.piles[seat];
+         for (int c = 0; c < hand.hand_count; c++) {
+           if (hand.hand[c].suit == led) continue;
+           bool has_led = false;
+           for (int d = 0; d < hand.hand_count; d++) has_led |= hand.hand[d].suit == led;
+           if (!has_led) break;
+           pv.players[seat].suit = hand.hand[c].suit;
+           pv.players[seat].rank = hand.hand[c].rank;
+           if (pv.num_tricks > v.pv.num_tricks) pv.tricks[v.pv.num_tricks].cards[seat] = hand.hand[c];
+           return i;
+         }
+         ADD_FAILURE() << "no card to change";
          return i;
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<RecordedMessage> changed = hand.messages;
-    const size_t at = c.change(&changed);
+    std::vector<RecordedMessage> lied = honest;
+    const size_t at = c.lie(&lied);
     GuestTable t;
+    GameClient client(&t, 1);
+    client.Setup();
     LogReset();
-    EXPECT_EQ(Feed(changed, &t), static_cast<int>(at));
+    size_t refused = lied.size();
+    GameServerVars before;
+    for (size_t i = 0; i < lied.size(); i++) {
+      const RecordedMessage& m = lied[i];
+      if (i == at) before = *client.GetVars();
+      if (!client.IncomingMessageFromGameServer(static_cast<EngUInt8>(m.id), m.payload.data(),
+                                                static_cast<EngUInt32>(m.payload.size()), 0) &&
+          refused == lied.size()) {
+        refused = i;
+        EXPECT_EQ(memcmp(client.GetVars(), &before, sizeof(before)), 0) << "the copy took the lie";
+      }
+    }
+    EXPECT_EQ(refused, at);
     EXPECT_EQ(t.broke, 1);
     EXPECT_TRUE(LogContains("The host's move is refused:")) << LastLogLine();
+    EXPECT_TRUE(client.RefusedTheHost());
   }
+}
+
+// What a real host sends when a slow link makes its guest ask again and
+// again, its watchdog re-sends, a re-sync, and a new host's state after a
+// take-over - an earlier state of the hand, its piles in the new host's
+// order - all reach the guest in order (as the transport delivers them) and
+// are the honest game, which the guest takes to the end.
+TEST(GameReplica, AGuestTakesRepeatsResyncsAndANewHostsState) {
+  eng_main_current_time = 100.0;
+  HostAndGuest g(4, Rules("2,0,1,1,0,0,0,0,0"), 11);
+  HeartsTestTable& h = g.host;
+  GsMsgClientClientNeedsServerVars ask = {1};
+  for (int step = 0; step < 60 && h.Step(); step++) {
+    if (step % 3 == 0) h.Send(1, GS_MSG_CLIENT_NEEDS_SERVER_VARS, &ask, sizeof(ask));
+    if (step % 7 == 0) h.Tick(16.0);  // the watchdog re-sends what a stalled seat needs
+    if (step % 11 == 0) {
+      h.Send(1, GS_MSG_CLIENT_NEEDS_SYNC, &ask, sizeof(ask));
+      h.Tick(0.1);
+    }
+    ASSERT_TRUE(g.Feed()) << LastLogLine();
+  }
+  ASSERT_EQ(h.server->GetVars()->main_state, GS_MS_PLAYING);
+  // The host is lost; a new host had seen one card less and made its hands
+  // again from its table, in the table's order.
+  GameServerVars before = *h.server->GetVars();
+  HeartsTestTable next;
+  next.rules = h.rules;
+  ASSERT_TRUE(next.Start(4, {false, true, false, false}, 12, false));
+  for (int p = 0; p < 4; p++) {
+    GameServerPileVars& pile = before.piles[p];
+    std::reverse(pile.hand, pile.hand + pile.hand_count);
+  }
+  ASSERT_TRUE(next.server->UpdateFromVars(&before));
+  h.Step();  // the old host's last card, which the new host never saw
+  ASSERT_TRUE(g.Feed());
+  g.guest->IncomingMessageFromGameServer(GS_MSG_SERVER_VARS_NEED, next.remote_messages.back().payload.data(),
+                                         sizeof(GameServerVars), 0);
+  EXPECT_EQ(g.guest_table.broke, 0) << LastLogLine();
+  EXPECT_EQ(memcmp(&g.guest->GetVars()->pv, &before.pv, sizeof(before.pv)), 0);
+  // The game goes on from the new host.
+  size_t fed = next.remote_messages.size();
+  for (int i = 0; i < 3000 && next.Step(); i++) {
+    for (; fed < next.remote_messages.size(); fed++) {
+      const RecordedMessage& m = next.remote_messages[fed];
+      ASSERT_TRUE(g.guest->IncomingMessageFromGameServer(static_cast<EngUInt8>(m.id), m.payload.data(),
+                                                         static_cast<EngUInt32>(m.payload.size()), 0))
+          << LastLogLine();
+    }
+  }
+  EXPECT_EQ(next.server->GetVars()->main_state, GS_MS_GAME_OVER);
+  EXPECT_EQ(g.guest_table.broke, 0);
 }

@@ -343,15 +343,19 @@ TEST(GameServer, ChecksTheCardsOfRemoteSeats) {
   const int resyncs = t.CountTo(1, GS_MSG_SERVER_VARS_NEED);
   EXPECT_FALSE(t.Play(1, "AH"));   // must follow suit
   EXPECT_FALSE(t.Play(1, "QC"));   // not in the hand
-  GsMsgClientPlayCard low = {4, 1, CARDS_SUIT_CLUBS, 1};
-  EXPECT_FALSE(t.Send(1, GS_MSG_CLIENT_PLAY_CARD, &low, sizeof(low)));  // no rank 1 in this deck
-  EXPECT_EQ(t.CountTo(1, GS_MSG_SERVER_VARS_NEED), resyncs + 3);
+  EXPECT_EQ(t.CountTo(1, GS_MSG_SERVER_VARS_NEED), resyncs + 2);
   // Nor may it play for another seat.
   GsMsgClientPlayCard other = {4, 2, CARDS_SUIT_CLUBS, 9};
   EXPECT_FALSE(t.Send(1, GS_MSG_CLIENT_PLAY_CARD, &other, sizeof(other)));
   EXPECT_EQ(v->pv.cur_player, 1);
   EXPECT_TRUE(t.Play(1, "KC"));
   EXPECT_EQ(v->pv.cur_player, 2);
+  // A seat played on the server's own machine is judged alike.
+  GsMsgClientPlayCard low = {4, 2, CARDS_SUIT_CLUBS, 1};
+  EXPECT_FALSE(t.Send(2, GS_MSG_CLIENT_PLAY_CARD, &low, sizeof(low)));  // no rank 1 in this deck
+  EXPECT_FALSE(t.Play(2, "4S"));  // must follow suit
+  EXPECT_EQ(v->pv.cur_player, 2);
+  EXPECT_TRUE(t.Play(2, "9C"));
 }
 
 TEST(GameServer, NoPointCardsLeftEndsTheHand) {
@@ -415,94 +419,6 @@ TEST(GameServer, FindsASeatByUserAndName) {
   EXPECT_EQ(t.server->GetPlayerNumForUserIdAndName(0, "Robin"), -1);
 }
 
-namespace {
-// The seat to play plays its lowest legal card.
-void PlayALegalCard(HeartsTestTable* t) {
-  const GameServerVars* v = t->server->GetVars();
-  const int seat = v->pv.cur_player;
-  HeartsPlayContext ctx;
-  ASSERT_TRUE(HeartsFillPlayContext(&ctx, v, &t->rules, seat));
-  CardBasic legal[GS_DECK_SIZE];
-  ASSERT_GT(HeartsGetLegalCards(&ctx, legal), 0);
-  GsMsgClientPlayCard msg = {v->pv.trick_num, static_cast<EngInt8>(seat), legal[0].suit, legal[0].rank};
-  ASSERT_TRUE(t->Send(seat, GS_MSG_CLIENT_PLAY_CARD, &msg, sizeof(msg)));
-  t->Tick(0.1);
-}
-
-std::multiset<int> CardSet(const CardBasic* cards, int count) {
-  std::multiset<int> out;
-  for (int i = 0; i < count; i++) out.insert(cards[i].suit * 100 + cards[i].rank);
-  return out;
-}
-}  // namespace
-
-// A new host makes its server from its own client's copy of the state, which
-// follows the hand through the trick records while its piles stay as the
-// deal left them. Rebuilt from the records and the cards on the table, the
-// copy holds the old server's piles, and a server made from it takes the
-// next card; cards that do not add up are refused.
-TEST(GameServer, ACopyTakenOverMidHandGetsTheServersPilesBack) {
-  HeartsTestTable t;
-  ASSERT_TRUE(t.Start(4, {}, 21));
-  t.FinishDeal();
-  t.PassFirstCards();
-  const GameServerVars* v = t.server->GetVars();
-  ASSERT_EQ(v->main_state, GS_MS_PLAYING);
-  for (int k = 0; k < 3 * 4 + 2; k++) PlayALegalCard(&t);
-  ASSERT_EQ(v->pv.num_tricks, 3);
-  GameServerVars copy = *t.clients[1]->GetVars();
-  ASSERT_EQ(copy.pv.num_tricks, 3);
-  ASSERT_NE(copy.piles[0].hand_count, v->piles[0].hand_count);  // the stale piles
-
-  // The table's hands; the last card played has not left its hand yet there.
-  CardBasic hands[GS_MAX_PLAYERS][GS_MAX_CARDS_IN_HAND];
-  int counts[GS_MAX_PLAYERS] = {0, 0, 0, 0, 0};
-  for (int p = 0; p < 4; p++) {
-    counts[p] = v->piles[p].hand_count;
-    memcpy(hands[p], v->piles[p].hand, sizeof(CardBasic) * counts[p]);
-  }
-  const int last = (v->pv.cur_player + 3) % 4;
-  ASSERT_EQ(v->piles[last].play_count, 1);
-  hands[last][counts[last]++] = v->piles[last].play[0];
-
-  struct Case {
-    const char* what;
-    void (*spoil)(CardBasic (*)[GS_MAX_CARDS_IN_HAND], int*);
-  };
-  const Case bad[] = {
-      {"a card in two hands", [](CardBasic (*h)[GS_MAX_CARDS_IN_HAND], int*) { h[2][0] = h[3][0]; }},
-      {"a hand a card short", [](CardBasic (*)[GS_MAX_CARDS_IN_HAND], int* c) { c[2]--; }},
-      {"a hand a card long", [](CardBasic (*h)[GS_MAX_CARDS_IN_HAND], int* c) { h[2][c[2]++] = h[3][0]; }},
-  };
-  for (const Case& k : bad) {
-    SCOPED_TRACE(k.what);
-    CardBasic h[GS_MAX_PLAYERS][GS_MAX_CARDS_IN_HAND];
-    int c[GS_MAX_PLAYERS];
-    memcpy(h, hands, sizeof(h));
-    memcpy(c, counts, sizeof(c));
-    k.spoil(h, c);
-    GameServerVars spoilt = copy;
-    EXPECT_FALSE(GameServer_RebuildPilesFromRecords(&spoilt, h, c));
-    EXPECT_EQ(memcmp(&spoilt, &copy, sizeof(copy)), 0);
-  }
-
-  ASSERT_TRUE(GameServer_RebuildPilesFromRecords(&copy, hands, counts));
-  for (int p = 0; p < 4; p++) {
-    SCOPED_TRACE(p);
-    const GameServerPileVars& want = v->piles[p];
-    const GameServerPileVars& got = copy.piles[p];
-    EXPECT_EQ(CardSet(got.hand, got.hand_count), CardSet(want.hand, want.hand_count));
-    EXPECT_EQ(CardSet(got.play, got.play_count), CardSet(want.play, want.play_count));
-    EXPECT_EQ(CardSet(got.win, got.win_count), CardSet(want.win, want.win_count));
-  }
-
-  HeartsTestTable next;
-  ASSERT_TRUE(next.Start(4, {}, 21, false));
-  ASSERT_TRUE(next.server->UpdateFromVars(&copy));
-  for (int k = 0; k < 2; k++) PlayALegalCard(&next);
-  EXPECT_EQ(next.server->GetVars()->pv.num_tricks, 4);
-}
-
 // A state set from elsewhere (a copy taken over by a new host, a resumed
 // network game) is judged by the server: the clients on its machine take its
 // messages without judging them again.
@@ -519,4 +435,192 @@ TEST(GameServer, SetsItsStateOnlyFromASoundCopy) {
   EXPECT_TRUE(LogContains("Bad state (hand count " + std::to_string(GS_MAX_CARDS_IN_HAND + 1) + ")"));
   EXPECT_EQ(memcmp(next.server->GetVars(), &before, sizeof(before)), 0);
   EXPECT_TRUE(next.server->UpdateFromVars(t.server->GetVars()));
+}
+
+namespace {
+// A host whose seat 1 is played on another machine; the table is told when
+// the server gives a seat to the computer.
+struct RefusingHost : HeartsTestTable {
+  void SeatGivenToTheComputer(int seat) override { given.push_back(seat); }
+  std::vector<int> given;
+};
+
+// Plays the game on until the seat is to lead, free to claim, with no card
+// down; false when no such moment comes in the seeds tried.
+bool PlayUntilFreeToClaim(HeartsTestTable* t, int seat, unsigned* seed) {
+  for (*seed = 1; *seed < 200; (*seed)++) {
+    t->remote_messages.clear();
+    if (!t->Start(4, {false, true, false, true}, *seed)) return false;
+    const GameServerVars* v = t->server->GetVars();
+    for (int i = 0; i < 400 && v->main_state != GS_MS_GAME_OVER; i++) {
+      const GameServerPlayingVars& pv = v->pv;
+      if (v->main_state == GS_MS_PLAYING && !pv.waiting_for_shoot && pv.leader == seat && pv.cur_player == seat &&
+          pv.players[seat].claim == 1 && v->piles[seat].play_count == 0) {
+        return true;
+      }
+      if (!t->Step(0, false)) break;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+// A leader free to claim who plays a card instead has that trick played out
+// and recorded as any other; the hand does not end through the claim. The
+// other guests' replicas of the server take what the host sends.
+TEST(GameServer, ALeaderFreeToClaimWhoPlaysACardPlaysTheTrickOut) {
+  eng_main_current_time = 100.0;
+  HeartsTestTable t;
+  unsigned seed = 0;
+  ASSERT_TRUE(PlayUntilFreeToClaim(&t, 1, &seed));
+  const GameServerVars* v = t.server->GetVars();
+  const int tricks = v->pv.num_tricks;
+  const int left = v->piles[1].hand_count;
+  ASSERT_GT(left, 2);
+  CardBasic played[4];
+  for (int k = 0; k < 4; k++) {
+    const int seat = (1 + k) % 4;
+    HeartsPlayContext ctx;
+    CardBasic legal[GS_DECK_SIZE];
+    ASSERT_TRUE(HeartsFillPlayContext(&ctx, v, &t.rules, seat));
+    ASSERT_GT(HeartsGetLegalCards(&ctx, legal), 0);
+    played[seat] = legal[0];
+    GsMsgClientPlayCard m = {v->pv.trick_num, static_cast<EngInt8>(seat), legal[0].suit, legal[0].rank};
+    ASSERT_TRUE(t.Send(seat, GS_MSG_CLIENT_PLAY_CARD, &m, sizeof(m)));
+  }
+  EXPECT_EQ(v->pv.num_tricks, tricks + 1) << "seed " << seed;
+  const GameServerTrickRecord& rec = v->pv.tricks[tricks];
+  EXPECT_EQ(rec.leader, 1);
+  for (int p = 0; p < 4; p++) EXPECT_TRUE(rec.cards[p].suit == played[p].suit && rec.cards[p].rank == played[p].rank);
+  for (int p = 0; p < 4; p++) EXPECT_EQ(v->piles[p].hand_count, left - 1);
+  // Seat 3's guest takes the host's messages from the deal on.
+  struct Guest : HeartsTestTable {
+    GameServer* GetGameServer() override { return nullptr; }
+    void HostBrokeTheRules() override { broke++; }
+    int broke = 0;
+  } guest;
+  GameClient client(&guest, 3);
+  client.Setup();
+  for (const RecordedMessage& m : t.remote_messages) {
+    if (m.seat != 3) continue;
+    EXPECT_TRUE(client.IncomingMessageFromGameServer(static_cast<EngUInt8>(m.id), m.payload.data(),
+                                                     static_cast<EngUInt32>(m.payload.size()), 0))
+        << LastLogLine();
+  }
+  EXPECT_EQ(guest.broke, 0);
+}
+
+// A remote seat whose cards the rules refuse is told the state again; after
+// kMaxRefusals refusals in a row the computer plays the seat and the table
+// tells the players (once). A move taken in between starts the count again.
+TEST(GameServer, ASeatThatSendsOnlyIllegalCardsIsGivenToTheComputer) {
+  eng_main_current_time = 100.0;
+  RefusingHost t;
+  ASSERT_TRUE(t.Start(4, {false, true, false, false}, 31));
+  const GameServerVars* v = t.server->GetVars();
+  while (!(v->main_state == GS_MS_PLAYING && v->pv.cur_player == 1)) ASSERT_TRUE(t.Step(0, false));
+  // A card of seat 2's hand is never in seat 1's.
+  const CardBasic foreign = v->piles[2].hand[0];
+  GsMsgClientPlayCard bad = {v->pv.trick_num, 1, foreign.suit, foreign.rank};
+  const int states = t.CountTo(1, GS_MSG_SERVER_VARS_NEED);
+  for (int i = 1; i < GameServer::kMaxRefusals; i++) {
+    EXPECT_FALSE(t.Send(1, GS_MSG_CLIENT_PLAY_CARD, &bad, sizeof(bad)));
+    EXPECT_EQ(v->players[1].type, 2);
+    EXPECT_EQ(t.CountTo(1, GS_MSG_SERVER_VARS_NEED), states + i);  // the seat starts again from the state
+  }
+  // A legal card starts the count again.
+  ASSERT_TRUE(t.Step(0, false));
+  while (v->main_state != GS_MS_PLAYING || v->pv.cur_player != 1) ASSERT_TRUE(t.Step(0, false));
+  bad.trick_num = v->pv.trick_num;
+  for (int i = 1; i < GameServer::kMaxRefusals; i++) EXPECT_FALSE(t.Send(1, GS_MSG_CLIENT_PLAY_CARD, &bad, sizeof(bad)));
+  EXPECT_EQ(v->players[1].type, 2);
+  EXPECT_TRUE(t.given.empty());
+  EXPECT_FALSE(t.Send(1, GS_MSG_CLIENT_PLAY_CARD, &bad, sizeof(bad)));
+  EXPECT_EQ(v->players[1].type, 1);
+  ASSERT_NE(t.clients[1], nullptr);
+  EXPECT_EQ(t.given, std::vector<int>{1});
+  // The seat's cards are taken from its new client.
+  const int held = v->piles[1].hand_count;
+  EXPECT_TRUE(t.Step(0, false));
+  EXPECT_EQ(v->piles[1].hand_count, held - 1);
+}
+
+// Every hand of a game resumed from a saved state is dealt anew: the next
+// hand after the resume is none of the game's earlier deals, in the
+// reproducible deals of the tools too (the same seed given again).
+TEST(GameServer, AResumedGameDealsNoEarlierDeal) {
+  eng_main_current_time = 100.0;
+  HeartsTestTable t;
+  ASSERT_TRUE(t.Start(3, {}, 41));
+  const GameServerVars* v = t.server->GetVars();
+  std::vector<std::vector<int>> decks;
+  auto deck = [](const GameServerVars* s) {
+    std::vector<int> d;
+    for (int i = 0; i < s->deck_count; i++) d.push_back(s->deck[i].suit * 100 + s->deck[i].rank);
+    return d;
+  };
+  GameServerVars saved;
+  for (int i = 0; i < 2000; i++) {
+    if (v->main_state == GS_MS_DEALING && (decks.empty() || decks.back() != deck(v))) decks.push_back(deck(v));
+    if (v->hands_played == 2 && v->main_state == GS_MS_PLAYING && v->pv.num_tricks == 4) break;
+    ASSERT_TRUE(t.Step());
+  }
+  ASSERT_EQ(decks.size(), 3u);
+  saved = *v;
+  HeartsTestTable resumed;
+  ASSERT_TRUE(resumed.Start(3, {}, 41, false));  // the same seed
+  ASSERT_TRUE(resumed.server->UpdateFromVars(&saved));
+  const GameServerVars* r = resumed.server->GetVars();
+  while (r->main_state != GS_MS_DEALING) ASSERT_TRUE(resumed.Step());
+  EXPECT_EQ(r->hands_played, 3);
+  for (const std::vector<int>& earlier : decks) EXPECT_NE(deck(r), earlier);
+  // The seed still makes the deals: the same hand of the same game again.
+  HeartsTestTable again;
+  ASSERT_TRUE(again.Start(3, {}, 41, false));
+  ASSERT_TRUE(again.server->UpdateFromVars(&saved));
+  while (again.server->GetVars()->main_state != GS_MS_DEALING) ASSERT_TRUE(again.Step());
+  EXPECT_EQ(deck(again.server->GetVars()), deck(r));
+}
+
+// A seat passes one card at a time, each message with its cards so far, and
+// its last message is its pass. A state sent meanwhile puts the cards passed
+// so far on the seat's pass pile; the seat's next pass still counts, and may
+// change a card it passed before.
+TEST(GameServer, APassGoesOnAfterAStateMovedItsFirstCards) {
+  eng_main_current_time = 100.0;
+  HeartsTestTable t;
+  ASSERT_TRUE(t.Start(4, {false, true, false, false}, 51));
+  t.FinishDeal();
+  const GameServerVars* v = t.server->GetVars();
+  ASSERT_EQ(v->main_state, GS_MS_PASSING);
+  const CardBasic* hand = v->piles[1].hand;
+  const CardBasic first = hand[0], second = hand[1], third = hand[2];
+  GsMsgClientsCardsToPass pass = {1, 1, {first, {-1, -1}, {-1, -1}}};
+  ASSERT_TRUE(t.Send(1, GS_MSG_CLIENT_CARDS_TO_PASS, &pass, sizeof(pass)));
+  t.server->TellAllClientsToUpdateTheirServerVars();
+  ASSERT_EQ(v->piles[1].pass_count, 1);  // moved to the pass pile as the state went out
+  pass = {1, 2, {first, second, {-1, -1}}};
+  EXPECT_TRUE(t.Send(1, GS_MSG_CLIENT_CARDS_TO_PASS, &pass, sizeof(pass)));
+  t.server->TellAllClientsToUpdateTheirServerVars();
+  ASSERT_EQ(v->piles[1].pass_count, 2);
+  const CardBasic fourth = hand[3];
+  pass = {1, 3, {second, third, fourth}};  // the first card back in the hand
+  EXPECT_TRUE(t.Send(1, GS_MSG_CLIENT_CARDS_TO_PASS, &pass, sizeof(pass)));
+  EXPECT_EQ(v->pass[1].count, 3);
+  EXPECT_EQ(v->piles[1].pass_count, 0);
+  EXPECT_EQ(v->piles[1].hand_count, 13);
+  // A message of the pass card by card that comes after the whole pass
+  // leaves it standing.
+  const int echoes = t.CountTo(1, GS_MSG_CARDS_TO_PASS);
+  GsMsgClientsCardsToPass late = {1, 1, {second, {-1, -1}, {-1, -1}}};
+  EXPECT_TRUE(t.Send(1, GS_MSG_CLIENT_CARDS_TO_PASS, &late, sizeof(late)));
+  EXPECT_EQ(v->pass[1].count, 3);
+  EXPECT_EQ(t.CountTo(1, GS_MSG_CARDS_TO_PASS), echoes);
+  t.PassFirstCards();  // the other seats
+  ASSERT_EQ(v->main_state, GS_MS_PLAYING);
+  bool back = false;
+  for (int i = 0; i < v->piles[1].hand_count; i++) {
+    back |= v->piles[1].hand[i].suit == first.suit && v->piles[1].hand[i].rank == first.rank;
+  }
+  EXPECT_TRUE(back);
 }

@@ -3,18 +3,25 @@
 // must be the same game, replayed by the independent referee. A guest killed
 // mid-hand becomes a computer seat and the game still finishes; the host
 // killed mid-hand, after a hand's score or in the pass is followed by the
-// next player, who takes the game over.
+// next player, who takes the game over, and when the next player is lost
+// with it, by the one after. Through net-relay, a link that falls silent for
+// seconds delays the game, before its start or in it, and never ends or
+// forks it; a saved game's logs end at the same point on every machine.
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "EngTestFiles.h"
+#include "EngTestWebService.h"
 #include "HeartsLogReferee.h"
+#include "LobbyTestServer.h"
 #include "SelfPlayProcess.h"
 
 namespace {
@@ -33,6 +40,40 @@ bool Eventually(const std::function<bool()>& condition, double seconds = kDeadli
   return condition();
 }
 
+// net-relay in front of the host: the host is its machine 0 and each guest
+// the number it was started with; a line added to its control file changes
+// a link at once.
+class Relay {
+ public:
+  Relay(const std::string& host_port, const std::string& control, const std::vector<std::string>& links)
+      : control_(control) {
+    remove(control_.c_str());
+    std::vector<std::string> args = {TestToolPath("net-relay"), "--to", "127.0.0.1:" + host_port, "--control",
+                                     control_, "--exit-with-parent"};
+    for (const std::string& l : links) args.insert(args.end(), {"--link", l});
+    process_.reset(new ChildProcess(args));
+    const std::string line = process_->WaitForLine("relay: machine 0 at ", 30);
+    if (line.rfind(':') != std::string::npos) door_ = line.substr(line.rfind(':') + 1);
+  }
+  // The port the guests join at; empty when the relay did not start.
+  const std::string& door() const { return door_; }
+  // Whether machine n has sent its first datagram through the relay.
+  bool Saw(int n) { return !process_->WaitForLine("relay: machine " + std::to_string(n) + " at ", 60).empty(); }
+  void Change(const std::string& line) const { std::ofstream(control_, std::ios::app) << line << "\n"; }
+
+ private:
+  std::string control_, door_;
+  std::unique_ptr<ChildProcess> process_;
+};
+
+// The log up to the end of the line where mark begins (empty without it).
+std::string LogUpTo(const std::string& log, const std::string& mark) {
+  const size_t at = log.find(mark);
+  if (at == std::string::npos) return "";
+  const size_t end = log.find('\n', at + 1);
+  return log.substr(0, end == std::string::npos ? std::string::npos : end + 1);
+}
+
 class HeartsNetworkPlaySlow : public ::testing::Test {
  protected:
   // The files of this test (run: a second start of the same machines).
@@ -44,38 +85,70 @@ class HeartsNetworkPlaySlow : public ::testing::Test {
   // when the host did not listen.
   // With names (the host's first) each player has its name, and the guests
   // join one after the other, so that each has the same seat in every run.
+  // With relay_links the guests join through a relay with those links.
   bool StartGame(int guests, const char* games, const std::vector<std::string>& host_extra = {},
                  const std::vector<std::string>& guest_extra = {}, const std::string& run = "",
                  const std::vector<std::string>& names = {}) {
-    const std::string dir = Dir(run);
-    machines.clear();
-    machines.resize(guests + 1);
-    for (int i = 0; i <= guests; i++) machines[i].base = dir + std::to_string(i);
-    const std::string port_file = dir + "port";
-    remove(port_file.c_str());
-    const std::string timeout = std::to_string(static_cast<int>(kDeadlineSeconds));
-    std::vector<std::string> host_args = {"--net-host", "0", "--net-players", std::to_string(guests + 1),
-                                          "--net-port-file", port_file, "--games", games, "--seed", "21",
-                                          "--rules", kRules, "--net-timeout", timeout};
-    host_args.insert(host_args.end(), host_extra.begin(), host_extra.end());
-    if (!names.empty()) host_args.insert(host_args.end(), {"--net-name", names[0]});
-    if (!machines[0].Start(host_args)) return false;
-    std::string port;
-    if (!Eventually([&] { return !(port = ReadFileBytes(port_file)).empty(); }, 30)) return false;
-    port.erase(port.find_last_not_of("\n") + 1);
+    if (!StartHost(guests + 1, games, host_extra, run, names.empty() ? "" : names[0])) return false;
     for (int i = 1; i <= guests; i++) {
-      std::vector<std::string> args = {"--net-join", "127.0.0.1:" + port, "--games", games, "--net-timeout", timeout};
-      args.insert(args.end(), guest_extra.begin(), guest_extra.end());
-      if (!names.empty()) args.insert(args.end(), {"--net-name", names[i]});
-      if (!machines[i].Start(args)) return false;
-      const std::string joined = "MPDG> Guest " + std::to_string(i) + " connected.";
-      if (!names.empty() &&
-          !Eventually([&] { return ReadFileBytes(machines[0].base + ".debug").find(joined) != std::string::npos; }, 60))
-        return false;
+      if (!StartGuest(i, games, guest_extra, names.empty() ? "" : names[i])) return false;
     }
     return true;
   }
+  // The host of a game of players machines, and the relay in front of it
+  // when relay_links are set.
+  bool StartHost(int players, const char* games, const std::vector<std::string>& host_extra = {},
+                 const std::string& run = "", const std::string& name = "") {
+    dir_ = Dir(run);
+    machines.clear();
+    machines.resize(players);
+    for (int i = 0; i < players; i++) machines[i].base = dir_ + std::to_string(i);
+    const std::string port_file = dir_ + "port";
+    remove(port_file.c_str());
+    std::vector<std::string> host_args = {"--net-host", "0", "--net-players", std::to_string(players),
+                                          "--net-port-file", port_file, "--games", games, "--seed", "21",
+                                          "--rules", kRules, "--net-timeout", Timeout()};
+    host_args.insert(host_args.end(), host_extra.begin(), host_extra.end());
+    if (!name.empty()) host_args.insert(host_args.end(), {"--net-name", name});
+    if (!machines[0].Start(host_args)) return false;
+    if (!Eventually([&] { return !(door_ = ReadFileBytes(port_file)).empty(); }, 30)) return false;
+    door_.erase(door_.find_last_not_of("\n") + 1);
+    relay.reset();
+    if (relay_links.empty()) return true;
+    relay.reset(new Relay(door_, dir_ + "relay-control", relay_links));
+    door_ = relay->door();
+    return !door_.empty();
+  }
+  // Guest i, once the one before it has joined (named players, so that each
+  // has the same seat in every run) or been seen by the relay (so that the
+  // relay numbers the guests as the test does).
+  bool StartGuest(int i, const char* games, const std::vector<std::string>& guest_extra = {},
+                  const std::string& name = "") {
+    std::vector<std::string> args = {"--net-join", "127.0.0.1:" + door_, "--games", games, "--net-timeout", Timeout()};
+    args.insert(args.end(), guest_extra.begin(), guest_extra.end());
+    if (!name.empty()) args.insert(args.end(), {"--net-name", name});
+    if (!machines[i].Start(args)) return false;
+    if (relay && !relay->Saw(i)) return false;
+    const std::string joined = "MPDG> Guest " + std::to_string(i) + " connected.";
+    return name.empty() ||
+           Eventually([&] { return ReadFileBytes(machines[0].base + ".debug").find(joined) != std::string::npos; }, 60);
+  }
+  static std::string Timeout() { return std::to_string(static_cast<int>(kDeadlineSeconds)); }
+  // The machine that holds the player number, from its room's line; -1 for none.
+  int MachineOfPlayer(int player) const {
+    for (size_t i = 0; i < machines.size(); i++) {
+      if (ReadFileBytes(machines[i].base + ".debug").find("MPPG> Player: " + std::to_string(player) + ",") !=
+          std::string::npos)
+        return static_cast<int>(i);
+    }
+    return -1;
+  }
   std::vector<Machine> machines;
+  std::vector<std::string> relay_links;
+  std::unique_ptr<Relay> relay;
+
+ private:
+  std::string dir_, door_;
 };
 
 // The referee replays the log: whole games, every card legal, every hand
@@ -100,6 +173,11 @@ TEST_F(HeartsNetworkPlaySlow, AHostAndTwoGuestsPlayTheSameWholeGames) {
     const std::string out = m.Out();
     EXPECT_NE(out.find(" won the game."), std::string::npos) << out;
     EXPECT_NE(out.find("started."), std::string::npos);
+    // A guest still at its table when the host is back in the room (a game
+    // just over) does not answer the room's messages with IN_GAME, which a
+    // host in the room has no use for.
+    const std::string debug = ReadFileBytes(m.base + ".debug");
+    EXPECT_EQ(debug.find("message 126"), std::string::npos);
   }
 }
 
@@ -243,6 +321,102 @@ TEST_F(HeartsNetworkPlaySlow, FourMachinesSaveMidHandAndOnlyTheSamePlayersResume
         << machines[i].Out();
   }
   EXPECT_FALSE(FileExistsAt(save)) << "the resumed game was played to its end";
+}
+
+// Guest 2's link carries nothing for 4 s of real time in the first hand (40 s
+// of the engine clock at ten times real time), as a link that slows down or
+// loses a burst does: the game waits for it. Every machine plays the same
+// first hand to its score, and nobody leaves or takes the host's place.
+TEST_F(HeartsNetworkPlaySlow, ALinkSilentForSecondsDelaysTheGameAndNeitherEndsNorForksIt) {
+  relay_links = {"delay=0"};
+  ASSERT_TRUE(StartGame(2, "1"));
+  ASSERT_TRUE(Eventually([&] { return machines[0].Log().find("trick 2 ") != std::string::npos; }, 120));
+  relay->Change("2=loss=100");
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  relay->Change("2=");
+  const std::string mark = "\nscore 0 ";
+  ASSERT_TRUE(Eventually([&] {
+    for (auto& m : machines) {
+      if (m.Log().find(mark) == std::string::npos) return false;
+    }
+    return true;
+  }, 120));
+  const std::string first_hand = LogUpTo(machines[0].Log(), mark);
+  for (auto& m : machines) {
+    SCOPED_TRACE(m.base);
+    EXPECT_EQ(LogUpTo(m.Log(), mark), first_hand);
+    const std::string debug = ReadFileBytes(m.base + ".debug");
+    for (const char* never : {"MPPG> We are now hosting.", "Disconnected [r:", "has left."}) {
+      EXPECT_EQ(debug.find(never), std::string::npos) << never;
+    }
+  }
+}
+
+// A guest whose link falls silent for 4 s while it waits for the others to
+// join (a burst of loss on a bad line) is still there when the last one
+// comes: the game starts with everyone.
+TEST_F(HeartsNetworkPlaySlow, AGuestWhoseLinkFallsSilentBeforeTheStartStillJoins) {
+  relay_links = {"delay=0"};
+  ASSERT_TRUE(StartHost(3, "1"));
+  ASSERT_TRUE(StartGuest(1, "1"));
+  ASSERT_TRUE(Eventually([&] {
+    return ReadFileBytes(machines[0].base + ".debug").find("MPDG> Guest 1 connected.") != std::string::npos;
+  }, 60));
+  relay->Change("1=loss=100");
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  relay->Change("1=");
+  ASSERT_TRUE(StartGuest(2, "1"));
+  EXPECT_TRUE(Eventually([&] {
+    for (auto& m : machines) {
+      if (m.Log().find("\ndeal 0 ") == std::string::npos) return false;
+    }
+    return true;
+  }, 120));
+  EXPECT_EQ(ReadFileBytes(machines[1].base + ".debug").find("The host went before the start."), std::string::npos);
+}
+
+// The host crashes after the first hand's score and the player who would
+// take its place is killed a tenth of a second later: the two others find
+// the player after, who takes the game over, and finish it with the same
+// log, which begins with what both lost machines logged.
+TEST_F(HeartsNetworkPlaySlow, TheHostAndTheNextPlayerLostTogetherLeaveTheOthersToFinish) {
+  ASSERT_TRUE(StartGame(3, "1", {"--net-crash-at", "score"}));
+  EXPECT_FALSE(machines[0].Wait());
+  const int next = MachineOfPlayer(1);
+  ASSERT_GT(next, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  machines[next].Kill();
+  std::vector<int> survivors;
+  for (int m = 1; m <= 3; m++) {
+    if (m != next) survivors.push_back(m);
+  }
+  for (int m : survivors) EXPECT_TRUE(machines[m].Wait()) << machines[m].base << "\n" << machines[m].Out();
+  const std::string log = machines[survivors[0]].Log();
+  ExpectRefereed(log, 1);
+  EXPECT_EQ(machines[survivors[1]].Log(), log);
+  for (int lost : {0, next}) {
+    const std::string before = machines[lost].Log();
+    EXPECT_EQ(log.compare(0, before.size(), before), 0) << before;
+  }
+  const std::string debug =
+      ReadFileBytes(machines[survivors[0]].base + ".debug") + ReadFileBytes(machines[survivors[1]].base + ".debug");
+  EXPECT_NE(debug.find("MPPG> We are now hosting."), std::string::npos);
+  EXPECT_NE(debug.find("Took over the game server from seat 0."), std::string::npos);
+}
+
+// Over links that reorder, the host saves the game after five tricks: every
+// machine's log of the game ends at the same point, the host's last lines
+// included.
+TEST_F(HeartsNetworkPlaySlow, EveryMachinesLogOfASavedGameEndsWhereTheHostSavedIt) {
+  const std::string save = Dir() + "saved.net";
+  remove(save.c_str());
+  relay_links = {"reorder=30,hold=100", "0="};
+  ASSERT_TRUE(StartGame(2, "1", {"--net-save-after-tricks", "5", save}, {"--net-save-after-tricks", "5", save}));
+  for (auto& m : machines) EXPECT_TRUE(m.Wait()) << m.base << "\n" << m.Out();
+  EXPECT_NE(machines[0].Out().find("net: saved the game at hand 0 trick 5"), std::string::npos) << machines[0].Out();
+  const std::string log = machines[0].Log();
+  EXPECT_NE(log.find("trick 4 "), std::string::npos) << log;
+  for (auto& m : machines) EXPECT_EQ(m.Log(), log) << m.base;
 }
 
 }  // namespace
