@@ -283,7 +283,12 @@ void HeartsMpRoom::DisconnectedFromGameCB(MpPgPlayerLeftReason reason, const cha
     DebugInfo("Disconnected [r:%d]", reason);
   }
   disconnect_reason_ = reason;
-  if (mp_) mp_->ClearResultGameId();
+  if (mp_) {
+    mp_->ClearResultGameId();
+    // Only a quit the player chose is reported at the next login; a game
+    // lost to a fault is not.
+    mp_->LocalPlayerLeftGame(reason);
+  }
   if (in_game_) {
     table_->GetMp()->StopGame();
     in_game_ = 0;

@@ -543,6 +543,9 @@ class MpPreGameControl {
   MpPgPlayerLeftReason GetPlayerLeftReason(int player);
   char HasPlayerLeftFromAgreement(signed char player);
   char SetPlayerLeftFromAgreement(signed char player);
+  // A reason the quit penalty counts: a quit the player chose (the game's
+  // End, Leave or Quit, the program closed mid-game, no play in time); never
+  // a game lost to a fault (a lost connection or host, a failed take-over).
   static char IsLeftReasonABadReason(MpPgPlayerLeftReason reason);
   static const char* LeftReasonText(MpPgPlayerLeftReason reason, char* buffer, size_t size);
   char ServerChanged(char player);

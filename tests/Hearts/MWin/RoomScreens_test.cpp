@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "EngEncryption.h"
+#include "EngFile.h"
 #include "EngMainClock.h"
 #include "EngMemory.h"
 #include "EngTestFiles.h"
@@ -65,9 +67,9 @@ class RoomScreens : public HeartsMenusTest {
     return MpTestEventually([&] {
       clock_->Advance(0.05);
       game_.Tick();
-      other_.room.TickExternal();
+      ticked_->room.TickExternal();
       // A started game is ticked by its table, not by the room.
-      if (!other_.started) other_.room.OnTickCB();
+      if (!ticked_->started) ticked_->room.OnTickCB();
       return condition();
     });
   }
@@ -76,6 +78,7 @@ class RoomScreens : public HeartsMenusTest {
   std::unique_ptr<MovingClock> clock_;
   PreMpGameCC* prmp_ = nullptr;
   BareRoom other_;
+  BareRoom* ticked_ = &other_;  // the other machine the ticks drive
 };
 
 TEST(RoomScreenChoice, TheComputerPlayersChoiceAlwaysSeatsThreeOrFour) {
@@ -457,6 +460,59 @@ TEST_F(RoomScreens, AFinishedNetworkGameIsRecordedByItsOnlineType) {
   ASSERT_TRUE(stats->LoadGameType(-1, 0));
   ASSERT_EQ(stats->GetNumStatsGames(), 1);
   EXPECT_EQ(stats->GetStatsGame(0, 1)->game_type, STATS_GT_PRIVATE);
+  game_.GetNetworkGame()->RemoveNow();
+}
+
+}  // namespace
+
+namespace {
+
+// The mark that leaving the game now would count as a quit (set at each
+// hand's end of a rated game) is reported at the next login. A game lost to
+// a fault clears it: here the host gave this machine's seat away, as it does
+// when it hears nothing from it. A quit the player chose keeps it.
+TEST_F(RoomScreens, OnlyAQuitThePlayerChoseIsKeptForTheNextLogin) {
+  ASSERT_TRUE(game_.GetUser()->GetAccount()->SetupFromNetworkAccount(1, "ann_online", "hash", "", "ann@example.org",
+                                                                    "GB", 1));
+  ASSERT_TRUE(game_.GetNetworkGame()->Setup(MP_GAME_TYPE_CASUAL, "", 0));
+  Mp* mp = game_.GetNetworkGame()->GetMp(1);
+  ASSERT_NE(mp, nullptr);
+  struct Case {
+    const char* what;
+    std::function<void(BareRoom&)> leave;
+    bool kept;
+  } cases[] = {
+      {"the host gave the seat away",
+       [](BareRoom& host) { host.room.PlayerLeft(1, MP_PG_LEFT_DISCONNECTED_GAME, 0, 0, nullptr, nullptr); }, false},
+      {"Quit on the paused screen",
+       [this](BareRoom&) {
+         game_.PauseNetworkGame(0);
+         screens_->GetPausedMpGameCC()->AfterEndOrQuitGameMsgCB(3);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<BareRoom> host(new BareRoom);
+    ticked_ = host.get();
+    ASSERT_TRUE(ConnectWindowAndBareRoom(prmp_, host.get(), false));
+    prmp_->GetMpRoom()->SetFacade(mp);
+    ASSERT_TRUE(TickUntil([&] { return prmp_->Control(R::Start)->IsEnabled(); }));
+    prmp_->ButtonsCallback(prmp_->Control(R::Start), nullptr);
+    host->room.OnStartCB();
+    ASSERT_TRUE(TickUntil([&] {
+      return game_.GetStage() == GAME_STAGE_TABLE && game_.GetHearts()->GetMainState() != TABLE_MS_WAITING_TO_DEAL;
+    }));
+    mp->UpdateLocalPlayerQuittingVar(1, 0);
+    ASSERT_EQ(mp->GetQuittingVars()->started, 1);
+    c.leave(*host);
+    ASSERT_TRUE(TickUntil([&] { return prmp_->GetRoom() == nullptr; })) << "the room did not end";
+    EXPECT_EQ(mp->GetQuittingVars()->started, c.kept ? 1 : 0);
+    host->room.Exit();
+    ticked_ = &other_;
+    if (mwin_->PopupIsOn()) mwin_->PopupTurnOff();  // why the game ended
+    mp->UpdateLocalPlayerQuittingVar(0, 0);
+  }
   game_.GetNetworkGame()->RemoveNow();
 }
 
