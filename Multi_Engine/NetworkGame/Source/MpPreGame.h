@@ -478,6 +478,15 @@ class MpPreGameControl {
   void ResumeResetVarsForNewGame(char full);
   char ResumeSavedGameTick();
   void StopResumingGame(char restart);
+  // The room looks for a saved game to resume again, host side included:
+  // after a game its players ended before its end, whose state the host
+  // has just saved, they may go on with it at once.
+  void RestartResumeNegotiation();
+  // How long a player has to answer a resume question (shown to it as a
+  // countdown); the host waits a little longer for an answer on its way,
+  // then tells everyone and ends the negotiation.
+  static constexpr double kResumeAnswerSeconds = 30.0;
+  static constexpr double kResumeAnswerGraceSeconds = 5.0;
   void SetResumeGameState(MpPgResumeGameState state);
   MpPgResumeGameState GetResumeGameState() const { return resume_state_; }
   char SendTurnResponse(signed char code);
@@ -613,6 +622,7 @@ class MpPreGameControl {
   char ResumeIncomingMessageForServer(char player, unsigned char number, const unsigned char* data, EngUInt32 length);
   char ResumeIncomingMessageForClient(unsigned char number, const unsigned char* data, EngUInt32 length);
   void ResumeAskTurn(int player);
+  void ResumeGiveUpOnUnansweredPlayer(int player);
   void ResumeShowPopup(char question, const char* text, double seconds);
   void ResumeClosePopup();
   char StartSavedGame();
@@ -758,11 +768,14 @@ class MpPreGameControl {
   char resume_ready_[MP_PG_MAX_PLAYERS];
   char resume_all_ready_ = 0;
   double resume_next_action_ = 0;
-  int resume_turn_asks_ = 0;  // the turn's player was asked this often
+  int resume_turn_asks_ = 0;         // the turn's player was asked this often
+  double resume_turn_first_ask_ = 0;  // when it was first asked
   // Player side.
   signed char resume_turn_received_ = -1;
   signed char resume_turn_proposed_ = -1;
   signed char resume_requesting_player_ = -1;
+  signed char resume_answered_request_ = -1;  // the proposer whose request was answered here
+  double resume_answer_deadline_ = 0;         // when the open question's time runs out
   char resume_send_game_ = 0;
   char resume_ready_received_ = 0;
   signed char resume_cancel_player_ = -1;
