@@ -1,5 +1,6 @@
 #include "PreMpGameScreen.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +92,16 @@ const char* PreMpGameCompPlayersEntryText(int players, int entry) {
 }
 
 int PreMpGameCompPlayersEntryForSeats(int seats) { return seats >= 4 ? 1 : 0; }
+
+std::string PreMpGameTimedQuestionText(const char* question, int seconds_left) {
+  char line[64];
+  if (seconds_left <= 0) {
+    snprintf(line, sizeof(line), "The time to answer has run out.");
+  } else {
+    snprintf(line, sizeof(line), "Answer within %d second%s.", seconds_left, seconds_left == 1 ? "" : "s");
+  }
+  return std::string(question ? question : "") + "\n\n" + line;
+}
 
 int PreMpGameSeatsForCompPlayersEntry(int entry) { return entry >= 1 ? 4 : 3; }
 
@@ -269,6 +280,7 @@ void PreMpGameCC::ResumePopupCB(MpPreGameControl*, char question, const char* te
   if (close) {
     if (self->resume_popup_ && mwin && mwin->PopupIsOn()) mwin->PopupTurnOff();
     self->resume_popup_ = 0;
+    self->resume_deadline_ = 0;
     return;
   }
   if (!text) return;
@@ -277,19 +289,45 @@ void PreMpGameCC::ResumePopupCB(MpPreGameControl*, char question, const char* te
     if (mwin && mwin->PopupMessage(text) && seconds > 0) mwin->PopupRemoveMessageAfterTime(seconds);
     return;
   }
-  if (mwin && mwin->PopupYesNo(nullptr, text, ResumeAnswerCB, self)) {
+  // A question with a time limit counts it down (TickCB) until the host
+  // gives up.
+  self->resume_question_ = text;
+  self->resume_deadline_ = seconds > 0 ? eng_main_current_time + seconds : 0;
+  self->resume_shown_seconds_ = self->ResumeSecondsLeft();
+  const std::string shown =
+      seconds > 0 ? PreMpGameTimedQuestionText(text, self->resume_shown_seconds_) : std::string(text);
+  if (mwin && mwin->PopupYesNo(nullptr, shown.c_str(), ResumeAnswerCB, self)) {
     self->resume_popup_ = 1;
     return;
   }
+  self->resume_deadline_ = 0;
   // A question that cannot be shown (another popup is up) is answered no,
   // so that the room is not left waiting for it.
   DebugErrorAlt(__PRETTY_FUNCTION__, "Could not ask the player: %s", text);
   if (self->mp_room_) self->mp_room_->AnswerResumeQuestion(0);
 }
 
+int PreMpGameCC::ResumeSecondsLeft() const {
+  const double left = resume_deadline_ - eng_main_current_time;
+  return left > 0 ? static_cast<int>(std::ceil(left)) : 0;
+}
+
+void PreMpGameCC::TickResumeCountdown() {
+  if (!resume_popup_ || resume_deadline_ <= 0 || !mwin_ || !mwin_->PopupIsOn()) return;
+  const int left = ResumeSecondsLeft();
+  if (left != resume_shown_seconds_) {
+    resume_shown_seconds_ = left;
+    if (MWinButton* msg = mwin_->PopupGetState()->msg)
+      msg->SetText(PreMpGameTimedQuestionText(resume_question_.c_str(), left).c_str());
+  }
+  // The next second's change.
+  if (left > 0) MWinSeamTickNeededBy(resume_deadline_ - (left - 1));
+}
+
 void PreMpGameCC::ResumeAnswerCB(MWin*, signed char result, void* context) {
   PreMpGameCC* self = static_cast<PreMpGameCC*>(context);
   self->resume_popup_ = 0;
+  self->resume_deadline_ = 0;
   if (self->mp_room_) self->mp_room_->AnswerResumeQuestion(result == 1);
 }
 
@@ -431,7 +469,8 @@ const char* PreMpGameCC::FillPlayersCell(int row, int column) {
     return "";
   }
   if (column == 5) {
-    const int wins = mp_room_ && mp_room_->VarsSet() && row < MP_PG_MAX_PLAYERS ? mp_room_->GetVars().games_won[row] : 0;
+    const int wins =
+        mp_room_ && mp_room_->VarsSet() && row < MP_PG_MAX_PLAYERS ? mp_room_->GetNextGameVars().games_won[row] : 0;
     snprintf(wins_text_, sizeof(wins_text_), "%d", wins);
     return wins_text_;
   }
@@ -502,16 +541,18 @@ void PreMpGameCC::RoomUpdateButtons() {
   }
   const int n = room_->GetNumPlayers();
   const char host = room_->IsHosting();
+  // A saved game to be resumed brings its own settings: nobody changes them.
+  const char resuming = room_->AreWeResumingAGame();
   if (n >= 4 || n < 1) {
     for (MWinButton* b : {choice, label, select}) {
       if (b) b->Hide();
     }
   } else if (choice && label) {
     choice->ChoiceSetStringsCallback(2, CompPlayersEntryCB, this);
-    choice->ChoiceSetSel(PreMpGameCompPlayersEntryForSeats(mp_room_->GetVars().seats), 0);
+    choice->ChoiceSetSel(PreMpGameCompPlayersEntryForSeats(mp_room_->GetNextGameVars().seats), 0);
     choice->Show();
     label->Show();
-    MWinEnableButton(choice, host);
+    MWinEnableButton(choice, host && !resuming);
     // The host chooses the computer players' personas.
     if (select) {
       if (host) {
@@ -519,7 +560,7 @@ void PreMpGameCC::RoomUpdateButtons() {
       } else {
         select->Hide();
       }
-      MWinEnableButton(select, host);
+      MWinEnableButton(select, host && !resuming);
     }
   }
   if (choice) {
@@ -530,7 +571,7 @@ void PreMpGameCC::RoomUpdateButtons() {
       players_panel_->SetOrigPos(pd.x, pd.y, pd.width, h);
     }
   }
-  MWinEnableButton(Control(RulesChange), 1);
+  MWinEnableButton(Control(RulesChange), !(host && resuming));
   Control(RulesChange)->SetText(host ? "Change" : "Info.");
   ShowRoomRules(static_cast<MWinScriptButton*>(Control(Rules)));
 }
@@ -542,7 +583,7 @@ void PreMpGameCC::ShowRoomRules(MWinScriptButton* button) {
   GameRules* before = rules->GetRulesOverride();
   GameRules shown;
   if (mp_room_) {
-    shown = mp_room_->GetVars().rules;
+    shown = mp_room_->GetNextGameVars().rules;
     rules->SetRulesOverride(&shown);
   }
   rules->SetScriptButtonWithCurrentRules(button);
@@ -770,6 +811,7 @@ void PreMpGameCC::TickCB() {
   // A game that started in this tick is ticked by the table from now on.
   if (room_ && !(mp_room_ && mp_room_->IsInGame())) room_->OnTickCB();
   if (chat_) chat_->Tick();
+  TickResumeCountdown();
   const double dt = eng_main_current_time - last_tick_;
   last_tick_ = eng_main_current_time;
   if (rules_title_fade_ < 1 && Control(RulesTitle) && players_panel_) {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "EngProgram.h"
 #include "GameRules.h"
@@ -41,6 +42,9 @@ struct MpSystemConnectedGame;
 const char* PreMpGameCompPlayersEntryText(int players, int entry);
 int PreMpGameCompPlayersEntryForSeats(int seats);
 int PreMpGameSeatsForCompPlayersEntry(int entry);
+// A timed question as the room shows it: the question, a blank line and the
+// whole seconds left to answer (counting down to a line saying the time is up).
+std::string PreMpGameTimedQuestionText(const char* question, int seconds_left);
 
 // The room's status line from the control's state (null: hidden); clears
 // *start_enabled when the Start button must stay off.
@@ -162,7 +166,14 @@ class PreMpGameCC final : public PreMpGameCollectionController, public HeartsMpR
   static void ResumePopupCB(MpPreGameControl* room, char question, const char* text, double seconds, char close,
                             void* context);
   static void ResumeAnswerCB(MWin* mwin, signed char result, void* context);
+  // The question's countdown: whole seconds left, and the popup's text
+  // brought up to date each second.
+  int ResumeSecondsLeft() const;
+  void TickResumeCountdown();
   char resume_popup_ = 0;  // the popup on screen is the room's resume question
+  std::string resume_question_;
+  double resume_deadline_ = 0;  // when the question's time runs out; 0 without one
+  int resume_shown_seconds_ = -1;
 
   std::unique_ptr<MpPreGameControl> owned_room_;
   MpPreGameControl* room_ = nullptr;

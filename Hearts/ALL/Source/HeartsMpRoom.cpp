@@ -89,6 +89,7 @@ char HeartsMpRoomVarsRead(const unsigned char* data, size_t length, int players,
 
 HeartsMpRoom::HeartsMpRoom(Hearts* table, MpPreGameControl* room) : table_(table), room_(room) {
   HeartsMpRoomVarsSetDefaults(&vars_);
+  resume_vars_ = vars_;
   memset(&resumed_vars_, 0, sizeof(resumed_vars_));
   MpPgScreenCallbacks cb;
   cb.init_and_start_screen = [](MpPreGameControl*, void* ctx) {
@@ -199,11 +200,20 @@ char HeartsMpRoom::StartTable(const GameServerVars* resume) {
 
 void HeartsMpRoom::ReturnToScreenCB() {
   DebugInfo("Returning to mp pmg screen...");
+  const char departed = room_->GetLocalDepartureState() ? 1 : 0;
+  const char game_over =
+      table_->GetMainState() == TABLE_MS_GAME_OVER || (table_->VarsOk() && table_->GetVars()->game_over);
   // A game the players ended before its end is kept for them (a player who
   // leaves it leaves it to the others).
-  if (!room_->GetLocalDepartureState()) SaveUnfinishedGame();
+  if (!departed) SaveUnfinishedGame();
   room_->SetupUserMessageCallbacks(nullptr, nullptr, nullptr);
   room_->ResetForRestartingAfterGameEnd();
+  // The players who ended it stay in the room, which offers it at once:
+  // every machine of the room looks for a saved game again.
+  if (in_game_ && !departed && !game_over) {
+    DebugInfo("H> The game ended before its end: the room offers to resume it.");
+    room_->RestartResumeNegotiation();
+  }
   table_->GetMp()->StopGame();
   table_->EndGame();
   in_game_ = 0;
@@ -287,7 +297,12 @@ void HeartsMpRoom::DisconnectedFromGameCB(MpPgPlayerLeftReason reason, const cha
     DebugInfo("Disconnected [r:%d]", reason);
   }
   disconnect_reason_ = reason;
-  if (mp_) mp_->ClearResultGameId();
+  if (mp_) {
+    mp_->ClearResultGameId();
+    // Only a quit the player chose is reported at the next login; a game
+    // lost to a fault is not.
+    mp_->LocalPlayerLeftGame(reason);
+  }
   if (in_game_) {
     table_->GetMp()->StopGame();
     in_game_ = 0;

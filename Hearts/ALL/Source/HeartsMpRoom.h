@@ -77,6 +77,9 @@ class HeartsMpRoom {
   // The host's settings (shared with every player at once).
   void SetVars(const HeartsMpRoomVars& vars);
   const HeartsMpRoomVars& GetVars() const { return vars_; }
+  // The settings the room's next game will have: those of the saved game
+  // every player agreed to resume (once it arrived here), else the room's.
+  const HeartsMpRoomVars& GetNextGameVars() const;
   char VarsSet() const { return vars_set_; }
   char IsInGame() const { return in_game_; }
   int GetGamesStarted() const { return games_started_; }
@@ -120,8 +123,9 @@ class HeartsMpRoom {
   // starts from it: the host's table from its state, the guests from the
   // host's. Only the players who saved it, each in the seat it had, resume
   // it: otherwise the owner tells the room why (a chat line to everyone) and
-  // the game is dealt anew. The file of a resumed game is removed once that
-  // game is over.
+  // the game is dealt anew. The file of a resumed game is removed as the game
+  // resumes; a game its players end before its end is saved by the host, and
+  // the room they stay in offers it to them at once.
   void SetSavedGameFile(const char* file) { saved_game_file_ = file ? file : ""; }
   const std::string& GetSavedGameFile() const { return saved_game_file_; }
   // On the host during a game: the game as it stands (the server's state, the
@@ -181,4 +185,5 @@ class HeartsMpRoom {
   int resumed_hand_ = -1;
   int resumed_tricks_ = -1;
   GameServerVars resumed_vars_;
+  HeartsMpRoomVars resume_vars_;  // the settings of the saved game that arrived
 };

@@ -168,7 +168,13 @@ char HeartsMpRoom::CheckSavedGameCB(const void* data, EngUInt32 size) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "%s", problem.c_str());
     return 0;
   }
+  // The room shows the settings the resumed game will have.
+  resume_vars_ = game.room;
   return 1;
+}
+
+const HeartsMpRoomVars& HeartsMpRoom::GetNextGameVars() const {
+  return room_->AreWeResumingAGame() ? resume_vars_ : vars_;
 }
 
 char HeartsMpRoom::StartSavedGameCB(const void* data, EngUInt32 size) {
@@ -184,7 +190,15 @@ char HeartsMpRoom::StartSavedGameCB(const void* data, EngUInt32 size) {
   resumed_hand_ = game.vars.hands_played;
   resumed_tricks_ = game.vars.pv.num_tricks;
   resumed_vars_ = game.vars;
-  if (StartTable(room_->IsHosting() ? &game.vars : nullptr)) return 1;
-  resumed_ = 0;
-  return 0;
+  if (!StartTable(room_->IsHosting() ? &game.vars : nullptr)) {
+    resumed_ = 0;
+    return 0;
+  }
+  // Resumed, the saved game is done with: no later room offers it again.
+  // The host keeps the game anew should it be left before its end.
+  if (resumed_own_ && !saved_game_file_.empty() && EngFileExists(saved_game_file_.c_str(), 0)) {
+    DebugInfo("H> The saved game was resumed: removing <%s>.", saved_game_file_.c_str());
+    EngFileDelete(saved_game_file_.c_str(), 1);
+  }
+  return 1;
 }

@@ -408,6 +408,10 @@ class NetworkControl {
   // The lobby server was lost while the lobby was shown: the next login of
   // the reconnection brings the player back from the main screen.
   char back_to_lobby_ = 0;
+  // The popup of that loss: 1 while it says so, 2 while it says the game
+  // has logged in again (it then goes by itself), 0 once it is gone.
+  char lost_popup_ = 0;
+  static void LostPopupClosedCB(MWin* mwin, signed char result, void* context);
   std::vector<std::string> news_lines_;
   int news_line_ = 0;
   double news_timer_ = -1;

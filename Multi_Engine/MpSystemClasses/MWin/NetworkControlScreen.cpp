@@ -35,6 +35,9 @@ const euint kLobbyScreen = EngFourCharID("mpNW");
 const euint kOptionsScreen = EngFourCharID("mpOL");
 const euint kSelectScreen = EngFourCharID("mpSL");
 const double kStatusSeconds = 3.0;
+// How long the word that the game has logged in again stays before the
+// lobby is shown.
+const double kLoggedInAgainSeconds = 2.0;
 // The news rotation's units per second of frame time; a line lasts 8 units.
 const double kNewsRate = 1.6;
 const double kNewsLine = 8.0;
@@ -296,7 +299,13 @@ void NetworkControl::RefreshViews() {
   }
   // The chat box takes the user's name from the lobby's first publication.
   if (lobby && chat_ && !chat_->IsPlayerNameSet()) AttachChat();
-  if (players || lobby) UpdateTables(players, lobby, lobby);
+  if (players || lobby) {
+    UpdateTables(players, lobby, lobby);
+    // What the views changed is drawn at once, on any screen: the overlay's
+    // request box goes with its request, a failed join's answer shows in the
+    // game's table while the loop rests.
+    if (eng_main_program) eng_main_program->RenderNeededOnce();
+  }
 }
 
 void NetworkControl::ScreenTick() {
@@ -627,12 +636,18 @@ void NetworkControl::DoUserLoggedInOrOutCB(char logged_out) {
     ClearScreenVariables();
     screens->GotoScreen(host->GetMainScreenID(), nullptr);
     back_to_lobby_ = 1;
-    if (MWin* mwin = GuiRoot())
-      mwin->PopupMessage("Connection Lost",
-                         "The connection to the lobby server was lost.\n\nThe game is logging in again and will "
-                         "take you back to the lobby when it has.");
+    MWin* mwin = GuiRoot();
+    if (mwin && mwin->PopupMessage("Connection Lost",
+                                   "The connection to the lobby server was lost.\n\nThe game is logging in again and "
+                                   "will take you back to the lobby when it has.",
+                                   LostPopupClosedCB, this))
+      lost_popup_ = 1;
   }
   UpdateInLobbyStatus();
+}
+
+void NetworkControl::LostPopupClosedCB(MWin*, signed char, void* context) {
+  static_cast<NetworkControl*>(context)->lost_popup_ = 0;
 }
 
 void NetworkControl::TickBackToLobby() {
@@ -643,7 +658,23 @@ void NetworkControl::TickBackToLobby() {
     back_to_lobby_ = 0;
     return;
   }
-  if (!IsUserLoggedIn() || PopupIsOn()) return;
+  if (!IsUserLoggedIn()) return;
+  // The word of the loss, still up, says that the game has logged in again
+  // and goes by itself, then the lobby shows.
+  MWin* mwin = GuiRoot();
+  if (lost_popup_ == 1 && mwin && mwin->PopupIsOn()) {
+    mwin->PopupTurnOff();
+    lost_popup_ = 0;
+    if (mwin->PopupMessage("Connected Again",
+                           "The game has logged in to the lobby server again.\n\nTaking you back to the lobby...",
+                           LostPopupClosedCB, this)) {
+      mwin->PopupRemoveMessageAfterTime(kLoggedInAgainSeconds);
+      lost_popup_ = 2;
+    }
+    return;
+  }
+  if (PopupIsOn()) return;
+  lost_popup_ = 0;
   back_to_lobby_ = 0;
   if (LogOn()) DebugInfo("NC> Logged in again: back to the lobby.");
   screens->GotoScreen(kLobbyScreen, nullptr);

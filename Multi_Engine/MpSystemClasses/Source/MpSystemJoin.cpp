@@ -4,6 +4,11 @@
 // EXTERNAL_MESSAGE sub-types, the one incoming request the user answers,
 // LOBBY_JOIN_RESULT, and the disconnects of a lobby game's players.
 //
+// A request lives 15 seconds on screen. Both sides hear when it ends: an
+// answer or the time running out goes to the asking player as the result,
+// and the request goes from the screen when its asking player's connection
+// does.
+//
 // The connection search itself is MpSystemJoinSearch; this file is its host
 // side. NAT punch-through plugs in at two places: LobbyJoinNatStep (slots in
 // statuses 9 and 10) and the punched address of search 1. Without a
@@ -1188,6 +1193,19 @@ bool MpSystem::LobbyProcessIncomingJoinResultMessage(const MpBasePeerID* from, c
 
 bool MpSystem::LobbyProcessDisconnect(const MpBasePeerID* who) {
   if (!who || !MpBaseIsPeerIDOk(who)) return false;
+  // The request on screen ends with its asker's connection: nobody is left
+  // to hear an answer, so the question goes from the screen at once.
+  const MpSystemJoinSearchClient* inviter =
+      request_.kind == MPS_REQUEST_INVITE ? search_->GetClient(request_.join_client) : nullptr;
+  const bool asker_gone =
+      (request_.kind == MPS_REQUEST_JOIN && MpBaseArePeerIDsTheSame(&request_.peer_id, who)) ||
+      (inviter && inviter->used && inviter->peer_id == who->guid);
+  if (asker_gone) {
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > The player of the request on screen (%s) has gone.", name_,
+                 request_.name);
+    LobbyClearIncomingRequest();
+    Event(MPS_EVENT_BUTTONS);
+  }
   for (int k = 0; k < MPS_MAX_JOIN_CLIENTS; k++)
     if (search_->GetClient(k)->used && search_->GetClient(k)->peer_id == who->guid)
       search_->GetClient(k)->peer_id = UNASSIGNED_RAKNET_GUID;
@@ -1214,5 +1232,5 @@ bool MpSystem::LobbyProcessDisconnect(const MpBasePeerID* who) {
     Event(MPS_EVENT_GAME_DETAILS);
     return true;
   }
-  return false;
+  return asker_gone;
 }

@@ -35,6 +35,7 @@ struct MpSystemUserInfo;
 
 typedef EngUInt16 MpUserID;
 struct EngMiscDate;
+enum MpPgPlayerLeftReason : EngInt32;
 
 // The quit-penalty record: 22 bytes at the end of the player's network
 // options (saved with the profile); all zero when no quit is pending.
@@ -221,8 +222,15 @@ class Mp {
 
   // The quit-penalty record. Value 1 marks the current competitive or
   // casual game (type 2 or 3, unless force) as one whose abandonment counts,
-  // dated today, and saves the profile at once; 0 clears the record.
+  // dated today; 0 clears the record. A change is saved with the profile at
+  // once.
   void UpdateLocalPlayerQuittingVar(char value, char force);
+  // The local player's game ended before its end for the reason given: a
+  // quit the player chose (a bad reason of the room) keeps the record for
+  // the next set-up; a game lost to a fault (a lost connection or host, a
+  // failed take-over) or left by agreement clears it, so that nobody is
+  // reported as quitting what they did not leave.
+  void LocalPlayerLeftGame(MpPgPlayerLeftReason reason);
   // At a competitive or casual set-up: a quit marked 0 to 3 days ago (by
   // day numbers, year * 366 + day of the year) is reported to the web
   // service and cleared on success; one 4 or more days old is cleared

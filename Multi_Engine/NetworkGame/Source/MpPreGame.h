@@ -485,6 +485,15 @@ class MpPreGameControl {
   void ResumeResetVarsForNewGame(char full);
   char ResumeSavedGameTick();
   void StopResumingGame(char restart);
+  // The room looks for a saved game to resume again, host side included:
+  // after a game its players ended before its end, whose state the host
+  // has just saved, they may go on with it at once.
+  void RestartResumeNegotiation();
+  // How long a player has to answer a resume question (shown to it as a
+  // countdown); the host waits a little longer for an answer on its way,
+  // then tells everyone and ends the negotiation.
+  static constexpr double kResumeAnswerSeconds = 30.0;
+  static constexpr double kResumeAnswerGraceSeconds = 5.0;
   void SetResumeGameState(MpPgResumeGameState state);
   MpPgResumeGameState GetResumeGameState() const { return resume_state_; }
   char SendTurnResponse(signed char code);
@@ -550,6 +559,9 @@ class MpPreGameControl {
   MpPgPlayerLeftReason GetPlayerLeftReason(int player);
   char HasPlayerLeftFromAgreement(signed char player);
   char SetPlayerLeftFromAgreement(signed char player);
+  // A reason the quit penalty counts: a quit the player chose (the game's
+  // End, Leave or Quit, the program closed mid-game, no play in time); never
+  // a game lost to a fault (a lost connection or host, a failed take-over).
   static char IsLeftReasonABadReason(MpPgPlayerLeftReason reason);
   static const char* LeftReasonText(MpPgPlayerLeftReason reason, char* buffer, size_t size);
   char ServerChanged(char player);
@@ -617,6 +629,7 @@ class MpPreGameControl {
   char ResumeIncomingMessageForServer(char player, unsigned char number, const unsigned char* data, EngUInt32 length);
   char ResumeIncomingMessageForClient(unsigned char number, const unsigned char* data, EngUInt32 length);
   void ResumeAskTurn(int player);
+  void ResumeGiveUpOnUnansweredPlayer(int player);
   void ResumeShowPopup(char question, const char* text, double seconds);
   void ResumeClosePopup();
   char StartSavedGame();
@@ -776,11 +789,14 @@ class MpPreGameControl {
   char resume_ready_[MP_PG_MAX_PLAYERS];
   char resume_all_ready_ = 0;
   double resume_next_action_ = 0;
-  int resume_turn_asks_ = 0;  // the turn's player was asked this often
+  int resume_turn_asks_ = 0;         // the turn's player was asked this often
+  double resume_turn_first_ask_ = 0;  // when it was first asked
   // Player side.
   signed char resume_turn_received_ = -1;
   signed char resume_turn_proposed_ = -1;
   signed char resume_requesting_player_ = -1;
+  signed char resume_answered_request_ = -1;  // the proposer whose request was answered here
+  double resume_answer_deadline_ = 0;         // when the open question's time runs out
   char resume_send_game_ = 0;
   char resume_ready_received_ = 0;
   signed char resume_cancel_player_ = -1;

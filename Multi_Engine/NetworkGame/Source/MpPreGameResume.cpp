@@ -8,6 +8,10 @@
 // The saved game travels compressed; its size may not exceed
 // MP_PG_MAX_INFLATED bytes, and the host takes it only from the player whose
 // saved game was agreed to.
+//
+// Every question has a time limit that its player sees counting down. A
+// player who lets it run out ends the negotiation for everyone: the host
+// says so in the chat, and an answer that comes after that changes nothing.
 #include <cstdio>
 #include <cstring>
 
@@ -19,9 +23,6 @@
 
 namespace {
 const double kTurnRetrySeconds = 20.0;
-// A player asked this often without an answer counts as one without a saved
-// game, so that a silent machine cannot hold the room's start back.
-const int kMaxTurnAsks = 2;
 const double kDataRetrySeconds = 120.0;
 const double kReadyRepeatSeconds = 10.0;
 const double kStepSeconds = 1.0;
@@ -78,6 +79,8 @@ void MpPreGameControl::ResumeResetVarsForNewGame(char full) {
   resume_turn_received_ = -1;
   resume_turn_proposed_ = -1;
   resume_requesting_player_ = -1;
+  resume_answered_request_ = -1;
+  resume_answer_deadline_ = 0;
   resume_send_game_ = 0;
   resume_ready_received_ = 0;
   resume_cancel_player_ = -1;
@@ -95,6 +98,7 @@ void MpPreGameControl::ResumeResetVarsForNewGame(char full) {
   resume_all_ready_ = 0;
   resume_next_action_ = 0;
   resume_turn_asks_ = 0;
+  resume_turn_first_ask_ = 0;
 }
 
 void MpPreGameControl::SetResumeGameState(MpPgResumeGameState state) {
@@ -114,6 +118,11 @@ void MpPreGameControl::StopResumingGame(char restart) {
   const MpPgResumeGameState state = restart ? MP_PG_RESUME_NOT_CHECKED : MP_PG_RESUME_OFF;
   ResumeResetVarsForNewGame(0);
   SetResumeGameState(state);
+}
+
+void MpPreGameControl::RestartResumeNegotiation() {
+  StopResumingGame(1);
+  ResumeResetVarsForNewGame(1);
 }
 
 // --- Sending -------------------------------------------------------------------------
@@ -239,10 +248,31 @@ void MpPreGameControl::ResumeAskTurn(int player) {
   const unsigned char m[2] = {static_cast<unsigned char>(player),
                               static_cast<unsigned char>(offer ? resume_proposal_ : 255)};
   resume_next_action_ = eng_main_current_time + kTurnRetrySeconds;
-  resume_turn_asks_++;
+  if (resume_turn_asks_++ == 0) resume_turn_first_ask_ = eng_main_current_time;
   if (!MessagesSendMessageFromServerToPlayer(static_cast<char>(player), MP_PG_RESUME_GAME_TURN_C, m, 2)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "RSG> Server> Could not send resume game turn message.");
   }
+}
+
+void MpPreGameControl::ResumeGiveUpOnUnansweredPlayer(int player) {
+  DebugInfo("RSG> Server> No answer from player %d in %.0f s: not resuming.", player,
+            kResumeAnswerSeconds + kResumeAnswerGraceSeconds);
+  // Everyone, the silent player included, stops asking; its question goes.
+  StopResumingGame(0);
+  ResumeClosePopup();
+  const unsigned char m[3] = {static_cast<unsigned char>(player), 0, 0};
+  if (!MessagesSendMessageFromServerToOtherPlayers(static_cast<char>(local_player_), MP_PG_CANCEL_RESUME_GAME_C, m,
+                                                   3)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "RSG> Server> Could not send cancel resume game message to other clients.");
+  }
+  const char* name = player >= 0 && player < num_players_ && details_[player].name[0] ? details_[player].name : nullptr;
+  char line[160];
+  if (name) {
+    snprintf(line, sizeof(line), "%s did not answer in time, so the saved game is not resumed.", name);
+  } else {
+    snprintf(line, sizeof(line), "A player did not answer in time, so the saved game is not resumed.");
+  }
+  SendChatTextToAllPlayers(1, -1, -1, line);
 }
 
 void MpPreGameControl::ResumeServerTick() {
@@ -261,6 +291,7 @@ void MpPreGameControl::ResumeServerTick() {
     resume_answer_code_ = -1;
     if (p >= 0 && p < np && p == resume_turn_) {
       resume_turn_asks_ = 0;
+      resume_turn_first_ask_ = 0;
       switch (code) {
         case MP_PG_RESUME_ANSWER_NONE: break;
         case MP_PG_RESUME_ANSWER_DECLINE_OWN:
@@ -311,6 +342,9 @@ void MpPreGameControl::ResumeServerTick() {
       }
       resume_next_action_ = now + kStepSeconds;
       if (debug_resume_) DebugInfo("RSG> Server> Player %d is ready to resume.", p);
+    } else if (p >= 0 && p < resume_turn_ && p < np) {
+      // A repeated answer of a player the sweep has passed.
+      DebugInfo("RSG> Server> Ignoring answer %d from player %d, who has answered already.", code, p);
     } else {
       DebugErrorAlt(__PRETTY_FUNCTION__, "RSG> Server> Got turn response %d from player %d but turn player is %d.", code,
                     p, resume_turn_);
@@ -322,16 +356,14 @@ void MpPreGameControl::ResumeServerTick() {
     resume_turn_++;
   }
   if (resume_turn_ < np) {
-    const MpPgPlayerDetails& d = details_[static_cast<int>(resume_turn_)];
-    if (now < resume_next_action_ || d.state < MP_PG_STATE_COMPLETE) return;
-    if (resume_turn_asks_ < kMaxTurnAsks) {
-      ResumeAskTurn(resume_turn_);
+    // A silent player cannot hold the room's start back.
+    if (resume_turn_asks_ > 0 && now >= resume_turn_first_ask_ + kResumeAnswerSeconds + kResumeAnswerGraceSeconds) {
+      ResumeGiveUpOnUnansweredPlayer(resume_turn_);
       return;
     }
-    DebugInfo("RSG> Server> No answer from player %d: going on as if it had no saved game.", resume_turn_);
-    resume_turn_++;
-    resume_turn_asks_ = 0;
-    resume_next_action_ = 0;
+    const MpPgPlayerDetails& d = details_[static_cast<int>(resume_turn_)];
+    if (now < resume_next_action_ || d.state < MP_PG_STATE_COMPLETE) return;
+    ResumeAskTurn(resume_turn_);
     return;
   }
   if (now < resume_next_action_) return;
@@ -501,7 +533,12 @@ char MpPreGameControl::ResumeIncomingMessageForClient(unsigned char number, cons
 }
 
 void MpPreGameControl::ResumeShowPopup(char question, const char* text, double seconds) {
-  if (question) popup_up_ = 1;
+  if (question) {
+    popup_up_ = 1;
+    // The question's time runs from when the host's question came.
+    seconds = resume_answer_deadline_ > 0 ? resume_answer_deadline_ - eng_main_current_time : 0;
+    if (resume_answer_deadline_ > 0 && seconds < 0.01) seconds = 0.01;
+  }
   if (popup_cb_) {
     popup_cb_(this, question, text, seconds, 0, popup_context_);
     return;
@@ -555,6 +592,7 @@ void MpPreGameControl::ResumeRequestPopupAnswer(char yes) {
     StopResumingGame(0);
     return;
   }
+  resume_answered_request_ = r;
   if (yes) {
     SendTurnResponse(MP_PG_RESUME_ANSWER_AGREE);
     return;
@@ -591,27 +629,32 @@ char MpPreGameControl::ResumeSavedGameTick() {
     StopResumingGame(0);
     return 0;
   }
-  // 3. A turn.
+  // 3. A turn. The host repeats an unanswered question now and then: the
+  // question on screen stays with its countdown, and one answered already is
+  // not asked again.
   if (resume_turn_received_ >= 0) {
     switch (resume_state_) {
       case MP_PG_RESUME_NOT_CHECKED:
       case MP_PG_RESUME_WAITING_FOR_TURN:
         if (debug_resume_) DebugInfo("RSG> Got our turn.");
+        resume_answer_deadline_ = eng_main_current_time + kResumeAnswerSeconds;
         SetResumeGameState(MP_PG_RESUME_GOT_TURN);
         break;
       case MP_PG_RESUME_WAITING_FOR_SERVER:
-        if (resume_turn_proposed_ >= 0) {
+        if (resume_turn_proposed_ >= 0 && resume_turn_proposed_ == resume_answered_request_) {
+          DebugInfo("RSG> Got the request of player %d again: answered already.", resume_turn_proposed_);
+        } else if (resume_turn_proposed_ >= 0) {
           resume_requesting_player_ = resume_turn_proposed_;
+          resume_answer_deadline_ = eng_main_current_time + kResumeAnswerSeconds;
           SetResumeGameState(MP_PG_RESUME_SHOWING_REQUEST_POPUP);
         } else {
           DebugErrorAlt(__PRETTY_FUNCTION__, "Got turn in state %s with no game request.", state_name);
         }
         break;
       case MP_PG_RESUME_SHOWING_RESUME_POPUP:
-        if (debug_resume_) DebugInfo("RSG> Got our turn but still showing popup.");
-        ResumeClosePopup();
+      case MP_PG_RESUME_SHOWING_REQUEST_POPUP:
+        if (debug_resume_) DebugInfo("RSG> Got our turn again while asking the player.");
         break;
-      case MP_PG_RESUME_SHOWING_REQUEST_POPUP: ResumeClosePopup(); break;
       default: DebugErrorAlt(__PRETTY_FUNCTION__, "Got turn in state %s.", state_name);
     }
     resume_turn_received_ = -1;

@@ -92,10 +92,10 @@ char MpPreGameControl::MessagesCheckIfInternetAccessAvailable() {
 
 char MpPreGameControl::IsLeftReasonABadReason(MpPgPlayerLeftReason reason) {
   switch (reason) {
-    case MP_PG_LEFT_QUIT: case MP_PG_LEFT_QUIT_COUNTS: case MP_PG_LEFT_DID_NOT_PLAY: case MP_PG_LEFT_DISCONNECTED_HOST:
+    case MP_PG_LEFT_QUIT: case MP_PG_LEFT_QUIT_COUNTS: case MP_PG_LEFT_DID_NOT_PLAY:
       return 1;
     case MP_PG_LEFT_NONE: case MP_PG_LEFT_AGREEMENT: case MP_PG_LEFT_NO_PENALTY: case MP_PG_LEFT_DISCONNECTED_GAME:
-    case MP_PG_LEFT_SETUP_ERROR: case MP_PG_LEFT_HOST_BROKE_RULES:
+    case MP_PG_LEFT_DISCONNECTED_HOST: case MP_PG_LEFT_SETUP_ERROR: case MP_PG_LEFT_HOST_BROKE_RULES:
       return 0;
     default:
       DebugErrorAlt(__PRETTY_FUNCTION__, "Unknown reason %d.", reason);

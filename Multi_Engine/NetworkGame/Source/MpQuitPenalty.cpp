@@ -1,6 +1,6 @@
 // The facade's quit penalty: the record in the player's network options that
-// marks a competitive or casual game whose abandonment counts, and its
-// report at the next set-up.
+// marks a competitive or casual game whose abandonment counts, its clearing
+// when the game was lost to a fault, and its report at the next set-up.
 #include <cstring>
 
 #include "Account.h"
@@ -9,6 +9,7 @@
 #include "EngMemory.h"
 #include "EngMiscDate.h"
 #include "Mp.h"
+#include "MpPreGame.h"
 #include "NetworkGameHost.h"
 #include "UserClass.h"
 #include "UserInfo.h"
@@ -35,7 +36,12 @@ void Mp::UpdateLocalPlayerQuittingVar(char value, char force) {
     return;
   }
   if (value == 0) {
+    const char was_set = q->started != 0;
     memset(q, 0, sizeof(*q));
+    // Saved at once, so that a cleared mark is not reported after a crash.
+    if (was_set) {
+      if (UserClass* user = game_->GetUser()) user->Save(1);
+    }
     return;
   }
   EngMiscDate today;
@@ -49,6 +55,17 @@ void Mp::UpdateLocalPlayerQuittingVar(char value, char force) {
   q->day = static_cast<EngUInt8>(today.day);
   // Saved at once, so that the mark survives a crash or a forced exit.
   if (UserClass* user = game_->GetUser()) user->Save(1);
+}
+
+void Mp::LocalPlayerLeftGame(MpPgPlayerLeftReason reason) {
+  MpSystemPlayerQuittingGameVars* q = GetQuittingVars();
+  if (!q || q->started == 0) return;
+  if (MpPreGameControl::IsLeftReasonABadReason(reason)) {
+    DebugInfo("MP> The local player left the game [r:%d]: the quit counts.", reason);
+    return;
+  }
+  DebugInfo("MP> The local player's game ended without a quit [r:%d]: nothing is reported.", reason);
+  UpdateLocalPlayerQuittingVar(0, 1);
 }
 
 char Mp::PunishLocalPlayerForQuittingIfNeeded() {

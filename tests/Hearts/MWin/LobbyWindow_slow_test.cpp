@@ -14,6 +14,7 @@
 
 #include "Account.h"
 #include "AccountRequests.h"
+#include "EngMainClock.h"
 #include "EngPersistentStorage.h"
 #include "EngTestWebService.h"
 #include "Game.h"
@@ -29,9 +30,11 @@
 #include "MpNetTestPeers.h"
 #include "MpScreens.h"
 #include "MpSystem.h"
+#include "MpSystemInterface.h"
 #include "NetworkCC.h"
 #include "NetworkControl.h"
 #include "NetworkGame.h"
+#include "Program.h"
 #include "UserInfo.h"
 
 namespace {
@@ -245,7 +248,10 @@ namespace {
 
 // The lobby server goes away: the player, taken to the main screen, is told
 // why; once the game has logged in again by itself (the server is back) the
-// lobby is shown again.
+// word says so and goes by itself, and the lobby is shown again without the
+// player pressing OK. The two words are saved as
+// build/screenshots/lobby_window_connection_lost.png and
+// lobby_window_logged_in_again.png.
 TEST_F(LobbyWindowShared, TheLostLobbyServerIsToldAndTheNextLoginShowsTheLobbyAgain) {
   std::unique_ptr<LobbyTestServer> server(
       new LobbyTestServer(OnlineLobby({"--program", "Hearts", "--keep-alive", "0.3"})));
@@ -276,13 +282,143 @@ TEST_F(LobbyWindowShared, TheLostLobbyServerIsToldAndTheNextLoginShowsTheLobbyAg
 
   server.reset(new LobbyTestServer(OnlineLobby({"--program", "Hearts", "--keep-alive", "0.3", "--port", port})));
   ASSERT_NE(server->Port(), 0);
-  ASSERT_TRUE(FramesUntil([&] { return nc->IsUserLoggedIn() != 0; })) << "no login again";
-  Frames(2);
-  EXPECT_EQ(Current(), MAIN_SCREEN_ID) << "the notice is read first";
-  mwin->PopupTurnOffAndCallOkCB();
-  ASSERT_TRUE(FramesUntil([&] { return Current() == MP_NETWORK_SCREEN_ID; })) << "not back in the lobby";
+  const std::string again =
+      "The game has logged in to the lobby server again.\n\nTaking you back to the lobby...";
+  ASSERT_TRUE(FramesUntil([&] {
+    return mwin->PopupIsOn() && std::string(mwin->PopupGetState()->msg->GetTextP()) == again;
+  })) << "the word of the loss did not change once logged in again";
+  EXPECT_TRUE(nc->IsUserLoggedIn());
+  Shot("lobby_window_logged_in_again.png");
+  ASSERT_TRUE(FramesUntil([&] { return Current() == MP_NETWORK_SCREEN_ID && !mwin->PopupIsOn(); }))
+      << "not back in the lobby by itself";
   ASSERT_TRUE(FramesUntil([&] { return LobbyListedPlayers() == std::vector<std::string>{"Rowan"}; }))
       << "listed " << LobbyListedPlayers().size();
+  game_->GetNetworkGame()->RemoveNow();
+}
+
+}  // namespace
+
+namespace {
+
+// A join request that nobody answers lives its 15 seconds on both sides:
+// the host's "wants to join your game" goes from its overlay when the time
+// is up, and the asking player is told ("No response.") and is free again.
+// The window plays each side in turn against a headless player; the clock
+// runs five times real time. Screenshots:
+// build/screenshots/lobby_window_join_request.png and
+// lobby_window_join_no_response.png.
+class LobbyWindowJoin : public LobbyWindow {
+ protected:
+  void SetUp() override {
+    UseSharedClock(5.0);
+    LobbyWindow::SetUp();
+  }
+  // The window's player in the private room "Oak" of the server.
+  void ToTheLobby(const LobbyTestServer& server) {
+    settings_.reset(new TestSettings(settings_dir_, LobbyTestSettingsJson(server.Port())));
+    NewPlayerToMainMenu("Rowan");
+    GameUserGetOptions(game_->GetUser())->mp.port = static_cast<EngUInt16>(MpTestUnusedPort());
+    ASSERT_TRUE(game_->GetAccount(0)->SetupFromNetworkAccount(1, "Rowan", nullptr, nullptr, "rowan@example.test",
+                                                              "GB", 1));
+    Screens()->GotoScreen(MAIN_SCREEN_ID, nullptr);
+    Frames(3);
+    Press("Main", "MpGame");
+    Press("MpSelect", "Private");
+    MWinButton* edit = game_->GetMWin()->PopupGetButton("TEXTEDIT");
+    ASSERT_NE(edit, nullptr);
+    edit->TextEditSetCurrentlyBeingEditedText("Oak");
+    edit->TextEditTurnOffEditing(1);
+    Frames(2);
+    ASSERT_EQ(Current(), MP_NETWORK_SCREEN_ID);
+    nc_ = game_->GetNetworkGame()->GetNetworkControl(1);
+    ASSERT_NE(nc_, nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return nc_->IsUserLoggedIn() != 0; }));
+  }
+  std::unique_ptr<TestSettings> settings_;
+  NetworkControl* nc_ = nullptr;
+};
+
+TEST_F(LobbyWindowJoin, AnUnansweredRequestGoesFromTheHostsOverlayAfterItsTime) {
+  LobbyTestServer server({"--program", "Hearts", "--keep-alive", "0.3"});
+  ASSERT_NE(server.Port(), 0);
+  ASSERT_NO_FATAL_FAILURE(ToTheLobby(server));
+  NetworkCC* lobby = Screens()->GetMpScreens()->GetNetworkCC();
+  ASSERT_TRUE(FramesUntil([&] { return lobby->CreateGame->IsEnabled(); }));
+  PressButton(lobby->CreateGame);
+  ASSERT_TRUE(FramesUntil([&] { return nc_->GetLobbyView().created; })) << "the game was not created";
+  LobbyTestPlayer ash("Ash", 402, server.Port(), "Hearts");
+  ASSERT_TRUE(ash.LogIn());
+  ash.client.SetInLobby(1);
+  // The games made before its login.
+  ASSERT_TRUE(ash.client.LobbyGetGamesListFromFhServer());
+  ASSERT_TRUE(FramesUntil([&] { return ash.client.GetNumGames() == 1; }, &ash.client)) << "Ash sees no game";
+  ash.client.LobbyRequestJoinGame(0);
+  MpSystemInterface* overlay = nc_->GetOverlay();
+  ASSERT_TRUE(FramesUntil([&] { return overlay->IsConnectionRequestShown() != 0; }, &ash.client))
+      << "no request on the host's overlay";
+  Frames(3);
+  Shot("lobby_window_join_request.png");
+  // The host looks at the lobby's options meanwhile (the overlay's menu):
+  // the request stays over that screen.
+  const Dimension box = overlay->GetStatusBox();
+  ClickAt(box.x + box.width / 2, box.y + box.height / 2);
+  Frames(2);
+  ASSERT_TRUE(overlay->IsMenuOpen());
+  const Dimension options = overlay->GetMenuButton(1);
+  ClickAt(options.x + options.width / 2, options.y + options.height / 2);
+  ASSERT_TRUE(FramesUntil([&] { return Current() == EngFourCharID("mpOL"); }, &ash.client));
+  ASSERT_TRUE(overlay->IsConnectionRequestShown());
+  // The program's own loop from here, resting while nothing moves: the frame
+  // of the tick that sees the request end is drawn, so that its box goes
+  // from the screen with it.
+  UseClockPlatform();
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    ash.client.Tick();
+    const int swaps = swaps_;
+    ASSERT_EQ(program_->DoConstantFrameRateTick(), 1);
+    if (!overlay->IsConnectionRequestShown()) {
+      EXPECT_GT(swaps_, swaps) << "the request's box stays on the screen";
+      break;
+    }
+    ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), kRealDeadline)
+        << "the request stayed on the overlay";
+  }
+  EXPECT_FALSE(nc_->GetLobbyView().request_pending);
+  // The asking player hears that nobody answered, and its join ends.
+  ASSERT_TRUE(FramesUntil([&] { return !ash.client.LobbyHasJoinedGame(); }, &ash.client));
+  EXPECT_TRUE(nc_->GetLobbyView().created) << "the host's game stays open";
+  game_->GetNetworkGame()->RemoveNow();
+}
+
+TEST_F(LobbyWindowJoin, TheAskingPlayerIsToldWhenItsRequestWentUnanswered) {
+  LobbyTestServer server({"--program", "Hearts", "--keep-alive", "0.3"});
+  ASSERT_NE(server.Port(), 0);
+  LobbyTestPlayer ash("Ash", 402, server.Port(), "Hearts");
+  ASSERT_TRUE(ash.LogIn());
+  ash.client.SetInLobby(1);
+  ash.client.LobbyRequestCreateGame();
+  ASSERT_NO_FATAL_FAILURE(ToTheLobby(server));
+  NetworkCC* lobby = Screens()->GetMpScreens()->GetNetworkCC();
+  ASSERT_TRUE(FramesUntil([&] { return ash.client.LobbyHasCreatedGame() && lobby->JoinGame->IsEnabled(); },
+                          &ash.client))
+      << "Ash's game";
+  PressButton(lobby->JoinGame);
+  ASSERT_TRUE(FramesUntil([&] { return ash.client.GetIncomingRequest().kind == MPS_REQUEST_JOIN; }, &ash.client))
+      << "the request did not reach the host";
+  const double asked = eng_main_current_time;
+  // Nobody answers: the host's request ends after its time, and this window
+  // shows the host's answer in the game's table.
+  const NetworkControlLobby& view = nc_->GetLobbyView();
+  ASSERT_TRUE(FramesUntil([&] {
+    return view.game.num_players > 0 && view.game.players[0].status == MPS_GP_FAILED;
+  }, &ash.client)) << "no word of the unanswered request";
+  EXPECT_EQ(view.game.players[0].result, FHS_JOIN_NO_ANSWER);
+  EXPECT_GE(eng_main_current_time - asked, 14.0);
+  EXPECT_EQ(ash.client.GetIncomingRequest().kind, MPS_REQUEST_NONE);
+  Frames(3);
+  Shot("lobby_window_join_no_response.png");
+  ASSERT_TRUE(FramesUntil([&] { return !view.joined; }, &ash.client)) << "the failed join stayed";
   game_->GetNetworkGame()->RemoveNow();
 }
 

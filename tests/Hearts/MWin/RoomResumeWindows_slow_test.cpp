@@ -4,11 +4,13 @@
 // a second test process, the guest's window, which joins on the direct client
 // screen; they start a game, and once it is dealt the host ends it from the
 // paused screen ("End") and the guest agrees in the chat. The host's game is
-// kept in its data folder. Both leave the room and meet again: the room asks
-// whether to continue, both say yes, the status line asks for "Resume" and
-// the Start button reads "Resume"; both press it, and the tables go on from
-// the saved state. The "Resume" start is saved as
-// build/screenshots/room_resume_start.png.
+// kept in its data folder, and the room both stay in offers it at once: the
+// host is asked whether to continue it, the guest whether to agree, each
+// question counting down its time; both say yes, the status line asks for
+// "Resume" and the Start button reads "Resume"; both press it, the tables go
+// on from the saved state and the saved game is gone. The guest's question
+// and the "Resume" start are saved as
+// build/screenshots/room_resume_guest_question.png and room_resume_start.png.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,6 +25,7 @@
 #include "DirectClientCC.h"
 #include "DirectServerCC.h"
 #include "EngEncryption.h"
+#include "EngFile.h"
 #include "Game.h"
 #include "GameUser.h"
 #include "Hearts.h"
@@ -46,6 +49,7 @@ const double kRealDeadline = 120.0;  // seconds of real time for any one wait
 const double kClockRate = 5.0;       // game seconds to a second of real time
 const char kAskOwner[] = "Do you wish to continue a previous game you were playing?";
 const char kAskOther[] = "Hostess wishes to resume a previous game.\n\nDo you want to resume it?";
+const char kTimeLeft[] = "\n\nAnswer within ";
 const char kPressResume[] = "Press the \"Resume\" button to resume the game.";
 
 class ResumeWindowBase : public HeartsProgramWindow {
@@ -72,9 +76,14 @@ class ResumeWindowBase : public HeartsProgramWindow {
     }
     return false;
   }
-  bool PopupSays(const char* text) {
+  // The popup's text, "" without one.
+  std::string PopupText() {
     MWin* mwin = game_->GetMWin();
-    return mwin->PopupIsOn() && mwin->PopupGetState()->msg && std::string(mwin->PopupGetState()->msg->GetTextP()) == text;
+    return mwin->PopupIsOn() && mwin->PopupGetState()->msg ? mwin->PopupGetState()->msg->GetTextP() : "";
+  }
+  // A resume question: its text and then its time counting down.
+  bool AsksWithItsTime(const char* question) {
+    return PopupText().rfind(std::string(question) + kTimeLeft, 0) == 0;
   }
   // The room's own start: the room negotiates and settles, then Start.
   void PressStartWhenReady(const char* label) {
@@ -84,20 +93,12 @@ class ResumeWindowBase : public HeartsProgramWindow {
     Press("PreMpGame", "Start");
     ASSERT_TRUE(FramesUntil([&] { return game_->GetStage() == GAME_STAGE_TABLE; }));
   }
-  // Leaves the room (Exit, and yes when asked).
-  void LeaveRoom() {
-    PressBack(Room()->GetMainWin());
-    Frames(2);
-    if (game_->GetMWin()->PopupIsOn()) PressButton(game_->GetMWin()->PopupGetButton("OK"));
-    ASSERT_TRUE(FramesUntil([&] { return !Room()->GetRoom(); })) << "the room did not end";
-  }
   MpOptions* Mp() { return &GameUserGetOptions(game_->GetUser())->mp; }
 };
 
 class ResumeWindow : public ResumeWindowBase {
  protected:
-  // Hosts on the port (the first room's stays taken a while after it ended,
-  // so the second room is on the next port, which the test's port leaves free).
+  // Hosts on the port.
   void Host(int port) {
     Mp()->port = static_cast<EngUInt16>(port);
     Screens()->GotoScreen(MP_DIRECT_SERVER_SCREEN_ID, nullptr);
@@ -159,7 +160,7 @@ class ResumeWindowGuest : public ResumeWindowBase {
   }
 };
 
-TEST_F(ResumeWindow, AGameEndedByTheHostResumesBetweenTheSameTwoWindows) {
+TEST_F(ResumeWindow, AGameEndedByAgreementResumesAtOnceInTheSameRoom) {
   if (getenv(kGuestPortVariable)) GTEST_SKIP() << "the guest's process runs only the guest's side";
   NewPlayerToMainMenu("Hostess");
   const int port = MpTestUnusedPort();
@@ -187,11 +188,8 @@ TEST_F(ResumeWindow, AGameEndedByTheHostResumesBetweenTheSameTwoWindows) {
   EXPECT_STREQ(saved.player[0].name, "Hostess");
   EXPECT_STREQ(saved.player[1].name, "Guestly");
 
-  // Both leave the room and meet again.
-  LeaveRoom();
-  Host(port + 1);
-  StartRoomWithGuest();
-  ASSERT_TRUE(FramesUntil([&] { return PopupSays(kAskOwner); })) << Room()->GetStatusText();
+  // The same room asks at once.
+  ASSERT_TRUE(FramesUntil([&] { return AsksWithItsTime(kAskOwner); })) << PopupText();
   PressButton(game_->GetMWin()->PopupGetButton("OK"));
   ASSERT_TRUE(FramesUntil([&] { return std::string(Room()->GetStatusText()) == kPressResume; }))
       << Room()->GetStatusText();
@@ -208,10 +206,12 @@ TEST_F(ResumeWindow, AGameEndedByTheHostResumesBetweenTheSameTwoWindows) {
     EXPECT_EQ(v->piles[p].hand_count + v->piles[p].pass_count, saved.vars.piles[p].hand_count + saved.vars.piles[p].pass_count);
   }
   EXPECT_EQ(memcmp(v->piles[0].hand, saved.vars.piles[0].hand, sizeof(v->piles[0].hand)), 0);
+  // Resumed, it is no longer offered.
+  EXPECT_FALSE(EngFileExists(file.c_str(), 0));
   EXPECT_EQ(WaitForGuest(guest), 0) << "the guest's window";
 }
 
-TEST_F(ResumeWindowGuest, AgreesToEndMeetsAgainAndResumes) {
+TEST_F(ResumeWindowGuest, AgreesToEndAndToResumeInTheSameRoom) {
   const char* port = getenv(kGuestPortVariable);
   if (!port) GTEST_SKIP() << "started by the host's test";
   NewPlayerToMainMenu("Guestly");
@@ -220,11 +220,13 @@ TEST_F(ResumeWindowGuest, AgreesToEndMeetsAgainAndResumes) {
   ASSERT_TRUE(FramesUntil([&] { return ChatHas("Hostess wants to end the game."); })) << "the host's request";
   SayInRoom("Y");
   ASSERT_TRUE(FramesUntil([&] { return InRoomScreen() && !Room()->GetMpRoom()->IsInGame(); })) << "the end";
-  // The host leaves the room; the guest follows and joins the host's new one.
-  ASSERT_TRUE(FramesUntil([&] { return Room()->GetRoom()->HasPlayerLeft(0); })) << "the host's departure";
-  LeaveRoom();
-  JoinHost(atoi(port) + 1);
-  ASSERT_TRUE(FramesUntil([&] { return PopupSays(kAskOther); })) << Room()->GetStatusText();
+  // Asked in the same room, with the time to answer counting down.
+  ASSERT_TRUE(FramesUntil([&] { return AsksWithItsTime(kAskOther); })) << PopupText();
+  const std::string first = PopupText();
+  ASSERT_TRUE(FramesUntil([&] { return AsksWithItsTime(kAskOther) && PopupText() != first; }, 10.0))
+      << "the time left does not count down: " << first;
+  Frames(10);
+  Shot("room_resume_guest_question.png");
   PressButton(game_->GetMWin()->PopupGetButton("OK"));
   ASSERT_TRUE(FramesUntil([&] { return std::string(Room()->GetStatusText()) == kPressResume; }))
       << Room()->GetStatusText();

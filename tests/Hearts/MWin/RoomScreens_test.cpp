@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "EngEncryption.h"
+#include "EngFile.h"
 #include "EngMainClock.h"
 #include "EngMemory.h"
 #include "EngTestFiles.h"
@@ -65,9 +67,9 @@ class RoomScreens : public HeartsMenusTest {
     return MpTestEventually([&] {
       clock_->Advance(0.05);
       game_.Tick();
-      other_.room.TickExternal();
+      ticked_->room.TickExternal();
       // A started game is ticked by its table, not by the room.
-      if (!other_.started) other_.room.OnTickCB();
+      if (!ticked_->started) ticked_->room.OnTickCB();
       return condition();
     });
   }
@@ -76,6 +78,7 @@ class RoomScreens : public HeartsMenusTest {
   std::unique_ptr<MovingClock> clock_;
   PreMpGameCC* prmp_ = nullptr;
   BareRoom other_;
+  BareRoom* ticked_ = &other_;  // the other machine the ticks drive
 };
 
 TEST(RoomScreenChoice, TheComputerPlayersChoiceAlwaysSeatsThreeOrFour) {
@@ -203,7 +206,24 @@ TEST_F(RoomScreens, TheGuestIsAskedToResumeAndARefusedSavedGameIsNoticed) {
     return p->on && p->msg ? p->msg->GetTextP() : "";
   };
   ASSERT_TRUE(TickUntil([&] { return mwin_->PopupIsOn(); })) << "the window did not ask";
-  EXPECT_EQ(popup_text(), "Hal wishes to resume a previous game.\n\nDo you want to resume it?");
+  // The question counts its time down, second by second, from the time
+  // the host's question came.
+  const char* kAsk = "Hal wishes to resume a previous game.\n\nDo you want to resume it?";
+  const std::string timed = std::string(kAsk) + "\n\nAnswer within ";
+  auto seconds_left = [&]() -> int {
+    const std::string text = popup_text();
+    return text.compare(0, timed.size(), timed) == 0 ? atoi(text.c_str() + timed.size()) : -1;
+  };
+  const int first = seconds_left();
+  EXPECT_TRUE(first == 30 || first == 29) << popup_text();
+  EXPECT_EQ(popup_text(), PreMpGameTimedQuestionText(kAsk, first));
+  EXPECT_EQ(PreMpGameTimedQuestionText(kAsk, 30), timed + "30 seconds.");
+  const double asked = eng_main_current_time;
+  ASSERT_TRUE(TickUntil([&] { return eng_main_current_time >= asked + 10.0; }));
+  EXPECT_NEAR(seconds_left(), first - 10, 1);
+  EXPECT_EQ(popup_text(), PreMpGameTimedQuestionText(kAsk, seconds_left()));
+  EXPECT_EQ(PreMpGameTimedQuestionText(kAsk, 1), std::string(kAsk) + "\n\nAnswer within 1 second.");
+  EXPECT_EQ(PreMpGameTimedQuestionText(kAsk, 0), std::string(kAsk) + "\n\nThe time to answer has run out.");
   LogReset();
   mwin_->PopupTurnOffAndCallOkCB();
   ASSERT_TRUE(TickUntil([&] { return popup_text() == "There was a problem receiving the saved game"; }))
@@ -318,10 +338,12 @@ TEST_F(RoomScreens, TheStatusLineTellsThePicturesAndTheSavedGameCheckBeforeTheSt
 }
 
 // The host's own saved game: its window asks whether to continue it, the
-// guest agrees, and the Start button becomes "Resume".
-TEST_F(RoomScreens, TheHostsSavedGameTurnsTheStartButtonIntoResume) {
+// guest agrees, and the Start button becomes "Resume". The room shows the
+// saved game's seats (one computer player with three seats, where the room
+// itself had two), and once the game has resumed its file is gone.
+TEST_F(RoomScreens, TheHostsSavedGameTurnsTheStartButtonIntoResumeWithItsSettings) {
   HeartsTestTable table;
-  ASSERT_TRUE(table.Start(4, {false, true, false, false}, 5));
+  ASSERT_TRUE(table.Start(3, {false, true, false}, 5));
   table.FinishDeal();
   table.PassFirstCards();
   table.Tick(3.0);
@@ -329,6 +351,7 @@ TEST_F(RoomScreens, TheHostsSavedGameTurnsTheStartButtonIntoResume) {
   HeartsMpSavedGame saved;
   saved.players = 2;
   HeartsMpRoomVarsSetDefaults(&saved.room);
+  saved.room.seats = 3;
   saved.vars = *table.server->GetVars();
   // Saved by the same two players the room will seat (the window hosts).
   saved.has_players = 1;
@@ -350,11 +373,23 @@ TEST_F(RoomScreens, TheHostsSavedGameTurnsTheStartButtonIntoResume) {
   prmp_->GetMpRoom()->SetSavedGameFile(file.c_str());
   ASSERT_TRUE(TickUntil([&] { return mwin_->PopupIsOn(); })) << "the window did not ask";
   EXPECT_EQ(std::string(mwin_->PopupGetState()->msg->GetTextP()),
-            "Do you wish to continue a previous game you were playing?");
+            PreMpGameTimedQuestionText("Do you wish to continue a previous game you were playing?", 30));
+  MWinButton* choice = prmp_->Control(R::CompPlayers);
+  ASSERT_EQ(choice->ChoiceGetSel(), PreMpGameCompPlayersEntryForSeats(4)) << "the room's own seats";
   mwin_->PopupTurnOffAndCallOkCB();
   ASSERT_TRUE(TickUntil([&] { return prmp_->Control(R::Start)->IsEnabled(); })) << Text(R::Status);
   EXPECT_EQ(Text(R::Start), "Resume");
   EXPECT_EQ(Text(R::Status), "Press the \"Resume\" button to resume the game.");
+  EXPECT_EQ(choice->ChoiceGetSel(), PreMpGameCompPlayersEntryForSeats(3)) << "not the saved game's seats";
+  EXPECT_STREQ(PreMpGameCompPlayersEntryText(2, choice->ChoiceGetSel()), "1");
+  EXPECT_FALSE(choice->IsEnabled()) << "the saved game's seats are not the host's to change";
+  EXPECT_TRUE(EngFileExists(file.c_str(), 0));
+  prmp_->ButtonsCallback(prmp_->Control(R::Start), nullptr);
+  other_.room.OnStartCB();
+  ASSERT_TRUE(TickUntil([&] { return game_.GetStage() == GAME_STAGE_TABLE; }));
+  EXPECT_TRUE(prmp_->GetMpRoom()->WasResumed());
+  EXPECT_EQ(game_.GetHearts()->GetGameServer()->GetVars()->num_players, 3);
+  EXPECT_FALSE(EngFileExists(file.c_str(), 0)) << "the next room would offer it again";
 }
 
 }  // namespace
@@ -457,6 +492,59 @@ TEST_F(RoomScreens, AFinishedNetworkGameIsRecordedByItsOnlineType) {
   ASSERT_TRUE(stats->LoadGameType(-1, 0));
   ASSERT_EQ(stats->GetNumStatsGames(), 1);
   EXPECT_EQ(stats->GetStatsGame(0, 1)->game_type, STATS_GT_PRIVATE);
+  game_.GetNetworkGame()->RemoveNow();
+}
+
+}  // namespace
+
+namespace {
+
+// The mark that leaving the game now would count as a quit (set at each
+// hand's end of a rated game) is reported at the next login. A game lost to
+// a fault clears it: here the host gave this machine's seat away, as it does
+// when it hears nothing from it. A quit the player chose keeps it.
+TEST_F(RoomScreens, OnlyAQuitThePlayerChoseIsKeptForTheNextLogin) {
+  ASSERT_TRUE(game_.GetUser()->GetAccount()->SetupFromNetworkAccount(1, "ann_online", "hash", "", "ann@example.org",
+                                                                    "GB", 1));
+  ASSERT_TRUE(game_.GetNetworkGame()->Setup(MP_GAME_TYPE_CASUAL, "", 0));
+  Mp* mp = game_.GetNetworkGame()->GetMp(1);
+  ASSERT_NE(mp, nullptr);
+  struct Case {
+    const char* what;
+    std::function<void(BareRoom&)> leave;
+    bool kept;
+  } cases[] = {
+      {"the host gave the seat away",
+       [](BareRoom& host) { host.room.PlayerLeft(1, MP_PG_LEFT_DISCONNECTED_GAME, 0, 0, nullptr, nullptr); }, false},
+      {"Quit on the paused screen",
+       [this](BareRoom&) {
+         game_.PauseNetworkGame(0);
+         screens_->GetPausedMpGameCC()->AfterEndOrQuitGameMsgCB(3);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<BareRoom> host(new BareRoom);
+    ticked_ = host.get();
+    ASSERT_TRUE(ConnectWindowAndBareRoom(prmp_, host.get(), false));
+    prmp_->GetMpRoom()->SetFacade(mp);
+    ASSERT_TRUE(TickUntil([&] { return prmp_->Control(R::Start)->IsEnabled(); }));
+    prmp_->ButtonsCallback(prmp_->Control(R::Start), nullptr);
+    host->room.OnStartCB();
+    ASSERT_TRUE(TickUntil([&] {
+      return game_.GetStage() == GAME_STAGE_TABLE && game_.GetHearts()->GetMainState() != TABLE_MS_WAITING_TO_DEAL;
+    }));
+    mp->UpdateLocalPlayerQuittingVar(1, 0);
+    ASSERT_EQ(mp->GetQuittingVars()->started, 1);
+    c.leave(*host);
+    ASSERT_TRUE(TickUntil([&] { return prmp_->GetRoom() == nullptr; })) << "the room did not end";
+    EXPECT_EQ(mp->GetQuittingVars()->started, c.kept ? 1 : 0);
+    host->room.Exit();
+    ticked_ = &other_;
+    if (mwin_->PopupIsOn()) mwin_->PopupTurnOff();  // why the game ended
+    mp->UpdateLocalPlayerQuittingVar(0, 0);
+  }
   game_.GetNetworkGame()->RemoveNow();
 }
 

@@ -456,6 +456,26 @@ TEST_F(MpSystemGamesTest, AJoinRequestWhileAnotherIsShownIsBusy) {
   EXPECT_STREQ(C(0).GetIncomingRequest().name, "Ash");
 }
 
+// A joining player that gives up before the host answers (here: End) takes
+// its request from the host's screen with its connection: the host is not
+// left with a question whose answer nobody would receive.
+TEST_F(MpSystemGamesTest, ARequestWhoseAskerHasGoneLeavesTheHostsScreen) {
+  Start({{"Rowan", "Oak"}, {"Ash", "Oak"}});
+  Create(0);
+  AskToJoin(1, 0);
+  C(1).LobbyRequestEndGame();
+  // Well inside the request's 15 seconds.
+  ASSERT_TRUE(Pump([&] { return C(0).GetIncomingRequest().kind == MPS_REQUEST_NONE; }))
+      << "the host still shows the request";
+  EXPECT_EQ(C(0).GetLoginLevel(), 2);
+  EXPECT_FALSE(C(1).LobbyHasJoinedGame());
+  // A late Accept changes nothing: nobody is added to the host's game.
+  C(0).LobbyAcceptOrRejectCurrentConnectionRequest(1, 0);
+  for (int i = 0; i < 50; i++) C(0).Tick();
+  EXPECT_EQ(C(0).GetCurrentGame().num_players, 1);
+  EXPECT_TRUE(C(0).LobbyHasCreatedGame());
+}
+
 TEST_F(MpSystemGamesTest, StartFillsTheRecordsAndTheHostWaitsAtMost15Seconds) {
   Start({{"Rowan", "Oak"}, {"Ash", "Oak"}, {"Birch", "Oak"}});
   Create(0);

@@ -12,6 +12,7 @@
 #include "AccountRequests.h"
 #include "EngMiscDate.h"
 #include "Mp.h"
+#include "MpPreGame.h"
 #include "MpResultOutbox.h"
 #include "MpSystem.h"
 #include "NetworkControl.h"
@@ -213,6 +214,41 @@ TEST_F(MpFacadeTest, AQuitIsReportedWithinThreeDaysByDayNumbersAndClearedAfter) 
   EXPECT_EQ(q->started, 1);
   mp_->UpdateLocalPlayerQuittingVar(0, 0);
   EXPECT_EQ(q->check, 0);
+}
+
+// A game the local player lost to a fault is not reported as a quit at the
+// next login; only a departure the player chose is. The profile on disk
+// holds what the report will read.
+TEST_F(MpFacadeTest, OnlyAQuitThePlayerChoseIsReportedAtTheNextLogin) {
+  struct Case {
+    MpPgPlayerLeftReason reason;
+    const char* what;
+    bool reported;
+  } cases[] = {
+      {MP_PG_LEFT_QUIT, "End, Leave or Quit during the game", true},
+      {MP_PG_LEFT_QUIT_COUNTS, "the program closed mid-game", true},
+      {MP_PG_LEFT_DID_NOT_PLAY, "no play in time", true},
+      {MP_PG_LEFT_DISCONNECTED_GAME, "a lost connection", false},
+      {MP_PG_LEFT_DISCONNECTED_HOST, "the host lost", false},
+      {MP_PG_LEFT_SETUP_ERROR, "a failed take-over", false},
+      {MP_PG_LEFT_HOST_BROKE_RULES, "a host that broke the rules", false},
+      {MP_PG_LEFT_AGREEMENT, "left with everyone's agreement", false},
+  };
+  EngMiscDate today;
+  EngMiscGetTodaysDate(&today);
+  size_t reports = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Leaving now would count: the game marks it at each hand's end.
+    mp_->UpdateLocalPlayerQuittingVar(1, 0);
+    mp_->LocalPlayerLeftGame(c.reason);
+    UserClass reloaded(TestStandInGame(), "Hearts", 0, USER_FILE_ENCRYPTED);
+    ASSERT_TRUE(reloaded.LoadUser("Annie", 0, nullptr, nullptr));
+    EXPECT_EQ(reloaded.GetOptions()->mp.quitting_game_vars[0], c.reported ? 1 : 0) << "the saved profile";
+    EXPECT_EQ(mp_->PunishLocalPlayerForQuittingIfNeeded(today), c.reported ? 1 : 0);
+    reports += c.reported;
+    EXPECT_EQ(Reports("quitter").size(), reports);
+  }
 }
 
 TEST_F(MpFacadeTest, AResultGoesWithTheLobbysGameIdSortedAndItsLevelsMappedBackToPlayerNumbers) {

@@ -93,10 +93,11 @@ struct TestRoom {
         },
         [](MpPreGameControl*, void* ctx) { static_cast<TestRoom*>(ctx)->declined++; }, this);
     room.SetResumePopupCallback(
-        [](MpPreGameControl* r, char question, const char* text, double, char close, void* ctx) {
+        [](MpPreGameControl* r, char question, const char* text, double seconds, char close, void* ctx) {
           TestRoom* self = static_cast<TestRoom*>(ctx);
           if (close) return;
           self->popups.push_back(text);
+          self->popup_seconds.push_back(seconds);
           if (!question || !self->answers) return;
           if (r->GetResumeGameState() == MP_PG_RESUME_SHOWING_RESUME_POPUP) {
             r->ResumeOwnGamePopupAnswer(self->agree);
@@ -128,6 +129,7 @@ struct TestRoom {
   char answers = 1;  // 0: the player never answers the resume's questions
   int declined = 0;
   std::vector<std::string> popups;
+  std::vector<double> popup_seconds;  // each popup's time limit
   std::string resumed_from;
 };
 
@@ -1303,31 +1305,52 @@ TEST_F(MpPreGameResumeTest, WhenAllAgreeEveryMachineStartsFromTheProposersSavedG
   EXPECT_EQ(rooms[2]->popups, std::vector<std::string>{ask});
 }
 
-// A player who never answers whether to resume its saved game is asked
-// twice; then the room goes on as if it had none and the game starts afresh.
-TEST_F(MpPreGameResumeTest, APlayerWhoNeverAnswersIsPassedOverAfterTwoQuestions) {
+// A question has a time limit that its player sees. A player who lets it
+// run out ends the negotiation for everyone: its question stays on screen
+// when the host repeats it, the host gives up a little after the limit and
+// says so to everyone, and the answer that comes after that changes nothing.
+TEST_F(MpPreGameResumeTest, AnUnansweredQuestionEndsItForEveryoneAndALateAnswerChangesNothing) {
   prepare = [&](int p, MpPreGameControl&) {
     rooms[p]->EnableResume();
-    if (p == 1) {
-      rooms[p]->saved_game = SavedGame();
-      rooms[p]->answers = 0;
-    }
+    if (p == 1) rooms[p]->saved_game = SavedGame();
+    if (p == 2) rooms[p]->answers = 0;
   };
   Connect(3);
-  const double connected = eng_main_current_time;
+  TestRoom& silent = *rooms[2];
+  ASSERT_TRUE(TickUntil([&] { return !silent.popups.empty(); }));
+  const double asked = eng_main_current_time;
+  EXPECT_NEAR(silent.popup_seconds.back(), MpPreGameControl::kResumeAnswerSeconds, 1.0);
+  // Past the host's repeat of the question, up to just before its limit.
+  ASSERT_TRUE(TickUntil([&] { return eng_main_current_time >= asked + MpPreGameControl::kResumeAnswerSeconds; }));
+  EXPECT_EQ(silent.popups.size(), 1u) << "asked again over the question on screen";
+  EXPECT_EQ(rooms[0]->room.GetResumeGameState(), MP_PG_RESUME_WAITING_FOR_SERVER) << "the host gave up early";
+  // The host alone goes on, so that the answer leaves before its word arrives.
   DebugClearLog(0);
+  ASSERT_TRUE(MpTestEventually([&] {
+    eng_main_current_time += 0.05;
+    rooms[0]->room.OnTickCB();
+    return rooms[0]->room.GetResumeGameState() == MP_PG_RESUME_OFF;
+  }));
+  const double gave_up = eng_main_current_time - asked;
+  EXPECT_GE(gave_up, MpPreGameControl::kResumeAnswerSeconds + MpPreGameControl::kResumeAnswerGraceSeconds - 0.1);
+  EXPECT_LT(gave_up, MpPreGameControl::kResumeAnswerSeconds + MpPreGameControl::kResumeAnswerGraceSeconds + 1.0);
+  ASSERT_EQ(silent.room.GetResumeGameState(), MP_PG_RESUME_SHOWING_REQUEST_POPUP);
+  silent.room.ResumeRequestPopupAnswer(1);
   ASSERT_TRUE(TickUntil([&] {
     for (auto& r : rooms) {
       if (r->room.GetStartState() != 10) return false;
     }
     return true;
   }));
-  EXPECT_LT(eng_main_current_time - connected, 60.0);
-  EXPECT_TRUE(LogContains("No answer from player 1: going on as if it had no saved game."));
+  EXPECT_FALSE(LogContains("but turn player is"));
+  EXPECT_TRUE(LogContains("Ignoring RESUME_GAME_TURN_RESPONSE_S from player 2 as not resuming."));
+  const std::string said = "*: Guest2 did not answer in time, so the saved game is not resumed.";
   for (int r = 0; r < 3; r++) {
     SCOPED_TRACE(r);
+    EXPECT_TRUE(rooms[r]->Saw(said));
     EXPECT_EQ(rooms[r]->game_started, 1);
     EXPECT_TRUE(rooms[r]->resumed_from.empty());
+    EXPECT_EQ(rooms[r]->room.GetResumeGameState(), MP_PG_RESUME_OFF);
   }
 }
 
