@@ -19,6 +19,7 @@
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
+#include <luajit.h>
 #include <lualib.h>
 }
 
@@ -79,8 +80,33 @@ long s_instructions = 0;
 const int kHookStep = 1000;
 const long kMaxScriptBytes = 1 << 20;
 
+// The interpreter's memory: every allocation passes through LuaJIT's own
+// allocator, wrapped so that the state's bytes stay under the limit (an
+// allocation beyond it fails, and the script stops with "not enough
+// memory"). Frees and shrinks always pass.
+size_t s_memory_limit = 64u << 20;
+struct MemoryBudget {
+  lua_Alloc alloc = nullptr;
+  void* ud = nullptr;
+  size_t used = 0;
+};
+MemoryBudget s_memory;
+
+void* BudgetAlloc(void* ud, void* ptr, size_t old_size, size_t new_size) {
+  MemoryBudget* m = static_cast<MemoryBudget*>(ud);
+  const size_t held = ptr ? old_size : 0;
+  if (new_size > held && m->used - held + new_size > s_memory_limit) return nullptr;
+  void* result = m->alloc(m->ud, ptr, old_size, new_size);
+  if (new_size == 0 || result) m->used = m->used - held + new_size;
+  return result;
+}
+
 const char* const kScriptFiles[4] = {"", "GCPS_x86_64.csb", "GCPL_x86_64.csb", "HMSC_x86_64.csb"};
 
+// Counts the instructions of the request in progress. LuaJIT calls a count
+// hook from its interpreter only, never from machine code it compiled (a
+// compiled loop would run on unbounded), so the scripts run interpreted: the
+// compiler is off for the scripts' state.
 void CountHook(lua_State* L, lua_Debug* /*ar*/) {
   s_instructions += kHookStep;
   if (s_instructions > s_instruction_limit) luaL_error(L, "Script ran too long (instruction limit %ld).", s_instruction_limit);
@@ -461,6 +487,12 @@ char ScriptsSetupLua() {
     printf("Error Initializing lua\n");
     return 0;
   }
+  // LuaJIT's own allocator, counted from the bytes the new state holds.
+  s_memory.alloc = lua_getallocf(s_lua, &s_memory.ud);
+  s_memory.used = static_cast<size_t>(lua_gc(s_lua, LUA_GCCOUNT, 0)) * 1024u +
+                  static_cast<size_t>(lua_gc(s_lua, LUA_GCCOUNTB, 0));
+  lua_setallocf(s_lua, BudgetAlloc, &s_memory);
+  luaJIT_setmode(s_lua, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
   OpenLib(s_lua, luaopen_base, "");
   OpenLib(s_lua, luaopen_string, LUA_STRLIBNAME);
   OpenLib(s_lua, luaopen_table, LUA_TABLIBNAME);
@@ -492,6 +524,8 @@ char ScriptsSetupLua() {
       {"ScriptsGotShootType", L_GotShootType},
   };
   for (const luaL_Reg& f : kFunctions) lua_register(s_lua, f.name, f.func);
+  // The hook stays set: the count starts again with each request.
+  lua_sethook(s_lua, CountHook, LUA_MASKCOUNT, kHookStep);
   s_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   s_inotify_news = 1;
   s_inotify_signals = 0;
@@ -512,11 +546,16 @@ void ScriptsExitLua() {
   s_inotify_signals = 0;
   if (s_lua) lua_close(s_lua);
   s_lua = nullptr;
+  s_memory = MemoryBudget();
   s_current = nullptr;
   s_vars = nullptr;
 }
 
 void ScriptsSetInstructionLimit(long limit) { s_instruction_limit = limit; }
+
+void ScriptsSetMemoryLimit(size_t bytes) { s_memory_limit = bytes; }
+
+size_t ScriptsGetMemoryUsed() { return s_memory.used; }
 
 Scripts::Scripts(GameTableLink* table) : table_(table) {
   DebugAssert(table != nullptr, __PRETTY_FUNCTION__, "No m_hearts_p");
@@ -605,7 +644,8 @@ char Scripts::CallLuaScript() {
       }
       char chunk[300];
       snprintf(chunk, sizeof(chunk), "@%s", path);
-      const int loaded = luaL_loadbuffer(s_lua, text, size, chunk);
+      // Source text only ("t"): LuaJIT's bytecode is refused as Lua's is.
+      const int loaded = luaL_loadbufferx(s_lua, text, size, chunk, "t");
       EngFree(text, 1, __PRETTY_FUNCTION__);
       if (loaded != 0) {
         ReportLuaError(s_lua);
@@ -621,13 +661,14 @@ char Scripts::CallLuaScript() {
   ForgetGroups();
   s_vars = table_->GetScriptVars();
   s_instructions = 0;
-  lua_sethook(s_lua, CountHook, LUA_MASKCOUNT, kHookStep);
   const int rc = lua_pcall(s_lua, 0, LUA_MULTRET, 0);
-  lua_sethook(s_lua, nullptr, 0, 0);
   s_vars = nullptr;
   if (rc != 0) {
     ReportLuaError(s_lua);
     lua_settop(s_lua, 0);
+    // What a failed script left behind is freed before the next request,
+    // which would otherwise start short of memory.
+    if (rc == LUA_ERRMEM) lua_gc(s_lua, LUA_GCCOLLECT, 0);
     return 0;
   }
   lua_settop(s_lua, 0);

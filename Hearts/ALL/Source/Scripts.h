@@ -1,15 +1,17 @@
-// The bridge to the computer players' Lua scripts. One embedded Lua 5.1
-// interpreter serves the whole program; a request (pass, play or moon choice
+// The bridge to the computer players' Lua scripts. One embedded LuaJIT
+// interpreter (running the scripts as Lua 5.1) serves the whole program; a request (pass, play or moon choice
 // for one seat) runs the task's script file, compiled once and again only
 // when the file's modification time or size changes (the files and their
 // folders are watched, so an unchanged file is not even looked at), protected
-// and under an instruction limit, and takes its answer through the registered
-// functions. The interpreter opens only the base, string, table and math
+// and under an instruction limit and a memory limit, and takes its answer
+// through the registered functions. The interpreter opens only the base, string, table and math
 // libraries, refuses precompiled chunks, and gives the scripts randomness
 // only from the program's seeded generator. When a script fails or answers
 // with a card that may not be played, the request falls back to a legal
 // answer, so a computer seat always plays on.
 #pragma once
+#include <cstddef>
+
 #include "Card.h"
 #include "EngTypes.h"
 
@@ -28,6 +30,11 @@ char ScriptsSetupLua();
 void ScriptsExitLua();
 // The limit of Lua instructions for one request.
 void ScriptsSetInstructionLimit(long limit);
+// The limit of the bytes the interpreter holds (its scripts' data and its
+// own), 64 MiB unless set; an allocation beyond it fails the request.
+void ScriptsSetMemoryLimit(size_t bytes);
+// The bytes the interpreter holds now (0 before ScriptsSetupLua).
+size_t ScriptsGetMemoryUsed();
 
 class Scripts {
  public:

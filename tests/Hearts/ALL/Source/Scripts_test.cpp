@@ -356,3 +356,78 @@ TEST_F(ScriptsTest, ContractAndFallbacks) {
   WriteFile(dir + "/HMSC_x86_64.csb", "local _, t, me = ScriptsWhatAreWeWorkingOn() ScriptsGotShootType(me, 2)\n");
   EXPECT_EQ(s.GetComputerShootType(0), 1);
 }
+
+// Scripts that would run away with the machine: loops the interpreter's
+// compiler would turn into machine code (where no instruction count reaches
+// them) and scripts that take memory without end. Each is stopped with its
+// reason logged, the seat plays its lowest legal card, and the next script
+// runs as usual with the memory given back.
+TEST_F(ScriptsTest, RunawayScriptsAreStoppedByTheirInstructionsOrMemory) {
+  TempDir temp;
+  const std::string dir = temp.path();
+  ScriptTable t(3);
+  t.SetGroup(TABLE_GROUP_HAND, 0, {"5C", "9C", "KD"});
+  Trick(&t, 1, {{1, "7C"}});
+  Scripts s(&t);
+  s.SetScriptFolder(0, dir.c_str());
+  ScriptsSetMemoryLimit(16u << 20);
+  struct Case {
+    const char* script;
+    const char* logged;
+  };
+  const Case kCases[] = {
+      {"while true do end\n", "instruction limit"},
+      {"local x = 0 for i = 1, 1e15 do x = x + i end\n", "instruction limit"},
+      {"local function f(n) if n > 0 then return f(n - 1) end return f(1e9) end f(10)\n", "instruction limit"},
+      {"local t = {} for i = 1, 1e9 do t[i] = i end\n", "not enough memory"},
+      {"local s = 'x' while true do s = s .. s end\n", "not enough memory"},
+  };
+  int fallbacks = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.script);
+    WriteFile(dir + "/GCPL_x86_64.csb", c.script);
+    LogReset();
+    ASSERT_TRUE(s.GetCardToPlay(0, 1));
+    EXPECT_EQ(t.Played(0), "5C");
+    EXPECT_EQ(s.GetNumFallbacks(), ++fallbacks);
+    EXPECT_TRUE(LogContains(c.logged));
+    // A script that answers plays on, what the stopped one held freed.
+    WriteFile(dir + "/GCPL_x86_64.csb", "local _, t, me = ScriptsWhatAreWeWorkingOn() ScriptsGotCardToPlay(me, 4, 9)\n");
+    ASSERT_TRUE(s.GetCardToPlay(0, 1));
+    EXPECT_EQ(t.Played(0), "9C");
+    EXPECT_EQ(s.GetNumFallbacks(), fallbacks);
+  }
+  EXPECT_LT(ScriptsGetMemoryUsed(), 4u << 20);
+  ScriptsSetMemoryLimit(64u << 20);
+}
+
+// What a script can reach: base (without anything that loads code),
+// string, table and math (without its own seeding), and no other library;
+// precompiled chunks of either kind are refused.
+TEST_F(ScriptsTest, ScriptsReachOnlyTheSafeLibraries) {
+  TempDir temp;
+  const std::string dir = temp.path();
+  ScriptTable t(3);
+  t.SetGroup(TABLE_GROUP_HAND, 0, {"5C", "9C", "KD"});
+  Trick(&t, 1, {{1, "7C"}});
+  Scripts s(&t);
+  s.SetScriptFolder(0, dir.c_str());
+  WriteFile(dir + "/GCPL_x86_64.csb",
+            "local gone = { io, os, debug, jit, ffi, package, require, module, load, loadstring, loadfile, dofile,\n"
+            "  math.randomseed }\n"
+            "local there = { string.format, table.sort, math.floor, pairs, pcall, setmetatable }\n"
+            "local _, t, me = ScriptsWhatAreWeWorkingOn()\n"
+            "if next(gone) == nil and #there == 6 then ScriptsGotCardToPlay(me, 4, 9) end\n");
+  ASSERT_TRUE(s.GetCardToPlay(0, 1));
+  EXPECT_EQ(t.Played(0), "9C");
+  EXPECT_EQ(s.GetNumFallbacks(), 0);
+  const std::string kPrecompiled[] = {std::string("\x1bLua\x51\x00", 6), std::string("\x1bLJ\x02\x00", 5)};
+  for (const std::string& chunk : kPrecompiled) {
+    WriteFile(dir + "/GCPL_x86_64.csb", chunk);
+    LogReset();
+    ASSERT_TRUE(s.GetCardToPlay(0, 1));
+    EXPECT_EQ(t.Played(0), "5C");
+    EXPECT_TRUE(LogContains("precompiled scripts are not accepted"));
+  }
+  EXPECT_EQ(s.GetNumFallbacks(), 2);
+}
