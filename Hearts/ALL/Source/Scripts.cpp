@@ -1,20 +1,23 @@
 #include "Scripts.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <string_view>
 
 extern "C" {
 #include <lauxlib.h>
@@ -28,6 +31,7 @@ extern "C" {
 #include "EngMainClock.h"
 #include "EngMemory.h"
 #include "EngRandom.h"
+#include "EngThread.h"
 #include "GameProtocol.h"
 #include "GameRules.h"
 #include "GameTableLink.h"
@@ -79,6 +83,8 @@ long s_instruction_limit = 20000000;
 long s_instructions = 0;
 const int kHookStep = 1000;
 const long kMaxScriptBytes = 1 << 20;
+// Collections after a request that ran out of memory, at most.
+const int kMaxCollections = 16;
 
 // The interpreter's memory: every allocation passes through LuaJIT's own
 // allocator, wrapped so that the state's bytes stay under the limit (an
@@ -110,6 +116,110 @@ const char* const kScriptFiles[4] = {"", "GCPS_x86_64.csb", "GCPL_x86_64.csb", "
 void CountHook(lua_State* L, lua_Debug* /*ar*/) {
   s_instructions += kHookStep;
   if (s_instructions > s_instruction_limit) luaL_error(L, "Script ran too long (instruction limit %ld).", s_instruction_limit);
+}
+
+// The watchdog of the requests. While a count hook is set, LuaJIT's
+// interpreter sends every instruction through the hook's check, which took
+// some 30 % of the scripts' instructions, so a request runs without it. A
+// watchdog thread looks at the request in progress every kWatchSeconds; one
+// it finds running at two looks in a row gets the count hook from then on,
+// set in the scripts' own thread by a signal (as LuaJIT's own interpreter
+// sets its hook for an interrupt), and stops once it has run the
+// instruction limit since. A request of fewer instructions than the limit
+// ends as it would have under the hook; one that never ends is stopped
+// within two looks and the limit. While no request runs the watchdog
+// sleeps until the next one starts. Without the watchdog (its thread could
+// not start) every request runs under the hook.
+const double kWatchSeconds = 0.05;
+// Odd while a request runs, even between requests: one more at each start
+// and end, so that each request runs with a value of its own.
+std::atomic<unsigned long> s_request_state{0};
+// The request the watchdog asked to be stopped (its running state).
+std::atomic<unsigned long> s_request_to_stop{0};
+// The watchdog sleeps until a request starts (it is woken for one).
+std::atomic<bool> s_watchdog_idle{false};
+// The count hook is set (by the signal, or for good without a watchdog).
+volatile sig_atomic_t s_hook_set = 0;
+pthread_t s_scripts_thread;
+int s_stop_signal = 0;
+
+// In the scripts' thread: the hook for the request the watchdog found
+// running too long, when that request still runs (it is interrupted by the
+// signal); set once, so that its count is not started again.
+void StopRunawayRequest(int) {
+  const unsigned long state = s_request_state.load();
+  if (!s_lua || s_hook_set || !(state & 1) || state != s_request_to_stop.load()) return;
+  s_instructions = 0;
+  lua_sethook(s_lua, CountHook, LUA_MASKCOUNT, kHookStep);
+  s_hook_set = 1;
+}
+
+class ScriptsWatchdog : public EngThread {
+ public:
+  ScriptsWatchdog() : EngThread("ScriptsWatchdog", 0, 0) { SetThreadTickSleepTime(kWatchSeconds); }
+  ~ScriptsWatchdog() override { Destroy(0); }
+
+  char TickCB() override {
+    const unsigned long state = s_request_state.load();
+    if (state == seen_ && (state & 1)) {
+      s_request_to_stop.store(state);
+      pthread_kill(s_scripts_thread, s_stop_signal);
+    } else if (state == seen_) {
+      // Nothing ran since the last look: sleep until a request starts, unless
+      // one started meanwhile (it either sees this or is seen here).
+      s_watchdog_idle.store(true);
+      if (s_request_state.load() != state) s_watchdog_idle.store(false);
+    }
+    seen_ = state;
+    return 1;
+  }
+
+ protected:
+  EngInt32 NextTickSleepMicroseconds(EngInt32 tick_sleep_us) override {
+    return s_watchdog_idle.load() ? std::numeric_limits<EngInt32>::max() : tick_sleep_us;
+  }
+
+ private:
+  unsigned long seen_ = 0;
+};
+std::unique_ptr<ScriptsWatchdog> s_watchdog;
+
+// Starts the watchdog; 0 when it cannot (requests then run under the hook).
+char StartWatchdog() {
+  s_scripts_thread = pthread_self();
+  s_stop_signal = SIGRTMIN + 1;
+  struct sigaction action;
+  memset(&action, 0, sizeof(action));
+  action.sa_handler = StopRunawayRequest;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(s_stop_signal, &action, nullptr) != 0) return 0;
+  s_request_state.store(0);
+  s_watchdog_idle.store(false);
+  s_watchdog.reset(new ScriptsWatchdog);
+  if (s_watchdog->Create(nullptr)) return 1;
+  s_watchdog.reset();
+  return 0;
+}
+
+// A request starts: the hook a stopped one was given is taken off, and a
+// sleeping watchdog is woken to look at it.
+void BeginWatchedRequest() {
+  s_instructions = 0;
+  if (!s_watchdog) return;
+  if (s_hook_set) {
+    lua_sethook(s_lua, nullptr, 0, 0);
+    s_hook_set = 0;
+  }
+  s_request_state.fetch_add(1);
+  if (s_watchdog_idle.load()) {
+    s_watchdog_idle.store(false);
+    s_watchdog->WakeWorker();
+  }
+}
+
+void EndWatchedRequest() {
+  if (s_watchdog) s_request_state.fetch_add(1);
 }
 
 // A script's number as an int, truncated. A number no int holds (a huge one,
@@ -524,8 +634,12 @@ char ScriptsSetupLua() {
       {"ScriptsGotShootType", L_GotShootType},
   };
   for (const luaL_Reg& f : kFunctions) lua_register(s_lua, f.name, f.func);
-  // The hook stays set: the count starts again with each request.
-  lua_sethook(s_lua, CountHook, LUA_MASKCOUNT, kHookStep);
+  if (!StartWatchdog()) {
+    DebugNoteAlt(0, __PRETTY_FUNCTION__, "No watchdog (%s): every request runs under the instruction count.",
+                 strerror(errno));
+    lua_sethook(s_lua, CountHook, LUA_MASKCOUNT, kHookStep);
+    s_hook_set = 1;
+  }
   s_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   s_inotify_news = 1;
   s_inotify_signals = 0;
@@ -540,6 +654,8 @@ char ScriptsSetupLua() {
 }
 
 void ScriptsExitLua() {
+  s_watchdog.reset();
+  s_hook_set = 0;
   s_compiled.clear();
   if (s_inotify >= 0) close(s_inotify);
   s_inotify = -1;
@@ -660,15 +776,25 @@ char Scripts::CallLuaScript() {
   }
   ForgetGroups();
   s_vars = table_->GetScriptVars();
-  s_instructions = 0;
+  BeginWatchedRequest();
   const int rc = lua_pcall(s_lua, 0, LUA_MULTRET, 0);
+  EndWatchedRequest();
   s_vars = nullptr;
   if (rc != 0) {
     ReportLuaError(s_lua);
     lua_settop(s_lua, 0);
     // What a failed script left behind is freed before the next request,
-    // which would otherwise start short of memory.
-    if (rc == LUA_ERRMEM) lua_gc(s_lua, LUA_GCCOLLECT, 0);
+    // which would otherwise start short of memory. A collection only halves
+    // the interpreter's buffer for joining strings (a script that joined
+    // strings without end left it as large as the last one), so it runs
+    // again while it gives memory back.
+    if (rc == LUA_ERRMEM) {
+      for (int i = 0; i < kMaxCollections; i++) {
+        const size_t held = s_memory.used;
+        lua_gc(s_lua, LUA_GCCOLLECT, 0);
+        if (s_memory.used >= held) break;
+      }
+    }
     return 0;
   }
   lua_settop(s_lua, 0);

@@ -28,7 +28,9 @@ enum {
 // Makes the interpreter (once) and registers the twelve functions.
 char ScriptsSetupLua();
 void ScriptsExitLua();
-// The limit of Lua instructions for one request.
+// The limit of Lua instructions for one request. A request runs without a
+// count until a watchdog finds it still running after a twentieth of a
+// second; from then on it may run this many instructions before it stops.
 void ScriptsSetInstructionLimit(long limit);
 // The limit of the bytes the interpreter holds (its scripts' data and its
 // own), 64 MiB unless set; an allocation beyond it fails the request.
