@@ -353,6 +353,34 @@ int L_GetCardGroupCard(lua_State* L) {
   return PushCard(L, g->cards[pos - 1]);
 }
 
+// A whole group in one call, for scripts that read every card: its cards
+// from a position on (1 unless given) into the list given, each as one
+// number, rank * 8 + suit (suits numbered as the other functions number
+// them), at their positions; answers the group's count.
+int L_GetCardGroupCards(lua_State* L) {
+  const GameServerVars* v = RequestVars(__PRETTY_FUNCTION__);
+  if (!v) return 0;
+  const int args = lua_gettop(L);
+  if ((args != 3 && args != 4) || !lua_istable(L, 3)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No group or group num or list specified");
+    return 0;
+  }
+  const GroupCopy* g = CachedGroup(L, v, ToInt(L, 1), ToInt(L, 2), __PRETTY_FUNCTION__);
+  if (!g) return 0;
+  const int first = args == 4 ? ToInt(L, 4) : 1;
+  if (first < 1) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid card [%d] specified", first - 1);
+    return 0;
+  }
+  for (int pos = first; pos <= g->count; pos++) {
+    const CardBasic& c = g->cards[pos - 1];
+    lua_pushnumber(L, c.rank * 8 + (c.suit >= 0 ? c.suit + 1 : 0));
+    lua_rawseti(L, 3, pos);
+  }
+  lua_pushnumber(L, g->count);
+  return 1;
+}
+
 int L_GetCurPlayersPlayingStyle(lua_State* L) {
   const GameServerVars* v = RequestVars(__PRETTY_FUNCTION__);
   if (!v) return 0;
@@ -624,6 +652,7 @@ char ScriptsSetupLua() {
       {"ScriptsGetGameScores", L_GetGameScores},
       {"ScriptsGetCardGroupNumCards", L_GetCardGroupNumCards},
       {"ScriptsGetCardGroupCard", L_GetCardGroupCard},
+      {"ScriptsGetCardGroupCards", L_GetCardGroupCards},
       {"ScriptsGetCurPlayersPlayingStyle", L_GetCurPlayersPlayingStyle},
       {"ScriptsWhatAreWeWorkingOn", L_WhatAreWeWorkingOn},
       {"ScriptsGetNumTricksPlayed", L_GetNumTricksPlayed},

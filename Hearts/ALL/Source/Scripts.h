@@ -25,7 +25,10 @@ enum {
   SCRIPTS_TASK_MOON = 3,
 };
 
-// Makes the interpreter (once) and registers the twelve functions.
+// Makes the interpreter (once) and registers the functions the scripts call:
+// the twelve of the scripts' contract, and ScriptsGetCardGroupCards (type,
+// seat, list[, first]), which puts a group's cards from position first (1)
+// on into the list as numbers, rank * 8 + suit, and answers its count.
 char ScriptsSetupLua();
 void ScriptsExitLua();
 // The limit of Lua instructions for one request. A request runs without a

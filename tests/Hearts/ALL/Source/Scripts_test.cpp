@@ -357,6 +357,46 @@ TEST_F(ScriptsTest, ContractAndFallbacks) {
   EXPECT_EQ(s.GetComputerShootType(0), 1);
 }
 
+// A group read in one call holds, from the position asked for on, the cards
+// the card-by-card reads give, each as rank * 8 + suit; what lies before that
+// position is left as it was, and bad arguments are logged and answered with
+// nothing.
+TEST_F(ScriptsTest, AGroupIsReadWholeInOneCall) {
+  TempDir temp;
+  const std::string dir = temp.path();
+  ScriptTable t(4);
+  t.SetGroup(TABLE_GROUP_HAND, 0, {"5C", "9C", "KD", "2H"});
+  t.SetGroup(TABLE_GROUP_WIN, 2, {"QS", "AH", "3D"});
+  Trick(&t, 1, {{1, "7C"}});
+  Scripts s(&t);
+  s.SetScriptFolder(0, dir.c_str());
+  WriteFile(dir + "/GCPL_x86_64.csb",
+            "local _, task, me = ScriptsWhatAreWeWorkingOn()\n"
+            "local function same(type, seat, list, from)\n"
+            "  for i = from, ScriptsGetCardGroupNumCards(type, seat) do\n"
+            "    local s, r = ScriptsGetCardGroupCard(type, seat, i)\n"
+            "    if list[i] ~= r * 8 + s then return false end\n"
+            "  end\n"
+            "  return true\n"
+            "end\n"
+            "local hand, won, empty = {}, { 'kept', 'kept' }, {}\n"
+            "local ok = ScriptsGetCardGroupCards(2, me, hand) == 4 and #hand == 4 and same(2, me, hand, 1) and\n"
+            "  hand[1] == 5 * 8 + 4 and hand[3] == 13 * 8 + 3 and\n"
+            "  ScriptsGetCardGroupCards(5, 3, won, 3) == 3 and won[1] == 'kept' and won[2] == 'kept' and\n"
+            "  won[3] == 3 * 8 + 3 and same(5, 3, won, 3) and\n"
+            "  ScriptsGetCardGroupCards(5, 2, empty) == 0 and next(empty) == nil and\n"
+            "  ScriptsGetCardGroupCards(2, me) == nil and ScriptsGetCardGroupCards(2, me, hand, 0) == nil and\n"
+            "  ScriptsGetCardGroupCards(9, me, hand) == nil and ScriptsGetCardGroupCards(2, 7, hand) == nil\n"
+            "if ok then ScriptsGotCardToPlay(me, 4, 9) else ScriptsGotCardToPlay(me, 4, 5) end\n");
+  LogReset();
+  ASSERT_TRUE(s.GetCardToPlay(0, 1));
+  EXPECT_EQ(t.Played(0), "9C");
+  EXPECT_TRUE(LogContains("No group or group num or list specified"));
+  EXPECT_TRUE(LogContains("Invalid card [-1] specified"));
+  EXPECT_TRUE(LogContains("Invalid group type 9"));
+  EXPECT_TRUE(LogContains("Invalid group num 7"));
+}
+
 // Scripts that would run away with the machine: loops the interpreter's
 // compiler would turn into machine code (where no instruction count reaches
 // them) and scripts that take memory without end. Each is stopped with its
