@@ -4,7 +4,7 @@ find_package(Threads REQUIRED)
 find_package(OpenGL REQUIRED)
 
 pkg_check_modules(FH_PKG REQUIRED IMPORTED_TARGET
-  sdl2 glew zlib libtomcrypt freetype2 openal freealut lua5.1 libjpeg libsystemd
+  sdl2 glew zlib libtomcrypt freetype2 openal freealut luajit libjpeg libsystemd
   libsecret-1 libenet libarchive miniupnpc)
 # libcurl's headers only: the program loads the library with its first
 # request (Engine/MAC/EngCurlLibrary_MAC.cpp).

@@ -30,7 +30,7 @@ PACKAGES=(
   libfreetype-dev libjpeg62-turbo-dev libstb-dev libopenal-dev libalut-dev
   ttf-bitstream-vera fonts-dejavu-core
   # game
-  liblua5.1-0-dev
+  libluajit-5.1-dev
   # network play: the peer layer runs over ENet
   libenet-dev
   # avatars: PNG encoding

@@ -69,8 +69,23 @@ float EngInputParmToFloat(EngInt32 parm) {
   return value;
 }
 
+namespace {
+// The earliest moment asked for while no program runs (a loop of a tool's own).
+double s_loopless_tick_needed_by = 1.0e300;
+}  // namespace
+
 void EngMainTickNeededBy(double time) {
-  if (eng_main_program) eng_main_program->TickNeededBy(time);
+  if (eng_main_program) {
+    eng_main_program->TickNeededBy(time);
+  } else if (time < s_loopless_tick_needed_by) {
+    s_loopless_tick_needed_by = time;
+  }
+}
+
+double EngMainTakeTickNeededBy() {
+  const double time = s_loopless_tick_needed_by;
+  s_loopless_tick_needed_by = 1.0e300;
+  return time;
 }
 
 namespace {

@@ -198,7 +198,12 @@ char EngMainIsCurrentDeviceTypeDX11();
 
 // A timer's next moment for the main loop (EngProgram::TickNeededBy), when a
 // program runs; for modules that reach the program only through the globals.
+// Without a program (a tool's loop of its own, as a headless game's) the
+// earliest moment asked for is kept for EngMainTakeTickNeededBy.
 void EngMainTickNeededBy(double time);
+// Main thread, without a program: the earliest moment asked for since the
+// last call (1.0e300 when none), which it forgets.
+double EngMainTakeTickNeededBy();
 // From any thread: something arrived for the main thread (a network message
 // queued by another thread), so a resting main loop wakes and ticks at once.
 // Cheap to call often: a wake already pending is not asked for again.

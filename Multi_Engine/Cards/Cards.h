@@ -326,6 +326,13 @@ class Cards {
   char AnimAreAnyAnimsOn() const {
     return anims_[0]->on || anims_[1]->on || anims_[2]->on || anims_[3]->on;
   }
+  // The seconds of animation time (AnimTickBy's) until the running
+  // animations next change a group or a card's state: a card leaves its
+  // group, starts to fly or lands, or an animation ends. 0 when that comes
+  // with the next tick, a frame (1/60 s) for a custom animation, whose
+  // steps are its callbacks'; 1.0e30 when none runs. A caller that ticks
+  // only when something happens (a table nobody sees) waits this long.
+  float AnimSecondsToNextChange() const;
   _CardsAnim* GetAnimSlot(int slot) { return (slot >= 0 && slot < CARDS_NUM_ANIMS) ? anims_[slot] : nullptr; }
 
   // ---- Rendering ----------------------------------------------------------

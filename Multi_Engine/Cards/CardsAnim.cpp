@@ -1,6 +1,7 @@
 // Card animation: four slots of flying cards (moves between groups, group
 // repositioning, swaps, insertions and custom animations), advanced once a
 // frame by the frame time and drawn after the table.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -1216,6 +1217,87 @@ void Cards::DoAnimTick(int slot) {
       AnimFail(slot, __PRETTY_FUNCTION__, "Unknown anim type");
       break;
   }
+}
+
+namespace {
+const float kNoChange = 1.0e30f;
+
+// The seconds until a card flying at rate (t a second) lands: 0 when it is
+// not flying at all (rate 0 never lands).
+float SecondsToLand(const CardsAnimCard& c, float rate) {
+  if (rate <= 0) return kNoChange;
+  return c.t >= 1 ? 0 : (1 - c.t) / rate;
+}
+}  // namespace
+
+float Cards::AnimSecondsToNextChange() const {
+  const float overall = AnimOverallSpeed();
+  float next = kNoChange;
+  for (int slot = 0; slot < CARDS_NUM_ANIMS; slot++) {
+    const _CardsAnim* a = anims_[slot];
+    if (!a->on) continue;
+    if (a->num_cards <= 0) return 0;
+    const CardsAnimCard* cards = a->cards;
+    switch (a->kind) {
+      case CARDS_ANIM_MOVE:
+        if (a->group_move) {
+          if (cards[0].state == 0) return 0;
+          next = std::min(next, SecondsToLand(cards[0], overall * cards[0].speed));
+        } else if (a->timed) {
+          // The next card starts when the clock passes the next whole
+          // number; the flying ones land on their own.
+          if (a->progress < a->num_cards) {
+            const float rate = timed_rate_ * overall;
+            const float left = static_cast<float>(a->progress + 1) - a->timed_clock;
+            next = std::min(next, left <= 0 ? 0 : rate > 0 ? left / rate : kNoChange);
+          }
+          for (int i = 0; i < a->progress; i++) {
+            if (cards[i].state == 1) next = std::min(next, SecondsToLand(cards[i], overall * cards[0].speed));
+          }
+        } else {
+          const int first = a->progress;
+          const int last = std::min(first + a->cards_at_once - 1, a->num_cards - 1);
+          for (int i = first; i <= last; i++) {
+            const CardsAnimCard& c = cards[i];
+            if (c.state == 0 || (c.state == 2 && i == first)) return 0;
+            if (c.state == 1) next = std::min(next, SecondsToLand(c, overall * c.speed));
+            if (c.state == 2) {
+              // It starts once the card before it is a share of its way on.
+              const CardsAnimCard& before = cards[i - 1];
+              const float share = 1.0f / static_cast<float>(a->cards_at_once);
+              const float rate = overall * before.speed;
+              if (before.state != 1 || before.t > share) return 0;
+              next = std::min(next, rate > 0 ? (share - before.t) / rate : kNoChange);
+            }
+          }
+          if (first >= a->num_cards) return 0;
+        }
+        break;
+      case CARDS_ANIM_REPOSITION:
+      case CARDS_ANIM_SWAP:
+      case CARDS_ANIM_INSERT: {
+        // Undrawn, a reposition only keeps its first card's time.
+        if (a->kind == CARDS_ANIM_REPOSITION && a->undrawn) {
+          next = std::min(next, SecondsToLand(cards[0], overall * cards[0].speed));
+          break;
+        }
+        float flying = kNoChange;
+        for (int i = 0; i < a->num_cards; i++) {
+          const CardsAnimCard& c = cards[i];
+          if (c.state == 0) return 0;
+          if (c.state == 1) flying = std::min(flying, SecondsToLand(c, overall * c.speed));
+        }
+        if (a->kind == CARDS_ANIM_SWAP && cards[0].state >= 2 && cards[1].state >= 2) return 0;
+        if (flying >= kNoChange) return 0;  // nothing flying: it ends with the next tick
+        next = std::min(next, flying);
+        break;
+      }
+      default:
+        next = std::min(next, 1.0f / 60.0f);
+        break;
+    }
+  }
+  return next;
 }
 
 void Cards::AnimTick() { AnimTickBy(eng_main_frames_per_second); }

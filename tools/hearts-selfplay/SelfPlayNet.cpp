@@ -15,6 +15,7 @@
 #include "EngDebug.h"
 #include "EngEncryption.h"
 #include "EngMainClock.h"
+#include "EngProgram.h"
 #include "EngSettings.h"
 #include "GameProtocol.h"
 #include "Hearts.h"
@@ -37,6 +38,10 @@ const double kSavedGameLeaveSeconds = 60.0;
 const double kMaxWaitSeconds = 0.5;
 // The players coming together: the longest wait for a message (ms).
 const unsigned kConnectWaitMs = 100;
+// A table that neither stepped in its tick nor asked for a tick by a time
+// waits for a message (which wakes the loop); it is looked at again this
+// soon all the same (engine seconds), as a safety net.
+const double kTablePollSeconds = 1.0;
 
 double CpuSeconds() {
   timespec t;
@@ -52,7 +57,8 @@ double WallSeconds() {
 // first mark on, and over the stretches that a mark started as waiting for
 // another player: until the next mark, which comes when the message that
 // ends the wait arrives (the ticks for the room's timers meanwhile count as
-// waiting, the handling of the message not).
+// waiting, the handling of the message not). Its wake-ups are the loop's
+// waits, each ended by a message or the wait's time.
 class CpuShare {
  public:
   void Mark(bool waiting) {
@@ -69,6 +75,8 @@ class CpuShare {
     cpu_ = cpu;
     wall_ = wall;
   }
+  // The loop waits (and wakes).
+  void Waits() { wakeups_++; }
   // The message that ends a wait has come.
   void MessageCame() {
     if (!waiting_) return;
@@ -86,12 +94,13 @@ class CpuShare {
     printf("net: cpu %.2f %% of a core over %.1f s, %.2f %% over the %.1f s waiting for another player; "
            "%.0f loop and %.0f room peer thread wake-ups a second\n",
            100.0 * cpu / wall, wall, wait_wall_ > 0 ? 100.0 * wait_cpu_ / wait_wall_ : 0.0, wait_wall_,
-           static_cast<double>(marks_) / wall, static_cast<double>(wakeups) / wall);
+           static_cast<double>(wakeups_) / wall, static_cast<double>(wakeups) / wall);
     fflush(stdout);
   }
 
  private:
   long marks_ = 0;
+  long wakeups_ = 0;
   bool waiting_ = false;
   double cpu0_ = 0, wall0_ = 0, cpu_ = 0, wall_ = 0, wait_cpu_ = 0, wait_wall_ = 0;
 };
@@ -103,6 +112,7 @@ bool WaitUntil(MpNetPeer* peer, double next, double speed) {
   double real = (next - EngMainGetCurrentTimeWithoutUpdatingGlobalCurrentTime()) / speed;
   if (real > kMaxWaitSeconds) real = kMaxWaitSeconds;
   const unsigned ms = real < 0.001 ? 1 : static_cast<unsigned>(real * 1000.0 + 0.5);
+  cpu_share.Waits();
   if (peer) return peer->WaitForPacket(ms);
   usleep(ms * 1000);
   return false;
@@ -303,6 +313,9 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
   Hearts* hearts = table->GetTable();
   CardTiming timing;
   if (o.timing) hearts->GetMp()->SetSendObserver(CardTiming::Sent, &timing);
+  // Large records: kept off the stack.
+  std::unique_ptr<HeartsTickWatch> watch(new HeartsTickWatch);
+  bool table_stepped = false;
   long game = 0;
   bool logging = false;
   bool leaving = false;
@@ -348,7 +361,9 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
         table->BeginNetworkGameLog(static_cast<int>(game), stats, mp_room.GetResumedVars());
         logging = true;
       }
+      watch->Before(hearts);
       hearts->Tick();
+      table_stepped = watch->Stepped(hearts);
       table->Observe();
       if (!o.crash_at.empty() && SelfPlayNetAtMoment(o.crash_at, hearts)) {
         printf("net: crashing at the %s\n", o.crash_at.c_str());
@@ -404,14 +419,22 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
     } else {
       room.OnTickCB();  // finishes the local player's departure
     }
-    // Rests until a message comes or this machine has its next step. While
-    // the table has steps of its own the loop ticks every millisecond (its
-    // flights move a frame a tick); while it waits for another machine's
-    // card, or the room for its players, until the room's next timer.
+    // Rests until a message comes or this machine has its next step: the
+    // room's next timer, or the table's (its timers and the flights nobody
+    // sees ask for their ticks). A table that stepped ticks again at once; one
+    // that waits for another machine's card only for its messages.
     const bool in_game = mp_room.IsInGame() != 0;
     const bool waiting = saved_at >= 0 || !in_game || hearts->WaitsForAnotherMachine();
-    const double next = waiting ? room.NextTickTime(in_game ? 0 : 1) : eng_main_current_time;
+    const double table_next = EngMainTakeTickNeededBy();
+    double next = room.NextTickTime(in_game ? 0 : 1);
+    if (in_game && !waiting) {
+      next = std::min(next, table_stepped ? eng_main_current_time
+                                          : std::min(table_next, eng_main_current_time + kTablePollSeconds));
+    }
+    const bool again = in_game && !waiting && table_stepped;
+    table_stepped = false;
     cpu_share.Mark(waiting);
+    if (again) continue;
     if (WaitUntil(room.GetPeer()->net, next, o.speed)) cpu_share.MessageCame();
   }
   if (o.cpu) cpu_share.Report(room.GetPeer()->net ? room.GetPeer()->net->GetServiceWakeups() : 0);

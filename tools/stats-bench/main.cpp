@@ -36,6 +36,7 @@
 #include "GameRules.h"
 #include "HeartsAwards.h"
 #include "Stats.h"
+#include "StatsBenchGames.h"
 
 extern char** environ;
 
@@ -79,28 +80,6 @@ struct PeakMeter {
   long Added() const { return StatusKb("VmHWM") - base; }
 };
 
-// Game n of a long history: every record different, the days running on.
-StatsGame MakeGame(long n) {
-  StatsGame g;
-  memset(&g, 0, sizeof(g));
-  g.year = static_cast<EngUInt32>(2000 + (n / 372) % 100);
-  g.month = static_cast<EngInt8>(1 + (n / 31) % 12);
-  g.day = static_cast<EngInt8>(1 + n % 31);
-  g.num_players = 4;
-  g.local_seat = 0;
-  g.hands_played = static_cast<EngInt16>(5 + n % 20);
-  RulesSetDefaultRules(&g.rules);
-  for (int i = 0; i < 4; i++) {
-    StatsPlayer& p = g.players[i];
-    snprintf(p.name, sizeof(p.name), i == 0 ? "Long Timer" : "Computer %d", i);
-    p.ai_index = static_cast<EngInt8>(i);
-    p.ai_level = 2;
-    p.score = static_cast<EngInt16>((n * (i + 3)) % 130 - 26);
-    p.moons = static_cast<EngUInt8>((n + i) % 17 == 0);
-  }
-  return g;
-}
-
 // The older form: the whole document built in the document model and
 // written in one deflate pass.
 bool WriteOlder(const std::string& path, long games) {
@@ -108,7 +87,7 @@ bool WriteOlder(const std::string& path, long games) {
   EngJsonAddFloatToObject(&doc, "Version", kStatsVersion);
   json::Array list;
   for (long n = 0; n < games; n++) {
-    const StatsGame g = MakeGame(n);
+    const StatsGame g = StatsBenchMakeGame(n);
     json::Object o;
     EngJsonAddInt32ToObject(&o, "Date", Stats::EncodeDate(g.year, g.month, g.day));
     EngJsonAddInt32ToObject(&o, "GT", g.game_type);
@@ -139,7 +118,7 @@ bool WriteOlder(const std::string& path, long games) {
 bool Write(const std::string& path, long games, bool older) {
   if (older) return WriteOlder(path, games);
   Stats stats(nullptr);
-  for (long n = 0; n < games; n++) stats.AddStatsGame(MakeGame(n));
+  for (long n = 0; n < games; n++) stats.AddStatsGame(StatsBenchMakeGame(n));
   return stats.SaveGamesToFile(path.c_str(), nullptr);
 }
 
@@ -166,7 +145,7 @@ int Measure(const std::string& step, const std::string& path, long games) {
   times.reserve(ends);
   const PeakMeter meter;
   for (int i = 0; i < ends; i++) {
-    const StatsGame g = MakeGame(games + i);
+    const StatsGame g = StatsBenchMakeGame(games + i);
     const double t0 = Now();
     Stats stats(nullptr);
     if (!stats.AddGameToFile(g, path.c_str())) return 1;

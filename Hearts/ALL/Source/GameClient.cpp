@@ -7,6 +7,7 @@
 
 #include "EngDebug.h"
 #include "EngMainClock.h"
+#include "EngProgram.h"
 #include "GameServer.h"
 #include "GameTableLink.h"
 
@@ -66,6 +67,7 @@ int GameClient::Tick() {
   }
   if (vars_.valid != 1) {
     if (eng_main_current_time - last_send_time_ >= kAskAgainSeconds) RequestState(1);
+    EngMainTickNeededBy(last_send_time_ + kAskAgainSeconds);  // a resting loop wakes for the next ask
     return 0;
   }
   if (update_wanted_) {
@@ -398,6 +400,7 @@ char GameClient::IsReadyForDealing() {
   if (vars_.main_state < GS_MS_PASSING) return queue_.empty() ? 1 : 0;
   if (vars_.main_state == GS_MS_HAND_DONE) {
     if (eng_main_current_time - last_send_time_ >= 2.0) RequestState(1);
+    EngMainTickNeededBy(last_send_time_ + 2.0);  // a resting loop wakes for the next ask
     return 0;
   }
   if (vars_.main_state == GS_MS_PASSING) {

@@ -9,6 +9,7 @@
 #include "CardGroup.h"
 #include "EngDebug.h"
 #include "EngMainClock.h"
+#include "EngProgram.h"
 #include "EngMemory.h"
 #include "EngRandom.h"
 #include "GameClient.h"
@@ -402,6 +403,8 @@ char GameServer::Tick() {
     unfreeze_quiet_ = 1;
     watchdog_deadline_ = eng_main_current_time + watchdog_period_;
   }
+  // A loop that rests between ticks wakes for the watchdog.
+  EngMainTickNeededBy(watchdog_deadline_);
   return 1;
 }
 

@@ -28,6 +28,9 @@ const float kDealCardsPerSecond = 8.0f;
 const float kDealSpeed = 0.5f;
 // The timed moves' rate the engine starts with (the deal sets its own).
 const float kTimedMovesPerSecond = 2.5f;
+// How far past a flight's computed landing its tick is asked for (engine
+// seconds): the flights add up their time in single precision.
+const double kAnimWakeMargin = 0.001;
 
 const char* const kGroupNames[HEARTS_NUM_SEAT_GROUPS] = {"Hand", "Pass", "PRec", "Play", "Win", "Score"};
 
@@ -451,6 +454,19 @@ void Hearts::Tick() {
     return;
   }
   MainTick();
+  // Flights nobody sees are not drawn frame by frame: the next tick is
+  // wanted when one of them next starts or lands (a little after, so that
+  // the tick's time surely reaches it). Seen ones move every frame.
+  if (cards_->AnimAreAnyAnimsOn()) {
+    const float left = cards_->AnimIsMotionDrawn() ? 0.0f : cards_->AnimSecondsToNextChange();
+    EngMainTickNeededBy(eng_main_current_time + (left > 0 ? left + kAnimWakeMargin : 0.0));
+  }
+}
+
+char Hearts::ClockReached(double when) {
+  if (eng_main_current_time >= when) return 1;
+  EngMainTickNeededBy(when);
+  return 0;
 }
 
 void Hearts::MainTick() {
@@ -514,7 +530,7 @@ void Hearts::MainTick() {
       break;
     }
     case TABLE_MS_DEALING:
-      if (deal_start_time_ > 0.0 && eng_main_current_time >= deal_start_time_) {
+      if (deal_start_time_ > 0.0 && ClockReached(deal_start_time_)) {
         deal_start_time_ = 0.0;
         DoDealAnims();
       }
@@ -1196,3 +1212,14 @@ void Hearts::SetMoonChoice(int seat, int choice) {
 }
 
 int Hearts::GetMoonChoice(int seat) { return (seat >= 0 && seat < 5) ? state_.play.seats[seat].moon : -1; }
+
+void HeartsTickWatch::Before(Hearts* hearts) {
+  memcpy(&table_, hearts->GetState(), sizeof(table_));
+  has_vars_ = hearts->VarsOk();
+  if (has_vars_) memcpy(&vars_, hearts->GetVars(), sizeof(vars_));
+}
+
+bool HeartsTickWatch::Stepped(Hearts* hearts) const {
+  if (memcmp(&table_, hearts->GetState(), sizeof(table_)) != 0 || has_vars_ != (hearts->VarsOk() != 0)) return true;
+  return has_vars_ && memcmp(&vars_, hearts->GetVars(), sizeof(vars_)) != 0;
+}

@@ -375,6 +375,11 @@ class Hearts : public GameTableLink {
   // played here has passed and shown its cards and only seats of other
   // machines are still choosing, none with a card to show.
   char WaitsForAnotherMachine();
+  // Whether the engine clock has reached when (a timer of the table's own
+  // steps is due); when it has not, asks for a tick by then
+  // (EngMainTickNeededBy), so that a loop that rests between ticks wakes for
+  // it.
+  char ClockReached(double when);
 
   // --- GameTableLink -------------------------------------------------------
   const GameRules* GetRules() override { return &setup_.rules; }
@@ -521,4 +526,22 @@ class Hearts : public GameTableLink {
   // The default saved game whose file is older than the game last left (its
   // save or removal failed): not offered again in this run.
   char saved_game_outdated_[1024] = {0};
+};
+
+// For a loop that rests between the table's ticks (a table nobody sees, on a
+// tool's loop of its own): what a tick may change for the next one, the
+// table's state and the game's state as this machine knows it. A tick that
+// changed neither left the table waiting for a timer it asked for
+// (EngMainTickNeededBy) or for a message; one that changed either may have
+// a next step at once.
+class HeartsTickWatch {
+ public:
+  void Before(Hearts* hearts);
+  // Whether the tick since Before changed the table's or the game's state.
+  bool Stepped(Hearts* hearts) const;
+
+ private:
+  TableState table_;
+  GameServerVars vars_;
+  bool has_vars_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include "EngDebug.h"
 #include "EngMainClock.h"
+#include "EngProgram.h"
 #include "GameProtocol.h"
 #include "Hearts.h"
 
@@ -250,4 +251,5 @@ void HeartsMp::ReturnToMenusSoon() {
 
 void HeartsMp::Tick() {
   if (return_state_ == 1 && eng_main_current_time >= return_deadline_) return_state_ = 2;
+  if (return_state_ == 1) EngMainTickNeededBy(return_deadline_);  // a resting loop wakes for it
 }

@@ -177,7 +177,7 @@ void Passing::TickComputer(int seat) {
   }
   switch (r.choose_step) {
     case 0: {
-      if (now < start_[seat] + choose_delay_[seat] || SeatMoving(seat)) return;
+      if (!hearts_->ClockReached(start_[seat] + choose_delay_[seat]) || SeatMoving(seat)) return;
       if (!hearts_->GetScripts()->CalcCardsToPass(seat, 0)) return;
       for (int i = 0; i < ctp; i++) {
         if (r.chosen[i].suit < 0) return;
@@ -196,14 +196,14 @@ void Passing::TickComputer(int seat) {
     case 2:
       if (v->pass[seat].count > r.count) {
         r.choose_step = 3;
-      } else if (now - start_[seat] >= kEchoWait) {
+      } else if (hearts_->ClockReached(start_[seat] + kEchoWait)) {
         r.choose_step = 1;
         GameClient* c = hearts_->GetGameClient(seat);
         if (c) c->SendMessageToGameServer(GS_MSG_CLIENT_NEED_CARDS_PASSED, nullptr, 0);
       }
       return;
     case 3:
-      if (now < start_[seat] + card_delay_[seat] || SeatMoving(seat)) return;
+      if (!hearts_->ClockReached(start_[seat] + card_delay_[seat]) || SeatMoving(seat)) return;
       if (PassCardToDiscardPile(seat)) r.choose_step = 4;
       return;
     case 4: start_[seat] = now; return;
@@ -225,7 +225,6 @@ void Passing::TickLocal(int seat) {
   PassBlock* b = Block();
   PassSeatRecord& r = b->seats[seat];
   if (SeatMoving(seat)) return;
-  const double now = eng_main_current_time;
   const int ctp = CardsToPass();
   if (r.undo_step == 1) {
     r.send_time = 0.0;
@@ -235,7 +234,7 @@ void Passing::TickLocal(int seat) {
     }
     return;
   }
-  if (r.send_time != 0.0 && now >= r.send_time) {
+  if (r.send_time != 0.0 && hearts_->ClockReached(r.send_time)) {
     r.send_time = 0.0;
     if (!SendCards(seat, r.count)) return;
     if (r.count >= ctp) {
@@ -431,7 +430,6 @@ void Passing::TickDelivering() {
   const GameServerVars* v = hearts_->GetVars();
   const int n = v->num_players;
   const int local = hearts_->GetLocalSeat();
-  const double now = eng_main_current_time;
   for (int s = 0; s < n; s++) {
     PassSeatRecord& r = b->seats[s];
     switch (r.delivery_step) {
@@ -440,7 +438,7 @@ void Passing::TickDelivering() {
         SetTimes(s);
         break;
       case 1:
-        if (now >= start_[s] + delivery_delay_[s] && !SeatMoving(s)) r.delivery_step = 2;
+        if (hearts_->ClockReached(start_[s] + delivery_delay_[s]) && !SeatMoving(s)) r.delivery_step = 2;
         break;
       case 2:
         if (SeatMoving(s)) break;
@@ -470,7 +468,7 @@ void Passing::TickDelivering() {
             received_prompt_ = true;
           }
         }
-        if (hearts_->GetGameType() == HEARTS_GAME_NETWORK && now >= start_[s] + kNetworkAcceptDelay) {
+        if (hearts_->GetGameType() == HEARTS_GAME_NETWORK && hearts_->ClockReached(start_[s] + kNetworkAcceptDelay)) {
           hearts_->SetPlayersInactive(s);
           hearts_->SetStatusBarText(nullptr);
           r.delivery_step = 5;
@@ -493,7 +491,7 @@ void Passing::TickDelivering() {
         break;
       }
       case 9:
-        if (now >= start_[s] + arrival_delay_[s]) r.delivery_step = 10;
+        if (hearts_->ClockReached(start_[s] + arrival_delay_[s])) r.delivery_step = 10;
         break;
       default: break;
     }

@@ -387,7 +387,7 @@ void Playing::DoTrick() {
       r->trick_state = TRICK_TURNING_OVER_HANDS_2;
       return;
     case TRICK_TURNING_OVER_HANDS_2:
-      if (now < start_[cur] + kClaimTurnWait) return;
+      if (!hearts_->ClockReached(start_[cur] + kClaimTurnWait)) return;
       for (int s = 0; s < n; s++) {
         if (s != cur) TurnHandFaceUp(s);
       }
@@ -400,7 +400,7 @@ void Playing::DoTrick() {
       r->trick_state = TRICK_MOVING_ALL_REMAINING_CARDS_2;
       return;
     case TRICK_MOVING_ALL_REMAINING_CARDS_2:
-      if (now < start_[cur] + kClaimCollectWait) return;
+      if (!hearts_->ClockReached(start_[cur] + kClaimCollectWait)) return;
       {
         // The other hands' cards fly together into the claimer's won pile.
         CardGroup* win = hearts_->GetCardGroup(cur, HEARTS_WIN);
@@ -502,7 +502,7 @@ void Playing::DoTrick() {
         return;
       }
       if (v->players[cur].type == 1 && hearts_->HasGameClient(cur)) {
-        if (now < start_[cur] + sr.think / 10.0 * base_delay_[cur] + extra_delay_[cur]) return;
+        if (!hearts_->ClockReached(start_[cur] + sr.think / 10.0 * base_delay_[cur] + extra_delay_[cur])) return;
       } else {
         if (sr.suit < 0) {
           DebugErrorAlt(__PRETTY_FUNCTION__, "Play> No card to play for pnum %d.", cur);
@@ -699,11 +699,10 @@ void Playing::DoingEndRoundTick() {
   PlayRecord* r = Rec();
   const GameServerVars* v = hearts_->GetVars();
   const int local = hearts_->GetLocalSeat();
-  const double now = eng_main_current_time;
   HeartsTableHost* host = hearts_->GetHost();
   switch (r->end_state) {
     case END_WAIT_BEFORE_MOVING_CARDS_TO_WINNERS_PILE:
-      if (now < start_[0] + collect_wait_ || AnyMoving()) return;
+      if (!hearts_->ClockReached(start_[0] + collect_wait_) || AnyMoving()) return;
       r->end_state = END_HOLDER_BEFORE_START_NEW_ROUND;
       CollectTrick();
       return;
@@ -714,7 +713,7 @@ void Playing::DoingEndRoundTick() {
         DebugNoteAlt(0, __PRETTY_FUNCTION__, "Round winner not ok %d.", winner);
         return;
       }
-      if (winner != local && now < start_[0] + next_trick_wait_) return;
+      if (winner != local && !hearts_->ClockReached(start_[0] + next_trick_wait_)) return;
       if (AnyMoving()) return;
       hearts_->SetPlayersInactive(-1);
       const int view = local >= 0 ? local : 0;
@@ -731,7 +730,7 @@ void Playing::DoingEndRoundTick() {
       return;
     }
     case END_SHOWING_NO_POINT_CARDS_LEFT_MSG:
-      if (now < no_points_until_ || AnyMoving()) return;
+      if (!hearts_->ClockReached(no_points_until_) || AnyMoving()) return;
       for (int s = 0; s < r->num_players; s++) {
         CardGroup* hand = hearts_->GetCardGroup(s, HEARTS_HAND);
         if (hand->GetNumCards() == 0) continue;
@@ -800,7 +799,7 @@ void Playing::DoingEndRoundTick() {
       return;
     }
     case END_SHOW_SHOOT_MESSAGE:
-      if (now < moon_message_until_ || AnyMoving()) return;
+      if (!hearts_->ClockReached(moon_message_until_) || AnyMoving()) return;
       hearts_->SetStatusBarText(nullptr);
       r->end_state = END_GOT_SHOOT_TYPE;
       return;
@@ -853,11 +852,12 @@ void Playing::DoingEndRoundTick() {
     case END_WAIT_FOR_USER_CLICK:
       if (hearts_->IsGameOver()) return;
       if (local < 0) {
-        if (now >= start_[r->cur_player] + kHeadlessScoresShow) {
+        if (hearts_->ClockReached(start_[r->cur_player] + kHeadlessScoresShow)) {
           host->HideScores();
           r->end_state = END_WAIT_FOR_SCORES_TO_FADE_OUT;
         }
-      } else if (hearts_->GetGameType() == HEARTS_GAME_NETWORK && now >= start_[r->cur_player] + kNetworkScoresHide) {
+      } else if (hearts_->GetGameType() == HEARTS_GAME_NETWORK &&
+                 hearts_->ClockReached(start_[r->cur_player] + kNetworkScoresHide)) {
         host->HideScores();
         r->end_state = END_WAIT_FOR_SCORES_TO_FADE_OUT;
       }

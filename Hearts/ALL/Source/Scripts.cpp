@@ -1,24 +1,28 @@
 #include "Scripts.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <string_view>
-
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
+#include <luajit.h>
 #include <lualib.h>
 }
 
@@ -27,6 +31,7 @@ extern "C" {
 #include "EngMainClock.h"
 #include "EngMemory.h"
 #include "EngRandom.h"
+#include "EngThread.h"
 #include "GameProtocol.h"
 #include "GameRules.h"
 #include "GameTableLink.h"
@@ -78,12 +83,143 @@ long s_instruction_limit = 20000000;
 long s_instructions = 0;
 const int kHookStep = 1000;
 const long kMaxScriptBytes = 1 << 20;
+// Collections after a request that ran out of memory, at most.
+const int kMaxCollections = 16;
+
+// The interpreter's memory: every allocation passes through LuaJIT's own
+// allocator, wrapped so that the state's bytes stay under the limit (an
+// allocation beyond it fails, and the script stops with "not enough
+// memory"). Frees and shrinks always pass.
+size_t s_memory_limit = 64u << 20;
+struct MemoryBudget {
+  lua_Alloc alloc = nullptr;
+  void* ud = nullptr;
+  size_t used = 0;
+};
+MemoryBudget s_memory;
+
+void* BudgetAlloc(void* ud, void* ptr, size_t old_size, size_t new_size) {
+  MemoryBudget* m = static_cast<MemoryBudget*>(ud);
+  const size_t held = ptr ? old_size : 0;
+  if (new_size > held && m->used - held + new_size > s_memory_limit) return nullptr;
+  void* result = m->alloc(m->ud, ptr, old_size, new_size);
+  if (new_size == 0 || result) m->used = m->used - held + new_size;
+  return result;
+}
 
 const char* const kScriptFiles[4] = {"", "GCPS_x86_64.csb", "GCPL_x86_64.csb", "HMSC_x86_64.csb"};
 
+// Counts the instructions of the request in progress. LuaJIT calls a count
+// hook from its interpreter only, never from machine code it compiled (a
+// compiled loop would run on unbounded), so the scripts run interpreted: the
+// compiler is off for the scripts' state.
 void CountHook(lua_State* L, lua_Debug* /*ar*/) {
   s_instructions += kHookStep;
   if (s_instructions > s_instruction_limit) luaL_error(L, "Script ran too long (instruction limit %ld).", s_instruction_limit);
+}
+
+// The watchdog of the requests. While a count hook is set, LuaJIT's
+// interpreter sends every instruction through the hook's check, which took
+// some 30 % of the scripts' instructions, so a request runs without it. A
+// watchdog thread looks at the request in progress every kWatchSeconds; one
+// it finds running at two looks in a row gets the count hook from then on,
+// set in the scripts' own thread by a signal (as LuaJIT's own interpreter
+// sets its hook for an interrupt), and stops once it has run the
+// instruction limit since. A request of fewer instructions than the limit
+// ends as it would have under the hook; one that never ends is stopped
+// within two looks and the limit. While no request runs the watchdog
+// sleeps until the next one starts. Without the watchdog (its thread could
+// not start) every request runs under the hook.
+const double kWatchSeconds = 0.05;
+// Odd while a request runs, even between requests: one more at each start
+// and end, so that each request runs with a value of its own.
+std::atomic<unsigned long> s_request_state{0};
+// The request the watchdog asked to be stopped (its running state).
+std::atomic<unsigned long> s_request_to_stop{0};
+// The watchdog sleeps until a request starts (it is woken for one).
+std::atomic<bool> s_watchdog_idle{false};
+// The count hook is set (by the signal, or for good without a watchdog).
+volatile sig_atomic_t s_hook_set = 0;
+pthread_t s_scripts_thread;
+int s_stop_signal = 0;
+
+// In the scripts' thread: the hook for the request the watchdog found
+// running too long, when that request still runs (it is interrupted by the
+// signal); set once, so that its count is not started again.
+void StopRunawayRequest(int) {
+  const unsigned long state = s_request_state.load();
+  if (!s_lua || s_hook_set || !(state & 1) || state != s_request_to_stop.load()) return;
+  s_instructions = 0;
+  lua_sethook(s_lua, CountHook, LUA_MASKCOUNT, kHookStep);
+  s_hook_set = 1;
+}
+
+class ScriptsWatchdog : public EngThread {
+ public:
+  ScriptsWatchdog() : EngThread("ScriptsWatchdog", 0, 0) { SetThreadTickSleepTime(kWatchSeconds); }
+  ~ScriptsWatchdog() override { Destroy(0); }
+
+  char TickCB() override {
+    const unsigned long state = s_request_state.load();
+    if (state == seen_ && (state & 1)) {
+      s_request_to_stop.store(state);
+      pthread_kill(s_scripts_thread, s_stop_signal);
+    } else if (state == seen_) {
+      // Nothing ran since the last look: sleep until a request starts, unless
+      // one started meanwhile (it either sees this or is seen here).
+      s_watchdog_idle.store(true);
+      if (s_request_state.load() != state) s_watchdog_idle.store(false);
+    }
+    seen_ = state;
+    return 1;
+  }
+
+ protected:
+  EngInt32 NextTickSleepMicroseconds(EngInt32 tick_sleep_us) override {
+    return s_watchdog_idle.load() ? std::numeric_limits<EngInt32>::max() : tick_sleep_us;
+  }
+
+ private:
+  unsigned long seen_ = 0;
+};
+std::unique_ptr<ScriptsWatchdog> s_watchdog;
+
+// Starts the watchdog; 0 when it cannot (requests then run under the hook).
+char StartWatchdog() {
+  s_scripts_thread = pthread_self();
+  s_stop_signal = SIGRTMIN + 1;
+  struct sigaction action;
+  memset(&action, 0, sizeof(action));
+  action.sa_handler = StopRunawayRequest;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(s_stop_signal, &action, nullptr) != 0) return 0;
+  s_request_state.store(0);
+  s_watchdog_idle.store(false);
+  s_watchdog.reset(new ScriptsWatchdog);
+  if (s_watchdog->Create(nullptr)) return 1;
+  s_watchdog.reset();
+  return 0;
+}
+
+// A request starts: the hook a stopped one was given is taken off, and a
+// sleeping watchdog is woken to look at it.
+void BeginWatchedRequest() {
+  s_instructions = 0;
+  if (!s_watchdog) return;
+  if (s_hook_set) {
+    lua_sethook(s_lua, nullptr, 0, 0);
+    s_hook_set = 0;
+  }
+  s_request_state.fetch_add(1);
+  if (s_watchdog_idle.load()) {
+    s_watchdog_idle.store(false);
+    s_watchdog->WakeWorker();
+  }
+}
+
+void EndWatchedRequest() {
+  if (s_watchdog) s_request_state.fetch_add(1);
 }
 
 // A script's number as an int, truncated. A number no int holds (a huge one,
@@ -215,6 +351,34 @@ int L_GetCardGroupCard(lua_State* L) {
     return 0;
   }
   return PushCard(L, g->cards[pos - 1]);
+}
+
+// A whole group in one call, for scripts that read every card: its cards
+// from a position on (1 unless given) into the list given, each as one
+// number, rank * 8 + suit (suits numbered as the other functions number
+// them), at their positions; answers the group's count.
+int L_GetCardGroupCards(lua_State* L) {
+  const GameServerVars* v = RequestVars(__PRETTY_FUNCTION__);
+  if (!v) return 0;
+  const int args = lua_gettop(L);
+  if ((args != 3 && args != 4) || !lua_istable(L, 3)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "No group or group num or list specified");
+    return 0;
+  }
+  const GroupCopy* g = CachedGroup(L, v, ToInt(L, 1), ToInt(L, 2), __PRETTY_FUNCTION__);
+  if (!g) return 0;
+  const int first = args == 4 ? ToInt(L, 4) : 1;
+  if (first < 1) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid card [%d] specified", first - 1);
+    return 0;
+  }
+  for (int pos = first; pos <= g->count; pos++) {
+    const CardBasic& c = g->cards[pos - 1];
+    lua_pushnumber(L, c.rank * 8 + (c.suit >= 0 ? c.suit + 1 : 0));
+    lua_rawseti(L, 3, pos);
+  }
+  lua_pushnumber(L, g->count);
+  return 1;
 }
 
 int L_GetCurPlayersPlayingStyle(lua_State* L) {
@@ -461,6 +625,12 @@ char ScriptsSetupLua() {
     printf("Error Initializing lua\n");
     return 0;
   }
+  // LuaJIT's own allocator, counted from the bytes the new state holds.
+  s_memory.alloc = lua_getallocf(s_lua, &s_memory.ud);
+  s_memory.used = static_cast<size_t>(lua_gc(s_lua, LUA_GCCOUNT, 0)) * 1024u +
+                  static_cast<size_t>(lua_gc(s_lua, LUA_GCCOUNTB, 0));
+  lua_setallocf(s_lua, BudgetAlloc, &s_memory);
+  luaJIT_setmode(s_lua, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
   OpenLib(s_lua, luaopen_base, "");
   OpenLib(s_lua, luaopen_string, LUA_STRLIBNAME);
   OpenLib(s_lua, luaopen_table, LUA_TABLIBNAME);
@@ -482,6 +652,7 @@ char ScriptsSetupLua() {
       {"ScriptsGetGameScores", L_GetGameScores},
       {"ScriptsGetCardGroupNumCards", L_GetCardGroupNumCards},
       {"ScriptsGetCardGroupCard", L_GetCardGroupCard},
+      {"ScriptsGetCardGroupCards", L_GetCardGroupCards},
       {"ScriptsGetCurPlayersPlayingStyle", L_GetCurPlayersPlayingStyle},
       {"ScriptsWhatAreWeWorkingOn", L_WhatAreWeWorkingOn},
       {"ScriptsGetNumTricksPlayed", L_GetNumTricksPlayed},
@@ -492,6 +663,12 @@ char ScriptsSetupLua() {
       {"ScriptsGotShootType", L_GotShootType},
   };
   for (const luaL_Reg& f : kFunctions) lua_register(s_lua, f.name, f.func);
+  if (!StartWatchdog()) {
+    DebugNoteAlt(0, __PRETTY_FUNCTION__, "No watchdog (%s): every request runs under the instruction count.",
+                 strerror(errno));
+    lua_sethook(s_lua, CountHook, LUA_MASKCOUNT, kHookStep);
+    s_hook_set = 1;
+  }
   s_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   s_inotify_news = 1;
   s_inotify_signals = 0;
@@ -506,17 +683,24 @@ char ScriptsSetupLua() {
 }
 
 void ScriptsExitLua() {
+  s_watchdog.reset();
+  s_hook_set = 0;
   s_compiled.clear();
   if (s_inotify >= 0) close(s_inotify);
   s_inotify = -1;
   s_inotify_signals = 0;
   if (s_lua) lua_close(s_lua);
   s_lua = nullptr;
+  s_memory = MemoryBudget();
   s_current = nullptr;
   s_vars = nullptr;
 }
 
 void ScriptsSetInstructionLimit(long limit) { s_instruction_limit = limit; }
+
+void ScriptsSetMemoryLimit(size_t bytes) { s_memory_limit = bytes; }
+
+size_t ScriptsGetMemoryUsed() { return s_memory.used; }
 
 Scripts::Scripts(GameTableLink* table) : table_(table) {
   DebugAssert(table != nullptr, __PRETTY_FUNCTION__, "No m_hearts_p");
@@ -605,7 +789,8 @@ char Scripts::CallLuaScript() {
       }
       char chunk[300];
       snprintf(chunk, sizeof(chunk), "@%s", path);
-      const int loaded = luaL_loadbuffer(s_lua, text, size, chunk);
+      // Source text only ("t"): LuaJIT's bytecode is refused as Lua's is.
+      const int loaded = luaL_loadbufferx(s_lua, text, size, chunk, "t");
       EngFree(text, 1, __PRETTY_FUNCTION__);
       if (loaded != 0) {
         ReportLuaError(s_lua);
@@ -620,14 +805,25 @@ char Scripts::CallLuaScript() {
   }
   ForgetGroups();
   s_vars = table_->GetScriptVars();
-  s_instructions = 0;
-  lua_sethook(s_lua, CountHook, LUA_MASKCOUNT, kHookStep);
+  BeginWatchedRequest();
   const int rc = lua_pcall(s_lua, 0, LUA_MULTRET, 0);
-  lua_sethook(s_lua, nullptr, 0, 0);
+  EndWatchedRequest();
   s_vars = nullptr;
   if (rc != 0) {
     ReportLuaError(s_lua);
     lua_settop(s_lua, 0);
+    // What a failed script left behind is freed before the next request,
+    // which would otherwise start short of memory. A collection only halves
+    // the interpreter's buffer for joining strings (a script that joined
+    // strings without end left it as large as the last one), so it runs
+    // again while it gives memory back.
+    if (rc == LUA_ERRMEM) {
+      for (int i = 0; i < kMaxCollections; i++) {
+        const size_t held = s_memory.used;
+        lua_gc(s_lua, LUA_GCCOLLECT, 0);
+        if (s_memory.used >= held) break;
+      }
+    }
     return 0;
   }
   lua_settop(s_lua, 0);

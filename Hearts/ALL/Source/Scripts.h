@@ -1,15 +1,17 @@
-// The bridge to the computer players' Lua scripts. One embedded Lua 5.1
-// interpreter serves the whole program; a request (pass, play or moon choice
+// The bridge to the computer players' Lua scripts. One embedded LuaJIT
+// interpreter (running the scripts as Lua 5.1) serves the whole program; a request (pass, play or moon choice
 // for one seat) runs the task's script file, compiled once and again only
 // when the file's modification time or size changes (the files and their
 // folders are watched, so an unchanged file is not even looked at), protected
-// and under an instruction limit, and takes its answer through the registered
-// functions. The interpreter opens only the base, string, table and math
+// and under an instruction limit and a memory limit, and takes its answer
+// through the registered functions. The interpreter opens only the base, string, table and math
 // libraries, refuses precompiled chunks, and gives the scripts randomness
 // only from the program's seeded generator. When a script fails or answers
 // with a card that may not be played, the request falls back to a legal
 // answer, so a computer seat always plays on.
 #pragma once
+#include <cstddef>
+
 #include "Card.h"
 #include "EngTypes.h"
 
@@ -23,11 +25,21 @@ enum {
   SCRIPTS_TASK_MOON = 3,
 };
 
-// Makes the interpreter (once) and registers the twelve functions.
+// Makes the interpreter (once) and registers the functions the scripts call:
+// the twelve of the scripts' contract, and ScriptsGetCardGroupCards (type,
+// seat, list[, first]), which puts a group's cards from position first (1)
+// on into the list as numbers, rank * 8 + suit, and answers its count.
 char ScriptsSetupLua();
 void ScriptsExitLua();
-// The limit of Lua instructions for one request.
+// The limit of Lua instructions for one request. A request runs without a
+// count until a watchdog finds it still running after a twentieth of a
+// second; from then on it may run this many instructions before it stops.
 void ScriptsSetInstructionLimit(long limit);
+// The limit of the bytes the interpreter holds (its scripts' data and its
+// own), 64 MiB unless set; an allocation beyond it fails the request.
+void ScriptsSetMemoryLimit(size_t bytes);
+// The bytes the interpreter holds now (0 before ScriptsSetupLua).
+size_t ScriptsGetMemoryUsed();
 
 class Scripts {
  public:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EngMainClock.h"
+#include "EngProgram.h"
 #include "GameServer.h"
 #include "Hearts.h"
 #include "HeartsTestTable.h"
@@ -509,3 +510,62 @@ TEST_F(HeartsTable, LeavingCountsAsQuittingOnceAThirdOfTheGameIsPlayedUnlessWinn
 }
 
 }  // namespace
+
+namespace {
+struct WholeGame {
+  double end_time = 0;
+  int ticks = 0;
+  int rests = 0;  // the waits for a time the table asked for
+  int totals[4] = {0, 0, 0, 0};
+  std::string stuck;  // the state a resting table waited in for nothing
+};
+}  // namespace
+
+// A table nobody sees, ticked only when its last tick stepped or when the
+// time it asked for (EngMainTickNeededBy: its timers, its flights' landings)
+// comes, plays the same game as one ticked every frame, at the same pace,
+// in a fraction of the ticks; it never waits for a time nobody asked for.
+TEST_F(HeartsTable, ATableNobodySeesAsksForEveryTickItNeeds) {
+  auto play = [&](bool rests) {
+    WholeGame g;
+    eng_main_current_time = 1000.0;
+    srand(7);
+    table.reset(new Hearts(&host));
+    for (int s = 0; s < 5; s++) table->SetScriptFolder(s, ResourceDir().c_str());
+    table->SetReproducibleDeals(11);
+    Start(4, -1);
+    HeartsTickWatch watch;
+    EngMainTakeTickNeededBy();
+    while (table->GetMainState() != TABLE_MS_GAME_OVER && g.ticks < 400000) {
+      watch.Before(table.get());
+      table->Tick();
+      g.ticks++;
+      const double asked = EngMainTakeTickNeededBy();
+      if (!rests) {
+        eng_main_current_time += 1.0 / 60.0;
+      } else if (!watch.Stepped(table.get())) {
+        if (asked > 1e299) {
+          g.stuck = "main state " + std::to_string(table->GetMainState()) + " play " +
+                    std::to_string(table->GetState()->play.trick_state) + "/" +
+                    std::to_string(table->GetState()->play.end_state);
+          break;
+        }
+        eng_main_current_time = std::max(eng_main_current_time, asked);
+        g.rests++;
+      }
+    }
+    g.end_time = eng_main_current_time;
+    for (int p = 0; p < 4; p++) g.totals[p] = table->GetGameServer()->GetVars()->players[p].total_score;
+    return g;
+  };
+  const WholeGame framed = play(false);
+  const WholeGame rested = play(true);
+  ASSERT_EQ(rested.stuck, "");
+  ASSERT_EQ(table->GetMainState(), TABLE_MS_GAME_OVER);
+  for (int p = 0; p < 4; p++) EXPECT_EQ(rested.totals[p], framed.totals[p]) << "seat " << p;
+  // Each wait of the framed game ends up to a frame late; the rested one's
+  // end on time, so it ends no later, and earlier by at most a frame a wait.
+  EXPECT_LE(rested.end_time, framed.end_time);
+  EXPECT_LE(framed.end_time - rested.end_time, rested.rests / 60.0 + 0.1);
+  EXPECT_LT(rested.ticks * 4, framed.ticks);
+}

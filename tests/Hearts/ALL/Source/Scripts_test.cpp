@@ -356,3 +356,118 @@ TEST_F(ScriptsTest, ContractAndFallbacks) {
   WriteFile(dir + "/HMSC_x86_64.csb", "local _, t, me = ScriptsWhatAreWeWorkingOn() ScriptsGotShootType(me, 2)\n");
   EXPECT_EQ(s.GetComputerShootType(0), 1);
 }
+
+// A group read in one call holds, from the position asked for on, the cards
+// the card-by-card reads give, each as rank * 8 + suit; what lies before that
+// position is left as it was, and bad arguments are logged and answered with
+// nothing.
+TEST_F(ScriptsTest, AGroupIsReadWholeInOneCall) {
+  TempDir temp;
+  const std::string dir = temp.path();
+  ScriptTable t(4);
+  t.SetGroup(TABLE_GROUP_HAND, 0, {"5C", "9C", "KD", "2H"});
+  t.SetGroup(TABLE_GROUP_WIN, 2, {"QS", "AH", "3D"});
+  Trick(&t, 1, {{1, "7C"}});
+  Scripts s(&t);
+  s.SetScriptFolder(0, dir.c_str());
+  WriteFile(dir + "/GCPL_x86_64.csb",
+            "local _, task, me = ScriptsWhatAreWeWorkingOn()\n"
+            "local function same(type, seat, list, from)\n"
+            "  for i = from, ScriptsGetCardGroupNumCards(type, seat) do\n"
+            "    local s, r = ScriptsGetCardGroupCard(type, seat, i)\n"
+            "    if list[i] ~= r * 8 + s then return false end\n"
+            "  end\n"
+            "  return true\n"
+            "end\n"
+            "local hand, won, empty = {}, { 'kept', 'kept' }, {}\n"
+            "local ok = ScriptsGetCardGroupCards(2, me, hand) == 4 and #hand == 4 and same(2, me, hand, 1) and\n"
+            "  hand[1] == 5 * 8 + 4 and hand[3] == 13 * 8 + 3 and\n"
+            "  ScriptsGetCardGroupCards(5, 3, won, 3) == 3 and won[1] == 'kept' and won[2] == 'kept' and\n"
+            "  won[3] == 3 * 8 + 3 and same(5, 3, won, 3) and\n"
+            "  ScriptsGetCardGroupCards(5, 2, empty) == 0 and next(empty) == nil and\n"
+            "  ScriptsGetCardGroupCards(2, me) == nil and ScriptsGetCardGroupCards(2, me, hand, 0) == nil and\n"
+            "  ScriptsGetCardGroupCards(9, me, hand) == nil and ScriptsGetCardGroupCards(2, 7, hand) == nil\n"
+            "if ok then ScriptsGotCardToPlay(me, 4, 9) else ScriptsGotCardToPlay(me, 4, 5) end\n");
+  LogReset();
+  ASSERT_TRUE(s.GetCardToPlay(0, 1));
+  EXPECT_EQ(t.Played(0), "9C");
+  EXPECT_TRUE(LogContains("No group or group num or list specified"));
+  EXPECT_TRUE(LogContains("Invalid card [-1] specified"));
+  EXPECT_TRUE(LogContains("Invalid group type 9"));
+  EXPECT_TRUE(LogContains("Invalid group num 7"));
+}
+
+// Scripts that would run away with the machine: loops the interpreter's
+// compiler would turn into machine code (where no instruction count reaches
+// them) and scripts that take memory without end. Each is stopped with its
+// reason logged, the seat plays its lowest legal card, and the next script
+// runs as usual with the memory given back.
+TEST_F(ScriptsTest, RunawayScriptsAreStoppedByTheirInstructionsOrMemory) {
+  TempDir temp;
+  const std::string dir = temp.path();
+  ScriptTable t(3);
+  t.SetGroup(TABLE_GROUP_HAND, 0, {"5C", "9C", "KD"});
+  Trick(&t, 1, {{1, "7C"}});
+  Scripts s(&t);
+  s.SetScriptFolder(0, dir.c_str());
+  ScriptsSetMemoryLimit(16u << 20);
+  struct Case {
+    const char* script;
+    const char* logged;
+  };
+  const Case kCases[] = {
+      {"while true do end\n", "instruction limit"},
+      {"local x = 0 for i = 1, 1e15 do x = x + i end\n", "instruction limit"},
+      {"local function f(n) if n > 0 then return f(n - 1) end return f(1e9) end f(10)\n", "instruction limit"},
+      {"local t = {} for i = 1, 1e9 do t[i] = i end\n", "not enough memory"},
+      {"local s = 'x' while true do s = s .. s end\n", "not enough memory"},
+  };
+  int fallbacks = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.script);
+    WriteFile(dir + "/GCPL_x86_64.csb", c.script);
+    LogReset();
+    ASSERT_TRUE(s.GetCardToPlay(0, 1));
+    EXPECT_EQ(t.Played(0), "5C");
+    EXPECT_EQ(s.GetNumFallbacks(), ++fallbacks);
+    EXPECT_TRUE(LogContains(c.logged));
+    // A script that answers plays on, what the stopped one held freed.
+    WriteFile(dir + "/GCPL_x86_64.csb", "local _, t, me = ScriptsWhatAreWeWorkingOn() ScriptsGotCardToPlay(me, 4, 9)\n");
+    ASSERT_TRUE(s.GetCardToPlay(0, 1));
+    EXPECT_EQ(t.Played(0), "9C");
+    EXPECT_EQ(s.GetNumFallbacks(), fallbacks);
+  }
+  EXPECT_LT(ScriptsGetMemoryUsed(), 4u << 20);
+  ScriptsSetMemoryLimit(64u << 20);
+}
+
+// What a script can reach: base (without anything that loads code),
+// string, table and math (without its own seeding), and no other library;
+// precompiled chunks of either kind are refused.
+TEST_F(ScriptsTest, ScriptsReachOnlyTheSafeLibraries) {
+  TempDir temp;
+  const std::string dir = temp.path();
+  ScriptTable t(3);
+  t.SetGroup(TABLE_GROUP_HAND, 0, {"5C", "9C", "KD"});
+  Trick(&t, 1, {{1, "7C"}});
+  Scripts s(&t);
+  s.SetScriptFolder(0, dir.c_str());
+  WriteFile(dir + "/GCPL_x86_64.csb",
+            "local gone = { io, os, debug, jit, ffi, package, require, module, load, loadstring, loadfile, dofile,\n"
+            "  math.randomseed }\n"
+            "local there = { string.format, table.sort, math.floor, pairs, pcall, setmetatable }\n"
+            "local _, t, me = ScriptsWhatAreWeWorkingOn()\n"
+            "if next(gone) == nil and #there == 6 then ScriptsGotCardToPlay(me, 4, 9) end\n");
+  ASSERT_TRUE(s.GetCardToPlay(0, 1));
+  EXPECT_EQ(t.Played(0), "9C");
+  EXPECT_EQ(s.GetNumFallbacks(), 0);
+  const std::string kPrecompiled[] = {std::string("\x1bLua\x51\x00", 6), std::string("\x1bLJ\x02\x00", 5)};
+  for (const std::string& chunk : kPrecompiled) {
+    WriteFile(dir + "/GCPL_x86_64.csb", chunk);
+    LogReset();
+    ASSERT_TRUE(s.GetCardToPlay(0, 1));
+    EXPECT_EQ(t.Played(0), "5C");
+    EXPECT_TRUE(LogContains("precompiled scripts are not accepted"));
+  }
+  EXPECT_EQ(s.GetNumFallbacks(), 2);
+}
