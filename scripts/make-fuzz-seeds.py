@@ -674,21 +674,25 @@ put("LobbyWebAnswers", "ticket_refused", b"\x01" + b'{"ok": false, "why": "ticke
 put("LobbyWebAnswers", "recorded", b"\x00" + b'{"ok": true}')
 put("LobbyWebAnswers", "gid_refused", b"\x00" + b'{"ok": false, "why": "gid"}')
 
-# The handshake guard: [address][time step][length][datagram]; ENet's
-# connection request (52 bytes), sent twice from one address, a datagram of
-# a connection, and one of no connection that is no request.
-def enet_connect(connect_id):
+# The handshake guard: [flags and address][time step][length][datagram];
+# ENet's connection request (52 bytes), answered with a cookie, then sent
+# again returning it (flag 0x80) until over the budgets, a request with a
+# made-up cookie, a datagram of a connection, one of no connection that is
+# no request, and a cookie answer's payload.
+def enet_connect(connect_id, cookie=0):
     return (struct.pack(">HH", 0x8FFF, 0) + bytes([0x82, 0xFF]) + struct.pack(">HHBB", 1, 0, 0xFF, 0xFF)
-            + struct.pack(">IIIIIIII", 1392, 65536, 2, 0, 0, 5000, 2, 2) + struct.pack(">II", connect_id, 0))
+            + struct.pack(">IIIIIIII", 1392, 65536, 2, 0, 0, 5000, 2, 2) + struct.pack(">II", connect_id, cookie))
 
 
 def guard_op(address, step, datagram):
     return bytes([address, step, len(datagram)]) + datagram
 
 
-put("HandshakeGuard", "repeated_request", guard_op(0, 0, enet_connect(7)) + guard_op(0, 50, enet_connect(7))
-    + guard_op(1, 0, enet_connect(8)) + guard_op(0, 1, b"\x80\x05" + bytes(10))
-    + guard_op(2, 0, b"\x8f\xff\x00\x00\x83\xff\x00\x01"))
+put("HandshakeGuard", "cookie_returned", guard_op(0, 0, enet_connect(7)) + guard_op(0x80, 5, b"\x07\0\0\0")
+    + guard_op(1, 0, enet_connect(8, 0x12345678)) + guard_op(0, 1, b"\x80\x05" + bytes(10))
+    + guard_op(2, 0, b"\x8f\xff\x00\x00\x83\xff\x00\x01") + guard_op(3, 0, struct.pack(">II", 9, 77)))
+put("HandshakeGuard", "budgets", b"".join(guard_op(0, 0, enet_connect(i)) + guard_op(0x80, 0, struct.pack("<I", i))
+                                          for i in range(40)) + guard_op(0, 250, enet_connect(99)))
 
 # The account's lobby ticket reply (AccountReplies, selector 5).
 put("AccountReplies", "lobby_ticket", b"\x05Y 0123456789abcdef0123456789abcdef")

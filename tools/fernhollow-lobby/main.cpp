@@ -29,8 +29,8 @@
 // take names as given: they suit play on a LAN among friends.
 // Everything is kept in memory; every event is logged (standard error, or
 // the file of --log), with the lines about any one address bounded. Both
-// ports limit new handshakes per address and in all. SIGINT or SIGTERM stops
-// it.
+// ports ask every new handshake for a cookie and limit those that return
+// one per endpoint, per address and in all. SIGINT or SIGTERM stops it.
 #include <signal.h>
 #include <unistd.h>
 
@@ -289,9 +289,9 @@ int main(int argc, char** argv) {
   signal(SIGTERM, OnSignal);
   signal(SIGPIPE, SIG_IGN);
 
-  // Strangers connect to both ports: their new handshakes are limited.
-  MpNetHandshakeLimits handshakes;
-  handshakes.enabled = true;
+  // Strangers connect to both ports: each new handshake returns a cookie
+  // first, and the budgets of a server take many players at once.
+  const MpNetHandshakeLimits handshakes = MpNetServerHandshakeLimits();
   MpNetPeer* peer = MpNetPeer::GetInstance();
   peer->SetHandshakeLimits(handshakes);
   MpNetSocketDescriptor socket;
@@ -398,10 +398,12 @@ int main(int argc, char** argv) {
       for (MpNetPeer* p : {peer, nat_peer}) {
         if (!p) continue;
         const MpNetHandshakeGuard::Counters h = p->GetHandshakeCounters();
-        LogF("Handshakes on port %u: %llu asked, %llu answered; %llu seen once, %llu over an address's budget, "
-             "%llu over the budget of all, %llu not completed in time.",
+        LogF("Handshakes on port %u: %llu asked, %llu answered; %llu cookies sent (%llu for a stale cookie), "
+             "%llu over an endpoint's budget, %llu over an address's, %llu over the budget of all, %llu not "
+             "completed in time.",
              p->GetMyBoundAddress().GetPort(), static_cast<unsigned long long>(h.requests),
-             static_cast<unsigned long long>(h.answered), static_cast<unsigned long long>(h.first_seen),
+             static_cast<unsigned long long>(h.answered), static_cast<unsigned long long>(h.cookies_sent),
+             static_cast<unsigned long long>(h.stale_cookies), static_cast<unsigned long long>(h.over_endpoint),
              static_cast<unsigned long long>(h.over_address), static_cast<unsigned long long>(h.over_all),
              static_cast<unsigned long long>(h.incomplete));
       }
