@@ -20,13 +20,15 @@
 // the game's own, and FernhollowHearts, the headless clients') with the
 // oldest version it accepts (2.82 by default).
 // Online rooms (competitive, casual) take an account's name only from its
-// owner: a login there carries a lobby ticket that the server checks with
-// the web service at --web-service (its base address; https peers are
-// verified), sending the shared key read from the first line of
-// --web-service-key-file (at least 16 characters). The web service also
-// records the start of each game of verified players, so that its result can
-// be ranked. Without --web-service online rooms are closed. Private rooms
-// take names as given: they suit play on a LAN among friends.
+// owner: a login there carries a lobby ticket that the web service signed
+// with the key the two share, read from the first line of
+// --web-service-key-file (at least 16 characters); the server checks it
+// itself, so that a login costs the service no request. The web service at
+// --web-service (its base address; https peers are verified) records the
+// start of each game of verified players, so that its result can be ranked.
+// Without them online rooms are closed. Private rooms also take names as
+// given, but never a verified account's name without its ticket: they suit
+// play on a LAN among friends.
 // Everything is kept in memory; every event is logged (standard error, or
 // the file of --log), with the lines about any one address bounded. Both
 // ports ask every new handshake for a cookie and limit those that return
@@ -140,9 +142,10 @@ void Help() {
         "  --silence S            a login silent this long is logged out (35)\n"
         "  --max-logins N         logins at most (1000)\n"
         "  --test-games           accept game type 4\n"
-        "  --web-service URL      the web service's base address: online rooms check each\n"
-        "                         login's lobby ticket there and record started games\n"
-        "  --web-service-key-file FILE  the key shared with the web service (first line)\n"
+        "  --web-service URL      the web service's base address, where started games of\n"
+        "                         online rooms are recorded\n"
+        "  --web-service-key-file FILE  the key shared with the web service (first line),\n"
+        "                         which checks the logins' lobby tickets\n"
         "  --log FILE             append the log to FILE (standard error)\n"
         "  --verbose              log every message, not only the events\n"
         "  --exit-with-parent     stop when the starting process ends\n"
@@ -344,6 +347,7 @@ int main(int argc, char** argv) {
     web.reset(new LobbyWebService(web_service, web_service_key, LogLine));
   }
   PeerTransport transport(peer);
+  config.ticket_key = web_service_key;
   LobbyServer server(config, &transport, LogLine, web.get());
   if (nat_peer)
     facilitator.reset(new NatFacilitator(nat_peer, LogLine, [&server](const MpNetGuid& a, const MpNetGuid& b,
@@ -351,9 +355,10 @@ int main(int argc, char** argv) {
   LogF("Listening on %s:%u for %zu program(s).", address.empty() ? "*" : address.c_str(), bound,
        config.programs.size());
   if (web)
-    LogF("Online rooms check their logins with the web service at %s.", web_service.c_str());
+    LogF("Online rooms check their logins' tickets with the web service's key and record their games at %s.",
+         web_service.c_str());
   else
-    LogF("Online rooms are closed: there is no web service to check logins with (--web-service).");
+    LogF("Online rooms are closed: there is no web service key to check their logins' tickets with (--web-service).");
 
   const pid_t parent = getppid();
   const double start = Seconds();
