@@ -10,7 +10,8 @@
 namespace {
 
 TEST(ToolsHelp, HelpPrintsTheUsageAndAnUnknownWordIsRefused) {
-  for (const char* tool : {"hearts-table-bench", "hearts-selfplay", "net-bench", "stats-bench"}) {
+  for (const char* tool :
+       {"hearts-table-bench", "hearts-selfplay", "hearts-net-trials", "net-bench", "net-relay", "stats-bench"}) {
     SCOPED_TRACE(tool);
     const ToolRun help = RunTool(tool, {"--help"}, 60.0);
     EXPECT_EQ(help.status, 0);
