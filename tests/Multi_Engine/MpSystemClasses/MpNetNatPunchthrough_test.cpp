@@ -268,17 +268,15 @@ TEST(NatPunchthroughLobby, AskingWhileTheServiceThreadHoldsThePeerDoesNotDeadloc
 // The facilitator names a partner's LAN endpoint (a private address): it is
 // punched only when it lies on one of our own networks (the partner is then
 // on our LAN), and then a few times only; the endpoint the facilitator saw
-// is punched all along. The networks are the test's; the facilitator is
-// played by the test.
+// is punched all along. The networks are the test's, and so is the
+// facilitator: a peer that sends the punch-through's start itself.
 TEST(NatPunchthroughLan, ADeclaredLanEndpointIsPunchedOnlyOnOurOwnNetworkAndAFewTimes) {
   MpTestClock clock;
-  MpTestPeer peer;
+  MpTestPeer peer, facilitator;
   NatPunchthroughClient client;
   peer->AttachPlugin(&client);
-  const MpNetSystemAddress facilitator(0x7F000001, MpTestUnusedPort());
-  ASSERT_TRUE(client.ConnectToFacilitator(facilitator));
-  const MpNetGuid facilitator_guid = {777, MPNET_UNASSIGNED_SYSTEM_INDEX};
-  client.OnConnectionPacket(peer.get(), ID_CONNECTION_REQUEST_ACCEPTED, facilitator_guid, facilitator);
+  ASSERT_TRUE(client.ConnectToFacilitator(facilitator.Address()));
+  ASSERT_TRUE(MpTestEventually([&] { return client.IsConnectedToFacilitator(); }));
   const MpNetGuid partner = {888, MPNET_UNASSIGNED_SYSTEM_INDEX};
   client.SetPartners({partner}, false);
   // The endpoint the facilitator saw: a socket of the test's, counting.
@@ -312,13 +310,15 @@ TEST(NatPunchthroughLan, ADeclaredLanEndpointIsPunchedOnlyOnOurOwnNetworkAndAFew
     std::uint8_t bytes[MPNAT_CONNECT_AT_SIZE];
     const size_t size = MpNatWrite(m, bytes, sizeof(bytes));
     const std::uint64_t sent_before = peer->GetStats().unconnected_sent;
-    client.Update(peer.get(), clock.Now());  // the session starts at the client's time
-    ASSERT_TRUE(client.OnMessage(peer.get(), facilitator_guid, facilitator, bytes, size));
-    ASSERT_EQ(client.NumSessions(), 1u);
-    // Through the whole punch time, in steps of the punch interval.
-    for (double t = 0; t <= NatPunchthroughClient::kPunchSeconds + 0.5; t += 0.1) {
-      clock.Advance(0.1);
-      client.Update(peer.get(), clock.Now());
+    ASSERT_NE(facilitator->Send(reinterpret_cast<const char*>(bytes), static_cast<int>(size), HIGH_PRIORITY,
+                                RELIABLE_ORDERED, 0, peer.Guid()),
+              0u);
+    ASSERT_TRUE(MpTestEventually([&] { return client.NumSessions() == 1; }));
+    // Through the whole punch time: the clock moves on in steps that the
+    // peer's service thread sees one by one (it looks again every 50 ms).
+    for (double t = 0; t <= NatPunchthroughClient::kPunchSeconds + 1; t += 0.25) {
+      clock.Advance(0.25);
+      usleep(70000);
     }
     ASSERT_TRUE(MpTestEventually([&] { return client.NumSessions() == 0; }));
     usleep(100000);
@@ -326,7 +326,7 @@ TEST(NatPunchthroughLan, ADeclaredLanEndpointIsPunchedOnlyOnOurOwnNetworkAndAFew
     char buffer[256];
     while (recv(seen, buffer, sizeof(buffer), 0) > 0) at_seen++;
     const std::uint64_t sent = peer->GetStats().unconnected_sent - sent_before;
-    EXPECT_GE(at_seen, 50u) << "the endpoint the facilitator saw, all along";
+    EXPECT_GE(at_seen, 20u) << "the endpoint the facilitator saw, all along";
     EXPECT_EQ(sent - at_seen, c.lan_punches);
   }
   MpNatSetOwnNetworks(nullptr);
