@@ -16,8 +16,9 @@
 //   return what they are sent), or with --flood-victim from the honest
 //   players' own address, at a rate, at the lobby's port and the
 //   facilitator's, while honest clients connect and log in one after
-//   another. The figures: how many honest logins took at most 2 s, the
-//   slowest, and the bytes the flood got back against the bytes it sent.
+//   another, directly or (--link) through net-relay with a link profile. The
+//   figures: how many honest logins took at most 2 s, their times, and the
+//   bytes the flood got back against the bytes it sent.
 // - host: the same requests at a game's host (a peer as the game makes
 //   one), while a guest connects to it again and again. The figure: how
 //   many guests joined with one attempt of the game's.
@@ -42,9 +43,10 @@ struct LobbyAttackOptions {
   double seconds = 30;       // how long the attack runs
   double flood_rate = 110;   // connection requests a second (flood)
   int flood_sources = 1100;  // source addresses (flood)
-  bool flood_repeat = false; // each request sent twice, as an ENet client resends it (flood)
+  bool flood_repeat = false; // each request sent twice in a row, a pair (flood, host)
   bool flood_victim = false; // the flood's sources on the honest players' own address (flood)
   int honest = 20;           // honest clients that log in (flood, tickets) or join (host) meanwhile
+  std::string link;          // the honest clients' link to the lobby through net-relay (flood; empty: none)
 };
 
 // Runs the attack named ("join", "flood", "host", "tickets", "chat" or

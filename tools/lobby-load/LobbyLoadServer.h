@@ -23,6 +23,16 @@ struct LobbyLoadServer {
   ~LobbyLoadServer();
 };
 
+// net-relay (beside this program) in front of a port of 127.0.0.1, whose
+// link (each datagram to it or from it crosses it once) gets the profile
+// given ("delay=300,..."), stopped with the object.
+struct LobbyLoadRelay {
+  pid_t pid = -1;
+  std::uint16_t port = 0;  // where the clients send
+  bool Start(std::uint16_t to_port, const std::string& profile);
+  ~LobbyLoadRelay();
+};
+
 // A program beside this one.
 std::string LobbyLoadToolPath(const char* name);
 

@@ -13,7 +13,7 @@
 //              [--threads N] [--server-cpu C]
 //   lobby-load --attack join|flood|host|tickets|chat|log [--seconds S]
 //              [--flood-rate R] [--flood-sources N] [--flood-repeat]
-//              [--flood-victim] [--honest N]
+//              [--flood-victim] [--honest N] [--link PROFILE]
 //   lobby-load --help
 //
 // Clients are spread over private rooms of --room-size players (a room is
@@ -398,6 +398,7 @@ const char kUsage[] =
     "[--server-cpu C]\n"
     "       lobby-load --attack join|flood|host|tickets|chat|log [--seconds S] [--flood-rate R]\n"
     "                  [--flood-sources N] [--flood-repeat] [--flood-victim] [--honest N]\n"
+    "                  [--link PROFILE]\n"
     "       lobby-load --help\n";
 
 void Help() {
@@ -421,9 +422,11 @@ void Help() {
         "                     chatting; log: one address repeating what the server refuses\n"
         "  --flood-rate R     connection requests a second (110)\n"
         "  --flood-sources N  their source addresses (1100); for tickets, the strangers'\n"
-        "  --flood-repeat     each request sent twice, as an ENet client resends it\n"
+        "  --flood-repeat     each request sent twice in a row (a pair)\n"
         "  --flood-victim     the requests from sockets of the honest players' own address\n"
         "  --honest N         honest players logging in, or guests joining (20)\n"
+        "  --link PROFILE     the honest players reach the lobby through net-relay with\n"
+        "                     this link (\"delay=300,jitter=100,loss=5\"; flood)\n"
         "  --help             print this text\n",
         stdout);
 }
@@ -462,6 +465,8 @@ int main(int argc, char** argv) {
       attack_options.flood_repeat = true;
     } else if (a == "--flood-victim") {
       attack_options.flood_victim = true;
+    } else if (a == "--link" && i + 1 < argc) {
+      attack_options.link = argv[++i];
     } else if (a == "--honest" && i + 1 < argc) {
       attack_options.honest = atoi(argv[++i]);
     } else {
