@@ -138,6 +138,7 @@ const char* const kGaveWay = "The owner of the account of your name has logged i
 // The tickets and the names remembered are bounded even though only the web
 // service can make them.
 const size_t kMaxUsedTickets = 200000;
+const int kKeepAlivesPerTick = 64;
 
 double WallClock() {
   return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -610,15 +611,24 @@ void LobbyServer::Tick(double now) {
       it = it->second.empty() || now - it->second.back() >= config_.chat_window ? address_chat_times_.erase(it)
                                                                                   : std::next(it);
   }
-  ReportLeftOut(now, false);
+  // The counts of lines left out are reported within a second of their
+  // interval's end: a look every tick went over every address's entry.
+  if (now >= next_report_) {
+    next_report_ = now + 1.0;
+    ReportLeftOut(now, false);
+  }
   std::vector<MpNetGuid> silent;
+  int keep_alives = 0;
   for (auto& it : connections_) {
     Connection& c = it.second;
     if (now - c.last_heard > config_.silence_limit) {
       silent.push_back(it.first);
       continue;
     }
-    if (c.state == 2 && now >= c.next_keep_alive) {
+    // Logins that came together would have their keep-alives (and their
+    // answers) all in one tick: a few ticks take them, a little later.
+    if (c.state == 2 && now >= c.next_keep_alive && keep_alives < kKeepAlivesPerTick) {
+      keep_alives++;
       c.next_keep_alive = now + config_.keep_alive_interval;
       FhsKeepAliveMsg k;
       k.number = FHS_KEEP_ALIVE;

@@ -79,8 +79,8 @@ class LobbyServerTransport {
 // A name's skeleton: what two names that look alike share. Case, spaces,
 // spacing marks and punctuation are left out, accented Latin-1 letters
 // become their base letters, and look-alikes become one ("rn" and "m", "vv"
-// and "w", "cl" and "d"; 1, l, i, I, | and !; 0 and o). A name of nothing
-// but those left out is its own key.
+// and "w", "cl" and "d"; 1, l, i, I and, within the name, | and !; 0 and o).
+// A name of nothing but those left out is its own key.
 std::string LobbyNameSkeleton(const std::string& latin1_name);
 
 // The web service's side of the lobby: the record of started games. Each
@@ -310,4 +310,5 @@ class LobbyServer {
   std::map<std::uint32_t, std::deque<double>> address_chat_times_;
   MpNetLogLimiter refusal_log_, event_log_;
   double next_sweep_ = 0;
+  double next_report_ = 0;
 };

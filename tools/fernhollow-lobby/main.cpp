@@ -297,6 +297,11 @@ int main(int argc, char** argv) {
   const MpNetHandshakeLimits handshakes = MpNetServerHandshakeLimits();
   MpNetPeer* peer = MpNetPeer::GetInstance();
   peer->SetHandshakeLimits(handshakes);
+  // The loop below reads the socket itself: a message is handled as soon as
+  // it is read, and its answers leave in the same round, with no hand-over
+  // from a service thread (on a busy machine each hand-over waits for the
+  // scheduler) and no contention for the peer's lock.
+  peer->SetServicedByOwner(true);
   MpNetSocketDescriptor socket;
   socket.port = static_cast<std::uint16_t>(port);
   snprintf(socket.hostAddress, sizeof(socket.hostAddress), "%s", address.c_str());
@@ -367,10 +372,12 @@ int main(int argc, char** argv) {
   // goes over every connection, runs at most this often rather than after
   // every batch of messages.
   const double kTickSeconds = 0.010;
+  const double kFlushSeconds = 0.002;
   double next_tick = start;
   while (!g_stop) {
     peer->WaitForPacket(20);
     const double now = Seconds();
+    double flushed = now;
     while (MpNetPacket* p = peer->Receive()) {
       switch (p->data[0]) {
         case ID_NEW_INCOMING_CONNECTION:
@@ -387,6 +394,13 @@ int main(int argc, char** argv) {
           break;
       }
       MpNetPeer::DeallocatePacket(p);
+      // A long batch does not hold back the answers of its first messages
+      // (a flush goes over every connection: not after each message).
+      const double at = Seconds();
+      if (at - flushed >= kFlushSeconds) {
+        flushed = at;
+        if (transport.TakeSent()) peer->FlushSends();
+      }
     }
     if (now >= next_tick) {
       next_tick = now + kTickSeconds;

@@ -37,8 +37,11 @@ void Put32(std::uint8_t* p, std::uint32_t v) {
 
 MpNetHandshakeLimits MpNetServerHandshakeLimits() {
   MpNetHandshakeLimits l;
+  // A restart brings every player back at once: a thousand handshakes in a
+  // burst (ENet resends a request only 0.5, 1.5 and 3.5 s after it, so a
+  // smaller burst left a third of them to fail their first attempt).
   l.global_rate = 200;
-  l.global_burst = 200;
+  l.global_burst = 1000;
   return l;
 }
 

@@ -471,6 +471,24 @@ TEST_F(LobbyServerTest, KeepAlivesFlowAndASilentLoginIsLoggedOutAfter35Seconds) 
   EXPECT_EQ(l.user_id.Get(), 101);
 }
 
+// Logins that came together have their keep-alives spread over a few ticks
+// (64 a tick), so that one tick does not hold up everything else.
+TEST_F(LobbyServerTest, TheKeepAlivesOfLoginsThatCameTogetherAreSpreadOverAFewTicks) {
+  for (std::uint64_t n = 1; n <= 150; n++) LogIn(n, ("P" + std::to_string(n)).c_str(), ("Room" + std::to_string(n % 3)).c_str());
+  transport_.sent.clear();
+  std::vector<size_t> per_tick;
+  now_ += 10;
+  for (int tick = 0; tick < 4; tick++) {
+    server_.Tick(now_);
+    size_t n = 0;
+    for (const Sent& m : transport_.sent) n += static_cast<unsigned char>(m.data[0]) == FHS_KEEP_ALIVE;
+    per_tick.push_back(n);
+    transport_.sent.clear();
+    now_ += 0.01;
+  }
+  EXPECT_EQ(per_tick, (std::vector<size_t>{64, 64, 22, 0}));
+}
+
 TEST_F(LobbyServerTest, ChatReachesTheScopeOnlyFromItsRealSender) {
   LogIn(1, "Rowan");
   LogIn(2, "Ash");
