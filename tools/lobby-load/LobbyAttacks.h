@@ -33,6 +33,9 @@
 //   join, forged ids, bad sizes, messages before a login, datagrams that are
 //   not ours) as fast as its budget lets it, reconnecting every few seconds.
 //   The figure: the bytes the server's log grew by, per minute.
+// With --link the honest players (flood, tickets), the guests (host) or all
+// the players (chat, through a relay for each of their two addresses) reach
+// the server through net-relay with that link profile.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +49,7 @@ struct LobbyAttackOptions {
   bool flood_repeat = false; // each request sent twice in a row, a pair (flood, host)
   bool flood_victim = false; // the flood's sources on the honest players' own address (flood)
   int honest = 20;           // honest clients that log in (flood, tickets) or join (host) meanwhile
-  std::string link;          // the honest clients' link to the lobby through net-relay (flood; empty: none)
+  std::string link;          // the honest clients' link to the lobby or host through net-relay (empty: none)
 };
 
 // Runs the attack named ("join", "flood", "host", "tickets", "chat" or

@@ -91,14 +91,14 @@ LobbyLoadServer::~LobbyLoadServer() {
   if (out >= 0) close(out);
 }
 
-bool LobbyLoadRelay::Start(std::uint16_t to_port, const std::string& profile) {
+bool LobbyLoadRelay::Start(std::uint16_t to_port, const std::string& profile, const char* bind) {
   char port_file[] = "/tmp/lobby-load-relay-XXXXXX";
   const int fd = mkstemp(port_file);
   if (fd < 0) return false;
   close(fd);
   unlink(port_file);
   std::vector<std::string> args = {LobbyLoadToolPath("net-relay"), "--to", "127.0.0.1:" + std::to_string(to_port),
-                                   "--port-file", port_file, "--link", "0=" + profile, "--seed", "1"};
+                                   "--bind", bind, "--port-file", port_file, "--link", "0=" + profile, "--seed", "1"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);

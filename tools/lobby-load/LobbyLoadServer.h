@@ -29,7 +29,8 @@ struct LobbyLoadServer {
 struct LobbyLoadRelay {
   pid_t pid = -1;
   std::uint16_t port = 0;  // where the clients send
-  bool Start(std::uint16_t to_port, const std::string& profile);
+  // Its doors (the sockets the lobby sees the clients at) are on bind.
+  bool Start(std::uint16_t to_port, const std::string& profile, const char* bind = "127.0.0.1");
   ~LobbyLoadRelay();
 };
 

@@ -183,11 +183,11 @@ void Handle(Run& run, Worker& w, Client& c, MpNetPacket* p, double received) {
     c.stage = Client::INIT;
     return;
   }
-  if (id == ID_CONNECTION_ATTEMPT_FAILED) {
+  if (id == ID_CONNECTION_ATTEMPT_FAILED || id == ID_NO_FREE_INCOMING_CONNECTIONS || id == ID_ALREADY_CONNECTED) {
     // A busy machine can let an attempt time out: try again, as the game
     // does, with a new peer (a new socket and GUID): the server may have
     // taken the attempt just as it ran out, and then holds that connection
-    // until it falls silent.
+    // (and its slot) until it falls silent.
     run.connect_retries++;
     epoll_ctl(w.epoll, EPOLL_CTL_DEL, c.peer->GetSocketDescriptor(), nullptr);
     MpNetPeer::DestroyInstance(c.peer);
@@ -425,8 +425,9 @@ void Help() {
         "  --flood-repeat     each request sent twice in a row (a pair)\n"
         "  --flood-victim     the requests from sockets of the honest players' own address\n"
         "  --honest N         honest players logging in, or guests joining (20)\n"
-        "  --link PROFILE     the honest players reach the lobby through net-relay with\n"
-        "                     this link (\"delay=300,jitter=100,loss=5\"; flood)\n"
+        "  --link PROFILE     the honest players (flood, tickets), the guests (host) or all\n"
+        "                     players (chat) reach the server through net-relay with this\n"
+        "                     link (\"delay=300,jitter=100,loss=5\")\n"
         "  --help             print this text\n",
         stdout);
 }
