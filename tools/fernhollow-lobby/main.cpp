@@ -297,11 +297,6 @@ int main(int argc, char** argv) {
   const MpNetHandshakeLimits handshakes = MpNetServerHandshakeLimits();
   MpNetPeer* peer = MpNetPeer::GetInstance();
   peer->SetHandshakeLimits(handshakes);
-  // The loop below reads the socket itself: a message is handled as soon as
-  // it is read, and its answers leave in the same round, with no hand-over
-  // from a service thread (on a busy machine each hand-over waits for the
-  // scheduler) and no contention for the peer's lock.
-  peer->SetServicedByOwner(true);
   MpNetSocketDescriptor socket;
   socket.port = static_cast<std::uint16_t>(port);
   snprintf(socket.hostAddress, sizeof(socket.hostAddress), "%s", address.c_str());

@@ -195,7 +195,7 @@ void Handle(Run& run, Worker& w, Client& c, MpNetPacket* p, double received) {
     if (!c.peer || !Watch(w, &c)) return Fail(run, "could not start again", c.index);
     return;
   }
-  if (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST) return Fail(run, "lost its connection", c.index);
+  if (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST) return Fail(run, id == ID_CONNECTION_LOST ? "lost its connection (timed out)" : "lost its connection (told)", c.index);
   if (id < ID_USER_PACKET_ENUM) return;
   m[0] = static_cast<char>(id - MPS_WIRE_OFFSET);
   switch (static_cast<unsigned char>(m[0])) {
