@@ -415,11 +415,12 @@ put("LobbyServer", "joins_and_silence", LOBBY_LOGINS
     + lobby_op(2, 1, 0, bytes([116, 0]) + be(2, 2))
     + lobby_op(3, 0, 40) + lobby_op(3, 0, 40) + lobby_op(1, 1))
 
-# Online rooms: op 5 sends a LOGIN_TICKET before op 4's login; the web
-# service's stand-in answers the ticket checks and game records at each
-# tick (op 3), ok when the argument is even.
-TICKET = b"0123456789abcdef0123456789abcdef\0"
-LOBBY_ONLINE = (lobby_op(0, 0) + lobby_op(5, 0, 0) + lobby_op(4, 0, 0x40) + lobby_op(0, 1) + lobby_op(5, 1, 0)
+# Online rooms: op 5 sends a signed LOGIN_TICKET (of the name and account
+# its argument gives; bit 7: its signature spoilt) before op 4's login; the
+# web service's stand-in answers the game records at each tick (op 3), ok
+# when the argument is even. A spoilt ticket and a private room's login
+# under a verified account's name are refused.
+LOBBY_ONLINE = (lobby_op(0, 0) + lobby_op(5, 0, 0) + lobby_op(4, 0, 0x40) + lobby_op(0, 1) + lobby_op(5, 1, 1)
                 + lobby_op(4, 1, 0x41) + lobby_op(3, 0, 0))
 put("LobbyServer", "online_logins_and_start", LOBBY_ONLINE
     + lobby_op(2, 0, 0, bytes([82, 0]) + be(1, 1) + b"Table".ljust(32, b"\0"))
@@ -428,9 +429,12 @@ put("LobbyServer", "online_logins_and_start", LOBBY_ONLINE
                + b"\x08\0")
     + lobby_op(2, 0, 0, bytes([96, 2]) + b"Table".ljust(32, b"\0") + b"A".ljust(64, b"\0") + b"B".ljust(64, b"\0"))
     + lobby_op(3, 0, 0))
-put("LobbyServer", "refused_ticket_and_names", lobby_op(0, 0) + lobby_op(2, 0, 0, bytes([95, 0]) + TICKET)
+put("LobbyServer", "refused_ticket_and_names", lobby_op(0, 0) + lobby_op(5, 0, 0x80)
     + lobby_op(4, 0, 0x40) + lobby_op(3, 0, 1) + lobby_op(0, 1) + lobby_op(4, 1, 0)
-    + lobby_op(0, 2) + lobby_op(2, 2, 0, bytes([95, 0]) + TICKET.upper()) + lobby_op(4, 2, 0x42))
+    + lobby_op(0, 2) + lobby_op(2, 2, 0, bytes([95, 0]) + b"0123456789ABCDEF\0") + lobby_op(4, 2, 0x42))
+put("LobbyServer", "owner_takes_its_name", lobby_op(0, 0) + lobby_op(4, 0, 0) + lobby_op(0, 1) + lobby_op(5, 1, 1)
+    + lobby_op(4, 1, 0x41) + lobby_op(1, 1) + lobby_op(0, 2) + lobby_op(4, 2, 0x21) + lobby_op(0, 3)
+    + lobby_op(5, 3, 1) + lobby_op(4, 3, 1))
 put("LobbyServer", "joins_without_a_join", LOBBY_LOGINS
     + lobby_op(2, 1, 0, bytes([93, 0]) + be(2, 2, 1, 1))
     + lobby_op(2, 0, 0, bytes([88, 0]) + be(2, 2, 1, 1) + b"\x01\x00")
@@ -686,29 +690,31 @@ put("NetSavedGame", "endless_name", bytes([5]) + net_edit(*[(NET_PLAYERS + 136 +
 put("NetSavedGame", "user_id", bytes([5]) + net_edit((NET_PLAYERS + 64, 0x12), (NET_PLAYERS + 65, 0x34)))
 
 
-# The lobby server's readers of the web service's answers: byte 0 odd for a
-# ticket's check, even for a started game's record.
-put("LobbyWebAnswers", "verified", b"\x01" + b'{"ok": true, "id": 17, "un": "Hazel"}')
-put("LobbyWebAnswers", "ticket_refused", b"\x01" + b'{"ok": false, "why": "ticket"}')
+# The lobby server's reader of the web service's answer to a started game's
+# record, after byte 0.
 put("LobbyWebAnswers", "recorded", b"\x00" + b'{"ok": true}')
 put("LobbyWebAnswers", "gid_refused", b"\x00" + b'{"ok": false, "why": "gid"}')
 put("LobbyWebAnswers", "unverified", b"\x00" + b'{"ok": false, "why": "unverified"}')
 
-# The handshake guard: [address][time step][length][datagram]; ENet's
-# connection request (52 bytes), sent twice from one address, a datagram of
-# a connection, and one of no connection that is no request.
-def enet_connect(connect_id):
+# The handshake guard: [flags and address][time step][length][datagram];
+# ENet's connection request (52 bytes), answered with a cookie, then sent
+# again returning it (flag 0x80) until over the budgets, a request with a
+# made-up cookie, a datagram of a connection, one of no connection that is
+# no request, and a cookie answer's payload.
+def enet_connect(connect_id, cookie=0):
     return (struct.pack(">HH", 0x8FFF, 0) + bytes([0x82, 0xFF]) + struct.pack(">HHBB", 1, 0, 0xFF, 0xFF)
-            + struct.pack(">IIIIIIII", 1392, 65536, 2, 0, 0, 5000, 2, 2) + struct.pack(">II", connect_id, 0))
+            + struct.pack(">IIIIIIII", 1392, 65536, 2, 0, 0, 5000, 2, 2) + struct.pack(">II", connect_id, cookie))
 
 
 def guard_op(address, step, datagram):
     return bytes([address, step, len(datagram)]) + datagram
 
 
-put("HandshakeGuard", "repeated_request", guard_op(0, 0, enet_connect(7)) + guard_op(0, 50, enet_connect(7))
-    + guard_op(1, 0, enet_connect(8)) + guard_op(0, 1, b"\x80\x05" + bytes(10))
-    + guard_op(2, 0, b"\x8f\xff\x00\x00\x83\xff\x00\x01"))
+put("HandshakeGuard", "cookie_returned", guard_op(0, 0, enet_connect(7)) + guard_op(0x80, 5, b"\x07\0\0\0")
+    + guard_op(1, 0, enet_connect(8, 0x12345678)) + guard_op(0, 1, b"\x80\x05" + bytes(10))
+    + guard_op(2, 0, b"\x8f\xff\x00\x00\x83\xff\x00\x01") + guard_op(3, 0, struct.pack(">II", 9, 77)))
+put("HandshakeGuard", "budgets", b"".join(guard_op(0, 0, enet_connect(i)) + guard_op(0x80, 0, struct.pack("<I", i))
+                                          for i in range(40)) + guard_op(0, 250, enet_connect(99)))
 
 # The account's lobby ticket reply (AccountReplies, selector 5).
 put("AccountReplies", "lobby_ticket", b"\x05Y 0123456789abcdef0123456789abcdef")
@@ -718,3 +724,11 @@ put("AccountReplies", "lobby_ticket_refused", b"\x05X TOKEN")
 put("NetRelayLinks", "changes", "delay=300,jitter=100,loss=5,reorder=10\n0=\n2@20=delay=1500,jitter=500,loss=5\n"
     "1=out.delay=10,in.loss=20,dup=3,hold=80\n# a note\n@7=in.delay=3000\n")
 put("NetRelayLinks", "refused", "loss=101\n1.5=delay=1\nno equals sign\n3=\n")
+put("AccountReplies", "lobby_ticket_signed", b"\x05Y 1.17.1800000120.1.0123456789abcdef.48617a656c." + b"c" * 64)
+
+# A lobby ticket as the lobby server reads it (MpSystemLobbyTicket.h): the
+# web service's form, its fields at their bounds, and texts that are not one.
+TICKET_MAC = b"0f" * 32
+put("LobbyTicket", "signed", b"1.17.1800000120.1.0123456789abcdef.48617a656c." + TICKET_MAC)
+put("LobbyTicket", "bounds", b"1.999999999999999999.0.0.ffffffffffffffff." + b"41" * 63 + b"." + TICKET_MAC)
+put("LobbyTicket", "not_one", b"1.0.1.2.0123456789abcdef.4.." + TICKET_MAC)

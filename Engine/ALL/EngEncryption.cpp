@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "EngDebug.h"
@@ -70,6 +71,32 @@ bool CheckSetup(const char* func) {
 }
 
 }  // namespace
+
+char EngEncryptionRandomBytes(void* out, size_t n) {
+  if (!out) return 0;
+  if (FillRandom(static_cast<unsigned char*>(out), n)) return 1;
+  DebugErrorAlt(__PRETTY_FUNCTION__, "getrandom failed: %s", strerror(errno));
+  return 0;
+}
+
+char EngEncryptionHmacSha256(const void* key, size_t key_length, const void* data, size_t n,
+                             unsigned char out[kHmacSha256Size]) {
+  static std::once_flag registered;
+  static int hash = -1;
+  std::call_once(registered, [] { hash = register_hash(&sha256_desc); });
+  if (hash < 0 || !key || key_length == 0 || (!data && n > 0)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, hash < 0 ? "SHA-256 is not available." : "No key.");
+    return 0;
+  }
+  unsigned long size = kHmacSha256Size;
+  const int err = hmac_memory(hash, static_cast<const unsigned char*>(key), static_cast<unsigned long>(key_length),
+                              static_cast<const unsigned char*>(data), static_cast<unsigned long>(n), out, &size);
+  if (err != CRYPT_OK || size != kHmacSha256Size) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "hmac_memory error: %s", error_to_string(err));
+    return 0;
+  }
+  return 1;
+}
 
 char EngEncryptionInit(const char* password) {
   size_t len = password ? strlen(password) : 0;

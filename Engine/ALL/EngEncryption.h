@@ -49,6 +49,14 @@ char EngEncryptionDecryptDataUsingBlowfishEncryptionNew(const char* key, void* b
 
 enum { kBlowfishMinKey = 8, kBlowfishMaxKey = 56 };
 
+// HMAC-SHA256 of n bytes of data under a key of key_length bytes, the 32
+// bytes of the code into out; 0 when the library could not make it.
+enum { kHmacSha256Size = 32 };
+char EngEncryptionHmacSha256(const void* key, size_t key_length, const void* data, size_t n,
+                             unsigned char out[kHmacSha256Size]);
+// n bytes from the kernel's generator into out; 0 when it gave none.
+char EngEncryptionRandomBytes(void* out, size_t n);
+
 // One Blowfish key state (libtomcrypt's); a key of another length leaves it
 // unready, and an unready state leaves blocks as they are.
 struct BlowFishCtx {

@@ -31,7 +31,6 @@ const char* kLoginPath = "/cgi-bin/network/AccountsLogin.cgi";
 const char* kDetailsPath = "/cgi-bin/network/UpdateDetailsIG.cgi";
 const char* kEmailPath = "/cgi-bin/network/ChangeEmail.cgi";
 const char* kLobbyTicketPath = "/cgi-bin/network/LobbyTicket.cgi";
-const int kLobbyTicketLength = 32;
 const EngUInt32 kShortReplySize = 16;
 
 // One AccountsLogin.cgi action: its fields as the form body.
@@ -228,12 +227,14 @@ char Account_ReadRegisterReply(const char* reply, char* token, char* mail_unsent
 // ---- AccountsLogin.cgi
 
 char Account_ReadLobbyTicketReply(const char* reply, char* ticket) {
-  if (!reply || !ticket || reply[0] != 'Y' || reply[1] != ' ' || strlen(reply + 2) != kLobbyTicketLength) return 0;
-  for (int i = 0; i < kLobbyTicketLength; i++) {
+  if (!reply || !ticket || reply[0] != 'Y' || reply[1] != ' ') return 0;
+  const size_t n = strnlen(reply + 2, ACCOUNT_LOBBY_TICKET_SIZE);
+  if (n == 0 || n >= ACCOUNT_LOBBY_TICKET_SIZE) return 0;
+  for (size_t i = 0; i < n; i++) {
     const char c = reply[2 + i];
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return 0;
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '.')) return 0;
   }
-  memcpy(ticket, reply + 2, kLobbyTicketLength + 1);
+  memcpy(ticket, reply + 2, n + 1);
   return 1;
 }
 
@@ -251,7 +252,7 @@ char Account_GetLobbyTicket(const char* user_name, char* ticket) {
   }
   const std::string form = "un=" + AccountWebBase64(user_name) + "&tk=" + token;
   const AccountWebReply r = AccountWebPost("AccLobTk", kLobbyTicketPath, form.data(),
-                                           static_cast<EngUInt32>(form.size()), kLobbyTicketLength + 8, 0);
+                                           static_cast<EngUInt32>(form.size()), ACCOUNT_LOBBY_TICKET_SIZE + 8, 0);
   if (!Answered(r, func)) return 0;
   if (Account_ReadLobbyTicketReply(r.text.c_str(), ticket)) return 1;
   DebugErrorAlt(func, "%s", r.text == "X TOKEN" ? "X TOKEN" : "Unknown data returned from the server.");

@@ -86,20 +86,25 @@ char Account_UpdateFacebookOrGoogleIdOnServer(const char* name_or_email, const c
 char Account_GetUserInfoFromServer(const char* name_or_email, char* user_name, char* email, char* country_code,
                                    char* avatar_ext);
 
-// A fresh lobby ticket for the account's login to an online lobby room:
+// A lobby ticket and its terminator fit this many bytes.
+enum { ACCOUNT_LOBBY_TICKET_SIZE = 256 };
+
+// A fresh lobby ticket for the account's login to a lobby room:
 // "cgi-bin/network/LobbyTicket.cgi" with the account's name and session
 // ("un=<URL-safe Base64 of the name>&tk=<token>", as the account's own
 // AccountsLogin.cgi requests send them); the service answers "Y <ticket>"
-// (32 lowercase hexadecimal digits, single use, valid for 120 s) or
-// "X TOKEN". ticket gets the ticket and its terminator (33 bytes). The
-// session must be in memory (AccountSessionCopyToken). Any thread: the lobby
-// thread asks right before each login.
+// (the text the lobby server checks, MpSystemLobbyTicket.h: single use,
+// valid for 120 s) or "X TOKEN". ticket gets the ticket and its terminator
+// (ACCOUNT_LOBBY_TICKET_SIZE bytes at most). The session must be in memory
+// (AccountSessionCopyToken). Any thread: the lobby thread asks right before
+// each login.
 char Account_GetLobbyTicket(const char* user_name, char* ticket);
 
 // The readers of the replies, for the requests and the fuzzer; each checks
 // what it takes and logs under func.
-// The lobby ticket's "Y <32 lowercase hexadecimal digits>": 1 with ticket
-// (33 bytes) filled, 0 for any other text.
+// The lobby ticket's "Y <ticket>" (1 to 255 characters of digits, 'a' to 'f'
+// and '.'): 1 with ticket (ACCOUNT_LOBBY_TICKET_SIZE bytes) filled, 0 for
+// any other text.
 char Account_ReadLobbyTicketReply(const char* reply, char* ticket);
 // "Y " + {"un","em","cc","ave"}: 1 with the outs filled (each may be null).
 char Account_ReadUserInfoReply(const char* reply, const char* func, char* user_name, char* email,

@@ -7,13 +7,17 @@
 // Input: operations of [op][connection][argument][length][bytes...]:
 // 0 connect, 1 disconnect, 2 a message (byte 0 the number; the wire offset
 // is added here), 3 a tick of argument seconds (the web service's stand-in
-// answers the requests waiting: ok when the argument is even), 4 a
-// well-formed login with user id, name and room taken from the argument
-// (bit 6: an online room, whose login waits for the stand-in), 5 a
-// well-formed LOGIN_TICKET, so that logged-in handling is reached at once.
+// answers the records of started games waiting: ok when the argument is
+// even), 4 a well-formed login with user id, name and room taken from the
+// argument (bit 6: an online room), 5 a LOGIN_TICKET signed with the
+// server's key for the name and account the argument gives (bit 0: of a
+// verified account; bit 7: its signature spoilt), so that logged-in
+// handling is reached at once.
 // Joins are relayed only within a join the server saw: a PEER_JOIN_V6 or
 // LOBBY_JOIN_RESULT reaches a player who neither hosts a game nor sent a
-// forward to one only after that player's creator invited it.
+// forward to one only after that player's creator invited it. No list or
+// arrival carries a player's address.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -23,6 +27,7 @@
 
 #include "FuzzSupport.h"
 #include "LobbyServer.h"
+#include "MpSystemLobbyTicket.h"
 
 namespace {
 
@@ -45,6 +50,12 @@ class Checker : public LobbyServerTransport {
     if ((number == FHS_PEER_JOIN_V6 || number == FHS_LOBBY_JOIN_RESULT) && !invited.count(to.g) &&
         !may_be_joined.count(to.g) && !creators.count(to.g))
       abort();
+    if (number == FHS_PLAYER_JOINED) {
+      FhsPlayerRecord r;
+      if (length != sizeof(r)) abort();
+      memcpy(&r, data, sizeof(r));
+      if (r.net_ip[0] || r.lan_ip[0] || r.external_public_ip[0] || r.stun_ip[0] || r.net_port.Get()) abort();
+    }
     return true;
   }
   void Close(const MpNetGuid& who) override {
@@ -59,30 +70,28 @@ class Checker : public LobbyServerTransport {
 // The web service as the fuzzer has it: every request waits for a tick.
 class Accounts : public LobbyAccountService {
  public:
-  void VerifyTicket(std::uint64_t request, const std::string&, const std::string& name) override {
-    waiting.push_back({request, name});
-  }
   void GameStarted(std::uint64_t request, const std::string& body) override {
     if (body.empty()) abort();
-    waiting.push_back({request, ""});
+    waiting.push_back(request);
   }
   std::vector<Answer> TakeAnswers() override {
     std::vector<Answer> out;
-    for (const auto& w : waiting) {
+    for (std::uint64_t w : waiting) {
       Answer a;
-      a.request = w.first;
+      a.request = w;
       a.ok = ok;
-      a.account_id = static_cast<std::int64_t>(w.first);
-      a.name = w.second;
-      a.why = ok ? "" : "ticket";
+      a.why = ok ? "" : "gid";
       out.push_back(a);
     }
     waiting.clear();
     return out;
   }
-  std::vector<std::pair<std::uint64_t, std::string>> waiting;
+  std::vector<std::uint64_t> waiting;
   bool ok = true;
 };
+
+const char kKey[] = "fuzz-lobby-key-0123456789";
+const double kUnixNow = 1.8e9;
 
 }  // namespace
 
@@ -95,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   config.welcome = "Welcome";
   config.max_logins = 3;
   config.max_games_per_scope = 2;
+  config.ticket_key = kKey;
+  config.unix_clock = [] { return kUnixNow; };
+  std::uint64_t nonce = 0;
   Accounts accounts;
   LobbyServer server(config, &checker, nullptr, &accounts);
   double now = 1000;
@@ -133,10 +145,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         server.Tick(now);
         break;
       case 5: {
+        LobbyTicket ticket;
+        ticket.account_id = 1 + arg % 8;
+        ticket.expires = static_cast<std::int64_t>(kUnixNow) + kLobbyTicketSeconds;
+        ticket.verified = arg & 1;
+        char n[17];
+        snprintf(n, sizeof(n), "%016llx", static_cast<unsigned long long>(++nonce));
+        ticket.nonce = n;
+        ticket.name = std::string(1, static_cast<char>('A' + arg % 4));
         FhsLoginTicketMsg t;
         memset(&t, 0, sizeof(t));
         t.number = FHS_LOGIN_TICKET + MPS_WIRE_OFFSET;
-        MpsWriteText(t.ticket, "0123456789abcdef0123456789abcdef");
+        std::string text = LobbyMakeTicket(kKey, ticket);
+        if (arg & 0x80) text.back() = text.back() == '0' ? '1' : '0';
+        MpsWriteText(t.ticket, text.c_str());
         if (checker.connected.count(guid.g))
           server.OnMessage(guid, address, reinterpret_cast<const unsigned char*>(&t), sizeof(t), now);
         break;

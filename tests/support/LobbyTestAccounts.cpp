@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <nlohmann/json.hpp>
+#include <ctime>
+
+#include "MpSystemLobbyTicket.h"
 
 namespace {
 
@@ -53,6 +55,19 @@ std::vector<std::string> LobbyTestAccounts::LobbyArgs() const {
   return {"--web-service", base(), "--web-service-key-file", key_file_};
 }
 
+std::string LobbyTestAccounts::Ticket(const std::string& name, long account_id, bool verified) {
+  static std::atomic<unsigned long long> nonces{0};
+  LobbyTicket t;
+  t.account_id = account_id;
+  t.expires = static_cast<std::int64_t>(time(nullptr)) + kLobbyTicketSeconds;
+  t.verified = verified;
+  char nonce[17];
+  snprintf(nonce, sizeof(nonce), "%016llx", ++nonces + (static_cast<unsigned long long>(getpid()) << 32));
+  t.nonce = nonce;
+  t.name = name;
+  return LobbyMakeTicket(kKey, t);
+}
+
 void LobbyTestAccounts::SetHandler(std::function<Reply(const Request&)> handler) {
   std::lock_guard<std::mutex> g(lock_);
   handler_ = std::move(handler);
@@ -75,10 +90,6 @@ LobbyTestAccounts::Reply LobbyTestAccounts::Answer(const Request& r) {
   if (r.authorization != std::string("Bearer ") + kKey) {
     reply.status = 403;
     reply.body = "X KEY";
-  } else if (r.path == "/lobby/verify-ticket") {
-    const nlohmann::json body = nlohmann::json::parse(r.body, nullptr, false);
-    const std::string name = body.is_object() && body.contains("un") && body["un"].is_string() ? body["un"] : "";
-    reply.body = nlohmann::json({{"ok", true}, {"id", next_account_++}, {"un", name}}).dump();
   } else if (r.path == "/lobby/game-started") {
     reply.body = "{\"ok\": true}";
   } else {

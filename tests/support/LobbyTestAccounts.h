@@ -1,10 +1,9 @@
 // The web service's lobby side as the lobby server meets it, for tests: a
 // small HTTP server on 127.0.0.1 and a free port that answers POST
-// /lobby/verify-ticket and /lobby/game-started as the interface between the
-// two says (by default every ticket is the account of the name it comes
-// with, and every start is recorded), keeps each request it took, and
-// writes the shared key's file for the lobby's --web-service-key-file.
-// Stopped with the object.
+// /lobby/game-started as the interface between the two says (by default
+// every start is recorded), keeps each request it took, and writes the
+// shared key's file for the lobby's --web-service-key-file; and the lobby
+// tickets the service would sign with that key. Stopped with the object.
 #pragma once
 
 #include <atomic>
@@ -37,6 +36,9 @@ class LobbyTestAccounts {
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
   // The arguments that point the lobby server here.
   std::vector<std::string> LobbyArgs() const;
+  // A lobby ticket of the account (name as stored, UTF-8) signed with kKey,
+  // valid for 120 s from now.
+  static std::string Ticket(const std::string& name, long account_id, bool verified = true);
   // Replaces the answers (called on the server's thread).
   void SetHandler(std::function<Reply(const Request&)> handler);
   std::vector<Request> Requests();
@@ -54,5 +56,4 @@ class LobbyTestAccounts {
   std::mutex lock_;
   std::vector<Request> requests_;
   std::function<Reply(const Request&)> handler_;
-  long next_account_ = 1000;
 };

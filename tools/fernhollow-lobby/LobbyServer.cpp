@@ -3,6 +3,7 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -39,27 +40,71 @@ bool IsDottedAddressOrEmpty(const std::string& text) {
 // read as, too).
 bool IsInvisible(unsigned char c) { return c < 32 || (c >= 127 && c <= 160) || c == 173; }
 
-// A name's key: what two names that look alike share. Spaces are left out,
-// accented Latin-1 letters become their base letters, case is ignored.
-std::string NameKey(const std::string& name) {
-  // 0xC0 to 0xFF; "" keeps the character.
+}  // namespace
+
+std::string LobbyNameSkeleton(const std::string& name) {
+  // 0xC0 to 0xFF; "" leaves the character out (the multiplication and
+  // division signs).
   static const char* const kFold[64] = {
       "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",   // C0
       "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "ss", // D0
       "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",   // E0
       "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "y",  // F0
   };
+  // Letters and digits only, lower case, accents folded; within the name
+  // the signs that stand for a letter become it; spaces, marks and
+  // punctuation go.
+  auto letter_or_digit = [](unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+  };
+  size_t first = 0, end = name.size();
+  while (first < end && !letter_or_digit(static_cast<unsigned char>(name[first]))) first++;
+  while (end > first && !letter_or_digit(static_cast<unsigned char>(name[end - 1]))) end--;
+  std::string letters;
+  for (size_t i = first; i < end; i++) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c >= 0xC0) {
+      letters += kFold[c - 0xC0];
+    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      letters += static_cast<char>(c);
+    } else if (c >= 'A' && c <= 'Z') {
+      letters += static_cast<char>(c - 'A' + 'a');
+    } else if (c == '|' || c == '!' || c == 0xA1 || c == 0xB9) {  // ¡ and superscript one
+      letters += 'l';
+    } else if (c == 0xBA || c == 0xB0) {  // masculine ordinal and degree
+      letters += 'o';
+    } else if (c == 0xAA) {  // feminine ordinal
+      letters += 'a';
+    } else if (c == 0xB5) {  // micro
+      letters += 'u';
+    }
+  }
+  if (letters.empty()) {
+    // Nothing but marks: the name is its own key, apart from every skeleton.
+    std::string own = "\x01";
+    for (unsigned char c : name) own += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return own;
+  }
+  // Pairs that read as one letter, then one form for each look-alike.
   std::string key;
-  for (unsigned char c : name) {
-    if (c == ' ') continue;
-    if (c >= 0xC0 && kFold[c - 0xC0][0]) {
-      key += kFold[c - 0xC0];
+  for (size_t i = 0; i < letters.size(); i++) {
+    const char c = letters[i], next = i + 1 < letters.size() ? letters[i + 1] : 0;
+    if ((c == 'r' && next == 'n') || (c == 'v' && next == 'v') || (c == 'c' && next == 'l')) {
+      key += c == 'r' ? 'm' : c == 'v' ? 'w' : 'd';
+      i++;
+    } else if (c == '1' || c == 'i') {
+      key += 'l';
+    } else if (c == '0') {
+      key += 'o';
     } else {
-      key += static_cast<char>(c < 128 ? tolower(c) : c);
+      key += c;
     }
   }
   return key;
 }
+
+namespace {
 
 // A lobby game's slot status for a player connected to its creator.
 const unsigned char kSlotConnected = 8;
@@ -88,7 +133,16 @@ const char* const kRejectInvalid = "Invalid login request.";
 const char* const kRejectNoAccounts = "Online games are not available on this server.";
 const char* const kRejectTicket = "Your account could not be checked. Please sign in again.";
 const char* const kRejectAccountName = "This name does not belong to your account.";
-const char* const kRejectService = "The account service is not available. Please try again later.";
+const char* const kRejectOwnedName = "This name belongs to an online account. Please sign in to use it.";
+const char* const kGaveWay = "The owner of the account of your name has logged in: you were logged out.";
+// The tickets and the names remembered are bounded even though only the web
+// service can make them.
+const size_t kMaxUsedTickets = 200000;
+const int kKeepAlivesPerTick = 64;
+
+double WallClock() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
@@ -178,7 +232,6 @@ void LobbyServer::OnConnected(const MpNetGuid& guid, const MpNetSystemAddress& a
   Connection& c = connections_[guid];
   // A GUID that connects again starts afresh: its old login ends first.
   if (c.state == 2) RemoveLogin(guid, c, "connected again");
-  if (c.state == 1) ticket_checks_.erase(c.check);
   c = Connection();
   c.address = address;
   c.last_heard = now;
@@ -191,7 +244,6 @@ void LobbyServer::OnDisconnected(const MpNetGuid& guid, const char* why, double 
   auto it = connections_.find(guid);
   if (it == connections_.end()) return;
   if (it->second.state == 2) RemoveLogin(guid, it->second, why);
-  if (it->second.state == 1) ticket_checks_.erase(it->second.check);
   connections_.erase(it);
 }
 
@@ -224,11 +276,11 @@ void LobbyServer::OnMessage(const MpNetGuid& guid, const MpNetSystemAddress&, co
       HandleInit(guid, c, data, length);
       return;
     case FHS_LOGIN_TICKET:
-      if (c.state != 0) return Refuse(c, "LOGIN_TICKET", "already logged in or being checked");
+      if (c.state != 0) return Refuse(c, "LOGIN_TICKET", "already logged in");
       HandleTicket(c, data, length);
       return;
     case FHS_LOGIN_V6:
-      if (c.state != 0) return Refuse(c, "LOGIN_V6", "already logged in or being checked");
+      if (c.state != 0) return Refuse(c, "LOGIN_V6", "already logged in");
       HandleLogin(guid, c, data, length, now);
       return;
     default:
@@ -251,8 +303,9 @@ void LobbyServer::HandleInit(const MpNetGuid& guid, Connection& c, const unsigne
 void LobbyServer::HandleTicket(Connection& c, const unsigned char* data, size_t length) {
   FhsLoginTicketMsg m;
   if (!MpsReadExact(data, length, &m)) return Refuse(c, "LOGIN_TICKET", "bad size");
-  if (!MpsIsHex32(m.ticket, sizeof(m.ticket))) return Refuse(c, "LOGIN_TICKET", "not a ticket");
-  c.ticket.assign(m.ticket, MPS_HEX32_SIZE - 1);
+  if (!MpsIsTicketText(m.ticket, sizeof(m.ticket))) return Refuse(c, "LOGIN_TICKET", "not a ticket");
+  // Checked with the login it serves.
+  c.ticket = m.ticket;
 }
 
 void LobbyServer::Reject(const MpNetGuid& guid, MpUserID user_id, FhsLoginRejectedReason reason, const char* text) {
@@ -266,15 +319,67 @@ void LobbyServer::Reject(const MpNetGuid& guid, MpUserID user_id, FhsLoginReject
   Send(guid, &m, sizeof(m));
 }
 
-const LobbyServer::Login* LobbyServer::NameInUse(const std::string& program, const std::string& name,
-                                                 const MpNetGuid& except) const {
-  const std::string key = NameKey(name);
+const MpNetGuid* LobbyServer::NameInUse(const std::string& program, const std::string& name,
+                                        const MpNetGuid& except) const {
+  const std::string key = LobbyNameSkeleton(name);
   for (const auto& other : connections_) {
     const Connection& o = other.second;
-    if (other.first == except || o.state == 0 || o.login.network_program != program) continue;
-    if (NameKey(o.login.name) == key) return &o.login;
+    if (other.first == except || o.state != 2 || o.login.network_program != program) continue;
+    if (LobbyNameSkeleton(o.login.name) == key) return &other.first;
   }
   return nullptr;
+}
+
+bool LobbyServer::CheckTicket(const Connection& c, const std::string& ticket, const std::string& name,
+                              LobbyTicket* out) {
+  const double unix_now = config_.unix_clock ? config_.unix_clock() : WallClock();
+  const char* why = nullptr;
+  if (!LobbyCheckTicket(ticket, config_.ticket_key, unix_now, out, &why)) {
+    LogAbout(c.address, "Login of [%s]: its ticket was refused (%s).", name.c_str(), why);
+    return false;
+  }
+  // A ticket serves one login: its nonce is kept until it expires.
+  for (auto it = used_tickets_.begin(); it != used_tickets_.end();)
+    it = it->second + kLobbyTicketSkewSeconds < unix_now ? used_tickets_.erase(it) : std::next(it);
+  const bool used = used_tickets_.count(out->nonce) > 0;
+  if (used || used_tickets_.size() >= kMaxUsedTickets) {
+    LogAbout(c.address, "Login of [%s]: its ticket was refused (%s).", name.c_str(),
+             used ? "used" : "too many tickets in use");
+    return false;
+  }
+  used_tickets_[out->nonce] = static_cast<double>(out->expires);
+  return true;
+}
+
+void LobbyServer::RememberOwnedName(const std::string& name, std::int64_t account_id) {
+  const std::string key = LobbyNameSkeleton(name);
+  auto it = owned_names_.find(key);
+  if (it != owned_names_.end()) {
+    it->second = account_id;
+    return;
+  }
+  while (!owned_order_.empty() && owned_names_.size() >= config_.max_owned_names) {
+    owned_names_.erase(owned_order_.front());
+    owned_order_.pop_front();
+  }
+  owned_names_[key] = account_id;
+  owned_order_.push_back(key);
+}
+
+void LobbyServer::GiveWay(const MpNetGuid& guid, const char* owner) {
+  auto it = connections_.find(guid);
+  if (it == connections_.end() || it->second.state != 2) return;
+  Connection& c = it->second;
+  LogAbout(c.address, "Login [%s] gives way to the account's owner [%s].", c.login.name.c_str(), owner);
+  SendSystemLine(guid, kGaveWay);
+  // The LOGOUT makes the client log in again, which is then refused.
+  FhsLogoutMsg m;
+  m.number = FHS_LOGOUT_V3_TO_V6;
+  m.zero = 0;
+  m.table_id.Set(c.login.table_id);
+  m.user_id.Set(c.login.user_id);
+  Send(guid, &m, sizeof(m));
+  RemoveLogin(guid, c, "gave way to the account's owner");
 }
 
 void LobbyServer::HandleLogin(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length,
@@ -335,14 +440,60 @@ void LobbyServer::HandleLogin(const MpNetGuid& guid, Connection& c, const unsign
     LogAbout(c.address, "Login of [%s] for game type %d refused.", l.name.c_str(), l.game_type);
     return Reject(guid, user_id, FHS_REJECT_TEXT, "This game type is not played on this server.");
   }
-  if (const Login* other = NameInUse(l.network_program, l.name, guid)) {
-    LogAbout(c.address, "Login of [%s]: [%s] is logged in.", l.name.c_str(), other->name.c_str());
+  const bool online = IsOnlineRoom(l.game_type);
+  if (online && config_.ticket_key.empty()) {
+    LogAbout(c.address, "Login of [%s] to an online room refused: no key for lobby tickets.", l.name.c_str());
+    return Reject(guid, user_id, FHS_REJECT_TEXT, kRejectNoAccounts);
+  }
+  // The verified flag is the ticket's to give; a login's own claim is not
+  // taken. A private room takes a login whose ticket does not serve as an
+  // unverified one.
+  l.verified = 0;
+  LobbyTicket t;
+  if (!ticket.empty() && !config_.ticket_key.empty() && CheckTicket(c, ticket, l.name, &t)) {
+    // The account's name as stored is the name shown.
+    const std::string stored = EngTextUtf8ToLatin1(t.name);
+    bool fits = !stored.empty() && stored.size() < MPS_NAME_SIZE &&
+                LobbyNameSkeleton(stored) == LobbyNameSkeleton(l.name);
+    for (unsigned char ch : stored) fits = fits && !IsInvisible(ch);
+    if (fits) {
+      l.name = stored;
+      l.verified = 1;
+      l.account_id = t.account_id;
+      l.owned_name = t.verified;
+    } else if (online) {
+      LogAbout(c.address, "Login of [%s] refused: the account's name [%s] does not fit it.", l.name.c_str(),
+               stored.c_str());
+      return Reject(guid, user_id, FHS_REJECT_TEXT, kRejectAccountName);
+    }
+  }
+  if (online && !l.verified) {
+    LogAbout(c.address, "Login of [%s] to an online room refused: %s.", l.name.c_str(),
+             ticket.empty() ? "no lobby ticket" : "its ticket does not serve");
+    return Reject(guid, user_id, FHS_REJECT_TEXT, kRejectTicket);
+  }
+  // A verified account's owner takes its name back from an unverified login.
+  const MpNetGuid* holder = NameInUse(l.network_program, l.name, guid);
+  const MpNetGuid gives_way = holder && l.owned_name && !connections_[*holder].login.verified ? *holder
+                                                                                             : UNASSIGNED_RAKNET_GUID;
+  if (holder && !MpNetIsGuidValid(gives_way)) {
+    LogAbout(c.address, "Login of [%s]: [%s] is logged in.", l.name.c_str(), connections_[*holder].login.name.c_str());
     return Reject(guid, user_id, FHS_REJECT_ALREADY_IN, "");
   }
-  if (NumLogins() >= config_.max_logins) {
+  if (!l.verified) {
+    auto owned = owned_names_.find(LobbyNameSkeleton(l.name));
+    if (owned != owned_names_.end()) {
+      LogAbout(c.address, "Login of [%s] refused: the name of account %lld.", l.name.c_str(),
+               static_cast<long long>(owned->second));
+      return Reject(guid, user_id, FHS_REJECT_TEXT, kRejectOwnedName);
+    }
+  }
+  if (NumLogins() - (MpNetIsGuidValid(gives_way) ? 1 : 0) >= config_.max_logins) {
     LogAbout(c.address, "Login of [%s] refused: the server is full (%d).", l.name.c_str(), config_.max_logins);
     return Reject(guid, user_id, FHS_REJECT_TEXT, "The server is full. Please try again later.");
   }
+  if (MpNetIsGuidValid(gives_way)) GiveWay(gives_way, l.name.c_str());
+  if (l.owned_name) RememberOwnedName(l.name, l.account_id);
   l.user_id = user_id;
   l.platform = m.platform;
   l.lan_port = m.port.Get();
@@ -351,78 +502,14 @@ void LobbyServer::HandleLogin(const MpNetGuid& guid, Connection& c, const unsign
   char ip[MPNET_ADDRESS_TEXT_SIZE];
   l.net_ip = c.address.ToString(false, ip, sizeof(ip));
   l.net_port = c.address.GetPort();
-  // The verified flag is the account service's to give; a login's own
-  // claim is not taken.
-  l.verified = 0;
   c.login = l;
-  if (!IsOnlineRoom(l.game_type)) return FinishLogin(guid, c, now);
-  // An online room takes the name only from its account's owner.
-  if (!accounts_) {
-    LogAbout(c.address, "Login of [%s] to an online room refused: no account service.", l.name.c_str());
-    c.login = Login();
-    return Reject(guid, user_id, FHS_REJECT_TEXT, kRejectNoAccounts);
-  }
-  if (ticket.empty()) {
-    LogAbout(c.address, "Login of [%s] to an online room refused: no lobby ticket.", l.name.c_str());
-    c.login = Login();
-    return Reject(guid, user_id, FHS_REJECT_TEXT, kRejectTicket);
-  }
-  c.state = 1;
-  c.check = next_request_++;
-  ticket_checks_[c.check] = guid;
-  accounts_->VerifyTicket(c.check, ticket, EngTextLatin1ToUtf8(l.name));
-}
-
-void LobbyServer::TakeAccountAnswers(double now) {
-  if (!accounts_) return;
-  for (const LobbyAccountService::Answer& a : accounts_->TakeAnswers()) {
-    if (ticket_checks_.count(a.request)) {
-      TicketChecked(a, now);
-    } else if (started_.count(a.request)) {
-      GameRecorded(a);
-    }
-  }
-}
-
-void LobbyServer::TicketChecked(const LobbyAccountService::Answer& a, double now) {
-  const MpNetGuid guid = ticket_checks_[a.request];
-  ticket_checks_.erase(a.request);
-  auto it = connections_.find(guid);
-  if (it == connections_.end() || it->second.state != 1 || it->second.check != a.request) return;
-  Connection& c = it->second;
-  Login& l = c.login;
-  c.state = 0;
-  c.check = 0;
-  const MpUserID user_id = l.user_id;
-  if (!a.ok) {
-    const char* text = a.why == "ticket" ? kRejectTicket : a.why == "name" ? kRejectAccountName : kRejectService;
-    LogAbout(c.address, "Login of [%s] refused: the account check said no (%s).", l.name.c_str(), a.why.c_str());
-    c.login = Login();
-    return Reject(guid, user_id, FHS_REJECT_TEXT, text);
-  }
-  // The account's name as stored is the name shown; it must still be one
-  // nobody else uses (another login may have come in meanwhile).
-  const std::string stored = EngTextUtf8ToLatin1(a.name);
-  bool visible = !stored.empty() && stored.size() < MPS_NAME_SIZE && NameKey(stored) == NameKey(l.name);
-  for (unsigned char ch : stored) visible = visible && !IsInvisible(ch);
-  if (!visible) {
-    LogAbout(c.address, "Login of [%s] refused: the account's name does not fit it.", l.name.c_str());
-    c.login = Login();
-    return Reject(guid, user_id, FHS_REJECT_TEXT, kRejectAccountName);
-  }
-  if (NameInUse(l.network_program, stored, guid)) {
-    LogAbout(c.address, "Login of [%s]: already logged in.", stored.c_str());
-    c.login = Login();
-    return Reject(guid, user_id, FHS_REJECT_ALREADY_IN, "");
-  }
-  if (NumLogins() >= config_.max_logins) {
-    c.login = Login();
-    return Reject(guid, user_id, FHS_REJECT_TEXT, "The server is full. Please try again later.");
-  }
-  l.name = stored;
-  l.verified = 1;
-  l.account_id = a.account_id;
   FinishLogin(guid, c, now);
+}
+
+void LobbyServer::TakeAccountAnswers(double) {
+  if (!accounts_) return;
+  for (const LobbyAccountService::Answer& a : accounts_->TakeAnswers())
+    if (started_.count(a.request)) GameRecorded(a);
 }
 
 void LobbyServer::FinishLogin(const MpNetGuid& guid, Connection& c, double now) {
@@ -520,16 +607,28 @@ void LobbyServer::Tick(double now) {
     for (auto it = chat_times_.begin(); it != chat_times_.end();)
       it = it->second.empty() || now - it->second.back() >= config_.chat_window ? chat_times_.erase(it)
                                                                                   : std::next(it);
+    for (auto it = address_chat_times_.begin(); it != address_chat_times_.end();)
+      it = it->second.empty() || now - it->second.back() >= config_.chat_window ? address_chat_times_.erase(it)
+                                                                                  : std::next(it);
   }
-  ReportLeftOut(now, false);
+  // The counts of lines left out are reported within a second of their
+  // interval's end: a look every tick went over every address's entry.
+  if (now >= next_report_) {
+    next_report_ = now + 1.0;
+    ReportLeftOut(now, false);
+  }
   std::vector<MpNetGuid> silent;
+  int keep_alives = 0;
   for (auto& it : connections_) {
     Connection& c = it.second;
     if (now - c.last_heard > config_.silence_limit) {
       silent.push_back(it.first);
       continue;
     }
-    if (c.state == 2 && now >= c.next_keep_alive) {
+    // Logins that came together would have their keep-alives (and their
+    // answers) all in one tick: a few ticks take them, a little later.
+    if (c.state == 2 && now >= c.next_keep_alive && keep_alives < kKeepAlivesPerTick) {
+      keep_alives++;
       c.next_keep_alive = now + config_.keep_alive_interval;
       FhsKeepAliveMsg k;
       k.number = FHS_KEEP_ALIVE;
@@ -552,7 +651,6 @@ void LobbyServer::Tick(double now) {
       Send(guid, &m, sizeof(m));
       RemoveLogin(guid, c, "no messages for too long");
     }
-    if (c.state == 1) ticket_checks_.erase(c.check);
     if (transport_) transport_->Close(guid);
     connections_.erase(it);
   }
@@ -621,6 +719,8 @@ void LobbyServer::HandleLoggedIn(const MpNetGuid& guid, Connection& c, unsigned 
 }
 
 void LobbyServer::FillRecord(const Login& l, FhsPlayerRecord* r) const {
+  // A player's addresses go only to the players of a join it is part of
+  // (PEER_JOIN_V6); the record everyone in the scope gets leaves them empty.
   memset(r, 0, sizeof(*r));
   r->table_id.Set(l.table_id);
   r->user_id.Set(l.user_id);
@@ -628,20 +728,10 @@ void LobbyServer::FillRecord(const Login& l, FhsPlayerRecord* r) const {
   MpsWriteText(r->country_code, l.country.c_str());
   MpsWriteText(r->extra_info, l.extra_info.c_str());
   r->platform = l.platform;
-  MpsWriteText(r->net_ip, l.net_ip.c_str());
-  r->net_port.Set(l.net_port);
-  MpsWriteText(r->external_public_ip, l.external_ip.c_str());
-  MpsWriteText(r->local_public_ip, l.local_public_ip.c_str());
-  MpsWriteText(r->lan_ip, l.lan_ip.c_str());
-  r->lan_port.Set(l.lan_port);
-  MpsWriteText(r->stun_ip, l.stun_ip.c_str());
-  r->stun_port.Set(l.stun_port);
   r->level.Set(l.level);
   r->verified = l.verified;
   MpsWriteText(r->extra_text, l.extra_text.c_str());
   MpsWriteText(r->guid, l.guid_text.c_str());
-  MpsWriteText(r->system_address, l.system_address.c_str());
-  r->system_port.Set(l.system_port);
 }
 
 void LobbyServer::Broadcast(const ScopeKey& scope, const void* data, size_t length, const MpNetGuid* except) {
@@ -754,14 +844,21 @@ void LobbyServer::HandleChat(const MpNetGuid& guid, Connection& c, const unsigne
   if (!IsOwnIds(c, m.table_id.Get(), m.user_id.Get())) return Refuse(c, "CHAT_TEXT", "not the sender's ids");
   std::string text;
   if (!TextField(m.text, &text) || text.empty()) return Refuse(c, "CHAT_TEXT", "bad text");
-  // The chat budget is the address's, so that reconnecting does not renew it.
-  std::deque<double>& times = chat_times_[c.address.GetBinaryAddressHostOrder()];
-  while (!times.empty() && now - times.front() >= config_.chat_window) times.pop_front();
-  if (static_cast<int>(times.size()) >= config_.chat_lines_per_window) {
+  // Each player's chat budget, kept by its address and name so that
+  // reconnecting does not renew it, and a larger one for the address: the
+  // players behind one router do not spend each other's lines.
+  const std::uint32_t address = c.address.GetBinaryAddressHostOrder();
+  std::deque<double>& times = chat_times_[MpNetAddressText(address) + "\n" + LobbyNameSkeleton(c.login.name)];
+  std::deque<double>& shared = address_chat_times_[address];
+  for (std::deque<double>* t : {&times, &shared})
+    while (!t->empty() && now - t->front() >= config_.chat_window) t->pop_front();
+  if (static_cast<int>(times.size()) >= config_.chat_lines_per_window ||
+      static_cast<int>(shared.size()) >= config_.chat_lines_per_address) {
     Refuse(c, "CHAT_TEXT", "too many lines");
     return SendSystemLine(guid, "You are sending chat lines too quickly. Please wait a moment.");
   }
   times.push_back(now);
+  shared.push_back(now);
   counters_.chat_lines++;
   if (config_.verbose) LogAbout(c.address, "Chat [%s]: %s", c.login.name.c_str(), text.c_str());
   MpsWriteText(m.text, text.c_str());

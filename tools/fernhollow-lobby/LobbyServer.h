@@ -19,24 +19,37 @@
 // it lets two players punch.
 //
 // Names: a login's name loses its surrounding spaces; control and
-// invisible characters are refused, and so is a name that differs from an
-// online player's only by case, accents or spaces ("already logged in").
-// In online rooms (game types 2, 3 and 4) the name comes from the account
-// that the login's lobby ticket (LOGIN_TICKET before LOGIN_V6) belongs to,
-// as the web service says (LobbyAccountService); such a login is verified.
-// Without an account service online rooms refuse every login. Private rooms
-// (game type 10) take names as given and verify nobody.
+// invisible characters are refused, and so is a name that looks like an
+// online player's: names are compared by their skeleton (LobbyNameSkeleton:
+// case, accents, spaces, spacing marks and punctuation left out, look-alike
+// letters and digits made one) ("already logged in").
+// A login that carries a valid lobby ticket (LOGIN_TICKET before LOGIN_V6),
+// signed by the web service with the key the server shares with it
+// (MpSystemLobbyTicket.h) and not used before, is verified: its name is the
+// account's as stored. Online rooms (game types 2, 3 and 4) take only
+// verified logins; without the key they are closed. Private rooms (game
+// type 10) also take logins without a ticket, under the name given.
+// The name of an account whose owner verified its e-mail address is its
+// owner's in every room: once such a login has been seen, an unverified
+// login under that name (by its skeleton) is refused anywhere, and one
+// already in when the owner logs in gives way (it is logged out). Only
+// tickets teach the server these names: a login costs no request to the
+// web service.
 //
 // What a stranger can repeat is bounded per address, across reconnects: the
-// message budget, the chat budget, and the log lines (refusals one line an
-// interval and then one line with their count; other events a few lines an
-// interval).
+// message budget, the chat budget (each player's, and a larger one for the
+// players of one address together), and the log lines (refusals one line
+// an interval and then one line with their count; other events a few lines
+// an interval).
+//
+// A player's addresses reach only the players of a join it is part of (in
+// PEER_JOIN_V6); the records of the lists carry none.
 //
 // The class holds its state in memory and does no input or output of its
-// own: it sends through a LobbyServerTransport, asks the web service through
-// a LobbyAccountService and writes its log through a callback, so that the
-// program (main.cpp) runs it on the peer layer and the tests and the fuzz
-// target on nothing. One thread.
+// own: it sends through a LobbyServerTransport, records started games
+// through a LobbyAccountService and writes its log through a callback, so
+// that the program (main.cpp) runs it on the peer layer and the tests and
+// the fuzz target on nothing. One thread.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +63,7 @@
 
 #include "MpNetAddressBudget.h"
 #include "MpNetTypes.h"
+#include "MpSystemLobbyTicket.h"
 #include "MpSystemMessages.h"
 
 // Where the server's messages go. data holds the message number in byte 0;
@@ -62,22 +76,24 @@ class LobbyServerTransport {
   virtual void Close(const MpNetGuid& who) = 0;
 };
 
-// The web service's side of the lobby: the checks of lobby tickets and the
-// record of started games. Each call starts a request and returns at once;
-// its answer comes back, with the request's number, from TakeAnswers on the
-// server's own thread.
+// A name's skeleton: what two names that look alike share. Case, spaces,
+// spacing marks and punctuation are left out, accented Latin-1 letters
+// become their base letters, and look-alikes become one ("rn" and "m", "vv"
+// and "w", "cl" and "d"; 1, l, i, I and, within the name, | and !; 0 and o).
+// A name of nothing but those left out is its own key.
+std::string LobbyNameSkeleton(const std::string& latin1_name);
+
+// The web service's side of the lobby: the record of started games. Each
+// call starts a request and returns at once; its answer comes back, with
+// the request's number, from TakeAnswers on the server's own thread.
 class LobbyAccountService {
  public:
   struct Answer {
     std::uint64_t request = 0;
     bool ok = false;
-    std::int64_t account_id = 0;  // a ticket's account
-    std::string name;             // a ticket's account's name as stored (UTF-8)
-    std::string why;              // when not ok: "ticket", "name", "gid", or why the service gave no answer
+    std::string why;  // when not ok: "gid", or why the service gave no answer
   };
   virtual ~LobbyAccountService() = default;
-  // POST /lobby/verify-ticket with the ticket and the login's name (UTF-8).
-  virtual void VerifyTicket(std::uint64_t request, const std::string& ticket, const std::string& name) = 0;
   // POST /lobby/game-started with the JSON body given.
   virtual void GameStarted(std::uint64_t request, const std::string& body) = 0;
   virtual std::vector<Answer> TakeAnswers() = 0;
@@ -100,7 +116,14 @@ struct LobbyServerConfig {
   int max_logins = 1000;
   int max_games_per_scope = 200;
   int chat_lines_per_window = 5;    // chat lines a player may send per window
+  int chat_lines_per_address = 20;  // ... and the players of one address together
   double chat_window = 5;
+  // The key shared with the web service, which signs the lobby tickets;
+  // empty: online rooms are closed.
+  std::string ticket_key;
+  // Unix seconds, for the tickets' expiry (the wall clock when empty).
+  std::function<double()> unix_clock;
+  size_t max_owned_names = 100000;  // names of verified accounts remembered
   int messages_per_second = 400;    // an address's budget; bursts up to twice
   double join_seconds = 60;         // a relayed join closes after this long without a step
   int log_lines_per_interval = 20;  // event lines about one address an interval
@@ -111,7 +134,7 @@ struct LobbyServerConfig {
 class LobbyServer {
  public:
   typedef std::function<void(const char* line)> LogFunction;
-  // accounts may be null: online rooms are then closed.
+  // accounts may be null: started games are then not recorded.
   LobbyServer(const LobbyServerConfig& config, LobbyServerTransport* transport, LogFunction log,
               LobbyAccountService* accounts = nullptr);
 
@@ -149,8 +172,9 @@ class LobbyServer {
     char platform = 0;
     std::string net_ip, external_ip, local_public_ip, lan_ip, stun_ip;
     EngUInt16 net_port = 0, lan_port = 0, stun_port = 0, level = 0;
-    unsigned char verified = 0;
+    unsigned char verified = 0;   // the name is its account's (a valid ticket)
     std::int64_t account_id = 0;  // of a verified login
+    bool owned_name = false;      // the account's e-mail address is verified: its name is its own everywhere
     std::string guid_text, system_address;
     EngUInt16 system_port = 0;
     bool has_details = false;
@@ -161,10 +185,9 @@ class LobbyServer {
     MpNetSystemAddress address;
     double last_heard = 0;
     double next_keep_alive = 0;
-    int state = 0;  // 0 connected, 1 login being checked, 2 logged in
+    int state = 0;  // 0 connected, 2 logged in
     Login login;
     std::string ticket;          // a LOGIN_TICKET waiting for its LOGIN_V6
-    std::uint64_t check = 0;     // the ticket check under way (state 1)
   };
   struct GameSlot {
     EngUInt16 table_id;
@@ -212,12 +235,18 @@ class LobbyServer {
   void HandleInit(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length);
   void HandleTicket(Connection& c, const unsigned char* data, size_t length);
   void HandleLogin(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length, double now);
-  // The name in use by another login (being checked or logged in) of the
-  // program, by the name's key; null when free.
-  const Login* NameInUse(const std::string& program, const std::string& name, const MpNetGuid& except) const;
+  // The login's ticket checked (signature, time, single use): true with *out
+  // filled; false with why logged.
+  bool CheckTicket(const Connection& c, const std::string& ticket, const std::string& name, LobbyTicket* out);
+  // The logged-in player of the program whose name has the same skeleton;
+  // null when there is none.
+  const MpNetGuid* NameInUse(const std::string& program, const std::string& name, const MpNetGuid& except) const;
+  // An unverified login under a verified account's name gives way to its
+  // owner: logged out.
+  void GiveWay(const MpNetGuid& guid, const char* owner);
+  void RememberOwnedName(const std::string& name, std::int64_t account_id);
   void FinishLogin(const MpNetGuid& guid, Connection& c, double now);
   void TakeAccountAnswers(double now);
-  void TicketChecked(const LobbyAccountService::Answer& answer, double now);
   void GameRecorded(const LobbyAccountService::Answer& answer);
   void Reject(const MpNetGuid& guid, MpUserID user_id, FhsLoginRejectedReason reason, const char* text);
   void HandleLoggedIn(const MpNetGuid& guid, Connection& c, unsigned char number, const unsigned char* data,
@@ -269,12 +298,19 @@ class LobbyServer {
   std::vector<unsigned char> message_;  // the message being handled
   std::map<JoinKey, Join> joins_;
   std::uint64_t next_request_ = 1;
-  std::map<std::uint64_t, MpNetGuid> ticket_checks_;  // request -> the login waiting for it
   std::map<std::uint64_t, StartedGame> started_;      // request -> the game waiting for its record
-  // Per address (across reconnects): the message budget, the chat lines and
-  // the log lines.
+  // The tickets used (nonce -> their expiry), until they expire.
+  std::map<std::string, double> used_tickets_;
+  // The skeletons of verified accounts' names seen (-> the account), oldest first.
+  std::map<std::string, std::int64_t> owned_names_;
+  std::deque<std::string> owned_order_;
+  // Per address (across reconnects): the message budget, the chat lines
+  // (each player's, by address and name, and the address's) and the log
+  // lines.
   MpNetAddressBudgets message_budgets_;
-  std::map<std::uint32_t, std::deque<double>> chat_times_;
+  std::map<std::string, std::deque<double>> chat_times_;
+  std::map<std::uint32_t, std::deque<double>> address_chat_times_;
   MpNetLogLimiter refusal_log_, event_log_;
   double next_sweep_ = 0;
+  double next_report_ = 0;
 };

@@ -42,21 +42,6 @@ bool LobbyReadKeyFile(const char* path, std::string* key, std::string* why) {
   return true;
 }
 
-bool LobbyReadVerifyAnswer(const std::string& body, LobbyAccountService::Answer* out) {
-  const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
-  if (!j.is_object() || !j.contains("ok") || !j["ok"].is_boolean()) return false;
-  out->ok = j["ok"].get<bool>();
-  if (!out->ok) {
-    if (!j.contains("why") || !j["why"].is_string()) return false;
-    out->why = j["why"].get<std::string>();
-    return out->why == "ticket" || out->why == "name";
-  }
-  if (!j.contains("id") || !j["id"].is_number_integer() || !j.contains("un") || !j["un"].is_string()) return false;
-  out->account_id = j["id"].get<std::int64_t>();
-  out->name = j["un"].get<std::string>();
-  return out->account_id > 0 && !out->name.empty();
-}
-
 bool LobbyReadGameStartedAnswer(const std::string& body, LobbyAccountService::Answer* out) {
   const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
   if (!j.is_object() || !j.contains("ok") || !j["ok"].is_boolean()) return false;
@@ -83,13 +68,8 @@ LobbyWebService::~LobbyWebService() {
   for (std::thread& t : workers_) t.join();
 }
 
-void LobbyWebService::VerifyTicket(std::uint64_t request, const std::string& ticket, const std::string& name) {
-  const nlohmann::json body = {{"ticket", ticket}, {"un", name}};
-  Queue(Job{request, true, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "ticket check of [" + name + "]"});
-}
-
 void LobbyWebService::GameStarted(std::uint64_t request, const std::string& body) {
-  Queue(Job{request, false, body, "record of a started game"});
+  Queue(Job{request, body, "record of a started game"});
 }
 
 void LobbyWebService::Queue(Job job) {
@@ -134,7 +114,7 @@ void LobbyWebService::Work() {
 
 LobbyAccountService::Answer LobbyWebService::Run(const Job& job) {
   Answer a;
-  const std::string url = base_ + (job.verify ? "/lobby/verify-ticket" : "/lobby/game-started");
+  const std::string url = base_ + "/lobby/game-started";
   const auto start = std::chrono::steady_clock::now();
   CURL* e = CurlInterface_CallCurlEasyInit();
   std::string body;
@@ -163,7 +143,7 @@ LobbyAccountService::Answer LobbyWebService::Run(const Job& job) {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   bool read = false;
   if (result == CURLE_OK && status >= 200 && status <= 299)
-    read = job.verify ? LobbyReadVerifyAnswer(body, &a) : LobbyReadGameStartedAnswer(body, &a);
+    read = LobbyReadGameStartedAnswer(body, &a);
   char line[512];
   if (result != CURLE_OK) {
     a.ok = false;

@@ -1,10 +1,10 @@
 // The lobby server's requests to the web service, server to server: the
-// check of a login's lobby ticket (POST /lobby/verify-ticket) and the record
-// of a started game (POST /lobby/game-started). Each request carries the
-// shared key ("Authorization: Bearer <key>"), has a total time-out of 5 s
-// (https peers verified as the game's requests are), runs on a worker
-// thread and is logged as one line (never with the ticket or the key); its
-// answer waits for the server's thread in TakeAnswers.
+// record of a started game (POST /lobby/game-started). (Logins cost the
+// service nothing: the server checks their lobby tickets itself.) Each
+// request carries the shared key ("Authorization: Bearer <key>"), has a
+// total time-out of 5 s (https peers verified as the game's requests are),
+// runs on a worker thread and is logged as one line (never with the key);
+// its answer waits for the server's thread in TakeAnswers.
 //
 // A request the service did not answer with its JSON (no connection, a
 // time-out, an HTTP error, a body that does not read) is answered not ok
@@ -25,11 +25,8 @@
 // white space, at least 16 characters. False with why set otherwise.
 bool LobbyReadKeyFile(const char* path, std::string* key, std::string* why);
 
-// The answers' readers (for the worker and the fuzzer): false when the body
+// The answer's reader (for the worker and the fuzzer): false when the body
 // is not the JSON the interface gives.
-// /lobby/verify-ticket: {"ok": true, "id": <integer>, "un": "<name>"} or
-// {"ok": false, "why": "ticket" | "name"}.
-bool LobbyReadVerifyAnswer(const std::string& body, LobbyAccountService::Answer* out);
 // /lobby/game-started: {"ok": true} or {"ok": false, "why": "gid"}.
 bool LobbyReadGameStartedAnswer(const std::string& body, LobbyAccountService::Answer* out);
 
@@ -45,14 +42,12 @@ class LobbyWebService : public LobbyAccountService {
   LobbyWebService(const LobbyWebService&) = delete;
   LobbyWebService& operator=(const LobbyWebService&) = delete;
 
-  void VerifyTicket(std::uint64_t request, const std::string& ticket, const std::string& name) override;
   void GameStarted(std::uint64_t request, const std::string& body) override;
   std::vector<Answer> TakeAnswers() override;
 
  private:
   struct Job {
     std::uint64_t request;
-    bool verify;  // else a started game
     std::string body;
     std::string what;  // for the log line
   };

@@ -20,17 +20,19 @@
 // the game's own, and FernhollowHearts, the headless clients') with the
 // oldest version it accepts (2.82 by default).
 // Online rooms (competitive, casual) take an account's name only from its
-// owner: a login there carries a lobby ticket that the server checks with
-// the web service at --web-service (its base address; https peers are
-// verified), sending the shared key read from the first line of
-// --web-service-key-file (at least 16 characters). The web service also
-// records the start of each game of verified players, so that its result can
-// be ranked. Without --web-service online rooms are closed. Private rooms
-// take names as given: they suit play on a LAN among friends.
+// owner: a login there carries a lobby ticket that the web service signed
+// with the key the two share, read from the first line of
+// --web-service-key-file (at least 16 characters); the server checks it
+// itself, so that a login costs the service no request. The web service at
+// --web-service (its base address; https peers are verified) records the
+// start of each game of verified players, so that its result can be ranked.
+// Without them online rooms are closed. Private rooms also take names as
+// given, but never a verified account's name without its ticket: they suit
+// play on a LAN among friends.
 // Everything is kept in memory; every event is logged (standard error, or
 // the file of --log), with the lines about any one address bounded. Both
-// ports limit new handshakes per address and in all. SIGINT or SIGTERM stops
-// it.
+// ports ask every new handshake for a cookie and limit those that return
+// one per endpoint, per address and in all. SIGINT or SIGTERM stops it.
 #include <signal.h>
 #include <unistd.h>
 
@@ -140,9 +142,10 @@ void Help() {
         "  --silence S            a login silent this long is logged out (35)\n"
         "  --max-logins N         logins at most (1000)\n"
         "  --test-games           accept game type 4\n"
-        "  --web-service URL      the web service's base address: online rooms check each\n"
-        "                         login's lobby ticket there and record started games\n"
-        "  --web-service-key-file FILE  the key shared with the web service (first line)\n"
+        "  --web-service URL      the web service's base address, where started games of\n"
+        "                         online rooms are recorded\n"
+        "  --web-service-key-file FILE  the key shared with the web service (first line),\n"
+        "                         which checks the logins' lobby tickets\n"
         "  --log FILE             append the log to FILE (standard error)\n"
         "  --verbose              log every message, not only the events\n"
         "  --exit-with-parent     stop when the starting process ends\n"
@@ -289,9 +292,9 @@ int main(int argc, char** argv) {
   signal(SIGTERM, OnSignal);
   signal(SIGPIPE, SIG_IGN);
 
-  // Strangers connect to both ports: their new handshakes are limited.
-  MpNetHandshakeLimits handshakes;
-  handshakes.enabled = true;
+  // Strangers connect to both ports: each new handshake returns a cookie
+  // first, and the budgets of a server take many players at once.
+  const MpNetHandshakeLimits handshakes = MpNetServerHandshakeLimits();
   MpNetPeer* peer = MpNetPeer::GetInstance();
   peer->SetHandshakeLimits(handshakes);
   MpNetSocketDescriptor socket;
@@ -344,6 +347,7 @@ int main(int argc, char** argv) {
     web.reset(new LobbyWebService(web_service, web_service_key, LogLine));
   }
   PeerTransport transport(peer);
+  config.ticket_key = web_service_key;
   LobbyServer server(config, &transport, LogLine, web.get());
   if (nat_peer)
     facilitator.reset(new NatFacilitator(nat_peer, LogLine, [&server](const MpNetGuid& a, const MpNetGuid& b,
@@ -351,9 +355,10 @@ int main(int argc, char** argv) {
   LogF("Listening on %s:%u for %zu program(s).", address.empty() ? "*" : address.c_str(), bound,
        config.programs.size());
   if (web)
-    LogF("Online rooms check their logins with the web service at %s.", web_service.c_str());
+    LogF("Online rooms check their logins' tickets with the web service's key and record their games at %s.",
+         web_service.c_str());
   else
-    LogF("Online rooms are closed: there is no web service to check logins with (--web-service).");
+    LogF("Online rooms are closed: there is no web service key to check their logins' tickets with (--web-service).");
 
   const pid_t parent = getppid();
   const double start = Seconds();
@@ -362,10 +367,12 @@ int main(int argc, char** argv) {
   // goes over every connection, runs at most this often rather than after
   // every batch of messages.
   const double kTickSeconds = 0.010;
+  const double kFlushSeconds = 0.002;
   double next_tick = start;
   while (!g_stop) {
     peer->WaitForPacket(20);
     const double now = Seconds();
+    double flushed = now;
     while (MpNetPacket* p = peer->Receive()) {
       switch (p->data[0]) {
         case ID_NEW_INCOMING_CONNECTION:
@@ -382,6 +389,13 @@ int main(int argc, char** argv) {
           break;
       }
       MpNetPeer::DeallocatePacket(p);
+      // A long batch does not hold back the answers of its first messages
+      // (a flush goes over every connection: not after each message).
+      const double at = Seconds();
+      if (at - flushed >= kFlushSeconds) {
+        flushed = at;
+        if (transport.TakeSent()) peer->FlushSends();
+      }
     }
     if (now >= next_tick) {
       next_tick = now + kTickSeconds;
@@ -398,10 +412,12 @@ int main(int argc, char** argv) {
       for (MpNetPeer* p : {peer, nat_peer}) {
         if (!p) continue;
         const MpNetHandshakeGuard::Counters h = p->GetHandshakeCounters();
-        LogF("Handshakes on port %u: %llu asked, %llu answered; %llu seen once, %llu over an address's budget, "
-             "%llu over the budget of all, %llu not completed in time.",
+        LogF("Handshakes on port %u: %llu asked, %llu answered; %llu cookies sent (%llu for a stale cookie), "
+             "%llu over an endpoint's budget, %llu over an address's, %llu over the budget of all, %llu not "
+             "completed in time.",
              p->GetMyBoundAddress().GetPort(), static_cast<unsigned long long>(h.requests),
-             static_cast<unsigned long long>(h.answered), static_cast<unsigned long long>(h.first_seen),
+             static_cast<unsigned long long>(h.answered), static_cast<unsigned long long>(h.cookies_sent),
+             static_cast<unsigned long long>(h.stale_cookies), static_cast<unsigned long long>(h.over_endpoint),
              static_cast<unsigned long long>(h.over_address), static_cast<unsigned long long>(h.over_all),
              static_cast<unsigned long long>(h.incomplete));
       }

@@ -11,16 +11,31 @@
 //   (connection attempts and datagrams outside a connection, less those to
 //   the stranger's own endpoint that the lobby saw, which a host may help a
 //   joining player at).
-// - flood: connection requests of ENet (52 bytes each, never answered) from
-//   many source addresses of the loopback network (standing for forged ones)
-//   at a rate, at the lobby's port and the facilitator's, while honest
-//   clients connect and log in one after another. The figures: how many
-//   honest logins took at most 2 s, the slowest, and the bytes the flood got
-//   back against the bytes it sent.
+// - flood: connection requests of ENet (52 bytes each) from many source
+//   addresses of the loopback network (standing for forged ones, which never
+//   return what they are sent), or with --flood-victim from the honest
+//   players' own address, at a rate, at the lobby's port and the
+//   facilitator's, while honest clients connect and log in one after
+//   another, directly or (--link) through net-relay with a link profile. The
+//   figures: how many honest logins took at most 2 s, their times, and the
+//   bytes the flood got back against the bytes it sent.
+// - host: the same requests at a game's host (a peer as the game makes
+//   one), while a guest connects to it again and again. The figure: how
+//   many guests joined with one attempt of the game's.
+// - tickets: online logins with made-up lobby tickets from many addresses,
+//   as fast as the server takes them, against a server whose web service
+//   takes connections and never answers, while honest players log in to an
+//   online room with their accounts' tickets. The figures: the honest
+//   logins' times (p50, p99, max).
+// - chat: four players behind one address each say a line every 2 s. The
+//   figure: the lines the room heard and those refused as too quick.
 // - log: one address repeats what the server refuses (join steps without a
 //   join, forged ids, bad sizes, messages before a login, datagrams that are
 //   not ours) as fast as its budget lets it, reconnecting every few seconds.
 //   The figure: the bytes the server's log grew by, per minute.
+// With --link the honest players (flood, tickets), the guests (host) or all
+// the players (chat, through a relay for each of their two addresses) reach
+// the server through net-relay with that link profile.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +46,13 @@ struct LobbyAttackOptions {
   double seconds = 30;       // how long the attack runs
   double flood_rate = 110;   // connection requests a second (flood)
   int flood_sources = 1100;  // source addresses (flood)
-  bool flood_repeat = false; // each request sent twice, as an ENet client resends it (flood)
-  int honest = 20;           // honest clients that log in during the flood
+  bool flood_repeat = false; // each request sent twice in a row, a pair (flood, host)
+  bool flood_victim = false; // the flood's sources on the honest players' own address (flood)
+  int honest = 20;           // honest clients that log in (flood, tickets) or join (host) meanwhile
+  std::string link;          // the honest clients' link to the lobby or host through net-relay (empty: none)
 };
 
-// Runs the attack named ("join", "flood" or "log"); prints its figures and
+// Runs the attack named ("join", "flood", "host", "tickets", "chat" or
+// "log"); prints its figures and
 // answers the exit status (0 when it ran).
 int LobbyRunAttack(const std::string& name, const LobbyAttackOptions& options);

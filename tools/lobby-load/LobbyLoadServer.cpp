@@ -1,5 +1,6 @@
 #include "LobbyLoadServer.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -88,6 +89,49 @@ LobbyLoadServer::~LobbyLoadServer() {
     waitpid(pid, nullptr, 0);
   }
   if (out >= 0) close(out);
+}
+
+bool LobbyLoadRelay::Start(std::uint16_t to_port, const std::string& profile, const char* bind) {
+  char port_file[] = "/tmp/lobby-load-relay-XXXXXX";
+  const int fd = mkstemp(port_file);
+  if (fd < 0) return false;
+  close(fd);
+  unlink(port_file);
+  std::vector<std::string> args = {LobbyLoadToolPath("net-relay"), "--to", "127.0.0.1:" + std::to_string(to_port),
+                                   "--bind", bind, "--port-file", port_file, "--link", "0=" + profile, "--seed", "1"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // Its summary at the end is not the tool's.
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const int r = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (r != 0) {
+    pid = -1;
+    fprintf(stderr, "lobby-load: could not start %s\n", argv[0]);
+    return false;
+  }
+  // The relay writes its port once it listens.
+  for (int waits = 0; waits < 500 && !port; waits++) {
+    usleep(10000);
+    FILE* f = fopen(port_file, "r");
+    if (!f) continue;
+    unsigned value = 0;
+    if (fscanf(f, "%u", &value) == 1 && value > 0 && value < 65536) port = static_cast<std::uint16_t>(value);
+    fclose(f);
+  }
+  unlink(port_file);
+  if (!port) fprintf(stderr, "lobby-load: net-relay did not say its port\n");
+  return port != 0;
+}
+
+LobbyLoadRelay::~LobbyLoadRelay() {
+  if (pid > 0) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
 }
 
 std::string LobbyLoadToolPath(const char* name) {

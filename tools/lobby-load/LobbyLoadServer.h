@@ -23,6 +23,17 @@ struct LobbyLoadServer {
   ~LobbyLoadServer();
 };
 
+// net-relay (beside this program) in front of a port of 127.0.0.1, whose
+// link (each datagram to it or from it crosses it once) gets the profile
+// given ("delay=300,..."), stopped with the object.
+struct LobbyLoadRelay {
+  pid_t pid = -1;
+  std::uint16_t port = 0;  // where the clients send
+  // Its doors (the sockets the lobby sees the clients at) are on bind.
+  bool Start(std::uint16_t to_port, const std::string& profile, const char* bind = "127.0.0.1");
+  ~LobbyLoadRelay();
+};
+
 // A program beside this one.
 std::string LobbyLoadToolPath(const char* name);
 

@@ -11,8 +11,9 @@
 //
 //   lobby-load [--clients N] [--seconds S] [--chat-every S] [--room-size N]
 //              [--threads N] [--server-cpu C]
-//   lobby-load --attack join|flood|log [--seconds S] [--flood-rate R]
-//              [--flood-sources N] [--flood-repeat] [--honest N]
+//   lobby-load --attack join|flood|host|tickets|chat|log [--seconds S]
+//              [--flood-rate R] [--flood-sources N] [--flood-repeat]
+//              [--flood-victim] [--honest N] [--link PROFILE]
 //   lobby-load --help
 //
 // Clients are spread over private rooms of --room-size players (a room is
@@ -133,8 +134,33 @@ struct Worker {
   std::vector<double> echo_ms;
   unsigned long long chat_sent = 0;
   int index = 0;
+  int epoll = -1;
   std::thread thread;
 };
+
+// A client's peer, serviced by its worker, from the client's own address,
+// connecting to the server; null when it could not start.
+MpNetPeer* StartClientPeer(int index, std::uint16_t server_port) {
+  MpNetPeer* peer = MpNetPeer::GetInstance();
+  // Each player from an address of its own, as players are: the server's
+  // budgets are an address's.
+  MpNetSocketDescriptor socket;
+  snprintf(socket.hostAddress, sizeof(socket.hostAddress), "127.2.%d.%d", index / 250, index % 250 + 1);
+  if (!peer || !peer->SetServicedByOwner(true) || peer->Startup(4, &socket, 1) != RAKNET_STARTED ||
+      peer->Connect("127.0.0.1", server_port) != CONNECTION_ATTEMPT_STARTED) {
+    MpNetPeer::DestroyInstance(peer);
+    return nullptr;
+  }
+  return peer;
+}
+
+bool Watch(Worker& w, Client* c) {
+  epoll_event e;
+  memset(&e, 0, sizeof(e));
+  e.events = EPOLLIN;
+  e.data.ptr = c;
+  return epoll_ctl(w.epoll, EPOLL_CTL_ADD, c->peer->GetSocketDescriptor(), &e) == 0;
+}
 
 void Fail(Run& run, const char* what, int client) {
   fprintf(stderr, "lobby-load: client %d %s\n", client, what);
@@ -157,13 +183,19 @@ void Handle(Run& run, Worker& w, Client& c, MpNetPacket* p, double received) {
     c.stage = Client::INIT;
     return;
   }
-  if (id == ID_CONNECTION_ATTEMPT_FAILED) {
-    // A busy machine can let an attempt time out: try again.
+  if (id == ID_CONNECTION_ATTEMPT_FAILED || id == ID_NO_FREE_INCOMING_CONNECTIONS || id == ID_ALREADY_CONNECTED) {
+    // A busy machine can let an attempt time out: try again, as the game
+    // does, with a new peer (a new socket and GUID): the server may have
+    // taken the attempt just as it ran out, and then holds that connection
+    // (and its slot) until it falls silent.
     run.connect_retries++;
-    c.peer->Connect("127.0.0.1", run.port);
+    epoll_ctl(w.epoll, EPOLL_CTL_DEL, c.peer->GetSocketDescriptor(), nullptr);
+    MpNetPeer::DestroyInstance(c.peer);
+    c.peer = StartClientPeer(c.index, run.port);
+    if (!c.peer || !Watch(w, &c)) return Fail(run, "could not start again", c.index);
     return;
   }
-  if (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST) return Fail(run, "lost its connection", c.index);
+  if (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST) return Fail(run, id == ID_CONNECTION_LOST ? "lost its connection (timed out)" : "lost its connection (told)", c.index);
   if (id < ID_USER_PACKET_ENUM) return;
   m[0] = static_cast<char>(id - MPS_WIRE_OFFSET);
   switch (static_cast<unsigned char>(m[0])) {
@@ -291,7 +323,12 @@ void Handle(Run& run, Worker& w, Client& c, MpNetPacket* p, double received) {
 }
 
 void Drain(Run& run, Worker& w, Client& c, double received) {
-  while (MpNetPacket* p = c.peer->Receive()) Handle(run, w, c, p, received);
+  // A client that could not start again has no peer (and the run ends).
+  while (c.peer) {
+    MpNetPacket* p = c.peer->Receive();
+    if (!p) break;
+    Handle(run, w, c, p, received);
+  }
 }
 
 // The worker's loop: sleeps on its peers' sockets (at most a few
@@ -305,12 +342,9 @@ void WorkerLoop(Run& run, Worker& w) {
     run.failed = true;
     return;
   }
+  w.epoll = ep;
   for (Client* c : w.clients) {
-    epoll_event e;
-    memset(&e, 0, sizeof(e));
-    e.events = EPOLLIN;
-    e.data.ptr = c;
-    if (epoll_ctl(ep, EPOLL_CTL_ADD, c->peer->GetSocketDescriptor(), &e) != 0) {
+    if (!Watch(w, c)) {
       close(ep);
       return Fail(run, "cannot be watched", c->index);
     }
@@ -323,6 +357,7 @@ void WorkerLoop(Run& run, Worker& w) {
     const double received = LobbyLoadNow();
     for (int i = 0; i < n; i++) {
       Client& c = *static_cast<Client*>(ready[static_cast<size_t>(i)].data.ptr);
+      if (!c.peer) continue;
       c.peer->Service();
       Drain(run, w, c, received);
     }
@@ -330,6 +365,7 @@ void WorkerLoop(Run& run, Worker& w) {
     if (now >= next_sweep) {
       next_sweep = now + 0.010;
       for (Client* c : w.clients) {
+        if (!c->peer) continue;
         c->peer->Service();
         Drain(run, w, *c, now);
       }
@@ -360,8 +396,9 @@ void WorkerLoop(Run& run, Worker& w) {
 const char kUsage[] =
     "usage: lobby-load [--clients N] [--seconds S] [--chat-every S] [--room-size N] [--threads N] "
     "[--server-cpu C]\n"
-    "       lobby-load --attack join|flood|log [--seconds S] [--flood-rate R] [--flood-sources N]\n"
-    "                  [--flood-repeat] [--honest N]\n"
+    "       lobby-load --attack join|flood|host|tickets|chat|log [--seconds S] [--flood-rate R]\n"
+    "                  [--flood-sources N] [--flood-repeat] [--flood-victim] [--honest N]\n"
+    "                  [--link PROFILE]\n"
     "       lobby-load --help\n";
 
 void Help() {
@@ -378,12 +415,19 @@ void Help() {
         "  --server-cpu C     pins the server to processor C and the tool off it\n"
         "  --attack NAME      join: a stranger's join steps and punch-through requests at\n"
         "                     two victims; flood: connection requests from many addresses\n"
-        "                     while honest players log in; log: one address repeating what\n"
-        "                     the server refuses\n"
+        "                     while honest players log in; host: the same at a game's\n"
+        "                     host while a guest joins; tickets: online logins with\n"
+        "                     made-up tickets, the web service stalled, while honest\n"
+        "                     players log in; chat: four players behind one address\n"
+        "                     chatting; log: one address repeating what the server refuses\n"
         "  --flood-rate R     connection requests a second (110)\n"
-        "  --flood-sources N  their source addresses (1100)\n"
-        "  --flood-repeat     each request sent twice, as an ENet client resends it\n"
-        "  --honest N         honest players logging in during the flood (20)\n"
+        "  --flood-sources N  their source addresses (1100); for tickets, the strangers'\n"
+        "  --flood-repeat     each request sent twice in a row (a pair)\n"
+        "  --flood-victim     the requests from sockets of the honest players' own address\n"
+        "  --honest N         honest players logging in, or guests joining (20)\n"
+        "  --link PROFILE     the honest players (flood, tickets), the guests (host) or all\n"
+        "                     players (chat) reach the server through net-relay with this\n"
+        "                     link (\"delay=300,jitter=100,loss=5\")\n"
         "  --help             print this text\n",
         stdout);
 }
@@ -420,6 +464,10 @@ int main(int argc, char** argv) {
       attack_options.flood_sources = atoi(argv[++i]);
     } else if (a == "--flood-repeat") {
       attack_options.flood_repeat = true;
+    } else if (a == "--flood-victim") {
+      attack_options.flood_victim = true;
+    } else if (a == "--link" && i + 1 < argc) {
+      attack_options.link = argv[++i];
     } else if (a == "--honest" && i + 1 < argc) {
       attack_options.honest = atoi(argv[++i]);
     } else {
@@ -500,13 +548,8 @@ int main(int argc, char** argv) {
     c.index = i;
     c.user_id = static_cast<MpUserID>(1000 + i);
     c.room = "Room " + std::to_string(i / room_size);
-    c.peer = MpNetPeer::GetInstance();
-    // Each player from an address of its own, as players are: the server's
-    // budgets are an address's.
-    MpNetSocketDescriptor socket;
-    snprintf(socket.hostAddress, sizeof(socket.hostAddress), "127.2.%d.%d", i / 250, i % 250 + 1);
-    if (!c.peer || !c.peer->SetServicedByOwner(true) || c.peer->Startup(4, &socket, 1) != RAKNET_STARTED ||
-        c.peer->Connect("127.0.0.1", server.port) != CONNECTION_ATTEMPT_STARTED) {
+    c.peer = StartClientPeer(i, server.port);
+    if (!c.peer) {
       fprintf(stderr, "lobby-load: client %d could not start\n", i);
       return 1;
     }

@@ -30,7 +30,7 @@ bool MpNetTokenBucket::IsFull(double rate, double burst, double now) const {
 MpNetAddressBudgets::MpNetAddressBudgets(double rate, double burst, size_t max_addresses)
     : rate_(rate), burst_(burst), max_addresses_(max_addresses) {}
 
-bool MpNetAddressBudgets::Take(std::uint32_t address, double now, double cost) {
+bool MpNetAddressBudgets::Take(std::uint64_t address, double now, double cost) {
   auto it = buckets_.find(address);
   if (it == buckets_.end()) {
     if (buckets_.size() >= max_addresses_) Sweep(now);

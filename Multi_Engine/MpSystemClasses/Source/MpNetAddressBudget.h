@@ -24,14 +24,15 @@ struct MpNetTokenBucket {
   bool IsFull(double rate, double burst, double now) const;
 };
 
-// Token buckets of many addresses, at most max_addresses of them: when that
-// many are in use, buckets that are full again are forgotten first; when
-// none is, the new address shares one overflow bucket (so a flood of
-// addresses cannot grow the table).
+// Token buckets of many addresses (or of any other 64-bit keys, such as an
+// address with its port), at most max_addresses of them: when that many are
+// in use, buckets that are full again are forgotten first; when none is, the
+// new address shares one overflow bucket (so a flood of addresses cannot
+// grow the table).
 class MpNetAddressBudgets {
  public:
   MpNetAddressBudgets(double rate, double burst, size_t max_addresses = 16384);
-  bool Take(std::uint32_t address, double now, double cost = 1.0);
+  bool Take(std::uint64_t address, double now, double cost = 1.0);
   // Forgets the buckets that are full again.
   void Sweep(double now);
   size_t Size() const { return buckets_.size(); }
@@ -43,7 +44,7 @@ class MpNetAddressBudgets {
  private:
   double rate_, burst_;
   size_t max_addresses_;
-  std::unordered_map<std::uint32_t, MpNetTokenBucket> buckets_;
+  std::unordered_map<std::uint64_t, MpNetTokenBucket> buckets_;
   MpNetTokenBucket overflow_;
 };
 

@@ -1,7 +1,13 @@
 #include "MpNetNatPunchthrough.h"
 
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <net/if.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "EngDebug.h"
 
@@ -46,6 +52,59 @@ size_t SizeOfKind(std::uint8_t kind) {
 
 bool MpNatIsPrivateAddress(std::uint32_t ip) {
   return (ip >> 24) == 10 || (ip >> 20) == ((172u << 4) | 1u) || (ip >> 16) == ((192u << 8) | 168u);
+}
+
+namespace {
+
+std::mutex& OwnNetworksLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<std::pair<std::uint32_t, std::uint32_t>>& OwnNetworks() {
+  static std::vector<std::pair<std::uint32_t, std::uint32_t>> networks;  // address & mask, mask
+  return networks;
+}
+double own_networks_read_at = -1e9;
+bool own_networks_given = false;
+
+}  // namespace
+
+void MpNatSetOwnNetworks(const std::vector<std::pair<std::uint32_t, std::uint32_t>>* given) {
+  std::lock_guard<std::mutex> g(OwnNetworksLock());
+  OwnNetworks().clear();
+  own_networks_given = given != nullptr;
+  own_networks_read_at = -1e9;
+  if (given)
+    for (const auto& n : *given) OwnNetworks().emplace_back(n.first & n.second, n.second);
+}
+
+bool MpNatIsOnOwnNetwork(std::uint32_t ip) {
+  std::lock_guard<std::mutex> g(OwnNetworksLock());
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>& networks = OwnNetworks();
+  const double now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (!own_networks_given && now - own_networks_read_at >= 5.0) {
+    double& read_at = own_networks_read_at;
+    read_at = now;
+    networks.clear();
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) == 0) {
+      for (ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr || !i->ifa_netmask || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP)) continue;
+        const std::uint32_t a = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
+        const std::uint32_t m = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr);
+        networks.emplace_back(a & m, m);
+      }
+      freeifaddrs(list);
+    }
+  }
+  for (const auto& n : networks)
+    if ((ip & n.second) == n.first) return true;
+  return false;
+}
+
+bool MpNatDeclaredLan::MayTry(std::uint32_t ip, std::uint16_t port, double now) {
+  return MpNatIsPrivateAddress(ip) && MpNatIsOnOwnNetwork(ip) && tries_.Take((std::uint64_t(ip) << 16) | port, now);
 }
 
 size_t MpNatWrite(const MpNatMessage& m, std::uint8_t* out, size_t capacity) {
@@ -382,11 +441,16 @@ void NatPunchthroughClient::StartSession(const MpNatMessage& m) {
   s.other = m.guid;
   s.id = m.session;
   s.initiator = m.initiator != 0;
-  // Only the endpoint the facilitator saw, and a private LAN endpoint: a
-  // punch never goes where another system merely says it is.
+  // Only the endpoint the facilitator saw, and a private LAN endpoint on
+  // one of our own networks (the other player is then on our LAN), a few
+  // times: a punch never goes where another system merely says it is, nor
+  // into a network of ours at its word.
   s.targets.push_back(MpNetSystemAddress(m.seen_ip, m.seen_port));
   const MpNetSystemAddress lan(m.lan_ip, m.lan_port);
-  if (!seen_only && m.lan_port && MpNatIsPrivateAddress(m.lan_ip) && lan != s.targets[0]) s.targets.push_back(lan);
+  if (!seen_only && m.lan_port && MpNatIsPrivateAddress(m.lan_ip) && MpNatIsOnOwnNetwork(m.lan_ip) &&
+      lan != s.targets[0])
+    s.targets.push_back(lan);
+  s.lan_punches = 0;
   s.start = now_ + m.delay_ms / 1000.0;
   s.deadline = s.start + kPunchSeconds;
   s.next_send = s.start + kOpeningSeconds;
@@ -405,6 +469,13 @@ void NatPunchthroughClient::SendPunch(const Session& s, std::uint8_t type, const
   std::uint8_t buffer[MPNAT_PUNCH_SIZE];
   const size_t n = MpNatWritePunch(p, buffer, sizeof(buffer));
   peer_->SendUnconnected(to, MPNAT_PUNCH_KIND, buffer, n, ttl);
+}
+
+void NatPunchthroughClient::SendPunches(Session& s, int ttl) {
+  for (size_t i = 0; i < s.targets.size(); i++) {
+    if (i > 0 && s.lan_punches++ >= kLanPunches) continue;
+    SendPunch(s, 1, s.targets[i], ttl);
+  }
 }
 
 NatPunchthroughClient::Session* NatPunchthroughClient::FindSession(const MpNetGuid& other, std::uint16_t id) {
@@ -434,11 +505,11 @@ void NatPunchthroughClient::Update(MpNetPeer* peer, double now) {
       // first punch to reach its router before that router had sent
       // anything our way, the router would take it for a flow of its own
       // and give the other side's punches another port.
-      for (const MpNetSystemAddress& to : s.targets) SendPunch(s, 1, to, kOpeningTtl);
+      SendPunches(s, kOpeningTtl);
       s.opened_own = true;
     } else if (now >= s.next_send) {
       // One punch per endpoint per interval, whatever the service rate.
-      for (const MpNetSystemAddress& to : s.targets) SendPunch(s, 1, to);
+      SendPunches(s, 0);
       s.next_send = now + kPunchInterval;
     }
     i++;

@@ -13,8 +13,9 @@
 // 3. From the start both sides send one punch with a time-to-live of 2
 //    (it opens their own router and dies before the other's), then, half
 //    a second later, punch datagrams every 0.1 s, only to
-//    the endpoint the facilitator saw and to the other's LAN endpoint when
-//    that is a private address (never anywhere a peer merely claims). A
+//    the endpoint the facilitator saw and, a few times, to the other's LAN
+//    endpoint when that is a private address on one of our own networks
+//    (never anywhere a peer merely claims). A
 //    punch from one of those endpoints is answered; the first punch or
 //    answer that arrives gives ID_NAT_PUNCHTHROUGH_SUCCEEDED, whose packet
 //    carries the other side's GUID and the endpoint that worked, and byte 1
@@ -38,8 +39,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 #include <vector>
 
+#include "MpNetAddressBudget.h"
 #include "MpNetLinks.h"
 #include "MpNetPeer.h"
 #include "MpNetTypes.h"
@@ -99,11 +102,35 @@ size_t MpNatWritePunch(const MpNatPunch& p, std::uint8_t* out, size_t capacity);
 bool MpNatReadPunch(const std::uint8_t* data, size_t length, MpNatPunch* out, const char** why);
 // True for 10/8, 172.16/12 and 192.168/16 (host order).
 bool MpNatIsPrivateAddress(std::uint32_t ip);
+// True when the address (host order) lies on one of this machine's own
+// networks: the network of an interface that is up, loopback included.
+// A LAN address another player declares is of use only there; anywhere else
+// it names a machine of somebody else's network, or of ours. The interfaces
+// are read again every few seconds. Any thread.
+bool MpNatIsOnOwnNetwork(std::uint32_t ip);
+// The networks MpNatIsOnOwnNetwork takes instead of the machine's (address
+// and mask, host order), for tests; null gives the machine's back.
+void MpNatSetOwnNetworks(const std::vector<std::pair<std::uint32_t, std::uint32_t>>* networks);
+
+// The datagrams a player's game sends to a LAN endpoint another player
+// declared (its join's hole punching): only to a private address on one of
+// our own networks, and a few a minute for each endpoint. Not thread-safe.
+class MpNatDeclaredLan {
+ public:
+  // True (and counted) when a datagram may go to ip:port now (real seconds).
+  bool MayTry(std::uint32_t ip, std::uint16_t port, double now);
+
+ private:
+  MpNetAddressBudgets tries_{3.0 / 60.0, 3.0};
+};
 
 class NatPunchthroughClient : public MpNetPlugin {
  public:
   // How long both sides punch before giving up (engine seconds).
   static constexpr double kPunchSeconds = 10.0;
+  // Punches to the other side's LAN endpoint, the opening one included: a
+  // machine on our own network answers the first of them.
+  static constexpr int kLanPunches = 3;
   static constexpr double kPunchInterval = 0.1;
   // The opening punches: a time-to-live that passes our router and dies
   // before the other side's, and the time both sides wait after them.
@@ -145,7 +172,8 @@ class NatPunchthroughClient : public MpNetPlugin {
     MpNetGuid other;
     std::uint16_t id;
     bool initiator;
-    std::vector<MpNetSystemAddress> targets;
+    std::vector<MpNetSystemAddress> targets;  // the endpoint the facilitator saw, then the LAN one
+    int lan_punches;
     double start, deadline, next_send;
     bool opened_own;
     bool done;
@@ -160,6 +188,8 @@ class NatPunchthroughClient : public MpNetPlugin {
   void ReportWithGuid(unsigned char id, const MpNetGuid& guid);
   void StartSession(const MpNatMessage& m);
   void SendPunch(const Session& s, std::uint8_t type, const MpNetSystemAddress& to, int ttl = 0);
+  // A punch to each target: the LAN endpoint's only kLanPunches times.
+  void SendPunches(Session& s, int ttl);
   Session* FindSession(const MpNetGuid& other, std::uint16_t id);
 
   // The state below is shared by the peer's service thread (the plug-in

@@ -124,6 +124,65 @@ MpNetPacket* NewLocalPacket(size_t length) {
 
 }  // namespace
 
+namespace {
+
+std::uint32_t WireOrder(std::uint32_t in_memory) {
+  std::uint8_t b[4];
+  memcpy(b, &in_memory, sizeof(b));
+  return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
+}
+
+// The connection request waiting in one of a peer's command lists, or null.
+ENetOutgoingCommand* FindConnectCommand(ENetList* list) {
+  for (ENetListIterator i = enet_list_begin(list); i != enet_list_end(list); i = enet_list_next(i)) {
+    ENetOutgoingCommand* c = reinterpret_cast<ENetOutgoingCommand*>(i);
+    if ((c->command.header.command & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT) return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool MpNetApplyCookie(_ENetHost* host, const MpNetSystemAddress& from, const std::uint8_t* payload, size_t length) {
+  std::uint32_t connect_id = 0, cookie = 0;
+  if (!host || !MpNetReadCookieAnswer(payload, length, &connect_id, &cookie)) return false;
+  const ENetAddress address = ToEnet(from);
+  for (size_t i = 0; i < host->peerCount; i++) {
+    ENetPeer& p = host->peers[i];
+    if (p.state != ENET_PEER_STATE_CONNECTING || p.address.host != address.host || p.address.port != address.port ||
+        WireOrder(p.connectID) != connect_id)
+      continue;
+    ENetOutgoingCommand* c = FindConnectCommand(&p.sentReliableCommands);
+    const bool sent = c != nullptr;
+    if (!c) c = FindConnectCommand(&p.outgoingCommands);
+    if (!c) return false;
+    std::uint8_t wire[4] = {static_cast<std::uint8_t>(cookie >> 24), static_cast<std::uint8_t>(cookie >> 16),
+                            static_cast<std::uint8_t>(cookie >> 8), static_cast<std::uint8_t>(cookie)};
+    std::uint32_t data = 0;
+    memcpy(&data, wire, sizeof(data));
+    // The same cookie again (a duplicated answer) changes nothing.
+    if (c->command.connect.data == data) return true;
+    c->command.connect.data = data;
+    // Sent once already: back to the front of the queue, as ENet does with
+    // a command whose resend is due, so that it leaves at the next flush
+    // instead of after its back-off.
+    if (sent) enet_list_insert(enet_list_begin(&p.outgoingCommands), enet_list_remove(&c->outgoingCommandList));
+    return true;
+  }
+  return false;
+}
+
+int MpNetEnetCookieIntercept(_ENetHost* host, _ENetEvent*) {
+  std::uint8_t kind = 0;
+  const std::uint8_t* payload = nullptr;
+  size_t length = 0;
+  if (MpNetReadUnconnected(host->receivedData, host->receivedDataLength, &kind, &payload, &length, nullptr) != 1 ||
+      kind != MPNET_UNCONNECTED_COOKIE)
+    return 0;
+  MpNetApplyCookie(host, FromEnet(host->receivedAddress), payload, length);
+  return 1;
+}
+
 int MpNetPeerIntercept(_ENetHost* host, _ENetEvent*) {
   MpNetPeer* peer = tl_servicing;
   if (!peer || peer->host_ != host) return 0;
@@ -545,7 +604,21 @@ bool MpNetPeer::HandleRawDatagram(const std::uint8_t* data, size_t length, const
   size_t payload_length = 0;
   const char* why = nullptr;
   const int r = MpNetReadUnconnected(data, length, &kind, &payload, &payload_length, &why);
-  if (r < 0) return guard_ && !guard_->Admit(data, length, from.GetBinaryAddressHostOrder(), from.GetPort(), RealSeconds());
+  if (r < 0) {
+    if (!guard_) return false;
+    std::uint8_t answer[MPNET_COOKIE_ANSWER_SIZE];
+    size_t answer_length = 0;
+    const MpNetHandshakeGuard::Verdict v =
+        guard_->Admit(data, length, from.GetBinaryAddressHostOrder(), from.GetPort(), RealSeconds(), answer, &answer_length);
+    if (v == MpNetHandshakeGuard::ANSWER) {
+      const ENetAddress to = ToEnet(from);
+      ENetBuffer buffer;
+      buffer.data = answer;
+      buffer.dataLength = answer_length;
+      enet_socket_send(host_->socket, &to, &buffer, 1);
+    }
+    return v != MpNetHandshakeGuard::PASS;
+  }
   char text[MPNET_ADDRESS_TEXT_SIZE];
   if (r == 0) {
     if (MpNetWarningAllowed(from.GetBinaryAddressHostOrder(), "a bad datagram"))
@@ -554,6 +627,12 @@ bool MpNetPeer::HandleRawDatagram(const std::uint8_t* data, size_t length, const
     return true;
   }
   stats_.unconnected_received++;
+  if (kind == MPNET_UNCONNECTED_COOKIE) {
+    // The cookie answer to one of our connection attempts; any other is a
+    // stray (a request forged in our name) and is dropped.
+    MpNetApplyCookie(host_, from, payload, payload_length);
+    return true;
+  }
   if (kind >= MPNET_UNCONNECTED_FIRST_PLUGIN_KIND) {
     for (MpNetPlugin* p : plugins_)
       if (p->OnUnconnectedDatagram(this, from, kind, payload, payload_length)) return true;

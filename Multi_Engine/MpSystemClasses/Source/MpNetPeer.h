@@ -109,6 +109,16 @@ struct MpNetPeerStats {
   std::uint64_t unconnected_received = 0;  // well-formed ones of ours, whatever became of them
 };
 
+// The client's side of the handshake cookie: the payload of a cookie answer
+// from `from` goes into the connection request that the ENet host is
+// making to it (the same connect id), which then leaves again at the next
+// flush. False when no attempt of the host waits for it (a stray answer).
+// Every peer does this by itself; a plain ENet host of a tool or a test
+// that connects to our peers gets it with MpNetEnetCookieIntercept as its
+// intercept callback.
+bool MpNetApplyCookie(_ENetHost* host, const MpNetSystemAddress& from, const std::uint8_t* payload, size_t length);
+int MpNetEnetCookieIntercept(_ENetHost* host, _ENetEvent* event);
+
 class MpNetPeer : private MpNetLinkActions {
  public:
   static MpNetPeer* GetInstance();
@@ -145,9 +155,11 @@ class MpNetPeer : private MpNetLinkActions {
   // is closed and the packets not yet received are freed.
   void Shutdown(unsigned block_ms, unsigned char ordering_channel = 0, PacketPriority priority = LOW_PRIORITY);
 
-  // A peer that strangers connect to limits their new handshakes
-  // (MpNetHandshakeGuard.h). Set before Startup, so that the peer keeps
-  // slots for the handshakes under way beside its connections.
+  // Every peer limits the new handshakes of other systems and asks them for
+  // a cookie first (MpNetHandshakeGuard.h); a server that many connect to
+  // gives larger limits (MpNetServerHandshakeLimits). Set before Startup, so
+  // that the peer keeps slots for the handshakes under way beside its
+  // connections.
   void SetHandshakeLimits(const MpNetHandshakeLimits& limits);
   MpNetHandshakeGuard::Counters GetHandshakeCounters() const;
   MpNetPeerStats GetStats() const;

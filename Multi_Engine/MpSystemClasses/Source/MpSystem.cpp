@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AccountRequests.h"
+#include "AccountSession.h"
 #include "DataQuery.h"
 #include "EngDebug.h"
 #include "EngInternet.h"
@@ -31,9 +32,6 @@ namespace {
 EngUInt16 mps_lobby_server_port = 0;  // 0: the settings file's port
 std::atomic<char> mps_get_ip_debug{0};  // the address discovery's log lines
 const double kLoginWaitSeconds = 6.0;
-// An online room's login waits for the server's check of its ticket with
-// the web service, which may take up to 5 s.
-const double kCheckedLoginWaitSeconds = kLoginWaitSeconds + 5.0;
 const double kConnectWaitSeconds = 8.0;
 const double kReconnectFirstDelay = 5.0;
 const double kReconnectMaxDelay = 80.0;
@@ -409,7 +407,7 @@ EngUInt16 MpSystem::LoginAtFernhollowServer() {
                  u->user_id, mps_external_public_ip, mps_local_public_ip, mps_local_lan_ip, u->port, stun_ip,
                  stun_port);
   const bool online = u->game_type == 2 || u->game_type == 3 || u->game_type == 4;
-  if (online && !SendLoginTicket()) {
+  if (!SendLoginTicket(online)) {
     RemovePeersAfterLogout(1, 1);
     return 0;
   }
@@ -420,18 +418,30 @@ EngUInt16 MpSystem::LoginAtFernhollowServer() {
     RemovePeersAfterLogout(1, 1);
     return 0;
   }
-  const EngUInt16 table_id = WaitForLoginAnswer(online ? kCheckedLoginWaitSeconds : kLoginWaitSeconds);
+  const EngUInt16 table_id = WaitForLoginAnswer(kLoginWaitSeconds);
   if (!table_id) RemovePeersAfterLogout(1, 1);
   return table_id;
 }
 
-bool MpSystem::SendLoginTicket() {
+bool MpSystem::SendLoginTicket(bool required) {
+  static_assert(static_cast<int>(MPS_TICKET_SIZE) == static_cast<int>(ACCOUNT_LOBBY_TICKET_SIZE),
+                "a lobby ticket fits the message");
   FhsLoginTicketMsg m;
   memset(&m, 0, sizeof(m));
   m.number = FHS_LOGIN_TICKET;
+  if (!required && !ticket_source_) {
+    // A private room: a ticket when the player's account is signed in.
+    char token[ACCOUNT_SESSION_TOKEN_LENGTH + 1];
+    if (!AccountSessionCopyToken(info_->user_name, token, sizeof(token))) return true;
+  }
   const bool got = ticket_source_ ? ticket_source_(ticket_source_context_, info_->user_name, m.ticket)
                                   : Account_GetLobbyTicket(info_->user_name, m.ticket) != 0;
-  if (!got || !MpsIsHex32(m.ticket, sizeof(m.ticket))) {
+  if (!got || !MpsIsTicketText(m.ticket, sizeof(m.ticket))) {
+    if (!required) {
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) No lobby ticket for [%s]: logging in unverified.", name_,
+                   info_->user_name);
+      return true;
+    }
     DebugErrorAlt(__PRETTY_FUNCTION__, "(%s) No lobby ticket for [%s].", name_, info_->user_name);
     SetError("Your account could not be checked. Please sign in again.");
     return false;
@@ -929,6 +939,33 @@ void MpSystem::FillEntry(MpSystemPlayerList* e, const FhsPlayerRecord& r) const 
   if (text[0] && strcmp(text, "UNASSIGNED_SYSTEM_ADDRESS") != 0 && e->system_address.FromString(text, '|'))
     e->system_address.SetPortHostOrder(r.system_port.Get());
   e->details_state = 0;
+}
+
+bool MpSystem::MayTryDeclaredLanAddress(const char* ip, EngUInt16 port) {
+  MpNetSystemAddress a;
+  return a.FromStringExplicitPort(ip, port) && lan_forwards_.MayTry(a.GetBinaryAddressHostOrder(), port, RealSeconds());
+}
+
+void MpSystem::NoteJoinAddresses(const FhsPeerJoinMsg& m, JoinHelp help) {
+  const int n = GetPlayerNumberFromIDs(m.sender_table_id.Get(), m.sender_user_id.Get(), 0, 0);
+  if (n < 0 || help == JOIN_HELP_NONE) return;
+  MpSystemPlayerList& e = players_[n];
+  MpsReadText(e.net_ip, sizeof(e.net_ip), m.net_ip, sizeof(m.net_ip));
+  e.net_port = m.net_port.Get();
+  const bool full = help == JOIN_HELP_FULL;
+  auto declared = [full](char (&out)[16], const char (&slot)[16]) {
+    if (full)
+      MpsReadText(out, slot);
+    else
+      out[0] = 0;
+  };
+  declared(e.external_public_ip, m.external_public_ip);
+  declared(e.local_public_ip, m.local_public_ip);
+  declared(e.lan_ip, m.lan_ip);
+  declared(e.stun_ip, m.stun_ip);
+  e.lan_port = full ? m.lan_port.Get() : 0;
+  e.stun_port = full ? m.stun_port.Get() : 0;
+  if (full) search_->SetAddresses(e);
 }
 
 bool MpSystem::GetListOfPlayersOnline() {

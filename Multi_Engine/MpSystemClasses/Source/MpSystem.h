@@ -21,6 +21,7 @@
 
 #include "EngTypes.h"
 #include "MpBase.h"
+#include "MpNetNatPunchthrough.h"
 #include "MpSystemConnectedGame.h"
 #include "MpSystemLobby.h"
 #include "MpSystemMessages.h"
@@ -205,9 +206,12 @@ class MpSystem : private MpSystemJoinSearchHost {
   // A login to an online room (game types 2, 3 and 4) carries a lobby
   // ticket of the player's account, fetched right before each attempt from
   // the source (on the lobby thread): by default the web service's
-  // (Account_GetLobbyTicket, with the account's session in memory). The
-  // source writes 32 lowercase hexadecimal digits and a terminator.
-  typedef bool (*LobbyTicketSource)(void* context, const char* user_name, char ticket[MPS_HEX32_SIZE]);
+  // (Account_GetLobbyTicket, with the account's session in memory). A login
+  // to a private room carries one when the account gives one (with the
+  // default source: when the account's session is in memory), so that the
+  // name of a verified account is its owner's there too. The source writes
+  // the ticket's text and a terminator (at most MPS_TICKET_SIZE bytes).
+  typedef bool (*LobbyTicketSource)(void* context, const char* user_name, char ticket[MPS_TICKET_SIZE]);
   void SetLobbyTicketSource(LobbyTicketSource source, void* context) {
     ticket_source_ = source;
     ticket_source_context_ = context;
@@ -267,6 +271,9 @@ class MpSystem : private MpSystemJoinSearchHost {
   int GetLoginLevel() const { return login_level_; }
   EngUInt16 GetTableId() const { return table_id_; }
   const char* GetLastError() const { return last_error_; }
+  // The LOGIN_V6 of the last login as sent (its addresses reach only the
+  // players of a join, so this is where they show).
+  const FhsLoginV6Msg& GetLoginMessage() const { return login_msg_; }
   char IsVersionTooOld() const { return version_too_old_; }
   const char* GetNews() const { return has_news_ ? news_ : nullptr; }
   double GetLastServerContact() const { return last_server_contact_; }
@@ -446,9 +453,9 @@ class MpSystem : private MpSystemJoinSearchHost {
   void ServerAddressFallback();
   // The login's STUN step: asks the STUN servers when due (see MpSystemUseStun).
   void LoginQueryStun(EngUInt16 port);
-  // An online room's LOGIN_TICKET before the login; false (the last error
-  // set) when there is no ticket.
-  bool SendLoginTicket();
+  // The LOGIN_TICKET before the login; false (the last error set) when it is
+  // required (an online room) and there is no ticket.
+  bool SendLoginTicket(bool required);
   void ControlResetVars();
 
   void FillEntry(MpSystemPlayerList* e, const FhsPlayerRecord& r) const;
@@ -505,6 +512,14 @@ class MpSystem : private MpSystemJoinSearchHost {
   // sender names the sender in the log; index the join client or slot (-1 none).
   bool BuildForward(EngUInt16 table_id, MpUserID user_id, FhsLobbyJoinForwardMsg* m, char sender, int index) const;
   void SendForwardToAddress(const FhsLobbyJoinForwardMsg& m, const char* ip, EngUInt16 port, const char* net_ip);
+  // Whether a datagram may go to a private address another player declared
+  // (not the one the lobby saw): only on one of our own networks, a few
+  // times a minute for each endpoint; one is counted when it may.
+  bool MayTryDeclaredLanAddress(const char* ip, EngUInt16 port);
+  // The other player's addresses from its PEER_JOIN_V6 (the lobby's lists
+  // carry none) into its entry and its join clients; within a join our
+  // player has not answered yet only the address the lobby saw.
+  void NoteJoinAddresses(const FhsPeerJoinMsg& m, JoinHelp help);
   void AnswerPeerJoin(const FhsPeerJoinMsg& m);
   void PunchForSlot(int slot, double now);
   void ShowRequest(int kind, const MpSystemPlayerList* player, int join_client, const MpBasePeerID* peer_id);
@@ -541,6 +556,8 @@ class MpSystem : private MpSystemJoinSearchHost {
   double next_peer_join_real_ = 0;
   std::vector<MpNetGuid> punch_partners_;  // as the punch-through client was last told
   bool punch_others_seen_only_ = false;
+  // Forwards to the LAN endpoints other players declared.
+  MpNatDeclaredLan lan_forwards_;
   // The game id of the current lobby game's start, and the host's wait for it.
   mutable std::mutex game_id_mutex_;
   char game_id_[MPS_HEX32_SIZE] = "";

@@ -550,10 +550,11 @@ bool MpSystem::BuildForward(EngUInt16 table_id, MpUserID user_id, FhsLobbyJoinFo
 
 void MpSystem::SendForwardToAddress(const FhsLobbyJoinForwardMsg& m, const char* ip, EngUInt16 port,
                                     const char* net_ip) {
-  // Only to the address the lobby server saw and to private LAN addresses:
-  // a player cannot aim our datagrams at a third party.
+  // Only to the address the lobby server saw, and a few times to a private
+  // LAN address on one of our own networks: a player cannot aim our
+  // datagrams at a third party, nor into a network of ours.
   if (!PeerWorks() || !MpSystem_IsIpAddressValid(ip, port)) return;
-  if (strcmp(ip, net_ip) != 0 && MpSystemIsIpOnLocalNetwork(ip, 0) != 1) return;
+  if (strcmp(ip, net_ip) != 0 && !MayTryDeclaredLanAddress(ip, port)) return;
   MpNetSystemAddress to;
   if (!to.FromStringExplicitPort(ip, port)) return;
   FhsLobbyJoinForwardMsg wire = m;
@@ -574,6 +575,7 @@ void MpSystem::AnswerPeerJoin(const FhsPeerJoinMsg& m) {
                  u);
     return;
   }
+  NoteJoinAddresses(m, help);
   const double now = EngMainUpdateCurrentTime(), real = RealNow();
   if (next_peer_join_ < 0 || now < next_peer_join_ || real < next_peer_join_real_) {
     // The first message after a reset only starts the clock.

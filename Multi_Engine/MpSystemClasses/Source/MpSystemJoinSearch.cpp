@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "EngDebug.h"
+#include "MpNetNatPunchthrough.h"
 
 const char* const jcs_w_strs[MPS_JOIN_SEARCHES + 1] = {"Unset",  "NatPT",  "LAN",    "LPub A", "EPub A",
                                                       "Net A",  "Stun A", "LPub B", "EPub B", "Net B",
@@ -32,6 +33,37 @@ void CopyIp(char* out, const char* in) { snprintf(out, 16, "%s", in ? in : ""); 
 const double kForwardInterval = 0.1;
 const double kLanSearchSeconds = 2.0;
 const double kSearchSeconds = 8.0;
+// Real seconds the searches after the first wait for the other player's
+// addresses (its PEER_JOIN_V6, one or two round trips through the lobby).
+const double kAddressWaitSeconds = 6.0;
+
+double RealSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A private address another player declared is tried only on one of our
+// own networks.
+bool DeclaredAddressUsable(const char* ip) {
+  MpNetSystemAddress a;
+  if (!a.FromString(ip)) return true;  // invalid ones are skipped as such
+  const std::uint32_t host = a.GetBinaryAddressHostOrder();
+  return !MpNatIsPrivateAddress(host) || MpNatIsOnOwnNetwork(host);
+}
+
+void CopyAddresses(MpSystemJoinSearchClient* c, const MpSystemPlayerList& other) {
+  CopyIp(c->lan_ip, other.lan_ip);
+  c->lan_port = other.lan_port;
+  CopyIp(c->local_public_ip, other.local_public_ip);
+  c->local_public_port = other.lan_port;
+  CopyIp(c->external_public_ip, other.external_public_ip);
+  c->external_public_port = other.lan_port;
+  CopyIp(c->net_ip, other.net_ip);
+  c->net_port = other.net_port;
+  CopyIp(c->stun_ip, other.stun_ip);
+  c->stun_port = other.stun_port;
+  c->addresses_known = other.lan_ip[0] || other.local_public_ip[0] || other.external_public_ip[0] ||
+                       other.net_ip[0] || other.stun_ip[0];
+}
 
 }  // namespace
 
@@ -85,21 +117,18 @@ MpSystemJoinSearchClient* MpSystemJoinSearch::Begin(const MpSystemPlayerList& ot
     c.creator = creator;
     c.table_id = other.table_id;
     c.user_id = other.user_id;
-    CopyIp(c.lan_ip, other.lan_ip);
-    c.lan_port = other.lan_port;
-    CopyIp(c.local_public_ip, other.local_public_ip);
-    c.local_public_port = other.lan_port;
-    CopyIp(c.external_public_ip, other.external_public_ip);
-    c.external_public_port = other.lan_port;
-    CopyIp(c.net_ip, other.net_ip);
-    c.net_port = other.net_port;
-    CopyIp(c.stun_ip, other.stun_ip);
-    c.stun_port = other.stun_port;
+    CopyAddresses(&c, other);
     if (i + 1 > num_clients_) num_clients_ = i + 1;
     return &c;
   }
   DebugErrorAlt(__PRETTY_FUNCTION__, "%s:Lobby > No free join client.", name_);
   return nullptr;
+}
+
+void MpSystemJoinSearch::SetAddresses(const MpSystemPlayerList& other) {
+  for (MpSystemJoinSearchClient& c : clients_)
+    if (c.used && !c.addresses_known && c.table_id == other.table_id && c.user_id == other.user_id)
+      CopyAddresses(&c, other);
 }
 
 void MpSystemJoinSearch::Remove(MpSystemJoinSearchClient* c) {
@@ -198,6 +227,12 @@ void MpSystemJoinSearch::StartSearch(MpSystemJoinSearchClient* c, double now) {
     c->state = 6;
     return;
   }
+  const Field field = kSearches[c->search - 1].address;
+  if (field != F_PUNCHED && field != F_NET && !DeclaredAddressUsable(ip)) {
+    DebugInfo("%s:Lobby > Skipping %s Search: [%s] is on none of our networks.", name_, name, ip);
+    c->state = 6;
+    return;
+  }
   // An endpoint already connected (a punch-through or an earlier search
   // made the connection) is found at once by the searching state.
   const MpNetConnectionAttemptResult r = peer_ ? peer_->Connect(ip, port, 12, 500) : INVALID_PARAMETER;
@@ -246,7 +281,7 @@ void MpSystemJoinSearch::Searching(MpSystemJoinSearchClient* c, double now, bool
 bool MpSystemJoinSearch::Tick(double now, char* result) {
   // One forward burst per 0.1 s for all join clients together, in real time
   // too: an engine clock run fast must not make more of them.
-  const double real = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const double real = RealSeconds();
   const bool forward_due = now >= next_forward_ && real >= next_forward_real_;
   if (forward_due) {
     next_forward_ = now + kForwardInterval;
@@ -263,9 +298,16 @@ bool MpSystemJoinSearch::Tick(double now, char* result) {
         break;
       case 1:
         DebugInfo("%s:Lobby > Starting searches", name_);
+        c->address_wait_until = real + kAddressWaitSeconds;
         c->state = 2;
         break;
       case 2:
+        if (c->search >= 2 && !c->addresses_known && real < c->address_wait_until) {
+          // The other player's addresses come with its answers to our
+          // forwards.
+          if (forward_due && c->table_id != own_table_id_) host_->JoinSearchSendForward(c->table_id, c->user_id);
+          break;
+        }
         StartSearch(c, now);
         break;
       case 3:

@@ -8,6 +8,14 @@
 // server. It also keeps the table of addresses that punch-through found,
 // one per GUID, including those found when the other side asked.
 //
+// The lobby's lists carry nobody's addresses: the other player's come in
+// its PEER_JOIN_V6 within the join (SetAddresses). A search that has none
+// yet waits for them after the punch-through search (sending its forwards,
+// which bring them), a few seconds at most. A private address the other
+// player declared (LAN, local public, external public or STUN) is tried
+// only when it lies on one of our own networks: anywhere else it names a
+// machine of somebody else's network, or of ours.
+//
 // Entry point for the join protocol: MpSystemJoinSearch::Begin, called when
 // a LOBBY_JOIN_REQUEST for the other player is accepted; the lobby tick then
 // calls Tick every round while NumClients() > 0, and passes the punch-through
@@ -44,6 +52,8 @@ struct MpSystemJoinSearchClient {
   MpUserID user_id;
   bool used;  // set up by Begin and not yet removed
   bool accepted;  // an invitation our player accepted before the search began
+  bool addresses_known;       // the other player's addresses are here (from the list or its PEER_JOIN_V6)
+  double address_wait_until;  // real seconds: the searches after the first wait for them until then
 };
 
 struct MpsNatPTEntry {
@@ -80,6 +90,9 @@ class MpSystemJoinSearch {
   // The entry point: a join client for the other player of the accepted
   // join request, starting at search 1; null when all 16 are in use.
   MpSystemJoinSearchClient* Begin(const MpSystemPlayerList& other, unsigned char creator);
+  // The other player's addresses, as its entry now holds them, for the join
+  // clients of that player that have none yet.
+  void SetAddresses(const MpSystemPlayerList& other);
   // One step of every join client (LobbyJoinTick1): true with *result 1
   // when a join client ran out of searches. The forwards through the lobby
   // server go at most once per 0.1 s of the engine clock and of real time.

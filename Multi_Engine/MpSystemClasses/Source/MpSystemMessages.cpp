@@ -93,6 +93,13 @@ bool MpsIsHex32(const char* slot, size_t slot_size) {
   return true;
 }
 
+bool MpsIsTicketText(const char* slot, size_t slot_size) {
+  if (!slot || slot_size == 0 || !MpsTextIsTerminated(slot, slot_size) || !slot[0]) return false;
+  for (size_t i = 0; slot[i]; i++)
+    if (!((slot[i] >= '0' && slot[i] <= '9') || (slot[i] >= 'a' && slot[i] <= 'f') || slot[i] == '.')) return false;
+  return true;
+}
+
 void MpsBuildLoginV6(const MpsLoginV6Fields& f, FhsLoginV6Msg* m) {
   memset(m, 0, sizeof(*m));
   m->number = FHS_LOGIN_V6;

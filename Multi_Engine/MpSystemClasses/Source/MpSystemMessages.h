@@ -76,6 +76,7 @@ enum {
   MPS_GUID_TEXT_SIZE = 32,
   MPS_SYSTEM_ADDRESS_TEXT_SIZE = 45,
   MPS_HEX32_SIZE = 33,  // 32 lowercase hexadecimal digits and a terminator
+  MPS_TICKET_SIZE = 256,  // a lobby ticket (MpSystemLobbyTicket.h) and its terminator
 };
 
 // A big-endian number inside a record.
@@ -410,17 +411,18 @@ struct FhsExternalMsg {
 };
 static_assert(sizeof(FhsExternalMsg) == 6, "6 bytes");
 
-// LOGIN_TICKET (95), from the client right before its LOGIN_V6 in an online
-// room (game types 2, 3 and 4), over the same connection: the lobby ticket
-// the web service gave the account for this one login (single use, valid
-// for 120 s). The server checks it with the web service and takes the
-// login's name only from the account it belongs to. Exactly 35 bytes.
+// LOGIN_TICKET (95), from the client right before its LOGIN_V6 (in an
+// online room always, in a private room when the player's account gave
+// one), over the same connection: the lobby ticket the web service signed
+// for this one login (single use, valid for 120 s). The server checks its
+// signature itself and takes the login's name only from the account it
+// names. Exactly 258 bytes.
 struct FhsLoginTicketMsg {
-  unsigned char number;         // 0: 95
-  unsigned char zero;           // 1
-  char ticket[MPS_HEX32_SIZE];  // 2: 32 lowercase hexadecimal digits, terminated
+  unsigned char number;          // 0: 95
+  unsigned char zero;            // 1
+  char ticket[MPS_TICKET_SIZE];  // 2: the ticket's text (digits, 'a' to 'f' and '.'), terminated
 };
-static_assert(sizeof(FhsLoginTicketMsg) == 35, "LOGIN_TICKET is 35 bytes");
+static_assert(sizeof(FhsLoginTicketMsg) == 258, "LOGIN_TICKET is 258 bytes");
 
 // LOBBY_GAME_STARTED (96), from a lobby game's creator when it starts the
 // game in an online room: the game (known by its creator, the sender, and
@@ -449,8 +451,12 @@ struct FhsLobbyGameIdMsg {
 static_assert(sizeof(FhsLobbyGameIdMsg) == 70 && offsetof(FhsLobbyGameIdMsg, gid) == 36, "LOBBY_GAME_ID layout");
 
 // True when the slot holds exactly 32 lowercase hexadecimal digits and its
-// terminator (a lobby ticket or a game id).
+// terminator (a game id).
 bool MpsIsHex32(const char* slot, size_t slot_size);
+// True when the slot holds a lobby ticket's characters (1 or more digits,
+// 'a' to 'f' and '.') and its terminator; its fields are read by
+// MpSystemLobbyTicket.h.
+bool MpsIsTicketText(const char* slot, size_t slot_size);
 
 // The compact form of a lobby game: the payload of GAME_DETAILS.
 struct MpSystemLobbyGameCompactPlayer {

@@ -231,6 +231,15 @@ bool MpSystem::LobbyStartGameCB() {
     e.net_port = p.net_port;
     snprintf(e.stun_address, sizeof(e.stun_address), "%s", p.stun_ip);
     e.stun_port = p.stun_port;
+    // The lobby's lists carry nobody's addresses: a player we are connected
+    // to is where that connection goes.
+    if (!e.net_address[0] && PeerWorks()) {
+      const MpNetSystemAddress at = peer_.net->GetSystemAddressFromGuid(p.guid);
+      if (at != UNASSIGNED_SYSTEM_ADDRESS) {
+        at.ToString(false, e.net_address, sizeof(e.net_address));
+        e.net_port = at.GetPort();
+      }
+    }
     if (!created_ || i == 0) MpBaseSetPeerIDFromGuid(&e.peer_id, p.guid);
     e.system_address = p.system_address;
   }

@@ -229,3 +229,27 @@ TEST(EngEncryption, BlowfishMatchesTheCipherLibraryAndKeepsTheTail) {
   EXPECT_FALSE(EngEncryptionEncryptDataUsingBlowfishEncryption("1234567", buf, 8));
   EXPECT_TRUE(LogContains("Invalid key."));
 }
+
+// RFC 4231's test cases 1, 2 and 6 (a key longer than a block).
+TEST(EngEncryption, HmacSha256MatchesThePublishedVectors) {
+  struct Case {
+    std::string key, data, hex;
+  };
+  const Case cases[] = {
+      {std::string(20, '\x0b'), "Hi There", "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+      {"Jefe", "what do ya want for nothing?", "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+      {std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
+       "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+  };
+  for (const Case& c : cases) {
+    unsigned char out[kHmacSha256Size];
+    ASSERT_TRUE(EngEncryptionHmacSha256(c.key.data(), c.key.size(), c.data.data(), c.data.size(), out));
+    std::string hex;
+    for (unsigned char b : out) {
+      char two[3];
+      snprintf(two, sizeof(two), "%02x", b);
+      hex += two;
+    }
+    EXPECT_EQ(hex, c.hex) << c.data;
+  }
+}

@@ -135,14 +135,12 @@ class LobbyWindowShared : public LobbyWindow {
   }
   // A headless player's lobby ticket: from a session of an account of its
   // name at the web service.
-  static bool HeadlessTicket(void* context, const char* user_name, char ticket[MPS_HEX32_SIZE]) {
+  static bool HeadlessTicket(void* context, const char* user_name, char ticket[MPS_TICKET_SIZE]) {
     const WebStandIn* service = static_cast<const WebStandIn*>(context);
     const std::string token = service->Post(
         "/_test/session", std::string("{\"un\":\"") + user_name + "\",\"em\":\"" + user_name + "@example.test\"}");
     const std::string reply = service->Post("/cgi-bin/network/LobbyTicket.cgi", "tk=" + token);
-    if (reply.size() != 2 + 32 || reply.compare(0, 2, "Y ") != 0) return false;
-    snprintf(ticket, MPS_HEX32_SIZE, "%s", reply.c_str() + 2);
-    return true;
+    return Account_ReadLobbyTicketReply(reply.c_str(), ticket) == 1;
   }
   std::unique_ptr<WebStandIn> service_;
   // The players table's status cell of a player.

@@ -304,7 +304,8 @@ TEST_F(AccountRequests, RankedResultsCountForTheLobbysGameOnceConfirmed) {
   EXPECT_EQ(submit(ann), "Y 1510 1500") << "counted once";
 
   const std::string ticket = service_->Post("/cgi-bin/network/LobbyTicket.cgi", "tk=" + ann);
-  ASSERT_EQ(ticket.size(), 2u + 32u) << ticket;
+  char read[ACCOUNT_LOBBY_TICKET_SIZE];
+  ASSERT_TRUE(Account_ReadLobbyTicketReply(ticket.c_str(), read)) << ticket;
   const auto verified = nlohmann::json::parse(service_->LobbyPost(
       "/lobby/verify-ticket", nlohmann::json({{"ticket", ticket.substr(2)}, {"un", "ann"}}).dump()));
   EXPECT_EQ(verified["ok"], true);

@@ -4,7 +4,8 @@
 // unknown target, for players with no join and a target already busy,
 // success on both sides with the endpoint that worked, failure when the
 // other side never answers (or will not); no deadlock with the peer's
-// service thread; and the reader of the messages.
+// service thread; a LAN endpoint punched only on one of our own networks
+// and a few times; and the reader of the messages.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -15,6 +16,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "LobbyTestServer.h"
 #include "MpNetNatPunchthrough.h"
@@ -256,6 +262,101 @@ TEST(NatPunchthroughLobby, AskingWhileTheServiceThreadHoldsThePeerDoesNotDeadloc
   ASSERT_TRUE(MpTestWaitForId(peer.get(), ID_NAT_TARGET_NOT_CONNECTED, &p, 10.0));
   peer->DetachPlugin(&client);
   peer->DetachPlugin(&stall);
+}
+
+
+// The facilitator names a partner's LAN endpoint (a private address): it is
+// punched only when it lies on one of our own networks (the partner is then
+// on our LAN), and then a few times only; the endpoint the facilitator saw
+// is punched all along. The networks are the test's, and so is the
+// facilitator: a peer that sends the punch-through's start itself.
+TEST(NatPunchthroughLan, ADeclaredLanEndpointIsPunchedOnlyOnOurOwnNetworkAndAFewTimes) {
+  MpTestClock clock;
+  MpTestPeer peer, facilitator;
+  NatPunchthroughClient client;
+  peer->AttachPlugin(&client);
+  ASSERT_TRUE(client.ConnectToFacilitator(facilitator.Address()));
+  ASSERT_TRUE(MpTestEventually([&] { return client.IsConnectedToFacilitator(); }));
+  const MpNetGuid partner = {888, MPNET_UNASSIGNED_SYSTEM_INDEX};
+  client.SetPartners({partner}, false);
+  // The endpoint the facilitator saw: a socket of the test's, counting.
+  const int seen = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t n = sizeof(a);
+  ASSERT_EQ(bind(seen, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  ASSERT_EQ(getsockname(seen, reinterpret_cast<sockaddr*>(&a), &n), 0);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> networks;
+    std::uint64_t lan_punches;
+  } cases[] = {
+      {"on none of our networks", {{0x7F000000, 0xFF000000}, {0xC0000200, 0xFFFFFF00}}, 0},
+      {"on our own network", {{0x7F000000, 0xFF000000}, {0x0A000000, 0xFF000000}}, NatPunchthroughClient::kLanPunches},
+  };
+  std::uint16_t session = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MpNatSetOwnNetworks(&c.networks);
+    MpNatMessage m;
+    m.kind = MPNAT_CONNECT_AT;
+    m.guid = partner;
+    m.seen_ip = 0x7F000001;
+    m.seen_port = ntohs(a.sin_port);
+    m.lan_ip = 0x0A010203;  // 10.1.2.3
+    m.lan_port = 4000;
+    m.session = session++;
+    std::uint8_t bytes[MPNAT_CONNECT_AT_SIZE];
+    const size_t size = MpNatWrite(m, bytes, sizeof(bytes));
+    const std::uint64_t sent_before = peer->GetStats().unconnected_sent;
+    ASSERT_NE(facilitator->Send(reinterpret_cast<const char*>(bytes), static_cast<int>(size), HIGH_PRIORITY,
+                                RELIABLE_ORDERED, 0, peer.Guid()),
+              0u);
+    ASSERT_TRUE(MpTestEventually([&] { return client.NumSessions() == 1; }));
+    // Through the whole punch time: the clock moves on in steps that the
+    // peer's service thread sees one by one (it looks again every 50 ms).
+    for (double t = 0; t <= NatPunchthroughClient::kPunchSeconds + 1; t += 0.25) {
+      clock.Advance(0.25);
+      usleep(70000);
+    }
+    ASSERT_TRUE(MpTestEventually([&] { return client.NumSessions() == 0; }));
+    usleep(100000);
+    std::uint64_t at_seen = 0;
+    char buffer[256];
+    while (recv(seen, buffer, sizeof(buffer), 0) > 0) at_seen++;
+    const std::uint64_t sent = peer->GetStats().unconnected_sent - sent_before;
+    EXPECT_GE(at_seen, 20u) << "the endpoint the facilitator saw, all along";
+    EXPECT_EQ(sent - at_seen, c.lan_punches);
+  }
+  MpNatSetOwnNetworks(nullptr);
+  close(seen);
+  peer->DetachPlugin(&client);
+}
+
+// The other datagrams of a join to declared LAN endpoints (its forwards):
+// a private address on one of our networks only, a few times a minute.
+TEST(NatPunchthroughLan, DeclaredLanEndpointsAreTriedOnOurNetworksAFewTimesAMinute) {
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> ours = {{0x7F000000, 0xFF000000},
+                                                                      {0x0A000000, 0xFF000000}};
+  MpNatSetOwnNetworks(&ours);
+  MpNatDeclaredLan lan;
+  struct Try {
+    std::uint32_t ip;
+    std::uint16_t port;
+    double at;
+    bool may;
+  } tries[] = {
+      {0x0A010203, 4000, 0, true},   {0x0A010203, 4000, 0, true},   {0x0A010203, 4000, 1, true},
+      {0x0A010203, 4000, 2, false},  {0x0A010203, 4001, 2, true},   {0x0A010203, 4000, 22, true},
+      {0x0A010203, 4000, 23, false}, {0xC0A80102, 4000, 23, false},  // 192.168.1.2: none of ours
+      {0x7F000001, 4000, 23, false},                                  // not a private address
+  };
+  for (const Try& t : tries)
+    EXPECT_EQ(lan.MayTry(t.ip, t.port, 1000 + t.at), t.may) << MpNetAddressText(t.ip) << ":" << t.port << " at " << t.at;
+  MpNatSetOwnNetworks(nullptr);
+  // The machine's own: its loopback network is one of them.
+  EXPECT_TRUE(MpNatIsOnOwnNetwork(0x7F000001));
 }
 
 }  // namespace

@@ -563,7 +563,8 @@ TEST(MpNetPeerLinks, UnconnectedDatagramsGoToPluginsOrAreDroppedAfterTheirChecks
   a->DetachPlugin(&plugin);
 }
 
-// An ENet host of its own that speaks the hello protocol by hand.
+// An ENet host of its own that speaks the hello protocol by hand (and
+// returns the cookie of the handshake, as every client must).
 class RawClient {
  public:
   RawClient() {
@@ -571,6 +572,8 @@ class RawClient {
     any.host = htonl(INADDR_LOOPBACK);
     any.port = 0;
     host_ = enet_host_create(&any, 1, MPNET_CHANNEL_COUNT, 0, 0);
+    // Our peers ask a connection request for its cookie first.
+    if (host_) host_->intercept = MpNetEnetCookieIntercept;
   }
   ~RawClient() {
     if (host_) enet_host_destroy(host_);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -25,10 +26,12 @@
 
 namespace {
 
-// The lobby ticket of every online login here: the web service's stand-in
-// takes any.
-bool TestTicket(void*, const char*, char ticket[MPS_HEX32_SIZE]) {
-  snprintf(ticket, MPS_HEX32_SIZE, "%s", "00112233445566778899aabbccddeeff");
+// The lobby ticket of every online login here, as the web service signs
+// it: the account of the name (stored capitalised), its id the name's length.
+bool TestTicket(void*, const char* user_name, char ticket[MPS_TICKET_SIZE]) {
+  std::string name = user_name;
+  name[0] = static_cast<char>(toupper(name[0]));
+  snprintf(ticket, MPS_TICKET_SIZE, "%s", LobbyTestAccounts::Ticket(name, static_cast<long>(name.size())).c_str());
   return true;
 }
 
@@ -541,25 +544,14 @@ TEST_F(MpSystemGamesTest, StartFillsTheRecordsAndTheHostWaitsAtMost15Seconds) {
   MpNetPeer::DestroyInstance(handed_over);
 }
 
-// In an online room the logins are the accounts' (checked by the web
-// service through the lobby server) and the host's start is recorded by the
-// lobby at the web service: every player of the game gets the same game id,
-// which the network control hands to the room's result submission.
+// In an online room the logins are the accounts' (their tickets signed by
+// the web service, checked by the lobby server) and the host's start is
+// recorded by the lobby at the web service: every player of the game gets
+// the same game id, which the network control hands to the room's result
+// submission.
 TEST_F(MpSystemGamesTest, AnOnlineGamesStartGivesEveryPlayerItsGameId) {
   LobbyTestAccounts accounts;
   ASSERT_TRUE(accounts.ok());
-  // The service stores the accounts' names capitalised.
-  accounts.SetHandler([](const LobbyTestAccounts::Request& r) {
-    LobbyTestAccounts::Reply reply;
-    if (r.path == "/lobby/verify-ticket") {
-      std::string name = nlohmann::json::parse(r.body)["un"];
-      name[0] = static_cast<char>(toupper(name[0]));
-      reply.body = nlohmann::json({{"ok", true}, {"id", name.size()}, {"un", name}}).dump();
-    } else {
-      reply.body = "{\"ok\": true}";
-    }
-    return reply;
-  });
   game_type_ = 2;
   Start({{"hazel", ""}, {"ivy", ""}, {"juniper", ""}}, 4, accounts.LobbyArgs());
   const MpSystemPlayerList* ivy = C(0).GetPlayersListEntry(C(0).GetPlayerNumberFromIDs(C(1).GetTableId(), 302, 0, 1), 0);
@@ -655,7 +647,8 @@ class UdpCatcher {
 // answered only for a join our player asked for (here the host's
 // invitation), straight at those addresses, in the rules' order and without
 // repeats, but only at the address the lobby saw (the net address) and at
-// private LAN addresses: a player cannot aim our datagrams at anyone else.
+// private LAN addresses on our own networks: a player cannot aim our
+// datagrams at anyone else.
 // Without a game nothing at all is sent, whoever claims what; a host whose
 // player has not answered a join from the list helps it only at the address
 // the lobby saw.
@@ -719,7 +712,8 @@ TEST_F(MpSystemGamesTest, APeerJoinIsAnsweredOnlyForOurOwnJoinAtTheAddressTheLob
   EXPECT_EQ(net_b.Forwards(), 1);
 
   // Rowan invites Ash: while Ash's join goes on, Ash's PEER_JOIN is
-  // answered; Birch's still is not.
+  // answered (and its addresses serve Rowan's own hole punching for Ash's
+  // slot); Birch's still is not.
   const signed char ash = static_cast<signed char>(C(0).GetPlayerNumberFromIDs(C(1).GetTableId(), 302, 0, 1));
   C(0).LobbyRequestInvitePlayers(&ash, 1);
   ASSERT_TRUE(Pump([&] { return Status(0, 1) == MPS_GP_CONNECTING; }));
@@ -727,21 +721,24 @@ TEST_F(MpSystemGamesTest, APeerJoinIsAnsweredOnlyForOurOwnJoinAtTheAddressTheLob
   clock_.Advance(0.2);
   usleep(110000);  // and a tenth of a second of real time
   deliver(1);
-  // LAN on port A, then the net address on B and A; the external public
-  // and STUN addresses (not the lobby's view, not private) get nothing.
-  ASSERT_TRUE(MpTestEventually([&] { return lan_a.Forwards() == 2 && net_b.Forwards() == 2; }));
+  // The net address on ports A and B; the external public and STUN
+  // addresses (not the lobby's view, not private) get nothing.
+  ASSERT_TRUE(MpTestEventually([&] { return lan_a.Forwards() >= 2 && net_b.Forwards() >= 2; }));
   EXPECT_EQ(elsewhere.Forwards(), 0);
   // A burst at most every 0.1 s, of the engine clock and of real time: an
-  // engine clock run fast (--net-speed) makes no more of them.
-  clock_.Advance(0.2);
-  deliver(1);
-  for (int i = 0; i < 50; i++) C(0).Tick();
-  EXPECT_EQ(lan_a.Forwards(), 2);
-  deliver(1);
-  clock_.Advance(0.2);
-  usleep(110000);
-  deliver(1);
-  ASSERT_TRUE(MpTestEventually([&] { return lan_a.Forwards() == 4 && net_b.Forwards() == 3; }));
+  // engine clock run fast (--net-speed) makes no more of them. Each of the
+  // two senders (the answers and the slot's punching) sends at most two to
+  // port A in a burst.
+  const int before_a = lan_a.Forwards();
+  const auto begun = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; i++) {
+    clock_.Advance(0.2);
+    deliver(1);
+    for (int k = 0; k < 5; k++) C(0).Tick();
+  }
+  const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+  usleep(20000);
+  EXPECT_LE(lan_a.Forwards() - before_a, 2 * 2 * (static_cast<int>(real / 0.1) + 1)) << real << " s";
   EXPECT_EQ(elsewhere.Forwards(), 0);
 }
 

@@ -1,14 +1,21 @@
 // The join connection search between real peers on 127.0.0.1: the order of
 // the 14 searches with invalid and duplicate candidates skipped, the first
 // search that connects ends it, a punch-through success nobody asked for is
-// kept and used by search 1, and a player with no valid address fails after
-// the last search. (Players behind real NAT routers: the slow test beside it.)
+// kept and used by search 1, a player with no valid address fails after the
+// last search, a private address the other player declared is tried only on
+// one of our own networks, and a search without the other's addresses
+// waits for them (the lobby's lists carry none). (Players behind real NAT
+// routers: the slow test beside it.)
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "EngTestFiles.h"
 #include "MpNetTestPeers.h"
 #include "MpJoinSearchTestLobby.h"
+#include "MpNetNatPunchthrough.h"
 #include "MpSystemJoinSearch.h"
 
 namespace {
@@ -132,6 +139,65 @@ TEST(MpSystemJoinSearchTest, APlayerWithoutAValidAddressFailsAfterTheLastSearch)
   // One tick to start, then two for each skipped search (2 -> 6, 6 -> next):
   // consecutive ticks, no waiting.
   EXPECT_EQ(ticks + 1, 1 + 2 * MPS_JOIN_SEARCHES);
+}
+
+
+TEST(MpSystemJoinSearchTest, ADeclaredPrivateAddressIsTriedOnlyOnOneOfOurNetworks) {
+  MpTestClock clock;
+  MpTestPeer joiner;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> networks;
+    const char* log;
+  } cases[] = {
+      {"a LAN of somebody else's", {{0x7F000000, 0xFF000000}},
+       "Skipping LAN Search: [10.9.9.9] is on none of our networks."},
+      {"our own LAN", {{0x7F000000, 0xFF000000}, {0x0A000000, 0xFF000000}}, "Starting LAN Search."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MpNatSetOwnNetworks(&c.networks);
+    MpTestJoinLobby lobby;
+    lobby.players.push_back(MpTestPlayerEntry(7, "10.9.9.9", 4000, "", "", "", 0, "", 0));
+    MpSystemJoinSearch search("J", joiner.get(), &lobby);
+    LogReset();
+    MpSystemJoinSearchClient* client = search.Begin(lobby.players[0], 0);
+    ASSERT_NE(client, nullptr);
+    char result = 0;
+    for (int i = 0; i < 6; i++) search.Tick(clock.Now(), &result);
+    EXPECT_TRUE(LogContains(c.log));
+    search.Remove(client);
+  }
+  MpNatSetOwnNetworks(nullptr);
+}
+
+TEST(MpSystemJoinSearchTest, ASearchWithoutTheOthersAddressesWaitsForThemAndSendsItsForwards) {
+  MpTestClock clock;
+  MpTestPeer host, joiner;
+  MpTestJoinLobby lobby;
+  // The lobby's list has no address of the host.
+  lobby.players.push_back(MpTestPlayerEntry(7, "", 0, "", "", "", 0, "", 0));
+  MpSystemJoinSearch search("J", joiner.get(), &lobby);
+  search.SetOwnTableId(3);
+  ASSERT_NE(search.Begin(lobby.players[0], 0), nullptr);
+  // Past the punch-through search, it waits (a second of real time) and
+  // keeps the join alive with its forwards.
+  const double until =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count() + 1.0;
+  char result = 0;
+  while (std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count() < until) {
+    ASSERT_FALSE(search.Tick(clock.Now(), &result)) << "gave up before the addresses came";
+    clock.Advance(0.05);
+    usleep(10000);
+  }
+  EXPECT_EQ(lobby.finished, 0);
+  EXPECT_GE(lobby.forwards, 5);
+  // The host's PEER_JOIN_V6 brings its addresses: the search goes on to them.
+  lobby.players[0] = MpTestPlayerEntry(7, "", 0, "", "", "127.0.0.1", host.Port(), "", 0);
+  search.SetAddresses(lobby.players[0]);
+  TickUntilDone(search, clock, lobby);
+  ASSERT_EQ(lobby.connected.size(), 1u);
+  EXPECT_EQ(lobby.connected[0].peer_id, host.Guid());
 }
 
 }  // namespace

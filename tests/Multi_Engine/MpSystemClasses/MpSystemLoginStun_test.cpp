@@ -1,8 +1,8 @@
 // The login's STUN step against Debian's STUN server (stund) and the lobby
-// server on 127.0.0.1: the public address found travels in LOGIN_V6 (read
-// back from the lobby server's record of the player), a login without an
-// answering STUN server still succeeds, and a process asks at most twice and
-// never again after a success.
+// server on 127.0.0.1: the public address found travels in LOGIN_V6 (as the
+// accepted login sent it; the lobby's lists carry no addresses), a login
+// without an answering STUN server still succeeds, and a process asks at
+// most twice and never again after a success.
 #include <string>
 #include <vector>
 
@@ -35,7 +35,7 @@ class MpSystemLoginStunTest : public ::testing::Test {
 // What one login of a row should show.
 struct Login {
   bool queried;           // the login asked the STUN servers
-  const char* stun_ip;    // the STUN address the lobby server got
+  const char* stun_ip;    // the STUN address the login sent
   bool first_login_port;  // the STUN port is the first login's lobby port (else 0)
 };
 
@@ -88,12 +88,11 @@ TEST_F(MpSystemLoginStunTest, TheStunAddressTravelsInTheLoginAndIsAskedForAtMost
       }
       EXPECT_EQ(LogContains("MPS> Could not get STUN address."), want.queried && !want.first_login_port);
 
-      ASSERT_TRUE(client.GetListOfPlayersOnline());
-      const int own = client.GetPlayerNumberFromIDs(client.GetTableId(), u.user_id, 2, 1);
-      ASSERT_GE(own, 0);
-      const MpSystemPlayerList* seen = client.GetPlayersListEntry(own, 2);
-      EXPECT_STREQ(seen->stun_ip, want.stun_ip);
-      EXPECT_EQ(seen->stun_port, want.first_login_port ? first_port : 0);
+      const FhsLoginV6Msg& sent = client.GetLoginMessage();
+      char stun_ip[16];
+      MpsReadText(stun_ip, sent.stun_ip);
+      EXPECT_STREQ(stun_ip, want.stun_ip);
+      EXPECT_EQ(sent.stun_port.Get(), want.first_login_port ? first_port : 0);
     }
   }
 }

@@ -210,7 +210,7 @@ TEST_F(MpSystemLoginTest, ThreeClientsSeeEachOtherJoinLeaveAndChat) {
       clients[0]->GetPlayersListEntry(clients[0]->GetPlayerNumberFromIDs(clients[1]->GetTableId(), 302, 0, 1), 0);
   ASSERT_NE(ash, nullptr);
   EXPECT_STREQ(ash->name, "Ash");
-  EXPECT_STREQ(ash->net_ip, "127.0.0.1");
+  EXPECT_STREQ(ash->net_ip, "") << "the lists carry no addresses";
   EXPECT_TRUE(MpNetIsGuidValid(ash->guid));
 
   // Ash's line reaches Rowan under Ash's name, and Ash under his own; the

@@ -1,11 +1,13 @@
-// The lobby server's answers, driven message by message with the clock in
+// The lobby server's answers, driven message by message with the clocks in
 // the test's hand: logins and their rejections, keep-alives and the silence
 // rule, and the checks that keep a player from speaking for another or
 // touching another's game, and each scope to itself; the names that cannot
-// pass for another's, the online rooms' logins checked with the web service
-// (a stand-in answering when the test says), the joins relayed only between
-// a game's creator and its joining player, the record of a started game, and
-// what one address can make the server do and log.
+// pass for another's, the logins with the web service's signed tickets and
+// the names of verified accounts in every room, the addresses that only a
+// join's players get, the joins relayed only between a game's creator and
+// its joining player, the record of a started game (the web service's
+// stand-in answering when the test says), and what one address and the
+// players behind it can make the server do and log.
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -14,6 +16,7 @@
 
 #include "LobbyServer.h"
 #include "MpSystemLobby.h"
+#include "MpSystemLobbyTicket.h"
 
 namespace {
 
@@ -63,14 +66,10 @@ class StandInAccounts : public LobbyAccountService {
  public:
   struct Request {
     std::uint64_t id;
-    bool verify;
-    std::string ticket, name, body;
+    std::string body;
   };
-  void VerifyTicket(std::uint64_t request, const std::string& ticket, const std::string& name) override {
-    requests.push_back(Request{request, true, ticket, name, ""});
-  }
   void GameStarted(std::uint64_t request, const std::string& body) override {
-    requests.push_back(Request{request, false, "", "", body});
+    requests.push_back(Request{request, body});
   }
   std::vector<Answer> TakeAnswers() override {
     std::vector<Answer> out;
@@ -78,17 +77,12 @@ class StandInAccounts : public LobbyAccountService {
     return out;
   }
   // Answers the oldest request waiting.
-  void Reply(bool ok, const std::string& name_or_why = "", std::int64_t id = 0) {
+  void Reply(bool ok, const std::string& why = "") {
     ASSERT_FALSE(requests.empty());
     LobbyAccountService::Answer a;
     a.request = requests.front().id;
     a.ok = ok;
-    if (ok) {
-      a.account_id = id;
-      a.name = name_or_why;
-    } else {
-      a.why = name_or_why;
-    }
+    if (!ok) a.why = why;
     answers.push_back(a);
     requests.erase(requests.begin());
   }
@@ -96,7 +90,7 @@ class StandInAccounts : public LobbyAccountService {
   std::vector<LobbyAccountService::Answer> answers;
 };
 
-const char kTicket[] = "0123456789abcdef0123456789abcdef";
+const char kKey[] = "lobby-key-of-the-test-0123";
 
 class LobbyServerTest : public ::testing::Test {
  protected:
@@ -106,7 +100,7 @@ class LobbyServerTest : public ::testing::Test {
     if (HasFailure())
       for (const std::string& l : log_) printf("server> %s\n", l.c_str());
   }
-  static LobbyServerConfig Config() {
+  LobbyServerConfig Config() {
     LobbyServerConfig c;
     c.programs.push_back(LobbyProgram{"FernhollowHearts", 2820});
     c.news = "Welcome to the lobby";
@@ -114,6 +108,8 @@ class LobbyServerTest : public ::testing::Test {
     c.notice[0] = "Tonight's tournament";
     c.notice[1] = "Notice";
     c.join_seconds = 20;
+    c.ticket_key = kKey;
+    c.unix_clock = [this] { return unix_now_; };
     return c;
   }
   // A player's connection: GUID n, address 127.0.0.1:(3000 + n).
@@ -149,25 +145,37 @@ class LobbyServerTest : public ::testing::Test {
     MpsBuildLoginV6(f, &m_);
     return m_;
   }
-  FhsLoginTicketMsg TicketOf(const char* ticket = kTicket) {
+  FhsLoginTicketMsg TicketText(const std::string& text) {
     FhsLoginTicketMsg t;
     memset(&t, 0, sizeof(t));
     t.number = FHS_LOGIN_TICKET;
-    MpsWriteText(t.ticket, ticket);
+    MpsWriteText(t.ticket, text.c_str());
     return t;
   }
+  // A ticket as the web service signs it, valid for 120 s from unix_now_
+  // (moved by seconds), with a new nonce.
+  std::string Signed(const char* name, std::int64_t account, bool verified = true, double seconds = 0,
+                     const char* key = kKey) {
+    LobbyTicket t;
+    t.account_id = account;
+    t.expires = static_cast<std::int64_t>(unix_now_ + seconds) + kLobbyTicketSeconds;
+    t.verified = verified;
+    char nonce[17];
+    snprintf(nonce, sizeof(nonce), "%016llx", static_cast<unsigned long long>(++nonces_));
+    t.nonce = nonce;
+    t.name = name;
+    return LobbyMakeTicket(key, t);
+  }
+  FhsLoginTicketMsg TicketOf(const char* name, std::int64_t account, bool verified = true) {
+    return TicketText(Signed(name, account, verified));
+  }
   // Connects and logs player n in; answers the table id it was given. In
-  // an online room (game types 2 to 4) the login carries a ticket that the
-  // web service's stand-in vouches for, for the account of the name.
+  // an online room (game types 2 to 4) the login carries the ticket of the
+  // account of the name (account 1000 + n).
   EngUInt16 LogIn(std::uint64_t n, const char* name, const char* room = "Oak", unsigned char game_type = 10) {
     Connect(n);
-    const bool online = game_type != 10;
-    if (online) Deliver(n, Bytes(TicketOf()));
+    if (game_type != 10) Deliver(n, Bytes(TicketOf(name, static_cast<std::int64_t>(1000 + n))));
     Deliver(n, Bytes(LoginOf(n, name, room, game_type)));
-    if (online) {
-      accounts_.Reply(true, name, static_cast<std::int64_t>(1000 + n));
-      server_.Tick(now_);
-    }
     auto accepted = transport_.Take(G(n), FHS_LOGIN_ACCEPTED);
     EXPECT_EQ(accepted.size(), 1u) << name;
     if (accepted.empty()) return 0;
@@ -317,6 +325,8 @@ class LobbyServerTest : public ::testing::Test {
   }
 
   double now_ = 1000;
+  double unix_now_ = 1.8e9;
+  std::uint64_t nonces_ = 0;
   RecordingTransport transport_;
   StandInAccounts accounts_;
   std::vector<std::string> log_;
@@ -343,8 +353,9 @@ TEST_F(LobbyServerTest, AcceptedLoginCarriesItsIdsNewsAndNoticeAndIsSeenByItsSco
   EXPECT_STREQ(read.notice[0], "Tonight's tournament");
   EXPECT_STREQ(read.notice[1], "Notice");
 
-  // The first player hears of the second, with the address the server saw
-  // and no verified flag of the login's own saying.
+  // The first player hears of the second, with none of its addresses (they
+  // go only to the players of a join it is part of) and no verified flag of
+  // the login's own saying.
   auto joined = transport_.Take(G(1), FHS_PLAYER_JOINED);
   ASSERT_EQ(joined.size(), 1u);
   FhsPlayerRecord r;
@@ -352,8 +363,10 @@ TEST_F(LobbyServerTest, AcceptedLoginCarriesItsIdsNewsAndNoticeAndIsSeenByItsSco
   memcpy(&r, joined[0].data(), sizeof(r));
   char text[64];
   EXPECT_STREQ((MpsReadText(text, r.name), text), "Ash");
-  EXPECT_STREQ((MpsReadText(text, r.net_ip), text), "127.0.0.1");
-  EXPECT_EQ(r.net_port.Get(), 3002);
+  for (const char* address : {r.net_ip, r.external_public_ip, r.local_public_ip, r.lan_ip, r.stun_ip})
+    EXPECT_STREQ(address, "");
+  EXPECT_STREQ(r.system_address, "");
+  EXPECT_EQ(r.net_port.Get() + r.lan_port.Get() + r.stun_port.Get() + r.system_port.Get(), 0);
   EXPECT_EQ(r.verified, 0);
 
   // A login in another room is another scope: nobody here hears of it.
@@ -456,6 +469,24 @@ TEST_F(LobbyServerTest, KeepAlivesFlowAndASilentLoginIsLoggedOutAfter35Seconds) 
   memcpy(&l, left[0].data(), sizeof(l));
   EXPECT_EQ(l.table_id.Get(), tables_[1]);
   EXPECT_EQ(l.user_id.Get(), 101);
+}
+
+// Logins that came together have their keep-alives spread over a few ticks
+// (64 a tick), so that one tick does not hold up everything else.
+TEST_F(LobbyServerTest, TheKeepAlivesOfLoginsThatCameTogetherAreSpreadOverAFewTicks) {
+  for (std::uint64_t n = 1; n <= 150; n++) LogIn(n, ("P" + std::to_string(n)).c_str(), ("Room" + std::to_string(n % 3)).c_str());
+  transport_.sent.clear();
+  std::vector<size_t> per_tick;
+  now_ += 10;
+  for (int tick = 0; tick < 4; tick++) {
+    server_.Tick(now_);
+    size_t n = 0;
+    for (const Sent& m : transport_.sent) n += static_cast<unsigned char>(m.data[0]) == FHS_KEEP_ALIVE;
+    per_tick.push_back(n);
+    transport_.sent.clear();
+    now_ += 0.01;
+  }
+  EXPECT_EQ(per_tick, (std::vector<size_t>{64, 64, 22, 0}));
 }
 
 TEST_F(LobbyServerTest, ChatReachesTheScopeOnlyFromItsRealSender) {
@@ -605,7 +636,11 @@ TEST_F(LobbyServerTest, NamesLoseTheirSpacesAndCannotPassForAnOnlinePlayers) {
   } cases[] = {
       {"Victim ", 4},          {" Victim", 4},      {"V\xED" "ctim", 4},   {"VICTIM", 4},     {"Vic tim", 4},
       {"Vi\xAD" "ctim", 3},       {"Vic\xA0tim", 3},   {"Victim\x85", 3},  {"   ", 3},         {"Vict\x7Fim", 3},
-      {"  Ash  ", 0},          {"\xC6sc", 0},
+      // Look-alikes: letters and digits that read alike, punctuation and
+      // the spacing marks of Latin-1 (acute, diaeresis, middle dot).
+      {"Victirn", 4},          {"Vict1m", 4},       {"V1CT1M", 4},         {"Victim.", 4},    {"Victim!!", 4},
+      {"Vic\xB4tim", 4},       {"Vi\xA8" "ctim", 4},  {"Vic\xB7tim", 4},     {"VlCTlM", 4},     {"Vict|m", 4},
+      {"  Ash  ", 0},          {"\xC6sc", 0},       {"Victor", 0},         {"Vic", 0},
   };
   std::uint64_t n = 10;
   for (const Case& c : cases) {
@@ -625,7 +660,7 @@ TEST_F(LobbyServerTest, NamesLoseTheirSpacesAndCannotPassForAnOnlinePlayers) {
   }
   // The name the others see has lost its spaces.
   auto joined = transport_.Take(G(1), FHS_PLAYER_JOINED);
-  ASSERT_EQ(joined.size(), 2u);
+  ASSERT_EQ(joined.size(), 4u);
   EXPECT_EQ(NameOf(joined[0]), "Ash");
   // A name folding to another's with its accents is taken too ("AEsc").
   Connect(40);
@@ -633,24 +668,11 @@ TEST_F(LobbyServerTest, NamesLoseTheirSpacesAndCannotPassForAnOnlinePlayers) {
   EXPECT_EQ(transport_.Take(G(40), FHS_LOGIN_REJECTED).size(), 1u);
 }
 
-TEST_F(LobbyServerTest, OnlineRoomsTakeAnAccountsNameOnlyWithItsTicket) {
-  // Private rooms take the name as given; the online login below waits for
-  // the web service and takes the account's name as stored.
+TEST_F(LobbyServerTest, LoginsTakeAnAccountsNameOnlyWithItsSignedTicketAndAskTheWebServiceNothing) {
+  // An online login takes the account's name as stored, at once.
   Connect(1);
-  Deliver(1, Bytes(TicketOf()));
+  Deliver(1, Bytes(TicketOf("Rowan", 77)));
   Deliver(1, Bytes(LoginOf(1, "rowan", "", 2)));
-  ASSERT_EQ(accounts_.requests.size(), 1u);
-  EXPECT_TRUE(accounts_.requests[0].verify);
-  EXPECT_EQ(accounts_.requests[0].ticket, kTicket);
-  EXPECT_EQ(accounts_.requests[0].name, "rowan");
-  server_.Tick(now_);
-  EXPECT_TRUE(transport_.sent.empty()) << "nothing before the service's answer";
-  // Meanwhile the same name cannot log in elsewhere.
-  Connect(2);
-  Deliver(2, Bytes(LoginOf(2, "ROWAN", "Elm", 10)));
-  ASSERT_EQ(transport_.Take(G(2), FHS_LOGIN_REJECTED).size(), 1u);
-  accounts_.Reply(true, "Rowan", 77);
-  server_.Tick(now_);
   ASSERT_EQ(transport_.Take(G(1), FHS_LOGIN_ACCEPTED).size(), 1u);
   LogIn(3, "Ash", "", 2);
   auto joined = transport_.Take(G(1), FHS_PLAYER_JOINED);
@@ -658,7 +680,6 @@ TEST_F(LobbyServerTest, OnlineRoomsTakeAnAccountsNameOnlyWithItsTicket) {
   FhsPlayerRecord r;
   memcpy(&r, joined[0].data(), sizeof(r));
   EXPECT_EQ(r.verified, 1);
-  // The list shows the account's name as stored.
   FhsListV6Msg list;
   memset(&list, 0, sizeof(list));
   list.number = FHS_LIST_V6;
@@ -669,31 +690,38 @@ TEST_F(LobbyServerTest, OnlineRoomsTakeAnAccountsNameOnlyWithItsTicket) {
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(NameOf(lists[0].substr(sizeof(FhsListResponseHeader), sizeof(FhsPlayerRecord))), "Rowan");
 
-  // Refusals: no ticket, a ticket the service does not know, a name not the
-  // account's, a service that did not answer, a ticket that does not read;
-  // and a ticket serves one login only.
+  // Refusals, each answered at once and none a question to the web service:
+  // no ticket, one made up, one signed with another key, one that expired,
+  // one valid too far ahead, one used before, and another account's name.
+  const std::string used = Signed("Birch", 90);
+  Connect(9);
+  Deliver(9, Bytes(TicketText(used)));
+  Deliver(9, Bytes(LoginOf(9, "Birch", "", 3)));
+  ASSERT_EQ(transport_.Take(G(9), FHS_LOGIN_ACCEPTED).size(), 1u);
+  server_.OnDisconnected(G(9), "gone", now_);
+  std::string forged = Signed("Birch", 90);
+  forged[forged.size() - 1] = forged.back() == '0' ? '1' : '0';
+  const char* kTicketText = "Your account could not be checked. Please sign in again.";
   struct Case {
     const char* what;
-    bool ticket;
-    const char* why;  // the service's answer; null: not asked
+    std::string ticket;  // "": none
     const char* text;
   } cases[] = {
-      {"no ticket", false, nullptr, "Your account could not be checked. Please sign in again."},
-      {"unknown ticket", true, "ticket", "Your account could not be checked. Please sign in again."},
-      {"another's name", true, "name", "This name does not belong to your account."},
-      {"no answer", true, "Timeout was reached", "The account service is not available. Please try again later."},
+      {"no ticket", "", kTicketText},
+      {"a made-up ticket", "1.5.1800000100.1.0123456789abcdef.4269726368." + std::string(64, 'a'), kTicketText},
+      {"a changed signature", forged, kTicketText},
+      {"another key", Signed("Birch", 90, true, 0, "another-key-another-key"), kTicketText},
+      {"expired", Signed("Birch", 90, true, -kLobbyTicketSeconds - 60), kTicketText},
+      {"valid too far ahead", Signed("Birch", 90, true, 3600), kTicketText},
+      {"used before", used, kTicketText},
+      {"another account's name", Signed("Cedar", 91), "This name does not belong to your account."},
   };
   std::uint64_t n = 10;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Connect(n);
-    if (c.ticket) Deliver(n, Bytes(TicketOf()));
+    if (!c.ticket.empty()) Deliver(n, Bytes(TicketText(c.ticket)));
     Deliver(n, Bytes(LoginOf(n, "Birch", "", 3)));
-    if (c.why) {
-      ASSERT_EQ(accounts_.requests.size(), 1u);
-      accounts_.Reply(false, c.why);
-      server_.Tick(now_);
-    }
     auto rejected = transport_.Take(G(n), FHS_LOGIN_REJECTED);
     ASSERT_EQ(rejected.size(), 1u);
     FhsLoginRejectedMsg m;
@@ -703,23 +731,29 @@ TEST_F(LobbyServerTest, OnlineRoomsTakeAnAccountsNameOnlyWithItsTicket) {
     // The connection may try again, with a new ticket only.
     Deliver(n, Bytes(LoginOf(n, "Birch", "", 3)));
     EXPECT_EQ(transport_.Take(G(n), FHS_LOGIN_REJECTED).size(), 1u);
-    EXPECT_TRUE(accounts_.requests.empty());
     n++;
   }
-  Connect(20);
-  FhsLoginTicketMsg bad = TicketOf("0123456789ABCDEF0123456789ABCDEF");
-  Deliver(20, Bytes(bad));
-  Deliver(20, Bytes(LoginOf(20, "Birch", "", 3)));
-  EXPECT_TRUE(accounts_.requests.empty()) << "an upper-case ticket is none";
+  // A flood of made-up tickets from one address costs no request either,
+  // and a player with a real ticket is let in at once meanwhile.
+  for (int i = 0; i < 300; i++) {
+    Connect(100);
+    Deliver(100, Bytes(TicketText("1.7.1800000100.0." + std::string(16, '0') + ".41." + std::string(64, 'b'))));
+    Deliver(100, Bytes(LoginOf(100, "Flood", "", 2)));
+    server_.OnDisconnected(G(100), "gone", now_);
+  }
+  LogIn(101, "Juniper", "", 3);
+  EXPECT_TRUE(accounts_.requests.empty());
 
-  // Without a web service online rooms are closed; private rooms stay open.
-  LobbyServer closed(Config(), &transport_, nullptr, nullptr);
+  // Without the key online rooms are closed; private rooms stay open.
+  LobbyServerConfig config = Config();
+  config.ticket_key.clear();
+  LobbyServer closed(config, &transport_, nullptr, nullptr);
   MpNetSystemAddress a;
   a.FromString("127.0.0.1");
   closed.OnConnected(G(30), a, now_);
   std::string login = Bytes(LoginOf(30, "Cedar", "", 2));
   login[0] = static_cast<char>(FHS_LOGIN_V6 + MPS_WIRE_OFFSET);
-  std::string ticket = Bytes(TicketOf());
+  std::string ticket = Bytes(TicketOf("Cedar", 30));
   ticket[0] = static_cast<char>(FHS_LOGIN_TICKET + MPS_WIRE_OFFSET);
   closed.OnMessage(G(30), a, reinterpret_cast<const unsigned char*>(ticket.data()), ticket.size(), now_);
   closed.OnMessage(G(30), a, reinterpret_cast<const unsigned char*>(login.data()), login.size(), now_);
@@ -731,6 +765,94 @@ TEST_F(LobbyServerTest, OnlineRoomsTakeAnAccountsNameOnlyWithItsTicket) {
   login[0] = static_cast<char>(FHS_LOGIN_V6 + MPS_WIRE_OFFSET);
   closed.OnMessage(G(31), a, reinterpret_cast<const unsigned char*>(login.data()), login.size(), now_);
   EXPECT_EQ(transport_.Take(G(31), FHS_LOGIN_ACCEPTED).size(), 1u);
+}
+
+TEST_F(LobbyServerTest, AVerifiedAccountsNameIsItsOwnersInEveryRoom) {
+  // A stranger takes the name in a private room; the owner's online login
+  // takes it back, and the stranger is logged out with a word why.
+  LogIn(1, "victim");
+  LogIn(2, "Witness");
+  transport_.sent.clear();
+  Connect(3);
+  Deliver(3, Bytes(TicketOf("Victim", 500)));
+  Deliver(3, Bytes(LoginOf(3, "Victim", "", 2)));
+  ASSERT_EQ(transport_.Take(G(3), FHS_LOGIN_ACCEPTED).size(), 1u);
+  EXPECT_EQ(transport_.Take(G(1), FHS_LOGOUT_V3_TO_V6).size(), 1u);
+  auto told = transport_.Take(G(1), FHS_CHAT_TEXT);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("you were logged out"), std::string::npos);
+  EXPECT_EQ(transport_.Take(G(2), FHS_PLAYER_LEFT).size(), 1u);
+  EXPECT_EQ(server_.NumLogins(), 2);
+
+  // From then on no unverified login takes it, in any room, in any form;
+  // the owner itself does, with its ticket, in a private room too.
+  const char* kOwned = "This name belongs to an online account. Please sign in to use it.";
+  server_.OnDisconnected(G(3), "gone", now_);
+  std::uint64_t n = 10;
+  for (const char* name : {"Victim", "VICTIM", "Victirn", "Vict1m", "Victim."}) {
+    for (const char* room : {"Oak", "Elm"}) {
+      SCOPED_TRACE(std::string(name) + " in " + room);
+      Connect(n);
+      Deliver(n, Bytes(LoginOf(n, name, room)));
+      auto rejected = transport_.Take(G(n), FHS_LOGIN_REJECTED);
+      ASSERT_EQ(rejected.size(), 1u);
+      EXPECT_STREQ(rejected[0].c_str() + 5, kOwned);
+      n++;
+    }
+  }
+  Connect(20);
+  Deliver(20, Bytes(TicketOf("Victim", 500)));
+  Deliver(20, Bytes(LoginOf(20, "victim", "Oak")));
+  ASSERT_EQ(transport_.Take(G(20), FHS_LOGIN_ACCEPTED).size(), 1u);
+  // A second verified login of the name is one login too many, as before.
+  Connect(21);
+  Deliver(21, Bytes(TicketOf("Victim", 500)));
+  Deliver(21, Bytes(LoginOf(21, "Victim", "", 2)));
+  ASSERT_EQ(transport_.Take(G(21), FHS_LOGIN_REJECTED).size(), 1u);
+
+  // The name of an account whose address is not verified is its own in
+  // online rooms only: a private room's login under it stays.
+  LogIn(30, "Unsure");
+  Connect(31);
+  Deliver(31, Bytes(TicketOf("Unsure", 501, false)));
+  Deliver(31, Bytes(LoginOf(31, "Unsure", "", 2)));
+  EXPECT_EQ(transport_.Take(G(31), FHS_LOGIN_REJECTED).size(), 1u);
+  EXPECT_TRUE(transport_.Take(G(30), FHS_LOGOUT_V3_TO_V6).empty());
+}
+
+TEST_F(LobbyServerTest, PlayersBehindOneAddressEachKeepTheirChatBudget) {
+  // Four players of one address (the fixture's players share 127.0.0.1)
+  // each say a line every 2 s for 40 s: every line reaches the room.
+  for (std::uint64_t n = 1; n <= 4; n++) LogIn(n, ("Player" + std::to_string(n)).c_str());
+  transport_.sent.clear();
+  int refused = 0, sent = 0;
+  for (int tick = 0; tick < 80; tick++) {
+    now_ += 0.5;
+    const std::uint64_t n = 1 + static_cast<std::uint64_t>(tick % 4);
+    Deliver(n, Bytes(Chat(n, ("line " + std::to_string(tick)).c_str())));
+    sent++;
+  }
+  for (std::uint64_t n = 1; n <= 4; n++) {
+    auto lines = transport_.Take(G(n), FHS_CHAT_TEXT);
+    for (const std::string& l : lines)
+      if (l.find("too quickly") != std::string::npos) refused++;
+    EXPECT_EQ(lines.size(), static_cast<size_t>(sent)) << n;
+  }
+  EXPECT_EQ(refused, 0);
+  // One player's own budget still holds (5 lines in 5 s), and so does the
+  // address's for many names at once (20 lines in 5 s).
+  transport_.sent.clear();
+  now_ += 10;
+  for (int i = 0; i < 8; i++) Deliver(1, Bytes(Chat(1, "again")));
+  EXPECT_EQ(transport_.Take(G(2), FHS_CHAT_TEXT).size(), 5u);
+  now_ += 10;
+  for (std::uint64_t n = 10; n < 40; n++) {
+    LogIn(n, ("Many" + std::to_string(n)).c_str());
+    Deliver(n, Bytes(Chat(n, "hello")));
+  }
+  size_t heard = 0;
+  for (const std::string& l : transport_.Take(G(2), FHS_CHAT_TEXT)) heard += l.find("hello") != std::string::npos;
+  EXPECT_EQ(heard, 20u);
 }
 
 TEST_F(LobbyServerTest, JoinForwardsAndResultsPassOnlyBetweenAGamesCreatorAndItsJoiningPlayer) {
@@ -826,7 +948,6 @@ TEST_F(LobbyServerTest, AStartedGameOfVerifiedPlayersWhoJoinedThroughTheLobbyGet
 
   Deliver(1, GameStarted("Hazel's", {"Ivy", "Hazel"}));
   ASSERT_EQ(accounts_.requests.size(), 1u);
-  ASSERT_FALSE(accounts_.requests[0].verify);
   const nlohmann::json body = nlohmann::json::parse(accounts_.requests[0].body);
   const std::string gid = body["gid"];
   EXPECT_TRUE(MpsIsHex32((gid + std::string(1, '\0')).c_str(), MPS_HEX32_SIZE)) << gid;

@@ -3,8 +3,8 @@
 // the Authorization header, the JSON bodies the interface gives, the
 // answers read back, and a refused key, a body that does not read and a
 // service that is not there, each answered as a failure with its reason and
-// logged without the ticket or the key. And the readers of the answers and
-// of the key file.
+// logged without the key. And the reader of the answers and of the key
+// file.
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -58,34 +58,22 @@ class LobbyWebServiceTest : public ::testing::Test {
   std::vector<std::string> log_;
 };
 
-const char kTicket[] = "0123456789abcdef0123456789abcdef";
-
 TEST_F(LobbyWebServiceTest, RequestsCarryTheKeyAndTheInterfacesJsonAndTheirAnswersComeBack) {
   LobbyWebService web(accounts_.base(), LobbyTestAccounts::kKey, Logger());
-  web.VerifyTicket(7, kTicket, "J\xC3\xBCniper");
-  const LobbyAccountService::Answer a = AnswerOf(web, 7);
-  EXPECT_TRUE(a.ok);
-  EXPECT_EQ(a.account_id, 1000);
-  EXPECT_EQ(a.name, "J\xC3\xBCniper");
   web.GameStarted(8, R"({"gid":"00000000000000000000000000000000","pr":"FernhollowHearts","rn":"","gt":2,"players":[]})");
   EXPECT_TRUE(AnswerOf(web, 8).ok);
 
   const std::vector<LobbyTestAccounts::Request> r = accounts_.Requests();
-  ASSERT_EQ(r.size(), 2u);
+  ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].method, "POST");
-  EXPECT_EQ(r[0].path, "/lobby/verify-ticket");
+  EXPECT_EQ(r[0].path, "/lobby/game-started");
   EXPECT_EQ(r[0].authorization, std::string("Bearer ") + LobbyTestAccounts::kKey);
   EXPECT_EQ(r[0].content_type, "application/json");
-  EXPECT_EQ(nlohmann::json::parse(r[0].body), nlohmann::json({{"ticket", kTicket}, {"un", "J\xC3\xBCniper"}}));
-  EXPECT_EQ(r[1].path, "/lobby/game-started");
-  EXPECT_EQ(nlohmann::json::parse(r[1].body)["gt"], 2);
-  // One line each, without the ticket or the key.
+  EXPECT_EQ(nlohmann::json::parse(r[0].body)["gt"], 2);
+  // One line, without the key.
   const std::vector<std::string> log = Log();
-  ASSERT_EQ(log.size(), 2u);
-  for (const std::string& line : log) {
-    EXPECT_EQ(line.find(kTicket), std::string::npos) << line;
-    EXPECT_EQ(line.find(LobbyTestAccounts::kKey), std::string::npos) << line;
-  }
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].find(LobbyTestAccounts::kKey), std::string::npos) << log[0];
 }
 
 TEST_F(LobbyWebServiceTest, RefusalsAndFailuresAreAnsweredNotOkWithTheirReason) {
@@ -95,11 +83,10 @@ TEST_F(LobbyWebServiceTest, RefusalsAndFailuresAreAnsweredNotOkWithTheirReason) 
     const char* body;
     const char* why;
   } cases[] = {
-      {"an unknown ticket", 200, R"({"ok": false, "why": "ticket"})", "ticket"},
-      {"another account's name", 200, R"({"ok": false, "why": "name"})", "name"},
+      {"a game id recorded before", 200, R"({"ok": false, "why": "gid"})", "gid"},
       {"a refused key", 403, "X KEY", "HTTP 403"},
       {"a body that does not read", 200, "Y 1", "an answer that does not read"},
-      {"an answer without its id", 200, R"({"ok": true, "un": "Ivy"})", "an answer that does not read"},
+      {"an answer without its verdict", 200, R"({"why": "gid"})", "an answer that does not read"},
   };
   std::uint64_t request = 1;
   for (const Case& c : cases) {
@@ -111,7 +98,7 @@ TEST_F(LobbyWebServiceTest, RefusalsAndFailuresAreAnsweredNotOkWithTheirReason) 
       return reply;
     });
     LobbyWebService web(accounts_.base(), LobbyTestAccounts::kKey, Logger());
-    web.VerifyTicket(request, kTicket, "Ivy");
+    web.GameStarted(request, "{}");
     const LobbyAccountService::Answer a = AnswerOf(web, request);
     EXPECT_FALSE(a.ok);
     EXPECT_EQ(a.why, c.why);
@@ -129,24 +116,18 @@ TEST_F(LobbyWebServiceTest, RefusalsAndFailuresAreAnsweredNotOkWithTheirReason) 
 TEST(LobbyWebServiceReaders, AnswersAndKeyFilesAreReadOnlyInTheirForm) {
   struct Case {
     const char* body;
-    bool verify;  // else a started game's answer
     bool reads, ok;
   } cases[] = {
-      {R"({"ok": true, "id": 5, "un": "Ivy"})", true, true, true},
-      {R"({"ok": false, "why": "ticket"})", true, true, false},
-      {R"({"ok": false, "why": "other"})", true, false, false},
-      {R"({"ok": true, "id": "5", "un": "Ivy"})", true, false, false},
-      {R"({"ok": true, "id": 0, "un": "Ivy"})", true, false, false},
-      {R"({"ok": true, "id": 5, "un": ""})", true, false, false},
-      {R"([true])", true, false, false},
-      {R"({"ok": true})", false, true, true},
-      {R"({"ok": false, "why": "gid"})", false, true, false},
-      {R"({"ok": "yes"})", false, false, false},
-      {"", false, false, false},
+      {R"({"ok": true})", true, true},
+      {R"({"ok": false, "why": "gid"})", true, false},
+      {R"({"ok": false})", false, false},
+      {R"({"ok": "yes"})", false, false},
+      {R"([true])", false, false},
+      {"", false, false},
   };
   for (const Case& c : cases) {
     LobbyAccountService::Answer a;
-    EXPECT_EQ(c.verify ? LobbyReadVerifyAnswer(c.body, &a) : LobbyReadGameStartedAnswer(c.body, &a), c.reads) << c.body;
+    EXPECT_EQ(LobbyReadGameStartedAnswer(c.body, &a), c.reads) << c.body;
     if (c.reads) {
       EXPECT_EQ(a.ok, c.ok) << c.body;
     }

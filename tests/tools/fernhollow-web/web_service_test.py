@@ -7,6 +7,7 @@ suite in a temporary folder. Each test gets a service on an empty database.
 """
 
 import hashlib
+import hmac
 import json
 import os
 import re
@@ -192,6 +193,23 @@ class LobbyAndRankedResults(ServiceTest):
                 self.assertEqual(self.svc.lobby(path, {"ticket": "0" * 32, "un": "Ann"}, key),
                                  (403, "X KEY"), (path, key))
 
+    def test_tickets_are_signed_with_the_lobby_key_for_the_account(self):
+        # What the lobby server checks by itself: the account's id and name,
+        # whether its address is verified, the expiry and the signature.
+        ids = {a["un"]: a["id"] for a in self.svc.state()["accounts"]}
+        reply = self.ticket(self.tk["Ann"])
+        fields = reply[2:].split(".")
+        self.assertEqual((reply[:2], len(fields), fields[0]), ("Y ", 7, "1"), reply)
+        self.assertEqual(int(fields[1]), ids["Ann"])
+        self.assertAlmostEqual(int(fields[2]), time.time() + 120, delta=30)
+        self.assertIn(fields[3], ("0", "1"))
+        self.assertRegex(fields[4], r"^[0-9a-f]{16}$")
+        self.assertEqual(bytes.fromhex(fields[5]).decode("utf-8"), "Ann")
+        signed = ".".join(fields[:6]).encode("ascii")
+        self.assertEqual(fields[6], hmac.new(sp.LOBBY_KEY.encode("utf-8"), b"fernhollow lobby ticket\n" + signed,
+                                             hashlib.sha256).hexdigest())
+        self.assertNotEqual(self.ticket(self.tk["Ann"])[2:].split(".")[4], fields[4], "a new nonce each time")
+
     def test_tickets_are_single_use_bound_to_the_account_and_short_lived(self):
         self.assertEqual(self.ticket("x" * 48), "X TOKEN")
         cases = [
@@ -202,7 +220,7 @@ class LobbyAndRankedResults(ServiceTest):
         ]
         for advance, un, answer in cases:
             reply = self.ticket(self.tk["Ann"])
-            self.assertRegex(reply, r"^Y [0-9a-f]{32}$")
+            self.assertRegex(reply, r"^Y 1\.[0-9]+\.[0-9]+\.[01]\.[0-9a-f]{16}\.[0-9a-f]+\.[0-9a-f]{64}$")
             self.svc.seed({"advance": advance})
             status, body = self.svc.lobby("/lobby/verify-ticket", {"ticket": reply[2:], "un": un})
             got = json.loads(body)
@@ -215,6 +233,9 @@ class LobbyAndRankedResults(ServiceTest):
             self.tk = {un: self.token_of(un) for un in ("Ann", "Bob", "Cy")}
         ids = {a["un"]: a["id"] for a in self.svc.state()["accounts"]}
         t = self.ticket(self.tk["Ann"])[2:]
+        forged = t[:-1] + ("1" if t[-1] == "0" else "0")
+        self.assertEqual(json.loads(self.svc.lobby("/lobby/verify-ticket", {"ticket": forged, "un": "Ann"})[1]),
+                         {"ok": False, "why": "ticket"})
         self.assertEqual(json.loads(self.svc.lobby("/lobby/verify-ticket", {"ticket": t, "un": "Ann"})[1]),
                          {"ok": True, "id": ids["Ann"], "un": "Ann"})
 

@@ -34,7 +34,6 @@ EMAIL_RE = providers.EMAIL_RE
 EXT_RE = re.compile(r"[A-Za-z0-9]{1,4}")
 CC_RE = re.compile(r"[A-Za-z]{2}")
 PROGRAM_RE = re.compile(r"[A-Za-z0-9]{1,31}")
-TICKET_RE = re.compile(r"[0-9a-f]{32}")
 TICKET_SECONDS = 120.0
 LINK_SECONDS = 48 * 3600.0
 DUMMY_SALT = b"\0" * 16
@@ -542,10 +541,34 @@ def avatar_file(req):
 
 # ------------------------------------------------------------ lobby tickets
 
+# A lobby ticket is the service's signed word that a login is an account's:
+#   1.<account>.<expiry>.<verified>.<nonce>.<name>.<mac>
+# (the account's id; the Unix second it expires; 1 when the account's e-mail
+# address is verified; 16 new hexadecimal digits; the name as stored, as
+# the hexadecimal digits of its UTF-8; HMAC-SHA256 under the lobby key of
+# TICKET_DOMAIN and every character before ".<mac>", in hexadecimal). The
+# lobby server checks it itself with the key it shares with the service,
+# so that a login costs the service no request.
+TICKET_DOMAIN = b"fernhollow lobby ticket\n"
+SIGNED_TICKET_RE = re.compile(r"1\.([1-9][0-9]{0,17})\.([0-9]{1,18})\.([01])\.([0-9a-f]{16})\.((?:[0-9a-f]{2}){1,63})"
+                              r"\.([0-9a-f]{64})")
+
+
+def ticket_mac(key, signed_part):
+    return hmac.new(key.encode("utf-8"), TICKET_DOMAIN + signed_part.encode("ascii"), hashlib.sha256).hexdigest()
+
+
+def signed_ticket(key, acc, nonce, now):
+    signed_part = "1.%d.%d.%d.%s.%s" % (acc["id"], int(now + TICKET_SECONDS), 1 if acc["status"] >= 1 else 0,
+                                        nonce, acc["un"].encode("utf-8").hex())
+    return signed_part + "." + ticket_mac(key, signed_part)
+
+
 def lobby_ticket(req):
     """LobbyTicket.cgi: a single-use ticket for the account's next login to
-    an online lobby room, so that the session itself never travels over the
-    lobby's unencrypted link."""
+    a lobby room, signed with the key the service shares with the lobby
+    server, so that the session itself never travels over the lobby's
+    unencrypted link."""
     if req.method != "POST":
         raise BadRequest("tickets are posted")
     p = req.form()
@@ -555,12 +578,17 @@ def lobby_ticket(req):
     for field, column in (("un", "un_key"), ("em", "em_key")):
         if field in p and key_of(decoded(p, field)) != acc[column]:
             return text("X TOKEN")
-    ticket = secrets.token_hex(16)
+    key = SETTINGS["lobby_key"]
+    if not key:
+        LOG.warning("lobby ticket asked for, but this service has no lobby key to sign it with")
+        return text("X KEY")
+    nonce = secrets.token_hex(8)
     now = req.now()
+    # The nonce is kept for /lobby/verify-ticket's single use.
     req.db.run("DELETE FROM tickets WHERE created < ?", (now - TICKET_SECONDS,))
     req.db.run("INSERT INTO tickets (ticket_key, account_id, created) VALUES (?, ?, ?)",
-               (codec.secret_key(ticket), acc["id"], now))
-    return text("Y " + ticket)
+               (codec.secret_key(nonce), acc["id"], now))
+    return text("Y " + signed_ticket(key, acc, nonce, now))
 
 
 _KEY_LOG = {}
@@ -596,22 +624,26 @@ def key_refused():
 
 
 def verify_ticket(req):
-    """/lobby/verify-ticket: the account behind a ticket a login gave."""
+    """/lobby/verify-ticket: the account behind a ticket a login gave, for a
+    lobby server that asks (ours checks the signature itself): signed with
+    the lobby key, not expired, not used before, of the name given."""
     if not lobby_key_ok(req):
         return key_refused()
     obj = lobby_body(req)
     ticket, un = obj.get("ticket"), obj.get("un")
     if not isinstance(ticket, str) or not isinstance(un, str):
         raise BadRequest("ticket and name are texts")
-    if not TICKET_RE.fullmatch(ticket):
+    m = SIGNED_TICKET_RE.fullmatch(ticket)
+    if m is None or not hmac.compare_digest(m.group(6), ticket_mac(SETTINGS["lobby_key"], ticket[:-65])):
+        LOG.info("lobby ticket refused: not one of ours")
         return json_reply({"ok": False, "why": "ticket"})
     row = req.db.one("DELETE FROM tickets WHERE ticket_key = ? RETURNING account_id, created",
-                     (codec.secret_key(ticket),))
-    if row is None or row["created"] < req.now() - TICKET_SECONDS:
-        LOG.info("lobby ticket refused: unknown, used or expired")
+                     (codec.secret_key(m.group(4)),))
+    if row is None or row["created"] < req.now() - TICKET_SECONDS or int(m.group(2)) < req.now():
+        LOG.info("lobby ticket refused: used or expired")
         return json_reply({"ok": False, "why": "ticket"})
     acc = by_id(req.db, row["account_id"])
-    if acc is None:
+    if acc is None or acc["id"] != int(m.group(1)):
         return json_reply({"ok": False, "why": "ticket"})
     if acc["un_key"] != key_of(un):
         LOG.info("lobby ticket of account %d refused: another name", acc["id"])
