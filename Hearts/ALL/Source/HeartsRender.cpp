@@ -395,7 +395,13 @@ void Hearts::Render() {
     const int plate = state_.seats[s].plate;
     const char* text = vars_->players[s].name;
     if (plate_shown_[s]) {
-      text = vars_->players[s].type == 1 ? "Computer" : "Human";
+      if (vars_->players[s].type == 1) {
+        text = "Computer";
+      } else if (state_.game_type == HEARTS_GAME_NETWORK && mp_ && mp_->IsGameSetup()) {
+        text = mp_->GetPlateDetailsText(s);
+      } else {
+        text = "Human";
+      }
       font_->SetColour(1.0f, 0.9255f, 0.8902f, 0.5f);
     } else if (plate == 2) {
       font_->SetColour(0.8f, 1.0f, 0.9f, 1.0f);
