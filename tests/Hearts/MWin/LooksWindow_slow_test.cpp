@@ -3,8 +3,9 @@
 // build/screenshots. The picture chooser keeps a round picture round and
 // offers only folders that exist, a popup's title box stands clear of its
 // message box, the paused network screen's slider knobs leave their names
-// alone, an empty rankings table says why, and an award's popup leaves the
-// table's Scores button free.
+// alone, an empty rankings table says why, an award's popup leaves the
+// table's Scores button free, and the flag beside "Continue Player" stands
+// clear of the button.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,8 @@
 #include "MWinWindow.h"
 #include "ModuleLayouts.h"
 #include "PausedMpGameScreen.h"
+#include "UserClass.h"
+#include "UserInfo.h"
 
 namespace {
 
@@ -237,6 +241,33 @@ TEST_F(LooksWalk, AnAwardPopupLeavesTheScoresButtonFree) {
   int drawn = 0;
   for (size_t i = 0; i < with.size(); i += 4) drawn += with[i] != without[i];
   EXPECT_GT(drawn, 1000);
+}
+
+// The last player's flag beside "Continue Player" stands clear of the
+// button's frame: along the button's middle row, rows of the background lie
+// between the frame and the flag.
+TEST_F(LooksWalk, TheFlagBesideContinuePlayerStandsClearOfTheButton) {
+  NewPlayerToMainMenu("Ann");
+  // A player of a country (the test machine's locale names none).
+  memcpy(game_->GetUser()->GetInfo()->country_code, "NZ", 3);
+  ASSERT_TRUE(game_->GetUser()->Save(0));
+  RestartProgram();
+  Frames(3);
+  ASSERT_EQ(Current(), EngFourCharID("uUSR"));
+  MWinButton* button = Button("Users", "Continue");
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->shown);
+  const Pixels shot = Screenshot("looks_continue_player_flag.png");
+  const Box box = PixelsOf(*button->GetActualArea());
+  const int y = (box.y0 + box.y1) / 2;
+  // The table's dark green, not the button's lighter frame or a flag.
+  auto background = [](const unsigned char* p) { return p[0] < 25 && p[1] > 35 && p[1] < 70 && p[2] < 45; };
+  int x = box.x1 - 2;
+  while (x < box.x1 + 20 && !background(At(shot, x, y))) x++;
+  const int clear_from = x;
+  while (x < box.x1 + 60 && background(At(shot, x, y))) x++;
+  ASSERT_LT(x, box.x1 + 60) << "no flag beside the button";
+  EXPECT_GE(x - clear_from, 8) << "background pixels between the button's frame and the flag";
 }
 
 }  // namespace
