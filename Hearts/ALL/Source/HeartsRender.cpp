@@ -427,7 +427,15 @@ void Hearts::RenderStatusText() {
   if (!state_.status[0] || !font_ || !eng_main_device) return;
   const PlatformVars* pv = host_->GetPlatformVars();
   if (!pv) return;
-  const float* v = state_.game_over ? pv->status_bg_box_values_2 : pv->status_bg_box_values_1;
+  // A trick on the table keeps the middle: the box goes below it.
+  bool trick = false;
+  for (int s = 0; !state_.game_over && VarsOk() && s < vars_->num_players && !trick; s++) {
+    const CardGroup* play = GetCardGroup(s, HEARTS_PLAY);
+    trick = play && play->GetNumCards() > 0;
+  }
+  const float* v = state_.game_over ? pv->status_bg_box_values_2
+                   : trick          ? pv->status_bg_box_values_trick
+                                    : pv->status_bg_box_values_1;
   const Vector2d scale = pv->status_text_scale;
   eng_main_device->TurnOffLighting();
   eng_main_device->PrepareFor2D(1);
