@@ -270,10 +270,13 @@ void EngWindow::SetCursorPosRatioed_MAC(float x, float y) {
 }
 
 void EngWindow::GetCursorPos_MAC(int* x, int* y) {
-  int gx = 0, gy = 0;
-  SDL_GetGlobalMouseState(&gx, &gy);
-  if (x) *x = gx;
-  if (y) *y = gy;
+  // In window pixels, where the window's own pointer events (and warps) last
+  // put it: the position the program's input already went by. The display's
+  // pointer is off by the window's place on the screen, and a toolkit that
+  // looked again there after a change (the end of a text edit) sent the
+  // click that caused it to another control.
+  if (x) *x = mouse_x;
+  if (y) *y = mouse_y;
 }
 
 void EngWindow::TurnOnCursor_MAC() {

@@ -360,10 +360,10 @@ char MWinButton::TextEditTick() {
 
 void MWinButton::TextEditHandleMousePress() {
   if (!text_edit_.edit_mode) {
-    TextEditTurnOnEditing(1);
-    return;
-  }
-  if (!IsMouseVieportCursorInButton()) {
+    // A click that starts the editing puts the cursor where it fell, as a
+    // click during the editing does.
+    if (!TextEditTurnOnEditing(1) || !IsMouseVieportCursorInButton()) return;
+  } else if (!IsMouseVieportCursorInButton()) {
     TextEditTurnOffEditing(0);
     return;
   }
@@ -415,15 +415,17 @@ char MWinButton::TextEditHandleKeyDownUChar(unsigned char c) {
   if ((c == 'v' || c == 'V') && CommandHeldWithoutShift()) {
     MWinSeamSetKeyDown(MWIN_KEY_COMMAND, 0);
     MWinSeamSetKeyDown(MWIN_KEY_CONTROL, 0);
-    int room = text_edit_.max_length - text_edit_.cursor;
-    if (room > 0) {
+    if (static_cast<int>(std::strlen(text_edit_.buffer)) < text_edit_.max_length) {
       char paste[MWIN_MAX_TEXT_LENGTH + 2];
-      if (VariousPasteClipboardToString(paste, room + 1)) {
-        // Each pasted letter goes through the filter and insertion; the per-key
-        // callback then runs once for the whole paste.
+      if (VariousPasteClipboardToString(paste, sizeof(paste))) {
+        // Each pasted letter goes through the filter and insertion until the
+        // text is full: a paste longer than the room left inserts what fits.
+        // The per-key callback then runs once for the whole paste.
         char per_key = text_edit_.per_key_cb;
         text_edit_.per_key_cb = 0;
-        for (int i = 0; paste[i] && text_edit_.buffer; i++) {
+        for (int i = 0; paste[i] && text_edit_.buffer &&
+                        static_cast<int>(std::strlen(text_edit_.buffer)) < text_edit_.max_length;
+             i++) {
           TextEditInsertCharacter(static_cast<unsigned char>(paste[i]));
         }
         text_edit_.per_key_cb = per_key;

@@ -24,6 +24,8 @@ namespace {
 
 const char* kPopupWindow = "MWIN_POPUP_WIN";
 const char* kTempWindow = "MWIN_POPUP_WIN_TEMP";
+// Layout units between a titled popup's title box and its message box.
+const float kPopupTitleGap = 10.0f;
 
 float Max(float a, float b) { return a > b ? a : b; }
 float Min(float a, float b) { return a < b ? a : b; }
@@ -308,6 +310,9 @@ char MWin::PopupSetupDefaultButtons(const ENG_CHAR* title, const ENG_CHAR* msg, 
   }
   popup_.window = w;
   if (has_title) {
+    // The title's box stands clear of the message's: touching, the message
+    // box's frame was drawn over the foot of the title's.
+    w->SetTitleBarGap(kPopupTitleGap);
     w->SetTitleTextColour(&popup_.title_text_colour);
     w->SetTitleTextScale(popup_.title_text_scale_x, popup_.title_text_scale_y);
     w->SetTitleTextAlign(popup_.title_align);

@@ -325,7 +325,7 @@ void MWinWindow::SetOrigPos(float x, float y, float w, float h) {
   if (!ls) return;
   if (w < 1) w = 1;
   if (h < 1) h = 1;
-  if (info_.has_title_bar && y < ls->title_bar_height) y = ls->title_bar_height;
+  if (info_.has_title_bar && y < TitleBarReach(ls)) y = TitleBarReach(ls);
   orig_.width = w;
   orig_.height = h;
   actual_.width = w * GetAutoResizeScaleX();
@@ -375,7 +375,7 @@ char MWinWindow::EnsureOnScreen() {
 void MWinWindow::UpdateTitleBar(char keep_buttons) {
   MWinLayoutSettings* ls = GetScreenLayout();
   if (ls && info_.has_title_bar) {
-    title_bar_ = Dimension{0, -ls->title_bar_height, actual_.width, ls->title_bar_height};
+    title_bar_ = Dimension{0, -TitleBarReach(ls), actual_.width, ls->title_bar_height};
     title_text_area_ = title_bar_;
     if (info_.has_hide_button || info_.has_extra_button) {
       float in = ls->title_button_width + ls->title_button_margin;
@@ -399,6 +399,11 @@ void MWinWindow::MakeTitleButton(MWinButton** b, const char* id, int texbut_num)
   *b = new MWinButton(mwin_, id, first_group_, MWIN_BT_PLAIN, texbut, "", 0, 0, 10, 10);
 }
 
+void MWinWindow::SetTitleBarGap(float gap) {
+  title_gap_ = gap > 0 ? gap : 0;
+  UpdateTitleBar(0);
+}
+
 void MWinWindow::UpdateHideAndExtraButtons(char remove_hide, char remove_extra, char) {
   if (hide_button_ && !info_.has_hide_button) DeleteTitleButton(&hide_button_);
   if (extra_button_ && !info_.has_extra_button) DeleteTitleButton(&extra_button_);
@@ -411,7 +416,7 @@ void MWinWindow::UpdateHideAndExtraButtons(char remove_hide, char remove_extra, 
     hide_x = far_x;
     extra_x = m;
   }
-  float y = -ls->title_bar_height / 2 - bh / 2 + ls->title_button_y_offset;
+  float y = -title_gap_ - ls->title_bar_height / 2 - bh / 2 + ls->title_button_y_offset;
   if (remove_hide) DeleteTitleButton(&hide_button_);
   if (remove_extra) DeleteTitleButton(&extra_button_);
   if (info_.has_hide_button) MakeTitleButton(&hide_button_, kHideID, hide_texbut_);
@@ -851,8 +856,8 @@ char MWinWindow::IsMouseCursorInWindow() const {
   Dimension d = actual_;
   MWinLayoutSettings* ls = GetScreenLayout();
   if (info_.has_title_bar && ls) {
-    d.y -= ls->title_bar_height;
-    d.height += ls->title_bar_height;
+    d.y -= TitleBarReach(ls);
+    d.height += TitleBarReach(ls);
   }
   return mwin_->IsMouseViewportCursorInArea(&d, nullptr);
 }
@@ -880,7 +885,7 @@ char MWinWindow::HandleMouseMove() {
     float x = drag_win_x_ + (px - drag_pointer_x_);
     float y = drag_win_y_ + (py - drag_pointer_y_);
     MWinLayoutSettings* ls = GetScreenLayout();
-    float min_y = info_.has_title_bar && ls ? ls->title_bar_height : 0;
+    float min_y = info_.has_title_bar && ls ? TitleBarReach(ls) : 0;
     if (x >= 0 && x <= 640 - actual_.width && y >= min_y && y <= 480 - actual_.height) {
       actual_.x = x;
       actual_.y = y;
@@ -984,7 +989,7 @@ char MWinWindow::HandleButtonPressed(char button, char down, char c, char) {
     MWinLayoutSettings* ls = GetScreenLayout();
     char in_title = 0;
     if (info_.has_title_bar && ls) {
-      Dimension t{actual_.x, actual_.y - ls->title_bar_height, actual_.width, ls->title_bar_height};
+      Dimension t{actual_.x, actual_.y - TitleBarReach(ls), actual_.width, ls->title_bar_height};
       in_title = mwin_->IsMouseViewportCursorInArea(&t, nullptr);
     }
     if ((info_.drag_mode == 1 && in_title) || info_.drag_mode == 2) {
@@ -1074,16 +1079,7 @@ char MWinWindow::HandleKeyDown(int key) {
   if (key == MWIN_KEY_TAB) {
     MWinButton* next = TabWalk(MWinSeamIsKeyDown(MWIN_KEY_SHIFT));
     if (!next) return 0;
-    if (active && active != next && active->IsTextBeingEdited()) active->Deactivate();
-    Dimension* a = next->GetActualArea();
-    float cx = a->x + a->width / 2, cy = a->y + a->height / 2;
-    MWinSeamSetCursorPosRatioed(cx, cy);
-    // The pointer now lies on the new button; let the move handling activate it.
-    mwin_->MoveMouse(cx, cy);
-    // Tab into a text edit starts editing it.
-    if (next->GetType() == MWIN_BT_TEXT_EDIT && next->IsReady() && !next->IsTextBeingEdited()) {
-      next->TextEditTurnOnEditing(1);
-    }
+    MoveFocusTo(next);
     return 1;
   }
   MWinID cid;
@@ -1098,8 +1094,14 @@ char MWinWindow::HandleKeyDown(int key) {
       // Return ends the editing confirmed and then submits the form: the
       // window's default button acts as if Return had reached it.
       const char submit = key == MWIN_KEY_RETURN && b->GetType() == MWIN_BT_TEXT_EDIT && b->IsTextBeingEdited();
+      MWinID bid;
+      MWinCopyID(bid, b->GetID());
       if (b->HandleKeyDown(key)) {
-        if (submit && mwin->IsOn() && mwin->GetWindowFromIDs(cid, wid, 0) == this) QueueDefaultButtonAfterEdit();
+        // The edit's callback may have changed the screen or removed the edit.
+        if (submit && mwin->IsOn() && mwin->GetWindowFromIDs(cid, wid, 0) == this &&
+            GetButtonFromID(bid, 0) == b) {
+          ReturnEndedEdit(b);
+        }
         return 1;
       }
       // The key handler may have changed the screen.
@@ -1111,13 +1113,45 @@ char MWinWindow::HandleKeyDown(int key) {
   return 0;
 }
 
-void MWinWindow::QueueDefaultButtonAfterEdit() {
-  if (!default_button_ || !default_button_->shown || !default_button_->IsEnabled()) return;
+void MWinWindow::ReturnEndedEdit(MWinButton* edit) {
+  if (!default_button_ || !default_button_->shown) return;
+  if (!default_button_->IsEnabled()) {
+    // A form not yet complete: Return goes on to its next field.
+    if (MWinButton* next = NextTextEditAfter(edit)) MoveFocusTo(next);
+    return;
+  }
   // The edit's own callback may have acted on Return already (the text popup
   // queues its OK): one message a frame.
   if (mwin_->GetNumQueuedMessages() > 0) return;
   MWinSeamSetKeyDown(MWIN_KEY_RETURN, 0);
   SendButtonCallCallbackMessage(default_button_, 1);
+}
+
+MWinButton* MWinWindow::NextTextEditAfter(MWinButton* from) const {
+  if (!from || !from->GetGroup()) return nullptr;
+  MWinGroup* g = from->GetGroup();
+  for (MWinButton* b = from->GetNext();; b = b->GetNext()) {
+    while (!b) {
+      g = g->GetNext();
+      if (!g) return nullptr;
+      if (g->IsShown()) b = g->GetFirstButton();
+    }
+    if (b->GetType() == MWIN_BT_TEXT_EDIT && b->IsReady() && b->IsATabStop()) return b;
+  }
+}
+
+void MWinWindow::MoveFocusTo(MWinButton* next) {
+  MWinButton* active = GetActiveButton();
+  if (active && active != next && active->IsTextBeingEdited()) active->Deactivate();
+  Dimension* a = next->GetActualArea();
+  float cx = a->x + a->width / 2, cy = a->y + a->height / 2;
+  MWinSeamSetCursorPosRatioed(cx, cy);
+  // The pointer now lies on the new button; let the move handling activate it.
+  mwin_->MoveMouse(cx, cy);
+  // Into a text edit: its editing starts.
+  if (next->GetType() == MWIN_BT_TEXT_EDIT && next->IsReady() && !next->IsTextBeingEdited()) {
+    next->TextEditTurnOnEditing(1);
+  }
 }
 
 char MWinWindow::HandleKeyDownUChar(unsigned char c) {

@@ -81,6 +81,10 @@ class MWinWindow {
   void SetTitleTextColour(const ColourRGBA* c);
   void SetTitleTextScale(float x, float y);
   void SetTitleTextAlign(MWinTextAlign a) { title_align_ = a; }
+  // A gap (layout units) between the title bar and the window below it, so
+  // that the two framed boxes stand apart instead of one border lying over
+  // the other (the popups'); 0 by default.
+  void SetTitleBarGap(float gap);
   void SetColour(const ColourRGBA* c);
   void SetColour(float r, float g, float b, float a);
   void SetColour(const ColourRGB* c);
@@ -197,9 +201,12 @@ class MWinWindow {
   MWinButton* GetButtonFromID(const char* id) const { return GetButtonFromID(id, 1); }
   char ContainsButton(const MWinButton* b) const;  // in a group or a title button
   char SetButtonCallback(const char* id, MWIN_BUTTON_CB cb, int i1, int i2);
-  // After Return ended a text edit of this window: its default button's
-  // message is queued (when it is shown and enabled and nothing is queued).
-  void QueueDefaultButtonAfterEdit();
+  // After Return ended the text edit of this window: a form (a window with
+  // a default button) is submitted when it can be, its default button's
+  // message queued (shown and enabled, nothing queued yet); while the default
+  // button is disabled the caret goes on to the next enabled text edit after
+  // the edit, as Tab takes it there (none after it: nothing).
+  void ReturnEndedEdit(MWinButton* edit);
   MWinButton* GetActiveButton() const;
   char KeepFocusOnMouseMove() const;
   void ButtonsChanged();
@@ -253,6 +260,12 @@ class MWinWindow {
  private:
   char TitleButtonsTakeMove();
   MWinButton* TabWalk(char backwards);
+  // The pointer and the focus to the button, editing started on a text edit
+  // (the Tab key's move).
+  void MoveFocusTo(MWinButton* next);
+  // The first enabled, shown text edit after the button in the tab order,
+  // without wrapping to the window's start; null for none.
+  MWinButton* NextTextEditAfter(MWinButton* from) const;
   void DeleteTitleButton(MWinButton** b);
   void RenderExtraScrollbars();
   char ExtraOnAxis(int axis) const { return axis ? extra_h_ > 0 : extra_w_ > 0; }
@@ -304,6 +317,9 @@ class MWinWindow {
   ColourRGBA title_colour_{0, 0, 0, 1};
   float title_scale_x_ = 1, title_scale_y_ = 1;
   MWinTextAlign title_align_ = MWIN_ALIGN_LEFT;
+  float title_gap_ = 0;
+  // How far above the window its title bar reaches: its height and the gap.
+  float TitleBarReach(const MWinLayoutSettings* ls) const { return ls->title_bar_height + title_gap_; }
   char colour_set_ = 0;
   ColourRGBA colour_{1, 1, 1, 1};
   MWinButton* escape_button_ = nullptr;

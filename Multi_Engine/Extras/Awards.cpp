@@ -393,7 +393,7 @@ void Awards::Render() {
   const char switched = eng_main_device->PrepareFor2DIfNeeded(1);
   const int layout = CurrentLayout();
   if (font_) font_->SetScaleIncWidescreen(awards_box_text_scales[layout][0], awards_box_text_scales[layout][1]);
-  float offset = 0.0f;
+  float offset = popup_top_;
   for (const AwardsPopup* popup : popups_) {
     if (popup->alpha <= 0.0f) continue;
     eng_main_device->EnableBlendingType(0);

@@ -101,7 +101,11 @@ class Awards {
   // Advances the popups; 1 when one of them faded or went this tick, so that
   // its frame is drawn.
   char Tick();
+  // The popups stack down the right edge from their top (0 unless set).
   void Render();
+  // Where the popups' stack begins, in layout units from the top: below what
+  // the game keeps at the top right of its screen (its Scores button).
+  void SetPopupTop(float y) { popup_top_ = y; }
   char CreateGraphics();
   void DestroyGraphics();
   // One medal centred at (x, y) in layout units; nothing above gold.
@@ -143,4 +147,5 @@ class Awards {
   EngSound* sounds_[AWARDS_NUM_LEVELS];
   char changed_ = 0;
   AwardsLevel last_sound_level_ = 0;
+  float popup_top_ = 0.0f;
 };

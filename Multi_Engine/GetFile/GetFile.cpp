@@ -216,12 +216,17 @@ void GetFile::BuildPlaces() {
   auto add = [this](const char* record) {
     if (num_places_ < GET_FILE_MAX_PLACES) EngSafeStrcpy(places_[num_places_++], record, GET_FILE_PLACE_NAME_SIZE);
   };
-  add("DT");
-  add("DO");
+  // A user folder is offered only where it exists: a place that opens
+  // nothing is not listed.
+  auto add_folder = [&](const char* record, char (*user_folder)(char*, int)) {
+    if (user_folder(buffer, sizeof(buffer)) && buffer[0] && IsDir(buffer)) add(record);
+  };
+  add_folder("DT", EngMiscGetDesktopDirectory);
+  add_folder("DO", EngMiscGetDocumentsDirectory);
   bool exe_or_app = num_extensions_ == 1 && (strcmp(extensions_[0], "exe") == 0 || strcmp(extensions_[0], "app") == 0);
   if (!exe_or_app) {
-    if (EngMiscGetDownloadsDirectory(buffer, sizeof(buffer)) && buffer[0]) add("DW");
-    if (EngMiscGetUserPhotosFolder(buffer, sizeof(buffer)) && buffer[0]) add("PI");
+    add_folder("DW", EngMiscGetDownloadsDirectory);
+    add_folder("PI", EngMiscGetUserPhotosFolder);
   }
   add("/");
   for (const std::string& root : volume_roots_) {

@@ -11,6 +11,7 @@
 #include "EngMainClock.h"
 #include "EngProgram.h"
 #include "EngTexture.h"
+#include "EngWindow.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinDesktop.h"
@@ -322,9 +323,12 @@ void GetFileWin::Render() {
   if (!box) return;
   float x, y, w, h;
   box->GetActualPos(&x, &y, &w, &h);
-  // The picture keeps its proportions inside the box, with borders of 5.
+  // The picture keeps its proportions on the screen inside the box, with
+  // borders of 5: a layout unit is wider than tall in a wide window, so its
+  // width in units is its pixel width times the widescreen ratio.
   float bw = w - 10, bh = h - 10;
-  float pw = static_cast<float>(preview_->GetOrigWidth()), ph = static_cast<float>(preview_->GetOrigHeight());
+  const float wr = eng_main_window_x_widescreen_ratio > 0 ? eng_main_window_x_widescreen_ratio : 1.0f;
+  float pw = static_cast<float>(preview_->GetOrigWidth()) * wr, ph = static_cast<float>(preview_->GetOrigHeight());
   if (pw <= 0 || ph <= 0) return;
   float scale = bw / pw < bh / ph ? bw / pw : bh / ph;
   float dw = pw * scale, dh = ph * scale;

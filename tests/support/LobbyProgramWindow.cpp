@@ -143,11 +143,9 @@ void LobbyProgramWindow::RegisterToMainMenu(const char* name, const char* countr
   Press("AccNewSel", "Create");
   ASSERT_EQ(Current(), ACC_REG_SCREEN_ID);
   Frames(2);
-  const std::string email = std::string(name) + "@example.test";
-  Enter("AccReg", "Email", email.c_str());
-  Enter("AccReg", "UserName", name);
-  Enter("AccReg", "Password", "secret1");
-  // The country chosen from the list (the test machine's locale names none).
+  // The country chosen from the list first (the test machine's locale names
+  // none); then each field's Return goes on to the next, and the password's
+  // sends the form.
   MWinButton* list = Button("AccReg", "Country");
   ASSERT_NE(list, nullptr);
   const int pos = CountryGetCountryNumFromCode(country, 1);
@@ -155,10 +153,15 @@ void LobbyProgramWindow::RegisterToMainMenu(const char* name, const char* countr
   list->ListSetPos(pos, 0);
   list->ListOpen();
   list->ListClose(1, 1);
-  Frames(2);
-  Press("AccReg", "Create");
+  const std::string email = std::string(name) + "@example.test";
+  Enter("AccReg", "Email", email.c_str());
+  Enter("AccReg", "UserName", name);
+  Enter("AccReg", "Password", "secret1");
   ASSERT_TRUE(FramesUntil([&] { return Current() == MAIN_SCREEN_ID; })) << "the registration of " << name
                                                                          << " did not finish";
+  // The registration's last word: the activation mail.
+  ASSERT_TRUE(FramesUntil([&] { return game_->GetMWin()->PopupIsOn(); }));
+  PressButton(game_->GetMWin()->PopupGetButton("OK"));
   ASSERT_TRUE(game_->GetAccount(1)->IsSetup());
   ASSERT_STREQ(game_->GetAccount(1)->GetUserName(), name);
   // Every window's lobby client listens on a port of its own.

@@ -21,7 +21,9 @@
 // --menus makes a player through the players' screens (or continues the one
 // an earlier run made in the same data folder) instead, and prints
 // the share of one core the program's own loop used over the seconds at
-// rest at the main menu and then at the awards screen.
+// rest at the main menu and then at the awards screen; it never shows the
+// start-up window (the data folder's settings are used as they are, and a
+// folder whose agreement was never accepted ends it).
 // The table's figures end with the peak resident memory after the frames.
 // --start starts the program as the game's own main does and prints the
 // milliseconds from this process's exec to the first frame of the start
@@ -628,6 +630,9 @@ int main(int argc, char** argv) {
   if (!start_what.empty()) return MeasureStart(start_what, width, height, start_rest, screenshot);
   if (menus_seconds <= 0.0 && net_seconds <= 0.0) EngMainSetTimeSource(SimTime, nullptr);
   if (!EngSDLInitVideo()) return 1;
+  // The menus measure starts as the player's last start left the data
+  // folder, without waiting for a start-up window nobody answers.
+  if (menus_seconds > 0.0) MainSkipStartupWindow(1);
   if (!StartProgramWindow(argv[0], width, height)) return 1;
   if (eng_main_window_width != width || eng_main_window_height != height) {
     fprintf(stderr, "hearts-table-bench: the window is %dx%d, not %dx%d\n", eng_main_window_width,

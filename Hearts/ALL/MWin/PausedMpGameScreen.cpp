@@ -49,9 +49,14 @@ char PausedMpGameCollectionController::CreateCollection(MWin* mwin) {
   c[Rules] = MainWin->AddScriptButton("Rules", "Black", 175, 85, 290, 215);
   HeartsStyleButton(c[Rules], &style);
   c[Pics] = HeartsAddStyledButton(MainWin, "Pics", MWIN_BT_PUSH, def, "Player Pictures", 27.5f, 100, 100, 35, &style);
-  c[ChatSize] = MainWin->AddHorzScrollbar("ChatSize", def, "Chat Texts Size", 170, 395, 140, 20);
+  // Each slider's name above it, where its thumb never runs over it.
+  c[ChatSizeText] = HeartsAddStyledButton(MainWin, "ChatSizeText", MWIN_BT_STATIC, "MWIN_TEXBUT_NONE",
+                                          "Chat Texts Size", 170, 373, 140, 20, &bar);
+  c[ChatSize] = MainWin->AddHorzScrollbar("ChatSize", def, " ", 170, 395, 140, 20);
   HeartsStyleButton(c[ChatSize], &bar);
-  c[ChatAlpha] = MainWin->AddHorzScrollbar("ChatAlpha", def, "Chat Texts Fade", 330, 395, 140, 20);
+  c[ChatAlphaText] = HeartsAddStyledButton(MainWin, "ChatAlphaText", MWIN_BT_STATIC, "MWIN_TEXBUT_NONE",
+                                           "Chat Texts Fade", 330, 373, 140, 20, &bar);
+  c[ChatAlpha] = MainWin->AddHorzScrollbar("ChatAlpha", def, " ", 330, 395, 140, 20);
   HeartsStyleButton(c[ChatAlpha], &bar);
   c[Logs] = HeartsAddStyledButton(MainWin, "Logs", MWIN_BT_PUSH, def, "Logs", 512.5f, 100, 100, 35, &style);
   c[QuitGame] = HeartsAddStyledButton(MainWin, "QuitGame", MWIN_BT_PUSH, def, "End / Quit", 512.5f, 55, 100, 35,

@@ -12,7 +12,10 @@
 
 class PausedMpGameCollectionController : public MWinCollectionController {
  public:
-  enum { Options, ChatInfo, RulesFrame, RulesTitle, Rules, Pics, ChatSize, ChatAlpha, Logs, QuitGame, kNumControls };
+  enum {
+    Options, ChatInfo, RulesFrame, RulesTitle, Rules, Pics, ChatSize, ChatAlpha, Logs, QuitGame,
+    ChatSizeText, ChatAlphaText, kNumControls
+  };
   char CreateCollection(MWin* mwin) override;
   void RemoveVars() override;
   MWinButton* Control(int n) const { return n >= 0 && n < kNumControls ? controls_[n] : nullptr; }

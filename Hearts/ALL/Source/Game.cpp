@@ -467,9 +467,16 @@ void Game::PostResolutionChangeCB() {
   UpdatePlatformVars();
   hearts_->UpdateCardGroups();
   // The corners take their size from the layout record just loaded.
-  if (misc_) misc_->UpdateButtonPositions();
+  UpdateCornerButtons();
   hearts_->ResolutionChanged();
   if (network_game_) network_game_->WindowWasResized();
+}
+
+void Game::UpdateCornerButtons() {
+  if (!misc_) return;
+  misc_->UpdateButtonPositions();
+  const Dimension& scores = misc_->GetCorner(GAME_MISC_SCORES);
+  if (awards_ && awards_->GetAwards()) awards_->GetAwards()->SetPopupTop(scores.y + scores.height);
 }
 
 void Game::UpdateLights() {

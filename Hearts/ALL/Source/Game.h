@@ -140,6 +140,9 @@ class Game : public HeartsTableHost, public NetworkGameHost {
   // The scene lights from the bound light options (left alone in the menus);
   // the clear colour becomes the dark grey in every stage.
   void UpdateLights();
+  // The corner buttons take the layout's sizes, and the award popups stack
+  // down from below the Scores corner, which they would otherwise cover.
+  void UpdateCornerButtons();
   void CameraChanged();
   // Forced or away from the table: the dark grey; at the table a board set
   // with a plain-colour background clears with that colour.

@@ -164,7 +164,7 @@ char Game::CreateAroundTableGraphics() {
   if (!effects_->CreateGraphics()) return 0;
   if (!scores_->CreateGraphics()) return 0;
   if (!misc_->CreateGraphics()) return 0;
-  misc_->UpdateButtonPositions();
+  UpdateCornerButtons();
   // The sounds follow the player's volumes: loaded once a player is.
   if (StatsIsUserLoaded(this)) sounds_->LoadAllSounds();
   return 1;

@@ -272,7 +272,9 @@ char HeartsAwards::AfterUserLoaded() {
   m_awards->FinishedAddingTasks();
   const ENG_CHAR* path = GetFilename();
   if (path && EngFileExists(path, 0)) m_awards->LoadFromFile(kAwardsFileVersion, path);
-  m_awards->CheckTasksCompleted();
+  // Levels the statistics reach beyond the file (or without one) are
+  // announced once and written at once, not announced again at every load.
+  CheckForNewAwards();
   m_awards->SetTransferCallback(TransferCB, this);
   return 1;
 }

@@ -36,6 +36,8 @@ HeartsMpGame::HeartsMpGame(Hearts* hearts, MpPreGameControl* room, int seats) : 
     players_[p].name[sizeof(players_[p].name) - 1] = 0;
     memcpy(players_[p].country_code, d->country_code, sizeof(players_[p].country_code));
     players_[p].platform = d->platform;
+    if (room_->IsRated())
+      snprintf(players_[p].rating, sizeof(players_[p].rating), "Level %u", static_cast<unsigned>(d->rating));
   }
   room_->SetupUserMessageCallbacks(MessagesCB_Static, MessageName, this);
 }
@@ -210,6 +212,11 @@ const MpPgPlayerInfo* HeartsMp::GetPlayersDetails(int seat) {
     return nullptr;
   }
   return game_->GetPlayerDetails(seat);
+}
+
+const char* HeartsMp::GetPlateDetailsText(int seat) {
+  const MpPgPlayerInfo* p = game_ && seat >= 0 && seat < game_->GetNumPlayers() ? game_->GetPlayerDetails(seat) : nullptr;
+  return p && p->rating[0] ? p->rating : "Human";
 }
 
 char HeartsMp::SendMessageToServer(EngUInt8 id, const void* data, EngUInt32 size) {

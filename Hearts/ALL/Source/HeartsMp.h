@@ -27,6 +27,7 @@ struct MpPgPlayerInfo {
   char name[64];
   char country_code[3];
   char platform;
+  char rating[32];  // "Level N" in a rated game (the player's level), else empty
 };
 
 class HeartsMpGame {
@@ -82,6 +83,9 @@ class HeartsMp {
   int GetNumPlayers();
   char HasHumanPlayerLeft(int seat);
   const MpPgPlayerInfo* GetPlayersDetails(int seat);
+  // What a clicked name plate says of a human seat: its rating text in a
+  // rated game, else "Human".
+  const char* GetPlateDetailsText(int seat);
 
   char SendMessageToServer(EngUInt8 id, const void* data, EngUInt32 size);
   char SendMessageToClient(int seat, EngUInt8 id, const void* data, EngUInt32 size);

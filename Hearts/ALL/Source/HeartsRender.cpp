@@ -395,7 +395,13 @@ void Hearts::Render() {
     const int plate = state_.seats[s].plate;
     const char* text = vars_->players[s].name;
     if (plate_shown_[s]) {
-      text = vars_->players[s].type == 1 ? "Computer" : "Human";
+      if (vars_->players[s].type == 1) {
+        text = "Computer";
+      } else if (state_.game_type == HEARTS_GAME_NETWORK && mp_ && mp_->IsGameSetup()) {
+        text = mp_->GetPlateDetailsText(s);
+      } else {
+        text = "Human";
+      }
       font_->SetColour(1.0f, 0.9255f, 0.8902f, 0.5f);
     } else if (plate == 2) {
       font_->SetColour(0.8f, 1.0f, 0.9f, 1.0f);
@@ -421,7 +427,15 @@ void Hearts::RenderStatusText() {
   if (!state_.status[0] || !font_ || !eng_main_device) return;
   const PlatformVars* pv = host_->GetPlatformVars();
   if (!pv) return;
-  const float* v = state_.game_over ? pv->status_bg_box_values_2 : pv->status_bg_box_values_1;
+  // A trick on the table keeps the middle: the box goes below it.
+  bool trick = false;
+  for (int s = 0; !state_.game_over && VarsOk() && s < vars_->num_players && !trick; s++) {
+    const CardGroup* play = GetCardGroup(s, HEARTS_PLAY);
+    trick = play && play->GetNumCards() > 0;
+  }
+  const float* v = state_.game_over ? pv->status_bg_box_values_2
+                   : trick          ? pv->status_bg_box_values_trick
+                                    : pv->status_bg_box_values_1;
   const Vector2d scale = pv->status_text_scale;
   eng_main_device->TurnOffLighting();
   eng_main_device->PrepareFor2D(1);

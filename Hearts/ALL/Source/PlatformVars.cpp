@@ -90,6 +90,7 @@ const PlatformVarsKey kKeys[] = {
     PV_KEY(status_text_sizes, 0, 2),
     PV_KEY(status_bg_box_values_1, 0, 5),
     PV_KEY(status_bg_box_values_2, 0, 5),
+    PV_KEY(status_bg_box_values_trick, 0, 5),
     PV_KEY(message_box_values, 0, 3),
     PV_KEY(scores_small_box_dim, 0, 4),
     PV_KEY(scores_small_box_text_sizes, 0, 3),

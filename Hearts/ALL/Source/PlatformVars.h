@@ -95,6 +95,9 @@ struct PlatformVars {
   Vector2d status_text_sizes;
   float status_bg_box_values_1[5];
   float status_bg_box_values_2[5];
+  // The status box while a trick lies on the table: below the trick, so
+  // that a refusal ("You must follow suit.") leaves the cards played seen.
+  float status_bg_box_values_trick[5];
   float message_box_values[3];
   Dimension scores_small_box_dim;
   float scores_small_box_text_sizes[3];

@@ -51,6 +51,7 @@ char services_set_up = 0;
 Program* main_program = nullptr;
 EngCreateWindowParms window_parms;
 char window_parms_set = 0;
+char skip_startup_window = 0;
 
 }  // namespace
 
@@ -58,6 +59,8 @@ const char* MainGetGameName() { return kGameName; }
 const char* MainGetCompactGameName() { return kCompactGameName; }
 float MainGetGameVersion() { return kGameVersion; }
 float MainGetUserFileVersion() { return kUserFileVersion; }
+
+void MainSkipStartupWindow(char skip) { skip_startup_window = skip; }
 
 EngCreateWindowParms* MainGetCreateWindowParms() {
   if (!window_parms_set) {
@@ -288,7 +291,15 @@ char Program::SetupResolution() {
   resolution.show_startup_window = 1;
   char loaded = ResolutionLoadSettings();
   char remembered = resolution.show_startup_window;
-  if (ResolutionShouldShowStartupWindow(loaded)) {
+  if (skip_startup_window) {
+    // Nobody is there to accept the agreement or to press Start: the stored
+    // settings are used as they are, and the player's choice to see the
+    // window is kept for the next start.
+    if (!loaded || ResolutionIsAgreementPending()) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "The start-up window is skipped, but no start has accepted the agreement.");
+      return -1;
+    }
+  } else if (ResolutionShouldShowStartupWindow(loaded)) {
     resolution.show_startup_window = 1;
     int r = ResolutionDoDialog();
     if (r <= 0) return static_cast<char>(r < 0 ? -1 : 0);

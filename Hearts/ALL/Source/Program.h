@@ -52,6 +52,12 @@ class Program : public EngProgram {
 };
 
 const char* MainGetCompactGameName();
+// A start without the start-up window (a benchmark's, where nobody answers
+// it): the stored start-up settings are used as they are and the player's
+// choice to show the window is kept for the next start. A data folder whose
+// agreement was never accepted ends such a start (the program is not made).
+// Set before EngMainCreateMainProgram.
+void MainSkipStartupWindow(char skip);
 float MainGetGameVersion();
 float MainGetUserFileVersion();
 // The start-up window's web links: the game's home page, its forum and a third page.

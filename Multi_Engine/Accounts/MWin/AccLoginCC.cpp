@@ -34,22 +34,28 @@ const ScreenLayoutRow kRows[] = {
     {"Password", MWIN_BT_TEXT_EDIT, DEF, "", 275, 230, 160, 30, L, 0, 0, nullptr, 0},
     {"Login", MWIN_BT_PUSH, DEF, "Sign in", 270, 285, 100, 30, C, 0, 0, nullptr, 0},
     {"Forgot", MWIN_BT_PUSH, DEF, "Forgot?", 445, 235, 45, 22, C, 0.75f, 0.9f, nullptr, 0},
+    // What is wrong with a field the player has left, in the frame's title
+    // bar: nothing there takes the keys.
+    {"CheckInfo", MWIN_BT_STATIC, NONE, "", 230, 152, 280, 25, R, 0.85f, 0.95f, nullptr, 1},
 };
 const int kCount = sizeof(kRows) / sizeof(kRows[0]);
 
 }  // namespace
 
 char AccLoginCollectionController::CreateCollection(MWin* mwin) {
-  MWinButton** slots[] = {&LoginBg, &NameOrEmailText, &NameOrEmail, &PasswordText, &Password, &Login, &Forgot};
+  MWinButton** slots[] = {&LoginBg, &NameOrEmailText, &NameOrEmail, &PasswordText, &Password, &Login, &Forgot,
+                          &CheckInfo};
   static_assert(sizeof(slots) / sizeof(slots[0]) == kCount, "one slot per control");
-  return AccountScreensBuild(mwin, this, "AccLogin", "Sign in to your Fernhollow Network Account", 480, kRows,
-                             kCount, slots, &collection_, &MainWin);
+  const char ok = AccountScreensBuild(mwin, this, "AccLogin", "Sign in to your Fernhollow Network Account", 480,
+                                      kRows, kCount, slots, &collection_, &MainWin);
+  if (CheckInfo) CheckInfo->SetTextColour(1.0f, 0.45f, 0.4f, 1.0f);
+  return ok;
 }
 
 void AccLoginCollectionController::RemoveVars() {
   collection_ = nullptr;
   MainWin = nullptr;
-  LoginBg = NameOrEmailText = NameOrEmail = PasswordText = Password = Login = Forgot = nullptr;
+  LoginBg = NameOrEmailText = NameOrEmail = PasswordText = Password = Login = Forgot = CheckInfo = nullptr;
 }
 
 AccLoginCC::AccLoginCC(MWinScreens* screens) {
@@ -63,6 +69,9 @@ MWinButton* AccLoginCC::GetButton(const char* id) const {
 
 void AccLoginCC::StartingCB(void* data) {
   const char* text = static_cast<const char*>(data);
+  // Another account's name or password from an earlier visit is not offered.
+  name_or_email_[0] = 0;
+  memset(password_, 0, sizeof(password_));
   if (text && text[0] && Account_IsEmailAddressValid(text)) {
     EngSafeStrcpy(name_or_email_, text, sizeof(name_or_email_));
   } else if (text) {
@@ -76,9 +85,12 @@ void AccLoginCC::StartingCB(void* data) {
     Password->TextEditRegisterStringVariable(password_, sizeof(password_));
     Password->TextEditHideLetters();
   }
-  focus_step_ = 0;
+  // A form: Return in a field signs in once it can.
+  if (Login) Login->SetDefaultButtonForParentWindow();
+  left_[0] = left_[1] = false;
+  ShowCheckInfo(false);
   UpdateButtons();
-  if (!name_or_email_[0]) focus_step_ = 1;
+  focus_step_ = 1;
 }
 
 void AccLoginCC::UpdateButtons() {
@@ -92,73 +104,54 @@ void AccLoginCC::CheckFailed(const char* text) {
   mwin_->PopupNoticeForTime(nullptr, text, 2.0, 0);
 }
 
-bool AccLoginCC::CheckUsernameOrEmailIsOk() {
-  if (strchr(name_or_email_, '@')) {
-    if (Account_IsEmailAddressValid(name_or_email_)) return true;
-    CheckFailed("The email entered is not valid.");
-    return false;
+const char* AccLoginCC::FieldProblem(int field) const {
+  if (field == 0) {
+    if (!name_or_email_[0]) return nullptr;
+    if (strchr(name_or_email_, '@')) {
+      return Account_IsEmailAddressValid(name_or_email_) ? nullptr : "The email entered is not valid.";
+    }
+    if (!Account_IsStringValid(name_or_email_, 1, 0)) return "Invalid username.";
+    return strlen(name_or_email_) < 3 ? "Username is too short." : nullptr;
   }
-  if (!Account_IsStringValid(name_or_email_, 1, 0)) {
-    CheckFailed("Invalid username.");
-    return false;
-  }
-  if (strlen(name_or_email_) < 3) {
-    CheckFailed("Username is too short.");
-    return false;
-  }
-  return true;
+  if (!password_[0]) return nullptr;
+  if (!Account_IsPasswordValid(password_)) return "Invalid password.";
+  return strlen(password_) < 4 ? "Password too short." : nullptr;
 }
 
-bool AccLoginCC::CheckPasswordIsOk() {
-  if (!Account_IsPasswordValid(password_)) {
-    CheckFailed("Invalid password.");
-    return false;
+const char* AccLoginCC::GetCheckInfo() const {
+  return CheckInfo && CheckInfo->shown && CheckInfo->GetTextP() ? CheckInfo->GetTextP() : "";
+}
+
+void AccLoginCC::ShowCheckInfo(bool all) {
+  const char* problem = nullptr;
+  for (int field = 0; field < 2 && !problem; field++) {
+    if (all || left_[field]) problem = FieldProblem(field);
   }
-  if (strlen(password_) < 4) {
-    CheckFailed("Password too short.");
-    return false;
+  if (!CheckInfo) return;
+  CheckInfo->SetText(problem ? problem : "");
+  if (problem) {
+    CheckInfo->Show();
+  } else {
+    CheckInfo->Hide();
   }
-  return true;
 }
 
 void AccLoginCC::TickCB() {
-  if (mwin_ && mwin_->PopupIsOn()) return;
-  switch (focus_step_) {
-    case 1:
-      focus_step_ = 2;
-      if (NameOrEmail && !NameOrEmail->TextEditIsTextBeingEdited()) NameOrEmail->TextEditMoveCursorToButtonAndTurnOnEditing();
-      break;
-    case 3:
-      if (name_or_email_[0] && CheckUsernameOrEmailIsOk()) {
-        focus_step_ = 4;
-        UpdateButtons();
-      } else {
-        focus_step_ = 0;
-      }
-      break;
-    case 4:
-      focus_step_ = 5;
-      if (Password && !Password->TextEditIsTextBeingEdited()) Password->TextEditMoveCursorToButtonAndTurnOnEditing();
-      break;
-    case 6:
-      if (password_[0] && CheckPasswordIsOk()) {
-        focus_step_ = 7;
-        UpdateButtons();
-      } else {
-        focus_step_ = 0;
-      }
-      break;
-    case 7:
-      focus_step_ = 8;
-      if (Login) Login->MoveCursorToButtonsCenter();
-      break;
-    default:
-      break;
+  if (focus_step_ != 1 || (mwin_ && mwin_->PopupIsOn())) return;
+  focus_step_ = 0;
+  MWinButton* first = !name_or_email_[0] ? NameOrEmail : !password_[0] ? Password : nullptr;
+  if (first && first->IsEnabled() && !first->TextEditIsTextBeingEdited()) {
+    first->TextEditMoveCursorToButtonAndTurnOnEditing();
   }
 }
 
 void AccLoginCC::LoginCB() {
   if (!mwin_) return;
+  if (FieldProblem(0) || FieldProblem(1)) {
+    left_[0] = left_[1] = true;
+    ShowCheckInfo(true);
+    return;
+  }
   mwin_->PopupNoticeShowItAndRemoveIt(nullptr, "Connecting (1/3) ...");
   char verified = 0;
   if (Account_CheckUserAndPassword(mwin_, name_or_email_, password_, &verified, 1)) {
@@ -172,12 +165,13 @@ void AccLoginCC::LoginCB() {
 
 char AccLoginCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo*) {
   if (!button) return 0;
-  if (button == NameOrEmail) {
-    if (focus_step_ == 2) focus_step_ = 3;
+  if (button == NameOrEmail || button == Password) {
+    // A field the player left (by Return, Tab or a click elsewhere): the
+    // password and Sign in are enabled before the click that ended it
+    // reaches them, and what is wrong with it is said on the form.
+    left_[button == NameOrEmail ? 0 : 1] = true;
     UpdateButtons();
-  } else if (button == Password) {
-    if (focus_step_ == 5) focus_step_ = 6;
-    UpdateButtons();
+    ShowCheckInfo(false);
   } else if (button == Login) {
     LoginCB();
   } else if (button == Forgot) {

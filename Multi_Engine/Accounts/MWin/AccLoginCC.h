@@ -17,7 +17,7 @@ class AccLoginCollectionController : public MWinCollectionController {
  protected:
   ~AccLoginCollectionController() = default;
   MWinButton *LoginBg = nullptr, *NameOrEmailText = nullptr, *NameOrEmail = nullptr, *PasswordText = nullptr,
-             *Password = nullptr, *Login = nullptr, *Forgot = nullptr;
+             *Password = nullptr, *Login = nullptr, *Forgot = nullptr, *CheckInfo = nullptr;
 };
 
 class AccLoginCC final : public AccLoginCollectionController {
@@ -26,30 +26,41 @@ class AccLoginCC final : public AccLoginCollectionController {
   ~AccLoginCC() = default;
 
   // data: an e-mail address fills the name field; any other text is the
-  // local player to tie to the account; null keeps both.
+  // local player to tie to the account (null keeps it). Every start empties
+  // the password, and the name field unless an address was given: nothing
+  // of an earlier attempt stays. The cursor goes into the first empty field.
   void StartingCB(void* data) override;
   void TickCB() override;
   void RenderCB(MWinRenderStage) override {}
   char ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) override;
 
   void UpdateButtons();
-  bool CheckUsernameOrEmailIsOk();
-  bool CheckPasswordIsOk();
+  // The fields' own checks, without the service and without a popup: what is
+  // wrong with field 0 (the name or e-mail) or 1 (the password), null for
+  // nothing (an empty field is not checked).
+  const char* FieldProblem(int field) const;
+  // The text said on the form ("" for none).
+  const char* GetCheckInfo() const;
+  // Sign in: the fields are checked (a problem is said on the form), then the
+  // service checks the password.
   void LoginCB();
   void Cleanup() { player_name_[0] = 0; }
   char CreateGraphics() { return 1; }
   void DestroyGraphics() {}
 
-  int GetFocusStep() const { return focus_step_; }
   const char* GetPlayerName() const { return player_name_; }
   const char* GetNameOrEmail() const { return name_or_email_; }
   MWinButton* GetButton(const char* id) const;
 
  private:
-  // A failed check: a notice in the error colours for 2 seconds.
+  // A failed sign-in: a notice in the error colours for 2 seconds.
   void CheckFailed(const char* text);
+  // The text on the form (null or empty hides it): the first problem of the
+  // fields left so far, or of both (all).
+  void ShowCheckInfo(bool all);
 
-  int focus_step_ = 0;
+  int focus_step_ = 0;  // 1: the cursor goes into the first empty field on the next tick
+  bool left_[2] = {false, false};  // the name and the password were left once
   char player_name_[20] = {0};
   char name_or_email_[100] = {0};
   char password_[30] = {0};

@@ -17,12 +17,16 @@
 namespace {
 
 const char* const DEF = "MWIN_TEXBUT_DEFAULT";
+const char* const NONE = "MWIN_TEXBUT_NONE";
 const MWinTextAlign C = MWIN_ALIGN_CENTRE;
+const char* const kNoRankings = "No one has a ranking in these games yet.";
+const char* const kRankingsUnread = "The rankings could not be read.";
 
 const ScreenLayoutRow kRows[] = {
     {"Which", MWIN_BT_CHOICE, DEF, "", 0, 200, 95, 30, C, 0, 0, nullptr, 1},
     {"Rankings", MWIN_BT_TAB_PANEL, "Back2", nullptr, 135, 5, 500, 440, C, 0, 0, nullptr, 0},
     {"WhichPanel", MWIN_BT_PANEL, DEF, "", 10, 5, 115, 70, C, 0, 0, nullptr, 0},
+    {"EmptyText", MWIN_BT_STATIC, NONE, "", 135, 5, 500, 440, C, 0, 0, nullptr, 1},
 };
 const int kCount = sizeof(kRows) / sizeof(kRows[0]);
 
@@ -39,7 +43,7 @@ const ColourRGBA* RowColourCB(int row, int column, MWinTabPanel* t) { return Sel
 
 char AccRankingsCollectionController::CreateCollection(MWin* mwin) {
   MWinButton* rankings = nullptr;
-  MWinButton** slots[] = {&Which, &rankings, &WhichPanel};
+  MWinButton** slots[] = {&Which, &rankings, &WhichPanel, &EmptyText};
   static_assert(sizeof(slots) / sizeof(slots[0]) == kCount, "one slot per control");
   const char ok = AccountScreensBuild(mwin, this, "AccRankings", "Online Rankings", 450, kRows, kCount, slots,
                                       &collection_, &MainWin, "Info");
@@ -50,7 +54,7 @@ char AccRankingsCollectionController::CreateCollection(MWin* mwin) {
 void AccRankingsCollectionController::RemoveVars() {
   collection_ = nullptr;
   MainWin = nullptr;
-  Which = WhichPanel = nullptr;
+  Which = WhichPanel = EmptyText = nullptr;
   Rankings = nullptr;
 }
 
@@ -125,6 +129,7 @@ bool AccRankingsCC::GetRankings() {
     mwin_->PopupNoticeShowItAndRemoveIt(nullptr, "Updating...");
   AccRankingsList& list = Shown();
   const AccRankingsResult result = AccRankings_Request(account, which_, &list);
+  failed_[which_ == 1 ? 1 : 0] = result == ACC_RANKINGS_FAILED;
   if (Rankings && list.rows.empty()) Rankings->SetNumRows(0);
   if (result == ACC_RANKINGS_EXITING) {
     // The service asks for the screen to be left; the next visit asks again.
@@ -132,7 +137,7 @@ bool AccRankingsCC::GetRankings() {
     if (screens_) screens_->GoBack();
     return true;
   }
-  if (result == ACC_RANKINGS_OK) UpdateButtons();
+  UpdateButtons();
   return result == ACC_RANKINGS_OK;
 }
 
@@ -154,8 +159,20 @@ void AccRankingsCC::UpdateButtons() {
       Rankings->SetNumRows(0);
     }
   }
+  // An empty table says why, over the table wherever it stands.
+  if (EmptyText && Rankings) {
+    EmptyText->SetOrigArea(Rankings->GetOrigArea());
+    EmptyText->SetText(GetEmptyText());
+    MWinShowButton(EmptyText, GetEmptyText()[0] != 0);
+  }
   if (WhichPanel) WhichPanel->PanelSetPos(which_, 0, 0);
   if (Which) Which->ChoiceSetSel(which_, 0);
+}
+
+const char* AccRankingsCC::GetEmptyText() const {
+  const int shown = which_ == 1 ? 1 : 0;
+  if (!lists_[shown].rows.empty() || lists_[shown].last_update == 0) return "";
+  return failed_[shown] ? kRankingsUnread : kNoRankings;
 }
 
 int AccRankingsCC::GetUserRankingEntry() const { return AccRankings_PlayerRow(lists_[which_ == 1 ? 1 : 0]); }

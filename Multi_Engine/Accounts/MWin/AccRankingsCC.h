@@ -20,6 +20,8 @@ class AccRankingsCollectionController : public MWinCollectionController {
   ~AccRankingsCollectionController() = default;
   MWinButton *Which = nullptr, *WhichPanel = nullptr;
   MWinTabPanel* Rankings = nullptr;
+  // Over the table while it has no rows: why.
+  MWinButton* EmptyText = nullptr;
 };
 
 class AccRankingsCC final : public AccRankingsCollectionController {
@@ -46,6 +48,8 @@ class AccRankingsCC final : public AccRankingsCollectionController {
   const ColourRGBA* RowColour(int row, int column);
 
   int GetListShown() const { return which_; }
+  // The text over the empty table ("" while the table has rows).
+  const char* GetEmptyText() const;
   AccRankingsList* GetList(int n) { return n == 0 || n == 1 ? &lists_[n] : nullptr; }
   MWinTabPanel* GetTable() const { return Rankings; }
   MWinButton* GetButton(const char* id) const;
@@ -55,6 +59,7 @@ class AccRankingsCC final : public AccRankingsCollectionController {
 
   signed char which_ = 0;
   AccRankingsList lists_[2];
+  bool failed_[2] = {false, false};  // the list's last request was not answered
   char cell_[64] = {0};
   ColourRGBA colour_ = {1, 1, 1, 1};
 };

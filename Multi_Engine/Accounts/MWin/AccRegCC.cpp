@@ -33,6 +33,9 @@ const char* const kEmailInUseTitle = "Email already in use";
 const char* const kEmailInUseText = "You may have registered already.\nDo you wish to sign-in instead?";
 const char* const kConnectProblem = "A problem occurred trying to connect to the server.";
 const char* const kChooseCountry = "Please choose your country.";
+const char* const kActivationMail =
+    "An email has been sent to you with information of how to verify your account.\n\nIf you cannot find the "
+    "email check your mail program's \"Spam\", \"Junk\" or \"Bulk\" folders.";
 
 const ScreenLayoutRow kRows[] = {
     {"LoginBg", MWIN_BT_FRAME, DEF, "Your info", 132.5f, 35, 375, 385, L, 0, 0, nullptr, 0},
@@ -53,8 +56,9 @@ const ScreenLayoutRow kRows[] = {
     {"Photo", MWIN_BT_PUSH, DEF, "Choose", 370, 240, 60, 30, C, 0, 0, nullptr, 0},
     {"PhotoPic", MWIN_BT_STATIC, "Title", "", 265, 240, 95, 120, C, 0, 0, nullptr, 0},
     {"Create", MWIN_BT_PUSH, DEF, "Create", 270, 375, 100, 30, C, 0, 0, nullptr, 0},
-    // Why the user name was refused, in the frame's title bar: it stays while
-    // the player goes on typing and goes once a corrected name is accepted.
+    // What is wrong with a field the player has left, in the frame's title
+    // bar: it stays while the player goes on typing and goes once the field
+    // is right; nothing there takes the keys.
     {"CheckInfo", MWIN_BT_STATIC, NONE, "", 245, 37, 255, 25, R, 0.85f, 0.95f, nullptr, 1},
 };
 const int kCount = sizeof(kRows) / sizeof(kRows[0]);
@@ -168,9 +172,10 @@ void AccRegCC::StartingCB(void* data) {
     }
     Country->SetExtraRenderCB(CountyButtonExtraRenderCB_Static, 0, this);
   }
-  name_ok_ = details_mode_;
-  name_check_requested_ = false;
+  for (bool& left : left_) left = false;
   ShowCheckInfo(nullptr);
+  // A form: Return in a field sends it once it can be sent.
+  if (Create) Create->SetDefaultButtonForParentWindow();
   if (PicShowType) {
     PicShowType->ListSetStrings(ACCOUNT_NUM_BLEND_TYPES, const_cast<const char**>(account_avatar_blend_strs));
     if (set_up) {
@@ -180,10 +185,9 @@ void AccRegCC::StartingCB(void* data) {
       PicShowType->Disable();
     }
   }
-  focus_step_ = 0;
   CreateGraphics();
   UpdateButtons();
-  if (!email_[0]) focus_step_ = 1;
+  focus_step_ = details_mode_ ? 0 : 1;
 }
 
 void AccRegCC::UpdateButtons() {
@@ -192,7 +196,7 @@ void AccRegCC::UpdateButtons() {
   if (!details_mode_) {
     const bool filled = email_[0] && user_name_[0] && password_[0];
     MWinEnableButton(Country, filled);
-    MWinEnableButton(Create, filled && name_ok_);
+    MWinEnableButton(Create, filled);
     for (MWinButton* b : {EmailChange, UserNameChange, PasswordChange}) MWinShowButton(b, false);
   } else {
     MWinEnableButton(Country, true);
@@ -290,23 +294,28 @@ bool AccRegCC::CheckEmailIsOk(const char* text) {
   return false;
 }
 
-bool AccRegCC::CheckUsernameIsOk() {
-  if (details_mode_) return true;
-  // The answer stays on the form rather than in a notice that would take
-  // the keys of the password typed meanwhile.
-  const char* refused = nullptr;
-  if (!Account_IsStringValid(user_name_, 1, 0)) {
-    refused = "Invalid username.";
-  } else if (strlen(user_name_) < 3) {
-    refused = "Username is too short.";
-  } else {
-    if (mwin_) mwin_->PopupNoticeShowItAndRemoveIt(nullptr, "Checking username...");
-    const int free = Account_IsUserNameAvaliable(user_name_);
-    if (free != 1) refused = free == 0 ? "That user name is already taken." : kConnectProblem;
+const char* AccRegCC::FieldProblem(int field) const {
+  switch (field) {
+    case 0:
+      return email_[0] && !Account_IsEmailAddressValid(email_) ? "The email entered is not valid." : nullptr;
+    case 1:
+      if (!user_name_[0]) return nullptr;
+      if (!Account_IsStringValid(user_name_, 1, 0)) return "Invalid username.";
+      return strlen(user_name_) < 3 ? "Username is too short." : nullptr;
+    default:
+      // One rule for registration and sign-in: the sign-in refuses any space.
+      if (!password_[0]) return nullptr;
+      if (!Account_IsPasswordValid(password_)) return "Invalid password.";
+      return strlen(password_) < 4 ? "Password too short." : nullptr;
   }
-  name_ok_ = refused == nullptr;
-  ShowCheckInfo(refused);
-  return name_ok_;
+}
+
+const char* AccRegCC::FirstProblem(bool all) const {
+  for (int field = 0; field < 3; field++) {
+    const char* problem = all || left_[field] ? FieldProblem(field) : nullptr;
+    if (problem) return problem;
+  }
+  return nullptr;
 }
 
 const char* AccRegCC::GetCheckInfo() const {
@@ -321,19 +330,6 @@ void AccRegCC::ShowCheckInfo(const char* text) {
   } else {
     CheckInfo->Hide();
   }
-}
-
-bool AccRegCC::CheckPasswordIsOk() {
-  // One rule for registration and sign-in: the sign-in refuses any space.
-  if (!Account_IsPasswordValid(password_)) {
-    CheckFailed("Invalid password.", 2.0);
-    return false;
-  }
-  if (strlen(password_) < 4) {
-    CheckFailed("Password too short.", 2.0);
-    return false;
-  }
-  return true;
 }
 
 void AccRegCC::TickCB() {
@@ -372,43 +368,14 @@ void AccRegCC::TickCB() {
     }
   }
   if (details_mode_ || (mwin_ && mwin_->PopupIsOn())) return;
-  if (name_check_requested_) {
-    name_check_requested_ = false;
-    if (user_name_[0]) CheckUsernameIsOk();
-    UpdateButtons();
-  }
-  switch (focus_step_) {
-    case 1:
-      focus_step_ = 2;
-      if (Email && !Email->TextEditIsTextBeingEdited()) Email->TextEditMoveCursorToButtonAndTurnOnEditing();
+  // The form opens with the cursor in its first empty field.
+  if (focus_step_ == 1) {
+    focus_step_ = 0;
+    for (MWinButton* b : {Email, UserName, Password}) {
+      if (!b || !b->IsEnabled() || b->TextEditGetText()[0]) continue;
+      if (!b->TextEditIsTextBeingEdited()) b->TextEditMoveCursorToButtonAndTurnOnEditing();
       break;
-    case 3:
-      focus_step_ = email_[0] && CheckEmailIsOk(email_) ? 4 : 0;
-      if (focus_step_) UpdateButtons();
-      break;
-    case 4:
-      focus_step_ = 5;
-      if (UserName && !UserName->TextEditIsTextBeingEdited()) UserName->TextEditMoveCursorToButtonAndTurnOnEditing();
-      break;
-    case 6:
-      // The password comes next whatever the answer: a refused name is
-      // said on the form and checked again once it is changed.
-      focus_step_ = user_name_[0] ? 7 : 0;
-      if (focus_step_) {
-        CheckUsernameIsOk();
-        UpdateButtons();
-      }
-      break;
-    case 7:
-      focus_step_ = 8;
-      if (Password && !Password->TextEditIsTextBeingEdited()) Password->TextEditMoveCursorToButtonAndTurnOnEditing();
-      break;
-    case 9:
-      focus_step_ = password_[0] && CheckPasswordIsOk() ? 10 : 0;
-      if (focus_step_) UpdateButtons();
-      break;
-    default:
-      break;
+    }
   }
 }
 
@@ -430,6 +397,13 @@ void AccRegCC::RegisterCB() {
     return;
   }
   if (!mwin_) return;
+  // Every field is checked here, also one never left; what is wrong is said
+  // on the form.
+  if (const char* problem = FirstProblem(true)) {
+    for (bool& left : left_) left = true;
+    ShowCheckInfo(problem);
+    return;
+  }
   if (!SelectedCountryCode()[0]) {
     CheckFailed(kChooseCountry, 2.0);
     return;
@@ -471,6 +445,8 @@ void AccRegCC::Register2CB() {
   }
   // The password has served; it is not kept in memory for a later visit.
   memset(password_, 0, sizeof(password_));
+  // The service has mailed the address a link that verifies the account.
+  if (mwin_ && !mwin_->PopupIsOn()) mwin_->PopupMessage(nullptr, kActivationMail);
 }
 
 void AccRegCC::AfterEmailInUsePopupCB(char answer) {
@@ -621,20 +597,12 @@ char AccRegCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info)
   if (!button) return 0;
   if (button == Email || button == UserName || button == Password) {
     if (details_mode_) return 1;
-    if (button == Email && focus_step_ == 2) {
-      focus_step_ = 3;
-    } else if (button == UserName && focus_step_ == 5) {
-      focus_step_ = 6;
-    } else if (button == UserName) {
-      // A changed name is checked again.
-      name_ok_ = false;
-      name_check_requested_ = true;
-      UpdateButtons();
-    } else if (button == Password && focus_step_ == 8) {
-      focus_step_ = 9;
-    } else {
-      UpdateButtons();
-    }
+    // A field the player left (by Return, Tab or a click elsewhere): the
+    // fields it unlocks are enabled before the click that ended it reaches
+    // them, and what is wrong with it is said on the form.
+    left_[button == Email ? 0 : button == UserName ? 1 : 2] = true;
+    UpdateButtons();
+    ShowCheckInfo(FirstProblem(false));
   } else if (button == EmailChange) {
     EmailChangeCB();
   } else if (button == UserNameChange) {

@@ -44,12 +44,17 @@ class AccRegCC final : public AccRegCollectionController {
   void DestroyGraphics();
   void UpdateButtons();
   void UpdatePhotoButton(bool remove);
-  // The field checks; a failure is a notice in the error colours, except the
-  // user name's, which stays written on the form until a changed name passes.
+  // The e-mail change's check (details mode): the address's form, then the
+  // service's answer whether it is free; a failure is a popup.
   bool CheckEmailIsOk(const char* text);
-  bool CheckUsernameIsOk();
+  // The fields' own checks, made without the service and without a popup:
+  // what is wrong with field 0 (e-mail), 1 (user name) or 2 (password), null
+  // for nothing (an empty field is not checked); the first problem of the
+  // fields left so far (all: of every field).
+  const char* FieldProblem(int field) const;
+  const char* FirstProblem(bool all) const;
+  // The text said on the form ("" for none).
   const char* GetCheckInfo() const;
-  bool CheckPasswordIsOk();
   void RegisterCB();
   void Register2CB();
   // Details mode: uploads a new photo (then the country), or sends the new
@@ -72,7 +77,6 @@ class AccRegCC final : public AccRegCollectionController {
   void CountyButtonExtraRenderCB(Dimension* d);
 
   bool IsDetailsMode() const { return details_mode_; }
-  int GetFocusStep() const { return focus_step_; }
   char GetChooserStep() const { return chooser_step_; }
   const std::string& GetPhotoPath() const { return photo_path_; }
   EngTexture* GetPhotoTexture() const { return photo_texture_; }
@@ -85,16 +89,15 @@ class AccRegCC final : public AccRegCollectionController {
   // An empty code while no country is chosen.
   const char* SelectedCountryCode() const;
   void CheckFailed(const char* text, double seconds);
-  // The user name's refusal on the form (null or empty hides it).
+  // The text on the form (null or empty hides it).
   void ShowCheckInfo(const char* text);
   void ShowEmailInUsePopup();
   void DropPhoto();
 
-  int focus_step_ = 0;
+  int focus_step_ = 0;  // 1: the cursor goes into the e-mail on the next tick
   bool details_mode_ = false;
   bool country_chosen_ = false;
-  bool name_ok_ = false;               // the user name passed its check
-  bool name_check_requested_ = false;  // a changed name is checked on the next tick
+  bool left_[3] = {false, false, false};  // the e-mail, user name and password were left once
   char player_name_[20] = {0};
   char user_name_[20] = {0};
   char new_user_name_[20] = {0};

@@ -5,6 +5,7 @@
 
 #include "AccLoginCC.h"
 #include "Account.h"
+#include "AccountAvatar.h"
 #include "AccountFacebook.h"
 #include "AccountGoogle.h"
 #include "AccountProviderPictures.h"
@@ -34,6 +35,15 @@ const int kCount = sizeof(kRows) / sizeof(kRows[0]);
 
 // Facebook hands out relay addresses of this domain in place of a real one.
 const char* kProxyMail = "proxymail.facebook";
+const char* const kChooseCountry = "Please choose your country.";
+
+const ENG_CHAR* CountryNameCB(int number, MWinButton* button, void* context) {
+  return CountryGetCountryName(number, button, context);
+}
+
+void AfterCountryChosenCB_Static(MWin*, signed char answer, void* screen) {
+  if (screen) static_cast<AccSocialCC*>(screen)->AfterCountryChosenCB(answer);
+}
 
 }  // namespace
 
@@ -213,7 +223,26 @@ bool AccSocialCC::Register() {
     }
     user_name_ = found;
   }
-  const char* country = CountryGetLocalCountryCode();
+  const int local = CountryGetLocalCountryPos();
+  if (local >= 0 && local < CountryGetNumCountries()) return FinishRegistration(CountryGetCountryCode(local));
+  // A locale that names no country (C, C.UTF-8): the player says which; the
+  // registration goes on from the list's answer.
+  country_choice_ = -1;
+  if (!mwin_->PopupPanel(nullptr, kChooseCountry, CountryGetNumCountries(), -1, 300, 250, CountryNameCB, 1,
+                         &country_choice_, nullptr, AfterCountryChosenCB_Static, this)) {
+    ErrorNotice("Sorry", "Could not complete registration.");
+    return false;
+  }
+  return true;
+}
+
+void AccSocialCC::AfterCountryChosenCB(char answer) {
+  if (state_ != 3) return;
+  const bool chosen = answer == 1 && country_choice_ >= 0 && country_choice_ < CountryGetNumCountries();
+  if (!chosen || !FinishRegistration(CountryGetCountryCode(country_choice_))) BackCB();
+}
+
+bool AccSocialCC::FinishRegistration(const char* country) {
   if (!Account_RegisterWithProvider(AccessToken(), AccountType(), user_name_.c_str(), service_id_.c_str(),
                                     email_.c_str(), country, mwin_, 1)) {
     if (mwin_->PopupIsOn()) return false;
@@ -224,6 +253,11 @@ bool AccSocialCC::Register() {
   if (path) {
     const std::string target = path;
     if (DownloadPicture(target.c_str())) picture_path_ = target;
+  }
+  // The provider's picture becomes the account's avatar, which other players
+  // see; without it the account simply has none.
+  if (!picture_path_.empty() && !Account_UploadAvatarToServer(user_name_.c_str(), picture_path_.c_str())) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not upload the picture of %s.", user_name_.c_str());
   }
   UsersControlDestroyGraphics();
   if (!UserCreateOrUpdateUserFromNetworkAccount(game_, user_name_.c_str(), player_name_, AccountType(), nullptr,

@@ -43,6 +43,9 @@ class AccSocialCC : public AccSocialCollectionController {
   bool SetupAccount();
   void LeavingScreen(char destroy_graphics);
 
+  // The country list's answer (1: a country chosen) while the registration
+  // waits for it.
+  void AfterCountryChosenCB(char answer);
   int GetState() const { return state_; }
   const char* GetPlayerName() const { return player_name_; }
   const std::string& GetUserName() const { return user_name_; }
@@ -73,7 +76,12 @@ class AccSocialCC : public AccSocialCollectionController {
   virtual bool ProviderUnreachable() = 0;
 
  private:
+  // A free user name, then the country (the machine's locale's, else the
+  // player chooses it from a list) and FinishRegistration.
   bool Register();
+  // The account registered with the provider's identity and country, the
+  // provider's picture sent as its avatar, and the local player set up.
+  bool FinishRegistration(const char* country);
   void ErrorNotice(const char* title, const char* text);
   void DeletePicture();
 
@@ -81,6 +89,7 @@ class AccSocialCC : public AccSocialCollectionController {
   char player_name_[20] = {0};
   std::string service_id_, user_name_, email_, picture_path_;
   char waiting_for_popup_ = 0;
+  int country_choice_ = -1;  // the list's position while the country is asked
 };
 
 class AccFacebookCC final : public AccSocialCC {

@@ -32,6 +32,10 @@ EngPicture uc_title_text_epic;
 
 namespace {
 
+// Layout units added to the Continue button's width before its flag is
+// placed beside it.
+const float kFlagClearance = 5.0f;
+
 const char* Text(const char* token, const char* fallback) { return EngLanguagesGetStringIfExists(token, fallback); }
 
 void ContinueExtraRenderCB(MWinButton* button, Dimension*, MWinTextureState, int, void* user) {
@@ -376,6 +380,10 @@ void UsersCC::LoadCB() {
 void UsersCC::ContinueExtraRenderCB(MWinButton* button) {
   if (!button || country_num_ < 0) return;
   button->RestoreAfterRenderAreaCrop();
-  CountryDrawFlagOnOutsideRightOfButton(country_num_, button->GetActualArea());
+  // The button's frame is drawn a little outside its area: the flag keeps
+  // its distance from the frame, where it looked glued to the button.
+  Dimension area = *button->GetActualArea();
+  area.width += kFlagClearance;
+  CountryDrawFlagOnOutsideRightOfButton(country_num_, &area);
   button->CropRenderAreaToButtonNew2();
 }

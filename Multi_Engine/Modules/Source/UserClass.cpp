@@ -341,7 +341,18 @@ char UserClass::AfterUserCreatedOrLoaded(char created, char flag) {
   if (game_cbs.after_user_loaded) game_cbs.after_user_loaded(game_);
   if (game_cbs.load_screen_cleanup) game_cbs.load_screen_cleanup(game_);
   if (game_cbs.splash_end) game_cbs.splash_end();
+  // The load cleared the last player while the game took the player up; now
+  // that it has, the player is remembered at once, not at a later save that
+  // a killed or crashed run never makes.
+  RememberAsLastPlayer();
   return 1;
+}
+
+void UserClass::RememberAsLastPlayer() {
+  if (!save_as_last_player_ || !loaded_) return;
+  memset(resolution.last_player, 0, sizeof(resolution.last_player));
+  EngSafeStrcpy(resolution.last_player, info_->name, sizeof(resolution.last_player));
+  ResolutionSaveSettings();
 }
 
 char UserClass::WriteRecord(const char* path) {
@@ -382,11 +393,7 @@ char UserClass::Save(char stamp_version) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not set filename");
     return 0;
   }
-  if (save_as_last_player_) {
-    memset(resolution.last_player, 0, sizeof(resolution.last_player));
-    EngSafeStrcpy(resolution.last_player, info_->name, sizeof(resolution.last_player));
-    ResolutionSaveSettings();
-  }
+  RememberAsLastPlayer();
   if (stamp_version) UserInfoStampGameVersion(info_, GameVersion());
   if (!WriteRecord(path)) return 0;
   SaveAccountOptions();

@@ -90,6 +90,9 @@ class UserClass {
   // A new player in memory (not saved): 0 for a missing, unsafe or too long
   // (over 20 bytes; 20 are kept as 19) name or a country code of 4 or more.
   char CreateNewUser(const char* name, const char* country_code, char unused);
+  // Hands a created or loaded player to the game; once the game has taken
+  // it, the player is the last player of the start-up settings (written at
+  // once, so that a start after a crash or a kill continues it).
   char AfterUserCreatedOrLoaded(char created, char flag);
   char Save(char stamp_version);
   void AlwaysLoadThisUser(char on);
@@ -111,6 +114,9 @@ class UserClass {
  private:
   char WriteRecord(const char* path);
   Account* NewAccount();
+  // With the flag set: the loaded player's name as the last player of the
+  // start-up settings, which are saved.
+  void RememberAsLastPlayer();
 
   Game* game_;
   char* program_name_;

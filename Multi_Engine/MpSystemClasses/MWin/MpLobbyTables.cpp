@@ -93,7 +93,8 @@ const char* MpLobbyPlayersCell(const NetworkControlPlayers& players, const Netwo
     case MPL_PLAYERS_NAME:
       return p.name;
     case MPL_PLAYERS_LEVEL:
-      if (!details_known || p.level == 0) return "";
+      // Level 0 is a level (a new player's): shown as a number like any other.
+      if (!details_known) return "";
       snprintf(level, sizeof(level), "%u", static_cast<unsigned>(p.level));
       return level;
     case MPL_PLAYERS_STATUS:

@@ -171,7 +171,7 @@ const char* MpPreGamePlayersCell(int row, int column, int player_table, const Mp
   switch (column) {
     case 1: return player->name;
     case 2:
-      if (player->rating == 0) return "";
+      // Level 0 is a level (a new player's): shown as a number like any other.
       std::snprintf(buffer, sizeof(buffer), "%u", static_cast<unsigned>(player->rating));
       return buffer;
     case 3:

@@ -308,6 +308,8 @@ void DirectClientCC::SetupButtons() {
   PortCB();
   MWinEnableButton(Control(Port), !searching_);
   if (Control(Quit) && MainWin) MainWin->SetEscapeButton(Control(Quit));
+  // Return in a field searches for the game at the address.
+  if (Control(Search) && MainWin) MainWin->SetDefaultButton(Control(Search));
   if (searching_) {
     for (int i : {IpList, IpAdd, IpDel, Ip}) MWinEnableButton(Control(i), 0);
   } else {

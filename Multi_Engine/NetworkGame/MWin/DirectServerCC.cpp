@@ -159,6 +159,8 @@ void DirectServerCC::SetupButtons() {
   if (!Control(Port)) return;
   PortCB();
   if (Control(Quit) && MainWin) MainWin->SetEscapeButton(Control(Quit));
+  // Return in a field hosts on the port.
+  if (Control(Host) && MainWin) MainWin->SetDefaultButton(Control(Host));
   MWinEnableButton(Control(Port), !hosting_);
   MWinEnableButton(Control(StartGame), hosting_ && clients_ > 0);
   if (!hosting_ && Control(Status)) Control(Status)->SetText("Press \"Host Game\" to start hosting a game.");

@@ -29,6 +29,9 @@ const double kLeaveWaitSeconds = 2.0;
 // host's verdict on a player comes first, and then leaves.
 const double kHostSettleSeconds = 60.0;
 const double kGuestSettleSeconds = 90.0;
+// Games of types 2 and 4 are rated; casual games (3) and direct ones are not.
+char IsRatedGameType(int game_type) { return game_type == 2 || game_type == 4; }
+
 }  // namespace
 
 MpPreGameControl::MpPreGameControl(void* game) : game_(game) {
@@ -267,7 +270,7 @@ char MpPreGameControl::SetupFromConnectedGame(char game_type, MpSystemConnectedG
       ArmHostDeadline();
     }
     game_type_ = game_type;
-    rated_ = (game_type >= 2 && game_type <= 4 && game_type != 3) ? 1 : 0;
+    rated_ = IsRatedGameType(game_type);
     set_up_ = 1;
   }
   ControlResetVarsForNewGame();
@@ -290,7 +293,7 @@ char MpPreGameControl::SetupFromConnectedGame(char game_type, MpSystemConnectedG
   return 1;
 }
 
-char MpPreGameControl::SetupWithoutNetwork(char hosting, int local_player, int num_players) {
+char MpPreGameControl::SetupWithoutNetwork(char hosting, int local_player, int num_players, char game_type) {
   if (local_player < 0 || local_player >= MP_PG_MAX_PLAYERS || num_players < 1 || num_players > MP_PG_MAX_PLAYERS ||
       (hosting && local_player != 0) || (!hosting && local_player == 0)) {
     DebugStandardError(__PRETTY_FUNCTION__, BAPA);
@@ -307,7 +310,8 @@ char MpPreGameControl::SetupWithoutNetwork(char hosting, int local_player, int n
   num_players_ = hosting ? num_players : -1;
   waiting_initial_ = hosting ? 0 : 1;
   if (!hosting) ArmHostDeadline();
-  game_type_ = 10;
+  game_type_ = game_type;
+  rated_ = IsRatedGameType(game_type);
   set_up_ = 1;
   return 1;
 }

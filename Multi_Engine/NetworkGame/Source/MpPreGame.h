@@ -353,9 +353,10 @@ class MpPreGameControl {
                               void* started_context, char log_details, char chat_option);
   // A room without a network, for tests and fuzzing: hosting with the local
   // player 0, or a guest with the local number given, and the player count
-  // (a guest's stays unknown until its initial message). Nothing is sent to
-  // other players: sends to them fail.
-  char SetupWithoutNetwork(char hosting, int local_player, int num_players);
+  // (a guest's stays unknown until its initial message), in a game of the
+  // type (10, a direct game, unless given; 2 and 4 are rated). Nothing is
+  // sent to other players: sends to them fail.
+  char SetupWithoutNetwork(char hosting, int local_player, int num_players, char game_type = 10);
   void Exit();
 
   // --- The room (the pre-game screen's callbacks) -----------------------------

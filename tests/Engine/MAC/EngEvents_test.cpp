@@ -9,6 +9,7 @@
 
 #include "EngPlatform_MAC.h"
 #include "EngProgram.h"
+#include "EngSDL_MAC.h"
 #include "EngTestFiles.h"
 #include "EngWindow.h"
 #include "FakePlatform.h"
@@ -211,6 +212,15 @@ TEST_F(EventPumpTest, MouseButtonsDoubleClicksWheelAndMoves) {
   for (const Case& c : cases) EXPECT_EQ(Feed(c.events), c.expected) << c.name;
   EXPECT_EQ(eng_main_window->mouse_x, 100);
   EXPECT_EQ(eng_main_window->mouse_y, 50);
+  // Asked again (as the toolkit does after a change of its controls), the
+  // pointer is where the window's events put it, in window pixels, wherever
+  // the window and the display's pointer are.
+  SDL_SetWindowPosition(EngSDLGetWindow(eng_main_window), 150, 120);
+  eng_main_window->EventsRunLoop_MAC();
+  int x = -1, y = -1;
+  eng_main_window->GetCursorPos(&x, &y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 50);
 
   Feed({Button(true, SDL_BUTTON_RIGHT)});
   EXPECT_EQ(eng_key_down[254], 2);

@@ -10,6 +10,7 @@
 
 #include "EngDebug.h"
 #include "EngTestFiles.h"
+#include "MWinGroup.h"
 #include "MWinTestRoot.h"
 #include "Various.h"
 
@@ -204,6 +205,24 @@ TEST_F(MWinTextEditTest, CtrlVPastesFilteredLettersAndHiddenLettersAreNeverCopie
   EXPECT_STREQ(out, "134.52");
   root_.Key(MWIN_KEY_RETURN);
 
+  // A paste longer than the room left inserts what fits, at the cursor.
+  MWinButton* room = root_.win->AddButton("Room", MWIN_BT_TEXT_EDIT, MWIN_TEXBUT_DEFAULT, "", 20, 160, 200, 24);
+  room->TextEditSetLength(10);
+  room->TextEditSetText("Annie");
+  StartEditing(room);
+  root_.Key(MWIN_KEY_LEFT);
+  root_.Key(MWIN_KEY_LEFT);
+  ASSERT_TRUE(VariousCopyClipboardFromString("0123456789"));
+  root_.Hold(MWIN_KEY_COMMAND, 1);
+  root_.Hold(MWIN_KEY_CONTROL, 1);
+  root_.Char('V');
+  EXPECT_STREQ(room->TextEditGetText(), "Ann01234ie");
+  root_.Hold(MWIN_KEY_COMMAND, 1);
+  root_.Hold(MWIN_KEY_CONTROL, 1);
+  root_.Char('V');
+  EXPECT_STREQ(room->TextEditGetText(), "Ann01234ie") << "a full field takes nothing";
+  root_.Key(MWIN_KEY_RETURN);
+
   // Pasted letters are letters, whatever key codes they share.
   MWinButton* name = root_.win->AddButton("Name", MWIN_BT_TEXT_EDIT, MWIN_TEXBUT_DEFAULT, "", 20, 120, 200, 24);
   name->TextEditSetLength(20);
@@ -269,6 +288,82 @@ TEST_F(MWinTextEditTest, OneClickAfterTypingPressesTheButtonAndReturnSubmitsTheD
   root_.Tick();
   EXPECT_FALSE(root_.mwin->PopupIsOn());
   EXPECT_STREQ(buffer, "Ann");
+}
+
+// A form of three fields whose later fields are enabled only once the field
+// before holds text (as the account forms are), and its default button once
+// all three do: the callback of an edit's end does it, as the forms' do.
+MWinButton* form_fields[3];
+MWinButton* form_send = nullptr;
+void EnableByContents(MWin*, MWinButtonCallbackInfo*, int, int) {
+  for (int i = 1; i < 3; i++) MWinEnableButton(form_fields[i], form_fields[i - 1]->TextEditGetText()[0] != 0);
+  MWinEnableButton(form_send, form_fields[2]->TextEditGetText()[0] != 0);
+}
+
+class MWinFormTest : public MWinTextEditTest {
+ protected:
+  void SetUp() override {
+    MWinTextEditTest::SetUp();
+    pressed.clear();
+    for (int i = 0; i < 3; i++) {
+      const std::string id = "F" + std::to_string(i);
+      form_fields[i] = root_.win->AddButton(id.c_str(), MWIN_BT_TEXT_EDIT, MWIN_TEXBUT_DEFAULT, "", 20,
+                                            20 + 40 * static_cast<float>(i), 300, 24, EnableByContents, 0, 0);
+      form_fields[i]->SetFont("Main");
+      form_fields[i]->TextEditSetLength(20);
+    }
+    form_send = root_.win->AddButton("Send", MWIN_BT_PUSH, MWIN_TEXBUT_DEFAULT, "Send", 20, 200, 80, 24, RecordPress,
+                                     0, 0);
+    root_.win->SetDefaultButton(form_send);
+    EnableByContents(nullptr, nullptr, 0, 0);
+  }
+};
+
+// Return in a field: while the form cannot be sent the cursor goes on to its
+// next enabled field (the one it just enabled), and once it can the form is
+// sent. A click on a field enabled by the end of the edit before it is not
+// lost: the cursor goes there and takes the keys.
+TEST_F(MWinFormTest, ReturnGoesOnUntilTheFormCanBeSentAndAClickReachesAFieldJustEnabled) {
+  StartEditing(form_fields[0]);
+  root_.Type("ann");
+  root_.Key(MWIN_KEY_RETURN);
+  ASSERT_TRUE(form_fields[1]->IsTextBeingEdited()) << "Return went on to the next field";
+  root_.Type("bob");
+  // A click on the third field, enabled only when the second field's edit ends.
+  ASSERT_FALSE(form_fields[2]->IsEnabled());
+  root_.MoveTo(form_fields[2]);
+  root_.Click();
+  ASSERT_TRUE(form_fields[2]->IsTextBeingEdited()) << "the click on the field just enabled was lost";
+  EXPECT_STREQ(form_fields[1]->TextEditGetText(), "bob");
+  root_.Type("cid");
+  EXPECT_STREQ(form_fields[2]->TextEditGetText(), "cid");
+  EXPECT_TRUE(pressed.empty());
+  root_.Key(MWIN_KEY_RETURN);
+  root_.Tick();
+  EXPECT_EQ(pressed, std::vector<std::string>{"Send"}) << "Return in the last field sends the form";
+  EXPECT_FALSE(form_fields[2]->IsTextBeingEdited());
+}
+
+// A click that starts the editing puts the cursor where it fell, as a click
+// during the editing does (every letter of the metrics font is 10 wide).
+TEST_F(MWinTextEditTest, AClickPutsTheCursorWhereItFalls) {
+  MWinButton* e = Edit(20);
+  e->TextEditSetText("abcdef");
+  const Dimension* a = e->GetActualArea();
+  root_.MoveTo(a->x + 2 + 25, a->y + a->height / 2);
+  root_.Click();
+  ASSERT_TRUE(e->IsTextBeingEdited());
+  const int started_at = e->TextEditGetCursor();
+  EXPECT_GT(started_at, 0);
+  EXPECT_LT(started_at, 6) << "not at the end";
+  root_.Type("X");
+  EXPECT_EQ(std::string(e->TextEditGetText()).find('X'), static_cast<size_t>(started_at));
+  // Past the text's end: at the end.
+  root_.Key(MWIN_KEY_RETURN);
+  root_.MoveTo(a->x + a->width - 5, a->y + a->height / 2);
+  root_.Click();
+  ASSERT_TRUE(e->IsTextBeingEdited());
+  EXPECT_EQ(e->TextEditGetCursor(), 7);
 }
 
 void DeleteSelf(MWin*, MWinButtonCallbackInfo* info, int, int) {

@@ -90,12 +90,13 @@ TEST_F(AccountScreensWalk, RegisterWithAPictureThenProfileSignOutAndSignIn) {
   Frames(2);
   EXPECT_FALSE(Button("AccReg", "Create")->IsEnabled());
   EXPECT_FALSE(Button("AccReg", "UserName")->IsEnabled());
+  // Return goes from field to field while the form cannot be sent.
   Enter("AccReg", "Email", "tess@example.test");
   Enter("AccReg", "UserName", "Tess");
-  Enter("AccReg", "Password", "secret1");
+  ASSERT_TRUE(Button("AccReg", "Password")->TextEditIsTextBeingEdited());
+  Type("secret1");
+  Frames(2);
   AccRegCC* reg = Accounts()->GetRegistration();
-  EXPECT_EQ(reg->GetFocusStep(), 10);
-  EXPECT_TRUE(Button("AccReg", "Create")->IsEnabled());
   // The country from its list (the test machine's locale names none).
   MWinButton* country = Button("AccReg", "Country");
   country->ListSetPos(CountryGetCountryNumFromCode("NZ", 1), 0);
@@ -131,6 +132,7 @@ TEST_F(AccountScreensWalk, RegisterWithAPictureThenProfileSignOutAndSignIn) {
   PressButton(chooser->GetController()->Control(get_file_layout::Ok));
   Frames(3);
   ASSERT_EQ(reg->GetChooser(), nullptr);
+  EXPECT_TRUE(Button("AccReg", "Create")->IsEnabled()) << "the click on Photo kept the password";
   EXPECT_EQ(reg->GetPhotoPath(), data_ / "Desktop/portrait.png");
   ASSERT_NE(reg->GetPhotoTexture(), nullptr);
   Shot("account_03_registration.png");
@@ -138,6 +140,11 @@ TEST_F(AccountScreensWalk, RegisterWithAPictureThenProfileSignOutAndSignIn) {
   Press("AccReg", "Create");
   Frames(4);
   ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  // The registration's last word: the activation mail.
+  ASSERT_TRUE(Win()->PopupIsOn());
+  EXPECT_EQ(std::string(Win()->PopupGetState()->msg->GetTextP()).rfind("An email has been sent to you", 0), 0u);
+  Shot("account_04_activation_mail.png");
+  PressButton(Win()->PopupGetButton("OK"));
   ASSERT_NE(TheAccount(), nullptr);
   EXPECT_TRUE(TheAccount()->IsSetup());
   EXPECT_STREQ(Button("Main", "Welcome")->GetTextP(), "Welcome, Tess.");
@@ -199,10 +206,12 @@ TEST_F(AccountScreensWalk, RegisterWithAPictureThenProfileSignOutAndSignIn) {
   ASSERT_EQ(Current(), ACC_LOGIN_SCREEN_ID);
   Frames(2);
   Enter("AccLogin", "NameOrEmail", "tess@example.test");
-  Enter("AccLogin", "Password", "secret1");
-  EXPECT_EQ(Accounts()->GetLogin()->GetFocusStep(), 8);
+  ASSERT_TRUE(Button("AccLogin", "Password")->TextEditIsTextBeingEdited()) << "Return went on to the password";
+  Type("secret1");
+  Frames(2);
   Shot("account_08_sign_in.png");
-  Press("AccLogin", "Login");
+  // Return in the last field signs in.
+  Key(SDLK_RETURN);
   Frames(4);
   ASSERT_EQ(Current(), MAIN_SCREEN_ID);
   ASSERT_TRUE(TheAccount()->IsSetup());

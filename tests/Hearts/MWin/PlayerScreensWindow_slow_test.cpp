@@ -218,4 +218,23 @@ TEST_F(PlayerScreensWalk, PlayersScreenSelectPlayerScreenAndDebugLayout) {
   Screens()->GetEngScreens()->RemoveScreen(index);
 }
 
+// The player continued at a start is the last player on disk as soon as it
+// is loaded: a start after a kill -9 (or a lost session) continues it, where
+// the load had cleared it until a later save. The name is read from the
+// start-up settings file while the program still runs, as the next start
+// would find it after a kill.
+TEST_F(PlayerScreensWalk, TheContinuedPlayerIsTheLastPlayerOnDiskAtOnce) {
+  Frames(3);
+  NewPlayer("Alice");
+  RestartProgram();
+  Frames(3);
+  ASSERT_EQ(Current(), EngFourCharID("uUSR"));
+  Shot("players_10_continue_player.png");
+  Press("Users", "Continue");
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  const std::string settings = ReadFileBytes(data_ / "data/Fernhollow/Fernhollow Hearts/Resolution.dat");
+  ASSERT_GE(settings.size(), 0x132u + 32u);
+  EXPECT_STREQ(settings.substr(0x132, 32).c_str(), "Alice");
+}
+
 }  // namespace

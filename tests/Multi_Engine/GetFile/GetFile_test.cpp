@@ -264,6 +264,28 @@ TEST_F(GetFileTest, PlacesAndTheFolderLabel) {
   apps.SetStartDir(tree().c_str());
   ASSERT_EQ(apps.Start(), 1);
   EXPECT_STREQ(apps.GetPlaceName(2), "/") << "no Downloads and no Photos for programs";
+
+  // A user folder that does not exist is not offered.
+  const struct {
+    const char* removed;
+    std::vector<std::string> places;
+  } missing[] = {{"Desktop", {"Documents", "Downloads", "Photos", "/"}},
+                 {"Documents/Letters", {"Documents", "Downloads", "Photos", "/"}},  // emptied first
+                 {"Documents", {"Downloads", "Photos", "/"}},
+                 {"Pictures", {"Downloads", "/"}},
+                 {"Downloads", {"/"}}};
+  for (const auto& m : missing) {
+    ASSERT_EQ(rmdir((home_ / m.removed).c_str()), 0) << m.removed;
+    GetFile later;
+    later.SetVolumeRoots(&volumes_);
+    later.SetFileExtensionsToSearchFor(app.data(), 0);
+    later.SetStartDir(tree().c_str());
+    ASSERT_EQ(later.Start(), 1);
+    std::vector<std::string> shown;
+    for (int i = 0; i < later.GetNumPlaces() && shown.size() < m.places.size(); i++)
+      shown.push_back(later.GetPlaceName(i));
+    EXPECT_EQ(shown, m.places) << "without " << m.removed;
+  }
 }
 
 TEST_F(GetFileTest, EditButtonsFollowTheSelection) {

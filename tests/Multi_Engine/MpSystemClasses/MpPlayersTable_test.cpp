@@ -149,7 +149,7 @@ TEST(MpPlayersTableCells, HeadingsWidthsRatingsAndDepartures) {
   p.rating = 1490;
   EXPECT_EQ(MpPreGamePlayersCellColour(0, 2, &p), 0);
   p.rating = 0;
-  EXPECT_STREQ(MpPreGamePlayersCell(0, 2, -1, &p), "");
+  EXPECT_STREQ(MpPreGamePlayersCell(0, 2, -1, &p), "0") << "level 0, a new player's";
   p.has_left = 1;
   for (int c = 0; c < 6; c++) EXPECT_EQ(MpPreGamePlayersCellColour(0, c, &p), 1) << c;
   p.details_complete = 0;

@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 
 #include "EngTestFiles.h"
 #include "StartupSettingsSeed.h"
+#include "ToolRun.h"
 
 extern char** environ;
 
@@ -398,6 +400,38 @@ TEST(Game, AStartKeepsTheLastLogRemovesUnfinishedSavesAndLogsNoError) {
   const std::string log = run.Log();
   EXPECT_EQ(log.find("<ERROR>"), std::string::npos) << log;
   EXPECT_EQ(log.find("<WARNING>"), std::string::npos) << log;
+}
+
+// The command line: --help prints the usage (its options, environment and
+// files) and ends with status 0, a word the game does not know prints it on
+// standard error and ends with status 2; neither opens a window nor makes
+// or touches a folder (the home and its default data folder stay empty).
+TEST(Game, HelpPrintsTheUsageAndAnUnknownWordIsRefusedWithoutTouchingAFolder) {
+  const struct {
+    const char* word;
+    int status;
+    bool on_stdout;
+  } rows[] = {{"--help", 0, true}, {"-h", 0, true}, {"--no-such-word", 2, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.word);
+    TempDir home;
+    // An empty XDG_DATA_HOME means the default under the home.
+    const ToolRun run = RunTool("fernhollow-hearts", {row.word}, 60.0,
+                                {"HOME=" + home.path(), "XDG_DATA_HOME=", "XDG_CONFIG_HOME="});
+    EXPECT_EQ(run.status, row.status) << run.err;
+    const std::string& usage = row.on_stdout ? run.out : run.err;
+    EXPECT_NE(usage.find("usage: fernhollow-hearts"), std::string::npos) << usage;
+    for (const char* part : {"--help", "Environment:", "XDG_DATA_HOME", "FH_SETTINGS", "Files:", "LogFile.txt"})
+      EXPECT_NE(usage.find(part), std::string::npos) << part;
+    EXPECT_EQ((row.on_stdout ? run.err : run.out), "");
+    DIR* d = opendir(home.path().c_str());
+    ASSERT_NE(d, nullptr);
+    std::vector<std::string> made;
+    for (dirent* e = readdir(d); e; e = readdir(d))
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) made.push_back(e->d_name);
+    closedir(d);
+    EXPECT_TRUE(made.empty()) << made.front();
+  }
 }
 
 }  // namespace

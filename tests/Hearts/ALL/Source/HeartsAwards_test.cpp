@@ -162,6 +162,30 @@ TEST_F(HeartsAwardsPlayerTest, LevelsAreSavedAndExportedAwardsImportOnlyForTheir
                "Place the previously exported file there and try again.");
 }
 
+// A player whose statistics reach levels its awards file does not hold (no
+// file at all here): the load takes the levels and writes them at once, so
+// that the next load finds nothing new to announce.
+TEST_F(HeartsAwardsPlayerTest, LevelsALoadFindsAreWrittenAtOnceAndNotAnnouncedAgain) {
+  ASSERT_TRUE(user_->CreateNewUser("Ann", "GB", 0));
+  ASSERT_TRUE(user_->Save(1));
+  {
+    Stats stats(game_);
+    for (int i = 0; i < 3; i++) stats.AddStatsGame(Finished(1, STATS_GT_LOCAL, 1 + i));
+    ASSERT_TRUE(stats.SaveGamesToFile(nullptr, nullptr));
+  }
+  ASSERT_FALSE(FileExistsAt(Users("Ann.awd")));
+  for (int load = 1; load <= 2; load++) {
+    SCOPED_TRACE(load);
+    Stats stats(game_);
+    ASSERT_TRUE(stats.LoadGameType(-1, 0));
+    HeartsAwards ha(game_, &stats, nullptr);
+    ASSERT_TRUE(ha.AfterUserLoaded());
+    EXPECT_EQ(ha.GetAwards()->GetTask(2, 1)->level, AWARDS_LEVEL_BRONZE);  // three wins
+    EXPECT_FALSE(ha.GetAwards()->HasChanged()) << "the levels were written";
+    EXPECT_TRUE(FileExistsAt(Users("Ann.awd")));
+  }
+}
+
 // The awards screen's Transfer: the explaining popup, then Export / Import /
 // Cancel; Export writes the file into the Downloads folder and says so,
 // Cancel does nothing.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "EngMainClock.h"
@@ -69,6 +70,33 @@ TEST_F(HeartsMpSeats, TheHostsOwnSeatKeepsItsNameAndADepartedPlayersSeatIsACompu
   EXPECT_NE(table->GetGameClient(2), nullptr);
   EXPECT_EQ(v->players[3].type, 1);
   EXPECT_NE(table->GetGameClient(3), nullptr);
+}
+
+// A clicked name plate of a human seat says the player's level in a rated
+// game ("Level N", level 0 too) and "Human" elsewhere.
+TEST_F(HeartsMpSeats, AClickedPlateSaysTheLevelInARatedGame) {
+  const struct {
+    char game_type;
+    const char* seat1;
+  } rows[] = {{2, "Level 7"}, {4, "Level 7"}, {3, "Human"}, {10, "Human"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.game_type));
+    MpPreGameControl room(table.get());
+    ASSERT_TRUE(room.SetupWithoutNetwork(1, 0, 2, row.game_type));
+    const EngUInt16 levels[] = {0, 7};
+    for (char p = 0; p < 2; p++) {
+      MpPgPlayerDetails* d = room.GetPlayerDetails(p);
+      ASSERT_NE(d, nullptr);
+      d->state = MP_PG_STATE_COMPLETE;
+      d->user_id = static_cast<EngUInt16>(10 + p);
+      d->rating = levels[static_cast<int>(p)];
+      snprintf(d->name, sizeof(d->name), "%s", p ? "Bob" : "Ann");
+    }
+    ASSERT_TRUE(table->GetMp()->SetupAndStartGame(&room, 4));
+    EXPECT_STREQ(table->GetMp()->GetPlateDetailsText(1), row.seat1);
+    EXPECT_STREQ(table->GetMp()->GetPlateDetailsText(0), std::string(row.seat1) == "Human" ? "Human" : "Level 0");
+    table->GetMp()->StopGame();
+  }
 }
 
 // The room's settings from the host are read whole: a block the Hearts side

@@ -418,6 +418,24 @@ TEST_P(TableAtTwoSizes, ARefusedCardStaysAndTheScoreTableCoversTheWonCards) {
       }
     }
     EXPECT_LT(differ * 10, total) << "the refused card is not drawn where it was";
+    // The refusal's status box leaves the cards of the trick seen: around
+    // each, the frame is the one before the refusal.
+    for (int k = 0; k < hearts_->GetVars()->num_players; k++) {
+      CardGroup* play = hearts_->GetCardGroup(k, HEARTS_PLAY);
+      int px = 0, py = 0;
+      if (play->GetNumCards() == 0 || !CardPixel(play, 0, &px, &py)) continue;
+      int covered = 0, seen = 0;
+      for (int dy = -30; dy <= 30; dy++) {
+        for (int dx = -30; dx <= 30; dx++) {
+          const size_t at = (static_cast<size_t>(py + dy) * width + (px + dx)) * 4;
+          int d = 0;
+          for (int c = 0; c < 3; c++) d += abs(before[at + c] - after[at + c]);
+          covered += d > 30;
+          seen++;
+        }
+      }
+      EXPECT_LT(covered * 20, seen) << "the status box lies on the card played by seat " << k;
+    }
     // A card that may be played rises under the pointer and goes back when
     // the pointer leaves it.
     const Vector3d place = *hand->GetCard(legal)->GetPos();

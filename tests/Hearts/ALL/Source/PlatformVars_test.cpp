@@ -32,7 +32,7 @@ TEST(PlatformVars, ShippedFileHoldsEveryKeyWithItsCount) {
   ASSERT_TRUE(PlatformVarsLoadFromFile(&pv, (TestResourceDir() + "/PVars.json").c_str()));
   int n = 0;
   const PlatformVarsKey* keys = PlatformVarsGetKeys(&n);
-  EXPECT_EQ(n, 90);
+  EXPECT_EQ(n, 91);
   const json::Object root = Parse(ShippedText());
   for (int i = 0; i < n; i++) {
     json::Object part;

@@ -8,6 +8,7 @@
 #include <stb_image_write.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +184,7 @@ class AccountScreensTest : public AccountServiceTest {
     const euint screen = Current();
     for (int i = 0; i < n && Current() == screen; i++) {
       if (user_.IsLoaded() && user_.GetAccount()->IsSetup()) return true;
+      if (each_frame_) each_frame_();
       if (b->on) {
         b->url = page;
         b->title = title;
@@ -195,6 +197,7 @@ class AccountScreensTest : public AccountServiceTest {
   }
 
   double clock_ = 100;
+  std::function<void()> each_frame_;  // RunSignIn's, before each frame
   std::vector<std::string> notices_;
   std::unique_ptr<MWinTestRoot> root_;
   std::unique_ptr<MWinScreens> screens_;
@@ -292,46 +295,57 @@ TEST_F(AccountScreensTest, AnUnreachableProviderIsToldAndTheChoiceComesBack) {
   }
 }
 
-TEST_F(AccountScreensTest, SignInChecksItsFieldsAndTheServiceChecksThePassword) {
+// The sign-in form: nothing of an earlier attempt is offered again, each
+// field's own check is said on the form without a notice (which would take
+// the keys typed next), and the service checks the password.
+TEST_F(AccountScreensTest, SignInChecksItsFieldsOnTheFormAndTheServiceChecksThePassword) {
   ASSERT_TRUE(Registered("Ann", "ann@example.test"));
   static char email[] = "ann@example.test";
   static char bob[] = "Bob";
-  screens_->GotoScreen(ACC_LOGIN_SCREEN_ID, email);
   AccLoginCC* login = accounts_->GetLogin();
-  EXPECT_STREQ(login->GetNameOrEmail(), "ann@example.test");
+  screens_->GotoScreen(ACC_LOGIN_SCREEN_ID, email);
+  EXPECT_STREQ(login->GetNameOrEmail(), "ann@example.test") << "the registration's address";
+  // An earlier attempt of another account: its name and password go.
+  Enter(Control("AccLogin", "Password"), "secret9");
   screens_->GotoScreen(ACC_LOGIN_SCREEN_ID, bob);
   EXPECT_STREQ(login->GetPlayerName(), "Bob");
-  EXPECT_STREQ(login->GetNameOrEmail(), "ann@example.test") << "a player name leaves the field";
-  EXPECT_EQ(login->GetFocusStep(), 0) << "a filled field starts no chain";
-  EXPECT_TRUE(Control("AccLogin", "Password")->IsEnabled());
-  EXPECT_FALSE(Control("AccLogin", "Login")->IsEnabled()) << "no password yet";
+  EXPECT_STREQ(login->GetNameOrEmail(), "");
+  EXPECT_STREQ(Control("AccLogin", "Password")->TextEditGetText(), "");
+  EXPECT_FALSE(Control("AccLogin", "Password")->IsEnabled());
 
   struct Case {
     const char* name;
     const char* password;
-    const char* notice;  // null: both checks pass
+    const char* said;  // "": both checks pass
   } cases[] = {
-      {"Ann", "abcd", nullptr},           {"Ann Lee", "abcd", nullptr},
-      {"An", "abcd", "Username is too short."}, {" Ann", "abcd", "Invalid username."},
-      {"a@b", "abcd", "The email entered is not valid."}, {"Ann", "abc", "Password too short."},
+      {"Ann", "abcd", ""},
+      {"Ann Lee", "abcd", ""},
+      {"An", "abcd", "Username is too short."},
+      {" Ann", "abcd", "Invalid username."},
+      {"a@b", "abcd", "The email entered is not valid."},
+      {"Ann", "abc", "Password too short."},
       {"Ann", "ab cd", "Invalid password."},
   };
   for (const Case& c : cases) {
+    notices_.clear();
     Enter(Control("AccLogin", "NameOrEmail"), c.name);
     Enter(Control("AccLogin", "Password"), c.password);
-    notices_.clear();
-    const bool ok = login->CheckUsernameOrEmailIsOk() && login->CheckPasswordIsOk();
-    EXPECT_EQ(ok, c.notice == nullptr) << c.name << "/" << c.password;
-    if (c.notice) {
-      ASSERT_FALSE(notices_.empty()) << c.name << "/" << c.password;
-      EXPECT_EQ(notices_.back(), c.notice);
-    }
+    EXPECT_EQ(std::string(login->GetCheckInfo()), c.said) << c.name << "/" << c.password;
+    EXPECT_TRUE(notices_.empty()) << c.name << "/" << c.password << ": " << notices_.front();
+    EXPECT_FALSE(root_->mwin->PopupIsOn());
   }
+  // Sign in with a field that fails its check: said on the form, nothing sent.
+  Enter(Control("AccLogin", "NameOrEmail"), "An");
+  Enter(Control("AccLogin", "Password"), "secret1");
+  Press("AccLogin", "Login");
+  EXPECT_EQ(std::string(login->GetCheckInfo()), "Username is too short.");
+  EXPECT_FALSE(root_->mwin->PopupIsOn());
 
   // The service's answers: a wrong password is its own popup, no other notice.
   Enter(Control("AccLogin", "NameOrEmail"), "Ann");
   MWinButton* password = Control("AccLogin", "Password");
   Enter(password, "secret2");
+  EXPECT_STREQ(login->GetCheckInfo(), "");
   notices_.clear();
   Press("AccLogin", "Login");
   EXPECT_EQ(PopupText(), "The name or password entered was not correct.");
@@ -346,11 +360,10 @@ TEST_F(AccountScreensTest, SignInChecksItsFieldsAndTheServiceChecksThePassword) 
   EXPECT_TRUE(user_.GetAccount()->IsSetup());
   EXPECT_TRUE(FileExistsAt(Users("Ann.acc")));
 
-  // Back empties only the player name.
+  // Back empties the player name.
   screens_->GotoScreen(ACC_LOGIN_SCREEN_ID, bob);
   Press(Control("AccLogin", "Login")->GetWindow()->GetHideButton());
   EXPECT_STREQ(login->GetPlayerName(), "");
-  EXPECT_STREQ(login->GetNameOrEmail(), "Ann");
 }
 
 // The locale of the machine for one test, put back at its end.
@@ -363,7 +376,12 @@ struct LocaleForTest {
   std::string saved;
 };
 
-TEST_F(AccountScreensTest, RegistrationChecksEachFieldThenCreatesThePlayerWithItsPhoto) {
+// Registration: each field left is checked on the form (no notice, no
+// request); the service's answers come when the form is sent: a taken
+// e-mail offers the sign-in, a taken name is refused; the account then takes
+// the chosen country and the photo, and the player hears of the activation
+// mail.
+TEST_F(AccountScreensTest, RegistrationChecksTheFieldsOnTheFormAndTheServiceWhenSent) {
   // A machine whose locale names no country.
   LocaleForTest locale("C.UTF-8");
   ASSERT_TRUE(Registered("Taken", "taken@example.test"));
@@ -380,53 +398,67 @@ TEST_F(AccountScreensTest, RegistrationChecksEachFieldThenCreatesThePlayerWithIt
   EXPECT_FALSE(Control("AccReg", "PicShowType")->IsEnabled()) << "no account yet";
   EXPECT_STREQ(Control("AccReg", "Country")->GetTextP(), "Please choose your country.") << "no country chosen";
 
-  // A taken e-mail offers the sign-in with that address.
-  Tick();
-  Enter(Control("AccReg", "Email"), "taken@example.test");
-  EXPECT_EQ(PopupText(), "You may have registered already.\nDo you wish to sign-in instead?");
-  Answer("OK");
-  ASSERT_EQ(Current(), ACC_LOGIN_SCREEN_ID);
-  EXPECT_STREQ(accounts_->GetLogin()->GetNameOrEmail(), "taken@example.test");
-
-  // The form again from the start: the cursor goes from field to field. A
-  // taken name is said on the form, without a notice that would take the
-  // password's keys, and the cursor goes on into the password.
-  screens_->GotoScreen(ACC_NEW_SEL_SCREEN_ID, empty);
-  Press("AccNewSel", "Create");
-  Enter(Control("AccReg", "Email"), "");
-  screens_->GotoScreen(ACC_NEW_SEL_SCREEN_ID, empty);
-  Press("AccNewSel", "Create");
-  Tick();
-  ASSERT_EQ(reg->GetFocusStep(), 2) << "the cursor is in the e-mail";
-  Enter(Control("AccReg", "Email"), "new@example.test");
-  Tick();
-  ASSERT_EQ(reg->GetFocusStep(), 5) << "the cursor is in the user name";
-  notices_.clear();
-  Enter(Control("AccReg", "UserName"), "Taken");
-  EXPECT_EQ(std::string(reg->GetCheckInfo()), "That user name is already taken.");
-  for (const std::string& n : notices_) EXPECT_NE(n, "That user name is already taken.");
-  EXPECT_FALSE(root_->mwin->PopupIsOn());
-  EXPECT_EQ(reg->GetFocusStep(), 8) << "the cursor went on into the password";
-  Enter(Control("AccReg", "Password"), "secret1");
-  EXPECT_FALSE(Control("AccReg", "Create")->IsEnabled()) << "a refused name";
-  // The corrected name is checked again: the line goes and Create is on.
-  Enter(Control("AccReg", "UserName"), "Newcomer");
-  EXPECT_EQ(std::string(reg->GetCheckInfo()), "");
+  // Each field left says what is wrong with it, on the form only.
+  struct Field {
+    const char* id;
+    const char* text;
+    const char* said;
+  } fields[] = {
+      {"Email", "tess@", "The email entered is not valid."},
+      {"Email", "taken@example.test", ""},
+      {"UserName", "Te", "Username is too short."},
+      {"UserName", "Taken", ""},
+      {"Password", "abc", "Password too short."},
+      {"Password", "ab cd", "Invalid password."},
+      {"Password", "secret1", ""},
+  };
+  for (const Field& f : fields) {
+    notices_.clear();
+    Enter(Control("AccReg", f.id), f.text);
+    EXPECT_EQ(std::string(reg->GetCheckInfo()), f.said) << f.id << " " << f.text;
+    EXPECT_TRUE(notices_.empty()) << f.id << " " << f.text << ": " << notices_.front();
+    EXPECT_FALSE(root_->mwin->PopupIsOn()) << f.id << " " << f.text;
+  }
   EXPECT_TRUE(Control("AccReg", "Create")->IsEnabled());
-  ChoosePhoto(Photo("me.png", 400, 300));
-  EXPECT_NE(reg->GetPhotoTexture(), nullptr) << "shown before it is sent";
 
-  // Without a country Create asks for one; once chosen the account takes it.
+  // Without a country Create asks for one.
   notices_.clear();
   Press("AccReg", "Create");
   EXPECT_FALSE(user_.IsLoaded());
   ASSERT_FALSE(notices_.empty());
   EXPECT_EQ(notices_.back(), "Please choose your country.");
+  root_->mwin->PopupTurnOff();
   MWinButton* country = Control("AccReg", "Country");
   country->ListSetPos(CountryGetCountryNumFromCode("IE", 1), 0);
   country->ListOpen();
   country->ListClose(1, 1);
   Tick();
+
+  // The taken e-mail, said by the service when the form is sent, offers the
+  // sign-in with that address.
+  Press("AccReg", "Create");
+  EXPECT_EQ(PopupText(), "You may have registered already.\nDo you wish to sign-in instead?");
+  Answer("OK");
+  ASSERT_EQ(Current(), ACC_LOGIN_SCREEN_ID);
+  EXPECT_STREQ(accounts_->GetLogin()->GetNameOrEmail(), "taken@example.test");
+
+  // Again with a new address (the other fields are as they were left): the
+  // taken name is refused when sent.
+  screens_->GotoScreen(ACC_NEW_SEL_SCREEN_ID, empty);
+  Press("AccNewSel", "Create");
+  Enter(Control("AccReg", "Email"), "new@example.test");
+  country = Control("AccReg", "Country");
+  country->ListSetPos(CountryGetCountryNumFromCode("IE", 1), 0);
+  country->ListOpen();
+  country->ListClose(1, 1);
+  Tick();
+  Press("AccReg", "Create");
+  EXPECT_EQ(PopupText(), "That username is already associated with an account.");
+  Answer("OK");
+  EXPECT_FALSE(user_.IsLoaded());
+  Enter(Control("AccReg", "UserName"), "Newcomer");
+  ChoosePhoto(Photo("me.png", 400, 300));
+  EXPECT_NE(reg->GetPhotoTexture(), nullptr) << "shown before it is sent";
   Press("AccReg", "Create");
   ASSERT_TRUE(user_.IsLoaded());
   EXPECT_STREQ(user_.GetInfo()->name, "Newcomer");
@@ -435,6 +467,8 @@ TEST_F(AccountScreensTest, RegistrationChecksEachFieldThenCreatesThePlayerWithIt
   EXPECT_STREQ(user_.GetAccount()->GetAvatarExtension(), "png");
   EXPECT_TRUE(FileExistsAt(Users("Newcomer.png")));
   EXPECT_EQ(State()["avatars"].count("Newcomer.png"), 1u);
+  EXPECT_EQ(PopupText().rfind("An email has been sent to you with information of how to verify your account.", 0), 0u)
+      << PopupText();
 }
 
 TEST_F(AccountScreensTest, DetailsSendThePhotoThenTheCountryAndRenameOnce) {
@@ -584,37 +618,63 @@ TEST_F(AccountScreensTest, FacebookLinksTheAccountOfItsAddress) {
 }
 
 // A new address registers an account under the Google identity; a taken
-// display name gets the first free number.
-TEST_F(AccountScreensTest, GoogleRegistersANewAccountWithANumberedName) {
+// display name gets the first free number. The account takes the machine's
+// country, or, where the locale names none (C, C.UTF-8), the one the player
+// chooses from the list; the provider's picture becomes its avatar.
+TEST_F(AccountScreensTest, GoogleRegistersANewAccountWithANumberedNameCountryAndPicture) {
   ProviderSettings();
-  // The new account takes the system's country.
-  const char* lc_all = getenv("LC_ALL");
-  const std::string saved = lc_all ? lc_all : "";
-  setenv("LC_ALL", "en_GB.UTF-8", 1);
-  struct Restore {
-    std::string value;
-    bool had;
-    ~Restore() { had ? setenv("LC_ALL", value.c_str(), 1) : unsetenv("LC_ALL"); }
-  } restore{saved, lc_all != nullptr};
   ASSERT_TRUE(Registered("Test User", "x@example.test"));
   ASSERT_TRUE(Registered("Test User 2", "y@example.test"));
-  ScriptedBrowser* b = new ScriptedBrowser;
-  accounts_->GetGoogle()->SetGoogle(new GPlus("Accounts", nullptr, 0, b));
-  static char empty[1] = {0};
-  screens_->GotoScreen(ACC_GOOGLE_SCREEN_ID, empty);
-  ASSERT_TRUE(RunSignIn(b, service_->role_base("gacc") + "/o/oauth2/approval?x=1", "Success state=%2Fprofile&code=CODE"))
-      << PopupText();
-  const auto accounts = State()["accounts"];
-  ASSERT_EQ(accounts.size(), 3u);
-  EXPECT_EQ(accounts[2]["un"], "Test User 3");
-  EXPECT_EQ(accounts[2]["em"], "g@example.test");
-  EXPECT_EQ(accounts[2]["service_id"], "G_1234567890123456789");
-  EXPECT_EQ(accounts[2]["has_password"], false);
-  EXPECT_EQ(accounts[2]["cc"], "GB");
-  ASSERT_TRUE(user_.IsLoaded());
-  EXPECT_STREQ(user_.GetInfo()->name, "Test User 3");
-  EXPECT_EQ(user_.GetAccount()->GetOptions()->type, ACCOUNT_TYPE_GOOGLE);
-  EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("GpTemp.jpg"), 0)) << "the picture is removed";
+  // Two Google identities of the same display name.
+  const struct {
+    const char* locale;
+    const char* chosen;  // from the list; null: no list
+    const char* country;
+    const char* id;
+    const char* email;
+    const char* name;
+  } rows[] = {{"en_GB.UTF-8", nullptr, "GB", "1234567890123456789", "g@example.test", "Test User 3"},
+              {"C.UTF-8", "NZ", "NZ", "9876543210987654321", "h@example.test", "Test User 4"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.locale);
+    LocaleForTest locale(row.locale);
+    const std::string profile = std::string(R"({"google_profile":{"id":")") + row.id +
+                                R"(","displayName":"Test User","emails":[{"value":")" + row.email +
+                                R"(","type":"account"}]}})";
+    ASSERT_EQ(service_->Post("/_test/seed", profile), "Y");
+    user_.Unload();
+    ScriptedBrowser* b = new ScriptedBrowser;
+    accounts_->GetGoogle()->SetGoogle(new GPlus("Accounts", nullptr, 0, b));
+    bool asked = false;
+    each_frame_ = [&] {
+      MWin* mwin = root_->mwin;
+      if (!mwin->PopupIsOn() || !mwin->PopupGetState()->panel) return;
+      asked = true;
+      EXPECT_EQ(PopupText(), "Please choose your country.");
+      if (row.chosen) mwin->PopupGetState()->panel->PanelSetPos(CountryGetCountryNumFromCode(row.chosen, 1), 0, 0);
+      Answer("OK");
+    };
+    static char empty[1] = {0};
+    screens_->GotoScreen(ACC_GOOGLE_SCREEN_ID, empty);
+    ASSERT_TRUE(RunSignIn(b, service_->role_base("gacc") + "/o/oauth2/approval?x=1", "Success state=%2Fprofile&code=CODE"))
+        << PopupText();
+    each_frame_ = nullptr;
+    EXPECT_EQ(asked, row.chosen != nullptr);
+    const auto state = State();
+    const auto& account = state["accounts"].back();
+    EXPECT_EQ(account["un"], row.name);
+    EXPECT_EQ(account["em"], row.email);
+    EXPECT_EQ(account["service_id"], std::string("G_") + row.id);
+    EXPECT_EQ(account["has_password"], false);
+    EXPECT_EQ(account["cc"], row.country);
+    bool avatar = false;
+    for (const auto& a : state["avatars"].items()) avatar = avatar || a.key().rfind(std::string(row.name) + ".", 0) == 0;
+    EXPECT_TRUE(avatar) << "the provider's picture is the avatar: " << state["avatars"].dump();
+    ASSERT_TRUE(user_.IsLoaded());
+    EXPECT_STREQ(user_.GetInfo()->name, row.name);
+    EXPECT_EQ(user_.GetAccount()->GetOptions()->type, ACCOUNT_TYPE_GOOGLE);
+    EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("GpTemp.jpg"), 0)) << "the picture is removed";
+  }
 }
 
 // A sign-in that fails takes the screen back without an account.

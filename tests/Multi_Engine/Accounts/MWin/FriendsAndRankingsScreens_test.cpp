@@ -327,6 +327,26 @@ class RankingsScreenTest : public SocialScreensTest {
   AccRankingsCC* Rankings() { return accounts_->GetRankings(); }
 };
 
+// A table without rows says why over it: nobody is ranked yet, or the
+// service could not be read.
+TEST_F(SocialScreensTest, AnEmptyRankingsTableSaysWhy) {
+  SignedInPlayer("Ann", "ann@example.test");
+  screens_->GotoScreen(ACC_RANKINGS_SCREEN_ID, nullptr);
+  Tick();
+  AccRankingsCC* rankings = accounts_->GetRankings();
+  ASSERT_EQ(rankings->GetTable()->GetNumRows(), 0);
+  EXPECT_STREQ(rankings->GetEmptyText(), "No one has a ranking in these games yet.");
+  ASSERT_NE(rankings->GetButton("EmptyText"), nullptr);
+  EXPECT_TRUE(rankings->GetButton("EmptyText")->shown);
+  EXPECT_STREQ(rankings->GetButton("EmptyText")->GetTextP(), "No one has a ranking in these games yet.");
+  Seed(R"({"rankings_reply":"X NODB"})");
+  Advance(121);
+  Tick();
+  if (root_->mwin->PopupIsOn()) Answer("OK");
+  EXPECT_STREQ(rankings->GetEmptyText(), "The rankings could not be read.");
+  EXPECT_STREQ(rankings->GetButton("EmptyText")->GetTextP(), "The rankings could not be read.");
+}
+
 TEST_F(RankingsScreenTest, TheListIsFetchedOnShowAndEveryTwoMinutes) {
   screens_->GotoScreen(ACC_RANKINGS_SCREEN_ID, nullptr);
   Tick();
@@ -335,6 +355,8 @@ TEST_F(RankingsScreenTest, TheListIsFetchedOnShowAndEveryTwoMinutes) {
   ASSERT_EQ(table->GetNumRows(), 6);
   EXPECT_STREQ(Rankings()->GetMainWin()->GetTitleText(), "Competitive Games Rankings");
   EXPECT_FALSE(Rankings()->GetButton("WhichPanel")->shown) << "one list: no choice";
+  EXPECT_STREQ(Rankings()->GetEmptyText(), "");
+  EXPECT_FALSE(Rankings()->GetButton("EmptyText")->shown);
   // Ann sits fourth (position 3), between U2 (1880) and U3 (1870).
   EXPECT_EQ(std::string(table->GetEntryString(3, 1)), "Ann");
   EXPECT_EQ(std::string(table->GetEntryString(3, 0)), "4.");

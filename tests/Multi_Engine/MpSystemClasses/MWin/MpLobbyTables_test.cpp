@@ -66,7 +66,7 @@ TEST(LobbyTables, PlayersCellsShowNamesLevelsAndStatuses) {
       {-1, MPL_PLAYERS_STATUS, "Status", 0},
       {-1, MPL_PLAYERS_AWARDS, "", 0},  // a private game has no awards column
       {0, MPL_PLAYERS_NAME, "Rowan", 0},
-      {0, MPL_PLAYERS_LEVEL, "", 0},  // level 0
+      {0, MPL_PLAYERS_LEVEL, "0", 0},  // level 0, a new player's
       {0, MPL_PLAYERS_STATUS, "In Lobby", 1},
       {1, MPL_PLAYERS_LEVEL, "3", 0},
       {1, MPL_PLAYERS_STATUS, "Hosting", 3},
