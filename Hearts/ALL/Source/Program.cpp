@@ -12,6 +12,7 @@
 #include "EngDevice.h"
 #include "EngEncryption.h"
 #include "EngFile.h"
+#include "EngFolders_MAC.h"
 #include "EngLanguages.h"
 #include "EngMainClock.h"
 #include "EngMisc.h"
@@ -92,7 +93,15 @@ static void StartUsingDataFolder() {
   data_folder_in_use = 1;
   PrefFolderSetDebugLogFile("LogFile.txt");
   DebugHoldLogFile(0);
-  EngFileRemoveStaleTemporaryFiles(PrefFolderGetMainFolder(), 3);
+  // Earlier versions named the players' files in Latin-1: they take the
+  // UTF-8 names the system shows, here and in the earlier edition's folder
+  // whose players move in below.
+  const std::string main_folder = PrefFolderGetMainFolder();
+  EngFolderRenameLatin1Names_MAC(main_folder.c_str(), 3);
+  const std::string earlier =
+      main_folder.substr(0, main_folder.rfind('/') + 1) + PREF_FOLDER_EARLIER_EDITION_NAME;
+  EngFolderRenameLatin1Names_MAC(earlier.c_str(), 3);
+  EngFileRemoveStaleTemporaryFiles(main_folder.c_str(), 3);
   PrefFolderMoveOldUsersIfAnyToNewFolder(PREF_FOLDER_EARLIER_EDITION_NAME, kDataFolderName);
 }
 
