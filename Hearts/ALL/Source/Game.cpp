@@ -32,6 +32,7 @@
 #include "PreMpGameScreen.h"
 #include "Playing.h"
 #include "Program.h"
+#include "Stats.h"
 
 namespace {
 const double kIdleAfter = 1.5;
@@ -539,6 +540,7 @@ char Game::Tick() {
                                                                                              : kMenusIdleRedraw);
   // While the lobby sleeps (the window minimised) nothing else runs.
   if (network_game_ && network_game_->Tick()) return 1;
+  stats_->TickPlayerLoad();
   if (awards_->Tick()) MovementOccurred();
   ShowKeptPlayerMessage();
   if (own_screens_->AreScreensOn() || (mwin_ && mwin_->PopupIsOn())) {
