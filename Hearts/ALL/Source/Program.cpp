@@ -168,6 +168,9 @@ void MainExitAndDeleteMainProgram(char) {
   MpResultOutboxStop();
   DebugPlainText("Exited program.");
   DebugPlainText("%s", kDashes);
+  // A program made again in this process takes the data folder into use
+  // again, as the next start does.
+  data_folder_in_use = 0;
 }
 
 const char* Program_GetFriendsDetailsCB(FriendsDetailsType type) {

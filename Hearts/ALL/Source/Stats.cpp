@@ -1,5 +1,9 @@
 #include "Stats.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -581,6 +585,11 @@ void Stats::SetPlayerLoadStartHook(void (*hook)()) { load_start_hook = hook; }
 
 void Stats::RunPlayerLoad(void* data) {
   PlayerLoad* load = static_cast<PlayerLoad*>(data);
+  // The load gives way to the window's thread on a busy processor: the
+  // menus keep their frames while it reads (a thread's own niceness).
+  if (setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10) != 0) {
+    DebugInfo("Stats> The load runs at the window's priority.");
+  }
   if (void (*hook)() = load_start_hook.load()) hook();
   EngFileGetStamp(load->path.c_str(), &load->stamp);
   load->read = ReadRecords(-1, load->path.c_str(), nullptr, 0, &load->games, nullptr, &load->percent, &load->cancel);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "EngProgram.h"
+#include "EngSDL_MAC.h"
 #include "EngTestFiles.h"
 #include "Game.h"
 #include "HeartsAwards.h"
@@ -16,6 +18,7 @@
 #include "HeartsScreens.h"
 #include "MWinButton.h"
 #include "MainScreen.h"
+#include "Program.h"
 #include "Stats.h"
 #include "TextFile.h"
 
@@ -63,6 +66,7 @@ TEST_F(PlayerFileNames, LatinOneNamedFilesAreRenamedAndThePlayerComesBackWithThe
   ASSERT_EQ(Current(), MAIN_SCREEN_ID);
   Press("Main", "Exit");
   ASSERT_TRUE(program_->IsExiting());
+  EngMainExit(1);  // the program ends (its player saved) before the files are touched
 
   // The files as an earlier version named them.
   size_t renamed = 0;
