@@ -13,6 +13,7 @@
 #include "EngEncryption.h"
 #include "EngFile.h"
 #include "EngFolders_MAC.h"
+#include "EngGtk_MAC.h"
 #include "EngLanguages.h"
 #include "EngMainClock.h"
 #include "EngMisc.h"
@@ -121,6 +122,8 @@ char MainCreateAndInitMainProgram(void* context, int argc, char** argv, int* exi
       if (exit_code) *exit_code = 0;
       return 0;
     }
+    // The agreement and start-up windows leave GTK out of the game's memory.
+    EngResDialogsInOwnProcess_MAC(1);
     ResolutionSetupModule(UPDATER_PROGRAM_HEARTS, UPDATER_TYPE_FULL, kGameVersion, kSettingsVersion,
                           MainGetResolutionLinkCB, kResolutionFlags, kResolutionNames);
     // The start-up window's version check, and the weekly one.
