@@ -264,7 +264,10 @@ TEST_F(StatsScreenTest, WhileTheStatisticsLoadTheScreenSaysHowFar) {
   EXPECT_TRUE(cc->GetGraph()->shown);
   EXPECT_FALSE(cc->GetNoDataText()->shown);
   Close(cc);
+  // Leaving the screen makes the main menu's controls again: the line is looked up anew.
   main->UpdateStatsLoading();
+  line = main->GetButton("StatsLoading");
+  ASSERT_NE(line, nullptr);
   EXPECT_FALSE(line->shown);
 }
 
