@@ -129,8 +129,10 @@ desktop = {
     "status_bg_box_values_2": [1.2, 34.0, 1.2, 46.0, 57.0],
     "message_box_values": [1.1, 300.0, 30.0],
     "scores_small_box_dim": [560.0, 34.0, 76.0, 70.0],
-    "scores_small_box_text_sizes": [0.5, 0.42, 2.0],
-    "scores_small_box_values": [17.0, 9.0, 9.0, 62.0, 34.0, 14.0],
+    # The score box's names, points and totals as large as the plates' names
+    # (a little under them), its headings a step smaller.
+    "scores_small_box_text_sizes": [0.58, 0.48, 2.0],
+    "scores_small_box_values": [19.0, 9.0, 9.0, 62.0, 34.0, 14.0],
     "scores_in_game_text_sizes": [0.62, 0.55],
     "scores_in_game_values": [21.0, 12.0, 82.0, 56.0, 30.0],
     "scores_in_game_padding": [16.0, 14.0, 16.0, 16.0, 26.0],

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "EngFile.h"
+#include "EngFolders_MAC.h"
 #include "EngMainClock.h"
 #include "EngMainExit.h"
 #include "EngMisc.h"
@@ -95,14 +96,17 @@ int DebugGetLevel() { return ed_level; }
 static int ed_lines_lost = 0;
 static char ed_lost_reason[128];
 
-// Appends the text to the log file: 1 when all of it was written.
+// Appends the text to the log file: 1 when all of it was written. The file
+// is UTF-8, as the system's texts are: the engine's Latin-1 letters are
+// written as such, and the system's own names (paths) in it stay as they are.
 static char DebugWriteToFile(const char* text, size_t length) {
   EngFile file;
   const char opened = ed_first_time_file_open ? file.OpenForAppending(ed_log_filename, 1)
                                               : file.OpenForWriting(ed_log_filename, 1);
   if (!opened) return 0;
   ed_first_time_file_open = 1;
-  const bool written = file.FWrite(text, static_cast<EngUInt32>(length)) == length;
+  const std::string utf8 = EngTextToPlatform_MAC(std::string(text, length).c_str());
+  const bool written = file.FWrite(utf8.data(), static_cast<EngUInt32>(utf8.size())) == utf8.size();
   return (file.Close() && written) ? 1 : 0;
 }
 

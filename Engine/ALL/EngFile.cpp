@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "EngFolders_MAC.h"
 #include "EngMemory.h"
 #include "EngMisc.h"
 
@@ -22,6 +23,12 @@ char eng_file_format_str[ENG_FILE_FORMAT_STR_SIZE];
 static const char* const kNoFilename = "No filename specified";
 
 static bool Empty(const ENG_CHAR* s) { return !s || !s[0]; }
+
+// A path as the system takes it: file names are UTF-8 there, engine text is
+// Latin-1 (EngTextToPlatform_MAC). Every call below that hands the system a
+// path takes it through here; messages keep the engine's path.
+static std::string Os(const ENG_CHAR* path) { return EngTextToPlatform_MAC(path); }
+static std::string Os(const std::string& path) { return EngTextToPlatform_MAC(path.c_str()); }
 
 // ---------------------------------------------------------------------------
 // EngFile
@@ -44,7 +51,7 @@ char EngFile::Open(const ENG_CHAR* path, const char* mode, char read, char text)
   }
   // The platform has no text translation, so "t" is dropped from the mode.
   char m[3] = {mode[0], text ? '\0' : 'b', '\0'};
-  stream_ = fopen(path, m);
+  stream_ = fopen(Os(path).c_str(), m);
   if (!stream_) return 0;
   open_ = 1;
   read_ = read;
@@ -312,7 +319,7 @@ char EngFileExists(const ENG_CHAR* path, char report) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "%s", kNoFilename);
     return 0;
   }
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  int fd = open(Os(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (report) DebugErrorAlt(__PRETTY_FUNCTION__, "File not found: %s", path);
     return 0;
@@ -326,7 +333,7 @@ char EngFileDirectoryExists(const ENG_CHAR* path) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "%s", kNoFilename);
     return 0;
   }
-  DIR* d = opendir(path);
+  DIR* d = opendir(Os(path).c_str());
   if (!d) return 0;
   closedir(d);
   return 1;
@@ -395,6 +402,7 @@ char EngFileOpenReadAndCloseIfExists(const ENG_CHAR* path, char text, void* buff
   return ReadWhole(path, text, buffer, size, 1, __PRETTY_FUNCTION__);
 }
 
+// The helpers below take the system's paths (Os).
 namespace {
 
 // A temporary file beside the target: the target's name, ".tmp", the process
@@ -489,9 +497,11 @@ bool MovePath(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-int EngFileReplaceContents(const ENG_CHAR* path, const void* buffer, EngUInt32 size) {
+int EngFileReplaceContents(const ENG_CHAR* path_in, const void* buffer, EngUInt32 size) {
+  const std::string os = Os(path_in);
+  const char* path = os.c_str();
   std::string temp;
-  int fd = CreateTemporaryBeside(path, &temp);
+  int fd = CreateTemporaryBeside(os, &temp);
   if (fd < 0) return 1;
   bool ok = WriteAll(fd, buffer, size) && fsync(fd) == 0;
   int error = ok ? 0 : errno;
@@ -586,7 +596,7 @@ int EngFileRemoveStaleTemporaryFiles(const ENG_CHAR* folder, int depth) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "%s", kNoFilename);
     return 0;
   }
-  const int removed = RemoveTemporariesIn(folder, depth);
+  const int removed = RemoveTemporariesIn(Os(folder), depth);
   if (removed > 0) DebugInfoAlt(__PRETTY_FUNCTION__, "Removed %d unfinished temporary files in <%s>.", removed, folder);
   return removed;
 }
@@ -598,11 +608,23 @@ char EngFileSetAside(const ENG_CHAR* path, const ENG_CHAR* suffix, ENG_CHAR* asi
     return 0;
   }
   std::string chosen;
-  if (!MoveToFreeName(path, std::string(path) + suffix, &chosen)) {
+  if (!MoveToFreeName(Os(path), Os(std::string(path) + suffix), &chosen)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not set aside <%s> (%s).", path, strerror(errno));
     return 0;
   }
-  if (aside && size > 0) EngSafeStrcpy(aside, chosen.c_str(), size);
+  if (aside && size > 0) EngSafeStrcpy(aside, EngNameFromPlatform_MAC(chosen.c_str()).c_str(), size);
+  return 1;
+}
+
+char EngFileGetStamp(const ENG_CHAR* path, EngFileStamp* stamp) {
+  if (!stamp) return 0;
+  *stamp = EngFileStamp();
+  struct stat st;
+  if (Empty(path) || lstat(Os(path).c_str(), &st) != 0) return 0;
+  stamp->device = static_cast<EngUInt64>(st.st_dev);
+  stamp->inode = static_cast<EngUInt64>(st.st_ino);
+  stamp->size = static_cast<EngUInt64>(st.st_size);
+  stamp->changed_ns = static_cast<EngInt64>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
   return 1;
 }
 
@@ -671,7 +693,7 @@ char EngFileCreateDirectory(const ENG_CHAR* path, char report) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "%s", kNoFilename);
     return 0;
   }
-  if (mkdir(path, 0777) != 0) {
+  if (mkdir(Os(path).c_str(), 0777) != 0) {
     if (report) DebugErrorAlt(__PRETTY_FUNCTION__, "Failed to create directory <%s>", path);
     return 0;
   }
@@ -687,7 +709,7 @@ char EngFileDelete(const ENG_CHAR* path, char report) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "%s", kNoFilename);
     return 0;
   }
-  if (unlink(path) != 0) {
+  if (unlink(Os(path).c_str()) != 0) {
     if (report) DebugErrorAlt(__PRETTY_FUNCTION__, "Deletion failed.");
     return 0;
   }
@@ -704,7 +726,7 @@ char EngFileDeleteDirectory(const ENG_CHAR* path) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No name specified");
     return 0;
   }
-  if (rmdir(path) != 0) {
+  if (rmdir(Os(path).c_str()) != 0) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Deletion failed.");
     return 0;
   }
@@ -721,8 +743,8 @@ char EngFileCopyFile(const ENG_CHAR* from, const ENG_CHAR* to, char fail_if_exis
     return 0;
   }
   // Copying onto a folder puts the copy inside it.
-  std::string target = to;
-  if (IsDirectory(target)) target += "/" + BaseName(from);
+  std::string target = Os(to);
+  if (IsDirectory(target)) target += "/" + BaseName(Os(from));
   if (fail_if_exists && PathExists(target)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "File <%s> exists", to);
     return 0;
@@ -733,7 +755,7 @@ char EngFileCopyFile(const ENG_CHAR* from, const ENG_CHAR* to, char fail_if_exis
   }
   // An existing target is replaced by the rename at the end of the copy, so
   // it survives a failed copy.
-  if (!CopyFileContents(from, target) || !PathExists(target)) {
+  if (!CopyFileContents(Os(from), target) || !PathExists(target)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "File was not copied: <%s> to <%s>", from, to);
     return 0;
   }
@@ -745,23 +767,24 @@ char EngFileMoveFile(const ENG_CHAR* from, const ENG_CHAR* to) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid parameters");
     return 0;
   }
-  std::string target = to;
+  const std::string source = Os(from);
+  std::string target = Os(to);
   if (IsDirectory(target)) {
-    target += "/" + BaseName(from);
+    target += "/" + BaseName(source);
   } else if (PathExists(target)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "File <%s> exists", to);
     return 0;
   }
-  if (!PathExists(from)) {
+  if (!PathExists(source)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "File <%s> does not exist", from);
     return 0;
   }
-  MovePath(from, target);
+  MovePath(source, target);
   if (!PathExists(target)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "File was not moved: <%s> to <%s>", from, to);
     return 0;
   }
-  if (PathExists(from)) {
+  if (PathExists(source)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Existing file still exists: <%s> to <%s>", from, to);
     return 0;
   }
@@ -773,20 +796,21 @@ char EngFileRenameDirectory(const ENG_CHAR* from, const ENG_CHAR* to) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid parameters");
     return 0;
   }
-  if (PathExists(to)) {
+  const std::string source = Os(from), target = Os(to);
+  if (PathExists(target)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "File <%s> exists", to);
     return 0;
   }
-  if (!IsDirectory(from)) {
+  if (!IsDirectory(source)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "File <%s> does not exist", from);
     return 0;
   }
-  rename(from, to);
-  if (!IsDirectory(to)) {
+  rename(source.c_str(), target.c_str());
+  if (!IsDirectory(target)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Dir was not renamed: <%s> to <%s>", from, to);
     return 0;
   }
-  if (PathExists(from)) {
+  if (PathExists(source)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Existing directory still exists: <%s> to <%s>", from, to);
     return 0;
   }
@@ -806,9 +830,10 @@ char EngFileMoveToTrash(const ENG_CHAR* path) {
   if (!EngMiscGetTrashDirectory(trash, sizeof(trash))) return 0;
   // The trash keeps where each file came from in Trash/info/<name>.trashinfo;
   // a name already in the trash gets a number instead of replacing that file.
-  char* absolute = realpath(path, nullptr);
+  const std::string source = Os(path);
+  char* absolute = realpath(source.c_str(), nullptr);
   std::string target;
-  if (!MoveToFreeName(path, std::string(trash) + "/" + BaseName(path), &target)) {
+  if (!MoveToFreeName(source, Os(trash) + "/" + BaseName(source), &target)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "File was not moved to the trash: <%s> (%s)", path, strerror(errno));
     free(absolute);
     return 0;
@@ -835,7 +860,8 @@ char EngFileMoveToTrash(const ENG_CHAR* path) {
     }
     text += std::string("\nDeletionDate=") + date + "\n";
     free(absolute);
-    EngFileReplaceContents(info.c_str(), text.data(), static_cast<EngUInt32>(text.size()));
+    EngFileReplaceContents(EngNameFromPlatform_MAC(info.c_str()).c_str(), text.data(),
+                           static_cast<EngUInt32>(text.size()));
   }
   return 1;
 }
@@ -907,7 +933,7 @@ char DirList::PrepareToGetFilenamesInDir() {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Error - get filenames in progress");
     return 0;
   }
-  DIR* d = opendir(dir_path_);
+  DIR* d = opendir(Os(dir_path_).c_str());
   if (!d) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not open directory");
     return 0;
@@ -941,7 +967,8 @@ const ENG_CHAR* DirList::GetNextFilenameInDir() {
       return "";
     }
     if (!Listable(e->d_name, include_parent_)) continue;
-    EngSafeStrcpy(name_, e->d_name, static_cast<size_t>(buffer_size_));
+    // Names are given as engine text; they go back to the system as they came.
+    EngSafeStrcpy(name_, EngNameFromPlatform_MAC(e->d_name).c_str(), static_cast<size_t>(buffer_size_));
     if (filter_ && !filter_(count_, name_, dir_path_, user_data_)) continue;
     count_++;
     return name_;
@@ -971,7 +998,7 @@ EngInt32 DirList::CountMatchedFilesInDir() {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Error - get filenames in progress");
     return 0;
   }
-  DIR* d = opendir(dir_path_);
+  DIR* d = opendir(Os(dir_path_).c_str());
   if (!d) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not open directory");
     return 0;
@@ -979,7 +1006,7 @@ EngInt32 DirList::CountMatchedFilesInDir() {
   EngInt32 count = 0;
   while (struct dirent* e = readdir(d)) {
     if (!Listable(e->d_name, include_parent_)) continue;
-    if (filter_ && !filter_(count, e->d_name, dir_path_, user_data_)) continue;
+    if (filter_ && !filter_(count, EngNameFromPlatform_MAC(e->d_name).c_str(), dir_path_, user_data_)) continue;
     count++;
   }
   closedir(d);

@@ -115,6 +115,21 @@ int EngFileRemoveStaleTemporaryFiles(const ENG_CHAR* folder, int depth);
 // copied into aside (may be null). 0 after logging when it cannot be moved.
 char EngFileSetAside(const ENG_CHAR* path, const ENG_CHAR* suffix, ENG_CHAR* aside, EngUInt32 size);
 
+// What tells one state of a file from another: its device, inode, size and
+// time of last change (to the nanosecond). A reader that remembers the stamp
+// of what it read knows the file is still that when the stamp is equal.
+struct EngFileStamp {
+  EngUInt64 device = 0, inode = 0, size = 0;
+  EngInt64 changed_ns = 0;
+  bool operator==(const EngFileStamp& o) const {
+    return device == o.device && inode == o.inode && size == o.size && changed_ns == o.changed_ns;
+  }
+  bool operator!=(const EngFileStamp& o) const { return !(*this == o); }
+};
+// The stamp of an existing file (links are not followed); 0, without a
+// message, when there is no such file.
+char EngFileGetStamp(const ENG_CHAR* path, EngFileStamp* stamp);
+
 // Filter: (names accepted so far, entry name, directory, user data) -> nonzero accepts.
 typedef char (*DIR_LIST_NEW_NAME_MATCH_CB)(EngInt32 index, const ENG_CHAR* name,
                                            const ENG_CHAR* dir, void* user_data);

@@ -16,6 +16,7 @@
 #include "EngDebug.h"
 #include "EngEncryption.h"
 #include "EngFile.h"
+#include "EngFolders_MAC.h"
 #include "EngMemory.h"
 #include "TextFile.h"
 
@@ -31,7 +32,7 @@ const EngUInt32 kAdlerBase = 65521;
 // follows the stream is not read.
 class Inflater {
  public:
-  Inflater(const unsigned char* data, size_t length) {
+  Inflater(const unsigned char* data, size_t length) : length_(length) {
     memset(&z_, 0, sizeof(z_));
     z_.next_in = const_cast<unsigned char*>(data);
     z_.avail_in = static_cast<uInt>(length);
@@ -75,8 +76,11 @@ class Inflater {
     return !failed_;
   }
   bool Failed() const { return failed_ || !ok_; }
+  // The share of the stream inflated so far.
+  double Done() const { return length_ ? static_cast<double>(z_.total_in) / static_cast<double>(length_) : 1.0; }
 
  private:
+  size_t length_;
   z_stream z_;
   bool ok_ = false;
   bool done_ = false;
@@ -84,13 +88,18 @@ class Inflater {
   bool failed_ = false;
 };
 
+// The share of a reading's time the first pass takes (it inflates only; the
+// second pass inflates and parses), for the progress reported.
+const double kFirstPassShare = 0.2;
+
 // Whether the whole text is UTF-8 (EngTextIsUtf8's rules, across pieces).
-bool TextIsUtf8(const unsigned char* data, size_t length, bool* utf8) {
+bool TextIsUtf8(const unsigned char* data, size_t length, bool* utf8, EngJsonEvents* events) {
   Inflater in(data, length);
   std::string piece;
   int expected = 0;
   bool valid = true;
   while (in.Next(&piece) && !piece.empty()) {
+    events->Progress(kFirstPassShare * in.Done());
     for (size_t i = 0; i < piece.size() && valid; i++) {
       const unsigned char c = static_cast<unsigned char>(piece[i]);
       if (expected > 0) {
@@ -110,13 +119,14 @@ bool TextIsUtf8(const unsigned char* data, size_t length, bool* utf8) {
 // Latin-1 text becomes UTF-8 on the way, as the whole-text reader makes it.
 class TextBuffer : public std::streambuf {
  public:
-  TextBuffer(Inflater* in, bool latin1) : in_(in), latin1_(latin1) {}
+  TextBuffer(Inflater* in, bool latin1, EngJsonEvents* events) : in_(in), latin1_(latin1), events_(events) {}
 
  protected:
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     std::string piece;
     if (!in_->Next(&piece) || piece.empty()) return traits_type::eof();
+    events_->Progress(kFirstPassShare + (1.0 - kFirstPassShare) * in_->Done());
     text_ = latin1_ ? EngTextLatin1ToUtf8(piece) : std::move(piece);
     setg(&text_[0], &text_[0], &text_[0] + text_.size());
     return traits_type::to_int_type(*gptr());
@@ -125,6 +135,7 @@ class TextBuffer : public std::streambuf {
  private:
   Inflater* in_;
   bool latin1_;
+  EngJsonEvents* events_;
   std::string text_;
 };
 
@@ -170,12 +181,12 @@ class ToEvents : public nlohmann::json_sax<nlohmann::json> {
 
 char ReadZlib(const unsigned char* data, size_t length, EngJsonEvents* events, const char* func) {
   bool utf8 = true;
-  if (!TextIsUtf8(data, length, &utf8)) {
+  if (!TextIsUtf8(data, length, &utf8, events)) {
     DebugErrorAlt(func, "Could not inflate data.");
     return 0;
   }
   Inflater in(data, length);
-  TextBuffer buffer(&in, !utf8);
+  TextBuffer buffer(&in, !utf8, events);
   std::istream text(&buffer);
   ToEvents sax(events);
   bool parsed = false;
@@ -379,7 +390,7 @@ char EngJsonStreamInsertBeforeClose(const ENG_CHAR* path, const char* close, con
   const std::vector<unsigned char> block = FinalBlock(close);
   const size_t old_end = block.size() + 4;           // final block and checksum
   const size_t checked = sizeof(kSyncMarker) + old_end;  // what the file must end with
-  const int fd = open(path, O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = open(EngTextToPlatform_MAC(path).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     const int error = errno;
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not open <%s> (%s).", path, strerror(error));

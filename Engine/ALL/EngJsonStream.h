@@ -29,6 +29,9 @@ class EngJsonEvents {
   virtual char Number(double value) = 0;
   virtual char Boolean(char) { return 1; }
   virtual char Null() { return 1; }
+  // How far the reading has come, 0 to 1, now and then between events (a
+  // reader that shows its progress).
+  virtual void Progress(double) {}
 };
 
 // Reads the document of a file (an encrypted record), or of data in memory

@@ -35,12 +35,17 @@ class EngScreenCache {
   // nothing else) and answers 1 when it matches the key and the device
   // state; else 0 (the picture is dropped).
   char DrawIfCurrent(const void* key, size_t size);
-  // Sends the drawing that follows into the cache, under the key and device
-  // state of the last DrawIfCurrent; 0 (drawing stays on the frame) when the
-  // device cannot keep a picture.
+  // Sends the drawing that follows into the cache (cleared to the clear
+  // colour), under the key and device state of the last DrawIfCurrent; 0
+  // (drawing stays on the frame) when the device cannot keep a picture.
   char BeginCapture();
   // Back to the frame, which receives the new picture.
   void EndCapture();
+  // Copies the picture by a blit rather than as a textured rectangle: about
+  // half the time of the rectangle a copy at full-HD sizes under a software
+  // renderer, after a first copy that compiles the renderer's shaders for it
+  // (tens of ms). For a picture copied on many frames (the table's board).
+  void SetCopyByBlit(char on) { copy_by_blit_ = on ? 1 : 0; }
   // Frees the device objects (with the other graphics objects).
   void Release();
   // Forgets the picture; the next frame draws it again.
@@ -68,6 +73,7 @@ class EngScreenCache {
   char valid_ = 0;
   char capturing_ = 0;
   char usable_ = 0;  // the last DrawIfCurrent found a frame the cache can serve
+  char copy_by_blit_ = 0;
   std::vector<unsigned char> key_, pending_key_;
   int copies_ = 0, captures_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "EngDebug.h"
+#include "EngFolders_MAC.h"
 #include "EngJpeg.h"
 #include "EngMath.h"
 #include "EngTga.h"
@@ -177,7 +178,7 @@ char EngTga::FillFromJpeg(eint sx, eint sy, eint sw, eint sh, const ENG_CHAR* pa
     return 0;
   }
   struct stat st;
-  if (stat(path, &st) != 0) {
+  if (stat(EngTextToPlatform_MAC(path).c_str(), &st) != 0) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "File does not exist <%s>", path);
     return 0;
   }

@@ -16,6 +16,7 @@
 
 #include "EngDebug.h"
 #include "EngFile.h"
+#include "EngFolders_MAC.h"
 #include "EngMemory.h"
 #include "EngMisc.h"
 #include "EngMiscString.h"
@@ -83,9 +84,10 @@ char* CommonFolder(char* out, size_t size, const char* func) {
 // would lead to cannot be checked.
 bool LinkStaysInside(const char* folder, const char* path) {
   struct stat st;
-  if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-  char* real_folder = realpath(folder, nullptr);
-  char* real_path = realpath(path, nullptr);
+  const std::string os_folder = EngTextToPlatform_MAC(folder), os_path = EngTextToPlatform_MAC(path);
+  if (lstat(os_path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+  char* real_folder = realpath(os_folder.c_str(), nullptr);
+  char* real_path = realpath(os_path.c_str(), nullptr);
   bool inside = false;
   if (real_folder && real_path) {
     const size_t n = strlen(real_folder);

@@ -168,11 +168,25 @@ void FindDrawnArea(int w, int h, int* area) {
 // of the window's own projection. A blit from the frame buffer object to the
 // window turns the picture upside down, which costs a software renderer
 // shaders of its own (some 30 ms to compile on the first frame it copies);
-// the rectangle shares the vertex path of every other textured drawing. The
-// device state is left as it was found.
+// the rectangle shares the vertex path of every other textured drawing. At
+// large sizes the blit copies in about half the rectangle's time, so a
+// picture copied on many frames asks for it (SetCopyByBlit). The device
+// state is left as it was found.
 void EngScreenCache::CopyOntoFrame_GL() {
   glClear(GL_COLOR_BUFFER_BIT);
   if (area_[2] <= area_[0] || area_[3] <= area_[1]) return;
+  if (copy_by_blit_ && glBlitFramebuffer) {
+    GLint read = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glPushAttrib(GL_ENABLE_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBlitFramebuffer(area_[0], area_[1], area_[2], area_[3], area_[0], area_[1], area_[2], area_[3],
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    glPopAttrib();
+    return;
+  }
   const float w = static_cast<float>(width_), h = static_cast<float>(height_);
   const float x0 = static_cast<float>(area_[0]), y0 = static_cast<float>(area_[1]);
   const float x1 = static_cast<float>(area_[2]), y1 = static_cast<float>(area_[3]);
@@ -270,6 +284,9 @@ char EngScreenCache::BeginCapture_GL() {
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous_draw_);
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous_read_);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  // A new picture starts from the clear colour, as a frame does: what the
+  // drawing leaves out is not the last picture's.
+  glClear(GL_COLOR_BUFFER_BIT);
   capturing_ = 1;
   return 1;
 }

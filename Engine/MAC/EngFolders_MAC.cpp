@@ -1,16 +1,20 @@
 #include "EngFolders_MAC.h"
 
+#include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "EngDebug.h"
 #include "EngMemory.h"
+#include "TextFile.h"
 
 static char ef_use_application_support = 0;
 
@@ -164,4 +168,106 @@ char EngMiscGetProgramDirectory_MAC(char* buffer, int size) {
   *slash = 0;
   EngSafeStrcpy(buffer, exe, static_cast<size_t>(size));
   return 1;
+}
+
+namespace {
+
+// The length of the UTF-8 sequence at text (a code point above 127), or 0
+// when no valid sequence starts there.
+size_t Utf8SequenceAt(const unsigned char* text) {
+  const unsigned char c = text[0];
+  size_t extra;
+  if (c >= 0xC2 && c < 0xE0) {
+    extra = 1;
+  } else if (c >= 0xE0 && c < 0xF0) {
+    extra = 2;
+  } else if (c >= 0xF0 && c < 0xF5) {
+    extra = 3;
+  } else {
+    return 0;
+  }
+  for (size_t k = 1; k <= extra; k++) {
+    if ((text[k] & 0xC0) != 0x80) return 0;  // the terminator ends it too
+  }
+  return extra + 1;
+}
+
+}  // namespace
+
+std::string EngTextToPlatform_MAC(const char* path) {
+  std::string out;
+  if (!path) return out;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(path);
+  while (*p) {
+    if (*p < 0x80) {
+      out += static_cast<char>(*p++);
+      continue;
+    }
+    const size_t n = Utf8SequenceAt(p);
+    if (n) {
+      out.append(reinterpret_cast<const char*>(p), n);
+      p += n;
+    } else {
+      out += static_cast<char>(0xC0 | (*p >> 6));
+      out += static_cast<char>(0x80 | (*p & 0x3F));
+      p++;
+    }
+  }
+  return out;
+}
+
+std::string EngNameFromPlatform_MAC(const char* name) {
+  if (!name) return std::string();
+  const std::string raw = name;
+  if (!EngTextIsUtf8(raw)) return raw;
+  std::string latin1;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(name);
+  while (*p) {
+    if (*p < 0x80) {
+      latin1 += static_cast<char>(*p++);
+    } else if ((*p == 0xC2 || *p == 0xC3) && (p[1] & 0xC0) == 0x80) {
+      latin1 += static_cast<char>(((*p & 0x03) << 6) | (p[1] & 0x3F));
+      p += 2;
+    } else {
+      return raw;  // a letter Latin-1 has not
+    }
+  }
+  // Latin-1 text that reads as UTF-8 by itself would name another file.
+  return EngTextToPlatform_MAC(latin1.c_str()) == raw ? latin1 : raw;
+}
+
+int EngFolderRenameLatin1Names_MAC(const char* folder, int depth) {
+  if (!folder || !folder[0]) return 0;
+  DIR* dir = opendir(folder);
+  if (!dir) return 0;
+  std::vector<std::string> names;
+  while (struct dirent* e = readdir(dir)) {
+    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+  }
+  closedir(dir);
+  int renamed = 0;
+  for (const std::string& name : names) {
+    std::string path = std::string(folder) + "/" + name;
+    if (!EngTextIsUtf8(name)) {
+      // The name as earlier versions wrote it: Latin-1, one byte a letter.
+      const std::string utf8 = std::string(folder) + "/" + EngTextToPlatform_MAC(name.c_str());
+      struct stat taken;
+      if (lstat(utf8.c_str(), &taken) == 0) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "<%s> is not renamed: <%s> exists.", path.c_str(), utf8.c_str());
+        continue;
+      }
+      if (rename(path.c_str(), utf8.c_str()) != 0) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "Could not rename <%s> (%s).", path.c_str(), strerror(errno));
+        continue;
+      }
+      DebugInfo("Files> Renamed <%s> to its UTF-8 name <%s>.", path.c_str(), utf8.c_str());
+      renamed++;
+      path = utf8;
+    }
+    struct stat st;
+    if (depth > 0 && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      renamed += EngFolderRenameLatin1Names_MAC(path.c_str(), depth - 1);
+    }
+  }
+  return renamed;
 }

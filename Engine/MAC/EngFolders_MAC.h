@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Selects Application Support (1) or Preferences (0, the start) as the user
 // application-data folder.
@@ -26,3 +27,22 @@ char EngMiscGetDownloadsDirectory_MAC(char* buffer, int size);
 char EngMiscGetCurrentDirectory_MAC(char* buffer, int size);
 // The folder that holds the running executable (its loadable modules lie beside it).
 char EngMiscGetProgramDirectory_MAC(char* buffer, int size);
+
+// File names and the log are UTF-8 on this platform; engine text is Latin-1.
+// A path or a log line the engine makes may join both: folders as the system
+// gave them (kept in UTF-8) and names the player typed (Latin-1). Its
+// platform form keeps every UTF-8 sequence as it is and writes each other
+// byte above 127 as the UTF-8 of its Latin-1 letter, so converting twice
+// changes nothing. Every call that hands the system a path the engine made,
+// and every line of the log file, goes through it.
+std::string EngTextToPlatform_MAC(const char* path);
+// A name the system gave (a folder's entry) as engine text: its Latin-1
+// letters when it is UTF-8 of letters Latin-1 has and converts back to
+// itself; otherwise as it came, so that it names the same file when it is
+// handed back.
+std::string EngNameFromPlatform_MAC(const char* name);
+// Gives the entries of the folder, and of its sub-folders down to the depth,
+// whose names are not UTF-8 (written in Latin-1 by earlier versions) their
+// UTF-8 names; an entry whose new name is taken already keeps its old one
+// (logged). Links are not followed. Answers the number renamed.
+int EngFolderRenameLatin1Names_MAC(const char* folder, int depth);

@@ -13,7 +13,7 @@
 #include "SWinGtk_MAC.h"
 
 // Changed whenever the table below changes, so that a stale module is refused.
-#define ENG_GTK_API_VERSION 1
+#define ENG_GTK_API_VERSION 2
 
 // X(return type, name, parameters, arguments, answer when the module cannot
 // be loaded): the functions that load the module when called.
@@ -42,11 +42,6 @@
   X(void, SWinGtkEndWatch, (unsigned watch), (watch), (void)0)                                                \
   X(void, EngMisc_ShowNativePopupAsSheet_MAC, (void* window, int type, const char* title, const char* text),  \
     (window, type, title, text), (void)0)                                                                     \
-  X(int, EngResDialogRun_MAC, (const EngResDialogConfig* config, EngResDialogValues* values, EngResModes* modes), \
-    (config, values, modes), ENG_RES_DIALOG_NO_WINDOW)                                                        \
-  X(int, EngResLicenseDialog_MAC, (const char* ui_file, const char* title, const char* text),                 \
-    (ui_file, title, text), -1)                                                                               \
-  X(void, EngResDialogSetDriver_MAC, (EngResDialogDriver driver, void* data), (driver, data), (void)0)        \
   X(char, EngGuiEnableControl_MAC, (void* control, char enable), (control, enable), 0)                       \
   X(char, EngGuiDisableControl_MAC, (void* control), (control), 0)                                            \
   X(char, EngGuiRefreshControl_MAC, (void* control), (control), 0)                                            \
@@ -67,6 +62,16 @@
   X(void, EngGuiShowControl_MAC, (void* control, char show), (control, show), (void)0)                       \
   X(void, EngGuiHideControl_MAC, (void* control), (control), (void)0)
 
+// The start-up windows (EngResDialog_MAC.h): they load the module in the
+// process that shows them, this one or one of their own
+// (EngResDialogsInOwnProcess_MAC); the driver is kept here until then.
+#define ENG_GTK_START_UP_FUNCTIONS(X)                                                                           \
+  X(int, EngResDialogRun_MAC, (const EngResDialogConfig* config, EngResDialogValues* values, EngResModes* modes), \
+    (config, values, modes), ENG_RES_DIALOG_NO_WINDOW)                                                        \
+  X(int, EngResLicenseDialog_MAC, (const char* ui_file, const char* title, const char* text),                 \
+    (ui_file, title, text), -1)                                                                               \
+  X(void, EngResDialogSetDriver_MAC, (EngResDialogDriver driver, void* data), (driver, data), (void)0)
+
 // The queries of the main loop's event pass: "none" while no GTK window was
 // ever wanted, without loading the module.
 #define ENG_GTK_QUERY_FUNCTIONS(X)                             \
@@ -78,6 +83,7 @@ struct EngGtkApi {
   int version;
 #define ENG_GTK_MEMBER(ret, name, params, args, fail) ret(*name) params;
   ENG_GTK_LOADING_FUNCTIONS(ENG_GTK_MEMBER)
+  ENG_GTK_START_UP_FUNCTIONS(ENG_GTK_MEMBER)
   ENG_GTK_QUERY_FUNCTIONS(ENG_GTK_MEMBER)
 #undef ENG_GTK_MEMBER
 };
@@ -87,6 +93,16 @@ extern "C" const EngGtkApi* FhGtkApi(void);
 
 // Whether the module has been loaded (tests).
 char EngGtkIsLoaded_MAC();
+
+// The start-up windows (the agreement and the start-up display window) are
+// shown by a child process of their own, forked for each window, which
+// hands back the answer and the values chosen: GTK and what it loads never
+// take the game's memory at a start that shows them (they would stay beside
+// the game's window and device). The driver, the links' function and the
+// modes are the child's copies of this process's. A stop signal to this
+// process closes the window as the player's close does. Off: the window is
+// shown by this process (tests that look into its widgets).
+void EngResDialogsInOwnProcess_MAC(char on);
 
 // Loads a module beside the executable and answers its exported function
 // named symbol (to be called through its own type), or null with the reason

@@ -798,7 +798,22 @@ void MWinTabPanel::RenderTableBacks() {
   }
 }
 
-void MWinTabPanel::RenderTableTexts() {
+void MWinTabPanel::SetTextsApart(char (*apart)(int column, void* data), void* data) {
+  texts_apart_ = apart;
+  texts_apart_data_ = data;
+}
+
+void MWinTabPanel::RenderTextsApart() {
+  if (!texts_apart_ || !on_screen_) return;
+  const char switched = MWinDeviceBegin2D();
+  if (PrepareForRender()) {
+    RenderTableTexts(1);
+    RestoreAfterRenderAreaCrop();
+  }
+  MWinDeviceEnd2D(switched);
+}
+
+void MWinTabPanel::RenderTableTexts(char apart_pass) {
   EngFont* font = GetTextFont();
   if (!font || !mwin_ || cols_.empty() || (rows_.empty() && !heading_) || row_height_ <= 0) return;
   UpdateTextFontColourAndScale();
@@ -808,6 +823,8 @@ void MWinTabPanel::RenderTableTexts() {
   float m = render_.side_margin;
   char crop = MWinDeviceOn() && mwin_->IsCropButtonsOn();
   auto draw_cell = [&](int row, int ci, const Dimension& cell, const Dimension& clip, const MWinTabTextStyle& style) {
+    const char apart = texts_apart_ && texts_apart_(ci, texts_apart_data_);
+    if (apart != apart_pass) return;
     const MWinTabPanelColumnInfo& c = cols_[static_cast<size_t>(ci)];
     float sx = base_x * style.sx, sy = base_y * style.sy;
     const Vector2d* v = text_scale_cb_ ? text_scale_cb_(row, ci, this) : nullptr;

@@ -136,6 +136,13 @@ class MWinTabPanel : public MWinButton {
   MWinVertScrollbar* GetScrollbar() const { return bar_; }
   char CropToTableRowsArea(char below_heading);
   void RestoreAfterCrop();
+  // Columns whose texts (heading and rows) a caller draws apart from the
+  // rest of the table, over a picture of it (RenderTextsApart): Render
+  // leaves them out while this is set. Null: none.
+  void SetTextsApart(char (*apart)(int column, void* data), void* data);
+  // The texts of the columns set apart, placed and clipped as Render places
+  // and clips them; nothing when none are set apart.
+  void RenderTextsApart();
   void GetSidebarDimensions();
   void UpdateColumnWidths();
   void UpdateNumPerPageVar();
@@ -155,7 +162,8 @@ class MWinTabPanel : public MWinButton {
 
  private:
   void RenderTableBacks();
-  void RenderTableTexts();
+  // The texts of the columns not set apart (apart_pass 0) or only of those (1).
+  void RenderTableTexts(char apart_pass = 0);
   void MakeBar();
   void DeleteBar();
   void MoveSelection(int step);
@@ -173,6 +181,8 @@ class MWinTabPanel : public MWinButton {
        fill_ = 1;
   MWinTabPanelRenderPreferences render_{1, 2, 2, 0, 1, 0, 0, 1, 0.75f, 1, 1};
   MWinTabPanelSortInfo sort_{-1, 0, -1, 0};
+  char (*texts_apart_)(int column, void* data) = nullptr;
+  void* texts_apart_data_ = nullptr;
   MWIN_TABPANEL_ENTRY_CB entry_cb_ = nullptr;
   MWIN_TABPANEL_BG_CB bg_cb_ = nullptr;
   MWIN_TABPANEL_TEXT_COLOUR_CB text_colour_cb_ = nullptr;

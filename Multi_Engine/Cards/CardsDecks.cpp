@@ -15,6 +15,7 @@
 #include "CardsFiles.h"
 #include "EngDebug.h"
 #include "EngFile.h"
+#include "EngFolders_MAC.h"
 #include "EngMemory.h"
 #include "PrefFolder.h"
 
@@ -442,7 +443,7 @@ char Cards::DecksLoadDeckSettings(int n) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Settings file does not exist <%s>", path);
     return 0;
   }
-  FILE* f = fopen(path, "r");
+  FILE* f = fopen(EngTextToPlatform_MAC(path).c_str(), "r");
   if (!f) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not open file <%s>", path);
     return 0;

@@ -12,6 +12,7 @@
 #include "CardsFiles.h"
 #include "EngDebug.h"
 #include "EngFile.h"
+#include "EngFolders_MAC.h"
 #include "EngImageLoad.h"
 #include "EngJpeg.h"
 #include "EngMath.h"
@@ -110,7 +111,7 @@ void ClampRect(int* x, int* y, int w, int h, int cw, int ch) {
 
 bool FileExistsPlain(const char* path) {
   struct stat st;
-  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+  return stat(EngTextToPlatform_MAC(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace

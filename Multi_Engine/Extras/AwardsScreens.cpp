@@ -14,6 +14,7 @@
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinDesktop.h"
+#include "MWinSeam.h"
 #include "MWinTabPanel.h"
 #include "MWinWindow.h"
 #include "ScreenLayout.h"
@@ -52,6 +53,8 @@ const Vector2d* TasksTextScaleCB(int row, int column, MWinTabPanel*) {
 void TasksExtraRenderCB(MWinButton*, Dimension*, MWinTextureState, int, void* user) {
   static_cast<AwardsCC*>(user)->DrawMedals();
 }
+
+char FadingColumnCB(int column, void* user) { return static_cast<AwardsCC*>(user)->IsFadingColumn(column); }
 
 }  // namespace
 
@@ -260,6 +263,43 @@ void AwardsCC::DrawMedals() {
   tasks_->RestoreAfterCrop();
 }
 
+void AwardsCC::RemoveVars() {
+  still_.Release();
+  AwardsCollectionController::RemoveVars();
+}
+
+void AwardsCC::RenderFrame(const std::function<void()>& render_rest, EngUInt32 key_extra) {
+  // A popup lies over the table: the texts are then drawn with the rest.
+  if (!tasks_ || (mwin_ && mwin_->PopupIsOn())) {
+    render_rest();
+    return;
+  }
+  // Whatever the toolkit changes asks it for a frame (MWinSeamRenderNeeded):
+  // the picture is good while no other frame was asked for.
+  struct {
+    int requests;
+    EngUInt32 extra;
+    const AwardsCC* screen;
+  } key;
+  memset(&key, 0, sizeof(key));
+  key.requests = MWinSeamGetRenderRequestCount();
+  key.extra = key_extra;
+  key.screen = this;
+  char apart = 1;
+  if (!still_.DrawIfCurrent(&key, sizeof(key))) {
+    // Without a picture (a multisampled frame) the table draws every text.
+    apart = still_.BeginCapture();
+    tasks_->SetTextsApart(apart ? FadingColumnCB : nullptr, this);
+    render_rest();
+    if (apart) still_.EndCapture();
+  }
+  if (apart) {
+    tasks_->SetTextsApart(FadingColumnCB, this);
+    tasks_->RenderTextsApart();
+  }
+  tasks_->SetTextsApart(nullptr, nullptr);
+}
+
 void AwardsCC::TickCB() {
   const EngInt8 was_fading = fade_state_;
   const char was_view = view_;
@@ -300,7 +340,9 @@ void AwardsCC::TickCB() {
   const int level = FadeLevel();
   if (level != drawn_level_ || view_ != was_view || (was_fading && !fade_state_)) {
     drawn_level_ = level;
-    if (mwin_) mwin_->RenderNeeded();
+    // One frame, not through the toolkit: only the fading texts change, so
+    // the picture of the rest stays good (RenderFrame).
+    if (eng_main_program) eng_main_program->RenderNeededOnce();
   }
 }
 

@@ -7,7 +7,10 @@
 // the game through a getter, so the screen knows nothing of Hearts.
 #pragma once
 
+#include <functional>
+
 #include "EngMath.h"
+#include "EngScreenCache.h"
 #include "EngTypes.h"
 #include "MWinScreens.h"
 
@@ -36,12 +39,14 @@ class AwardsCC final : public AwardsCollectionController {
   ~AwardsCC() = default;
 
   void StartingCB(void* data) override;
+  // Leaving the screen also lets its picture go.
+  void RemoveVars() override;
   void TickCB() override;
   void RenderCB(MWinRenderStage stage) override;
   char ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) override;
   void DoneCB();
   void CreateGraphics() {}
-  void DestroyGraphics() {}
+  void DestroyGraphics() { still_.Release(); }
 
   // The table's cells: row -1 is the heading. The results stay valid until the next call.
   const char* EntryText(int row, int column);
@@ -54,6 +59,19 @@ class AwardsCC final : public AwardsCollectionController {
                   float* size);
   // The table's extra drawing: the medals of the rows in view, cropped to the rows.
   void DrawMedals();
+  // The screen's frame. Between two changes of what the toolkit shows only
+  // the task texts fade: the rest of the frame (whatever render_rest draws,
+  // the background and the toolkit's windows) is kept as a picture and
+  // copied, and the task and progress texts are drawn over it, so a step of
+  // a fade costs a copy and a few texts, not a whole frame. key_extra: what
+  // else changes that picture without the toolkit asking for a frame (the
+  // background's change count). Where the device keeps no picture every
+  // frame is drawn whole.
+  void RenderFrame(const std::function<void()>& render_rest, EngUInt32 key_extra);
+  // Frames drawn whole and frames copied from the picture (tests).
+  const EngScreenCache* GetStillPicture() const { return &still_; }
+  // Whether a column's texts fade (the task and progress columns).
+  char IsFadingColumn(int column) const { return column >= 0 && (column == col_task_ || column == col_progress_); }
   MWinTabPanel* GetTasksPanel() const { return tasks_; }
 
   int GetNumColumns() const { return num_columns_; }
@@ -89,6 +107,7 @@ class AwardsCC final : public AwardsCollectionController {
   char transfer_shown_ = 0;
   ColourRGBA colour_;
   Vector2d scale_;
+  EngScreenCache still_;  // the frame without its fading texts
 };
 
 class AwardsScreens {

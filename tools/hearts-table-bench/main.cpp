@@ -9,8 +9,8 @@
 //                      [--idle SECONDS] [--seed S] [--screenshot FILE.png]
 //                      [--screenshot-deal FILE.png] [--cards-one-by-one]
 //   hearts-table-bench --menus SECONDS [--width W] [--height H]
-//   hearts-table-bench --start screen|menu|table [--start-rest SECONDS] [--screenshot FILE.png]
-//                      [--width W] [--height H]
+//   hearts-table-bench --start screen|menu|stats|table [--start-rest SECONDS] [--screenshot FILE.png]
+//                      [--first-start] [--width W] [--height H]
 //   hearts-table-bench --net SECONDS [--width W] [--height H]
 //   hearts-table-bench --help
 //
@@ -31,9 +31,15 @@
 // player continues, by itself when it is set to, else by its Continue
 // button; a data folder without a player gets one, "Bench", for the next
 // run), or of the table after the main menu's New Game (table), the
-// process CPU used by then and the peak resident memory; with --start-rest
+// process CPU used by then and the peak resident memory. With stats it then
+// waits at the main menu for the player's statistics to load, printing the
+// milliseconds from exec to the end of the load and the longest time
+// without a frame meanwhile, presses Statistics and prints the milliseconds
+// to its first frame with the figures. With --start-rest
 // it then keeps the program's loop running for the seconds (the deal, at the
 // table) and prints the peak again. Then the program ends as when the player quits.
+// --first-start answers the agreement and start-up windows of a fresh data
+// folder as a player does ("I Agree", then "Start").
 // --screenshot saves that first frame.
 // --net makes (or continues) a player the way --menus does, hosts a network
 // game by address for a guest it starts itself (hearts-selfplay --net-join
@@ -42,6 +48,7 @@
 // of one core the program's loop used while the table waits for the player,
 // and the share the guest process used meanwhile, waiting for it.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -72,6 +79,7 @@
 #include "EngMainClock.h"
 #include "EngMisc.h"
 #include "EngPlatform_MAC.h"
+#include "EngResDialog_MAC.h"
 #include "EngProgram.h"
 #include "EngRandom.h"
 #include "EngSDL_MAC.h"
@@ -90,6 +98,7 @@
 #include "PreMpGameScreen.h"
 #include "Program.h"
 #include "Resolution.h"
+#include "Stats.h"
 #include "UserNew.h"
 #include "UserScreens.h"
 
@@ -124,7 +133,8 @@ void Usage(FILE* out) {
           "                          [--seed S] [--screenshot FILE.png] [--screenshot-deal FILE.png]\n"
           "                          [--cards-one-by-one]\n"
           "       hearts-table-bench --menus SECONDS [--width W] [--height H]\n"
-          "       hearts-table-bench --start screen|menu|table [--start-rest SECONDS] [--screenshot FILE.png]\n"
+          "       hearts-table-bench --start screen|menu|stats|table [--start-rest SECONDS] [--screenshot FILE.png]\n"
+          "                          [--first-start]\n"
           "                          [--width W] [--height H]\n"
           "       hearts-table-bench --net SECONDS [--width W] [--height H]\n"
           "       hearts-table-bench --help\n");
@@ -139,9 +149,17 @@ EngPlatform counting_platform;
 // shows it has been drawn: the frame the start's figures are taken at.
 std::function<bool()> awaited;
 bool awaited_drawn = false;
+// The longest time between two frames presented, since it was last cleared.
+double last_swap_time = 0.0, longest_frame_gap = 0.0;
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 void CountingSwap(EngDeviceGL* device) {
   drawn_frames++;
   sdl_platform->gl_swap_buffers(device);
+  const double now = SteadySeconds();
+  if (last_swap_time > 0.0 && now - last_swap_time > longest_frame_gap) longest_frame_gap = now - last_swap_time;
+  last_swap_time = now;
   if (awaited && awaited()) awaited_drawn = true;
 }
 
@@ -501,13 +519,31 @@ bool StartProgramWindow(char* argv0, int width, int height) {
   return false;
 }
 
-int MeasureStart(const std::string& what, int width, int height, double rest_seconds, const std::string& screenshot) {
-  if (what != "screen" && what != "menu" && what != "table") {
+// The agreement and start-up windows answered as a player answers them on a
+// first start; GTK's functions are the ones its module loaded.
+char AnswerStartupWindows(void* builder, const char* window_id, void*) {
+  typedef void* (*GetObjectFunc)(void*, const char*);
+  typedef void (*ClickedFunc)(void*);
+  void* gtk = dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_NOLOAD);
+  GetObjectFunc get_object = gtk ? reinterpret_cast<GetObjectFunc>(dlsym(gtk, "gtk_builder_get_object")) : nullptr;
+  ClickedFunc clicked = gtk ? reinterpret_cast<ClickedFunc>(dlsym(gtk, "gtk_button_clicked")) : nullptr;
+  void* button = get_object ? get_object(builder, strcmp(window_id, "LicenseDialog") == 0 ? "licenseAgreeButton"
+                                                                                          : "startGameButton")
+                            : nullptr;
+  if (button && clicked) clicked(button);
+  if (gtk) dlclose(gtk);
+  return 0;
+}
+
+int MeasureStart(const std::string& what, int width, int height, double rest_seconds, const std::string& screenshot,
+                 bool first_start) {
+  if (what != "screen" && what != "menu" && what != "stats" && what != "table") {
     Usage(stderr);
     return 2;
   }
   EngSDLInitVideo();
   EngWindow_EventsProcessAnyExisting_MAC(0.0);
+  if (first_start) EngResDialogSetDriver_MAC(AnswerStartupWindows, nullptr);
   if (!StartProgramWindow(const_cast<char*>("hearts-table-bench"), width, height)) return 1;
   sdl_platform = EngPlatformGet();
   counting_platform = *sdl_platform;
@@ -550,11 +586,33 @@ int MeasureStart(const std::string& what, int width, int height, double rest_sec
       fprintf(stderr, "hearts-table-bench: the main menu did not show\n");
       return EndStart(1);
     }
-    if (what == "menu") {
+    if (what == "menu" || what == "stats") {
       PrintStartFigures("menu");
       printf("start_menu_player_continued_by=%s\n", via);
+      if (!screenshot.empty() && what == "menu") SaveScreenshot(game, screenshot);
+    }
+    if (what == "stats") {
+      // The statistics load behind the main menu, which keeps drawing.
+      longest_frame_gap = 0.0;
+      const bool loaded = FramesUntil(program, [game] { return !game->GetStats()->IsPlayerLoading(); }, 300);
+      printf("start_stats_loaded_ms=%.0f start_stats_games=%zu start_stats_longest_frame_gap_ms=%.0f\n",
+             SecondsSinceExec() * 1000.0,
+             loaded && game->GetStats()->GetPlayerGames() ? game->GetStats()->GetPlayerGames()->size() : 0,
+             longest_frame_gap * 1000.0);
+      if (!loaded) {
+        fprintf(stderr, "hearts-table-bench: the statistics did not load\n");
+        return EndStart(1);
+      }
+      const double clicked = SteadySeconds();
+      AwaitScreen(screens, EngFourCharID("STAT"));
+      SendClick(game, "Main", "Stats");
+      if (!LoopToAwaitedFrame(program, 600)) {
+        fprintf(stderr, "hearts-table-bench: the statistics screen did not show\n");
+        return EndStart(1);
+      }
+      printf("start_stats_screen_ms=%.0f\n", (SteadySeconds() - clicked) * 1000.0);
       if (!screenshot.empty()) SaveScreenshot(game, screenshot);
-    } else {
+    } else if (what == "table") {
       // New Game: the table's first frame.
       Await([game] { return game->GetStage() == GAME_STAGE_TABLE; });
       SendClick(game, "Main", "NewGame");
@@ -585,7 +643,7 @@ int main(int argc, char** argv) {
   std::string screenshot, deal_screenshot;
   std::string start_what;
   double start_rest = 0.0;
-  bool one_by_one = false;
+  bool one_by_one = false, first_start = false;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     const bool has = i + 1 < argc;
@@ -615,6 +673,8 @@ int main(int argc, char** argv) {
       net_seconds = atof(argv[++i]);
     } else if (a == "--cards-one-by-one") {
       one_by_one = true;
+    } else if (a == "--first-start") {
+      first_start = true;
     } else if (a == "--help" || a == "-h") {
       Usage(stdout);
       return 0;
@@ -627,7 +687,7 @@ int main(int argc, char** argv) {
     Usage(stderr);
     return 2;
   }
-  if (!start_what.empty()) return MeasureStart(start_what, width, height, start_rest, screenshot);
+  if (!start_what.empty()) return MeasureStart(start_what, width, height, start_rest, screenshot, first_start);
   if (menus_seconds <= 0.0 && net_seconds <= 0.0) EngMainSetTimeSource(SimTime, nullptr);
   if (!EngSDLInitVideo()) return 1;
   // The menus measure starts as the player's last start left the data

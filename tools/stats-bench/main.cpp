@@ -12,11 +12,12 @@
 // process (KB), per game for the load, and the ratios of each size to the
 // first.
 //
-//   stats-bench [--games N[,N...]] [--older] [--folder DIR]
+//   stats-bench [--games N[,N...]] [--older] [--folder DIR] [--keep]
 //   stats-bench --help
 //
 // The default sizes are 1000 and 100000 games; the files are written to a
-// temporary folder (or DIR) and removed.
+// temporary folder (or DIR) and removed, or with --keep kept there as
+// "Bench<N>.sta" (a player's statistics file for the table benchmark).
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,7 +44,7 @@ extern char** environ;
 namespace {
 
 void Usage(FILE* out) {
-  fputs("usage: stats-bench [--games N[,N...]] [--older] [--folder DIR]\n"
+  fputs("usage: stats-bench [--games N[,N...]] [--older] [--folder DIR] [--keep]\n"
         "       stats-bench --help\n",
         out);
 }
@@ -138,16 +139,20 @@ int Measure(const std::string& step, const std::string& path, long games) {
     return 0;
   }
   // A game's end: the counters the awards keep (counted once, when the
-  // player was loaded) and the record added to the file.
+  // player was loaded) and the record added to the file. The file was read
+  // whole when the player was loaded (only such a file takes a game), and
+  // that object records the games.
   HeartsAwardsTally tally;
   const int ends = step == "end-first" ? 1 : 20;
   std::vector<double> times;
   times.reserve(ends);
+  Stats stats(nullptr);
+  if (!stats.LoadGameType(-1, 0, path.c_str())) return 1;
+  stats.Free();
   const PeakMeter meter;
   for (int i = 0; i < ends; i++) {
     const StatsGame g = StatsBenchMakeGame(games + i);
     const double t0 = Now();
-    Stats stats(nullptr);
     if (!stats.AddGameToFile(g, path.c_str())) return 1;
     tally.Add(&g);
     times.push_back((Now() - t0) * 1000.0);
@@ -193,7 +198,7 @@ struct Row {
 
 int main(int argc, char** argv) {
   std::vector<long> sizes = {1000, 100000};
-  bool older = false;
+  bool older = false, keep = false;
   std::string folder, measure, file;
   long games = 0;
   for (int i = 1; i < argc; i++) {
@@ -218,6 +223,8 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--older") {
       older = true;
+    } else if (a == "--keep") {
+      keep = true;
     } else if (a == "--folder" && has) {
       folder = argv[++i];
     } else if (a == "--measure" && has) {
@@ -257,7 +264,11 @@ int main(int argc, char** argv) {
     bool ok = Child(self, "load", path, count, &r.load_ms, &r.load_kb);
     if (older) ok = ok && Child(self, "end-first", path, count, &r.first_ms, &r.first_kb);
     ok = ok && Child(self, "end", path, count + (older ? 1 : 0), &r.end_ms, &r.end_kb);
-    unlink(path.c_str());
+    if (keep) {
+      printf("kept=%s\n", path.c_str());
+    } else {
+      unlink(path.c_str());
+    }
     if (!ok) {
       fprintf(stderr, "stats-bench: a measure of %ld games failed\n", count);
       return 1;
@@ -278,6 +289,6 @@ int main(int argc, char** argv) {
            (static_cast<double>(b.load_kb) / b.games) / (std::max(1L, a.load_kb) / static_cast<double>(a.games)),
            b.end_ms / a.end_ms, b.end_kb - a.end_kb);
   }
-  if (own_folder) rmdir(folder.c_str());
+  if (own_folder && !keep) rmdir(folder.c_str());
   return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "EngDebug.h"
 #include "EngFile.h"
+#include "EngFolders_MAC.h"
 #include "EngImageLimits.h"
 #include "EngImageLoad.h"
 #include "EngMemory.h"
@@ -67,7 +68,7 @@ char EngJpegDoesFileHaveJpegExtension(const ENG_CHAR* name) {
 }
 
 char EngJpegGetFileInfo(const ENG_CHAR* path, int* width, int* height, int* components) {
-  FILE* f = path ? fopen(path, "rb") : nullptr;
+  FILE* f = path ? fopen(EngTextToPlatform_MAC(path).c_str(), "rb") : nullptr;
   if (!f) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Cannot open file %s", EngReturnSafeString(path));
     return 0;
@@ -110,7 +111,7 @@ static EngUInt8* ReadJpeg(const char* func, const ENG_CHAR* path, JpegReadKind k
     return nullptr;
   }
   JpegReadState state;
-  state.file = path ? fopen(path, "rb") : nullptr;
+  state.file = path ? fopen(EngTextToPlatform_MAC(path).c_str(), "rb") : nullptr;
   if (!state.file) {
     DebugErrorAlt(func, "Cannot open file %s", EngReturnSafeString(path));
     return nullptr;

@@ -8,9 +8,9 @@
 const char kHelpText[] =
     "<1>TRICKS\n"
     "\n"
-    "The basic unit in Hearts is called a Trick. This is group of cards placed face up on the table containing one card from each player.\n"
+    "The basic unit in Hearts is called a Trick. This is a group of cards placed face up on the table containing one card from each player.\n"
     "\n"
-    "One player leads (starts) the trick. Each player then must play a card with the same suit as the first card lead if they have one, or any card from their hand if they do not. The winner of a trick is the player who played the highest card of the suit lead.\n"
+    "One player leads (starts) the trick. Each player then must play a card with the same suit as the first card led if they have one, or any card from their hand if they do not. The winner of a trick is the player who played the highest card of the suit led.\n"
     "\n"
     "The winner of a trick then leads the next trick, and so on until all the players' cards have been played.\n"
     "\n"
@@ -26,13 +26,15 @@ const char kHelpText[] =
     "\n"
     "<1>PASSING CARDS\n"
     "\n"
-    "Before tricks are played, each player selects 3 cards to pass from his hand to another players hand.\n"
+    "Before tricks are played, each player selects 3 cards to pass from his hand to another player's hand.\n"
     "\n"
     "For the first deal cards are passed to the player on the player's left side. For the next deal, cards are passed right. In four player games for the next deal, cards are passed to the player opposite. For the next deal cards are not passed at all. The cycle is then repeated starting with the player's left once again.\n"
     "\n"
     "<1>OTHER RULES\n"
     "\n"
-    "A heart card cannot be lead until the player leading has only hearts to play or if hearts are broken. Hearts being broken means that a heart has been played sometime during a previous trick.\n"
+    "A heart card cannot be led until the player leading has only hearts to play or if hearts are broken. Hearts being broken means that a heart has been played sometime during a previous trick.\n"
+    "\n"
+    "The Queen of Spades breaks hearts too when it is played, so it cannot be led before hearts are broken either, unless the player leading has only hearts and the Queen of Spades to play.\n"
     "\n"
     "A heart card or the Queen of Spades cannot be played in the first trick unless no other cards are available.\n"
     "\n"
@@ -65,7 +67,7 @@ const char kHelpText[] =
     "\n"
     "<2>Black Maria\n"
     "\n"
-    "This English variation (or to be more accurate, source) scores the Hearts and the Queen of Spades as in \"American Spot Hearts\" and the game also ends at 500 points. Cards are always passed to the player's left, and the player to the left of the dealer starts the first trick. Also, hearts do not have to be broken and hearts and the Queen of Spades can be lead or played anytime.";
+    "This English variation (or to be more accurate, source) scores the Hearts and the Queen of Spades as in \"American Spot Hearts\" and the game also ends at 500 points. Cards are always passed to the player's left, and the player to the left of the dealer starts the first trick. Also, hearts do not have to be broken and hearts and the Queen of Spades can be led or played anytime.";
 
 char HelpCollectionController::CreateCollection(MWin* mwin) {
   const HeartsWindowSpec spec = {0, 30, 640, 480, "Fernhollow Hearts - How To Play", "Back", nullptr, nullptr};

@@ -17,6 +17,7 @@
 #include "GameUser.h"
 #include "HeartsLayout.h"
 #include "HeartsScreens.h"
+#include "Stats.h"
 #include "UserClass.h"
 #include "UsersScreen.h"
 #include "Various.h"
@@ -68,10 +69,11 @@ char MainCollectionController::CreateCollection(MWin* mwin) {
       {"Rankings", MWIN_BT_PUSH, def, "View Rankings", 383.75f, 140, 100, 25},
       {"Version", MWIN_BT_STATIC, none, "Version", 565, 0, 70, 23},
       {"Debug", MWIN_BT_PUSH, def, "Dbg", 590, 25, 45, 25},
+      {"StatsLoading", MWIN_BT_STATIC, none, "", 170, 167, 300, 17},
   };
   MWinButton** slots[] = {&TitlePic, &NewGame,   &ContinueGame, &MpGame,       &Options, &GameRules, &GamePlayers,
                           &Help,     &Stats,     &Awards,       &About,        &OtherGames, &Exit,   &HeartsPic,
-                          &Welcome,  &PlayerChange, &Connect,   &Rankings,     &Version, &Debug};
+                          &Welcome,  &PlayerChange, &Connect,   &Rankings,     &Version, &Debug, &StatsLoading};
   static_assert(sizeof(defs) / sizeof(defs[0]) == sizeof(slots) / sizeof(slots[0]), "one slot per control");
   const HeartsControlStyle style = {1, 1, 1, 0.7f, 1, 1.1f, MWIN_ALIGN_CENTRE};
   char ok = 1;
@@ -87,7 +89,9 @@ char MainCollectionController::CreateCollection(MWin* mwin) {
   }
   Welcome->SetTextColour(1, 1, 1, 0.75f);
   Welcome->SetTextScale(1.3f, 1.42f);
-  for (MWinButton* b : {PlayerChange, Connect, Rankings, Version}) b->SetTextScale(0.9f, 0.95f);
+  for (MWinButton* b : {PlayerChange, Connect, Rankings, Version, StatsLoading}) b->SetTextScale(0.9f, 0.95f);
+  StatsLoading->SetTextColour(1, 1, 1, 0.9f);
+  StatsLoading->Hide();
   Version->SetTextAlign(MWIN_ALIGN_RIGHT);
   Version->SetButtonColour(1, 1, 1, 0.164f);
   Debug->SetButtonColour(1, 1, 1, 0.271f);
@@ -98,7 +102,8 @@ void MainCollectionController::RemoveVars() {
   collection_ = nullptr;
   MainWin = nullptr;
   TitlePic = NewGame = ContinueGame = MpGame = Options = GameRules = GamePlayers = Help = Stats = Awards = About =
-      OtherGames = Exit = HeartsPic = Welcome = PlayerChange = Connect = Rankings = Version = Debug = nullptr;
+      OtherGames = Exit = HeartsPic = Welcome = PlayerChange = Connect = Rankings = Version = Debug = StatsLoading =
+          nullptr;
 }
 
 MainCC::MainCC(MWinScreens* screens) : picture_(new EngTexture("MainHeartsPic")) {
@@ -124,6 +129,26 @@ void MainCC::StartingCB(void*) {
   }
   UpdateButtons();
   if (Debug) Debug->Hide();
+  stats_percent_ = -1;
+  UpdateStatsLoading();
+}
+
+void MainCC::UpdateStatsLoading() {
+  if (!StatsLoading) return;
+  // (Stats is also the name of the menu's statistics button.)
+  ::Stats* stats = game_ ? game_->GetStats() : nullptr;
+  if (!stats || !stats->IsPlayerLoading()) {
+    if (stats_percent_ >= 0 || StatsLoading->shown) StatsLoading->Hide();
+    stats_percent_ = -1;
+    return;
+  }
+  const int percent = stats->GetPlayerLoadPercent();
+  if (percent == stats_percent_) return;
+  stats_percent_ = percent;
+  char text[64];
+  snprintf(text, sizeof(text), "Loading statistics... %d%%", percent);
+  StatsLoading->SetText(text);
+  StatsLoading->Show();
 }
 
 void MainCC::SetupGameDetails() {
@@ -163,6 +188,7 @@ void MainCC::DestroyGraphics() {
 }
 
 void MainCC::TickCB() {
+  UpdateStatsLoading();
   unsigned char* seen = game_ ? GameUserOtherGamesSeen(game_->GetUser()) : nullptr;
   if (!OtherGames || !seen || *seen != 0) return;
   phase_ += eng_main_frames_per_second / 2.0f;

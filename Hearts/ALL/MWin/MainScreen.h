@@ -18,7 +18,7 @@ class MainCollectionController : public MWinCollectionController {
              *Options = nullptr, *GameRules = nullptr, *GamePlayers = nullptr, *Help = nullptr, *Stats = nullptr,
              *Awards = nullptr, *About = nullptr, *OtherGames = nullptr, *Exit = nullptr, *HeartsPic = nullptr,
              *Welcome = nullptr, *PlayerChange = nullptr, *Connect = nullptr, *Rankings = nullptr,
-             *Version = nullptr, *Debug = nullptr;
+             *Version = nullptr, *Debug = nullptr, *StatsLoading = nullptr;
 };
 
 class MainCC final : public MainCollectionController {
@@ -57,6 +57,9 @@ class MainCC final : public MainCollectionController {
   char DoStartGame(char type, char resume);
 
   float GetOtherGamesPhase() const { return phase_; }
+  // The line that says how far the player's statistics have loaded, shown
+  // while they load.
+  void UpdateStatsLoading();
   MWinButton* GetButton(const char* id) const;
 
  private:
@@ -65,4 +68,5 @@ class MainCC final : public MainCollectionController {
   void ShowNotAvailable(const char* what);
   EngTexture* picture_;
   float phase_ = 0.0f;
+  int stats_percent_ = -1;
 };

@@ -43,10 +43,12 @@ const char* const kInfoTexts[9] = {
     "Standard:\nEach Heart card scores 1 penalty point and the Queen of Spades scores 13.\n\nSpot:\nEach Heart card "
     "scores its pip value: Two=2, Three=3, ... Ten=10, Jack=11, Queen=12, King=13, Ace=14, and the Queen of Spades "
     "scores 25.",
-    "If this option is turned on, then a Heart cannot be lead until Hearts are \"Broken\".\n\nHearts being "
-    "\"Broken\" means that a Heart has been played in a previous trick.\n\nA Heart can also be lead if you have "
+    "If this option is turned on, then a Heart cannot be led until Hearts are \"Broken\".\n\nHearts being "
+    "\"Broken\" means that a Heart has been played in a previous trick.\n\nA Heart can also be led if you have "
     "only Hearts left in your hand.",
-    "If this option is turned on, when a Queen of Spades is played it \"Breaks\" Hearts also.",
+    "If this option is turned on, when a Queen of Spades is played it \"Breaks\" Hearts also.\n\nWhen Hearts must "
+    "be \"Broken\", the Queen of Spades then cannot be led until Hearts are \"Broken\" either, unless you have only "
+    "Hearts and the Queen of Spades left in your hand.",
     "If the bonus card option is turned on, then when a Jack (or Ten depending on the setting) of Diamonds is taken "
     "it reduces the trick winner's score by 10 points.",
     // The option allows point cards in the first trick; the text says so.
@@ -58,7 +60,7 @@ const char* const kInfoTexts[9] = {
     "Left:\nAlways pass cards left.\n\nRight:\nAlways pass cards right.",
     "Old Moon:\nPoints added to all opponents' scores.\n\nNew Moon:\nPoints subtracted from player's score.\n\nAsk:\n"
     "Players are asked if they want to use the Old Moon or New Moon system.",
-    "Chooes the number of points that when reached end the game.\n\nThere are different values depending on the "
+    "Choose the number of points that ends the game when a player reaches it.\n\nThere are different values depending on the "
     "\"Penalty Points\" setting.",
 };
 

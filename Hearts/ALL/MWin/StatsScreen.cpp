@@ -189,7 +189,6 @@ void StatsCollectionController::RemoveVars() {
 StatsCC::StatsCC(MWinScreens* screens) {
   SetScreens(screens);
   RemoveVars();
-  stats_.reset(new Stats(game_));
   StatsInitSet(&main_set_);
 }
 
@@ -245,12 +244,44 @@ void StatsCC::GameTypeCB() {
   if (!GameType) return;
   const int type = GameType->PanelGetPos();
   if (type < 0) return;
-  if (type != loaded_game_type_) {
-    stats_->Free();
-    stats_->LoadGameType(type, 0);
-    loaded_game_type_ = type;
-    if (game_ && game_->GetUser()) UserOptionsFromGame(game_)->stats_game_type = static_cast<EngInt8>(type);
+  if (game_ && game_->GetUser()) UserOptionsFromGame(game_)->stats_game_type = static_cast<EngInt8>(type);
+  UpdateAll();
+}
+
+std::vector<const StatsGame*> StatsCC::Records() const {
+  std::vector<const StatsGame*> out;
+  Stats* stats = game_ ? game_->GetStats() : nullptr;
+  const std::vector<StatsGame>* games = stats ? stats->GetPlayerGames() : nullptr;
+  const int type = GameType ? GameType->PanelGetPos() : -1;
+  if (!games || type < 0) return out;
+  for (const StatsGame& g : *games) {
+    if (g.game_type == type) out.push_back(&g);
   }
+  return out;
+}
+
+char StatsCC::ShowLoading() {
+  Stats* stats = game_ ? game_->GetStats() : nullptr;
+  if (!stats || !stats->IsPlayerLoading()) return 0;
+  const int percent = stats->GetPlayerLoadPercent();
+  if (GraphNoDataText) {
+    if (percent != shown_percent_) {
+      char text[64];
+      snprintf(text, sizeof(text), "Loading statistics... %d%%", percent);
+      GraphNoDataText->SetText(text);
+    }
+    GraphNoDataText->Show();
+  }
+  shown_percent_ = percent;
+  return 1;
+}
+
+void StatsCC::TickCB() {
+  if (shown_percent_ < 0) return;
+  if (ShowLoading()) return;
+  // Loaded: the figures replace the progress.
+  shown_percent_ = -1;
+  if (GraphNoDataText) GraphNoDataText->SetText("Not enough data.");
   UpdateAll();
 }
 
@@ -260,14 +291,16 @@ void StatsCC::UpdateAll() {
   last_games_count_ = ranges[range];
   UpdateMainPanel();
   UpdateGraph();
+  ShowLoading();
 }
 
 void StatsCC::UpdateMainPanel() {
   if (!StatsTable) return;
   StatsInitSet(&main_set_);
-  const int count = stats_->GetNumStatsGames();
+  const std::vector<const StatsGame*> records = Records();
+  const int count = static_cast<int>(records.size());
   for (int n = 0; n < count; n++) {
-    if (StatsUseEntry(n, count, last_games_count_)) StatsAddGameToSet(&main_set_, stats_->GetStatsGame(n, 1));
+    if (StatsUseEntry(n, count, last_games_count_)) StatsAddGameToSet(&main_set_, records[n]);
   }
   StatsFinaliseSet(&main_set_);
   UserOptions* o = game_ && game_->GetUser() ? UserOptionsFromGame(game_) : nullptr;
@@ -300,7 +333,8 @@ void StatsCC::UpdateGraph() {
     if (GraphNoDataText) GraphNoDataText->Hide();
     return;
   }
-  const int count = stats_->GetNumStatsGames();
+  const std::vector<const StatsGame*> records = Records();
+  const int count = static_cast<int>(records.size());
   int first = -1, last = -1;
   for (int n = 0; n < count; n++) {
     if (!StatsUseEntry(n, count, last_games_count_)) continue;
@@ -318,7 +352,7 @@ void StatsCC::UpdateGraph() {
   auto value_of = [&](int n) {
     ScCurStats one;
     StatsInitSet(&one);
-    StatsAddGameToSet(&one, stats_->GetStatsGame(n, 1));
+    StatsAddGameToSet(&one, records[n]);
     StatsFinaliseSet(&one);
     return StatsRowValue(&one, row);
   };
@@ -358,7 +392,6 @@ char StatsCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo*) {
 }
 
 void StatsCC::DoneCB() {
-  stats_->Free();
-  loaded_game_type_ = -1;
+  shown_percent_ = -1;
   if (screens_) screens_->GoBack();
 }

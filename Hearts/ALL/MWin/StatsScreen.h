@@ -1,9 +1,11 @@
 // The statistics screen "STAT": twelve figures of the player's finished games
 // of one kind over all or the most recent 1, 5, 10 or 25 games, and a bar
-// graph of one figure game by game (at most the last 80 games).
+// graph of one figure game by game (at most the last 80 games). It shows the
+// records the game loaded for the player (Stats::GetPlayerGames); while they
+// load, the graph's place says how far the load has come.
 #pragma once
 
-#include <memory>
+#include <vector>
 
 #include "EngTypes.h"
 #include "MWinScreens.h"
@@ -77,7 +79,8 @@ class StatsCC final : public StatsCollectionController {
   explicit StatsCC(MWinScreens* screens);
   ~StatsCC();
   void StartingCB(void* data) override;
-  void TickCB() override {}
+  // Follows the load of the player's statistics and shows them once loaded.
+  void TickCB() override;
   void RenderCB(MWinRenderStage) override {}
   char ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) override;
 
@@ -90,13 +93,16 @@ class StatsCC final : public StatsCollectionController {
   const ScCurStats* GetMainSet() const { return &main_set_; }
   MWinGraph* GetGraph() const { return Graph; }
   MWinButton* GetNoDataText() const { return GraphNoDataText; }
-  Stats* GetStats() const { return stats_.get(); }
   const char* EntryText(int row, int column) const;
   MWinTabPanel* GetTable() const { return StatsTable; }
 
  private:
-  std::unique_ptr<Stats> stats_;
-  int loaded_game_type_ = -1;
+  // The shown game type's records, oldest first; empty while they load.
+  std::vector<const StatsGame*> Records() const;
+  // Shows how far the load has come; 1 while it runs.
+  char ShowLoading();
+
   int last_games_count_ = -1;
+  int shown_percent_ = -1;
   ScCurStats main_set_;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Account.h"
+#include "AwardsScreens.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngLanguages.h"
@@ -32,6 +33,7 @@
 #include "PreMpGameScreen.h"
 #include "Playing.h"
 #include "Program.h"
+#include "Stats.h"
 
 namespace {
 const double kIdleAfter = 1.5;
@@ -546,6 +548,7 @@ char Game::Tick() {
                                                                                              : kMenusIdleRedraw);
   // While the lobby sleeps (the window minimised) nothing else runs.
   if (network_game_ && network_game_->Tick()) return 1;
+  stats_->TickPlayerLoad();
   if (awards_->Tick()) MovementOccurred();
   ShowKeptPlayerMessage();
   if (own_screens_->AreScreensOn() || (mwin_ && mwin_->PopupIsOn())) {
@@ -602,29 +605,41 @@ char Game::Tick() {
 void Game::Render() {
   if (!eng_main_device || !eng_main_device->BeginRendering()) return;
   eng_main_device->ClearScreen();
-  // Behind the menus the background picture, at the table (and under the
-  // decks screen over a game) the table.
-  if (stage_ == GAME_STAGE_NO_DEVICE || stage_ <= GAME_STAGE_MENUS || stage_ == GAME_STAGE_DECKGEN) {
-    RenderMenuBg();
-  } else {
-    // The menus' background is not held while not shown: it is loaded and
-    // drawn again when the menus come back.
-    menu_bg_cache_.Release();
-    if (menu_background_ok_) {
-      menu_bg_->DestroyGraphics();
-      menu_background_ok_ = 0;
-      menu_background_put_away_ = 1;
+  Mp* lobby = mwin_ && mwin_->IsOn() && own_screens_->AreScreensOn() ? AwakeMp(network_game_) : nullptr;
+  auto scene = [this, lobby] {
+    // Behind the menus the background picture, at the table (and under the
+    // decks screen over a game) the table.
+    if (stage_ == GAME_STAGE_NO_DEVICE || stage_ <= GAME_STAGE_MENUS || stage_ == GAME_STAGE_DECKGEN) {
+      RenderMenuBg();
+    } else {
+      // The menus' background is not held while not shown: it is loaded and
+      // drawn again when the menus come back.
+      menu_bg_cache_.Release();
+      if (menu_background_ok_) {
+        menu_bg_->DestroyGraphics();
+        menu_background_ok_ = 0;
+        menu_background_put_away_ = 1;
+      }
     }
-  }
-  RenderGame(0);
-  if (mwin_ && mwin_->IsOn()) {
-    own_screens_->Render(0);
-    if (own_screens_->AreScreensOn()) mwin_->RenderMain();
-    // The lobby's overlay, player flags and chat over its screen.
-    if (Mp* mp = own_screens_->AreScreensOn() ? AwakeMp(network_game_) : nullptr) mp->Render();
-    own_screens_->Render(1);
-    mwin_->RenderPopups();
-    own_screens_->Render(2);
+    RenderGame(0);
+    if (mwin_ && mwin_->IsOn()) {
+      own_screens_->Render(0);
+      if (own_screens_->AreScreensOn()) mwin_->RenderMain();
+      // The lobby's overlay, player flags and chat over its screen.
+      if (lobby) lobby->Render();
+      own_screens_->Render(1);
+      mwin_->RenderPopups();
+      own_screens_->Render(2);
+    }
+  };
+  // The awards screen keeps a picture of itself while only its task texts
+  // fade (the lobby's overlay changes by itself: not under it).
+  AwardsScreens* awards_screens = own_screens_->GetAwardsScreens();
+  if (awards_screens && awards_screens->GetController() && !lobby && mwin_ && mwin_->IsOn() &&
+      own_screens_->AreScreensOn() && own_screens_->GetCurrentScreen() == AWARDS_SCREEN_ID) {
+    awards_screens->GetController()->RenderFrame(scene, menu_background_ok_ ? menu_bg_->GetChangeCount() : 0);
+  } else {
+    scene();
   }
   // Award popups lie over everything, the screens and their popups included.
   awards_->Render();

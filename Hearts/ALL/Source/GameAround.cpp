@@ -237,7 +237,8 @@ void Game::UserLoadedAroundTable() {
   GameGetUserClockFields(this, &seconds, &format);
   game_time_.SetPlayer(seconds, format);
   if (!StatsIsUserLoaded(this)) return;
-  stats_->CheckFileOk();
+  // The statistics load in the background; the awards count when they have.
+  stats_->StartPlayerLoad();
   awards_->AfterUserLoaded();
   sounds_->LoadAllSounds();
 }

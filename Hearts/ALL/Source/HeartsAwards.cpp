@@ -58,9 +58,11 @@ HeartsAwards::HeartsAwards(Game* game, Stats* stats, EngFont* font)
   m_awards = new Awards(game, font);
   m_path = static_cast<ENG_CHAR*>(EngMalloc(HA_PATH_SIZE, "HeartsAwards", 1));
   m_message[0] = 0;
+  if (m_stats) m_stats->SetAwards(this);
 }
 
 HeartsAwards::~HeartsAwards() {
+  if (m_stats && m_stats->GetAwards() == this) m_stats->SetAwards(nullptr);
   delete m_awards;
   if (m_path) EngFree(m_path, 1, "HeartsAwards");
 }
@@ -173,19 +175,15 @@ void HeartsAwards::TasksCheckCB(Awards* awards, void* context) {
   }
   if (!self->m_tally_valid || self->m_tally_generation != stats->GetGeneration()) {
     // Once for the player (again when a file was written otherwise than a
-    // game added): every record of the file, in its order.
-    int filter = stats->GetGameTypeFilter();
-    stats->LoadGameType(-1, 0);
+    // game added): every record of the player's, in the file's order. While
+    // they load the levels stay as the awards file has them; the load's end
+    // counts (PlayerStatsLoaded).
+    const std::vector<StatsGame>* games = stats->GetPlayerGames();
+    if (!games) return;
     self->m_tally.Reset();
-    for (int i = 0; i < stats->GetNumStatsGames(); i++) self->m_tally.Add(stats->GetStatsGame(i, 0));
+    for (const StatsGame& g : *games) self->m_tally.Add(&g);
     self->m_tally_valid = 1;
     self->m_tally_generation = stats->GetGeneration();
-    if (filter != -1) {
-      stats->LoadGameType(filter, 0);
-    } else {
-      // The records are not kept for the counting: the next reader loads them.
-      stats->Free();
-    }
   }
   HeartsAwardsCounts counts;
   self->m_tally.Fill(&counts);
@@ -296,6 +294,11 @@ void HeartsAwards::GameRecorded(const StatsGame& game) {
   CheckForNewAwards();
 }
 
+void HeartsAwards::PlayerStatsLoaded() {
+  m_tally_valid = 0;
+  CheckForNewAwards();
+}
+
 void HeartsAwards::CheckForNewAwards() {
   m_awards->CheckTasksCompleted();
   // A level gained during the check is written at once.
@@ -311,6 +314,7 @@ const char* HeartsAwards::ExportAwards(const ENG_CHAR* folder) {
   if (!any) return "You have no awards to export.";
   UserClass* user = UserFromGame(m_game);
   if (!m_stats || !folder || !user || !user->IsLoaded()) return "Could not export your awards.";
+  m_stats->FinishPlayerLoad();  // the games that end meanwhile are in the file
   int filter = m_stats->GetGameTypeFilter();
   const char* result = nullptr;
   m_stats->LoadGameType(-1, 0);
@@ -339,6 +343,7 @@ const char* HeartsAwards::ImportAwards(const ENG_CHAR* folder) {
   }
   UserClass* user = UserFromGame(m_game);
   if (!m_stats || !user || !user->IsLoaded()) return "There was a problem importing your awards.";
+  m_stats->FinishPlayerLoad();
   int filter = m_stats->GetGameTypeFilter();
   const char* result = "There was a problem importing your awards.";
   Stats file_stats(m_game);

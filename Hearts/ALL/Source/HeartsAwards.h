@@ -82,6 +82,9 @@ class HeartsAwards {
   // does not read the file.
   void CheckForNewAwards();
   void GameRecorded(const StatsGame& game);
+  // The player's statistics have loaded (Stats::TickPlayerLoad): counted
+  // from them, and a level gained is shown and saved.
+  void PlayerStatsLoaded();
   void* StoreIfNeeded() { return nullptr; }
 
   // The engine's check callback: counts from the statistics and raises levels.

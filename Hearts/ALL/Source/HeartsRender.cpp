@@ -236,6 +236,8 @@ void Hearts::RenderBoard() {
   key.version = sets_ ? sets_->GetBoardVersion() : 0;
   key.background = bg && bg->IsOk();
   key.table = sets_ != nullptr;
+  // Copied on every frame at the table: by the quicker blit.
+  board_cache_.SetCopyByBlit(1);
   if (!board_cache_.DrawIfCurrent(&key, sizeof(key))) {
     const char keep = board_cache_.BeginCapture();
     eng_main_device->ClearScreen();

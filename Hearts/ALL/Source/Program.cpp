@@ -12,6 +12,8 @@
 #include "EngDevice.h"
 #include "EngEncryption.h"
 #include "EngFile.h"
+#include "EngFolders_MAC.h"
+#include "EngGtk_MAC.h"
 #include "EngLanguages.h"
 #include "EngMainClock.h"
 #include "EngMisc.h"
@@ -95,7 +97,15 @@ static void StartUsingDataFolder() {
   data_folder_in_use = 1;
   PrefFolderSetDebugLogFile("LogFile.txt");
   DebugHoldLogFile(0);
-  EngFileRemoveStaleTemporaryFiles(PrefFolderGetMainFolder(), 3);
+  // Earlier versions named the players' files in Latin-1: they take the
+  // UTF-8 names the system shows, here and in the earlier edition's folder
+  // whose players move in below.
+  const std::string main_folder = PrefFolderGetMainFolder();
+  EngFolderRenameLatin1Names_MAC(main_folder.c_str(), 3);
+  const std::string earlier =
+      main_folder.substr(0, main_folder.rfind('/') + 1) + PREF_FOLDER_EARLIER_EDITION_NAME;
+  EngFolderRenameLatin1Names_MAC(earlier.c_str(), 3);
+  EngFileRemoveStaleTemporaryFiles(main_folder.c_str(), 3);
   PrefFolderMoveOldUsersIfAnyToNewFolder(PREF_FOLDER_EARLIER_EDITION_NAME, kDataFolderName);
 }
 
@@ -115,6 +125,8 @@ char MainCreateAndInitMainProgram(void* context, int argc, char** argv, int* exi
       if (exit_code) *exit_code = 0;
       return 0;
     }
+    // The agreement and start-up windows leave GTK out of the game's memory.
+    EngResDialogsInOwnProcess_MAC(1);
     ResolutionSetupModule(UPDATER_PROGRAM_HEARTS, UPDATER_TYPE_FULL, kGameVersion, kSettingsVersion,
                           MainGetResolutionLinkCB, kResolutionFlags, kResolutionNames);
     // The start-up window's version check, and the weekly one.
@@ -162,6 +174,9 @@ void MainExitAndDeleteMainProgram(char) {
   MpResultOutboxStop();
   DebugPlainText("Exited program.");
   DebugPlainText("%s", kDashes);
+  // A program made again in this process takes the data folder into use
+  // again, as the next start does.
+  data_folder_in_use = 0;
 }
 
 const char* Program_GetFriendsDetailsCB(FriendsDetailsType type) {

@@ -1,5 +1,6 @@
 #include "ScoresClass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,20 @@
 
 namespace {
 const float kFrame = 1.0f / 60.0f;
+// The texts of the score table and box on their dark green: every one
+// reads at 4.5:1 at least. Names, scores and totals in the light cream,
+// the column of hand numbers and the headings in gold.
 const float kBase[3] = {0.945098f, 0.831373f, 0.772549f};
+const float kLabel[3] = {0.96f, 0.80f, 0.42f};
+// The hand scores a little dimmer than the names and totals above and below them.
+const float kCellShade = 0.9f;
+// The small box's rows.
+const ColourRGBA kBoxText = {0.92f, 0.92f, 0.92f, 1.0f};
+const ColourRGBA kBoxHand = {0.96f, 0.80f, 0.42f, 1.0f};
+const ColourRGBA kBoxHeading = {0.96f, 0.80f, 0.42f, 0.9f};
+const char* const kBoxHeadings[3] = {"Player", "Hand", "Total"};
+// Space between the small box's columns.
+const float kBoxColumnGap = 8.0f;
 // Texture parts of "ScoresBg.png": left cap, middle, right cap, separator line.
 const float kTc[4][4] = {{0.0f, 0.0f, 0.15f, 0.77f},
                          {0.15f, 0.0f, 0.84f, 0.77f},
@@ -96,26 +110,35 @@ void ScoresClass::UpdateScores() {
   GameTableUserOptions o;
   host_->GetOptions(&o);
   const float ratio = MWinSeamWidescreenRatio();
-  // Small box.
+  // Small box: a heading row, then a row a player: the name, the points
+  // of this hand and the total, each column as wide as its widest text.
   const float* sv = pv->scores_small_box_values;
-  float widest = 0.0f;
+  float widest = 0.0f, hand_w = 0.0f, total_w = 0.0f;
   EngFont* font = host_->GetFont();
   if (font) {
+    font->SetScale(&pv->scores_small_text_scale[1]);
+    widest = font->GetStringWidth(kBoxHeadings[0]);
+    hand_w = font->GetStringWidth(kBoxHeadings[1]);
+    total_w = font->GetStringWidth(kBoxHeadings[2]);
     font->SetScale(&pv->scores_small_text_scale[0]);
     for (int s = 0; s < n && s < 5; s++) {
-      const float w = font->GetStringWidth(name_text_[s]);
-      if (w > widest) widest = w;
+      widest = std::max(widest, font->GetStringWidth(name_text_[s]));
+      hand_w = std::max(hand_w, font->GetStringWidth(hand_text_[s]));
+      total_w = std::max(total_w, font->GetStringWidth(total_text_[s]));
     }
   }
-  small_box_.width = (sv[3] + widest) * ratio;
-  small_box_.height = sv[5] + n * sv[0];
+  // Texts keep their widths; the margins and gaps follow the screen's shape.
+  small_box_.width = (sv[1] + 2.0f * kBoxColumnGap + sv[2]) * ratio + widest + hand_w + total_w;
+  small_box_.height = sv[5] + (n + 1) * sv[0];
   small_box_.y = pv->scores_small_box_dim.y;
   if (o.hide_menu) small_box_.y *= host_->GetCornerFade();
   small_box_.x = n == 3 ? 320.0f - small_box_.width / 2.0f : 640.0f - small_box_.width;
   small_row_ = sv[0];
   small_name_inset_ = sv[1] * ratio;
   small_total_inset_ = sv[2] * ratio;
-  small_hand_inset_ = sv[4] * ratio;
+  small_hand_inset_ = total_w + kBoxColumnGap * ratio;
+  small_hand_w_ = hand_w;
+  small_total_w_ = total_w;
   // Main table.
   const float* iv = pv->scores_in_game_values;
   const float* pad = pv->scores_in_game_padding;
@@ -126,7 +149,17 @@ void ScoresClass::UpdateScores() {
   main_area_.width = (n * iv[2] + iv[3] + iv[1]) * ratio;
   main_area_.x = MWinApplyWidescreenRatioToXPos(320.0f - main_area_.width / ratio / 2.0f, main_area_.width / ratio);
   const float cap = pad[4] * ratio;
-  const float bg_top = main_area_.y - pad[1], bg_h = pad[1] + main_area_.height + pad[3];
+  const float bg_top = main_area_.y - pad[1];
+  float bg_h = pad[1] + main_area_.height + pad[3];
+  // The prompt below the totals lies on the panel, not on the won cards
+  // under it: the panel reaches down past its box.
+  if (font) {
+    const float* rv = pv->scores_in_game_render_values;
+    font->SetScale(&pv->scores_in_game_text_scale[1]);
+    const float totals_y = main_area_.y + rv[3] + (rows + 1) * iv[0] + 2.0f * rv[4];
+    const float prompt_bottom = totals_y + rv[5] - rv[6] + font->GetFontHeight(1) + rv[7];
+    bg_h = std::max(bg_h, prompt_bottom + pad[3] / 2.0f - bg_top);
+  }
   bg_parts_[0] = {main_area_.x - pad[0], bg_top, cap, bg_h};
   const float right_x = main_area_.x + main_area_.width - cap + pad[2];
   bg_parts_[1] = {bg_parts_[0].x + cap, bg_top, right_x - (bg_parts_[0].x + cap), bg_h};
@@ -275,6 +308,47 @@ int ScoresClass::GetShownRows(ScoresShownRow* out, int max) const {
   return n;
 }
 
+char ScoresClass::GetTableCell(int column, int line, Dimension* out) const {
+  const PlatformVars* pv = hearts_ && hearts_->GetHost() ? hearts_->GetHost()->GetPlatformVars() : nullptr;
+  if (!pv || !out || column < 0 || column > num_ranked_ || line < 0) return 0;
+  const float* iv = pv->scores_in_game_values;
+  const float* rv = pv->scores_in_game_render_values;
+  const float ratio = MWinSeamWidescreenRatio();
+  const float width = (column == 0 ? iv[3] : iv[2]) * ratio;
+  ScoresShownRow rows[SCORES_MAX_VISIBLE_HANDS + 2];
+  const int shown = GetShownRows(rows, SCORES_MAX_VISIBLE_HANDS + 2);
+  const int visible = NumRows() < SCORES_MAX_VISIBLE_HANDS ? NumRows() : SCORES_MAX_VISIBLE_HANDS;
+  const float header_y = main_area_.y + rv[3];
+  float y;
+  if (line == 0) {
+    y = header_y;
+  } else if (line <= shown) {
+    y = rows[line - 1].y;
+  } else if (line == shown + 1) {
+    y = header_y + (visible + 1) * row_height_ + 2.0f * rv[4];
+  } else {
+    return 0;
+  }
+  *out = {column_x_[column] - width / 2.0f, y, width, row_height_};
+  return 1;
+}
+
+char ScoresClass::GetSmallBoxCell(int column, int line, Dimension* out) const {
+  if (!out || column < 0 || column > 2 || line < 0 || line > num_ranked_) return 0;
+  const float total_x = small_box_.x + small_box_.width - small_total_inset_;
+  const float hand_x = total_x - small_hand_inset_;
+  const float y = small_box_.y + 9.0f + line * small_row_;
+  if (column == 0) {
+    const float x = small_box_.x + small_name_inset_;
+    *out = {x, y, hand_x - small_hand_w_ - x, small_row_};
+  } else if (column == 1) {
+    *out = {hand_x - small_hand_w_, y, small_hand_w_, small_row_};
+  } else {
+    *out = {total_x - small_total_w_, y, small_total_w_, small_row_};
+  }
+  return 1;
+}
+
 const char* ScoresClass::GetPrompt() {
   // A network game goes on by itself, also from its final score (back to
   // the room).
@@ -301,7 +375,10 @@ void ScoresClass::RenderSmallBox() {
   host_->GetOptions(&o);
   const float fade = o.scores_always_shown ? 1.0f : small_fade_;
   if (!popup && fade <= 0.0f) return;
-  const float alpha = popup ? 1.0f : fade * o.corner_opacity;
+  // The box is read, not looked through: the corners' transparency is for
+  // the corner buttons, and a box that shows the table through it (with the
+  // cards' colours behind its texts) is hard to read.
+  const float alpha = popup ? 1.0f : fade;
   EngFont* font = host_->GetFont();
   const PlatformVars* pv = hearts_->GetHost()->GetPlatformVars();
   if (!pv) return;
@@ -314,18 +391,26 @@ void ScoresClass::RenderSmallBox() {
   if (!font) return;
   char prepared = 0;
   EngFontPrepareForDrawingIfNeeded(1, &prepared);
-  const float right = small_box_.x + small_box_.width;
+  const float left = small_box_.x + small_name_inset_;
+  const float total_x = small_box_.x + small_box_.width - small_total_inset_;
+  const float hand_x = total_x - small_hand_inset_;
+  auto colour = [&](const ColourRGBA& c) { font->SetColour(c.r, c.g, c.b, c.a * alpha); };
+  // The headings, smaller, on the row's baseline.
+  const float heading_y = small_box_.y + 9.0f + pv->scores_small_box_text_sizes[2];
+  font->SetScale(&pv->scores_small_text_scale[1]);
+  colour(kBoxHeading);
+  font->DrawStringAlign(left, heading_y, 0, 0, kBoxHeadings[0], 0);
+  font->DrawStringAlign(hand_x, heading_y, 2, 0, kBoxHeadings[1], 0);
+  font->DrawStringAlign(total_x, heading_y, 2, 0, kBoxHeadings[2], 0);
+  font->SetScale(&pv->scores_small_text_scale[0]);
   for (int r = 0; r < num_ranked_; r++) {
     const int seat = ranking_[r].seat;
-    const float y = small_box_.y + 9.0f + r * small_row_;
-    font->SetScale(&pv->scores_small_text_scale[0]);
-    font->SetColour(0.8f, 0.8f, 0.8f, alpha);
-    font->DrawStringAlign(small_box_.x + small_name_inset_, y, 0, 0, name_text_[seat], 0);
-    font->DrawStringAlign(right - small_total_inset_, y, 2, 0, total_text_[seat], 0);
-    font->SetScale(&pv->scores_small_text_scale[1]);
-    font->SetColour(0.8f, 0.8f, 0.8f, 0.7f * alpha);
-    font->DrawStringAlign(right - small_total_inset_ - small_hand_inset_, y + pv->scores_small_box_text_sizes[2], 2, 0,
-                          hand_text_[seat], 0);
+    const float y = small_box_.y + 9.0f + (r + 1) * small_row_;
+    colour(kBoxText);
+    font->DrawStringAlign(left, y, 0, 0, name_text_[seat], 0);
+    font->DrawStringAlign(total_x, y, 2, 0, total_text_[seat], 0);
+    colour(kBoxHand);
+    font->DrawStringAlign(hand_x, y, 2, 0, hand_text_[seat], 0);
   }
   EngFontRestoreAfterDrawingIfNeeded();
 }
@@ -344,10 +429,13 @@ void ScoresClass::RenderMain() {
   const int rows = NumRows();
   const int shown = rows < SCORES_MAX_VISIBLE_HANDS ? rows : SCORES_MAX_VISIBLE_HANDS;
   const float top = main_area_.y;
+  // The panel fades in first and the texts after it, on an opaque panel:
+  // the won cards under the table never show through it behind its numbers
+  // (and out the other way round).
+  const float panel_alpha = Clamp01(2.0f * main_fade_);
+  const float f = Clamp01(2.0f * main_fade_ - 1.0f);
   if (bg_tex_.IsOk()) {
-    // Opaque once faded in: the won cards lie under the table, and seen
-    // through it they stood over its numbers.
-    bg_tex_.SetColour(1.0f, 1.0f, 1.0f, main_fade_);
+    bg_tex_.SetColour(1.0f, 1.0f, 1.0f, panel_alpha);
     for (int i = 0; i < 3; i++) {
       bg_tex_.PositionRatioed(&bg_parts_[i]);
       bg_tex_.DrawPart(kTc[i][0], kTc[i][1], kTc[i][2], kTc[i][3]);
@@ -363,12 +451,12 @@ void ScoresClass::RenderMain() {
   char prepared = 0;
   EngFontPrepareForDrawingIfNeeded(1, &prepared);
   font->SetScale(&pv->scores_in_game_text_scale[0]);
-  const float f = main_fade_;
-  auto colour = [&](float k) { font->SetColour(kBase[0] * k * f, kBase[1] * k * f, kBase[2] * k * f, f); };
+  // Premultiplied: the colour times the texts' fade, at that alpha.
+  auto colour = [&](const float* c, float k) { font->SetColour(c[0] * k * f, c[1] * k * f, c[2] * k * f, f); };
   const float header_y = top + rv[3];
-  colour(0.3f);
+  colour(kLabel, 1.0f);
   font->DrawStringAlign(column_x_[0], header_y, 1, 0, "Hand", 0);
-  colour(0.7f);
+  colour(kBase, 1.0f);
   for (int j = 0; j < num_ranked_; j++) font->DrawStringAlign(column_x_[j + 1], header_y, 1, 0, ranking_[j].name, 0);
   // Hand rows, cut to their band so that a row scrolling past its edge
   // never stands on the header or the totals.
@@ -382,10 +470,10 @@ void ScoresClass::RenderMain() {
   for (int k = 0; k < num_shown; k++) {
     const int row = shown_rows[k].row;
     const float y = shown_rows[k].y;
-    colour(0.3f);
+    colour(kLabel, 1.0f);
     snprintf(cell, sizeof(cell), "%d", ScoresGetHandLabel(v->hands_played, rows, row));
     font->DrawStringAlign(column_x_[0], y, 1, 0, cell, 0);
-    colour(0.7f);
+    colour(kBase, kCellShade);
     for (int j = 0; j < num_ranked_; j++) {
       ScoresFormatCell(v->players[ranking_[j].seat].hand_scores[row], moon_rule, cell, sizeof(cell));
       font->DrawStringAlign(column_x_[j + 1], y, 1, 0, cell, 0);
@@ -393,9 +481,9 @@ void ScoresClass::RenderMain() {
   }
   if (!cropped) eng_main_device->TurnOffCrop();
   const float totals_y = header_y + (shown + 1) * row_height_ + 2.0f * rv[4];
-  colour(0.5f);
+  colour(kLabel, 1.0f);
   font->DrawStringAlign(column_x_[0], totals_y, 1, 0, "Total", 0);
-  colour(1.0f);
+  colour(kBase, 1.0f);
   for (int j = 0; j < num_ranked_; j++) {
     const int total = v->players[ranking_[j].seat].total_score;
     // Only a zero total shows as "-": a negative total (the -10 bonus) stays.
@@ -403,16 +491,18 @@ void ScoresClass::RenderMain() {
     font->DrawStringAlign(column_x_[j + 1], totals_y, 1, 0, cell, 0);
   }
   EngFontRestoreAfterDrawingIfNeeded();
-  if (main_dir_ >= 0 && prompt_alpha_ > 0.0f) {
+  // The prompt comes with the texts.
+  const float prompt_alpha = std::min(prompt_alpha_, f);
+  if (main_dir_ >= 0 && prompt_alpha > 0.0f) {
     const char* prompt = GetPrompt();
     font->SetScale(&pv->scores_in_game_text_scale[1]);
     const float w = 1.1f * (font->GetStringWidth(prompt) + 10.0f);
     const float h = font->GetFontHeight(1) + rv[7];
     const float y = totals_y + rv[5] - rv[6];
-    hearts_->DrawStatusBox(320.0f - w / 2.0f, y, w, h, 1.0f, 1.0f, 1.0f, 0.6f * prompt_alpha_, 1);
+    hearts_->DrawStatusBox(320.0f - w / 2.0f, y, w, h, 1.0f, 1.0f, 1.0f, 0.6f * prompt_alpha, 1);
     EngFontPrepareForDrawingIfNeeded(1, &prepared);
     font->SetScale(&pv->scores_in_game_text_scale[1]);
-    font->SetColour(1.0f, 1.0f, 1.0f, prompt_alpha_);
+    font->SetColour(1.0f, 1.0f, 1.0f, prompt_alpha);
     font->DrawStringAlign(320.0f, y + h / 2.0f, 1, 1, prompt, 0);
     EngFontRestoreAfterDrawingIfNeeded();
   }

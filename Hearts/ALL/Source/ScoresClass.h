@@ -81,6 +81,14 @@ class ScoresClass {
   Dimension GetRowsBand() const;
   // The hand rows drawn now, top first, into out (at most max); their number.
   int GetShownRows(ScoresShownRow* out, int max) const;
+  // Where a text of the score table lies: column 0 the hand numbers, 1 on
+  // the players in rank order; line 0 the headings, 1 on the hand rows drawn
+  // (in GetShownRows' order), one more the totals. 0 outside the table.
+  char GetTableCell(int column, int line, Dimension* out) const;
+  // Where a text of the small box lies: column 0 the names, 1 the points of
+  // this hand, 2 the totals; line 0 the headings, 1 on the players in rank
+  // order. 0 outside the box.
+  char GetSmallBoxCell(int column, int line, Dimension* out) const;
 
  private:
   void RenderSmallBox();
@@ -103,6 +111,7 @@ class ScoresClass {
   char hand_text_[5][16];
   Dimension small_box_ = {0, 0, 0, 0};
   float small_row_ = 0, small_name_inset_ = 0, small_total_inset_ = 0, small_hand_inset_ = 0;
+  float small_hand_w_ = 0, small_total_w_ = 0;
   Dimension main_area_ = {0, 0, 0, 0};
   Dimension bg_parts_[3];
   float row_height_ = 0;

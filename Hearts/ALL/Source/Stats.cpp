@@ -1,11 +1,18 @@
 #include "Stats.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -13,9 +20,12 @@
 #include "EngFile.h"
 #include "EngJson.h"
 #include "EngJsonStream.h"
+#include "EngMainClock.h"
 #include "EngMemory.h"
 #include "EngMisc.h"
 #include "EngMiscString.h"
+#include "EngProgram.h"
+#include "HeartsAwards.h"
 #include "UserClass.h"
 
 const float kStatsVersion = 2.2f;
@@ -27,7 +37,24 @@ Stats::Stats(Game* game) : m_game(game), m_path(nullptr), m_filter(-1) {
   if (m_path) m_path[0] = 0;
 }
 
+// A load of the player's file on its worker. The worker writes the results
+// and then done; the main thread reads them once it has joined the worker.
+struct Stats::PlayerLoad {
+  std::string path;
+  std::atomic<int> percent{0};
+  std::atomic<char> cancel{0};
+  std::atomic<char> done{0};
+  char read = 0;  // the file read whole, of the format's version
+  EngFileStamp stamp;
+  std::vector<StatsGame> games;
+  std::thread thread;
+};
+
 Stats::~Stats() {
+  // A load still running is stopped, unless games wait for it: those are
+  // written first (the game is going, so nobody is told of the load).
+  if (m_load && m_pending.empty()) m_load->cancel = 1;
+  if (m_load) FinishPlayerLoad(0);
   Free();
   if (m_path) EngFree(m_path, 1, "Stats");
 }
@@ -135,9 +162,15 @@ namespace {
 class StatsReader : public EngJsonEvents {
  public:
   // game: each record read, or null to read the version and the name only.
-  explicit StatsReader(std::function<char(StatsGame*)> game) : game_(std::move(game)) {}
+  // percent, when given, follows the reading (0 to 100).
+  explicit StatsReader(std::function<char(StatsGame*)> game, std::atomic<int>* percent = nullptr)
+      : game_(std::move(game)), percent_(percent) {}
   float version = 0;
   std::string user;
+
+  void Progress(double done) override {
+    if (percent_) percent_->store(static_cast<int>(done * 100.0), std::memory_order_relaxed);
+  }
 
   char StartObject() override {
     if (!Expect(kObject)) return 0;
@@ -243,6 +276,7 @@ class StatsReader : public EngJsonEvents {
 
   static const int kDepth = 8;  // the format's own depth; deeper is skipped
   std::function<char(StatsGame*)> game_;
+  std::atomic<int>* percent_;
   Place places_[kDepth] = {};
   int depth_ = 0;
   std::string key_;
@@ -255,10 +289,13 @@ std::string RecordText(const StatsGame& g) {
   char gr[STATS_GR_LENGTH + 1];
   Stats::EncodeRules(&g.rules, gr);
   char head[160];
-  snprintf(head, sizeof(head), "{\"Date\":%d,\"GT\":%d,\"NP\":%d,\"LP\":%d,\"NHP\":%d,\"GR\":\"%s\",\"Players\":[",
+  snprintf(head, sizeof(head), "{\"Date\":%d,\"GT\":%d,\"NP\":%d,\"LP\":%d,\"NHP\":%d,\"GR\":",
            static_cast<int>(Stats::EncodeDate(g.year, g.month, g.day)), g.game_type, g.num_players, g.local_seat,
-           g.hands_played, gr);
-  std::string text = head;
+           g.hands_played);
+  // The rules' letters are engine text like the names: a rules byte far from
+  // the usual values makes a quote, a backslash or a Latin-1 letter, which
+  // the text must carry as the file read it.
+  std::string text = head + EngJsonStreamQuote(gr) + ",\"Players\":[";
   for (int i = 0; i < g.num_players; i++) {
     const StatsPlayer& p = g.players[i];
     char name[STATS_NAME_SIZE];
@@ -282,10 +319,7 @@ const char* const kDocumentClose = "]}";
 char Stats::CheckFileOk() {
   const ENG_CHAR* path = GetFilename();
   if (!path) return 0;
-  if (!EngFileExists(path, 0)) {
-    m_checked_path = path;  // nothing to check: the next game makes it
-    return 0;
-  }
+  if (!EngFileExists(path, 0)) return 0;
   // Read through without keeping anything: only the version matters here.
   StatsReader reader(nullptr);
   char ok = EngJsonStreamReadFile(path, &reader);
@@ -293,10 +327,12 @@ char Stats::CheckFileOk() {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Got version %f not %f", reader.version, kStatsVersion);
     ok = 0;
   }
-  if (ok) {
-    m_checked_path = path;
-    return 1;
-  }
+  if (ok) return 1;
+  SetAsideUnreadable(path);
+  return 0;
+}
+
+char Stats::SetAsideUnreadable(const ENG_CHAR* path) {
   // A file that cannot be read is kept beside the new one rather than lost,
   // and every earlier copy set aside stays ("<file>.bad", ".bad.2", ...).
   char aside[STATS_PATH_SIZE + 16];
@@ -306,14 +342,18 @@ char Stats::CheckFileOk() {
              "Your statistics file could not be read. It was kept as\n%s\nand new statistics start with your next "
              "game.",
              aside);
-  } else if (m_unreadable_told != path) {
+    if (m_whole_path == path) m_whole_path.clear();
+    EngMiscTellPlayer("Statistics Damaged", text);
+    return 1;
+  }
+  const int error = errno;
+  if (m_unreadable_told != path) {
     // Where it cannot be moved, no new file can be written beside it either.
     snprintf(text, sizeof(text), "Your statistics file\n%s\ncould not be read.", path);
     m_unreadable_told = path;
-  } else {
-    return 0;
+    EngMiscTellPlayer("Statistics Damaged", text);
   }
-  EngMiscTellPlayer("Statistics Damaged", text);
+  errno = error;
   return 0;
 }
 
@@ -349,34 +389,33 @@ struct RecordBytesEqual {
 };
 typedef std::unordered_set<size_t, RecordBytesHash, RecordBytesEqual> RecordSet;
 
-}  // namespace
-
-char Stats::LoadGamesFromFile(int game_type, const ENG_CHAR* path, const void* data, euint data_size,
-                              char* user_name) {
-  if (game_type < -1 || game_type >= STATS_NUM_GAME_TYPES) {
-    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
-    return 0;
-  }
-  if (!data) {
-    if (!path) path = GetFilename();
-    if (!path || !EngFileExists(path, 0)) return 0;
-  }
-  // A record already held (or met earlier in the file) is not added again;
-  // the set keeps that check constant in time, as files hold many games.
-  RecordSet held(m_games.size() + 64, RecordBytesHash{&m_games}, RecordBytesEqual{&m_games});
-  for (size_t i = 0; i < m_games.size(); i++) held.insert(i);
+// Reads the records of one game type (-1 all) of a document, from data or
+// else the file at path, into games after those it holds: each valid record
+// once (one already held, or met earlier in the document, is not added
+// again). The owner's name goes to user_name when given; percent follows the
+// reading, and a cancel set stops it (a failure). 0 for a document that
+// does not read whole or is of another version.
+char ReadRecords(int game_type, const ENG_CHAR* path, const void* data, euint data_size,
+                 std::vector<StatsGame>* games, char* user_name, std::atomic<int>* percent = nullptr,
+                 const std::atomic<char>* cancel = nullptr) {
+  // The set keeps the check constant in time, as files hold many games.
+  RecordSet held(games->size() + 64, RecordBytesHash{games}, RecordBytesEqual{games});
+  for (size_t i = 0; i < games->size(); i++) held.insert(i);
   unsigned repeated = 0, in_file = 0;
-  StatsReader reader([&](StatsGame* g) -> char {
-    in_file++;
-    if (!IsStatsGameOk(g)) return 1;
-    if (game_type != -1 && g->game_type != game_type) return 1;
-    m_games.push_back(*g);
-    if (!held.insert(m_games.size() - 1).second) {
-      m_games.pop_back();
-      repeated++;
-    }
-    return 1;
-  });
+  StatsReader reader(
+      [&](StatsGame* g) -> char {
+        if (cancel && cancel->load(std::memory_order_relaxed)) return 0;
+        in_file++;
+        if (!Stats::IsStatsGameOk(g)) return 1;
+        if (game_type != -1 && g->game_type != game_type) return 1;
+        games->push_back(*g);
+        if (!held.insert(games->size() - 1).second) {
+          games->pop_back();
+          repeated++;
+        }
+        return 1;
+      },
+      percent);
   const char read = data ? EngJsonStreamReadData(data, data_size, &reader) : EngJsonStreamReadFile(path, &reader);
   if (!read) return 0;
   if (!EngMiscFloatsAreNearlyEqual(reader.version, kStatsVersion)) {
@@ -385,8 +424,32 @@ char Stats::LoadGamesFromFile(int game_type, const ENG_CHAR* path, const void* d
   }
   if (user_name) EngSafeStrcpy(user_name, reader.user.c_str(), STATS_NAME_SIZE);
   if (repeated) {
-    DebugInfo("Have %u entries already [L:%u F:%u]", repeated, static_cast<unsigned>(m_games.size()), in_file);
+    DebugInfo("Have %u entries already [L:%u F:%u]", repeated, static_cast<unsigned>(games->size()), in_file);
   }
+  return 1;
+}
+
+}  // namespace
+
+char Stats::LoadGamesFromFile(int game_type, const ENG_CHAR* path, const void* data, euint data_size,
+                              char* user_name) {
+  if (game_type < -1 || game_type >= STATS_NUM_GAME_TYPES) {
+    DebugStandardError(__PRETTY_FUNCTION__, BAPA);
+    return 0;
+  }
+  if (data) return ReadRecords(game_type, nullptr, data, data_size, &m_games, user_name);
+  if (!path) path = GetFilename();
+  if (!path || !EngFileExists(path, 0)) return 0;
+  const std::string file = path;  // GetFilename's buffer is used again
+  // The player's own file is not read while the load reads it.
+  if (m_load) FinishPlayerLoad();
+  EngFileStamp stamp;
+  EngFileGetStamp(file.c_str(), &stamp);
+  if (!ReadRecords(game_type, file.c_str(), nullptr, 0, &m_games, user_name)) return 0;
+  // The file read whole: a game may be added at its end (AddGameToFile).
+  m_whole_path = file;
+  m_whole_stamp = stamp;
+  m_whole_exists = 1;
   return 1;
 }
 
@@ -414,28 +477,74 @@ static void* WriteRecords(const std::vector<StatsGame>& games, euint* size_out, 
 void* Stats::SaveGamesToFileOrData(euint* size_out, const ENG_CHAR* path, const char* user_name) {
   if (m_games.empty()) return nullptr;
   if (size_out) *size_out = 0;
-  if (!size_out && !path) path = GetFilename();
+  const char own = !size_out && !path;
+  if (own) path = GetFilename();
   if (!size_out && !path) return nullptr;
-  if (!size_out) m_generation++;
-  return WriteRecords(m_games, size_out, path, user_name);
+  if (size_out) return WriteRecords(m_games, size_out, path, user_name);
+  const std::string target = path;
+  if (m_load) FinishPlayerLoad();
+  m_generation++;
+  void* done = WriteRecords(m_games, nullptr, target.c_str(), user_name);
+  if (done) RememberWhole(target);
+  if (done && own) {
+    // The player's file holds the list now: so do the player's records.
+    m_player_games.clear();
+    for (const StatsGame& g : m_games) {
+      if (IsStatsGameOk(&g)) m_player_games.push_back(g);
+    }
+    m_player_path = target;
+    m_player_loaded = 1;
+  }
+  return done;
 }
 
-char Stats::AddGameToFile(const StatsGame& game, const ENG_CHAR* path) {
+char Stats::IsKnownWhole(const std::string& path) {
+  EngFileStamp now;
+  if (!EngFileGetStamp(path.c_str(), &now)) return 1;  // missing: a new file starts
+  if (m_whole_exists && path == m_whole_path && now == m_whole_stamp) return 1;
+  // Not read here yet (or changed since): read whole once.
+  std::vector<StatsGame> games;
+  if (!ReadRecords(-1, path.c_str(), nullptr, 0, &games, nullptr)) return 0;
+  m_whole_path = path;
+  m_whole_stamp = now;
+  m_whole_exists = 1;
+  return 1;
+}
+
+void Stats::RememberWhole(const std::string& path) {
+  m_whole_path = path;
+  m_whole_exists = EngFileGetStamp(path.c_str(), &m_whole_stamp);
+}
+
+char Stats::AddGameToFile(const StatsGame& game, const ENG_CHAR* path_in) {
   if (!IsStatsGameOk(&game)) return 0;
-  if (!path) path = GetFilename();
-  if (!path) return 0;
+  if (!path_in) path_in = GetFilename();
+  if (!path_in) return 0;
+  const std::string path = path_in;
+  if (m_load && path == m_load->path) FinishPlayerLoad();
   m_generation++;
-  if (!EngFileExists(path, 0)) return WriteRecords({game}, nullptr, path, nullptr) != nullptr;
-  // Added before the document's close: the file's end alone is rewritten.
-  if (EngJsonStreamInsertBeforeClose(path, kDocumentClose, "," + RecordText(game))) return 1;
-  if (errno != 0) return 0;  // it could not be written; the file is as it was
-  // A file of the older form is read once and written whole in the form
-  // that takes games at its end.
-  DebugInfo("Stats> Writing <%s> in the form that takes a game at its end.", path);
-  Stats file(m_game);
-  if (!file.LoadGamesFromFile(-1, path, nullptr, 0, nullptr)) return 0;
-  file.m_games.push_back(game);
-  return WriteRecords(file.m_games, nullptr, path, nullptr) != nullptr;
+  // A file that did not read whole would take the game at its end and stay
+  // unreadable: it is set aside, and a new file starts with the game.
+  if (!IsKnownWhole(path) && !SetAsideUnreadable(path.c_str())) return 0;
+  char ok = 0;
+  if (!EngFileExists(path.c_str(), 0)) {
+    ok = WriteRecords({game}, nullptr, path.c_str(), nullptr) != nullptr;
+  } else if (EngJsonStreamInsertBeforeClose(path.c_str(), kDocumentClose, "," + RecordText(game))) {
+    // Added before the document's close: the file's end alone is rewritten.
+    ok = 1;
+  } else if (errno != 0) {
+    return 0;  // it could not be written; the file is as it was
+  } else {
+    // A file of the older form is read once and written whole in the form
+    // that takes games at its end.
+    DebugInfo("Stats> Writing <%s> in the form that takes a game at its end.", path.c_str());
+    std::vector<StatsGame> games;
+    if (!ReadRecords(-1, path.c_str(), nullptr, 0, &games, nullptr)) return 0;
+    games.push_back(game);
+    ok = WriteRecords(games, nullptr, path.c_str(), nullptr) != nullptr;
+  }
+  if (ok) RememberWhole(path);
+  return ok;
 }
 
 char Stats::SaveGamesToFile(const ENG_CHAR* path, const char* user_name) {
@@ -453,7 +562,9 @@ void* Stats::SaveGamesToData(euint* size_out, const char* user_name) {
 
 void Stats::DeleteAll() {
   Free();
+  if (m_load) FinishPlayerLoad();
   m_generation++;
+  m_player_games.clear();
   const ENG_CHAR* path = GetFilename();
   if (path) EngFileDeleteIfExists(path, 0);
 }
@@ -461,4 +572,125 @@ void Stats::DeleteAll() {
 char StatsIsUserLoaded(Game* game) {
   UserClass* user = UserFromGameIfAny(game);
   return user && user->IsLoaded();
+}
+
+// ---------------------------------------------------------------------------
+// The player's file, read whole in the background
+
+namespace {
+std::atomic<void (*)()> load_start_hook{nullptr};
+}  // namespace
+
+void Stats::SetPlayerLoadStartHook(void (*hook)()) { load_start_hook = hook; }
+
+void Stats::RunPlayerLoad(void* data) {
+  PlayerLoad* load = static_cast<PlayerLoad*>(data);
+  // The load gives way to the window's thread on a busy processor: the
+  // menus keep their frames while it reads (a thread's own niceness).
+  if (setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10) != 0) {
+    DebugInfo("Stats> The load runs at the window's priority.");
+  }
+  if (void (*hook)() = load_start_hook.load()) hook();
+  EngFileGetStamp(load->path.c_str(), &load->stamp);
+  load->read = ReadRecords(-1, load->path.c_str(), nullptr, 0, &load->games, nullptr, &load->percent, &load->cancel);
+  load->done.store(1, std::memory_order_release);
+  // A resting main loop takes the result at once.
+  EngMainWakeForTick();
+}
+
+void Stats::StartPlayerLoad() {
+  if (m_load) {
+    // Another player's load (or this one's again): the games that ended
+    // meanwhile are written to their own file first.
+    if (m_pending.empty()) m_load->cancel = 1;
+    FinishPlayerLoad(0);
+  }
+  m_player_loaded = 0;
+  m_player_games.clear();
+  m_player_games.shrink_to_fit();
+  const ENG_CHAR* path = GetFilename();
+  if (!path) return;
+  m_player_path = path;
+  if (!EngFileExists(path, 0)) {
+    m_player_loaded = 1;  // a new player: the next game makes the file
+    return;
+  }
+  std::unique_ptr<PlayerLoad> load(new PlayerLoad);
+  load->path = path;
+  try {
+    load->thread = std::thread(RunPlayerLoad, load.get());
+  } catch (const std::system_error& e) {
+    // Without a worker the file is read here, as before there was one.
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create thread (%s)", e.what());
+    RunPlayerLoad(load.get());
+  }
+  m_load = std::move(load);
+  m_shown_percent = -1;
+  if (!m_load->thread.joinable()) TakePlayerLoad(1);
+}
+
+int Stats::GetPlayerLoadPercent() const {
+  if (!m_load) return 100;
+  const int percent = m_load->percent.load(std::memory_order_relaxed);
+  return percent < 0 ? 0 : percent > 100 ? 100 : percent;
+}
+
+char Stats::TickPlayerLoad() {
+  if (!m_load) return 0;
+  if (!m_load->done.load(std::memory_order_acquire)) {
+    // The progress shown moves on ten times a second.
+    EngMainTickNeededBy(eng_main_current_time + 0.1);
+    return 0;
+  }
+  TakePlayerLoad(1);
+  return 1;
+}
+
+void Stats::FinishPlayerLoad(char tell_awards) {
+  if (!m_load) return;
+  TakePlayerLoad(tell_awards);
+}
+
+void Stats::TakePlayerLoad(char tell_awards) {
+  std::unique_ptr<PlayerLoad> load = std::move(m_load);
+  if (load->thread.joinable()) load->thread.join();  // at once when done is set
+  std::vector<StatsGame> pending = std::move(m_pending);
+  m_pending.clear();
+  if (load->cancel && pending.empty()) return;
+  m_player_path = load->path;
+  m_player_games = std::move(load->games);
+  if (load->read) {
+    m_whole_path = load->path;
+    m_whole_stamp = load->stamp;
+    m_whole_exists = 1;
+  } else {
+    // Nothing of a file that did not read whole is shown or counted; it is
+    // kept aside and new statistics start with the next game.
+    m_player_games.clear();
+    if (EngFileExists(load->path.c_str(), 0)) SetAsideUnreadable(load->path.c_str());
+  }
+  m_player_loaded = 1;
+  for (const StatsGame& game : pending) {
+    if (!AddGameToFile(game, load->path.c_str())) {
+      EngMiscTellPlayerNotSaved("Statistics Not Saved", "This game's statistics", errno);
+    }
+    m_player_games.push_back(game);
+  }
+  m_generation++;  // the records the awards count from are new
+  DebugInfo("Stats> Loaded %u games of <%s>.", static_cast<unsigned>(m_player_games.size()), load->path.c_str());
+  if (tell_awards && m_awards) m_awards->PlayerStatsLoaded();
+  if (eng_main_program) eng_main_program->RenderNeededOnce();
+}
+
+char Stats::IsLoadRunningFor(const std::string& path) const {
+  return m_load && !m_load->done.load(std::memory_order_acquire) && m_load->path == path;
+}
+
+const std::vector<StatsGame>* Stats::GetPlayerGames() {
+  if (m_load || !m_player_loaded) return nullptr;
+  return &m_player_games;
+}
+
+void Stats::AddToPlayerGames(const std::string& path, const StatsGame& game) {
+  if (m_player_loaded && !m_load && path == m_player_path) m_player_games.push_back(game);
 }

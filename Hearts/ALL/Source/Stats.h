@@ -2,17 +2,22 @@
 // player's ".sta" file in the "Users" folder as a JSON document that the
 // engine compresses and encrypts, read and written a piece at a time
 // (EngJsonStream.h) so that files of any number of games load, and a game
-// is added at the file's end. The statistics screen reads the list; the
-// awards count from it; the same format, with the player's name added,
-// carries awards between installations.
+// is added at the file's end. The player's file is read whole once, in the
+// background, when the player is loaded (StartPlayerLoad); the statistics
+// screen and the awards count from those records, and each game's end adds
+// to them. The same format, with the player's name added, carries awards
+// between installations.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "EngFile.h"
 #include "EngTypes.h"
 #include "GameRules.h"
 
 class Game;
+class HeartsAwards;
 
 enum {
   STATS_MAX_PLAYERS = 5,
@@ -83,16 +88,51 @@ class Stats {
   // "<file>.bad", or ".bad.2" and on when earlier copies are there), the
   // player is told (EngMiscTellPlayer) and false is returned.
   char CheckFileOk();
+
+  // Starts reading the loaded player's file whole on a worker thread (a load
+  // of another player is ended first, its games written). A missing file is
+  // loaded at once, with no records. A file that does not read whole is set
+  // aside with a message, as CheckFileOk does, when the load is taken.
+  void StartPlayerLoad();
+  // Main thread, every tick: takes a load that has finished (then writes the
+  // games that ended meanwhile and has the awards count). 1 on the tick it was
+  // taken; while the load runs it asks for the ticks that show its progress.
+  char TickPlayerLoad();
+  // Waits for a load in progress and takes it; with tell_awards clear the
+  // awards are not asked to count (the game is going).
+  void FinishPlayerLoad(char tell_awards = 1);
+  char IsPlayerLoading() const { return m_load != nullptr; }
+  // How much of the player's file the load has read, 0 to 100.
+  int GetPlayerLoadPercent() const;
+  // The loaded player's records: every game type, in the file's order, then
+  // the games recorded since. Null while the load runs, or when the records
+  // held are not the loaded player's.
+  const std::vector<StatsGame>* GetPlayerGames();
+
   // Records the game just finished (see the table's game-over path): the
-  // record is added at the end of the player's file (AddGameToFile) and
-  // handed to the awards; the file is not read again, so a game's end costs
-  // the same whatever the number of games before it.
+  // record is added at the end of the player's file (AddGameToFile), to the
+  // player's records and handed to the awards; the file is not read again,
+  // so a game's end costs the same whatever the number of games before it.
+  // A game that ends while the player's file is being loaded is kept and
+  // written when the load is taken.
   void GameOver();
+  // GameOver's second half: the record of a finished game of the loaded
+  // player into the file, the player's records and the awards.
+  void RecordGame(const StatsGame& record);
+  // The awards that count from these statistics (HeartsAwards registers
+  // itself): told of each game recorded and of the player's load.
+  void SetAwards(HeartsAwards* awards) { m_awards = awards; }
+  HeartsAwards* GetAwards() const { return m_awards; }
+  // Tests: called on the worker before it reads the file (a test holds a
+  // load there to end a game meanwhile). Null: none.
+  static void SetPlayerLoadStartHook(void (*hook)());
   // Adds one record to the statistics file of path (null: the player's own),
-  // which is made when missing. A file written in the form that takes a game
-  // at its end changes at its end only; an older file is read and written
-  // whole once, in that form. 0, with the file as it was, on failure (errno
-  // holds a failed write's reason).
+  // which is made when missing. Only a file known to have read whole (loaded
+  // by this object, or read now, once) takes a game: one that does not read
+  // is set aside with a message and a new file starts with the game. A file
+  // written in the form that takes a game at its end changes at its end
+  // only; an older file is written whole once, in that form. 0, with the file
+  // as it was, on failure (errno holds a failed write's reason).
   char AddGameToFile(const StatsGame& game, const ENG_CHAR* path = nullptr);
 
   // Loads the records of one game type (-1 all) from data, else path, else the
@@ -104,8 +144,8 @@ class Stats {
   char LoadGamesFromFile(int game_type, const ENG_CHAR* path, const void* data, euint data_size,
                          char* user_name);
   // Writes the list: into new memory (free with EngFree) when size_out is
-  // given, else to path, else to the player's own file. An empty list writes
-  // nothing and gives null.
+  // given, else to path, else to the player's own file (whose records are
+  // then the list). An empty list writes nothing and gives null.
   void* SaveGamesToFileOrData(euint* size_out, const ENG_CHAR* path, const char* user_name);
   char SaveGamesToFile(const ENG_CHAR* path, const char* user_name);
   void* SaveGamesToData(euint* size_out, const char* user_name);
@@ -135,13 +175,39 @@ class Stats {
   static void DecodeRules(const char* text, GameRules* rules);
 
  private:
+  struct PlayerLoad;
+  static void RunPlayerLoad(void* data);
+  // Sets an unreadable file aside and tells the player (once for a file that
+  // cannot be moved); 1 when it was moved.
+  char SetAsideUnreadable(const ENG_CHAR* path);
+  // Whether the file at path is the one last read whole or written here (or
+  // is missing); a file not known is read whole now.
+  char IsKnownWhole(const std::string& path);
+  void RememberWhole(const std::string& path);
+  void TakePlayerLoad(char tell_awards);
+  // Whether a load of the file at path has not finished yet.
+  char IsLoadRunningFor(const std::string& path) const;
+  void AddToPlayerGames(const std::string& path, const StatsGame& game);
+
   Game* m_game;
+  HeartsAwards* m_awards = nullptr;
   ENG_CHAR* m_path;
   std::vector<StatsGame> m_games;
   EngInt8 m_filter;
   // The unreadable file the player was told of that could not be set aside.
   std::string m_unreadable_told;
-  // The file found readable by CheckFileOk: a game's end checks a file once.
-  std::string m_checked_path;
+  // The file last read whole or written here, and its stamp then: only that
+  // file, unchanged, takes a game at its end without being read.
+  std::string m_whole_path;
+  EngFileStamp m_whole_stamp;
+  char m_whole_exists = 0;
+  // The player's records, of the file at m_player_path, once loaded.
+  std::string m_player_path;
+  std::vector<StatsGame> m_player_games;
+  char m_player_loaded = 0;
+  std::unique_ptr<PlayerLoad> m_load;
+  // Games that ended while the player's file was being loaded.
+  std::vector<StatsGame> m_pending;
+  int m_shown_percent = -1;
   unsigned m_generation = 0;
 };

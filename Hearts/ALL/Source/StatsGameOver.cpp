@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "EngDebug.h"
 #include "EngMemory.h"
@@ -104,12 +105,25 @@ void Stats::GameOver() {
                            static_cast<EngUInt32>(t.tm_year + 1900), t.tm_mon + 1, t.tm_mday, &record)) {
     return;
   }
-  // The file was checked when the player was loaded; a file not checked yet
-  // (an unreadable one is set aside) is checked now.
-  const ENG_CHAR* path = GetFilename();
-  if (path && m_checked_path != path) CheckFileOk();
-  if (!AddGameToFile(record)) {
+  RecordGame(record);
+}
+
+void Stats::RecordGame(const StatsGame& record) {
+  const ENG_CHAR* name = GetFilename();
+  if (!name) return;
+  const std::string path = name;
+  if (IsLoadRunningFor(path)) {
+    // The player's file is still being read: the game is written, and
+    // counted, once it has been.
+    DebugInfo("Stats> The game waits for the statistics to load.");
+    m_pending.push_back(record);
+    return;
+  }
+  if (m_load) TakePlayerLoad(1);
+  // The file takes the game only when it read whole (AddGameToFile).
+  if (!AddGameToFile(record, path.c_str())) {
     EngMiscTellPlayerNotSaved("Statistics Not Saved", "This game's statistics", errno);
   }
-  if (m_game->GetAwards()) m_game->GetAwards()->GameRecorded(record);
+  AddToPlayerGames(path, record);
+  if (m_awards) m_awards->GameRecorded(record);
 }

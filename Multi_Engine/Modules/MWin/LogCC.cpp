@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "EngDebug.h"
+#include "EngFolders_MAC.h"
 #include "EngMemory.h"
 #include "EngMiscDate.h"
 #include "EngProgram.h"
@@ -15,6 +16,7 @@
 #include "MWinDesktop.h"
 #include "MWinWindow.h"
 #include "ScreenLayout.h"
+#include "TextFile.h"
 #include "Various.h"
 
 namespace {
@@ -131,8 +133,8 @@ void LogCC::LoadLogs() {
   lines_.clear();
   const char* path = DebugGetLogFilename();
   struct stat st;
-  if (!path || stat(path, &st) != 0) return;
-  FILE* f = fopen(path, "rb");
+  if (!path || stat(EngTextToPlatform_MAC(path).c_str(), &st) != 0) return;
+  FILE* f = fopen(EngTextToPlatform_MAC(path).c_str(), "rb");
   if (!f) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load logfile.");
     for (int i = 0; i < DebugGetNumMessages(); i++) {
@@ -150,7 +152,8 @@ void LogCC::LoadLogs() {
       skip--;
       return;
     }
-    std::string s(line);
+    // The file is UTF-8; the panel shows engine text.
+    std::string s = EngTextUtf8ToLatin1(line);
     for (char& c : s) {
       if (c == '|') c = '>';
     }

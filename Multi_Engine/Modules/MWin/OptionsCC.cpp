@@ -31,7 +31,7 @@ const TypeTexts kTypeTexts[OPTIONS_NUM_MENU_TYPES] = {
     {"Options_DisplayTitleShort", "Display", "Options_DisplayTitle", "Display Options"},
     {"Options_DecksTitleShort", "Decks", "Options_DecksTitle", "Card Decks"},
     {"Options_BoardsTitleShort", "Boards", "Options_BoardsTitle", "Boards"},
-    {"Options_StartupTitleShort", "Startup", "Options_StartupTitle", "Startup Options)"},
+    {"Options_StartupTitleShort", "Startup", "Options_StartupTitle", "Startup Options"},
     {"Options_CamerasTitleShort", "Cameras", "Options_CamerasTitle", "Cameras"},
     {"Options_LightsTitleShort", "Lights", "Options_LightsTitle", "Lights"},
     {"Options_SystemTitleShort", "System", "Options_SystemTitle", "System Setup"},

@@ -15,6 +15,7 @@
 
 #include "EngDebug.h"
 #include "EngFile.h"
+#include "EngFolders_MAC.h"
 #include "EngMemory.h"
 #include "EngFileName.h"
 #include "EngMath.h"
@@ -344,7 +345,7 @@ char Sets::ListFilter(EngInt32 index, const ENG_CHAR* name, const ENG_CHAR* dir,
   (void)user;
   size_t n = strlen(name);
   if (n <= 4 || strcmp(name + n - 4, ".brd") != 0) return 0;
-  std::string full = std::string(dir) + "/" + name;
+  const std::string full = EngTextToPlatform_MAC((std::string(dir) + "/" + name).c_str());
   struct stat st;
   return stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }

@@ -11,6 +11,7 @@
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngFile.h"
+#include "EngFolders_MAC.h"
 #include "EngImageLoad.h"
 #include "EngMath.h"
 #include "EngMiscString.h"
@@ -164,7 +165,7 @@ char Sets::BoardApplyTextureToData(char background, EngTga* picture) {
   char alpha = !(ext && strcasecmp(ext, ".gif") == 0);
   // Only a regular file is read: a set naming a device or a pipe would block.
   struct stat st;
-  bool regular = stat(file, &st) == 0 && S_ISREG(st.st_mode);
+  bool regular = stat(EngTextToPlatform_MAC(file).c_str(), &st) == 0 && S_ISREG(st.st_mode);
   EngTga source;
   if (!regular || !LoadPictureFile(file, alpha, &source)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Could not load file <%s>", file);

@@ -719,7 +719,7 @@ void NetworkControl::PlayersInfoCB() {
   mwin->PopupMessage(
       "The \"Awards\" column shows the online awards this player has earned. The awards are shown in the same order "
       "as in the online awards listed in the game's \"Awards\" section.\n\nInformation about the \"Level\" (ranking) "
-      "column is shown in your profile page.\n\nPlayers who's names are shown darker have not verified their account "
+      "column is shown in your profile page.\n\nPlayers whose names are shown darker have not verified their account "
       "yet.");
 }
 

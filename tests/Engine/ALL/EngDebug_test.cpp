@@ -130,6 +130,18 @@ TEST_F(EngDebugLog, FileLineCarriesTheKindAndStandardErrorDoesNot) {
   EXPECT_DOUBLE_EQ(DebugGetMessage(0)->time, 12.34);
 }
 
+// The file is UTF-8, as the system's other texts are (grep and editors read
+// it as text): the engine's Latin-1 letters are written as UTF-8, and a path
+// the system gave in UTF-8 stays as it is.
+TEST_F(EngDebugLog, TheFileIsUtf8) {
+  testing::internal::CaptureStderr();
+  DebugPlainText("Loaded Zo\xeb from /home/j\xc3\xb6rg/Users/Zo\xeb.usr");
+  testing::internal::GetCapturedStderr();
+  const std::vector<std::string> lines = FileLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "Loaded Zo\xc3\xab from /home/j\xc3\xb6rg/Users/Zo\xc3\xab.usr");
+}
+
 TEST_F(EngDebugLog, KindPrefixesAndUnknownCodes) {
   struct {
     int code;

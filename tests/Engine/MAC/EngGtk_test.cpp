@@ -1,14 +1,18 @@
 // GTK and WebKit are modules the program loads when a dialog or the browser
 // is first wanted: the game does not link them (nor libcurl), and the dialog
 // module loads with the first dialog, not with the main loop's event queries.
+#include <dlfcn.h>
 #include <elf.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "EngGtk_MAC.h"
+#include "EngProgram.h"
 #include "EngTestFiles.h"
 
 namespace {
@@ -73,6 +77,51 @@ TEST(EngGtkModule, TheDialogModuleLoadsWithTheFirstDialog) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(SWinGtkAnyWindowShown(), 1);
   SWinGtkDestroy(dialog);
+}
+
+// The agreement window of a start shown by a process of its own: its answer
+// comes back and this process never loads GTK; a stop signal that arrives
+// while it is shown closes it as the player's close does.
+enum DriverMode { kAgree, kWaitForStop };
+DriverMode driver_mode = kAgree;
+int driver_calls = 0;
+
+char PressAgree(void* builder, const char* window, void*) {
+  typedef void* (*GetObjectFunc)(void*, const char*);
+  typedef void (*ClickedFunc)(void*);
+  // In the window's own process, which loaded GTK.
+  void* gtk = dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (!gtk) return 0;
+  auto get_object = reinterpret_cast<GetObjectFunc>(dlsym(gtk, "gtk_builder_get_object"));
+  auto clicked = reinterpret_cast<ClickedFunc>(dlsym(gtk, "gtk_button_clicked"));
+  // The stop signal goes to the game's process once the window shows; the
+  // window waits for it to close, but not for ever: one the signal did not
+  // close is agreed to after 10 s, which the test tells apart.
+  if (driver_mode == kWaitForStop && driver_calls == 0) kill(getppid(), SIGTERM);
+  const bool press = driver_mode == kAgree || ++driver_calls > 200;
+  if (press && get_object && clicked && strcmp(window, "LicenseDialog") == 0) {
+    if (void* agree = get_object(builder, "licenseAgreeButton")) clicked(agree);
+  }
+  dlclose(gtk);
+  return press ? 0 : 1;
+}
+
+TEST(EngGtkModule, TheStartUpWindowsRunInAProcessOfTheirOwn) {
+  const std::string ui = TestResourceDir() + "/Resolution.ui";
+  EngResDialogsInOwnProcess_MAC(1);
+  EngResDialogSetDriver_MAC(PressAgree, nullptr);
+  driver_mode = kAgree;
+  EXPECT_EQ(EngResLicenseDialog_MAC(ui.c_str(), "Agreement", "The terms."), 1);
+  EXPECT_EQ(EngGtkIsLoaded_MAC(), 0);
+
+  EngMainInstallSignalHandlers();
+  driver_mode = kWaitForStop;
+  EXPECT_EQ(EngResLicenseDialog_MAC(ui.c_str(), "Agreement", "The terms."), 0) << "closed by the stop signal";
+  EXPECT_TRUE(EngMainStopRequestedBySignal());
+  EngMainClearStopRequest();
+  EngResDialogSetDriver_MAC(nullptr, nullptr);
+  EngResDialogsInOwnProcess_MAC(0);
+  EXPECT_EQ(EngGtkIsLoaded_MAC(), 0);
 }
 
 }  // namespace

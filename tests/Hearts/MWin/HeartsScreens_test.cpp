@@ -183,13 +183,13 @@ TEST(HeartsMainMenu, ChangePlayerWithoutAGameGoesToTheStartScreen) {
 
 TEST(HeartsHelpText, IsTheExactTextWithItsMarkers) {
   const std::string text = kHelpText;
-  EXPECT_EQ(text.size(), 3183u);
+  EXPECT_EQ(text.size(), 3368u);
   // The game ends when a total reaches the game length, as the rules count it.
   EXPECT_NE(text.find("If any player reaches a certain number of points"), std::string::npos);
   EXPECT_EQ(text.rfind("<1>TRICKS\n\nThe basic unit in Hearts is called a Trick.", 0), 0u);
   EXPECT_NE(text.find("\n\n\n<2>American Spot Hearts\n\nIn this variation"), std::string::npos);
-  EXPECT_NE(text.find("other players hand.\n\n"), std::string::npos);
-  EXPECT_EQ(text.substr(text.size() - 30), "can be lead or played anytime.");
+  EXPECT_NE(text.find("other player's hand.\n\n"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 29), "can be led or played anytime.");
   EXPECT_NE(text.back(), '\n');
 }
 

@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "EngLanguages.h"
 #include "GameRulesRecord.h"
+#include "HelpScreen.h"
 #include "MWinScreens.h"
 #include "MWinTestRoot.h"
 #include "RulesScreen.h"
@@ -70,6 +72,14 @@ TEST(RulesVariation, AVariationRewritesBytesOneToEightOnly) {
   EXPECT_EQ(memcmp(&r, &want, sizeof(r)), 0);
 }
 
+// A '#' in the language file separates a text's parts: the refused-name
+// message doubles it and so lists every refused character.
+TEST_F(RulesText, TheRefusedNameMessageListsEveryCharacter) {
+  const std::string text = EngLanguagesGetString("UserNew_InvalidPlayerName");
+  EXPECT_NE(text.find("' \" @ # $ % ^ & * ( ) _ + ! ? , ; : < > / | [ ] { } and the backslash."), std::string::npos)
+      << text;
+}
+
 TEST_F(RulesText, PlainAndScriptTextsOfTheRules) {
   const GameRules spot = Make({2, 1, 1, 1, 0, 0, 0, 0, 0});
   EXPECT_EQ(RulesTextFor(&spot, 0),
@@ -102,13 +112,41 @@ TEST_F(RulesText, PlainAndScriptTextsOfTheRules) {
 }
 
 TEST(RulesInfo, TextsKeepTheirWordingAndTheFirstTrickTextMatchesTheControl) {
-  EXPECT_NE(std::string(RulesInfoText(9)).find("Chooes the number"), std::string::npos);
+  EXPECT_NE(std::string(RulesInfoText(9)).find("Choose the number of points"), std::string::npos);
   EXPECT_NE(std::string(RulesInfoText(8)).find("Players are asked"), std::string::npos);
   EXPECT_NE(std::string(RulesInfoText(5)).find("can be played in the first trick"), std::string::npos);
   // Alternate passing has a hand without a pass (left, right, across, none).
   EXPECT_NE(std::string(RulesInfoText(7)).find("For the next deal cards are not passed at all."), std::string::npos);
   EXPECT_STREQ(RulesInfoText(0), "");
   EXPECT_STREQ(RulesInfoText(10), "");
+}
+
+// The texts players read say "led" where a card was led, and both the rules
+// and How to Play say that a queen of spades that breaks hearts is not led
+// before hearts are broken, as the game plays it.
+TEST(RulesInfo, TextsSayLedAndTheQueenOfSpadesRule) {
+  const struct {
+    const char* label;
+    std::string text;
+    std::vector<const char*> says;
+  } cases[] = {
+      {"hearts must be broken", RulesInfoText(2), {"a Heart cannot be led until", "A Heart can also be led if"}},
+      {"the queen breaks hearts",
+       RulesInfoText(3),
+       {"the Queen of Spades then cannot be led until Hearts are \"Broken\" either"}},
+      {"game length", RulesInfoText(9), {"Choose the number of points that ends the game when a player reaches it."}},
+      {"How to Play",
+       kHelpText,
+       {"This is a group of cards", "the same suit as the first card led if", "highest card of the suit led.",
+        "A heart card cannot be led until", "so it cannot be led before hearts are broken either"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const char* phrase : c.says) EXPECT_NE(c.text.find(phrase), std::string::npos) << phrase;
+    for (const char* typo : {" be lead", "card lead ", "suit lead", "Chooes", "is group", "players hand"}) {
+      EXPECT_EQ(c.text.find(typo), std::string::npos) << typo;
+    }
+  }
 }
 
 TEST(RulesInfo, ParagraphAndListTextsAreLeftAligned) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "MWinFonts.h"
 #include "MWinGraph.h"
 #include "MWinTestRoot.h"
+#include "MainScreen.h"
 #include "Program.h"
 #include "Stats.h"
 #include "StatsScreen.h"
@@ -131,6 +133,12 @@ class StatsScreenTest : public HeartsMenusTest {
     return std::string(src ? src : ".") + "/tests/Hearts/MWin/data/Stats4Seats.sta";
   }
   UserOptions* Options() { return game_.GetUser()->GetOptions(); }
+  // The player's statistics file read as the game reads it when the player
+  // is loaded.
+  void LoadPlayer() {
+    game_.GetStats()->StartPlayerLoad();
+    game_.GetStats()->FinishPlayerLoad();
+  }
   // Opens the screen on a game type, range entry and table row.
   StatsCC* Open(int type, int range, int row) {
     Options()->stats_game_type = static_cast<EngInt8>(type);
@@ -170,6 +178,7 @@ TEST_F(StatsScreenTest, TheTableShowsTheFiguresOfTheFile) {
   };
   for (const auto& c : cases) {
     WriteFileBytes(Users("Ann.sta"), c.file);
+    LoadPlayer();
     StatsCC* cc = Open(c.type, c.range, 1);
     EXPECT_EQ(Shown(cc), c.rows) << c.label;
     Close(cc);
@@ -178,6 +187,7 @@ TEST_F(StatsScreenTest, TheTableShowsTheFiguresOfTheFile) {
 
 TEST_F(StatsScreenTest, TheGraphShowsOneBarAGameOrSaysThereIsNotEnoughData) {
   WriteFileBytes(Users("Ann.sta"), ReadFileBytes(Fixture()));
+  LoadPlayer();
   StatsCC* cc = Open(0, 0, 2);  // "Won Percentage" over the eight local games
   MWinGraph* graph = cc->GetGraph();
   ASSERT_NE(graph, nullptr);
@@ -203,13 +213,20 @@ TEST_F(StatsScreenTest, TheGraphShowsOneBarAGameOrSaysThereIsNotEnoughData) {
   EXPECT_FALSE(graph->shown);
   EXPECT_TRUE(cc->GetNoDataText()->shown);
   EXPECT_STREQ(cc->GetNoDataText()->GetTextP(), "Not enough data.");
+  Stats* stats = game_.GetStats();
+  stats->Free();
   for (int n = 0; n < 100; n++) {
     StatsGame g;
     memset(&g, 0, sizeof(g));
+    g.year = 2026;
+    g.month = 1;
+    g.day = 1;
+    g.game_type = 1;
     g.num_players = 3;
     g.hands_played = static_cast<EngInt16>(n + 1);
-    cc->GetStats()->AddStatsGame(g);
+    stats->AddStatsGame(g);
   }
+  ASSERT_TRUE(stats->SaveGamesToFile(nullptr, nullptr));  // the player's records now
   cc->UpdateAll();
   EXPECT_TRUE(graph->shown);
   ASSERT_EQ(graph->GetHorzMarkCount(), STATS_GRAPH_MAX_BARS);
@@ -218,6 +235,40 @@ TEST_F(StatsScreenTest, TheGraphShowsOneBarAGameOrSaysThereIsNotEnoughData) {
   EXPECT_STREQ(graph->GetText(0), "100");
   EXPECT_EQ(graph->GetMarksType(), MWIN_GRAPH_MARKS_NONE);
   Close(cc);
+}
+
+// While the player's statistics load, the screen opens at once and says how
+// far the load has come; the figures come when it has.
+TEST_F(StatsScreenTest, WhileTheStatisticsLoadTheScreenSaysHowFar) {
+  WriteFileBytes(Users("Ann.sta"), ReadFileBytes(Fixture()));
+  static std::mutex gate;
+  gate.lock();
+  Stats::SetPlayerLoadStartHook([] { std::lock_guard<std::mutex> pass(gate); });
+  Stats* stats = game_.GetStats();
+  stats->StartPlayerLoad();
+  MainCC* main = screens_->GetMainCC();
+  main->UpdateStatsLoading();
+  MWinButton* line = main->GetButton("StatsLoading");
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->shown);
+  EXPECT_STREQ(line->GetTextP(), "Loading statistics... 0%");
+  StatsCC* cc = Open(0, 0, 2);
+  EXPECT_EQ(Shown(cc)[0], "0");
+  EXPECT_TRUE(cc->GetNoDataText()->shown);
+  EXPECT_STREQ(cc->GetNoDataText()->GetTextP(), "Loading statistics... 0%");
+  gate.unlock();
+  stats->FinishPlayerLoad();
+  Stats::SetPlayerLoadStartHook(nullptr);
+  cc->TickCB();
+  EXPECT_EQ(Shown(cc), (std::vector<std::string>{"8", "1", "12%", "1", "12%", "6", "75%", "80", "2", "2%", "3", "4%"}));
+  EXPECT_TRUE(cc->GetGraph()->shown);
+  EXPECT_FALSE(cc->GetNoDataText()->shown);
+  Close(cc);
+  // Leaving the screen makes the main menu's controls again: the line is looked up anew.
+  main->UpdateStatsLoading();
+  line = main->GetButton("StatsLoading");
+  ASSERT_NE(line, nullptr);
+  EXPECT_FALSE(line->shown);
 }
 
 }  // namespace

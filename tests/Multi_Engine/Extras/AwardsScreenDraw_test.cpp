@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "MWinDesktop.h"
 #include "MWinFonts.h"
 #include "MWinScreens.h"
+#include "MWinSeam.h"
 #include "MWinTabPanel.h"
 #include "MWinWindow.h"
 #include "TestStandIns.h"
@@ -164,6 +166,56 @@ TEST_F(AwardsScreenDrawTest, BothViewsShowTasksAndMedals) {
   mwin_->Tick2();
   Draw("awards_screen_completed.png");
   EXPECT_STREQ(table->GetEntryString(-1, 1), "Completed");
+}
+
+// Between two changes of what the toolkit shows only the task texts fade: a
+// step of the fade copies the picture of the rest, kept once, and draws the
+// fading texts over it, and the frame looks as the whole frame drawn at that
+// step does.
+TEST_F(AwardsScreenDrawTest, AFadeStepCopiesThePictureOfTheRestAndLooksAsAWholeFrame) {
+  AwardsCC* cc = registrar_->GetController();
+  mwin_->Tick2();
+  int drawn_whole = 0;
+  auto rest = [&] {
+    drawn_whole++;
+    glClearColor(0.07f, 0.26f, 0.15f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    mwin_->RenderMain();
+  };
+  const std::string dir = TestResourceDir() + "/../../screenshots/";
+  cc->TickCB();
+  while (cc->GetFadeState() == 0) {
+    eng_main_current_time = cc->GetChangeTime() + 0.01;
+    cc->TickCB();
+  }
+  int steps = 0;
+  for (; cc->GetFadeState() != 0 && steps < 20; steps++) {
+    SCOPED_TRACE("fade step " + std::to_string(steps));
+    // The frame starts cleared, as the game's frame does, and as in the
+    // menus no depth is tested.
+    eng_main_device->SetViewportFullScreen();
+    glClearColor(0.07f, 0.26f, 0.15f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    cc->RenderFrame(rest, 0);
+    const std::vector<unsigned char> stepped =
+        TestSaveFramebufferPng(kWidth, kHeight, dir + "awards_fade_step_" + std::to_string(steps) + ".png");
+    const std::vector<unsigned char> whole = Draw("awards_fade_whole.png");
+    ASSERT_EQ(stepped.size(), whole.size());
+    int differ = 0;
+    for (size_t i = 0; i < whole.size(); i++) differ += abs(stepped[i] - whole[i]) > 2;
+    EXPECT_EQ(differ, 0);
+    eng_main_current_time = cc->NextFadeTick();
+    cc->TickCB();
+  }
+  EXPECT_GE(steps, 5);
+  EXPECT_EQ(drawn_whole, 1) << "the rest is drawn once for the whole fade";
+  EXPECT_EQ(cc->GetStillPicture()->GetCopies(), steps - 1);
+  // What the toolkit changes draws the rest again.
+  MWinSeamRenderNeeded();
+  glDisable(GL_DEPTH_TEST);
+  cc->RenderFrame(rest, 0);
+  EXPECT_EQ(drawn_whole, 2);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -160,6 +161,16 @@ class GameRun {
   pid_t copy_pid_ = -1;
 };
 
+// Whether a window's process is the game's, or the process of its own the
+// game shows its start-up windows in (a child of the game).
+bool IsTheGames(pid_t window_pid, pid_t game) {
+  if (window_pid == game) return true;
+  const std::string stat = ReadFile("/proc/" + std::to_string(window_pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  int parent = 0;
+  return close != std::string::npos && sscanf(stat.c_str() + close + 1, " %*c %d", &parent) == 1 && parent == game;
+}
+
 // The game's window: the one whose _NET_WM_PID is the game's process (other
 // tests may run their own game on the same display at the same time).
 Window FindWindow(Display* display, Window w, pid_t pid) {
@@ -172,7 +183,8 @@ Window FindWindow(Display* display, Window w, pid_t pid) {
     if (XGetWindowProperty(display, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
                            &data) == Success &&
         data) {
-      bool match = count == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+      bool match =
+          count == 1 && format == 32 && IsTheGames(static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)), pid);
       XFree(data);
       if (match) return w;
     }

@@ -448,6 +448,10 @@ TEST_P(TableAtTwoSizes, ARefusedCardStaysAndTheScoreTableCoversTheWonCards) {
     EXPECT_EQ(hearts_->GetPassing()->GetRaised(), -1);
     EXPECT_FLOAT_EQ(hand->GetCard(legal)->GetPos()->x, place.x);
     EXPECT_FLOAT_EQ(hand->GetCard(legal)->GetPos()->y, place.y);
+    // The score box of the game in play, for a look at its size.
+    game_->GetScores()->ToggeleInGameScoresShownAlways(1);
+    Screenshot(("table_score_box_" + size + ".png").c_str());
+    game_->GetScores()->ToggeleInGameScoresShownAlways(0);
   };
   // The hand's score table stands over the won cards: none of them is seen
   // in it. The same frame without the table's cards must give the same panel.

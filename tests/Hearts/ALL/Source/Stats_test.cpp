@@ -1,12 +1,17 @@
 #include "Stats.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "EngEncryption.h"
+#include "EngFile.h"
 #include "EngJson.h"
 #include "EngMemory.h"
 #include "EngMisc.h"
@@ -339,16 +344,11 @@ TEST(Stats, AGameIsAddedAtTheFilesEndAndAnOlderFileIsTakenOver) {
   const json::Array& list = doc["SGames"];
   EXPECT_EQ(list.Size(), games.size());
 
-  // A file of the form that starts with this game, and a file that is not
-  // a statistics file, which is left as it is.
+  // A file of the form that starts with this game.
   const std::string fresh = dir / "New.sta";
   ASSERT_TRUE(stats.AddGameToFile(games[0], fresh.c_str()));
   ASSERT_TRUE(stats.AddGameToFile(games[1], fresh.c_str()));
   ExpectGames(fresh, {games[0], games[1]});
-  const std::string junk = dir / "Junk.sta";
-  WriteFileBytes(junk, std::string(64, 'x'));
-  EXPECT_FALSE(stats.AddGameToFile(games[0], junk.c_str()));
-  EXPECT_EQ(ReadFileBytes(junk), std::string(64, 'x'));
 }
 
 // Whatever the game wrote loads: a text beyond the 16 MiB that one inflated
@@ -395,4 +395,166 @@ TEST(Stats, UnknownMembersAreSteppedOver) {
   EngFree(packed, 1, "test");
   ASSERT_EQ(in.GetNumStatsGames(), 1);
   EXPECT_EQ(memcmp(in.GetStatsGame(0, 1), &game, sizeof(StatsGame)), 0);
+}
+
+// The rules' letters are written as the file had them, like the names: a
+// rules byte far from the usual values makes a backslash, a quote, a control
+// character or a Latin-1 letter, and a file holding one still loads after
+// one more game, its names as they were.
+TEST(Stats, RulesLettersAreWrittenAsTheyWereRead) {
+  ASSERT_TRUE(EngEncryptionInit(
+      EngSettingsGetString(ENG_SETTINGS_ENCRYPTION_PASSWORD, ENG_SETTINGS_DEFAULT_ENCRYPTION_PASSWORD)));
+  // 'A' + byte: '\\', '"', a tab, 0xE9 (e acute), 0xFF.
+  const struct {
+    const char* label;
+    int byte;
+  } letters[] = {{"backslash", '\\' - 'A'}, {"quote", '"' - 'A' + 256}, {"tab", '\t' - 'A' + 256},
+                 {"e acute", 0xE9 - 'A'},     {"y diaeresis", 0xFF - 'A'}};
+  std::vector<StatsGame> games;
+  for (const auto& l : letters) {
+    StatsGame g = MakeGame(2026, 6, 1 + static_cast<int>(games.size()), {3, 9, 14});
+    g.rules.passing = static_cast<EngUInt8>(l.byte);  // the GR's seventh letter
+    memset(g.players[0].name, 0, sizeof(g.players[0].name));
+    strcpy(g.players[0].name, "Zo\xeb");
+    games.push_back(g);
+  }
+  TempDir dir;
+  for (bool older : {true, false}) {
+    SCOPED_TRACE(older ? "an older file, written whole once" : "a game added at the file's end");
+    const std::string path = dir / (older ? "Older.sta" : "Current.sta");
+    std::vector<StatsGame> expected;
+    Stats stats(nullptr);
+    if (older) {
+      ASSERT_NO_FATAL_FAILURE(WriteOlderForm(path, games));
+      expected = games;
+    }
+    for (StatsGame g : games) {
+      g.month = 7;  // not the file's own games again
+      ASSERT_TRUE(stats.AddGameToFile(g, path.c_str()));
+      expected.push_back(g);
+      ExpectGames(path, expected);
+    }
+  }
+}
+
+// Only a file that read whole takes a game at its end. One damaged before
+// its end, one that is no statistics file and one of another version are
+// set aside with a message, and a new file starts with the game; a file
+// that changed after this object wrote it is read again first.
+TEST(Stats, AFileThatDoesNotReadWholeIsSetAsideBeforeAGameIsAdded) {
+  ASSERT_TRUE(EngEncryptionInit(
+      EngSettingsGetString(ENG_SETTINGS_ENCRYPTION_PASSWORD, ENG_SETTINGS_DEFAULT_ENCRYPTION_PASSWORD)));
+  TempDir dir;
+  const std::vector<StatsGame> before = {MakeGame(2026, 1, 1, {1, 2, 3}), MakeGame(2026, 1, 2, {4, 5, 6}),
+                                         MakeGame(2026, 1, 3, {7, 8, 9})};
+  const StatsGame next = MakeGame(2026, 2, 1, {10, 20, 30, 40});
+  json::Object other_version;
+  EngJsonAddFloatToObject(&other_version, "Version", 2.1f);
+  // A byte of the deflated text, a third of the way in, changed, and the
+  // file's time with it (a change in the same tick of the file system's
+  // clock as this object's own write, at the same size, is not told apart).
+  auto damage = [](const std::string& path) {
+    std::string bytes = ReadFileBytes(path);
+    bytes[16 + (bytes.size() - 16) / 3] ^= 0x5A;
+    WriteFileBytes(path, bytes);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1600000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  const struct {
+    const char* label;
+    bool written_here;  // the same object wrote it before it was damaged
+    std::function<void(const std::string&)> make;
+  } cases[] = {
+      {"damaged before its end", false,
+       [&](const std::string& path) {
+         Stats writer(nullptr);
+         for (const StatsGame& g : before) ASSERT_TRUE(writer.AddGameToFile(g, path.c_str()));
+         damage(path);
+       }},
+      {"damaged after this object wrote it", true, damage},
+      {"not a statistics file", false, [](const std::string& path) { WriteFileBytes(path, std::string(64, 'x')); }},
+      {"another version", false,
+       [&](const std::string& path) { WriteFileBytes(path, PackDocument(other_version)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = dir / (std::string(c.label) + ".sta");
+    Stats stats(nullptr);
+    if (c.written_here) {
+      for (const StatsGame& g : before) ASSERT_TRUE(stats.AddGameToFile(g, path.c_str()));
+    }
+    c.make(path);
+    const std::string damaged = ReadFileBytes(path);
+    ASSERT_TRUE(stats.AddGameToFile(next, path.c_str()));
+    ExpectGames(path, {next});
+    EXPECT_EQ(ReadFileBytes(path + ".bad"), damaged);
+    char title[128], text[1024];
+    ASSERT_TRUE(EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text)));
+    EXPECT_STREQ(title, "Statistics Damaged");
+    EXPECT_NE(std::string(text).find(path + ".bad\n"), std::string::npos) << text;
+  }
+}
+
+namespace {
+
+// A load held on its worker until the test lets it go.
+std::mutex load_gate;
+void WaitAtLoadGate() { std::lock_guard<std::mutex> pass(load_gate); }
+
+}  // namespace
+
+// The player's file loads on a worker; a game that ends meanwhile waits for
+// the load and is then written after the file's games (to a new file when
+// the old one did not read, which is set aside). Nothing of the player's
+// records is offered before the load is taken.
+TEST_F(StatsPlayerFileTest, AGameEndedWhileTheFileLoadsIsWrittenAfterIt) {
+  int token = 0;
+  Game* game = reinterpret_cast<Game*>(&token);
+  UserClass user(game, "Hearts", 0, USER_FILE_ENCRYPTED);
+  UserClassSetGameUser(game, &user, nullptr);
+  ASSERT_TRUE(user.CreateNewUser("Ann", "GB", 0));
+  MakeDirs(Users(""));
+  const std::vector<StatsGame> in_file = {MakeGame(2026, 3, 1, {1, 2, 3}), MakeGame(2026, 3, 2, {5, 4, 3}, 2)};
+  const StatsGame ended = MakeGame(2026, 3, 3, {26, 0, 0, 0});
+  const struct {
+    const char* label;
+    bool damaged;
+  } cases[] = {{"a file that reads", false}, {"a damaged file", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    {
+      Stats writer(nullptr);
+      for (const StatsGame& g : in_file) writer.AddStatsGame(g);
+      ASSERT_TRUE(writer.SaveGamesToFile(Users("Ann.sta").c_str(), nullptr));
+    }
+    if (c.damaged) WriteFileBytes(Users("Ann.sta"), "damaged statistics");
+    const std::string file_before = ReadFileBytes(Users("Ann.sta"));
+    Stats stats(game);
+    load_gate.lock();
+    Stats::SetPlayerLoadStartHook(WaitAtLoadGate);
+    stats.StartPlayerLoad();
+    EXPECT_TRUE(stats.IsPlayerLoading());
+    EXPECT_EQ(stats.GetPlayerGames(), nullptr);
+    EXPECT_FALSE(stats.TickPlayerLoad());
+    stats.RecordGame(ended);
+    EXPECT_EQ(ReadFileBytes(Users("Ann.sta")), file_before) << "the file is not written while it is read";
+    load_gate.unlock();
+    stats.FinishPlayerLoad();
+    Stats::SetPlayerLoadStartHook(nullptr);
+    EXPECT_FALSE(stats.IsPlayerLoading());
+    std::vector<StatsGame> expected = c.damaged ? std::vector<StatsGame>{} : in_file;
+    expected.push_back(ended);
+    ExpectGames(Users("Ann.sta"), expected);
+    const std::vector<StatsGame>* held = stats.GetPlayerGames();
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(held->size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i++) EXPECT_EQ(memcmp(&(*held)[i], &expected[i], sizeof(StatsGame)), 0);
+    char title[128], text[1024];
+    EXPECT_EQ(EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text)), c.damaged ? 1 : 0);
+    if (c.damaged) {
+      EXPECT_EQ(ReadFileBytes(Users("Ann.sta.bad")), "damaged statistics");
+    }
+    EngFileDeleteIfExists(Users("Ann.sta").c_str(), 0);
+  }
+  UserClassSetGameUser(nullptr, nullptr, nullptr);
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "EngGLTestWindow.h"
 #include "EngMainClock.h"
 #include "EngTestFiles.h"
+#include "EngTestGL.h"
 #include "EngWindow.h"
 #include "EngFont.h"
 #include "Effects2.h"
@@ -360,6 +362,88 @@ TEST_F(TableDraw, ScoreTableAfterAHand) {
   for (int i = 0; i < 40; i++) scores_->Tick();
   EXPECT_EQ(scores_->GetPromptAlpha(), 0.0f);
   EXPECT_EQ(scores_->GetMainFade(), 1.0f);
+}
+
+// Every text of the score table and of the small box reads at 4.5:1 at
+// least on what lies under it (the box over a white card, the worst case),
+// measured against the same frame drawn without its texts; the box has its
+// headings. While the table fades in, its numbers show only on its panel
+// once opaque, never over the won cards under it.
+TEST_F(TableDraw, ScoreTextsReadAndShowOnlyOnTheOpaquePanel) {
+  ASSERT_NO_FATAL_FAILURE(StartTableWithScoreTable());
+  for (int i = 0; i < 20000 && table_->GetState()->play.end_state != END_WAIT_FOR_USER_CLICK; i++) {
+    eng_main_current_time += 0.05;
+    table_->Tick();
+  }
+  ASSERT_EQ(table_->GetState()->play.end_state, END_WAIT_FOR_USER_CLICK);
+  auto bare = [&](const std::function<Shot()>& draw) {
+    host_->font = nullptr;
+    const Shot s = draw();
+    host_->font = &font_;
+    return s;
+  };
+  auto table = [&] { return Draw(false); };
+  scores_->MainShow();
+  std::vector<Shot> with, without;
+  for (int i = 0; i < 40 && (with.empty() || scores_->GetMainFade() < 1.0f); i++) {
+    with.push_back(table());
+    without.push_back(bare(table));
+    scores_->Tick();
+  }
+  const Shot panel = bare(table);
+  const Shot shown = table();
+  Save(shown, "scores_texts_read");
+  const Dimension& a = scores_->GetMainArea();
+  const int x0 = static_cast<int>(a.x), y0 = static_cast<int>(a.y);
+  const int x1 = static_cast<int>(a.x + a.width), y1 = static_cast<int>(a.y + a.height);
+  int steps_with_texts = 0;
+  for (size_t i = 0; i < with.size(); i++) {
+    if (with[i].Differing(without[i], x0, y0, x1, y1) == 0) continue;
+    steps_with_texts++;
+    EXPECT_EQ(without[i].Differing(panel, x0, y0, x1, y1), 0) << "step " << i << " of the fade";
+  }
+  EXPECT_GT(steps_with_texts, 5);
+  const int n = scores_->GetNumRanked();
+  ScoresShownRow rows[16];
+  const int lines = scores_->GetShownRows(rows, 16) + 2;
+  for (int column = 0; column <= n; column++) {
+    for (int line : {0, 1, lines - 1}) {
+      Dimension cell;
+      ASSERT_TRUE(scores_->GetTableCell(column, line, &cell));
+      EXPECT_GE(TestTextContrast(shown.rgba, panel.rgba, kW, static_cast<int>(cell.x), static_cast<int>(cell.y),
+                                 static_cast<int>(cell.x + cell.width), static_cast<int>(cell.y + cell.height)),
+                4.5)
+          << "table column " << column << " line " << line;
+    }
+  }
+
+  // The small box over white.
+  scores_->MainHide();
+  for (int i = 0; i < 60; i++) scores_->Tick();
+  scores_->ToggeleInGameScoresShownAlways(1);
+  auto box = [&] {
+    eng_main_device->BeginRendering();
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    scores_->Render();
+    glFinish();
+    Shot s = ReadBack();
+    eng_main_device->EndRendering();
+    return s;
+  };
+  const Shot boxed = box();
+  const Shot empty_box = bare(box);
+  Save(boxed, "scores_small_box_read");
+  for (int column = 0; column < 3; column++) {
+    for (int line = 0; line <= n; line++) {
+      Dimension cell;
+      ASSERT_TRUE(scores_->GetSmallBoxCell(column, line, &cell));
+      EXPECT_GE(TestTextContrast(boxed.rgba, empty_box.rgba, kW, static_cast<int>(cell.x), static_cast<int>(cell.y),
+                                 static_cast<int>(cell.x + cell.width), static_cast<int>(cell.y + cell.height)),
+                4.5)
+          << "box column " << column << " line " << line;
+    }
+  }
 }
 
 // A long game's score table: during the game the last ten hands show; at

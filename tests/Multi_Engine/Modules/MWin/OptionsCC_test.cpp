@@ -170,6 +170,7 @@ TEST_F(OptionsScreenTest, InTheMenusThePageSitsUnderTheChoiceAtItsOwnX) {
   EXPECT_FALSE(options_->GetTypeBg()->shown);
   EXPECT_EQ(type->ChoiceGetNumItems(), 10);
   EXPECT_STREQ(type->GetEntryText(4), "Startup");
+  EXPECT_STREQ(options_->GetTypeTitle(4), "Startup Options");
   FakePage& p = pages_[1];
   // Down by 8 + 30 - 100 + 10 to y 48; the first shown control then sits 15
   // under it and the background ends 15 under the last.

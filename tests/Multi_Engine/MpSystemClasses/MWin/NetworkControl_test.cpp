@@ -19,6 +19,9 @@
 #include "EngProgram.h"
 #include "EngTestWebService.h"
 #include "LobbyTestServer.h"
+#include "MWin.h"
+#include "MWinButton.h"
+#include "MWinPopup.h"
 #include "MWinScreens.h"
 #include "MWinTestRoot.h"
 #include "Mp.h"
@@ -194,6 +197,17 @@ TEST_F(NetworkControlTest, TheThreadLogsInAndTheMainThreadSeesPlayersAndChatThen
   ng_->GetMp(0)->Tick();
   EXPECT_EQ(ng_->GetNetworkControl(1), nullptr);
   MpSystemSetLobbyServerPort(0);
+}
+
+// The players table's explaining popup.
+TEST_F(NetworkControlTest, ThePlayersInformationSaysWhoseNamesAreShownDarker) {
+  NetworkControl* nc = Start(MpTestUnusedPort());
+  ASSERT_NE(nc, nullptr);
+  nc->PlayersInfoCB();
+  ASSERT_TRUE(root_.mwin->PopupIsOn());
+  const std::string text = root_.mwin->PopupGetState()->msg->GetTextP();
+  EXPECT_NE(text.find("Players whose names are shown darker"), std::string::npos) << text;
+  root_.mwin->PopupTurnOff();
 }
 
 TEST_F(NetworkControlTest, ARefusedLoginKeepsTheClientsTextAndEndsOnlyTheThread) {
