@@ -50,7 +50,9 @@ TEST(EngFoldersMac, EngineTextAndSystemNamesConvertBothWays) {
     const std::string platform = EngTextToPlatform_MAC(c.engine);
     EXPECT_EQ(platform, c.platform);
     EXPECT_EQ(EngTextToPlatform_MAC(platform.c_str()), platform) << "converting twice changes nothing";
-    if (c.comes_back) EXPECT_EQ(EngNameFromPlatform_MAC(platform.c_str()), c.engine);
+    if (c.comes_back) {
+      EXPECT_EQ(EngNameFromPlatform_MAC(platform.c_str()), c.engine);
+    }
   }
   // Names the system gave that are not UTF-8, or whose Latin-1 text would
   // read as other UTF-8, are kept as they came (they then name the same file).
