@@ -100,12 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 5: {
-      // A ticket read is 32 lowercase hexadecimal digits, terminated.
-      char ticket[40];
+      // A ticket read is lowercase hexadecimal digits and dots, terminated
+      // within its buffer.
+      char ticket[ACCOUNT_LOBBY_TICKET_SIZE];
       memset(ticket, 'x', sizeof(ticket));
-      if (Account_ReadLobbyTicketReply(input.c_str(), ticket) &&
-          (strlen(ticket) != 32 || strspn(ticket, "0123456789abcdef") != 32))
-        abort();
+      if (Account_ReadLobbyTicketReply(input.c_str(), ticket)) {
+        const size_t n = strnlen(ticket, sizeof(ticket));
+        if (n == 0 || n == sizeof(ticket) || strspn(ticket, "0123456789abcdef.") != n) abort();
+      }
       break;
     }
     default: {
