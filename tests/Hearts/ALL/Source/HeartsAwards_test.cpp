@@ -177,9 +177,11 @@ TEST_F(HeartsAwardsPlayerTest, LevelsALoadFindsAreWrittenAtOnceAndNotAnnouncedAg
   for (int load = 1; load <= 2; load++) {
     SCOPED_TRACE(load);
     Stats stats(game_);
-    ASSERT_TRUE(stats.LoadGameType(-1, 0));
     HeartsAwards ha(game_, &stats, nullptr);
     ASSERT_TRUE(ha.AfterUserLoaded());
+    // The player's statistics load behind the awards, as at a player's load.
+    stats.StartPlayerLoad();
+    stats.FinishPlayerLoad();
     EXPECT_EQ(ha.GetAwards()->GetTask(2, 1)->level, AWARDS_LEVEL_BRONZE);  // three wins
     EXPECT_FALSE(ha.GetAwards()->HasChanged()) << "the levels were written";
     EXPECT_TRUE(FileExistsAt(Users("Ann.awd")));
