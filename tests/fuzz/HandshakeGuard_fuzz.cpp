@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (MpNetReadCookieAnswer(d.data(), d.size(), &read_id, &read_cookie) && read_cookie == 0) abort();
     if (returns_cookie) {
       std::uint32_t id = 0;
-      memcpy(&id, d.data(), d.size() < 4 ? d.size() : 4);
+      if (!d.empty()) memcpy(&id, d.data(), d.size() < 4 ? d.size() : 4);
       d.assign(MPNET_ENET_CONNECT_SIZE, 0);
       MpNetWriteEnetConnect(d.data(), id, last_cookie[slot]);
     }

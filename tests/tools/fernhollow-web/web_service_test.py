@@ -713,7 +713,9 @@ class Database(ServiceTest):
             answers = [self.svc.login("ac=0&un=" + sp.b64("Ann")) for _ in range(10)]
             answers.append(self.register("Bob", "bob@x.test"))
             self.assertEqual(answers, ["X NODB"] * 11)
-            self.assertEqual(self.svc.lobby("/lobby/verify-ticket", {"ticket": "0" * 32, "un": "Ann"})[0], 503)
+            self.assertEqual(self.svc.lobby("/lobby/game-started", {
+                "gid": "e" * 32, "pr": "Hearts", "rn": "Room 1", "gt": 2,
+                "players": [{"id": 1, "un": "Ann"}, {"id": 2, "un": "Bob"}]})[0], 503)
         finally:
             PG.run_sql(PG.url("postgres"), "ALTER DATABASE %s ALLOW_CONNECTIONS true" % self.name)
         self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann")), "N", "connected again")
