@@ -392,6 +392,7 @@ TEST_F(LobbyWindowJoin, AnUnansweredRequestGoesFromTheHostsOverlayAfterItsTime) 
 TEST_F(LobbyWindowJoin, TheAskingPlayerIsToldWhenItsRequestWentUnanswered) {
   LobbyTestServer server({"--program", "Hearts", "--keep-alive", "0.3"});
   ASSERT_NE(server.Port(), 0);
+  MpBaseInit(0);  // the headless player logs in before the window's network starts
   LobbyTestPlayer ash("Ash", 402, server.Port(), "Hearts");
   ASSERT_TRUE(ash.LogIn());
   ash.client.SetInLobby(1);

@@ -135,13 +135,14 @@ class ResumeWindowGuest : public ResumeWindowBase {
     Screens()->GotoScreen(MP_DIRECT_CLIENT_SCREEN_ID, nullptr);
     Frames(3);
     const std::string typed = std::to_string(port);
-    // Each field typed afresh over what the last search left in it.
+    // Each field typed afresh over what the last search left in it; Return
+    // in the last one searches.
     for (const auto& field : {std::make_pair("Ip", std::string("127.0.0.1")), std::make_pair("Port", typed)}) {
       PressButton(Button("DirectClient", field.first));
       for (int i = 0; i < 16; i++) Tap(SDLK_BACKSPACE);
       Type(field.second.c_str());
-      Key(SDLK_RETURN);
     }
+    Key(SDLK_RETURN);
     Frames(3);
     ASSERT_EQ(Screens()->GetMpScreens()->GetDirectClientCC()->GetList().port, port);
     const auto start = std::chrono::steady_clock::now();
@@ -149,7 +150,8 @@ class ResumeWindowGuest : public ResumeWindowBase {
       ASSERT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), kRealDeadline)
           << "the host's room did not open";
       if (game_->GetMWin()->PopupIsOn()) game_->GetMWin()->PopupTurnOff();
-      if (Current() == MP_DIRECT_CLIENT_SCREEN_ID) Press("DirectClient", "Search");
+      if (Current() == MP_DIRECT_CLIENT_SCREEN_ID && !Screens()->GetMpScreens()->GetDirectClientCC()->IsSearching())
+        Press("DirectClient", "Search");
       FramesUntil([&] { return InRoomScreen() || Current() != MP_DIRECT_CLIENT_SCREEN_ID; }, 10.0);
       if (!InRoomScreen() && Current() != MP_DIRECT_CLIENT_SCREEN_ID) {
         Screens()->GotoScreen(MP_DIRECT_CLIENT_SCREEN_ID, nullptr);

@@ -170,17 +170,16 @@ TEST_F(RoomWindowGuest, JoinsChatsStartsAndClosesItsWindowMidGame) {
   Screens()->GotoScreen(MP_DIRECT_CLIENT_SCREEN_ID, nullptr);
   Frames(3);
   DirectClientCC* client = Screens()->GetMpScreens()->GetDirectClientCC();
-  // The host's address and port typed into their fields.
+  // The host's address and port typed into their fields; Return in the
+  // last one searches.
   PressButton(Button("DirectClient", "Ip"));
   Type("127.0.0.1");
-  Key(SDLK_RETURN);
   PressButton(Button("DirectClient", "Port"));
   Type(port);
   Key(SDLK_RETURN);
   Frames(3);
   ASSERT_STREQ(client->GetList().current_ip, "127.0.0.1");
   ASSERT_EQ(client->GetList().port, atoi(port));
-  Press("DirectClient", "Search");
   ASSERT_TRUE(FramesUntil([&] { return Current() == PRE_MP_GAME_SCREEN_ID; })) << "the host did not start";
   PreMpGameCC* room = Room();
   // No web service answers here, so the machine could not tell it is online:

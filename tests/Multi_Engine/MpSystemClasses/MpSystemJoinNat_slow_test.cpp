@@ -112,12 +112,13 @@ TEST(MpSystemJoinNat, AJoinFromTheListFindsTheHostThroughPunchThroughOrReportsTh
              joiner.GetNatPunchthroughClient() && joiner.GetNatPunchthroughClient()->IsConnectedToFacilitator() &&
              host.GetNatPunchthroughClient() && host.GetNatPunchthroughClient()->IsConnectedToFacilitator();
     })) << s.Log();
-    // The lobby saw each player at its router.
+    // The players list carries no addresses: the lobby gives the host's
+    // (as it saw it, at its router) only to a join's players.
     const MpSystemPlayerList* host_entry =
         joiner.GetPlayersListEntry(joiner.GetPlayerNumberFromIDs(host.GetTableId(), 402, 0, 0), 1);
     ASSERT_NE(host_entry, nullptr);
-    EXPECT_STREQ(host_entry->net_ip, "5.9.2.2");
-    EXPECT_STREQ(host_entry->lan_ip, "10.80.2.2");
+    EXPECT_STREQ(host_entry->net_ip, "");
+    EXPECT_STREQ(host_entry->lan_ip, "");
 
     host.LobbyRequestCreateGame();
     ASSERT_TRUE(s.Pump([&] { return host.LobbyHasCreatedGame() && joiner.GetNumGames() == 1; }));
