@@ -48,7 +48,10 @@ ToolRun RunTool(const char* tool, const std::vector<std::string>& args, double s
   all.insert(all.end(), args.begin(), args.end());
   const std::string out = dir / "out", err = dir / "err";
   const pid_t pid = SpawnWithOutput(all, env, out, err);
-  if (pid < 0) return run;
+  if (pid < 0) {
+    run.status = -2;
+    return run;
+  }
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) != pid) {
@@ -61,6 +64,7 @@ ToolRun RunTool(const char* tool, const std::vector<std::string>& args, double s
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (status != -1 && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  if (status != -1 && WIFSIGNALED(status)) run.status = 128 + WTERMSIG(status);
   run.out = ReadFileBytes(out);
   run.err = ReadFileBytes(err);
   return run;

@@ -10,7 +10,9 @@
 #include <vector>
 
 struct ToolRun {
-  int status = -1;  // the exit status, -1 when it did not end by itself
+  // The exit status; 128 + the signal's number for a tool a signal ended,
+  // -1 when it was still running at the time limit, -2 when it did not start.
+  int status = -1;
   std::string out, err;
 };
 

@@ -430,7 +430,7 @@ TEST(Game, HelpPrintsTheUsageAndAnUnknownWordIsRefusedWithoutTouchingAFolder) {
     // An empty XDG_DATA_HOME means the default under the home.
     const ToolRun run = RunTool("fernhollow-hearts", {row.word}, 60.0,
                                 {"HOME=" + home.path(), "XDG_DATA_HOME=", "XDG_CONFIG_HOME="});
-    EXPECT_EQ(run.status, row.status) << run.err;
+    EXPECT_EQ(run.status, row.status) << "standard output:\n" << run.out << "\nstandard error:\n" << run.err;
     const std::string& usage = row.on_stdout ? run.out : run.err;
     EXPECT_NE(usage.find("usage: fernhollow-hearts"), std::string::npos) << usage;
     for (const char* part : {"--help", "Environment:", "XDG_DATA_HOME", "FH_SETTINGS", "Files:", "LogFile.txt"})
@@ -442,7 +442,9 @@ TEST(Game, HelpPrintsTheUsageAndAnUnknownWordIsRefusedWithoutTouchingAFolder) {
     for (dirent* e = readdir(d); e; e = readdir(d))
       if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) made.push_back(e->d_name);
     closedir(d);
-    EXPECT_TRUE(made.empty()) << made.front();
+    std::string names;
+    for (const std::string& name : made) names += name + "\n";
+    EXPECT_EQ(names, "") << "made in the home";
   }
 }
 
