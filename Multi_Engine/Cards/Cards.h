@@ -531,6 +531,12 @@ class Cards {
   void SetupCardTexture(EngTexture* texture, char back, char keep_orientation);
   const char* DeckSettingsPath(int n);
   char GenerateLoadElementTgaData(int element);
+  // Loads the element; one a card cannot go without becomes an empty picture
+  // of the card's size when it cannot be loaded. 0 when even that fails.
+  char GenerateLoadElementOrEmpty(int element);
+  // GeneratePrepareForGenerating, loading the pictures only a few cards use
+  // (aces, courts, back, side) too when with_pictures is set.
+  int GeneratePrepare(char with_pictures);
   char GenerateDrawLayer(int element_kind, const EngTga* src, int sx, int sy, int sw, int sh, int x, int y, int w,
                          int h, char turned, float fade, EngUInt8 alpha_kind, EngUInt8 trans);
   void GenerateSuitColour(int s, float* rgb) const;

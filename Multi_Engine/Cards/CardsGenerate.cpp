@@ -494,29 +494,46 @@ char Cards::GenerateSetupSuitAndRankDatas() {
   return 1;
 }
 
-int Cards::GeneratePrepareForGenerating() {
+// The elements only a few cards use: the ace and court pictures, the back
+// and its overlay, the side.
+static bool IsPictureElement(int n) {
+  return n == CARDS_ELEMENT_ACES || n == CARDS_ELEMENT_KINGS || n == CARDS_ELEMENT_QUEENS ||
+         n == CARDS_ELEMENT_JACKS || n == CARDS_ELEMENT_BACK || n == CARDS_ELEMENT_BACK_OVERLAY ||
+         n == CARDS_ELEMENT_SIDE;
+}
+
+char Cards::GenerateLoadElementOrEmpty(int n) {
+  CardsGenElement& e = elements_[n];
+  if (!GenerateLoadElementPart(n) && n != CARDS_ELEMENT_KINGS && n != CARDS_ELEMENT_QUEENS &&
+      n != CARDS_ELEMENT_JACKS && n != CARDS_ELEMENT_BACK_OVERLAY) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create element part %d - creating empty data", n);
+    e.tga.Destroy();
+    if (!e.tga.CreateWithColour(tex_w_, tex_h_, 32, 1, 1, 1, 0)) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create empty tga data (part %d)", n);
+      return 0;
+    }
+    e.loaded = 1;
+    e.cell_w = tex_w_;
+    e.cell_h = tex_h_;
+  }
+  // A court picture holds the four suits' faces, two by two.
+  if (n == CARDS_ELEMENT_KINGS || n == CARDS_ELEMENT_QUEENS || n == CARDS_ELEMENT_JACKS) {
+    e.cell_w = e.tga.GetWidth() / 2;
+    e.cell_h = e.tga.GetHeight() / 2;
+  }
+  return 1;
+}
+
+int Cards::GeneratePrepareForGenerating() { return GeneratePrepare(1); }
+
+int Cards::GeneratePrepare(char with_pictures) {
   if (!gen_initialised_) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Error - Call Cards::Init() first");
     return -1;
   }
   int result = 1;
   for (int n = 0; n < CARDS_NUM_GEN_ELEMENTS; n++) {
-    if (GenerateLoadElementPart(n)) continue;
-    if (n == CARDS_ELEMENT_KINGS || n == CARDS_ELEMENT_QUEENS || n == CARDS_ELEMENT_JACKS ||
-        n == CARDS_ELEMENT_BACK_OVERLAY) {
-      continue;
-    }
-    DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create element part %d - creating empty data", n);
-    CardsGenElement& e = elements_[n];
-    e.tga.Destroy();
-    if (!e.tga.CreateWithColour(tex_w_, tex_h_, 32, 1, 1, 1, 0)) {
-      DebugErrorAlt(__PRETTY_FUNCTION__, "Could not create empty tga data (part %d)", n);
-      result = 0;
-      continue;
-    }
-    e.loaded = 1;
-    e.cell_w = tex_w_;
-    e.cell_h = tex_h_;
+    if ((with_pictures || !IsPictureElement(n)) && !GenerateLoadElementOrEmpty(n)) result = 0;
   }
   CardsGenElement& su = elements_[CARDS_ELEMENT_SUITS];
   CardsGenElement& ra = elements_[CARDS_ELEMENT_RANKS];
@@ -524,10 +541,6 @@ int Cards::GeneratePrepareForGenerating() {
   su.cell_h = su.tga.GetHeight() / 2;
   ra.cell_w = ra.tga.GetWidth() / 4;
   ra.cell_h = ra.tga.GetHeight() / 4;
-  for (int n = CARDS_ELEMENT_KINGS; n <= CARDS_ELEMENT_JACKS; n++) {
-    elements_[n].cell_w = elements_[n].tga.GetWidth() / 2;
-    elements_[n].cell_h = elements_[n].tga.GetHeight() / 2;
-  }
   const int cw = su.cell_w, ch = su.cell_h;
   const int origins[4][2] = {{0, 0}, {cw, 0}, {cw, ch}, {0, ch}};
   memcpy(suit_origins_, origins, sizeof(origins));
@@ -828,24 +841,49 @@ char Cards::GenerateASingleCard(CardsSuit s, CardsRank r) {
   return 1;
 }
 
+// The pictures only a few cards use are loaded for those cards and freed
+// after them, one group at a time, so that generating a deck (on a first
+// start) holds the common elements and one picture group at most.
 int Cards::GenerateAllCards() {
-  if (GeneratePrepareForGenerating() < 0) {
+  if (GeneratePrepare(0) < 0) {
     GenerateCleanupAfterGenerating();
     return -1;
   }
   int result = 1;
   int done = 0;
   const int total = 54;
-  for (int s = 0; s < 4; s++) {
-    for (int r = 1; r <= 13; r++) {
-      if (!GenerateASingleCard(s, r)) result = 0;
-      if (progress_cb_) progress_cb_(++done, total, progress_context_);
+  const auto make = [&](CardsSuit s, CardsRank r) {
+    if (!GenerateASingleCard(s, r)) result = 0;
+    if (progress_cb_) progress_cb_(++done, total, progress_context_);
+  };
+  for (int r = 2; r <= 10; r++) {
+    for (int s = 0; s < 4; s++) make(s, r);
+  }
+  // Rank 0 is the back, -1 the side: one picture each.
+  const struct {
+    int rank;
+    int elements[2];
+  } groups[] = {{1, {CARDS_ELEMENT_ACES, -1}},
+                {11, {CARDS_ELEMENT_JACKS, -1}},
+                {12, {CARDS_ELEMENT_QUEENS, -1}},
+                {13, {CARDS_ELEMENT_KINGS, -1}},
+                {0, {CARDS_ELEMENT_BACK, CARDS_ELEMENT_BACK_OVERLAY}},
+                {-1, {CARDS_ELEMENT_SIDE, -1}}};
+  for (const auto& g : groups) {
+    for (int n : g.elements) {
+      if (n >= 0) GenerateLoadElementOrEmpty(n);
+    }
+    if (g.rank >= 1) {
+      for (int s = 0; s < 4; s++) make(s, g.rank);
+    } else {
+      make(0, g.rank);
+    }
+    for (int n : g.elements) {
+      if (n < 0) continue;
+      elements_[n].tga.Destroy();
+      elements_[n].loaded = 0;
     }
   }
-  if (!GenerateASingleCard(0, 0)) result = 0;
-  if (progress_cb_) progress_cb_(++done, total, progress_context_);
-  if (!GenerateASingleCard(0, -1)) result = 0;
-  if (progress_cb_) progress_cb_(++done, total, progress_context_);
   GenerateCleanupAfterGenerating();
   needs_generating_ = 0;
   return result;

@@ -1,9 +1,12 @@
 // The standard decks generated from the real elements: the corner index
 // (rank letter and suit pip), which is what shows of a card in the fanned
-// hand, is large, clear of the card's edge, and tells clubs from spades.
+// hand, is large, clear of the card's edge, and tells clubs from spades; a
+// whole deck's generation holds one group of pictures at a time.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include <unistd.h>
@@ -98,6 +101,69 @@ TEST_F(StandardDecks, CornerIndexIsLargeClearOfTheEdgeAndTellsTheBlackSuitsApart
     for (size_t i = 0; i < c.mask.size(); i++) differ += c.mask[i] != s.mask[i];
     EXPECT_GE(differ, w * h / 1000) << "clubs and spades differ in their corners";
   }
+}
+
+// The pictures of a deck's folder by name.
+std::map<std::string, std::string> FolderPictures(const std::string& folder) {
+  std::map<std::string, std::string> pictures;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return pictures;
+  for (dirent* e = readdir(d); e; e = readdir(d)) {
+    if (e->d_name[0] != '.') pictures[e->d_name] = ReadFileBytes(folder + "/" + e->d_name);
+  }
+  closedir(d);
+  return pictures;
+}
+
+// A deck is generated with the pictures only a few cards use (aces, courts,
+// back and its overlay, side) loaded for those cards alone, so a first start
+// holds one such group at a time; and the faces are the same, byte for byte,
+// as those of a generation holding every element throughout.
+TEST_F(StandardDecks, AWholeDeckHoldsOnePictureGroupAtATimeAndMakesTheSameFaces) {
+  TempDir gen, all_at_once;
+  Cards cards(CornerFakeGame());
+  LoadCards loader(CornerFakeGame(), &cards);
+  DeckOptionsNew options;
+  DecksSetDefaultOptions(&options, 1);
+  DecksVars vars;
+  loader.SetPlayer(&options, &vars);
+  loader.SetTextureQuality(1);
+  ASSERT_EQ(loader.Setup(NoFourColours, nullptr, gen.path().c_str()), 1);
+  struct Watch {
+    Cards* cards;
+    int calls = 0, most_held = 0;
+  } watch = {&cards};
+  cards.GenerateSetProgressCallback(
+      [](int, int, void* context) {
+        Watch* w = static_cast<Watch*>(context);
+        int held = 0;
+        // The back's overlay goes with the back.
+        for (int n : {CARDS_ELEMENT_ACES, CARDS_ELEMENT_KINGS, CARDS_ELEMENT_QUEENS, CARDS_ELEMENT_JACKS,
+                      CARDS_ELEMENT_BACK, CARDS_ELEMENT_SIDE}) {
+          held += w->cards->GenerateGetElement(n)->tga.GetData() != nullptr;
+        }
+        w->calls++;
+        w->most_held = std::max(w->most_held, held);
+      },
+      &watch);
+  ASSERT_EQ(loader.GenerateDeckIfNeeded(1, 0, 0), 1);
+  cards.GenerateSetProgressCallback(nullptr, nullptr);
+  EXPECT_EQ(watch.calls, 54);
+  EXPECT_EQ(watch.most_held, 1) << "pictures held at once";
+  const std::map<std::string, std::string> made = FolderPictures(cards.GenerateGetGeneratedCardsPath());
+  ASSERT_EQ(made.size(), 54u);
+
+  ASSERT_EQ(cards.GenerateSetGeneratedCardsPath(all_at_once.path().c_str(), "Deck", 1, 1), 1);
+  ASSERT_GT(cards.GeneratePrepareForGenerating(), 0);
+  for (int s = 0; s < 4; s++) {
+    for (int r = 1; r <= 13; r++) EXPECT_EQ(cards.GenerateASingleCard(s, r), 1);
+  }
+  EXPECT_EQ(cards.GenerateASingleCard(0, 0), 1);
+  EXPECT_EQ(cards.GenerateASingleCard(0, -1), 1);
+  cards.GenerateCleanupAfterGenerating();
+  const std::map<std::string, std::string> reference = FolderPictures(cards.GenerateGetGeneratedCardsPath());
+  ASSERT_EQ(reference.size(), 54u);
+  for (const auto& picture : reference) EXPECT_TRUE(made.at(picture.first) == picture.second) << picture.first;
 }
 
 }  // namespace
