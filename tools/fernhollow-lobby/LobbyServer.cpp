@@ -373,12 +373,7 @@ void LobbyServer::GiveWay(const MpNetGuid& guid, const char* owner) {
   LogAbout(c.address, "Login [%s] gives way to the account's owner [%s].", c.login.name.c_str(), owner);
   SendSystemLine(guid, kGaveWay);
   // The LOGOUT makes the client log in again, which is then refused.
-  FhsLogoutMsg m;
-  m.number = FHS_LOGOUT_V3_TO_V6;
-  m.zero = 0;
-  m.table_id.Set(c.login.table_id);
-  m.user_id.Set(c.login.user_id);
-  Send(guid, &m, sizeof(m));
+  SendLogout(guid, c);
   RemoveLogin(guid, c, "gave way to the account's owner");
 }
 
@@ -571,6 +566,15 @@ EngUInt16 LobbyServer::NewTableId() {
   return 0;
 }
 
+void LobbyServer::SendLogout(const MpNetGuid& guid, const Connection& c) {
+  FhsLogoutMsg m;
+  m.number = FHS_LOGOUT_V3_TO_V6;
+  m.zero = 0;
+  m.table_id.Set(c.login.table_id);
+  m.user_id.Set(c.login.user_id);
+  Send(guid, &m, sizeof(m));
+}
+
 void LobbyServer::RemoveLogin(const MpNetGuid& guid, Connection& c, const char* why) {
   Login& l = c.login;
   const ScopeKey scope = ScopeOf(l);
@@ -643,12 +647,7 @@ void LobbyServer::Tick(double now) {
     Connection& c = it->second;
     if (c.state == 2) {
       // The LOGOUT makes a client that still hears us log in again.
-      FhsLogoutMsg m;
-      m.number = FHS_LOGOUT_V3_TO_V6;
-      m.zero = 0;
-      m.table_id.Set(c.login.table_id);
-      m.user_id.Set(c.login.user_id);
-      Send(guid, &m, sizeof(m));
+      SendLogout(guid, c);
       RemoveLogin(guid, c, "no messages for too long");
     }
     if (transport_) transport_->Close(guid);

@@ -252,6 +252,8 @@ class LobbyServer {
   void HandleLoggedIn(const MpNetGuid& guid, Connection& c, unsigned char number, const unsigned char* data,
                       size_t length, double now);
   void RemoveLogin(const MpNetGuid& guid, Connection& c, const char* why);
+  // Tells a logged-in client it is logged out (with its own ids).
+  void SendLogout(const MpNetGuid& guid, const Connection& c);
 
   void HandleList(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length);
   void HandleGetDetails(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length);

@@ -254,6 +254,13 @@ void GameServer_ClearPlayingVars(GameServerPlayingVars* pv) {
     return;
   }
   memset(pv, 0, sizeof(*pv));
+  GameServer_ClearPlaysAndTricks(pv);
+  pv->leader = -1;
+  pv->cur_player = -1;
+  pv->winner = -1;
+}
+
+void GameServer_ClearPlaysAndTricks(GameServerPlayingVars* pv) {
   for (int p = 0; p < GS_MAX_PLAYERS; p++) {
     pv->players[p].played = 0;
     pv->players[p].suit = -1;
@@ -266,9 +273,17 @@ void GameServer_ClearPlayingVars(GameServerPlayingVars* pv) {
     pv->tricks[t].winner = -1;
     memset(pv->tricks[t].cards, 0xFF, sizeof(pv->tricks[t].cards));
   }
-  pv->leader = -1;
-  pv->cur_player = -1;
-  pv->winner = -1;
+}
+
+void GameServer_CopySeatPlayer(GameServerPlayerVars* to, const GameServerPlayerVars& from) {
+  to->type = from.type;
+  to->first_type = from.first_type;
+  to->persona = from.persona;
+  to->ai_level = from.ai_level;
+  to->speed = from.speed;
+  memcpy(to->name, from.name, sizeof(to->name));
+  to->user_id = from.user_id;
+  memcpy(to->style, from.style, sizeof(to->style));
 }
 
 char GameServer_IsDeckSound(const CardBasic* deck, int count, int num_players, GameStateCheck* c) {

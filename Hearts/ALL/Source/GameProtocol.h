@@ -326,6 +326,13 @@ char GameServer_ArePlayingVarsSound(const GameServerPlayingVars* pv, int num_pla
 // A trick block as a hand begins: no card played, every trick record empty,
 // no leader, no seat to play, no winner.
 void GameServer_ClearPlayingVars(GameServerPlayingVars* pv);
+// Of a trick block only: no seat's card, claim or moon answer, every trick
+// record empty.
+void GameServer_ClearPlaysAndTricks(GameServerPlayingVars* pv);
+
+// Who plays a seat (kind, persona, level, speed, name, account, style) taken
+// from another record of it; its scores and deal state stay.
+void GameServer_CopySeatPlayer(GameServerPlayerVars* to, const GameServerPlayerVars& from);
 
 // Whether a hand's deck is one the server deals: 52 different cards of the
 // deck for four seats, 51 for three (the two of diamonds set aside). The

@@ -221,17 +221,8 @@ const GameServerVars* GameReplica::GetState() {
   state_out_ = live_->Vars();
   // The seats' players as the host told them; their scores are the game's.
   for (int p = 0; p < GS_MAX_PLAYERS; p++) {
-    GameServerPlayerVars& pl = state_out_.players[p];
-    const GameServerPlayerVars& told = host_players_[p];
-    pl.type = told.type;
-    pl.first_type = told.first_type;
-    pl.persona = told.persona;
-    pl.ai_level = told.ai_level;
-    pl.speed = told.speed;
-    memcpy(pl.name, told.name, sizeof(pl.name));
-    pl.user_id = told.user_id;
-    memcpy(pl.style, told.style, sizeof(pl.style));
-    pl.deal_state = told.deal_state;
+    GameServer_CopySeatPlayer(&state_out_.players[p], host_players_[p]);
+    state_out_.players[p].deal_state = host_players_[p].deal_state;
   }
   return &state_out_;
 }

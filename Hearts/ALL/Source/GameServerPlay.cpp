@@ -226,30 +226,15 @@ char GameServer::MovePassedCardsAround() {
   return 1;
 }
 
-static void ClearTrick(GameServerPlayingVars* pv) {
-  for (int p = 0; p < GS_MAX_PLAYERS; p++) {
-    pv->players[p].played = 0;
-    pv->players[p].suit = -1;
-    pv->players[p].rank = -1;
-    pv->players[p].claim = -1;
-    pv->players[p].moon = -1;
-  }
-}
-
 char GameServer::InitPlayingVars() {
   GsMsgReadyToPlay msg;
   {
     EngMutexLock lock(lock_);
     GameServerPlayingVars* blocks[2] = {&vars_.pv, &vars_.prev_pv};
     for (GameServerPlayingVars* pv : blocks) {
-      ClearTrick(pv);
+      GameServer_ClearPlaysAndTricks(pv);
       pv->trick_num = 0;
       pv->num_tricks = 0;
-      for (int t = 0; t < GS_MAX_TRICKS; t++) {
-        pv->tricks[t].leader = -1;
-        pv->tricks[t].winner = -1;
-        memset(pv->tricks[t].cards, 0xFF, sizeof(pv->tricks[t].cards));
-      }
       pv->winner = -1;
       pv->waiting_for_shoot = 0;
       pv->no_points_left = 0;

@@ -246,14 +246,7 @@ char Hearts::StartNetworkGameFromSavedState(const GameServerVars& saved) {
     if (strncmp(pl.name, now.name, sizeof(pl.name)) != 0) {
       DebugGameInfo(GetGameName(), "H> Seat %d was played by %.20s, now by %.20s.", p, pl.name, now.name);
     }
-    pl.type = now.type;
-    pl.first_type = now.first_type;
-    pl.persona = now.persona;
-    pl.ai_level = now.ai_level;
-    pl.speed = now.speed;
-    memcpy(pl.name, now.name, sizeof(pl.name));
-    pl.user_id = now.user_id;
-    memcpy(pl.style, now.style, sizeof(pl.style));
+    GameServer_CopySeatPlayer(&pl, now);
   }
   DebugGameInfo(GetGameName(), "H> Resuming a saved network game (hand %d, trick %d).", v.hands_played,
                 v.pv.num_tricks);
