@@ -10,8 +10,15 @@
 #include <utility>
 
 #include "EngDebug.h"
+#include "EngMainClock.h"
 
 namespace {
+
+// The clock the peer's service thread runs its plug-ins on. A session takes
+// its times from it when it begins, not from the last service round: a
+// punch-through asked for before the client's first round would otherwise
+// start at time 0, long past its deadline, and fail at once.
+double ClockNow() { return EngMainGetCurrentTimeWithoutUpdatingGlobalCurrentTime(); }
 
 void Put16(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<std::uint8_t>(v >> 8);
@@ -451,7 +458,7 @@ void NatPunchthroughClient::StartSession(const MpNatMessage& m) {
       lan != s.targets[0])
     s.targets.push_back(lan);
   s.lan_punches = 0;
-  s.start = now_ + m.delay_ms / 1000.0;
+  s.start = ClockNow() + m.delay_ms / 1000.0;
   s.deadline = s.start + kPunchSeconds;
   s.next_send = s.start + kOpeningSeconds;
   s.opened_own = false;
@@ -486,7 +493,6 @@ NatPunchthroughClient::Session* NatPunchthroughClient::FindSession(const MpNetGu
 
 void NatPunchthroughClient::Update(MpNetPeer* peer, double now) {
   std::lock_guard<std::recursive_mutex> g(lock_);
-  now_ = now;
   if (peer != peer_) return;
   for (size_t i = 0; i < sessions_.size();) {
     Session& s = sessions_[i];
@@ -541,7 +547,7 @@ bool NatPunchthroughClient::OnUnconnectedDatagram(MpNetPeer* peer, const MpNetSy
   if (p.type == 1) SendPunch(*s, 2, from);
   if (!s->done) {
     s->done = true;
-    s->forget_at = now_ + 2.0;
+    s->forget_at = ClockNow() + 2.0;
     Report(ID_NAT_PUNCHTHROUGH_SUCCEEDED, s->other, from, s->initiator ? 1 : 0);
   }
   return true;

@@ -206,5 +206,4 @@ class NatPunchthroughClient : public MpNetPlugin {
   std::vector<MpNetGuid> partners_;
   bool others_seen_only_ = false;
   std::vector<Session> sessions_;
-  double now_ = 0;
 };

@@ -314,16 +314,20 @@ TEST(NatPunchthroughLan, ADeclaredLanEndpointIsPunchedOnlyOnOurOwnNetworkAndAFew
                                 RELIABLE_ORDERED, 0, peer.Guid()),
               0u);
     ASSERT_TRUE(MpTestEventually([&] { return client.NumSessions() == 1; }));
-    // Through the whole punch time: the clock moves on in steps that the
-    // peer's service thread sees one by one (it looks again every 50 ms).
-    for (double t = 0; t <= NatPunchthroughClient::kPunchSeconds + 1; t += 0.25) {
-      clock.Advance(0.25);
-      usleep(70000);
-    }
-    ASSERT_TRUE(MpTestEventually([&] { return client.NumSessions() == 0; }));
-    usleep(100000);
+    // Through the whole punch time, a step of the clock at a time: each step
+    // waits for the punch it brings (the service thread sends one per
+    // endpoint and step once it sees the step), however late the thread
+    // runs; a step that brings none waits its bound. Loopback delivers a
+    // datagram as it is sent, so what was sent to the endpoint is there.
     std::uint64_t at_seen = 0;
     char buffer[256];
+    for (double t = 0; t <= NatPunchthroughClient::kPunchSeconds + 1; t += 0.25) {
+      const std::uint64_t before = peer->GetStats().unconnected_sent;
+      clock.Advance(0.25);
+      MpTestEventually([&] { return peer->GetStats().unconnected_sent > before || client.NumSessions() == 0; }, 1.0);
+      while (recv(seen, buffer, sizeof(buffer), 0) > 0) at_seen++;
+    }
+    ASSERT_TRUE(MpTestEventually([&] { return client.NumSessions() == 0; }));
     while (recv(seen, buffer, sizeof(buffer), 0) > 0) at_seen++;
     const std::uint64_t sent = peer->GetStats().unconnected_sent - sent_before;
     EXPECT_GE(at_seen, 20u) << "the endpoint the facilitator saw, all along";

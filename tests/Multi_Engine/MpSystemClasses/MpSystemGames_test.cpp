@@ -429,9 +429,16 @@ TEST_F(MpSystemGamesTest, AFailedJoinToAGameWithOtherPlayersLeavesTheJoiningPlay
     const MpSystemLobbyGamePlayer* s = C(2).LobbyGetOurPlayerInCurrentGame(0);
     return s ? static_cast<int>(s->status) : -1;
   };
+  // The join first asks the lobby's facilitator for a punch-through to the
+  // host: refused at once while the host's registration there is still on
+  // its way, or run for its seconds of the engine clock once it arrived.
+  // Either way the connection is tried next, so the clock moves on in
+  // small steps until it is.
   ASSERT_TRUE(MpTestEventually([&] {
     C(2).Tick();
-    return own() == MPS_GP_CONNECTING;
+    if (own() == MPS_GP_CONNECTING) return true;
+    clock_.Advance(0.02);
+    return false;
   }));
   EXPECT_EQ(C(2).GetCurrentGame().num_players, 3);
   clock_.Advance(16.1);
