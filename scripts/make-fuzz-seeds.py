@@ -155,6 +155,11 @@ put("HostMessages", "forged_score", bytes([0x00, 3, 120]) + host_op(3, 12, 0, 16
 put("HostMessages", "duplicate_deck", bytes([0x00, 3, 30]) + host_op(5, 2, 0, 898))
 put("HostMessages", "mid_hand_state", bytes([0x00, 3, 60]) + host_op(4, 10, 5) + host_op(3, 2, 1, 16 + 176 * 3 + 37, 0x0B))
 put("HostMessages", "late_and_repeated", bytes([0x02, 5, 200]) + host_op(1, 10, 3) + host_op(1, 2, 0) + host_op(4, 7, 2, 0, 1))
+# Three seats whose leaders free to claim played on, the guest's first state
+# the first hand's score (the deal dropped): its replay tries each possible
+# claim in turn.
+put("HostMessages", "claims_passed_up_first_state", bytes([0x09, 5, 255]) + host_op(0, 2, 0) + host_op(4, 12, 0))
+put("HostMessages", "claims_passed_up_other_deal", bytes([0x09, 19, 255]) + host_op(0, 2, 0) + host_op(4, 12, 0))
 
 # The peer layer's incoming handling: byte 0 the incoming maximum, then
 # [op][slot][argument][length][bytes]. Ops: 0 our attempt, 1 ENet connect,
