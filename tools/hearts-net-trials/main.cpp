@@ -3,7 +3,9 @@
 // judges what the others make of it:
 // - the host crashes (SIGKILL, nothing said to the others) at a moment of
 //   the game's second hand: after the first hand's score, in its deal, in
-//   its pass, in its third trick. Every guest must finish the game; the
+//   its pass, in its third trick, or at a moment of its pass (dealt here
+//   only, 0 to 3 seats' passes in, the passes moved and their cards on the
+//   way). Every guest must finish the game; the
 //   guests' logs must be the same, passed by the independent referee, and
 //   the host's log up to its crash must be where they begin.
 // - paired losses (--pair SECONDS): the host crashes so and the player
@@ -25,10 +27,10 @@
 // "score", the moment the host's log shows the first hand's score. The
 // profile is net-relay's (delay, jitter, loss, dup, reorder, hold).
 //
-//   hearts-net-trials [--trials N] [--moments none,score,deal,pass,trick] [--guests G]
+//   hearts-net-trials [--trials N] [--moments none,score,deal,pass,trick,...] [--guests G]
 //                     [--stop SECONDS] [--pair SECONDS] [--pair-player P]
 //                     [--link [MACHINE][@WHEN]=PROFILE]... [--speed X] [--jobs J]
-//                     [--dir DIR] [--seed S]
+//                     [--dir DIR] [--seed S] [--rules r0,...,r8]
 //
 // Prints one line per trial and a summary per moment; exits 1 when any
 // trial failed. The tool, hearts-selfplay and net-relay are taken from the
@@ -61,11 +63,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const char kUsage[] =
-    "usage: hearts-net-trials [--trials N] [--moments none,score,deal,pass,trick] [--guests G]\n"
+    "usage: hearts-net-trials [--trials N] [--moments none,score,deal,pass,trick,...] [--guests G]\n"
     "                         [--stop SECONDS] [--pair SECONDS] [--pair-player P]\n"
     "                         [--link [MACHINE][@WHEN]=PROFILE]... [--speed X] [--jobs J]\n"
-    "                         [--dir DIR] [--seed S]\n";
-// Short games: 50 points, no pip values.
+    "                         [--dir DIR] [--seed S] [--rules r0,...,r8]\n"
+    "moments: none, score, deal, pass, trick; in the pass: dealt, pass0, pass1, pass2,\n"
+    "pass3, passed (see hearts-selfplay --help)\n";
+// Short games by default: 50 points, no pip values.
 const char kRules[] = "0,0,0,1,0,0,0,0,0";
 const double kTrialSeconds = 900.0;
 // The longest wait for a process to show a step of the start (real seconds).
@@ -198,6 +202,7 @@ struct Options {
   int jobs = 2;
   std::string dir = "/tmp/hearts-net-trials";
   unsigned long seed = 1;
+  std::string rules = kRules;
 };
 
 // One game: the host and its guests, with one machine failing.
@@ -220,7 +225,7 @@ class Trial {
     for (const std::string& f : {port_file_, relay_port_file_, control_file_}) remove(f.c_str());
     const std::string seed = std::to_string(o_.seed + static_cast<unsigned long>(number_));
     std::vector<std::string> host = {"--net-host", "0", "--net-players", std::to_string(o_.guests + 1),
-                                     "--net-port-file", port_file_, "--games", "1", "--seed", seed, "--rules", kRules};
+                                     "--net-port-file", port_file_, "--games", "1", "--seed", seed, "--rules", o_.rules};
     if (o_.stop <= 0 && moment_ != "none") host.insert(host.end(), {"--net-crash-at", moment_});
     return machines_[0].Start(folder_ + "/hearts-selfplay", Common(host));
   }
@@ -510,13 +515,19 @@ int main(int argc, char** argv) {
       o.dir = argv[++i];
     } else if (a == "--seed" && v) {
       o.seed = strtoul(argv[++i], nullptr, 10);
+    } else if (a == "--rules" && v) {
+      o.rules = argv[++i];
     } else {
       fputs(kUsage, a == "--help" ? stdout : stderr);
       return a == "--help" ? 0 : 2;
     }
   }
   for (const std::string& m : o.moments) {
-    if (m != "none" && m != "score" && m != "deal" && m != "pass" && m != "trick") {
+    bool known = false;
+    for (const char* k : {"none", "score", "deal", "pass", "trick", "dealt", "pass0", "pass1", "pass2", "pass3", "passed"}) {
+      known = known || m == k;
+    }
+    if (!known) {
       fputs(kUsage, stderr);
       return 2;
     }
