@@ -693,6 +693,32 @@ put("NetSavedGame", "first_version", bytes([11]))
 put("NetSavedGame", "nameless_player", bytes([5]) + net_edit((NET_PLAYERS + 68, 0)))
 put("NetSavedGame", "endless_name", bytes([5]) + net_edit(*[(NET_PLAYERS + 136 + i, 65) for i in range(64)]))
 put("NetSavedGame", "user_id", bytes([5]) + net_edit((NET_PLAYERS + 64, 0x12), (NET_PLAYERS + 65, 0x34)))
+NET_IDENTITY = 2660  # the game's id and term after the players
+put("NetSavedGame", "second_version", bytes([17]))
+put("NetSavedGame", "term", bytes([5]) + net_edit((NET_IDENTITY + 11, 9)))
+put("NetSavedGame", "no_identity", bytes([5]) + net_edit(*[(NET_IDENTITY + i, 0) for i in range(16)]))
+put("NetSavedGame", "identity_without_id", bytes([5]) + net_edit(*[(NET_IDENTITY + i, 0) for i in range(8)]))
+put("NetSavedGame", "identity_tail", bytes([5]) + net_edit((NET_IDENTITY + 15, 1)))
+
+# The host's GAME_TERM message: the game's id (64 bits), its term (32 bits),
+# big-endian, 4 zero bytes.
+put("GameTerm", "first_term", struct.pack(">QI4x", 0x1122334455667788, 0))
+put("GameTerm", "taken_over", struct.pack(">QI4x", 0x1122334455667788, 3))
+put("GameTerm", "no_id", struct.pack(">QI4x", 0, 1))
+put("GameTerm", "tail", struct.pack(">QII", 5, 1, 1))
+put("GameTerm", "short", struct.pack(">QI", 5, 1))
+
+# A machine's record of the games played past: "FHPP", version 1, the count,
+# 2 zero bytes, 32 entries of (id 64 bits, term 32 bits), unused ones zero.
+def played_past(entries, count=None, version=1):
+    body = b"".join(struct.pack(">QI", i, t) for i, t in entries).ljust(32 * 12, b"\0")
+    return b"FHPP" + bytes([version, len(entries) if count is None else count, 0, 0]) + body
+put("PlayedPast", "empty", played_past([]))
+put("PlayedPast", "two", played_past([(0x1122334455667788, 1), (7, 3)]))
+put("PlayedPast", "full", played_past([(i + 1, i % 4) for i in range(32)]))
+put("PlayedPast", "twice", played_past([(7, 1), (7, 2)]))
+put("PlayedPast", "count_short", played_past([(7, 1), (8, 2)], count=1))
+put("PlayedPast", "version", played_past([(7, 1)], version=2))
 
 
 # The lobby server's reader of the web service's answer to a started game's
