@@ -3,9 +3,7 @@
 // judges what the others make of it:
 // - the host crashes (SIGKILL, nothing said to the others) at a moment of
 //   the game's second hand: after the first hand's score, in its deal, in
-//   its pass, in its third trick, or at a moment of its pass (dealt here
-//   only, 0 to 3 seats' passes in, the passes moved and their cards on the
-//   way). Every guest must finish the game; the
+//   its pass, in its third trick. Every guest must finish the game; the
 //   guests' logs must be the same, passed by the independent referee, and
 //   the host's log up to its crash must be where they begin.
 // - paired losses (--pair SECONDS): the host crashes so and the player
@@ -27,10 +25,10 @@
 // "score", the moment the host's log shows the first hand's score. The
 // profile is net-relay's (delay, jitter, loss, dup, reorder, hold).
 //
-//   hearts-net-trials [--trials N] [--moments none,score,deal,pass,trick,...] [--guests G]
+//   hearts-net-trials [--trials N] [--moments none,score,deal,pass,trick] [--guests G]
 //                     [--stop SECONDS] [--pair SECONDS] [--pair-player P]
 //                     [--link [MACHINE][@WHEN]=PROFILE]... [--speed X] [--jobs J]
-//                     [--dir DIR] [--seed S] [--rules r0,...,r8]
+//                     [--dir DIR] [--seed S]
 //
 // Prints one line per trial and a summary per moment; exits 1 when any
 // trial failed. The tool, hearts-selfplay and net-relay are taken from the
@@ -63,13 +61,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const char kUsage[] =
-    "usage: hearts-net-trials [--trials N] [--moments none,score,deal,pass,trick,...] [--guests G]\n"
+    "usage: hearts-net-trials [--trials N] [--moments none,score,deal,pass,trick] [--guests G]\n"
     "                         [--stop SECONDS] [--pair SECONDS] [--pair-player P]\n"
     "                         [--link [MACHINE][@WHEN]=PROFILE]... [--speed X] [--jobs J]\n"
-    "                         [--dir DIR] [--seed S] [--rules r0,...,r8]\n"
-    "moments: none, score, deal, pass, trick; in the pass: dealt, pass0, pass1, pass2,\n"
-    "pass3, passed (see hearts-selfplay --help)\n";
-// Short games by default: 50 points, no pip values.
+    "                         [--dir DIR] [--seed S]\n";
+// The moments of the pass and the host's rules (see hearts-selfplay --help).
+const char kUsagePass[] =
+    "                         [--rules r0,...,r8] (the host's; by default short games)\n"
+    "moments also: dealt, pass0, pass1, pass2, pass3, passed (the host crashes in the pass:\n"
+    "dealt there only, 0 to 3 seats' passes in, the passes moved and their cards arriving)\n";
+// Short games: 50 points, no pip values.
 const char kRules[] = "0,0,0,1,0,0,0,0,0";
 const double kTrialSeconds = 900.0;
 // The longest wait for a process to show a step of the start (real seconds).
@@ -519,6 +520,7 @@ int main(int argc, char** argv) {
       o.rules = argv[++i];
     } else {
       fputs(kUsage, a == "--help" ? stdout : stderr);
+      fputs(kUsagePass, a == "--help" ? stdout : stderr);
       return a == "--help" ? 0 : 2;
     }
   }

@@ -359,6 +359,14 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
       break;
     }
     tick();
+    // A guest that agreed to resume another player's saved game, which has
+    // just reached it, is lost before its room says it has it.
+    if (o.crash_at == "agreed" && !o.host && !mp_room.IsInGame() && room.GetResumeGameDataLength() > 0 &&
+        room.GetResumeGameState() == MP_PG_RESUME_WAITING_FOR_SERVER) {
+      printf("net: crashing once agreed to resume\n");
+      fflush(stdout);
+      kill(getpid(), SIGKILL);
+    }
     if (o.timing && hearts->VarsOk()) timing.Check(hearts->GetVars());
     if (mp_room.GetDisconnectReason() >= 0) {
       // The local player's departure is complete.
@@ -419,14 +427,6 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
         mp_room.ReturnToScreenCB();
       }
     } else if (game < o.games) {
-      // A guest that agreed to resume another player's saved game, which has
-      // just reached it, is lost before it says it has it.
-      if (o.crash_at == "agreed" && !o.host && room.GetResumeGameDataLength() > 0 &&
-          room.GetResumeGameState() == MP_PG_RESUME_WAITING_FOR_SERVER) {
-        printf("net: crashing once agreed to resume\n");
-        fflush(stdout);
-        kill(getpid(), SIGKILL);
-      }
       room.OnTickCB();
       if (room.CanStart()) room.OnStartCB();
     } else if (!room.IsHosting() && !leaving) {

@@ -132,7 +132,10 @@ class HeartsMpRoom {
   // it: otherwise the owner tells the room why (a chat line to everyone) and
   // the game is dealt anew. The file of a resumed game is removed as the game
   // resumes; a game its players end before its end is saved by the host, and
-  // the room they stay in offers it to them at once.
+  // the room they stay in offers it to them at once. A save is resumable only
+  // while it is the last state of every machine: once another machine took
+  // the game server's role over, the save is played past (each machine keeps
+  // the games' later terms in "<file>.past"), and a room refuses it.
   void SetSavedGameFile(const char* file) { saved_game_file_ = file ? file : ""; }
   const std::string& GetSavedGameFile() const { return saved_game_file_; }
   // On the host during a game: the game as it stands (the server's state, the

@@ -1,7 +1,8 @@
 // Saved network games from the room's side (the HeartsMpRoom members under
 // "Saved network games"): the host writes the game as it stands, the room's
-// resume negotiation offers, checks and starts it through the four saved-game
-// callbacks registered here.
+// resume negotiation offers, checks and starts it through the saved-game
+// callbacks registered here, and each machine keeps which games went on past
+// their saves (a take-over's new term).
 #include <cstring>
 #include <vector>
 
