@@ -654,3 +654,49 @@ TEST(GameReplica, AWholeStateWhereLeadersFreeToClaimPlayedOnIsJudgedToTheEnd) {
     }
   }
 }
+
+namespace {
+// A host's table whose own seat's client follows the server's state as the
+// window's table does: a scored hand it takes starts the next hand at once.
+class TableThatDealsOn : public HeartsTestTable {
+ public:
+  int GetLocalSeat() override { return 0; }
+  void UpdateStateFromServerVars(char) override {
+    if (server && server->GetVars()->main_state == GS_MS_HAND_DONE) server->ReadyToStartNextNewHand(0);
+  }
+};
+}  // namespace
+
+// The host is lost after the first hand's score and its next deal, which
+// the guest took; the new host had not got that deal, so its state is the
+// scored hand, and its table deals anew as it takes that state. The guest
+// hears the scored hand (forced on every seat) before the new host's deal,
+// and takes both: the old host's deal is replaced by the new host's.
+TEST(GameReplica, AGuestTakesTheScoredHandBeforeTheDealANewHostStartsWithIt) {
+  eng_main_current_time = 100.0;
+  HostAndGuest g(4, Rules("2,0,1,1,0,0,0,0,0"), 13);
+  HeartsTestTable& h = g.host;
+  while (h.server->GetVars()->main_state != GS_MS_HAND_DONE) ASSERT_TRUE(h.Step());
+  const GameServerVars scored = *h.server->GetVars();
+  ASSERT_TRUE(h.Step());  // the old host's next deal
+  ASSERT_EQ(h.server->GetVars()->main_state, GS_MS_DEALING);
+  ASSERT_TRUE(g.Feed());
+  TableThatDealsOn next;
+  next.rules = h.rules;
+  ASSERT_TRUE(next.Start(4, {false, true, false, false}, 14, false));
+  ASSERT_TRUE(next.server->UpdateFromVars(&scored));
+  ASSERT_EQ(next.server->GetVars()->main_state, GS_MS_DEALING) << "the new host's table dealt on";
+  std::vector<int> ids;
+  LogReset();
+  for (const RecordedMessage& m : next.remote_messages) {
+    if (m.seat != 1) continue;
+    ids.push_back(m.id);
+    EXPECT_TRUE(g.guest->IncomingMessageFromGameServer(static_cast<EngUInt8>(m.id), m.payload.data(),
+                                                       static_cast<EngUInt32>(m.payload.size()), 0))
+        << LastLogLine();
+  }
+  ASSERT_FALSE(ids.empty());
+  EXPECT_EQ(ids[0], GS_MSG_SERVER_VARS_NEED);
+  EXPECT_EQ(g.guest_table.broke, 0);
+  ExpectSameGame(*next.server->GetVars(), *g.guest->GetHostState());
+}
