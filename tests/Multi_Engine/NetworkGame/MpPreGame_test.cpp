@@ -1382,7 +1382,7 @@ TEST_F(MpPreGameResumeTest, APlayerLostDuringTheResumeHoldsTheRoomNoLonger) {
     const char* what;
     int lost;        // the room that stops, or -1
     bool at_data;    // once the saved game reached it (else at the other guest's question)
-    int stuck;       // the room that takes messages but never says it has the saved game, or -1
+    int stuck;       // the room that takes messages but does not say it has the saved game, or -1
     const char* said;  // the chat line everyone sees ("" for none)
   } cases[] = {
       {"a guest lost once it agreed", 2, true, -1, ""},
@@ -1403,9 +1403,11 @@ TEST_F(MpPreGameResumeTest, APlayerLostDuringTheResumeHoldsTheRoomNoLonger) {
     };
     Connect(3);
     bool lost = false;
+    // Both clocks a fifth of a second a round: the wait for the saved game
+    // (a minute of real time) takes a few hundred rounds.
     ASSERT_TRUE(MpTestEventually([&] {
-      eng_main_current_time += 0.05;
-      real_now += 0.05;
+      eng_main_current_time += 0.2;
+      real_now += 0.2;
       for (size_t r = 0; r < rooms.size(); r++) {
         if (!rooms[r]) continue;
         MpPreGameControl& room = rooms[r]->room;
@@ -1417,19 +1419,27 @@ TEST_F(MpPreGameResumeTest, APlayerLostDuringTheResumeHoldsTheRoomNoLonger) {
           rooms[r].reset();
           continue;
         }
-        if (static_cast<int>(r) == c.stuck && has_data) continue;
+        // Stuck until the host gives up on it.
+        if (static_cast<int>(r) == c.stuck && has_data && rooms[0]->room.GetResumeGameState() != MP_PG_RESUME_OFF) {
+          continue;
+        }
         room.OnTickCB();
         if (room.CanStart()) room.OnStartCB();
       }
-      return rooms[0]->room.GetStartState() == 10 && rooms[c.lost == 1 ? 2 : 1]->room.GetStartState() == 10;
-    }, 120.0));
+      for (const auto& room : rooms) {
+        if (room && room->room.GetStartState() != 10) return false;
+      }
+      return true;
+    }, 240.0));
     const bool resumed = c.said[0] == 0;
     for (size_t r = 0; r < rooms.size(); r++) {
-      if (!rooms[r] || static_cast<int>(r) == c.stuck) continue;
+      if (!rooms[r]) continue;
       SCOPED_TRACE(r);
       EXPECT_EQ(rooms[r]->resumed_from == saved, resumed);
       EXPECT_EQ(rooms[r]->game_started, resumed ? 0 : 1);
-      if (!resumed) EXPECT_TRUE(rooms[r]->Saw(c.said));
+      if (!resumed) {
+        EXPECT_TRUE(rooms[r]->Saw(c.said));
+      }
     }
   }
 }

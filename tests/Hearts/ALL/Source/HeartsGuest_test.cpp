@@ -170,6 +170,16 @@ std::multiset<int> KeysOf(const CardBasic* cards, int count) {
   return out;
 }
 
+// A game of four seats under the default rules: the host's server (seats 0,
+// 2 and 3 its own) and the guest's table of seat 1, its script's.
+bool StartFourSeats(HeartsTwoMachines* m, unsigned seed) {
+  eng_main_current_time = 100.0;
+  GameRules rules;
+  RulesSetDefaultRules(&rules);
+  m->host.rules = rules;
+  return m->host.Start(4, {false, true, false, false}, seed) && m->guest.Start(4, 2, 1, rules, {});
+}
+
 // Both machines move on until the host has recorded part cards of the
 // guest's pass (its script passes card by card) and the guest holds the
 // host's word of them; false when that never came.
@@ -195,15 +205,10 @@ bool PlayUntilTheGuestPassed(HeartsTwoMachines* m, int part) {
 // in it, so that once the passes are handed over every hand on the table
 // is the one the server holds.
 TEST_F(HeartsGuest, AScriptCompletesThePartOfItsPassANewHostsStateHolds) {
-  GameRules rules;
-  RulesSetDefaultRules(&rules);
   for (int part : {1, 2}) {
     SCOPED_TRACE(part);
-    eng_main_current_time = 100.0;
     HeartsTwoMachines m;
-    m.host.rules = rules;
-    ASSERT_TRUE(m.host.Start(4, {false, true, false, false}, 31));
-    ASSERT_TRUE(m.guest.Start(4, 2, 1, rules, {}));
+    ASSERT_TRUE(StartFourSeats(&m, 31));
     ASSERT_TRUE(PlayUntilTheGuestPassed(&m, part));
     const GameServerPassVars before = m.host.server->GetVars()->pass[1];
     Hearts* t = m.guest.table.get();
@@ -211,15 +216,22 @@ TEST_F(HeartsGuest, AScriptCompletesThePartOfItsPassANewHostsStateHolds) {
     LogReset();
     ASSERT_TRUE(t->TakeOverGameServerRole(0)) << LastLogLine();
     const GameServerVars* v = t->GetGameServer()->GetVars();
-    for (int i = 0; i < 2000 && t->GetMainState() != TABLE_MS_PLAYING; i++) m.guest.Tick(0.25);
+    for (int i = 0; i < 10000 && t->GetMainState() != TABLE_MS_PLAYING; i++) m.guest.Tick(0.05);
     ASSERT_EQ(t->GetMainState(), TABLE_MS_PLAYING) << LastLogLine();
     for (int k = 0; k < part; k++) {
       EXPECT_EQ(v->pass[1].cards[k].suit, before.cards[k].suit);
       EXPECT_EQ(v->pass[1].cards[k].rank, before.cards[k].rank);
     }
+    // Each seat's cards, in its hand or played to the first trick.
     for (int s = 0; s < 4; s++) {
       SCOPED_TRACE(s);
-      EXPECT_EQ(Held(t, TABLE_GROUP_HAND, s), KeysOf(v->piles[s].hand, v->piles[s].hand_count));
+      std::multiset<int> table = Held(t, TABLE_GROUP_HAND, s);
+      const std::multiset<int> played = Held(t, TABLE_GROUP_PLAY, s);
+      table.insert(played.begin(), played.end());
+      std::multiset<int> server = KeysOf(v->piles[s].hand, v->piles[s].hand_count);
+      const std::multiset<int> on_trick = KeysOf(v->piles[s].play, v->piles[s].play_count);
+      server.insert(on_trick.begin(), on_trick.end());
+      EXPECT_EQ(table, server);
     }
     EXPECT_FALSE(LogContains("is not in P")) << LastLogLine();
   }
@@ -229,13 +241,8 @@ TEST_F(HeartsGuest, AScriptCompletesThePartOfItsPassANewHostsStateHolds) {
 // on from its first): the table, which showed the first, starts again from
 // the server's state, and every card it shows is where the server has it.
 TEST_F(HeartsGuest, ATableShowsAPassMadeAnewAsTheServerHoldsIt) {
-  eng_main_current_time = 100.0;
-  GameRules rules;
-  RulesSetDefaultRules(&rules);
   HeartsTwoMachines m;
-  m.host.rules = rules;
-  ASSERT_TRUE(m.host.Start(4, {false, true, false, false}, 33));
-  ASSERT_TRUE(m.guest.Start(4, 2, 1, rules, {}));
+  ASSERT_TRUE(StartFourSeats(&m, 33));
   const GameServerVars* v = m.host.server->GetVars();
   Hearts* t = m.guest.table.get();
   for (int i = 0; i < 400 && !(v->main_state == GS_MS_PASSING && t->GetMainState() == TABLE_MS_PASSING &&
@@ -273,13 +280,8 @@ TEST_F(HeartsGuest, ATableShowsAPassMadeAnewAsTheServerHoldsIt) {
 // asks for the state, and the answer - a repeat of the state the copy holds -
 // puts every card of the table back where the server has it.
 TEST_F(HeartsGuest, ATableThatAsksForTheStateStartsAgainFromTheAnswer) {
-  eng_main_current_time = 100.0;
-  GameRules rules;
-  RulesSetDefaultRules(&rules);
   HeartsTwoMachines m;
-  m.host.rules = rules;
-  ASSERT_TRUE(m.host.Start(4, {false, true, false, false}, 35));
-  ASSERT_TRUE(m.guest.Start(4, 2, 1, rules, {}));
+  ASSERT_TRUE(StartFourSeats(&m, 35));
   const GameServerVars* v = m.host.server->GetVars();
   Hearts* t = m.guest.table.get();
   for (int i = 0; i < 3000 && !(v->main_state == GS_MS_PLAYING && v->pv.num_tricks == 3 &&
