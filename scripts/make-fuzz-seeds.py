@@ -155,6 +155,11 @@ put("HostMessages", "forged_score", bytes([0x00, 3, 120]) + host_op(3, 12, 0, 16
 put("HostMessages", "duplicate_deck", bytes([0x00, 3, 30]) + host_op(5, 2, 0, 898))
 put("HostMessages", "mid_hand_state", bytes([0x00, 3, 60]) + host_op(4, 10, 5) + host_op(3, 2, 1, 16 + 176 * 3 + 37, 0x0B))
 put("HostMessages", "late_and_repeated", bytes([0x02, 5, 200]) + host_op(1, 10, 3) + host_op(1, 2, 0) + host_op(4, 7, 2, 0, 1))
+# Three seats whose leaders free to claim played on, the guest's first state
+# the first hand's score (the deal dropped): its replay tries each possible
+# claim in turn.
+put("HostMessages", "claims_passed_up_first_state", bytes([0x09, 5, 255]) + host_op(0, 2, 0) + host_op(4, 12, 0))
+put("HostMessages", "claims_passed_up_other_deal", bytes([0x09, 19, 255]) + host_op(0, 2, 0) + host_op(4, 12, 0))
 
 # The peer layer's incoming handling: byte 0 the incoming maximum, then
 # [op][slot][argument][length][bytes]. Ops: 0 our attempt, 1 ENet connect,
@@ -688,6 +693,32 @@ put("NetSavedGame", "first_version", bytes([11]))
 put("NetSavedGame", "nameless_player", bytes([5]) + net_edit((NET_PLAYERS + 68, 0)))
 put("NetSavedGame", "endless_name", bytes([5]) + net_edit(*[(NET_PLAYERS + 136 + i, 65) for i in range(64)]))
 put("NetSavedGame", "user_id", bytes([5]) + net_edit((NET_PLAYERS + 64, 0x12), (NET_PLAYERS + 65, 0x34)))
+NET_IDENTITY = 2660  # the game's id and term after the players
+put("NetSavedGame", "second_version", bytes([17]))
+put("NetSavedGame", "term", bytes([5]) + net_edit((NET_IDENTITY + 11, 9)))
+put("NetSavedGame", "no_identity", bytes([5]) + net_edit(*[(NET_IDENTITY + i, 0) for i in range(16)]))
+put("NetSavedGame", "identity_without_id", bytes([5]) + net_edit(*[(NET_IDENTITY + i, 0) for i in range(8)]))
+put("NetSavedGame", "identity_tail", bytes([5]) + net_edit((NET_IDENTITY + 15, 1)))
+
+# The host's GAME_TERM message: the game's id (64 bits), its term (32 bits),
+# big-endian, 4 zero bytes.
+put("GameTerm", "first_term", struct.pack(">QI4x", 0x1122334455667788, 0))
+put("GameTerm", "taken_over", struct.pack(">QI4x", 0x1122334455667788, 3))
+put("GameTerm", "no_id", struct.pack(">QI4x", 0, 1))
+put("GameTerm", "tail", struct.pack(">QII", 5, 1, 1))
+put("GameTerm", "short", struct.pack(">QI", 5, 1))
+
+# A machine's record of the games played past: "FHPP", version 1, the count,
+# 2 zero bytes, 32 entries of (id 64 bits, term 32 bits), unused ones zero.
+def played_past(entries, count=None, version=1):
+    body = b"".join(struct.pack(">QI", i, t) for i, t in entries).ljust(32 * 12, b"\0")
+    return b"FHPP" + bytes([version, len(entries) if count is None else count, 0, 0]) + body
+put("PlayedPast", "empty", played_past([]))
+put("PlayedPast", "two", played_past([(0x1122334455667788, 1), (7, 3)]))
+put("PlayedPast", "full", played_past([(i + 1, i % 4) for i in range(32)]))
+put("PlayedPast", "twice", played_past([(7, 1), (7, 2)]))
+put("PlayedPast", "count_short", played_past([(7, 1), (8, 2)], count=1))
+put("PlayedPast", "version", played_past([(7, 1)], version=2))
 
 
 # The lobby server's reader of the web service's answer to a started game's

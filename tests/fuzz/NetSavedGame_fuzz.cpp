@@ -1,10 +1,11 @@
 // A saved network game as a room receives it from another player (or reads
 // it from a file): a real game's record in its first trick, edited by the
 // input. Byte 0 chooses the room's player count (-1 to 4) and, from 6 on, a
-// record of the first version (without the players); then each three bytes
-// set one byte of the record at an offset (two bytes, low first). A record
-// the reader accepts must write back to one it accepts again as the same
-// game, played by the same players.
+// record of the first version (without the players) or of the second
+// (without the game's identity); then each three bytes set one byte of the
+// record at an offset (two bytes, low first). A record the reader accepts
+// must write back to one it accepts again as the same game, played by the
+// same players, with the same identity.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -34,6 +35,8 @@ const unsigned char* BaseRecord() {
     }
     HeartsMpRoomVarsSetDefaults(&game.room);
     game.vars = *table.server->GetVars();
+    game.has_identity = 1;
+    game.identity = {0x1122334455667788ull, 2};
     HeartsMpSavedGameWrite(game, record);
   }
   return record;
@@ -46,11 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unsigned char record[HEARTS_MP_SAVED_GAME_SIZE];
   memcpy(record, BaseRecord(), sizeof(record));
   const int players = data[0] % 6 - 1;
-  const bool first_version = data[0] / 6 % 2 == 1;
+  const int version = data[0] / 6 % 3;  // 0 this one, 1 the first, 2 the second
+  const bool first_version = version == 1;
   size_t length = sizeof(record);
-  if (first_version) {
+  if (version == 1) {
     MpPgWriteBE32(record, HEARTS_MP_SAVED_GAME_FIRST_VERSION);
     length = HEARTS_MP_SAVED_GAME_FIRST_SIZE;
+  } else if (version == 2) {
+    MpPgWriteBE32(record, HEARTS_MP_SAVED_GAME_SECOND_VERSION);
+    length = HEARTS_MP_SAVED_GAME_SECOND_SIZE;
   }
   for (size_t at = 1; at + 3 <= size; at += 3) {
     record[(data[at] | (data[at + 1] << 8)) % length] = data[at + 2];
@@ -60,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HeartsMpSavedGame game;
   if (!HeartsMpSavedGameRead(record, length, players, &game)) return 0;
   if (game.has_players != !first_version) __builtin_trap();
+  if (game.has_identity && (version != 0 || game.identity.id == 0)) __builtin_trap();
   // Whatever the record holds, a room of its own players may resume it.
   if (game.has_players && !HeartsMpSavedGamePlayersProblem(game, game.player, game.players).empty()) __builtin_trap();
   if (!game.has_players) return 0;
@@ -68,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HeartsMpSavedGame back;
   if (!HeartsMpSavedGameRead(again, sizeof(again), players, &back)) __builtin_trap();
   if (memcmp(&back.vars, &game.vars, sizeof(game.vars)) != 0 || back.players != game.players ||
-      memcmp(back.player, game.player, sizeof(game.player)) != 0)
+      memcmp(back.player, game.player, sizeof(game.player)) != 0 || back.has_identity != game.has_identity ||
+      back.identity.id != game.identity.id || back.identity.term != game.identity.term)
     __builtin_trap();
   return 0;
 }

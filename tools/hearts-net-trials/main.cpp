@@ -65,6 +65,11 @@ const char kUsage[] =
     "                         [--stop SECONDS] [--pair SECONDS] [--pair-player P]\n"
     "                         [--link [MACHINE][@WHEN]=PROFILE]... [--speed X] [--jobs J]\n"
     "                         [--dir DIR] [--seed S]\n";
+// The moments of the pass and the host's rules (see hearts-selfplay --help).
+const char kUsagePass[] =
+    "                         [--rules r0,...,r8] (the host's; by default short games)\n"
+    "moments also: dealt, pass0, pass1, pass2, pass3, passed (the host crashes in the pass:\n"
+    "dealt there only, 0 to 3 seats' passes in, the passes moved and their cards arriving)\n";
 // Short games: 50 points, no pip values.
 const char kRules[] = "0,0,0,1,0,0,0,0,0";
 const double kTrialSeconds = 900.0;
@@ -198,6 +203,7 @@ struct Options {
   int jobs = 2;
   std::string dir = "/tmp/hearts-net-trials";
   unsigned long seed = 1;
+  std::string rules = kRules;
 };
 
 // One game: the host and its guests, with one machine failing.
@@ -220,7 +226,7 @@ class Trial {
     for (const std::string& f : {port_file_, relay_port_file_, control_file_}) remove(f.c_str());
     const std::string seed = std::to_string(o_.seed + static_cast<unsigned long>(number_));
     std::vector<std::string> host = {"--net-host", "0", "--net-players", std::to_string(o_.guests + 1),
-                                     "--net-port-file", port_file_, "--games", "1", "--seed", seed, "--rules", kRules};
+                                     "--net-port-file", port_file_, "--games", "1", "--seed", seed, "--rules", o_.rules};
     if (o_.stop <= 0 && moment_ != "none") host.insert(host.end(), {"--net-crash-at", moment_});
     return machines_[0].Start(folder_ + "/hearts-selfplay", Common(host));
   }
@@ -510,13 +516,20 @@ int main(int argc, char** argv) {
       o.dir = argv[++i];
     } else if (a == "--seed" && v) {
       o.seed = strtoul(argv[++i], nullptr, 10);
+    } else if (a == "--rules" && v) {
+      o.rules = argv[++i];
     } else {
       fputs(kUsage, a == "--help" ? stdout : stderr);
+      fputs(kUsagePass, a == "--help" ? stdout : stderr);
       return a == "--help" ? 0 : 2;
     }
   }
   for (const std::string& m : o.moments) {
-    if (m != "none" && m != "score" && m != "deal" && m != "pass" && m != "trick") {
+    bool known = false;
+    for (const char* k : {"none", "score", "deal", "pass", "trick", "dealt", "pass0", "pass1", "pass2", "pass3", "passed"}) {
+      known = known || m == k;
+    }
+    if (!known) {
       fputs(kUsage, stderr);
       return 2;
     }

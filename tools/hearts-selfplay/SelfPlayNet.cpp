@@ -120,6 +120,14 @@ bool WaitUntil(MpNetPeer* peer, double next, double speed) {
 
 }  // namespace
 
+bool SelfPlayNetIsMoment(const std::string& name) {
+  for (const char* m :
+       {"score", "deal", "pass", "trick", "dealt", "pass0", "pass1", "pass2", "pass3", "passed", "agreed"}) {
+    if (name == m) return true;
+  }
+  return false;
+}
+
 bool SelfPlayNetAtMoment(const std::string& moment, Hearts* hearts) {
   const GameServer* server = hearts->GetGameServer();
   const GameServerVars* v = server ? server->GetVars() : (hearts->VarsOk() ? hearts->GetVars() : nullptr);
@@ -131,6 +139,20 @@ bool SelfPlayNetAtMoment(const std::string& moment, Hearts* hearts) {
     int passed = 0;
     for (int p = 0; p < v->num_players && p < GS_MAX_PLAYERS; p++) passed += v->pass[p].count;
     return passed > 0 && passed < v->num_players * v->cards_to_pass;
+  }
+  // This table has dealt, the others have not all shown the deal yet.
+  if (moment == "dealt") return v->main_state == GS_MS_DEALING && hearts->GetMainState() == TABLE_MS_PASSING;
+  // passN: the passes under way, N seats' passes (at least) complete.
+  if (moment.size() == 5 && moment.compare(0, 4, "pass") == 0 && moment[4] >= '0' && moment[4] <= '3') {
+    if (v->main_state != GS_MS_PASSING) return false;
+    int complete = 0;
+    for (int p = 0; p < v->num_players && p < GS_MAX_PLAYERS; p++) complete += v->pass[p].count >= v->cards_to_pass;
+    return complete >= moment[4] - '0';
+  }
+  // The passes moved by the server, their cards still on their way here.
+  if (moment == "passed") {
+    return v->main_state == GS_MS_PLAYING && v->pv.num_tricks == 0 && hearts->GetMainState() == TABLE_MS_PASSING &&
+           hearts->GetState()->pass.phase >= PASS_STATE_DELIVERING;
   }
   if (moment == "trick") {
     if (v->main_state != GS_MS_PLAYING || v->pv.num_tricks != 2) return false;
@@ -337,6 +359,14 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
       break;
     }
     tick();
+    // A guest that agreed to resume another player's saved game, which has
+    // just reached it, is lost before its room says it has it.
+    if (o.crash_at == "agreed" && !o.host && !mp_room.IsInGame() && room.GetResumeGameDataLength() > 0 &&
+        room.GetResumeGameState() == MP_PG_RESUME_WAITING_FOR_SERVER) {
+      printf("net: crashing once agreed to resume\n");
+      fflush(stdout);
+      kill(getpid(), SIGKILL);
+    }
     if (o.timing && hearts->VarsOk()) timing.Check(hearts->GetVars());
     if (mp_room.GetDisconnectReason() >= 0) {
       // The local player's departure is complete.

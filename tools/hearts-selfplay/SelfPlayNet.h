@@ -51,10 +51,17 @@ struct SelfPlayNetOptions {
   // The moment of the game's second hand at which this process kills itself
   // (SIGKILL, as a crash or a pulled plug: nothing is said to the others):
   // "score" (the first hand scored), "deal" (its deal on the table), "pass"
-  // (some of its passes in), "trick" (its third trick under way); empty: never.
+  // (some of its passes in), "trick" (its third trick under way); in the pass
+  // alone: "dealt" (this table dealt, the others still dealing), "pass0" to
+  // "pass3" (the passes under way, that many seats' passes complete),
+  // "passed" (the server moved the passes, their cards still arriving at this
+  // table); in the room: "agreed" (a guest that agreed to resume another
+  // player's saved game, as the saved game reaches it); empty: never.
   std::string crash_at;
 };
 
+// Whether name is one of the moments of SelfPlayNetOptions::crash_at.
+bool SelfPlayNetIsMoment(const std::string& name);
 // Whether the game on this table stands at the moment named as in
 // SelfPlayNetOptions::crash_at (false for any other name).
 bool SelfPlayNetAtMoment(const std::string& moment, Hearts* hearts);

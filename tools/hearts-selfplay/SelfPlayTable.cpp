@@ -99,6 +99,15 @@ void SelfPlayTable::CheckPlayedCard(const GameServerVars& before) {
   if (!in_hand || !HeartsCanPlayCard(&ctx, &card, nullptr)) stats_->illegal++;
 }
 
+namespace {
+// A hand in the log's order: by suit, then rank.
+void SortForLog(CardBasic* cards, int count) {
+  std::sort(cards, cards + count, [](const CardBasic& a, const CardBasic& b) {
+    return a.suit != b.suit ? a.suit < b.suit : a.rank < b.rank;
+  });
+}
+}  // namespace
+
 void SelfPlayTable::LogProgress() {
   const GameServerVars* v = StateVars();
   if (!v) return;
@@ -106,10 +115,25 @@ void SelfPlayTable::LogProgress() {
   char card[3];
   // A machine's copy of the state does not hold the dealt hands (the server
   // sends the deck, and every machine deals it on its table): a network
-  // game's deal is read from the table's hands once the deal has landed.
+  // game's deal is the deck of the hand's deal as the copy took it, dealt as
+  // the server deals, or else read from the table's hands once the deal has
+  // landed (a state that came after the passes began, with cards on their
+  // way, could show hands that are no longer the deal).
   bool dealt = v->main_state == GS_MS_PASSING;
   CardBasic hands[GS_MAX_PLAYERS][GS_MAX_CARDS_IN_HAND];
-  if (network_) {
+  const int total = v->cards_per_hand * n;
+  if (network_ && v->main_state == GS_MS_DEALING && v->deck_count == total && total > 0 && total <= GS_DECK_SIZE &&
+      n <= GS_MAX_PLAYERS) {
+    memcpy(deal_deck_, v->deck, sizeof(CardBasic) * static_cast<size_t>(total));
+    deal_deck_hand_ = v->hands_played;
+    deal_dealer_ = v->dealer;
+  }
+  if (network_ && deal_deck_hand_ == v->hands_played && v->dealer == deal_dealer_ && total > 0 &&
+      v->main_state >= GS_MS_PASSING && v->main_state <= GS_MS_PLAYING) {
+    dealt = true;
+    for (int k = 0; k < total; k++) hands[(deal_dealer_ + 1 + k) % n][k / n] = deal_deck_[total - 1 - k];
+    for (int p = 0; p < n; p++) SortForLog(hands[p], v->cards_per_hand);
+  } else if (network_) {
     const int ts = table_->GetMainState();
     dealt = (ts == TABLE_MS_PASSING || ts == TABLE_MS_READY_TO_PLAY) && v->cards_per_hand > 0 &&
             v->main_state >= GS_MS_PASSING && v->main_state <= GS_MS_PLAYING;
@@ -119,11 +143,7 @@ void SelfPlayTable::LogProgress() {
       dealt = g && g->GetNumCards() == v->cards_per_hand &&
               Hearts_FillBasicCardsFromCardGroup(hands[p], &count, g, GS_MAX_CARDS_IN_HAND) &&
               count == v->cards_per_hand;
-      if (dealt) {
-        std::sort(hands[p], hands[p] + count, [](const CardBasic& a, const CardBasic& b) {
-          return a.suit != b.suit ? a.suit < b.suit : a.rank < b.rank;
-        });
-      }
+      if (dealt) SortForLog(hands[p], count);
     }
   }
   if (dealt && logged_hand_ != v->hands_played) {

@@ -69,6 +69,10 @@ class SelfPlayTable {
   int claim_record_ = 0;
   SelfPlayStats* stats_ = nullptr;
   bool network_ = false;
+  // The deck of the latest deal the table's copy took, of which hand and dealer.
+  CardBasic deal_deck_[GS_DECK_SIZE];
+  int deal_deck_hand_ = -1;
+  int deal_dealer_ = -1;
   GameServerVars before_;
   bool observed_ = false;  // before_ holds a state Observe saw
 };

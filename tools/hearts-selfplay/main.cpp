@@ -71,7 +71,11 @@ void Help() {
         "  --net-name NAME        this player's name (default \"Host PID\" or \"Guest PID\"): a\n"
         "                         saved game resumes only with the players who saved it\n"
         "  --net-crash-at MOMENT  this process kills itself (SIGKILL) in the game's second\n"
-        "                         hand: score (the first hand scored), deal, pass or trick\n"
+        "                         hand: score (the first hand scored), deal, pass or trick;\n"
+        "                         in the pass: dealt (dealt here, not yet by all), pass0 to\n"
+        "                         pass3 (that many seats' passes complete), passed (the\n"
+        "                         passes moved, their cards arriving); in the room: agreed\n"
+        "                         (a guest, once it agreed to resume and the game reached it)\n"
         "Through the lobby (its server and the web service come from the settings file,\n"
         "FH_SETTINGS), a competitive game whose players submit each result:\n"
         "  --net-lobby host|join  create the lobby game (with --net-players) or join it\n"
@@ -232,7 +236,7 @@ int main(int argc, char** argv) {
       net.resume_file = argv[++i];
     } else if (a == "--net-crash-at" && has_value) {
       net.crash_at = argv[++i];
-      if (net.crash_at != "score" && net.crash_at != "deal" && net.crash_at != "pass" && net.crash_at != "trick") {
+      if (!SelfPlayNetIsMoment(net.crash_at)) {
         Usage();
         return 2;
       }

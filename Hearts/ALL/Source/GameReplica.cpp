@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -510,10 +511,10 @@ GameReplica::Verdict GameReplica::TakeWholeState(const void* payload, char hand_
       }
     } else if (opening_.valid == 1 && HandOf(s) == opening_.hands_played) {
       how = kThisHand;
-      reached = Replay(opening_, s, -1);
+      reached = Replay(opening_, s);
     } else if (prev_opening_.valid == 1 && HandOf(s) == prev_opening_.hands_played) {
       how = kHandBefore;
-      reached = Replay(prev_opening_, s, -1);
+      reached = Replay(prev_opening_, s);
     } else {
       Refuse("A state of hand %d where the game is in hand %d.", HandOf(s), HandOf(r));
     }
@@ -526,7 +527,7 @@ GameReplica::Verdict GameReplica::TakeWholeState(const void* payload, char hand_
       opening = s;
       reached = NewEngine(s);
     } else if (Reconstruct(s, &opening)) {
-      reached = Replay(opening, s, -1);
+      reached = Replay(opening, s);
     }
     if (reached) opening_ = opening;
   }
@@ -548,8 +549,22 @@ GameReplica::Verdict GameReplica::TakeWholeState(const void* payload, char hand_
   return kTaken;
 }
 
-std::unique_ptr<GameReplica::Engine> GameReplica::Replay(const GameServerVars& opening, const GameServerVars& s,
-                                                         int no_claim_at) {
+std::unique_ptr<GameReplica::Engine> GameReplica::Replay(const GameServerVars& opening, const GameServerVars& s) {
+  // A leader free to claim may have played on instead: each replay that
+  // took a claim and missed the state is tried again without that claim and
+  // every one tried before it. Each round rules out one more trick, so the
+  // search ends within a hand's tricks whatever the state says.
+  std::uint32_t no_claims = 0;
+  for (;;) {
+    int missed_claim = -1;
+    std::unique_ptr<Engine> e = ReplayOnce(opening, s, no_claims, &missed_claim);
+    if (e || missed_claim < 0 || missed_claim >= GS_MAX_TRICKS || (no_claims >> missed_claim & 1u)) return e;
+    no_claims |= 1u << missed_claim;
+  }
+}
+
+std::unique_ptr<GameReplica::Engine> GameReplica::ReplayOnce(const GameServerVars& opening, const GameServerVars& s,
+                                                             std::uint32_t no_claims, int* missed_claim) {
   const int n = s.num_players;
   const char* what = "";
   std::unique_ptr<Engine> e = NewEngine(opening);
@@ -578,7 +593,7 @@ std::unique_ptr<GameReplica::Engine> GameReplica::Replay(const GameServerVars& o
       // A claim: the leader's remaining tricks, its hand paired with the
       // others' by their order in the hand.
       const int left = v.piles[leader].hand_count;
-      bool claim = t != no_claim_at && v.pv.players[leader].claim == 1 && pv.num_tricks == t + left;
+      bool claim = !(no_claims >> t & 1u) && v.pv.players[leader].claim == 1 && pv.num_tricks == t + left;
       for (int p = 0; p < n && claim; p++) {
         CardBasic cards[GS_MAX_TRICKS];
         int count = 0;
@@ -635,7 +650,7 @@ std::unique_ptr<GameReplica::Engine> GameReplica::Replay(const GameServerVars& o
   }
   e->server.SendGameServerVarsToClient(seat_, s.main_state, 1);
   if (!SameGame(e->Vars(), s, &what)) {
-    if (claimed_at >= 0) return Replay(opening, s, claimed_at);
+    *missed_claim = claimed_at;
     return Fail("The state is not one the game reaches from its deal (its %s).", what);
   }
   return e;

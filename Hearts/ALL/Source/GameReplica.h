@@ -17,6 +17,7 @@
 // scored: the replica deals it itself. Nothing here depends on when a
 // message came or on the table. Main thread, inside the client.
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -76,7 +77,11 @@ class GameReplica {
   Verdict CheckHandRequest(EngUInt8 id, const void* payload);
   // Plays the moves a whole state records from the opening (the hand's
   // deal) on a new engine; null (why_ set) when the state is not reached.
-  std::unique_ptr<Engine> Replay(const GameServerVars& opening, const GameServerVars& target, int no_claim_at);
+  std::unique_ptr<Engine> Replay(const GameServerVars& opening, const GameServerVars& target);
+  // One replay that takes no claim at the tricks set in no_claims; when it
+  // took a claim and then missed the state, missed_claim is that trick.
+  std::unique_ptr<Engine> ReplayOnce(const GameServerVars& opening, const GameServerVars& target,
+                                     std::uint32_t no_claims, int* missed_claim);
   // The deal the state implies: the hands before the passes and the
   // tricks, dealt from a deck that gives them.
   char Reconstruct(const GameServerVars& state, GameServerVars* opening);

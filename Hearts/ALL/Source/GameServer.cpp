@@ -674,7 +674,15 @@ char GameServer::SendGameServerVarsToClient(int client, int reason, char forced)
 }
 
 void GameServer::TellAllClientsToUpdateTheirServerVars() {
-  for (int p = 0; p < vars_.num_players; p++) SendGameServerVarsToClient(p, vars_.main_state, 1);
+  // The seats played elsewhere hear the state first: a client of this
+  // machine may move the game on as it takes it (its table starts the next
+  // hand of a scored state), and every seat must have the state before the
+  // move that follows it.
+  for (const bool here : {false, true}) {
+    for (int p = 0; p < vars_.num_players; p++) {
+      if ((table_->GetGameClientForSeat(p) != nullptr) == here) SendGameServerVarsToClient(p, vars_.main_state, 1);
+    }
+  }
 }
 
 char GameServer::IncomingMessageFromGameClient(int client, EngUInt8 id, const void* payload, EngUInt32 size) {

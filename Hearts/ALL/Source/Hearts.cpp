@@ -856,6 +856,12 @@ void Hearts::UpdateStateFromServerVars(char reload_pictures) {
       DebugInfo("H> UpdateState: Telling server that we are ready to start hand.");
     }
   }
+  // A new host's state from before the passes ended, which this table had
+  // already been told of: the passes again, from the state's hands.
+  if (state_.main_state == TABLE_MS_PLAYING && ss == GS_MS_PASSING) {
+    state_.main_state = TABLE_MS_PASSING;
+    DebugInfo("H> UpdateState: Going back to passing as server is passing and we are playing");
+  }
   if (state_.main_state == TABLE_MS_READY_TO_PLAY && ss == GS_MS_PASSING) {
     state_.main_state = TABLE_MS_DEALING;
     DebugInfo("H> UpdateState: Going back to passing cards");
@@ -1120,10 +1126,17 @@ int Hearts::GetPlayerRenderNum(int seat) const {
 void Hearts::AnswerShootPopup(int button) { playing_->AfterShowShootPopup(button); }
 
 void Hearts::SendNeedSyncMessageToServer() {
-  DebugInfo("H> Sending need sync message to server.");
+  // The table disagrees with its copy of the server's state: it starts again
+  // from the next whole state, which its client asks for now (the server
+  // answers it alone at once; its re-send to everyone comes at most every
+  // 15 s). A table that keeps disagreeing asks again after a while.
   GameClient* c = clients_[view_seat_].get();
+  if (!c || eng_main_current_time < next_sync_request_) return;
+  next_sync_request_ = eng_main_current_time + kSyncRequestSeconds;
+  DebugInfo("H> Sending need sync message to server.");
+  c->NeedToUpdateVarsFromServerSoon(7, 0);  // reason 7: a game error
   const EngUInt8 zero = 0;
-  if (c) c->SendMessageToGameServer(GS_MSG_CLIENT_NEEDS_SYNC, &zero, 1);
+  c->SendMessageToGameServer(GS_MSG_CLIENT_NEEDS_SYNC, &zero, 1);
 }
 
 void Hearts::IncomingNeedCardsPassedMsgFromServer(GameClient*, const GsMsgNeedCardsPassed* msg) {

@@ -507,6 +507,10 @@ class Hearts : public GameTableLink {
   double anim_time_ = -1.0;  // the engine time the card animations last advanced to
   double next_log_[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   char game_over_said_ = 0;
+  // The table's requests to start again from the server's state: at most
+  // one in this many seconds.
+  static constexpr double kSyncRequestSeconds = 2.0;
+  double next_sync_request_ = 0.0;
 
   char CreateBoardGraphics(int quality);
   // Drawing.

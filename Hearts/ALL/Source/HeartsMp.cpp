@@ -12,7 +12,9 @@
 namespace {
 const double kReturnDelaySeconds = 10.0;
 
-const char* MessageName(unsigned char number, void*) { return GameServer_GetMessageID(number); }
+const char* MessageName(unsigned char number, void*) {
+  return number == HEARTS_MP_MSG_GAME_TERM ? "GAME_TERM" : GameServer_GetMessageID(number);
+}
 }  // namespace
 
 // --- HeartsMpGame ---------------------------------------------------------------------
@@ -135,6 +137,15 @@ char HeartsMpGame::MessagesCB(char for_server, MpPgMessageType type, const MpPgM
     DebugNote(0, "Game: Unexpected PreMpGame message %d from player %d.", info->number, info->player);
     return room_->ProcessIncomingMessageWhilePlaying(for_server, info->player, info->number, info->data, info->length);
   }
+  if (info->number == HEARTS_MP_MSG_GAME_TERM) {
+    // The host's alone (the transport checked that it came from the host).
+    if (for_server || info->player != room_->GetHostPlayerNum()) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "GAME_TERM from player %d, who is not the host.", info->player);
+      return 0;
+    }
+    hearts_->GetMp()->IncomingGameTerm(info->data, info->length);
+    return 1;
+  }
   if (for_server) return hearts_->IncomingMessageFromGameClientForGameServer(info->player, info->number, info->data,
                                                                              info->length);
   return hearts_->IncomingMessageFromGameServerForLocalGameClient(info->number, info->data, info->length);
@@ -245,6 +256,14 @@ void HeartsMp::HostBrokeTheRules() {
   }
   DebugErrorAlt(__PRETTY_FUNCTION__, "The host sent a move the rules do not allow: leaving the game.");
   room->LocalPlayerLeft(MP_PG_LEFT_HOST_BROKE_RULES, 0, nullptr, nullptr);
+}
+
+void HeartsMp::IncomingGameTerm(const void* data, EngUInt32 size) {
+  if (game_term_listener_) {
+    game_term_listener_(data, size, game_term_context_);
+  } else {
+    DebugInfo("H> GAME_TERM with nobody to keep it.");
+  }
 }
 
 void HeartsMp::ReturnToMenusSoon() {

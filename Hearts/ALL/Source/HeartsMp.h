@@ -19,7 +19,14 @@
 class Hearts;
 struct GameServerVars;
 
-enum { HEARTS_MP_MAX_SEATS = 5 };
+enum {
+  HEARTS_MP_MAX_SEATS = 5,
+  // The host's word to each guest of the game's identity (HeartsMpGameIdentity,
+  // 16 bytes): as the game starts, and from a machine that took the game
+  // server's role over, with the game's new term. The Hearts side's own
+  // message among the game's (ids 1 to 21 are the game protocol's).
+  HEARTS_MP_MSG_GAME_TERM = 22,
+};
 
 // What the Hearts side keeps of a seat's details.
 struct MpPgPlayerInfo {
@@ -101,6 +108,15 @@ class HeartsMp {
     send_observer_context_ = context;
   }
 
+  // Whoever keeps the game's identity (the room) hears each GAME_TERM the
+  // host sends this machine: the payload as it came (size unchecked).
+  typedef void (*GameTermListener)(const void* data, EngUInt32 size, void* context);
+  void SetGameTermListener(GameTermListener listener, void* context) {
+    game_term_listener_ = listener;
+    game_term_context_ = context;
+  }
+  void IncomingGameTerm(const void* data, EngUInt32 size);
+
   // The return to the room after a finished game: the first room message
   // after the end arms a 10 s deadline, one after it returns.
   void ReturnToMenusSoon();
@@ -114,4 +130,6 @@ class HeartsMp {
   double return_deadline_ = 0;
   SendObserver send_observer_ = nullptr;
   void* send_observer_context_ = nullptr;
+  GameTermListener game_term_listener_ = nullptr;
+  void* game_term_context_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "EngMemory.h"
 #include "Hearts.h"
 #include "HeartsMp.h"
+#include "HeartsMpSavedGame.h"
 #include "Mp.h"
 #include "MpSystemSwitches.h"
 #include "Players.h"
@@ -142,6 +143,7 @@ HeartsMpRoom::HeartsMpRoom(Hearts* table, MpPreGameControl* room) : table_(table
 
 HeartsMpRoom::~HeartsMpRoom() {
   if (in_game_) table_->GetMp()->StopGame();
+  table_->GetMp()->SetGameTermListener(nullptr, nullptr);
 }
 
 void HeartsMpRoom::SetVars(const HeartsMpRoomVars& vars) {
@@ -175,6 +177,9 @@ char HeartsMpRoom::StartGame() {
   }
   resumed_ = 0;
   resumed_own_ = 0;
+  // A new game: the host names it, and its word reaches the guests as the
+  // game starts.
+  game_ = {room_->IsHosting() ? HeartsMpNewGameId() : 0, 0};
   return StartTable(nullptr);
 }
 
@@ -194,6 +199,7 @@ char HeartsMpRoom::StartTable(const GameServerVars* resume) {
   in_game_ = 1;
   saved_this_game_ = 0;
   games_started_++;
+  if (room_->IsHosting()) SendGameTerm();
   if (screen_) screen_->RoomGameStarted();
   return 1;
 }
@@ -260,6 +266,7 @@ char HeartsMpRoom::TakeOverPlayerCB(char player, MpPgPlayerLeftReason reason, ch
         DebugErrorAlt(__PRETTY_FUNCTION__, "Could not take over game server.");
         return 0;
       }
+      GameServerRoleTakenOver();
     } else {
       DebugInfo("Game server (%d) is being taken over by %d.", player, room_->GetHostPlayerNum());
       if (!game->SetServerPlayerNumber(room_->GetHostPlayerNum())) return 0;

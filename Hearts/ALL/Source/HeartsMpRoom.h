@@ -20,6 +20,13 @@ class Hearts;
 class Mp;
 struct HeartsMpSavedGame;
 struct HeartsMpSavedPlayer;
+// A network game's identity: a random id the host gives it when it is first
+// dealt (kept by every save and resume of it), and its term, the number of
+// times the game server's role moved to another machine.
+struct HeartsMpGameIdentity {
+  EngUInt64 id;
+  EngUInt32 term;
+};
 
 // A room has two players or more and at most four seats: at most two
 // computer seats, whose personas the host chooses.
@@ -125,7 +132,10 @@ class HeartsMpRoom {
   // it: otherwise the owner tells the room why (a chat line to everyone) and
   // the game is dealt anew. The file of a resumed game is removed as the game
   // resumes; a game its players end before its end is saved by the host, and
-  // the room they stay in offers it to them at once.
+  // the room they stay in offers it to them at once. A save is resumable only
+  // while it is the last state of every machine: once another machine took
+  // the game server's role over, the save is played past (each machine keeps
+  // the games' later terms in "<file>.past"), and a room refuses it.
   void SetSavedGameFile(const char* file) { saved_game_file_ = file ? file : ""; }
   const std::string& GetSavedGameFile() const { return saved_game_file_; }
   // On the host during a game: the game as it stands (the server's state, the
@@ -151,6 +161,14 @@ class HeartsMpRoom {
   // The saved game's state the game in play was resumed from (every machine
   // has the same), or null for a game not resumed.
   const GameServerVars* GetResumedVars() const { return resumed_ ? &resumed_vars_ : nullptr; }
+  // The game in play's identity as this machine knows it (id 0 before the
+  // host's word of it).
+  const HeartsMpGameIdentity& GetGameIdentity() const { return game_; }
+  // On the machine that took the game server's role over: the game's term
+  // goes up, every machine still in the game is told (GAME_TERM), and the
+  // saves made before it are played past on this machine (its own copy
+  // goes, its record of games played past keeps the new term).
+  void GameServerRoleTakenOver();
 
   char TakeOverPlayerCB(char player, MpPgPlayerLeftReason reason, char check_only);
   void DisconnectedFromGameCB(MpPgPlayerLeftReason reason, const char* text);
@@ -165,6 +183,17 @@ class HeartsMpRoom {
   std::string PlayersProblem(const HeartsMpSavedGame& game) const;
   char CheckSavedGameCB(const void* data, EngUInt32 size);
   char StartSavedGameCB(const void* data, EngUInt32 size);
+  // The host tells every guest still in the game its identity.
+  void SendGameTerm();
+  void GameTermCB(const void* data, EngUInt32 size);
+  // The game reached a term (above 0): noted beside the saved game file, and
+  // that file goes when it holds a save of the game from an earlier term.
+  void NoteGamePlayedPast(const HeartsMpGameIdentity& game);
+  // Whether a saved game was played past as far as this machine knows.
+  char WasPlayedPast(const HeartsMpSavedGame& game) const;
+  std::string PlayedPastFile() const;
+  // Everyone in the room hears once why the saved game is not resumed.
+  void TellResumeProblem(const std::string& problem);
 
   Hearts* table_;
   MpPreGameControl* room_;
@@ -186,4 +215,5 @@ class HeartsMpRoom {
   int resumed_tricks_ = -1;
   GameServerVars resumed_vars_;
   HeartsMpRoomVars resume_vars_;  // the settings of the saved game that arrived
+  HeartsMpGameIdentity game_ = {0, 0};
 };

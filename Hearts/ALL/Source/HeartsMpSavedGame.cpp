@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "EngDebug.h"
+#include "EngEncryption.h"
+#include "EngRandom.h"
 
 namespace {
 const size_t kPlayersOffset = 4;
@@ -11,7 +13,57 @@ const size_t kRoomVarsOffset = 8;
 const int kNameSize = 64;
 static_assert(kNameSize + 4 == HEARTS_MP_SAVED_GAME_PLAYER_SIZE, "a saved player is its name, user id and 2 bytes");
 static_assert(kRoomVarsOffset + HEARTS_MP_ROOM_VARS_SIZE <= HEARTS_MP_SAVED_GAME_VARS_OFFSET, "layout");
+const unsigned char kPlayedPastMagic[4] = {'F', 'H', 'P', 'P'};
+const int kPlayedPastVersion = 1;
+const size_t kPlayedPastEntries = 8;
+const size_t kPlayedPastEntrySize = 12;
+
+void WriteBE64(unsigned char* out, EngUInt64 v) {
+  MpPgWriteBE32(out, static_cast<EngUInt32>(v >> 32));
+  MpPgWriteBE32(out + 4, static_cast<EngUInt32>(v));
+}
+
+EngUInt64 ReadBE64(const unsigned char* in) {
+  return static_cast<EngUInt64>(MpPgReadBE32(in)) << 32 | MpPgReadBE32(in + 4);
+}
+
+bool AllZero(const unsigned char* p, size_t n) {
+  for (size_t i = 0; i < n; i++) {
+    if (p[i]) return false;
+  }
+  return true;
+}
 }  // namespace
+
+void HeartsMpGameIdentityWrite(const HeartsMpGameIdentity& identity, unsigned char out[HEARTS_MP_GAME_IDENTITY_SIZE]) {
+  memset(out, 0, HEARTS_MP_GAME_IDENTITY_SIZE);
+  WriteBE64(out, identity.id);
+  MpPgWriteBE32(out + 8, identity.term);
+}
+
+EngUInt64 HeartsMpNewGameId() {
+  EngUInt64 id = 0;
+  if (!EngEncryptionRandomBytes(&id, sizeof(id)) || id == 0) {
+    id = (static_cast<EngUInt64>(EngRandomUnsigned()) << 32 | EngRandomUnsigned()) | 1;
+  }
+  return id;
+}
+
+char HeartsMpGameIdentityRead(const void* data, size_t length, HeartsMpGameIdentity* out) {
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  if (!p || !out || length != HEARTS_MP_GAME_IDENTITY_SIZE) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Game identity refused: %zu bytes, not %d.", length,
+                  HEARTS_MP_GAME_IDENTITY_SIZE);
+    return 0;
+  }
+  HeartsMpGameIdentity identity = {ReadBE64(p), MpPgReadBE32(p + 8)};
+  if (identity.id == 0 || !AllZero(p + 12, 4)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Game identity refused: no id, or bytes that should be zero.");
+    return 0;
+  }
+  *out = identity;
+  return 1;
+}
 
 void HeartsMpSavedGameWrite(const HeartsMpSavedGame& game, unsigned char out[HEARTS_MP_SAVED_GAME_SIZE]) {
   memset(out, 0, HEARTS_MP_SAVED_GAME_SIZE);
@@ -27,18 +79,22 @@ void HeartsMpSavedGameWrite(const HeartsMpSavedGame& game, unsigned char out[HEA
     at[kNameSize] = static_cast<unsigned char>(game.player[p].user_id >> 8);
     at[kNameSize + 1] = static_cast<unsigned char>(game.player[p].user_id);
   }
+  if (game.has_identity) HeartsMpGameIdentityWrite(game.identity, out + HEARTS_MP_SAVED_GAME_IDENTITY_OFFSET);
 }
 
 char HeartsMpSavedGameRead(const void* data, size_t length, int players, HeartsMpSavedGame* out) {
   const char* func = __PRETTY_FUNCTION__;
   const unsigned char* p = static_cast<const unsigned char*>(data);
-  if (!p || !out || (length != HEARTS_MP_SAVED_GAME_SIZE && length != HEARTS_MP_SAVED_GAME_FIRST_SIZE)) {
+  if (!p || !out ||
+      (length != HEARTS_MP_SAVED_GAME_SIZE && length != HEARTS_MP_SAVED_GAME_SECOND_SIZE &&
+       length != HEARTS_MP_SAVED_GAME_FIRST_SIZE)) {
     DebugErrorAlt(func, "Saved network game refused: %zu bytes, not %d.", length, HEARTS_MP_SAVED_GAME_SIZE);
     return 0;
   }
   const EngUInt32 version = MpPgReadBE32(p);
-  const EngUInt32 expected =
-      length == HEARTS_MP_SAVED_GAME_SIZE ? HEARTS_MP_SAVED_GAME_VERSION : HEARTS_MP_SAVED_GAME_FIRST_VERSION;
+  const EngUInt32 expected = length == HEARTS_MP_SAVED_GAME_SIZE          ? HEARTS_MP_SAVED_GAME_VERSION
+                             : length == HEARTS_MP_SAVED_GAME_SECOND_SIZE ? HEARTS_MP_SAVED_GAME_SECOND_VERSION
+                                                                          : HEARTS_MP_SAVED_GAME_FIRST_VERSION;
   if (version != expected) {
     DebugErrorAlt(func, "Saved network game refused: version %u in %zu bytes.", version, length);
     return 0;
@@ -81,7 +137,7 @@ char HeartsMpSavedGameRead(const void* data, size_t length, int players, HeartsM
                   game.vars.game_over);
     return 0;
   }
-  game.has_players = length == HEARTS_MP_SAVED_GAME_SIZE;
+  game.has_players = length != HEARTS_MP_SAVED_GAME_FIRST_SIZE;
   for (int i = 0; game.has_players && i < game.players; i++) {
     const unsigned char* at = p + HEARTS_MP_SAVED_GAME_PLAYERS_OFFSET + i * HEARTS_MP_SAVED_GAME_PLAYER_SIZE;
     const size_t n = strnlen(reinterpret_cast<const char*>(at), kNameSize);
@@ -91,6 +147,15 @@ char HeartsMpSavedGameRead(const void* data, size_t length, int players, HeartsM
     }
     memcpy(game.player[i].name, at, n);
     game.player[i].user_id = static_cast<EngUInt16>((at[kNameSize] << 8) | at[kNameSize + 1]);
+  }
+  // An identity of zeros names no game (one saved without it).
+  const unsigned char* identity = p + HEARTS_MP_SAVED_GAME_IDENTITY_OFFSET;
+  if (length == HEARTS_MP_SAVED_GAME_SIZE && !AllZero(identity, HEARTS_MP_GAME_IDENTITY_SIZE)) {
+    if (!HeartsMpGameIdentityRead(identity, HEARTS_MP_GAME_IDENTITY_SIZE, &game.identity)) {
+      DebugErrorAlt(func, "Saved network game refused: bad identity.");
+      return 0;
+    }
+    game.has_identity = 1;
   }
   *out = game;
   return 1;
@@ -126,4 +191,80 @@ std::string HeartsMpSavedGamePlayersProblem(const HeartsMpSavedGame& game, const
     return text;
   }
   return std::string();
+}
+
+void HeartsMpPlayedPastWrite(const HeartsMpPlayedPast& past, unsigned char out[HEARTS_MP_PLAYED_PAST_SIZE]) {
+  memset(out, 0, HEARTS_MP_PLAYED_PAST_SIZE);
+  memcpy(out, kPlayedPastMagic, sizeof(kPlayedPastMagic));
+  out[4] = kPlayedPastVersion;
+  const int count = past.count < 0 ? 0 : past.count > HEARTS_MP_PLAYED_PAST_MAX ? HEARTS_MP_PLAYED_PAST_MAX : past.count;
+  out[5] = static_cast<unsigned char>(count);
+  for (int i = 0; i < count; i++) {
+    unsigned char* at = out + kPlayedPastEntries + static_cast<size_t>(i) * kPlayedPastEntrySize;
+    WriteBE64(at, past.game[i].id);
+    MpPgWriteBE32(at + 8, past.game[i].term);
+  }
+}
+
+char HeartsMpPlayedPastRead(const void* data, size_t length, HeartsMpPlayedPast* out) {
+  const char* func = __PRETTY_FUNCTION__;
+  const unsigned char* p = static_cast<const unsigned char*>(data);
+  if (!p || !out || length != HEARTS_MP_PLAYED_PAST_SIZE) {
+    DebugErrorAlt(func, "Played-past record refused: %zu bytes, not %d.", length, HEARTS_MP_PLAYED_PAST_SIZE);
+    return 0;
+  }
+  if (memcmp(p, kPlayedPastMagic, sizeof(kPlayedPastMagic)) != 0 || p[4] != kPlayedPastVersion ||
+      p[5] > HEARTS_MP_PLAYED_PAST_MAX || !AllZero(p + 6, 2)) {
+    DebugErrorAlt(func, "Played-past record refused: bad header.");
+    return 0;
+  }
+  HeartsMpPlayedPast past;
+  memset(&past, 0, sizeof(past));
+  past.count = p[5];
+  for (int i = 0; i < HEARTS_MP_PLAYED_PAST_MAX; i++) {
+    const unsigned char* at = p + kPlayedPastEntries + static_cast<size_t>(i) * kPlayedPastEntrySize;
+    if (i >= past.count) {
+      if (!AllZero(at, kPlayedPastEntrySize)) {
+        DebugErrorAlt(func, "Played-past record refused: an unused entry %d that is not empty.", i);
+        return 0;
+      }
+      continue;
+    }
+    past.game[i].id = ReadBE64(at);
+    past.game[i].term = MpPgReadBE32(at + 8);
+    bool twice = false;
+    for (int j = 0; j < i; j++) twice |= past.game[j].id == past.game[i].id;
+    if (past.game[i].id == 0 || twice) {
+      DebugErrorAlt(func, "Played-past record refused: entry %d names no game or one named before.", i);
+      return 0;
+    }
+  }
+  *out = past;
+  return 1;
+}
+
+void HeartsMpPlayedPastNote(HeartsMpPlayedPast* past, const HeartsMpGameIdentity& game) {
+  if (!past || game.id == 0) return;
+  if (past->count < 0 || past->count > HEARTS_MP_PLAYED_PAST_MAX) past->count = 0;
+  HeartsMpGameIdentity noted = game;
+  // The game's entry, if any, leaves its place, keeping the higher term.
+  for (int i = 0; i < past->count; i++) {
+    if (past->game[i].id != game.id) continue;
+    if (past->game[i].term > noted.term) noted.term = past->game[i].term;
+    memmove(&past->game[i], &past->game[i + 1], sizeof(past->game[0]) * static_cast<size_t>(past->count - i - 1));
+    past->count--;
+    break;
+  }
+  if (past->count == HEARTS_MP_PLAYED_PAST_MAX) {
+    memmove(&past->game[0], &past->game[1], sizeof(past->game[0]) * (HEARTS_MP_PLAYED_PAST_MAX - 1));
+    past->count--;
+  }
+  past->game[past->count++] = noted;
+}
+
+char HeartsMpPlayedPastCovers(const HeartsMpPlayedPast& past, const HeartsMpGameIdentity& saved) {
+  for (int i = 0; i < past.count && i < HEARTS_MP_PLAYED_PAST_MAX; i++) {
+    if (past.game[i].id == saved.id && past.game[i].term > saved.term) return 1;
+  }
+  return 0;
 }

@@ -182,6 +182,7 @@ void Passing::TickComputer(int seat) {
       for (int i = 0; i < ctp; i++) {
         if (r.chosen[i].suit < 0) return;
       }
+      KeepCardsPassedAlready(seat);
       r.choose_step = 1;
       return;
     }
@@ -219,6 +220,26 @@ void Passing::TickComputer(int seat) {
       return;
     default: return;
   }
+}
+
+void Passing::KeepCardsPassedAlready(int seat) {
+  // The seat's pass so far (the server's, as a new host's state or a reset
+  // gave it) lies in its pass pile: it stays the start of the pass, and the
+  // script's picks from the hand complete it. Each message then carries the
+  // same first cards, as the server and every other table have them.
+  PassSeatRecord& r = Block()->seats[seat];
+  CardGroup* pile = hearts_->GetCardGroup(seat, HEARTS_PASS);
+  const int ctp = CardsToPass();
+  const int kept = pile->GetNumCards() < ctp ? pile->GetNumCards() : ctp;
+  if (kept == 0) return;
+  CardBasic chosen[3];
+  memset(chosen, 0xFF, sizeof(chosen));
+  int n = 0;
+  for (int i = 0; i < kept; i++) chosen[n++] = Basic(pile->GetCard(i));
+  for (int i = 0; i < ctp && n < ctp; i++) {
+    if (Find(pile, r.chosen[i]) < 0) chosen[n++] = r.chosen[i];
+  }
+  memcpy(r.chosen, chosen, sizeof(r.chosen));
 }
 
 void Passing::TickLocal(int seat) {
@@ -264,6 +285,19 @@ void Passing::TickShown(int seat) {
       const int in_pile = hearts_->GetCardGroup(seat, HEARTS_PASS)->GetNumCards();
       if (in_pile != r.count) {
         DebugErrorAlt(__PRETTY_FUNCTION__, "NCP:%d != PP:%d for P%d", r.count, in_pile, seat);
+        hearts_->SendNeedSyncMessageToServer();
+        return;
+      }
+      // The server's pass of the seat goes on from the cards shown here; one
+      // that changed them (the seat passed anew) is shown from the state.
+      const GameServerPassVars& passed = v->pass[seat];
+      bool goes_on = passed.count >= r.count;
+      for (int i = 0; goes_on && i < r.count; i++) {
+        goes_on = passed.cards[i].suit == r.chosen[i].suit && passed.cards[i].rank == r.chosen[i].rank;
+      }
+      if (!goes_on) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "P%d's pass of %d card(s) is not the %d shown.", seat, passed.count,
+                      r.count);
         hearts_->SendNeedSyncMessageToServer();
         return;
       }

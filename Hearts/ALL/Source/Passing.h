@@ -51,6 +51,9 @@ class Passing {
  private:
   void TickChoosing();
   void TickComputer(int seat);
+  // After the script chose a computer seat's cards: the cards already in
+  // its pass pile come first, the script's picks complete the pass.
+  void KeepCardsPassedAlready(int seat);
   void TickLocal(int seat);
   void TickShown(int seat);
   void TickDelivering();

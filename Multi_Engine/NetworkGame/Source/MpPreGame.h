@@ -242,16 +242,26 @@ enum {
   MP_PG_RESUME_ANSWER_AGREE = 11,
   MP_PG_RESUME_ANSWER_READY = 20,
   MP_PG_RESUME_HEADER_SIZE = 8,
+  // Error codes of CANCEL_RESUME_GAME: the saved game was not received right,
+  // or the player knows the game went on after it was saved.
+  MP_PG_RESUME_ERROR_RECEIVING = 1,
+  MP_PG_RESUME_ERROR_PLAYED_PAST = 2,
 };
 const char* MpPgGetResumeGameStateString(EngInt32 state);
 
 // The game's saved network game. get: a new EngMalloc copy and its size, or
 // null when there is none (for_sending clear: only asked whether one exists).
 typedef void* (*MP_PG_GET_SAVED_GAME_CB)(MpPreGameControl* room, EngUInt32* size, char for_sending, void* context);
-// check (a saved game arrived) and start (the room's game start resumes it).
+// check (a saved game arrived) and start (the room's game start resumes it):
+// 1 for success; a check's failure is 0, or the error code that ends the
+// negotiation (MP_PG_RESUME_ERROR_*, 0 counting as RECEIVING).
 typedef char (*MP_PG_SAVED_GAME_CB)(MpPreGameControl* room, const void* data, EngUInt32 size, char flag,
                                     void* context);
 typedef void (*MP_PG_SAVED_GAME_DECLINED_CB)(MpPreGameControl* room, void* context);
+// A player's cancel ended the negotiation here: who, whether it did not
+// want the game, its error code (0 none).
+typedef void (*MP_PG_RESUME_CANCELLED_CB)(MpPreGameControl* room, signed char player, char does_not_want, char error,
+                                          void* context);
 // The resume's popups: a yes/no question (answered later through
 // ResumeOwnGamePopupAnswer or ResumeRequestPopupAnswer) or a notice shown for
 // seconds; close: the open popup goes away unanswered.
@@ -482,6 +492,9 @@ class MpPreGameControl {
   void SetupSavedGameCallbacks(MP_PG_GET_SAVED_GAME_CB get, MP_PG_SAVED_GAME_CB check, MP_PG_SAVED_GAME_CB start,
                                MP_PG_SAVED_GAME_DECLINED_CB declined, void* context);
   void SetResumePopupCallback(MP_PG_POPUP_CB cb, void* context);
+  // Told of each cancel that ends the negotiation on this machine (the
+  // saved-game callbacks' context).
+  void SetResumeCancelledCallback(MP_PG_RESUME_CANCELLED_CB cb) { saved_cancelled_cb_ = cb; }
   void ResumeInitVars();
   void ResumeResetVarsForNewGame(char full);
   char ResumeSavedGameTick();
@@ -630,7 +643,13 @@ class MpPreGameControl {
   char ResumeIncomingMessageForServer(char player, unsigned char number, const unsigned char* data, EngUInt32 length);
   char ResumeIncomingMessageForClient(unsigned char number, const unsigned char* data, EngUInt32 length);
   void ResumeAskTurn(int player);
-  void ResumeGiveUpOnUnansweredPlayer(int player);
+  // Ends the negotiation for everyone, saying in the chat that the player
+  // (its name, or "A player") what ("left", "did not answer in time").
+  void ResumeGiveUpOnPlayer(int player, const char* what);
+  // After the questions, on the host: a lost owner ends the negotiation, a
+  // lost player is no longer waited for, and the saved game's way to every
+  // player has a bound in real time. 1 when the negotiation ended.
+  char ResumeLostAPlayer();
   void ResumeShowPopup(char question, const char* text, double seconds);
   void ResumeClosePopup();
   char StartSavedGame();
@@ -774,6 +793,7 @@ class MpPreGameControl {
   MP_PG_GET_SAVED_GAME_CB saved_get_cb_ = nullptr;
   MP_PG_SAVED_GAME_CB saved_check_cb_ = nullptr;
   MP_PG_SAVED_GAME_CB saved_start_cb_ = nullptr;
+  MP_PG_RESUME_CANCELLED_CB saved_cancelled_cb_ = nullptr;
   MP_PG_SAVED_GAME_DECLINED_CB saved_declined_cb_ = nullptr;
   void* saved_context_ = nullptr;
   MP_PG_POPUP_CB popup_cb_ = nullptr;
@@ -792,6 +812,7 @@ class MpPreGameControl {
   double resume_next_action_ = 0;
   int resume_turn_asks_ = 0;         // the turn's player was asked this often
   double resume_turn_first_ask_ = 0;  // when it was first asked
+  double resume_data_deadline_ = 0;   // real time by which every player has the saved game
   // Player side.
   signed char resume_turn_received_ = -1;
   signed char resume_turn_proposed_ = -1;

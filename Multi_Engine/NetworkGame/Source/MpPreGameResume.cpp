@@ -27,6 +27,9 @@ const double kDataRetrySeconds = 120.0;
 const double kReadyRepeatSeconds = 10.0;
 const double kStepSeconds = 1.0;
 const double kNoticeSeconds = 3.0;
+// Real seconds, from the end of the questions, for the saved game to reach
+// every player and for each to say it has it.
+const double kDataSeconds = 60.0;
 
 const char* const kStateNames[] = {"UNSET",
                                    "NOT_CHECKED",
@@ -99,6 +102,7 @@ void MpPreGameControl::ResumeResetVarsForNewGame(char full) {
   resume_next_action_ = 0;
   resume_turn_asks_ = 0;
   resume_turn_first_ask_ = 0;
+  resume_data_deadline_ = 0;
 }
 
 void MpPreGameControl::SetResumeGameState(MpPgResumeGameState state) {
@@ -254,10 +258,9 @@ void MpPreGameControl::ResumeAskTurn(int player) {
   }
 }
 
-void MpPreGameControl::ResumeGiveUpOnUnansweredPlayer(int player) {
-  DebugInfo("RSG> Server> No answer from player %d in %.0f s: not resuming.", player,
-            kResumeAnswerSeconds + kResumeAnswerGraceSeconds);
-  // Everyone, the silent player included, stops asking; its question goes.
+void MpPreGameControl::ResumeGiveUpOnPlayer(int player, const char* what) {
+  DebugInfo("RSG> Server> Player %d %s: not resuming.", player, what);
+  // Everyone, the player included, stops asking; its question goes.
   StopResumingGame(0);
   ResumeClosePopup();
   const unsigned char m[3] = {static_cast<unsigned char>(player), 0, 0};
@@ -268,9 +271,9 @@ void MpPreGameControl::ResumeGiveUpOnUnansweredPlayer(int player) {
   const char* name = player >= 0 && player < num_players_ && details_[player].name[0] ? details_[player].name : nullptr;
   char line[160];
   if (name) {
-    snprintf(line, sizeof(line), "%s did not answer in time, so the saved game is not resumed.", name);
+    snprintf(line, sizeof(line), "%s %s, so the saved game is not resumed.", name, what);
   } else {
-    snprintf(line, sizeof(line), "A player did not answer in time, so the saved game is not resumed.");
+    snprintf(line, sizeof(line), "A player %s, so the saved game is not resumed.", what);
   }
   SendChatTextToAllPlayers(1, -1, -1, line);
 }
@@ -358,7 +361,7 @@ void MpPreGameControl::ResumeServerTick() {
   if (resume_turn_ < np) {
     // A silent player cannot hold the room's start back.
     if (resume_turn_asks_ > 0 && now >= resume_turn_first_ask_ + kResumeAnswerSeconds + kResumeAnswerGraceSeconds) {
-      ResumeGiveUpOnUnansweredPlayer(resume_turn_);
+      ResumeGiveUpOnPlayer(resume_turn_, "did not answer in time");
       return;
     }
     const MpPgPlayerDetails& d = details_[static_cast<int>(resume_turn_)];
@@ -366,8 +369,9 @@ void MpPreGameControl::ResumeServerTick() {
     ResumeAskTurn(resume_turn_);
     return;
   }
-  if (now < resume_next_action_) return;
   const bool valid = resume_proposal_ >= 0 && resume_proposal_ < np;
+  if (valid && resume_proposer_wants_ && ResumeLostAPlayer()) return;
+  if (now < resume_next_action_) return;
   if (!valid) {
     if (resume_state_ != MP_PG_RESUME_OFF) {
       DebugInfo("RSG> Server> No saved games to resume - telling others to stop resuming.");
@@ -402,6 +406,45 @@ void MpPreGameControl::ResumeServerTick() {
     DebugInfo("RSG> Server> Waiting for players to get game data.");
     resume_next_action_ = now + kStepSeconds;
   }
+}
+
+char MpPreGameControl::ResumeLostAPlayer() {
+  const int np = num_players_;
+  // The owner of the saved game must be there to resume it: without it the
+  // others would play on from a save that it still holds.
+  if (left_[static_cast<int>(resume_proposal_)]) {
+    ResumeGiveUpOnPlayer(resume_proposal_, "left");
+    return 1;
+  }
+  // A player lost on the way is no longer waited for: the computer plays
+  // its seat in the resumed game, as in any game it leaves.
+  if (resume_have_data_) {
+    char all = 1;
+    for (int i = 0; i < np; i++) {
+      if (!left_[i] && !resume_ready_[i]) all = 0;
+    }
+    if (all && !resume_all_ready_) {
+      DebugInfo("RSG> Server> Every player still here has the saved game.");
+      resume_all_ready_ = 1;
+      resume_next_action_ = 0;
+    }
+  }
+  // The saved game reaches everyone, and each says so, in a bounded time.
+  const double real = RealNow();
+  if (resume_data_deadline_ == 0) {
+    resume_data_deadline_ = real + kDataSeconds;
+  } else if (!resume_all_ready_ && real >= resume_data_deadline_) {
+    int late = resume_proposal_;
+    for (int i = 0; resume_have_data_ && i < np; i++) {
+      if (!left_[i] && !resume_ready_[i]) {
+        late = i;
+        break;
+      }
+    }
+    ResumeGiveUpOnPlayer(late, "did not answer in time");
+    return 1;
+  }
+  return 0;
 }
 
 char MpPreGameControl::ResumeIncomingMessageForServer(char player, unsigned char number, const unsigned char* data,
@@ -463,6 +506,10 @@ char MpPreGameControl::ResumeIncomingMessageForServer(char player, unsigned char
         DebugErrorAlt(__PRETTY_FUNCTION__, "RSG> Server> Could not send cancel resume game message to other clients.");
       }
       StopResumingGame(0);
+      if (saved_cancelled_cb_) {
+        saved_cancelled_cb_(this, static_cast<signed char>(data[0]), static_cast<char>(data[1]),
+                            static_cast<char>(data[2]), saved_context_);
+      }
       return 1;
     default: break;
   }
@@ -626,7 +673,9 @@ char MpPreGameControl::ResumeSavedGameTick() {
     } else {
       DebugInfo("RSG> Got cancel message.");
     }
+    const char does_not_want = resume_cancel_does_not_want_, error = resume_cancel_error_;
     StopResumingGame(0);
+    if (saved_cancelled_cb_) saved_cancelled_cb_(this, p, does_not_want, error, saved_context_);
     return 0;
   }
   // 3. A turn. The host repeats an unanswered question now and then: the
@@ -712,13 +761,20 @@ char MpPreGameControl::ResumeSavedGameTick() {
           DebugInfo("RSG> Got resume game from player %d of size %u kb.", static_cast<signed char>(resume_header_[0]),
                     static_cast<unsigned>(resume_data_.size() / 1024));
         }
-        if (saved_check_cb_ && !saved_check_cb_(this, resume_data_.data(), static_cast<EngUInt32>(resume_data_.size()),
-                                                1, saved_context_)) {
-          DebugErrorAlt(__PRETTY_FUNCTION__, "Resume game received not ok.");
+        const char verdict = saved_check_cb_ ? saved_check_cb_(this, resume_data_.data(),
+                                                               static_cast<EngUInt32>(resume_data_.size()), 1,
+                                                               saved_context_)
+                                             : 1;
+        if (verdict != 1) {
+          const char error = verdict > 1 ? verdict : static_cast<char>(MP_PG_RESUME_ERROR_RECEIVING);
+          DebugErrorAlt(__PRETTY_FUNCTION__, "Resume game received not ok (%d).", error);
           StopResumingGame(0);
-          SendCancelResumeGameProcessToServer(static_cast<signed char>(local_player_), 0, 1);
+          SendCancelResumeGameProcessToServer(static_cast<signed char>(local_player_), 0, error);
           ResumeClosePopup();
-          ResumeShowPopup(0, "There was a problem receiving the saved game", kNoticeSeconds);
+          // A game played past is said in the chat by the game.
+          if (error == MP_PG_RESUME_ERROR_RECEIVING) {
+            ResumeShowPopup(0, "There was a problem receiving the saved game", kNoticeSeconds);
+          }
           return 0;
         }
         SendTurnResponse(MP_PG_RESUME_ANSWER_READY);

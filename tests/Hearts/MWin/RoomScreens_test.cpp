@@ -348,7 +348,7 @@ TEST_F(RoomScreens, TheHostsSavedGameTurnsTheStartButtonIntoResumeWithItsSetting
   table.PassFirstCards();
   table.Tick(3.0);
   ASSERT_EQ(table.server->GetVars()->main_state, GS_MS_PLAYING);
-  HeartsMpSavedGame saved;
+  HeartsMpSavedGame saved = HeartsMpSavedGame();
   saved.players = 2;
   HeartsMpRoomVarsSetDefaults(&saved.room);
   saved.room.seats = 3;

@@ -1369,6 +1369,81 @@ TEST_F(MpPreGameResumeTest, OneRefusalEndsItForEveryoneAndTheGameStartsAfresh) {
   EXPECT_EQ(rooms[2]->declined, 1);
 }
 
+// A player lost during the resume is handled as one lost in a game. Lost
+// once it agreed (the saved game on its way to it, its word that it has it
+// never to come), it holds the others back no longer: once the host counts
+// it gone, the others resume, the computer to play its seat. The saved
+// game's owner lost ends the resume for everyone with a line in the chat
+// (the others would play on from a game it still holds), and so does a
+// player who never says it has the saved game: the room goes on with a new
+// game.
+TEST_F(MpPreGameResumeTest, APlayerLostDuringTheResumeHoldsTheRoomNoLonger) {
+  struct Case {
+    const char* what;
+    int lost;        // the room that stops, or -1
+    bool at_data;    // once the saved game reached it (else at the other guest's question)
+    int stuck;       // the room that takes messages but does not say it has the saved game, or -1
+    const char* said;  // the chat line everyone sees ("" for none)
+  } cases[] = {
+      {"a guest lost once it agreed", 2, true, -1, ""},
+      {"the owner lost before it sent its game", 1, false, -1, "*: Guest1 left, so the saved game is not resumed."},
+      {"a guest that never has the saved game", -1, true, 2,
+       "*: Guest2 did not answer in time, so the saved game is not resumed."},
+  };
+  static double real_now;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rooms.clear();
+    real_now = 1000.0;
+    const std::string saved = SavedGame();
+    prepare = [&](int p, MpPreGameControl& room) {
+      rooms[p]->EnableResume();
+      room.SetRealClock([](void*) { return real_now; }, nullptr);
+      if (p == 1) rooms[p]->saved_game = saved;
+    };
+    Connect(3);
+    bool lost = false;
+    // Both clocks a fifth of a second a round: the wait for the saved game
+    // (a minute of real time) takes a few hundred rounds.
+    ASSERT_TRUE(MpTestEventually([&] {
+      eng_main_current_time += 0.2;
+      real_now += 0.2;
+      for (size_t r = 0; r < rooms.size(); r++) {
+        if (!rooms[r]) continue;
+        MpPreGameControl& room = rooms[r]->room;
+        room.TickExternal();
+        const bool has_data = room.GetResumeGameDataLength() > 0;
+        if (static_cast<int>(r) == c.lost && !lost &&
+            (c.at_data ? has_data : !rooms[2]->popups.empty())) {
+          lost = true;
+          rooms[r].reset();
+          continue;
+        }
+        // Stuck until the host gives up on it.
+        if (static_cast<int>(r) == c.stuck && has_data && rooms[0]->room.GetResumeGameState() != MP_PG_RESUME_OFF) {
+          continue;
+        }
+        room.OnTickCB();
+        if (room.CanStart()) room.OnStartCB();
+      }
+      for (const auto& room : rooms) {
+        if (room && room->room.GetStartState() != 10) return false;
+      }
+      return true;
+    }, 240.0));
+    const bool resumed = c.said[0] == 0;
+    for (size_t r = 0; r < rooms.size(); r++) {
+      if (!rooms[r]) continue;
+      SCOPED_TRACE(r);
+      EXPECT_EQ(rooms[r]->resumed_from == saved, resumed);
+      EXPECT_EQ(rooms[r]->game_started, resumed ? 0 : 1);
+      if (!resumed) {
+        EXPECT_TRUE(rooms[r]->Saw(c.said));
+      }
+    }
+  }
+}
+
 TEST_F(MpPreGameLocalTest, ASavedGameIsTakenOnlyFromItsProposerAndWithinItsSize) {
   auto data = [](int owner, EngUInt32 claimed, size_t real) {
     std::vector<unsigned char> plain(real, 'a');

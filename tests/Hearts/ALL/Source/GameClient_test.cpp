@@ -593,3 +593,110 @@ TEST(GameReplica, AGuestTakesRepeatsResyncsAndANewHostsState) {
   EXPECT_EQ(next.server->GetVars()->main_state, GS_MS_GAME_OVER);
   EXPECT_EQ(g.guest_table.broke, 0);
 }
+
+// A hand whose leaders, free to claim every remaining trick, played their
+// cards instead, trick after trick (the server lets them): a whole state of
+// it that a guest has not followed is judged by replaying the hand, where
+// each trick a claim was possible is tried as a claim and then without one.
+// The search ends whatever the state says: the honest state is taken, and
+// one with a hand score the hand does not make (its total to match) is
+// refused once every way through the hand has been tried.
+TEST(GameReplica, AWholeStateWhereLeadersFreeToClaimPlayedOnIsJudgedToTheEnd) {
+  eng_main_current_time = 100.0;
+  for (int seats : {3, 4}) {
+    SCOPED_TRACE(seats);
+    // A scored hand with two tricks or more whose leader could have claimed.
+    GameServerVars scored;
+    bool found = false;
+    for (unsigned seed = 1; seed < 60 && !found; seed++) {
+      HeartsTestTable host;
+      host.rules = Rules("2,0,1,1,0,0,0,0,0");
+      ASSERT_TRUE(host.Start(seats, std::vector<bool>(static_cast<size_t>(seats), false), seed));
+      const GameServerVars* v = host.server->GetVars();
+      int could_claim = 0;
+      for (int i = 0; i < 3000 && v->main_state != GS_MS_GAME_OVER && !found; i++) {
+        bool none_played = true;
+        for (int p = 0; p < v->num_players; p++) none_played &= v->pv.players[p].played == 0;
+        if (v->main_state == GS_MS_PLAYING && none_played && v->pv.players[v->pv.leader].claim == 1) could_claim++;
+        const int hands = v->hands_played;
+        if (!host.Step(0, false)) break;
+        if (v->hands_played != hands) {
+          found = could_claim >= 2;
+          scored = *v;
+          could_claim = 0;
+        }
+      }
+    }
+    ASSERT_TRUE(found) << "no hand where a leader could claim twice";
+    const int h = scored.history_count - 1;
+    GameServerVars forged = scored;
+    forged.players[0].hand_scores[h] = static_cast<EngInt16>(forged.players[0].hand_scores[h] + 1);
+    forged.players[0].total_score += 1;
+    for (const GameServerVars* state : {&scored, &forged}) {
+      const bool honest = state == &scored;
+      SCOPED_TRACE(honest ? "the honest state" : "a forged hand score");
+      GameServerVars wire = *state;
+      GameServer_ConvertVarsForNetwork(&wire, 1);
+      GuestTable t;
+      t.rules = Rules("2,0,1,1,0,0,0,0,0");
+      GameClient c(&t, 1);
+      c.Setup();
+      LogReset();
+      EXPECT_EQ(c.IncomingMessageFromGameServer(GS_MSG_SERVER_VARS, &wire, sizeof(wire), 0), honest ? 1 : 0)
+          << LastLogLine();
+      EXPECT_EQ(t.broke, honest ? 0 : 1);
+      if (honest) {
+        ASSERT_TRUE(c.GetHostState());
+        ExpectSameGame(scored, *c.GetHostState());
+      } else {
+        EXPECT_TRUE(LogContains("The host's move is refused:")) << LastLogLine();
+      }
+    }
+  }
+}
+
+namespace {
+// A host's table whose own seat's client follows the server's state as the
+// window's table does: a scored hand it takes starts the next hand at once.
+class TableThatDealsOn : public HeartsTestTable {
+ public:
+  int GetLocalSeat() override { return 0; }
+  void UpdateStateFromServerVars(char) override {
+    if (server && server->GetVars()->main_state == GS_MS_HAND_DONE) server->ReadyToStartNextNewHand(0);
+  }
+};
+}  // namespace
+
+// The host is lost after the first hand's score and its next deal, which
+// the guest took; the new host had not got that deal, so its state is the
+// scored hand, and its table deals anew as it takes that state. The guest
+// hears the scored hand (forced on every seat) before the new host's deal,
+// and takes both: the old host's deal is replaced by the new host's.
+TEST(GameReplica, AGuestTakesTheScoredHandBeforeTheDealANewHostStartsWithIt) {
+  eng_main_current_time = 100.0;
+  HostAndGuest g(4, Rules("2,0,1,1,0,0,0,0,0"), 13);
+  HeartsTestTable& h = g.host;
+  while (h.server->GetVars()->main_state != GS_MS_HAND_DONE) ASSERT_TRUE(h.Step());
+  const GameServerVars scored = *h.server->GetVars();
+  ASSERT_TRUE(h.Step());  // the old host's next deal
+  ASSERT_EQ(h.server->GetVars()->main_state, GS_MS_DEALING);
+  ASSERT_TRUE(g.Feed());
+  TableThatDealsOn next;
+  next.rules = h.rules;
+  ASSERT_TRUE(next.Start(4, {false, true, false, false}, 14, false));
+  ASSERT_TRUE(next.server->UpdateFromVars(&scored));
+  ASSERT_EQ(next.server->GetVars()->main_state, GS_MS_DEALING) << "the new host's table dealt on";
+  std::vector<int> ids;
+  LogReset();
+  for (const RecordedMessage& m : next.remote_messages) {
+    if (m.seat != 1) continue;
+    ids.push_back(m.id);
+    EXPECT_TRUE(g.guest->IncomingMessageFromGameServer(static_cast<EngUInt8>(m.id), m.payload.data(),
+                                                       static_cast<EngUInt32>(m.payload.size()), 0))
+        << LastLogLine();
+  }
+  ASSERT_FALSE(ids.empty());
+  EXPECT_EQ(ids[0], GS_MSG_SERVER_VARS_NEED);
+  EXPECT_EQ(g.guest_table.broke, 0);
+  ExpectSameGame(*next.server->GetVars(), *g.guest->GetHostState());
+}

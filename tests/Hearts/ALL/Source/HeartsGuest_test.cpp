@@ -162,3 +162,146 @@ TEST_F(HeartsGuest, ATablePastItsPassSendsItAgainWhenTheHostAsks) {
   m.HostStep();
   EXPECT_EQ(v->main_state, GS_MS_PLAYING);
 }
+
+namespace {
+std::multiset<int> KeysOf(const CardBasic* cards, int count) {
+  std::multiset<int> out;
+  for (int i = 0; i < count; i++) out.insert(cards[i].suit * 100 + cards[i].rank);
+  return out;
+}
+
+// A game of four seats under the default rules: the host's server (seats 0,
+// 2 and 3 its own) and the guest's table of seat 1, its script's.
+bool StartFourSeats(HeartsTwoMachines* m, unsigned seed) {
+  eng_main_current_time = 100.0;
+  GameRules rules;
+  RulesSetDefaultRules(&rules);
+  m->host.rules = rules;
+  return m->host.Start(4, {false, true, false, false}, seed) && m->guest.Start(4, 2, 1, rules, {});
+}
+
+// Both machines move on until the host has recorded part cards of the
+// guest's pass (its script passes card by card) and the guest holds the
+// host's word of them; false when that never came.
+bool PlayUntilTheGuestPassed(HeartsTwoMachines* m, int part) {
+  const GameServerVars* v = m->host.server->GetVars();
+  for (int i = 0; i < 4000; i++) {
+    while (m->Pending()) {
+      m->Deliver();
+      if (v->main_state == GS_MS_PASSING && v->pass[1].count == part) return true;
+      m->guest.Tick(0.25);
+    }
+    m->guest.Tick(0.25);
+    m->Forward();
+    m->HostStep();
+  }
+  return false;
+}
+}  // namespace
+
+// The host is lost while this machine's seat (played by its script) has
+// passed part of its cards, which the new host's state - this machine's -
+// holds: the script completes the pass, the cards passed already staying
+// in it, so that once the passes are handed over every hand on the table
+// is the one the server holds.
+TEST_F(HeartsGuest, AScriptCompletesThePartOfItsPassANewHostsStateHolds) {
+  for (int part : {1, 2}) {
+    SCOPED_TRACE(part);
+    HeartsTwoMachines m;
+    ASSERT_TRUE(StartFourSeats(&m, 31));
+    ASSERT_TRUE(PlayUntilTheGuestPassed(&m, part));
+    const GameServerPassVars before = m.host.server->GetVars()->pass[1];
+    Hearts* t = m.guest.table.get();
+    for (int i = 0; i < 100 && t->IsAnyMoving(); i++) m.guest.Tick(0.25);
+    LogReset();
+    ASSERT_TRUE(t->TakeOverGameServerRole(0)) << LastLogLine();
+    const GameServerVars* v = t->GetGameServer()->GetVars();
+    for (int i = 0; i < 10000 && t->GetMainState() != TABLE_MS_PLAYING; i++) m.guest.Tick(0.05);
+    ASSERT_EQ(t->GetMainState(), TABLE_MS_PLAYING) << LastLogLine();
+    for (int k = 0; k < part; k++) {
+      EXPECT_EQ(v->pass[1].cards[k].suit, before.cards[k].suit);
+      EXPECT_EQ(v->pass[1].cards[k].rank, before.cards[k].rank);
+    }
+    // Each seat's cards, in its hand or played to the first trick.
+    for (int s = 0; s < 4; s++) {
+      SCOPED_TRACE(s);
+      std::multiset<int> table = Held(t, TABLE_GROUP_HAND, s);
+      const std::multiset<int> played = Held(t, TABLE_GROUP_PLAY, s);
+      table.insert(played.begin(), played.end());
+      std::multiset<int> server = KeysOf(v->piles[s].hand, v->piles[s].hand_count);
+      const std::multiset<int> on_trick = KeysOf(v->piles[s].play, v->piles[s].play_count);
+      server.insert(on_trick.begin(), on_trick.end());
+      EXPECT_EQ(table, server);
+    }
+    EXPECT_FALSE(LogContains("is not in P")) << LastLogLine();
+  }
+}
+
+// A seat of another machine passes anew (its second message does not go
+// on from its first): the table, which showed the first, starts again from
+// the server's state, and every card it shows is where the server has it.
+TEST_F(HeartsGuest, ATableShowsAPassMadeAnewAsTheServerHoldsIt) {
+  HeartsTwoMachines m;
+  ASSERT_TRUE(StartFourSeats(&m, 33));
+  const GameServerVars* v = m.host.server->GetVars();
+  Hearts* t = m.guest.table.get();
+  for (int i = 0; i < 400 && !(v->main_state == GS_MS_PASSING && t->GetMainState() == TABLE_MS_PASSING &&
+                               t->GetState()->pass.phase == PASS_STATE_CHOOSING);
+       i++) {
+    while (m.Pending()) m.Deliver();
+    m.guest.Tick(0.25);
+    m.Forward();
+    if (v->main_state == GS_MS_DEALING) m.HostStep();
+  }
+  ASSERT_EQ(t->GetState()->pass.phase, PASS_STATE_CHOOSING);
+  const CardBasic* hand = v->piles[2].hand;
+  GsMsgClientsCardsToPass first = {2, 1, {hand[0], {-1, -1}, {-1, -1}}};
+  ASSERT_TRUE(m.host.Send(2, GS_MSG_CLIENT_CARDS_TO_PASS, &first, sizeof(first)));
+  for (int i = 0; i < 40; i++) {
+    while (m.Pending()) m.Deliver();
+    m.guest.Tick(0.25);
+  }
+  ASSERT_EQ(Held(t, TABLE_GROUP_PASS, 2), KeysOf(first.cards, 1));
+  GsMsgClientsCardsToPass anew = {2, 2, {hand[1], hand[2], {-1, -1}}};
+  ASSERT_TRUE(m.host.Send(2, GS_MSG_CLIENT_CARDS_TO_PASS, &anew, sizeof(anew)));
+  LogReset();
+  for (int i = 0; i < 40; i++) {
+    while (m.Pending()) m.Deliver();
+    m.guest.Tick(0.25);
+    m.Forward();
+  }
+  EXPECT_TRUE(LogContains("P2's pass of 2 card(s) is not the 1 shown.")) << LastLogLine();
+  EXPECT_EQ(Held(t, TABLE_GROUP_PASS, 2), KeysOf(anew.cards, 2));
+  EXPECT_EQ(Held(t, TABLE_GROUP_HAND, 2), KeysOf(v->piles[2].hand, v->piles[2].hand_count));
+  EXPECT_EQ(t->GetGameClient(1)->RefusedTheHost(), 0);
+}
+
+// A table that finds itself out of step with its copy of the server's state
+// asks for the state, and the answer - a repeat of the state the copy holds -
+// puts every card of the table back where the server has it.
+TEST_F(HeartsGuest, ATableThatAsksForTheStateStartsAgainFromTheAnswer) {
+  HeartsTwoMachines m;
+  ASSERT_TRUE(StartFourSeats(&m, 35));
+  const GameServerVars* v = m.host.server->GetVars();
+  Hearts* t = m.guest.table.get();
+  for (int i = 0; i < 3000 && !(v->main_state == GS_MS_PLAYING && v->pv.num_tricks == 3 &&
+                                t->GetMainState() == TABLE_MS_PLAYING && !t->IsAnyMoving());
+       i++) {
+    m.Round(static_cast<size_t>(-1));
+  }
+  ASSERT_EQ(v->pv.num_tricks, 3);
+  // A card of seat 3 goes missing from the table.
+  CardBasic held[GS_MAX_CARDS_IN_HAND];
+  const int n = t->GetTableCardGroup(TABLE_GROUP_HAND, 3, held, GS_MAX_CARDS_IN_HAND);
+  ASSERT_GT(n, 1);
+  Hearts_FillCardGroupFromBasicCards(t->GetCardGroup(3, HEARTS_HAND), held, static_cast<EngInt8>(n - 1), 0);
+  LogReset();
+  t->SendNeedSyncMessageToServer();
+  for (int i = 0; i < 8; i++) {
+    m.guest.Tick(0.25);
+    m.Forward();
+    while (m.Pending()) m.Deliver();
+  }
+  EXPECT_EQ(Held(t, TABLE_GROUP_HAND, 3), KeysOf(v->piles[3].hand, v->piles[3].hand_count)) << LastLogLine();
+  EXPECT_EQ(t->GetGameClient(1)->RefusedTheHost(), 0);
+}

@@ -119,10 +119,18 @@ TEST_F(HeartsMpSavedGameTest, RefusesDamagedAndForeignRecordsWithALogLine) {
     const char* log;
   };
   const Case cases[] = {
-      {"short", nullptr, [](Bytes* r) { r->pop_back(); }, 4, "2659 bytes"},
-      {"long", nullptr, [](Bytes* r) { r->push_back(0); }, 4, "2661 bytes"},
-      {"version", nullptr, [](Bytes* r) { (*r)[3] ^= 1; }, 4, "version 2800 in 2660 bytes"},
-      {"first version's length", nullptr, [](Bytes* r) { r->resize(2388); }, 4, "version 2801 in 2388 bytes"},
+      {"short", nullptr, [](Bytes* r) { r->pop_back(); }, 4, "2675 bytes"},
+      {"long", nullptr, [](Bytes* r) { r->push_back(0); }, 4, "2677 bytes"},
+      {"version", nullptr, [](Bytes* r) { (*r)[3] ^= 1; }, 4, "version 2803 in 2676 bytes"},
+      {"first version's length", nullptr, [](Bytes* r) { r->resize(2388); }, 4, "version 2802 in 2388 bytes"},
+      {"second version's length", nullptr, [](Bytes* r) { r->resize(2660); }, 4, "version 2802 in 2660 bytes"},
+      {"an identity without an id",
+       [](HeartsMpSavedGame* g) {
+         g->has_identity = 1;
+         g->identity = {0, 2};
+       },
+       nullptr, 4, "bad identity"},
+      {"an identity's last bytes", nullptr, [](Bytes* r) { (*r)[2660 + 15] = 1; }, 4, "bad identity"},
       {"a nameless player", [](HeartsMpSavedGame* g) { g->player[2].name[0] = 0; }, nullptr, 4,
        "bad name of player 2"},
       {"an endless name", nullptr, [](Bytes* r) { memset(r->data() + 2388 + 68, 'x', 64); }, 4,
@@ -158,6 +166,95 @@ TEST_F(HeartsMpSavedGameTest, RefusesDamagedAndForeignRecordsWithALogLine) {
     EXPECT_TRUE(LogContains("Saved network game refused")) << LastLogLine();
     EXPECT_TRUE(LogContains(c.log)) << LastLogLine();
     EXPECT_EQ(out.players, 0x5a5a5a5a);  // untouched
+  }
+}
+
+// A game's identity travels with its save: a record of this version reads
+// back with it; one of the second version (or of zeros where it would be)
+// has none.
+TEST_F(HeartsMpSavedGameTest, AGamesIdentityReadsBackAndOlderRecordsHaveNone) {
+  game.has_identity = 1;
+  game.identity = {0x0123456789abcdefull, 3};
+  HeartsMpSavedGameWrite(game, record);
+  const unsigned char identity[16] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef, 0, 0, 0, 3, 0, 0, 0, 0};
+  EXPECT_EQ(memcmp(record + 2660, identity, sizeof(identity)), 0);
+  HeartsMpSavedGame back;
+  ASSERT_TRUE(HeartsMpSavedGameRead(record, sizeof(record), 4, &back));
+  EXPECT_EQ(back.has_identity, 1);
+  EXPECT_EQ(back.identity.id, game.identity.id);
+  EXPECT_EQ(back.identity.term, 3u);
+  unsigned char second[HEARTS_MP_SAVED_GAME_SECOND_SIZE];
+  memcpy(second, record, sizeof(second));
+  MpPgWriteBE32(second, HEARTS_MP_SAVED_GAME_SECOND_VERSION);
+  ASSERT_TRUE(HeartsMpSavedGameRead(second, sizeof(second), 4, &back));
+  EXPECT_EQ(back.has_players, 1);
+  EXPECT_EQ(back.has_identity, 0);
+  memset(record + 2660, 0, 16);
+  ASSERT_TRUE(HeartsMpSavedGameRead(record, sizeof(record), 4, &back));
+  EXPECT_EQ(back.has_identity, 0);
+  // The host's GAME_TERM carries the same 16 bytes.
+  HeartsMpGameIdentity term;
+  ASSERT_TRUE(HeartsMpGameIdentityRead(identity, sizeof(identity), &term));
+  EXPECT_EQ(term.id, game.identity.id);
+  EXPECT_EQ(term.term, 3u);
+  for (size_t length : {size_t{15}, size_t{17}}) EXPECT_FALSE(HeartsMpGameIdentityRead(identity, length, &term));
+}
+
+// The games a machine knows were played on: a save of a game covered by a
+// later term is refused, its own term and other games are not; the highest
+// term heard of a game stays, a game heard of again is the most recent, and
+// the 33rd game pushes out the one heard of longest ago. The record reads
+// back as written, and a damaged one is refused with a log line.
+TEST(HeartsMpPlayedPast, KeepsTheLatestTermOfEachGameAndRefusesADamagedRecord) {
+  HeartsMpPlayedPast past;
+  memset(&past, 0, sizeof(past));
+  HeartsMpPlayedPastNote(&past, {7, 2});
+  HeartsMpPlayedPastNote(&past, {9, 1});
+  HeartsMpPlayedPastNote(&past, {7, 1});  // an older word of game 7
+  EXPECT_EQ(past.count, 2);
+  EXPECT_TRUE(HeartsMpPlayedPastCovers(past, {7, 0}));
+  EXPECT_TRUE(HeartsMpPlayedPastCovers(past, {7, 1}));
+  EXPECT_FALSE(HeartsMpPlayedPastCovers(past, {7, 2}));
+  EXPECT_FALSE(HeartsMpPlayedPastCovers(past, {8, 0}));
+  EXPECT_EQ(past.game[1].id, 7u) << "heard of last";
+  for (EngUInt64 id = 100; id < 131; id++) HeartsMpPlayedPastNote(&past, {id, 1});
+  EXPECT_EQ(past.count, HEARTS_MP_PLAYED_PAST_MAX);
+  EXPECT_FALSE(HeartsMpPlayedPastCovers(past, {9, 0})) << "heard of longest ago, pushed out";
+  EXPECT_TRUE(HeartsMpPlayedPastCovers(past, {7, 1}));
+
+  unsigned char record[HEARTS_MP_PLAYED_PAST_SIZE];
+  HeartsMpPlayedPastWrite(past, record);
+  EXPECT_EQ(memcmp(record, "FHPP\x01\x20\0\0", 8), 0);
+  HeartsMpPlayedPast back;
+  ASSERT_TRUE(HeartsMpPlayedPastRead(record, sizeof(record), &back));
+  EXPECT_EQ(back.count, past.count);
+  EXPECT_EQ(memcmp(back.game, past.game, sizeof(past.game)), 0);
+
+  memset(&past, 0, sizeof(past));
+  HeartsMpPlayedPastNote(&past, {7, 2});
+  HeartsMpPlayedPastNote(&past, {9, 1});
+  using Bytes = std::vector<unsigned char>;
+  const struct {
+    const char* what;
+    std::function<void(Bytes*)> change;
+  } cases[] = {
+      {"short", [](Bytes* r) { r->pop_back(); }},
+      {"another magic", [](Bytes* r) { (*r)[0] = 'X'; }},
+      {"another version", [](Bytes* r) { (*r)[4] = 2; }},
+      {"33 games", [](Bytes* r) { (*r)[5] = 33; }},
+      {"a header byte", [](Bytes* r) { (*r)[7] = 1; }},
+      {"an unused entry", [](Bytes* r) { (*r)[8 + 2 * 12 + 11] = 1; }},
+      {"a game without an id", [](Bytes* r) { memset(r->data() + 8 + 12, 0, 8); }},
+      {"a game twice", [](Bytes* r) { memcpy(r->data() + 8 + 12, r->data() + 8, 8); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes bytes(HEARTS_MP_PLAYED_PAST_SIZE);
+    HeartsMpPlayedPastWrite(past, bytes.data());
+    c.change(&bytes);
+    LogReset();
+    EXPECT_FALSE(HeartsMpPlayedPastRead(bytes.data(), bytes.size(), &back));
+    EXPECT_TRUE(LogContains("Played-past record refused")) << LastLogLine();
   }
 }
 

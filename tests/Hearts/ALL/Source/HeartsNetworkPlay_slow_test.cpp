@@ -419,4 +419,108 @@ TEST_F(HeartsNetworkPlaySlow, EveryMachinesLogOfASavedGameEndsWhereTheHostSavedI
   for (auto& m : machines) EXPECT_EQ(m.Log(), log) << m.base;
 }
 
+// Links that delay, drop and reorder datagrams, mildly (the tests' time
+// stays short).
+const std::vector<std::string> kLossyLinks = {"delay=40,jitter=20,loss=2,reorder=10,hold=60"};
+
+// The host crashes once one seat's pass is in and the others' are not,
+// four machines over lossy links: the next player takes the game over from
+// the passes as it holds them, the seats still passing finish their passes
+// from what the new host's state says they passed, and every table holds
+// the cards the server holds: the three finish the same, legal game.
+TEST_F(HeartsNetworkPlaySlow, AHostLostInThePassIsFollowedAndEveryTableKeepsTheServersCards) {
+  relay_links = kLossyLinks;
+  ASSERT_TRUE(StartGame(3, "1", {"--net-crash-at", "pass1", "--rules", "0,0,1,0,0,0,0,0,0"}));
+  EXPECT_FALSE(machines[0].Wait());
+  EXPECT_NE(machines[0].Out().find("net: crashing at the pass1"), std::string::npos) << machines[0].Out();
+  for (int m = 1; m <= 3; m++) EXPECT_TRUE(machines[m].Wait()) << machines[m].base << "\n" << machines[m].Out();
+  const std::string log = machines[1].Log();
+  ExpectRefereed(log, 1);
+  for (int m = 2; m <= 3; m++) EXPECT_EQ(machines[m].Log(), log) << machines[m].base;
+  const std::string before = machines[0].Log();
+  EXPECT_EQ(log.compare(0, before.size(), before), 0) << before;
+  for (int m = 1; m <= 3; m++) {
+    const std::string debug = ReadFileBytes(machines[m].base + ".debug");
+    EXPECT_EQ(debug.find("Could not find card"), std::string::npos) << machines[m].base;
+  }
+}
+
+// Three players (a computer in the fourth seat): one leaves mid-game and
+// the host saves the game; the host is lost in the next hand and the next
+// player takes the game over and plays on. When the three meet again the
+// old host's save is the state of a game the others went on with: the
+// player who took over says so, nobody resumes it, a new game is dealt and
+// the old host's save goes.
+TEST_F(HeartsNetworkPlaySlow, ASaveTheOthersPlayedPastIsNotResumed) {
+  const std::vector<std::string> players = {"Hazel", "Ivy", "Jun"};
+  std::vector<std::string> files;
+  for (const std::string& p : players) {
+    files.push_back(Dir() + p + ".net");
+    remove(files.back().c_str());
+    remove((files.back() + ".past").c_str());
+  }
+  ASSERT_TRUE(StartHost(3, "1", {"--net-resume", files[0], "--net-crash-at", "trick"}, "", players[0]));
+  for (int i = 1; i <= 2; i++) ASSERT_TRUE(StartGuest(i, "1", {"--net-resume", files[i]}, players[i]));
+  ASSERT_TRUE(Eventually([&] { return machines[0].Log().find("trick 1 ") != std::string::npos; }));
+  machines[2].Kill();
+  ASSERT_TRUE(Eventually([&] { return FileExistsAt(files[0]); })) << "the host saved the game as Jun left";
+  EXPECT_FALSE(machines[0].Wait());
+  EXPECT_NE(machines[0].Out().find("net: crashing at the trick"), std::string::npos) << machines[0].Out();
+  EXPECT_TRUE(machines[1].Wait()) << machines[1].Out();
+  ExpectRefereed(machines[1].Log(), 1);
+  EXPECT_TRUE(FileExistsAt(files[1] + ".past")) << "Ivy took over: the game's later term is kept";
+  EXPECT_FALSE(FileExistsAt(files[1])) << "Ivy's own save of the game went as it was played to its end";
+  ASSERT_TRUE(FileExistsAt(files[0]));
+
+  relay_links = kLossyLinks;
+  const std::string other = Dir() + "other.net";
+  ASSERT_TRUE(StartHost(3, "1", {"--net-resume", files[0], "--net-save-after-tricks", "1", other}, "again_",
+                        players[0]));
+  for (int i = 1; i <= 2; i++) {
+    ASSERT_TRUE(StartGuest(i, "1", {"--net-resume", files[i], "--net-save-after-tricks", "1", other}, players[i]));
+  }
+  for (auto& m : machines) {
+    SCOPED_TRACE(m.base);
+    EXPECT_TRUE(m.Wait()) << m.Out();
+    // Ivy, who took the game over, says it.
+    EXPECT_NE(m.Out().find("chat Ivy: The saved game cannot be resumed: the others played on after it was saved."),
+              std::string::npos)
+        << m.Out();
+    EXPECT_EQ(m.Log().find("resume"), std::string::npos);
+    EXPECT_NE(m.Log().find("hand 0 dealer"), std::string::npos);
+  }
+  EXPECT_FALSE(FileExistsAt(files[0])) << "the old host's save goes once the others said it was played past";
+}
+
+// Three machines save a game and meet again over lossy links to resume it;
+// a guest is lost once it agreed, as the saved game reaches it: the host no
+// longer waits for it, and the two others resume the game, the computer
+// playing the lost guest's seat, to its end.
+TEST_F(HeartsNetworkPlaySlow, AGuestLostOnceItAgreedToResumeHoldsTheRoomNoLonger) {
+  const std::string save = Dir() + "saved.net";
+  const std::string none = Dir() + "none.net";
+  remove(save.c_str());
+  const std::vector<std::string> players = {"Hazel", "Ivy", "Jun"};
+  ASSERT_TRUE(StartGame(2, "1", {"--net-save-after-tricks", "5", save}, {"--net-save-after-tricks", "5", save}, "",
+                        players));
+  for (auto& m : machines) EXPECT_TRUE(m.Wait()) << m.base << "\n" << m.Out();
+  ASSERT_TRUE(FileExistsAt(save));
+
+  relay_links = kLossyLinks;
+  ASSERT_TRUE(StartHost(3, "1", {"--net-resume", save}, "again_", players[0]));
+  ASSERT_TRUE(StartGuest(1, "1", {"--net-resume", none}, players[1]));
+  ASSERT_TRUE(StartGuest(2, "1", {"--net-resume", none, "--net-crash-at", "agreed"}, players[2]));
+  EXPECT_FALSE(machines[2].Wait());
+  EXPECT_NE(machines[2].Out().find("net: crashing once agreed to resume"), std::string::npos) << machines[2].Out();
+  for (int m = 0; m <= 1; m++) EXPECT_TRUE(machines[m].Wait()) << machines[m].base << "\n" << machines[m].Out();
+  const std::string log = machines[0].Log();
+  EXPECT_NE(log.find("resume hand 0 trick 5 "), std::string::npos) << log;
+  EXPECT_EQ(machines[1].Log(), log);
+  const RefereeReport rep = RefereeHeartsLog(log);
+  EXPECT_TRUE(rep.errors.empty()) << (rep.errors.empty() ? "" : rep.errors[0]);
+  EXPECT_EQ(rep.games, 1);
+  EXPECT_NE(ReadFileBytes(machines[0].base + ".debug").find("Every player still here has the saved game."),
+            std::string::npos);
+}
+
 }  // namespace
