@@ -9,7 +9,11 @@
 //   its sends to all players) to itself at once, inside the send;
 // - the connection watch: pings, silences, reconnects, departures, the move
 //   of the host role to the next present player, and the votes to end the
-//   game or to let a player leave (MpPreGameWatch.cpp).
+//   game or to let a player leave (MpPreGameWatch.cpp);
+// - the agreement on who hosts: a machine that lost its host (or, the host,
+//   every other player) asks the others where the game is, with the one
+//   message that goes straight from player to player; the host's role moves
+//   only when the others lost the host too (MpPreGameAgree.cpp).
 //
 // The room knows nothing of the card game. The game reaches it through the
 // thirteen screen callbacks (MpPgScreenCallbacks) and the game's message

@@ -311,6 +311,13 @@ class MpPreGameLocalTest : public ::testing::Test {
     return room.IncomingMessage(nullptr, to_host, player, number, payload.data(),
                                 static_cast<EngUInt32>(payload.size()), compressed);
   }
+  // A guest's room of players players, player local, on the test's real
+  // clock, that has its initial message.
+  void SetUpGuest(TestRoom& guest, int local, int players) {
+    guest.room.SetRealClock(RealClock, nullptr);
+    ASSERT_TRUE(guest.room.SetupWithoutNetwork(0, local, players));
+    ASSERT_TRUE(Deliver(guest.room, 0, 0, MP_PG_INITIAL_MSG_C, {static_cast<unsigned char>(players)}));
+  }
   // Player sender's view of who hosts (MP_PG_HOST_VIEW): its host, whether
   // it lost it, the players who left and those it cannot reach.
   static std::vector<unsigned char> View(int sender, int host, int lost, int left, int unreachable) {
@@ -529,9 +536,7 @@ TEST_F(MpPreGameLocalTest, AGuestNextInLineTakesTheHostsPlaceOnlyWhenAnotherLost
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TestRoom guest("Guest1");
-    guest.room.SetRealClock(RealClock, nullptr);
-    ASSERT_TRUE(guest.room.SetupWithoutNetwork(0, 1, 3));
-    ASSERT_TRUE(Deliver(guest.room, 0, 0, MP_PG_INITIAL_MSG_C, {3}));
+    ASSERT_NO_FATAL_FAILURE(SetUpGuest(guest, 1, 3));
     LogReset();
     double lost_at = 0, hosted_at = 0;
     for (int i = 0; i < 600 && !guest.room.IsHosting() && guest.disconnected < 0; i++) {
@@ -581,9 +586,7 @@ TEST_F(MpPreGameLocalTest, TwoMachinesLostAtOnceAreBothTakenOverAndTheGameGoesOn
   for (const int local : {2, 3}) {
     SCOPED_TRACE("player " + std::to_string(local));
     TestRoom guest(local == 2 ? "Guest2" : "Guest3");
-    guest.room.SetRealClock(RealClock, nullptr);
-    ASSERT_TRUE(guest.room.SetupWithoutNetwork(0, local, 4));
-    ASSERT_TRUE(Deliver(guest.room, 0, 0, MP_PG_INITIAL_MSG_C, {4}));
+    ASSERT_NO_FATAL_FAILURE(SetUpGuest(guest, local, 4));
     LogReset();
     for (int i = 0; i < 1000 && guest.room.GetHostPlayerNum() != 2; i++) {
       Pass(0.5);
@@ -624,9 +627,7 @@ TEST_F(MpPreGameLocalTest, TwoMachinesLostAtOnceAreBothTakenOverAndTheGameGoesOn
 // seat was given away ends its copy of the game, with the reason.
 TEST_F(MpPreGameLocalTest, OnlyAMachineOutOfTouchTakesAnothersWordAboutItsSeatOrItsHost) {
   TestRoom guest("Guest1");
-  guest.room.SetRealClock(RealClock, nullptr);
-  ASSERT_TRUE(guest.room.SetupWithoutNetwork(0, 1, 3));
-  ASSERT_TRUE(Deliver(guest.room, 0, 0, MP_PG_INITIAL_MSG_C, {3}));
+  ASSERT_NO_FATAL_FAILURE(SetUpGuest(guest, 1, 3));
   EXPECT_TRUE(Deliver(guest.room, 0, 2, MP_PG_HOST_VIEW, View(2, 0, 0, 0x002, 0)));
   EXPECT_TRUE(Deliver(guest.room, 0, 2, MP_PG_HOST_VIEW, View(2, 2, 0, 0x001, 0)));
   for (int i = 0; i < 10; i++) {
