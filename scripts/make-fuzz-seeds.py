@@ -609,6 +609,25 @@ put("PreGameFrame", "hand_over", bytes([161, 2, 4]))
 put("PreGameFrame", "suspended", room_frame(90, 10, bytes([1, 1])))
 put("PreGameFrame", "suspended_guest", room_frame(120, 11, bytes([3, 1]), 0x80))
 put("PreGameFrame", "suspended_bad_player", room_frame(120, 11, bytes([7, 1]), 0x80))
+# Views of who hosts, straight from player 1 (direction 12): sender, host,
+# lost, answer wanted, left and unreachable players (16 bits each), to a
+# guest (player 2) or, with the flag's 0x40 bit, to the host. An ask from a
+# player that lost host 0; a view that knows host 0 left and player 1 hosts;
+# one that says player 2's seat was given away; a bad flag, a mask beyond
+# the room's players, a sender other than the packet's, a view in another
+# direction.
+def host_view(sender, host, lost, answer, left, unreachable):
+    return bytes([sender, host, lost, answer]) + struct.pack(">HH", left, unreachable)
+
+
+put("PreGameFrame", "host_view_ask", room_frame(95, 12, host_view(1, 0, 1, 1, 0, 0x001), 0x80))
+put("PreGameFrame", "host_view_ahead", room_frame(95, 12, host_view(1, 1, 0, 0, 0x001, 0), 0x80))
+put("PreGameFrame", "host_view_seat_gone", room_frame(95, 12, host_view(1, 0, 0, 0, 0x004, 0), 0x80))
+put("PreGameFrame", "host_view_to_host", room_frame(95, 12, host_view(1, 0, 1, 1, 0, 0x009), 0x40))
+put("PreGameFrame", "host_view_bad_flag", room_frame(95, 12, host_view(1, 0, 2, 0, 0, 0), 0x80))
+put("PreGameFrame", "host_view_bad_mask", room_frame(95, 12, host_view(1, 0, 1, 0, 0x800, 0), 0x80))
+put("PreGameFrame", "host_view_other_sender", room_frame(95, 12, host_view(3, 0, 1, 0, 0, 0), 0x80))
+put("PreGameFrame", "host_view_to_host_direction", room_frame(95, 10, host_view(1, 0, 1, 1, 0, 0)))
 
 # The Hearts room's settings: the player count, then rules (9), seats, seed
 # (32 bits), dealer, games won (11 x 16 bits), big-endian, and the personas

@@ -1,9 +1,11 @@
 // The pre-game room's transport: the input is a received packet. It is read
 // as a room frame (byte 0 198, message number, direction, compressed flag,
 // payload) and, when it is one, handed to a host's room as from player 1
-// (direction 10) or to a guest's room as from the host (direction 11), each
-// a room without a network. A guest first takes its initial message when the
-// compressed flag's high bit is set, so that the handlers past the wait run.
+// (direction 10), to a guest's room as from the host (direction 11), or as
+// from player 1 straight to a guest's room, or with the flag's 0x40 bit to
+// the host's (direction 12, a view of who hosts), each a room without a
+// network. A guest first takes its initial message when the compressed
+// flag's high bit is set, so that the handlers past the wait run.
 #include <cstring>
 
 #include "EngMainClock.h"
@@ -40,9 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cb.take_over_player = [](MpPreGameControl*, char, MpPgPlayerLeftReason, char, void*) -> char { return 1; };
   room.SetupCallbacks(cb, nullptr);
   room.SetInternetCheckAddress("");  // no web requests while fuzzing
-  if (direction == MP_PG_DIRECTION_TO_HOST) {
+  if (direction == MP_PG_DIRECTION_TO_HOST || (direction == MP_PG_DIRECTION_BETWEEN_PLAYERS && (compressed & 0x40))) {
     room.SetupWithoutNetwork(1, 0, 4);
-    room.IncomingMessage(nullptr, 1, 1, number, payload, length, compressed & 1);
+    room.IncomingMessage(nullptr, direction == MP_PG_DIRECTION_TO_HOST ? 1 : 0, 1, number, payload, length,
+                         compressed & 1);
+  } else if (direction == MP_PG_DIRECTION_BETWEEN_PLAYERS) {
+    room.SetupWithoutNetwork(0, 2, 4);
+    const unsigned char initial = 4;
+    if (compressed & 0x80) room.IncomingMessage(nullptr, 0, 0, MP_PG_INITIAL_MSG_C, &initial, 1, 0);
+    room.IncomingMessage(nullptr, 0, 1, number, payload, length, compressed & 1);
   } else {
     room.SetupWithoutNetwork(0, 2, 4);
     const unsigned char initial = 4;

@@ -12,11 +12,17 @@
 //   as above; the killed player's log must be where theirs begins too.
 // - moment "none": nobody fails; every machine must finish with the same
 //   refereed log (with --link: the game over slow or lossy links).
-// - a guest is stopped (SIGSTOP, as a laptop lid or a debugger does) in the
-//   first hand for a number of seconds and then continued. The others must
-//   finish the game with the same refereed logs; the stopped guest must
-//   never host, never log a card the others did not play, and either play
-//   on in the same game or leave with a message.
+// - a machine is stopped (SIGSTOP, as a laptop lid or a debugger does) in
+//   the first hand for a number of seconds and then continued: the last
+//   guest, or with --stop-player the machine of that player (0 the host, 1
+//   the one next in line); with --silent its link through net-relay carries
+//   nothing for that time instead, while the program runs on. The others
+//   must finish the game with the same refereed logs; the stopped machine
+//   must never take the host's place, never log a card the others did not
+//   play, and either play on in the same game or leave with a message.
+//
+// When the host is lost (stopped or crashed), a trial's line also tells how
+// long after its loss the others' game went on (a finisher's log grew).
 //
 // With --link the machines talk through net-relay (one relay a game): each
 // --link [MACHINE][@WHEN]=PROFILE is a change of a machine's link (machine
@@ -26,7 +32,7 @@
 // profile is net-relay's (delay, jitter, loss, dup, reorder, hold).
 //
 //   hearts-net-trials [--trials N] [--moments none,score,deal,pass,trick] [--guests G]
-//                     [--stop SECONDS] [--pair SECONDS] [--pair-player P]
+//                     [--stop SECONDS [--stop-player P] [--silent]] [--pair SECONDS] [--pair-player P]
 //                     [--link [MACHINE][@WHEN]=PROFILE]... [--speed X] [--jobs J]
 //                     [--dir DIR] [--seed S]
 //
@@ -62,7 +68,7 @@ using Clock = std::chrono::steady_clock;
 
 const char kUsage[] =
     "usage: hearts-net-trials [--trials N] [--moments none,score,deal,pass,trick] [--guests G]\n"
-    "                         [--stop SECONDS] [--pair SECONDS] [--pair-player P]\n"
+    "                         [--stop SECONDS [--stop-player P] [--silent]] [--pair SECONDS] [--pair-player P]\n"
     "                         [--link [MACHINE][@WHEN]=PROFILE]... [--speed X] [--jobs J]\n"
     "                         [--dir DIR] [--seed S]\n";
 // The moments of the pass and the host's rules (see hearts-selfplay --help).
@@ -75,6 +81,8 @@ const char kRules[] = "0,0,0,1,0,0,0,0,0";
 const double kTrialSeconds = 900.0;
 // The longest wait for a process to show a step of the start (real seconds).
 const double kStartSeconds = 60.0;
+// What was on its way when a machine stopped has come this soon after.
+const double kSettleSeconds = 1.0;
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -195,7 +203,9 @@ struct Options {
   int trials = 20;
   std::vector<std::string> moments = {"score", "deal", "pass", "trick"};
   int guests = 2;
-  double stop = 0;  // seconds a guest is stopped (0: the crash trials)
+  double stop = 0;  // seconds a machine is stopped (0: the crash trials)
+  int stop_player = -1;  // the player whose machine is stopped (-1: the last guest)
+  bool silent = false;   // its link carries nothing instead (through the relay)
   double pair = -1;  // seconds between the host's crash and a second player's (<0: none)
   int pair_player = 1;
   std::vector<LinkChange> links;
@@ -237,6 +247,13 @@ class Trial {
     if (started_ < machines_.size()) return TickStart();
     if (o_.stop > 0) TickStop();
     if (o_.pair >= 0) TickPair();
+    if (o_.stop <= 0 && moment_ != "none") {
+      if (!crashed_ && machines_[0].Poll()) {
+        crashed_ = true;
+        crash_at_ = Clock::now();
+      }
+      if (crashed_) TickWentOn(crash_at_);
+    }
     TickLinks();
     bool all = true;
     for (Machine& m : machines_) all = m.Poll() && all;
@@ -254,7 +271,7 @@ class Trial {
   bool PairPending() const { return o_.pair >= 0 && crashed_ && !paired_; }
 
  private:
-  bool Relayed() const { return !o_.links.empty(); }
+  bool Relayed() const { return !o_.links.empty() || o_.silent; }
 
   std::vector<std::string> Common(std::vector<std::string> args) const {
     char speed[32];
@@ -283,6 +300,7 @@ class Trial {
         for (const LinkChange& l : o_.links) {
           if (!l.at_score) args.insert(args.end(), {"--link", l.text});
         }
+        if (o_.links.empty()) args.insert(args.end(), {"--link", "delay=0"});
         if (!relay_.Start(folder_ + "/net-relay", args, false)) {
           why_ = "the relay did not start";
           return Finish();
@@ -307,17 +325,55 @@ class Trial {
     return false;
   }
 
-  // The last guest is stopped once its log shows the first hand's third
-  // trick, and continued after the given seconds.
+  // The stopped machine: the last guest, or the machine of --stop-player
+  // (-1 while its room has not said which it is).
+  int StoppedMachine() const {
+    if (o_.stop_player < 0) return static_cast<int>(machines_.size()) - 1;
+    if (o_.stop_player == 0) return 0;
+    return MachineOfPlayer(o_.stop_player);
+  }
+
+  // The machine is stopped (or its link falls silent) once its log shows
+  // the first hand's third trick, and continued after the given seconds.
   void TickStop() {
-    Machine& g = machines_.back();
+    if (stopped_machine_ < 0) stopped_machine_ = StoppedMachine();
+    if (stopped_machine_ < 0) return;
+    Machine& g = machines_[static_cast<size_t>(stopped_machine_)];
+    const std::string link = std::to_string(stopped_machine_);
     if (!stopped_ && !g.ended && g.Log().find("trick 3 ") != std::string::npos) {
-      g.Signal(SIGSTOP);
+      if (o_.silent) {
+        AddControlLines(link + "=loss=100\n");
+      } else {
+        g.Signal(SIGSTOP);
+      }
       stopped_ = true;
       stop_at_ = Clock::now();
     } else if (stopped_ && !continued_ && Since(stop_at_) >= o_.stop) {
-      g.Signal(SIGCONT);
+      if (o_.silent) {
+        AddControlLines(link + "=\n");
+      } else {
+        g.Signal(SIGCONT);
+      }
       continued_ = true;
+    }
+    if (stopped_ && stopped_machine_ == 0) TickWentOn(stop_at_);
+  }
+
+  // After a host's loss (its stop or its crash, at lost): when the others'
+  // game goes on, a finisher logging a hand, a deal or a trick it had not
+  // logged a second after the loss, once what was on its way has come.
+  void TickWentOn(Clock::time_point lost) {
+    if (went_on_ >= 0 || Since(lost) < kSettleSeconds) return;
+    if (lost_logs_.empty()) {
+      for (size_t i = 0; i < machines_.size(); i++) lost_logs_.push_back(machines_[i].Log().size());
+    }
+    for (size_t i = 1; i < machines_.size(); i++) {
+      const std::string log = machines_[i].Log();
+      if (log.size() <= lost_logs_[i]) continue;
+      const std::string added = "\n" + log.substr(lost_logs_[i]);
+      for (const char* step : {"\nhand ", "\ndeal ", "\ntrick "}) {
+        if (added.find(step) != std::string::npos) went_on_ = Since(lost);
+      }
     }
   }
 
@@ -332,10 +388,12 @@ class Trial {
 
   // The second player is killed the given time after the host's crash.
   void TickPair() {
-    if (!crashed_) {
+    if (paired_machine_ < 0) {
       if (!machines_[0].Poll()) return;
-      crashed_ = true;
-      crash_at_ = Clock::now();
+      if (!crashed_) {
+        crashed_ = true;
+        crash_at_ = Clock::now();
+      }
       paired_machine_ = MachineOfPlayer(o_.pair_player);
     }
     if (paired_ || Since(crash_at_) < o_.pair) return;
@@ -351,9 +409,15 @@ class Trial {
     for (const LinkChange& l : o_.links) {
       if (l.at_score) lines += l.text + "\n";
     }
-    if (lines.empty()) return;
+    if (!lines.empty()) AddControlLines(lines);
+  }
+
+  // Lines added to the relay's control file (which the relay reads by its
+  // line count): the whole file is written anew and moved into place.
+  void AddControlLines(const std::string& lines) {
+    control_text_ += lines;
     const std::string tmp = control_file_ + ".tmp";
-    std::ofstream(tmp) << lines;
+    std::ofstream(tmp) << control_text_;
     rename(tmp.c_str(), control_file_.c_str());
   }
 
@@ -369,17 +433,17 @@ class Trial {
 
   // The machines that must finish the game: the guests after a crash (but
   // the second player of a paired loss); every machine without a failure;
-  // the host and every guest but the stopped one after a stop.
+  // every machine but the stopped one after a stop.
   void Judge() {
     std::vector<size_t> finishers;
     size_t failed = 0;  // the machine whose log must be where the others' begins
     for (size_t i = 0; i < machines_.size(); i++) {
-      if (o_.stop > 0 ? i + 1 < machines_.size()
+      if (o_.stop > 0 ? static_cast<int>(i) != stopped_machine_
                       : (moment_ == "none" || (i > 0 && static_cast<int>(i) != paired_machine_))) {
         finishers.push_back(i);
       }
     }
-    if (o_.stop > 0) failed = machines_.size() - 1;
+    if (o_.stop > 0) failed = static_cast<size_t>(std::max(stopped_machine_, 0));
     if (moment_ != "none" && o_.stop <= 0 && !machines_[0].KilledBy(SIGKILL)) {
       why_ = "the host did not crash";
       return;
@@ -393,7 +457,7 @@ class Trial {
       return;
     }
     if (o_.stop > 0 && !stopped_) {
-      why_ = "the guest was never stopped";
+      why_ = "the machine was never stopped";
       return;
     }
     if (finishers.empty()) {
@@ -425,18 +489,18 @@ class Trial {
     for (size_t g : gone) {
       const std::string before = machines_[g].Log();
       if (log.compare(0, before.size(), before) != 0) {
-        why_ = o_.stop > 0 ? "the stopped guest logged a game of its own"
+        why_ = o_.stop > 0 ? "the stopped machine logged a game of its own"
                : g == 0    ? "the host's log is not where the game began"
                            : "the second lost player's log is not where the game began";
         return;
       }
     }
     if (o_.stop > 0) {
-      Machine& g = machines_.back();
+      Machine& g = machines_[failed];
       const std::string debug = g.Debug();
       const std::string before = g.Log();
       if (debug.find("MPPG> We are now hosting.") != std::string::npos) {
-        why_ = "the stopped guest made itself the host";
+        why_ = "the stopped machine took the host's place";
         return;
       }
       if (g.ExitedWith(0) && before == log) {
@@ -444,10 +508,24 @@ class Trial {
       } else if (LeftWithAMessage(debug)) {
         stopped_outcome_ = "left with a message";
       } else {
-        why_ = "the stopped guest neither played on nor left with a message";
+        why_ = "the stopped machine neither played on nor left with a message";
+        return;
       }
     }
+    if (went_on_ >= 0) {
+      char text[64];
+      snprintf(text, sizeof(text), "%sthe game went on %.1f s after the host's loss", stopped_outcome_.empty() ? "" : "; ",
+               went_on_);
+      stopped_outcome_ += text;
+    }
   }
+
+ public:
+  // Seconds from the host's loss until the others' game went on (-1: not
+  // measured).
+  double went_on() const { return went_on_; }
+
+ private:
 
   const Options& o_;
   std::string folder_, moment_, dir_, port_file_, relay_port_file_, control_file_;
@@ -461,6 +539,10 @@ class Trial {
   bool stopped_ = false, continued_ = false;
   bool crashed_ = false, paired_ = false, score_links_sent_ = false;
   int paired_machine_ = -1;
+  int stopped_machine_ = -1;
+  std::vector<size_t> lost_logs_;  // each machine's log size a second after the host's loss
+  double went_on_ = -1;
+  std::string control_text_;  // the lines given to the relay's control file
   double seconds_ = 0;
   std::string why_, stopped_outcome_;
 };
@@ -502,6 +584,10 @@ int main(int argc, char** argv) {
       o.guests = atoi(argv[++i]);
     } else if (a == "--stop" && v) {
       o.stop = atof(argv[++i]);
+    } else if (a == "--stop-player" && v) {
+      o.stop_player = atoi(argv[++i]);
+    } else if (a == "--silent") {
+      o.silent = true;
     } else if (a == "--pair" && v) {
       o.pair = atof(argv[++i]);
     } else if (a == "--pair-player" && v) {
@@ -539,7 +625,8 @@ int main(int argc, char** argv) {
     }
   }
   if (o.trials < 1 || o.guests < 1 || o.guests > 3 || o.jobs < 1 || o.speed <= 0 || o.stop < 0 ||
-      (o.pair >= 0 && (o.pair_player < 1 || o.pair_player > o.guests || o.stop > 0))) {
+      (o.pair >= 0 && (o.pair_player < 1 || o.pair_player > o.guests || o.stop > 0)) ||
+      ((o.stop_player >= 0 || o.silent) && o.stop <= 0) || o.stop_player > o.guests) {
     fputs(kUsage, stderr);
     return 2;
   }
@@ -549,7 +636,7 @@ int main(int argc, char** argv) {
   for (const std::string& moment : o.moments) {
     std::vector<std::unique_ptr<Trial>> running;
     int started = 0, passed = 0, played_on = 0, left = 0;
-    std::vector<double> seconds;
+    std::vector<double> seconds, went_on;
     while (started < o.trials || !running.empty()) {
       while (started < o.trials && static_cast<int>(running.size()) < o.jobs) {
         running.emplace_back(new Trial(o, folder, moment, started));
@@ -570,8 +657,9 @@ int main(int argc, char** argv) {
         seconds.push_back(t.seconds());
         if (t.ok()) {
           passed++;
-          if (t.stopped_outcome() == "played on") played_on++;
-          if (t.stopped_outcome() == "left with a message") left++;
+          if (t.stopped_outcome().rfind("played on", 0) == 0) played_on++;
+          if (t.stopped_outcome().rfind("left with a message", 0) == 0) left++;
+          if (t.went_on() >= 0) went_on.push_back(t.went_on());
         }
         const std::string& note = t.ok() ? t.stopped_outcome() : t.why();
         printf("%s trial: %s (%.1f s)%s%s\n", moment.c_str(), t.ok() ? "ok" : "FAILED", t.seconds(),
@@ -585,7 +673,12 @@ int main(int argc, char** argv) {
     std::sort(seconds.begin(), seconds.end());
     printf("%s: %d of %d trials passed; real seconds min %.1f, median %.1f, max %.1f", moment.c_str(), passed,
            o.trials, seconds.front(), seconds[seconds.size() / 2], seconds.back());
-    if (o.stop > 0) printf("; the stopped guest played on %d times and left with a message %d times", played_on, left);
+    if (o.stop > 0) printf("; the stopped machine played on %d times and left with a message %d times", played_on, left);
+    if (!went_on.empty()) {
+      std::sort(went_on.begin(), went_on.end());
+      printf("; the game went on after the host's loss in min %.1f, median %.1f, max %.1f s", went_on.front(),
+             went_on[went_on.size() / 2], went_on.back());
+    }
     printf("\n");
     fflush(stdout);
     failed += o.trials - passed;

@@ -341,6 +341,7 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
   long game = 0;
   bool logging = false;
   bool leaving = false;
+  bool left_after_save = false;  // a guest that left once the host saved the game
   double done_at = -1;
   double saved_at = -1;  // the host saved the game then (real seconds)
   int result = 1;
@@ -370,7 +371,7 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
     if (o.timing && hearts->VarsOk()) timing.Check(hearts->GetVars());
     if (mp_room.GetDisconnectReason() >= 0) {
       // The local player's departure is complete.
-      result = (leaving && game >= o.games) ? 0 : 1;
+      result = ((leaving && game >= o.games) || left_after_save) ? 0 : 1;
       break;
     }
     if (saved_at >= 0) {
@@ -414,10 +415,13 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
       }
       if (o.save_after_tricks >= 0 && !o.host && (tricks_played() >= o.save_after_tricks || room.IsHosting())) {
         // A guest leaves once its log shows the game where the host saved it
-        // (or, should it come to that, when it took the host's place).
+        // (or, should it come to that, when it took the host's place), and
+        // tells the room so: it leaves on purpose, it is not lost.
         printf("net: left the game after %d tricks\n", tricks_played());
-        result = 0;
-        break;
+        fflush(stdout);
+        leaving = left_after_save = true;
+        room.LocalPlayerLeft(MP_PG_LEFT_NO_PENALTY, 0, nullptr, nullptr);
+        continue;
       }
       if (hearts->GetMainState() == TABLE_MS_GAME_OVER) {
         table->EndNetworkGameLog(static_cast<int>(game));
@@ -426,7 +430,7 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
         logging = false;
         mp_room.ReturnToScreenCB();
       }
-    } else if (game < o.games) {
+    } else if (game < o.games && !leaving) {
       room.OnTickCB();
       if (room.CanStart()) room.OnStartCB();
     } else if (!room.IsHosting() && !leaving) {

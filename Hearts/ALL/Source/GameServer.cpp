@@ -581,26 +581,34 @@ char GameServer::TakeOverFromDisconnectedPlayer(int seat) {
   }
   {
     EngMutexLock lock(lock_);
-    GameServerPlayerVars& pl = vars_.players[seat];
-    pl.type = 1;
-    // The computer plays the seat as one of the game's computer players:
-    // a persona the other computer seats do not have, its level and speed.
-    // The seat keeps the departed player's name.
-    pl.persona = FreeComputerPersonaIndex(seat);
-    GameTablePersona persona;
-    memset(&persona, 0, sizeof(persona));
-    if (table_->GetAIPlayerForPlayer(seat, &vars_, &persona)) {
-      pl.ai_level = persona.ai_level;
-      pl.speed = persona.speed;
-    }
+    vars_.players[seat].type = 1;
     if (vars_.main_state == GS_MS_PASSING) GameServer_PutAllPassedCardsBackIntoPlayersHands(&vars_);
   }
+  // The computer plays the seat as one of the game's computer players.
+  GiveComputerPersona(seat);
   if (vars_.main_state == GS_MS_HAND_DONE || vars_.main_state < 1 || vars_.main_state > 5) {
     DebugStandardError(__PRETTY_FUNCTION__, NIMP);
   }
   if (!table_->SetupGameClientForComputerPlayerReplacingMpOpp(seat)) return 0;
   TellAllClientsToUpdateTheirServerVars();
   DebugGameInfo(table_->GetGameName(), "S> Player %d is now a computer player.", seat);
+  return 1;
+}
+
+char GameServer::GiveComputerPersona(int seat) {
+  if (!SeatOk(seat) || vars_.players[seat].type != 1) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Seat %d is not a computer's.", seat);
+    return 0;
+  }
+  EngMutexLock lock(lock_);
+  GameServerPlayerVars& pl = vars_.players[seat];
+  pl.persona = FreeComputerPersonaIndex(seat);
+  GameTablePersona persona;
+  memset(&persona, 0, sizeof(persona));
+  if (table_->GetAIPlayerForPlayer(seat, &vars_, &persona)) {
+    pl.ai_level = persona.ai_level;
+    pl.speed = persona.speed;
+  }
   return 1;
 }
 

@@ -37,6 +37,10 @@ class GameServer {
   char ReadyToStartNextNewHand(char report);
   char UpdateFromVars(const GameServerVars* vars);
   char TakeOverFromDisconnectedPlayer(int seat);
+  // A computer seat that was a player's gets a computer's persona (one the
+  // other computer seats do not have), its level and speed; the seat keeps
+  // its player's name. 0 for a seat that is not a computer's.
+  char GiveComputerPersona(int seat);
   int GetPlayerNumForUserIdAndName(EngUInt16 user_id, const char* name);
   char IsPlayerWinning(int seat) { return GameServer_IsPlayerWinning(&vars_, seat); }
   char IsPlayerLosing(int seat) { return GameServer_IsPlayerLosing(&vars_, seat); }

@@ -370,6 +370,10 @@ char Hearts::TakeOverGameServerRole(int old_host_seat) {
   if (!server_->Setup(n, local_seat_)) return 0;
   // The state goes in whole before any client hears from the new server.
   *server_->GetVarsForChange() = copy;
+  // A seat the computer plays from now on plays (and shows) as a computer.
+  for (int p = 0; p < n; p++) {
+    if (copy.players[p].type == 1 && host_state->players[p].type != 1) server_->GiveComputerPersona(p);
+  }
   for (int p = 0; p < n; p++) {
     if (copy.players[p].type == 1 && !clients_[p]) {
       clients_[p].reset(new GameClient(this, p));

@@ -83,9 +83,24 @@ char MpPreGameOverlayText(const MpPreGameOverlayInputs& in, const char** first, 
     *second = "Check your internet connection.";
     return 1;
   }
+  if (in.host_left) {
+    *first = "The host player has left the game.";
+    if (in.next_host_name) {
+      std::snprintf(line, sizeof(line), "%s is taking over the game...", in.next_host_name);
+      *second = line;
+    } else {
+      *second = "You are taking over the game...";
+    }
+    return 1;
+  }
   if (in.local_reconnecting) {
     *first = "Connection to the host player lost.";
     *second = "Trying to reconnect...";
+    return 1;
+  }
+  if (in.new_host_waiting) {
+    *first = "You are now the host.";
+    *second = "Waiting for the other players to join you...";
     return 1;
   }
   if (in.host_reconnecting > 0) {

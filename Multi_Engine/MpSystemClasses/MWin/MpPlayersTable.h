@@ -43,6 +43,13 @@ const char* MpPreGameStatusLine(const MpPreGameStatusInputs& in, char* start_ena
 struct MpPreGameOverlayInputs {
   char no_internet = 0;
   char local_reconnecting = 0;
+  // The local player lost the host and another player lost it too: the
+  // game moves to the next host, named (null: the local player).
+  char host_left = 0;
+  const char* next_host_name = nullptr;
+  // The local player took the host's place and the others have not all
+  // joined it yet.
+  char new_host_waiting = 0;
   int host_reconnecting = 0;              // players the host is reconnecting
   const char* reconnecting_name = nullptr;  // the only one's name, when it has details
   int suspended = 0;                      // players who went away

@@ -145,6 +145,15 @@ void MpPreGameControl::MessagesInitVarsForSetup() {
   game_departure_ = 0;
   settle_deadline_ = 0;
   for (double& t : next_departed_answer_) t = 0;
+  for (PlayerView& v : views_) v = PlayerView();
+  lost_since_ = lost_since_real_ = 0;
+  for (double& t : reach_since_real_) t = 0;
+  next_view_ask_ = 0;
+  told_unreachable_ = 0;
+  agreed_host_ = -1;
+  declare_left_ = 0;
+  seat_given_away_ = 0;
+  took_over_ = 0;
   play_watch_state_ = 0;
   play_wait_start_ = next_play_check_ = 0;
 }
@@ -756,8 +765,10 @@ void MpPreGameControl::TickLocalDeparture() {
         EngMainTickNeededBy(leave_time_);
         break;
       }
-      char text[64];
+      char text[80];
       const char* t = LeftReasonText(local_departure_reason_, text, sizeof(text));
+      // A seat given away while this machine was silent is told as such.
+      if (seat_given_away_ && t) t = "The game went on without you: the computer plays your seat.";
       local_departure_state_ = 4;
       DebugInfo("MPPG> Calling disconnected from game cb [r:%d].", local_departure_reason_);
       if (cb_.disconnected) {

@@ -9,7 +9,11 @@
 //   its sends to all players) to itself at once, inside the send;
 // - the connection watch: pings, silences, reconnects, departures, the move
 //   of the host role to the next present player, and the votes to end the
-//   game or to let a player leave (MpPreGameWatch.cpp).
+//   game or to let a player leave (MpPreGameWatch.cpp);
+// - the agreement on who hosts: a machine that lost its host (or, the host,
+//   every other player) asks the others where the game is, with the one
+//   message that goes straight from player to player; the host's role moves
+//   only when the others lost the host too (MpPreGameAgree.cpp).
 //
 // The room knows nothing of the card game. The game reaches it through the
 // thirteen screen callbacks (MpPgScreenCallbacks) and the game's message
@@ -59,6 +63,9 @@ enum {
   MP_PG_FRAME_HEADER = 4,
   MP_PG_DIRECTION_TO_HOST = 10,
   MP_PG_DIRECTION_FROM_HOST = 11,
+  // Straight from one player to another, not through the host: only the
+  // view of who hosts (MP_PG_HOST_VIEW).
+  MP_PG_DIRECTION_BETWEEN_PLAYERS = 12,
   MP_PG_PLAYER_DETAILS_MESSAGE_SIZE = 192,
   MP_PG_SYSTEM_SENDER = -99,
   MP_PG_CHAT_MAX_TEXT = 1024,
@@ -110,6 +117,7 @@ enum MpPgMessageId : unsigned char {
   MP_PG_GAME_ENDED_S = 92,
   MP_PG_PLAYER_LEAVE_REQUEST_S = 93,
   MP_PG_PLAYER_LEFT_S = 94,
+  MP_PG_HOST_VIEW = 95,  // between players (MpPgHostView)
   MP_PG_INITIAL_MSG_C = 100,
   MP_PG_WANT_PLAYER_DETAILS_C = 101,
   MP_PG_PLAYER_DETAILS_C = 102,
@@ -315,6 +323,29 @@ struct MpPgScreenCallbacks {
   MP_PG_DISCONNECTED_CB disconnected = nullptr;       // 13
 };
 
+// What a player knows of who hosts the game, sent straight to another
+// player of the room (not through the host) while it has lost its host (a
+// guest) or every other player (the host), and as the answer: who it takes
+// for the host, whether it lost that host, the players who left and those
+// it cannot reach now (bit p for player p). Who hosts is agreed this way, not
+// decided alone (MpPreGameAgree.cpp). 8 bytes: sender, host, lost (0/1),
+// answer wanted (0/1), left (16 bits, big-endian), unreachable (16 bits).
+enum { MP_PG_HOST_VIEW_SIZE = 8 };
+struct MpPgHostView {
+  signed char sender = -1;
+  signed char host = -1;
+  char lost = 0;
+  char answer = 0;
+  EngUInt16 left = 0;
+  EngUInt16 unreachable = 0;
+};
+// Reads a view: 1 when its size is right, both players are numbers of a
+// room (below MP_PG_MAX_PLAYERS), the flags 0 or 1 and the masks hold no
+// player beyond them; 0 (*why set) otherwise. The room checks the numbers
+// against its own players and the sender against the packet's GUID.
+char MpPgReadHostView(const unsigned char* data, EngUInt32 length, MpPgHostView* out, const char** why);
+void MpPgWriteHostView(const MpPgHostView& view, unsigned char out[MP_PG_HOST_VIEW_SIZE]);
+
 // The size a room message must have, checked before anything reads it:
 // 1 when length suits the number, else 0 with *why set to the reason's text.
 // Numbers below 70 (game messages) and those without a fixed size pass.
@@ -323,8 +354,8 @@ char MpPgCheckMessageLength(unsigned char number, EngUInt32 length, const char**
 EngUInt32 MpPgReadBE32(const unsigned char* p);
 void MpPgWriteBE32(unsigned char* p, EngUInt32 v);
 // A received packet read as a room frame: 1 with its fields when byte 0 is
-// 198 and it holds at least the 4-byte header and a direction of 10 or 11;
-// 0 otherwise.
+// 198 and it holds at least the 4-byte header and a direction of 10, 11 or
+// 12; 0 otherwise.
 char MpPgReadFrame(const unsigned char* data, size_t length, unsigned char* number, unsigned char* direction,
                    unsigned char* compressed, const unsigned char** payload, EngUInt32* payload_length);
 
@@ -546,6 +577,23 @@ class MpPreGameControl {
   int GetPlayerNumberFromGUID(const MpNetGuid& guid, char allow_own);
   const char* MessageNameCB(unsigned char number);
 
+  // --- Who hosts, agreed (MpPreGameAgree.cpp) ------------------------------------
+  // A player's view of who hosts (MP_PG_HOST_VIEW) from the player the
+  // packet's GUID names: it is kept, answered when asked, and acted on:
+  // this machine follows a host the others agreed on once it lost its own,
+  // leaves when its seat was given away, and takes the host's place when it
+  // is next in line and the others lost the host too. 0 for a view refused.
+  char IncomingHostView(char sender, const unsigned char* data, EngUInt32 length);
+  // This guest lost its host: it is reconnecting and the peer layer holds no
+  // link to the host's machine.
+  char HasLostHost() const;
+  // This host lost its room: two or more other players are present and
+  // none of them answers it as its host (every one is disconnected).
+  char HasLostRoom() const;
+  // This machine is out of touch with the game: a guest reconnecting to its
+  // host, or a host that lost its room.
+  char IsOutOfTouch() const;
+
   // --- Connection watch (MpPreGameWatch.cpp) -----------------------------------
   char LocalPlayerLeft(MpPgPlayerLeftReason reason, char delay, MP_PG_DELAY_TICK_CB cb, void* context);
   char PlayerLeft(char player, MpPgPlayerLeftReason reason, char from_message, char delay, MP_PG_DELAY_TICK_CB cb,
@@ -599,9 +647,12 @@ class MpPreGameControl {
   char IsPlayerDisconnected(int n) const { return n >= 0 && n < MP_PG_MAX_PLAYERS && disconnect_time_[n] != 0.0; }
   char IsLocalPlayerReconnecting() const { return local_reconnecting_; }
   // The status box over the table while the game runs, the first that
-  // applies: no internet access, the local player reconnecting to the host,
-  // the host reconnecting players, players gone away (their computers
-  // asleep), the local player slow to play. 1 with its lines (second null
+  // applies: no internet access, the host lost to the local player and to
+  // another player too (the game moves to the next host), the local player
+  // reconnecting to the host, the local player having taken the host's
+  // place and waiting for the others, the host reconnecting players,
+  // players gone away (their computers asleep), the local player slow to
+  // play. 1 with its lines (second null
   // for one line; light: the screen is darkened less), 0 when nothing is
   // shown. The texts stay valid until the next call.
   char GetInGameStatus(const char** first, const char** second, char* light);
@@ -664,6 +715,40 @@ class MpPreGameControl {
   char IncomingPlayerSettings(const unsigned char* payload, EngUInt32 length);
   char ProcessInGameMessage(char player);
 
+  // Agreement internals (MpPreGameAgree.cpp).
+  // The watch's step for a machine that lost its host or its room: asks the
+  // others where the game is, takes the host's place when agreed, and ends
+  // this copy of the game when nobody answers in time. True when it ended
+  // the tick (a departure or a change of host).
+  char AgreeTick(double now, double real);
+  // Players this machine has tried to reach for a while in vain (bit p), the
+  // lost host (or room) included.
+  EngUInt16 UnreachableMask(double real) const;
+  EngUInt16 LeftMask() const;
+  // Player p's last view, when it came recently enough to count.
+  const MpPgHostView* FreshView(int player, double real) const;
+  char SendHostView(int player, char answer);
+  // Asks every other present player it can reach (connecting to the others).
+  void AskWhereTheGameIs(double real);
+  // A guest next in line after its lost host takes its place once the others
+  // lost it too (or nobody else is left); true when it did.
+  char TakeHostsPlaceIfAgreed(double now, double real);
+  // Follows the host of a view that knows this machine's host left.
+  void FollowHost(const MpPgHostView& view);
+  // This machine's seat was given away: this copy of the game ends.
+  void SeatGivenAway(int by);
+  // The address this machine knows player p's at (0 when none).
+  char PlayerAddress(int player, MpBaseAddress* out) const;
+  // The host may give a silent player's seat away: another present player
+  // is still with it, or the silent one is the only other one left.
+  char MayGiveUpPlayer(int player) const;
+  // The player next in line when this guest lost its host and another
+  // player lost it too (the local player's number when it is this one);
+  // -1 otherwise.
+  int HostLostToOthersToo(double real) const;
+  // Sends this machine's view to every player it is linked to.
+  void TellViewToLinkedPlayers();
+
   // Watch internals.
   double RealNow() const;
   // Whether the link to the player's machine is connected (SetLinkUpCheck).
@@ -673,6 +758,9 @@ class MpPreGameControl {
   // clock and, in real time, as many seconds up to the slow link's bound
   // (MpPreGameWatch.cpp).
   char Lasted(double engine_since, double real_since, double limit) const;
+  // How long a lost connection is waited for before it is given up: 40
+  // seconds while the game plays, 10 when a player has left, else 20.
+  double GiveUpSeconds();
   // A guest's deadline for the host's next sign of life, from now on both
   // clocks.
   void ArmHostDeadline();
@@ -901,4 +989,19 @@ class MpPreGameControl {
   double next_departed_answer_[MP_PG_MAX_PLAYERS];  // real time
   char play_watch_state_ = 0;
   double play_wait_start_ = 0, next_play_check_ = 0;
+
+  // Who hosts, agreed (MpPreGameAgree.cpp).
+  struct PlayerView {
+    MpPgHostView view;
+    double real = 0;  // when it came (real time); 0 none
+  };
+  PlayerView views_[MP_PG_MAX_PLAYERS];
+  double lost_since_ = 0, lost_since_real_ = 0;  // this machine lost its host or room then; 0 not lost
+  double reach_since_real_[MP_PG_MAX_PLAYERS] = {};  // real time it began to try to reach p; 0 not trying
+  double next_view_ask_ = 0;
+  EngUInt16 told_unreachable_ = 0;  // the unreachable players of the last views sent
+  signed char agreed_host_ = -1;    // the host the next RecoverFromPlayerLeft moves to (-1: the next in line)
+  EngUInt16 declare_left_ = 0;      // players the new host announces as left once it hosts
+  char seat_given_away_ = 0;        // this machine learned its seat was given away
+  char took_over_ = 0;              // this machine took the host's place; not all have joined it yet
 };

@@ -23,7 +23,7 @@ const char* const kMessageNames[] = {
     "CANCEL_RESUME_GAME_S",     "CHAT_S",                 "START_BUTTON_S",
     "PING_S",                   "GAME_SUSPENDED_S",       "GAME_END_REQUEST_S",
     "GAME_ENDED_S",             "PLAYER_LEAVE_REQUEST_S", "PLAYER_LEFT_S",
-    nullptr,                    nullptr,                  nullptr,
+    "HOST_VIEW",                nullptr,                  nullptr,
     nullptr,                    nullptr,                  "INITIAL_MSG_C",
     "WANT_PLAYER_DETAILS_C",    "PLAYER_DETAILS_C",       "WANT_AVATAR_C",
     "AVATAR_DETAILS_C",         "AVATAR_PART_C",          "SERVER_GOT_AVATARS_C",
@@ -66,6 +66,7 @@ const LengthCheck kLengthChecks[] = {
     {MP_PG_GAME_ENDED_S, EXACT, 1, "Bad length (ge)."},
     {MP_PG_PLAYER_LEAVE_REQUEST_S, EXACT, 3, "Bad length (plr)."},
     {MP_PG_PLAYER_LEFT_S, EXACT, 2, "Bad length (pl)."},
+    {MP_PG_HOST_VIEW, EXACT, MP_PG_HOST_VIEW_SIZE, "Bad length (hv)."},
     {MP_PG_INITIAL_MSG_C, EXACT, 1, "Bad length (im)."},
     {MP_PG_WANT_PLAYER_DETAILS_C, EXACT, 1, "Bad length (wpd)."},
     {MP_PG_PLAYER_DETAILS_C, EXACT, MP_PG_PLAYER_DETAILS_MESSAGE_SIZE, "Bad size in message (pd)."},
@@ -151,7 +152,10 @@ char MpPgReadFrame(const unsigned char* data, size_t length, unsigned char* numb
                    unsigned char* compressed, const unsigned char** payload, EngUInt32* payload_length) {
   if (!data || length < MP_PG_FRAME_HEADER || length > 0xFFFFFFFFu) return 0;
   if (data[0] != MP_PG_FRAME_BYTE + MPBASE_MSG_NUM_OFFSET) return 0;
-  if (data[2] != MP_PG_DIRECTION_TO_HOST && data[2] != MP_PG_DIRECTION_FROM_HOST) return 0;
+  if (data[2] != MP_PG_DIRECTION_TO_HOST && data[2] != MP_PG_DIRECTION_FROM_HOST &&
+      data[2] != MP_PG_DIRECTION_BETWEEN_PLAYERS) {
+    return 0;
+  }
   *number = data[1];
   *direction = data[2];
   *compressed = data[3];
@@ -480,6 +484,10 @@ signed char MpPreGameControl::HandlePacket(const MpNetPacket* packet) {
         } else {
           DebugNote(0, "MPPG> Not expecting a reconnection.");
         }
+      } else if (lost_since_ != 0) {
+        // A player this machine reached while it asks where the game is.
+        const int p = GetPlayerNumberFromGUID(packet->guid, 0);
+        if (p >= 0 && p < num_players_ && p != local_player_) SendHostView(p, 1);
       } else {
         DebugNote(0, "MPPG> Unexpected connection request accepted [%s] [%s].", g, a);
       }
@@ -522,8 +530,8 @@ signed char MpPreGameControl::HandlePacket(const MpNetPacket* packet) {
           DebugInfo("MPPG> Server has been disconnected.");
           MessagesLocalPlayerWasDisconnected();
         } else {
-          DebugErrorAlt(__PRETTY_FUNCTION__, "Got disconnect for player %d but server: %d (%d).", p, host_player_,
-                        hosting_);
+          // A link made to ask another player where the game is.
+          DebugInfo("MPPG> The link to player %d is closed (host %d).", p, host_player_);
         }
       } else if (p == host_player_) {
         DebugInfo("MPPG> Got disconnect for server player %d.", p);
@@ -554,6 +562,16 @@ signed char MpPreGameControl::HandlePacket(const MpNetPacket* packet) {
   if (sender < 0) {
     DebugNote(0, "MPPG> Message received from unknown player [%s] [%s].", g, a);
     return 0;
+  }
+  // A view of who hosts goes from any player to any other, the departed
+  // ones included (a machine that lost its seat learns so this way).
+  if (direction == MP_PG_DIRECTION_BETWEEN_PLAYERS || number == MP_PG_HOST_VIEW) {
+    if (direction != MP_PG_DIRECTION_BETWEEN_PLAYERS || number != MP_PG_HOST_VIEW || compressed) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Message %d from player %d in direction %d.", number, sender, direction);
+      return 0;
+    }
+    IncomingHostView(static_cast<char>(sender), payload, length);
+    return 1;
   }
   // The sender's role must fit the direction: frames to the host reach a
   // host, frames from the host come from the host's GUID.
@@ -602,6 +620,7 @@ char MpPreGameControl::IncomingMessage(const MpNetGuid*, char to_host, char play
       result = to_host ? IncomingMessageForServer(player, number, data, length)
                        : IncomingMessageForClient(player, number, data, length);
       break;
+    case MP_PG_HOST_VIEW: result = IncomingHostView(player, data, length); break;
     case MP_PG_GAME_ENDED_S: case MP_PG_GAME_ENDED_C:
       if (messages_cb_ && !to_host) {
         if (cb_.return_to_screen) {

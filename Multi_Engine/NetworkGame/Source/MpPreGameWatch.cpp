@@ -124,6 +124,10 @@ char MpPreGameControl::Lasted(double engine_since, double real_since, double lim
          RealNow() - real_since >= std::min(limit, kSlowLinkSeconds);
 }
 
+double MpPreGameControl::GiveUpSeconds() {
+  return messages_cb_ ? 40.0 : (HasAPlayerLeft() ? 10.0 : 20.0);
+}
+
 void MpPreGameControl::ArmHostDeadline() {
   host_ping_deadline_ = eng_main_current_time + kHostDeadlineSeconds;
   host_deadline_real_ = RealNow();
@@ -304,8 +308,9 @@ void MpPreGameControl::MessagesGetMessagesTick() {
         const double limit = disconnect_time_[p] != 0.0 ? kDisconnectedSilentSeconds : kSilentSeconds;
         if (!Lasted(last_sign_of_life_[p], last_sign_real_[p], limit)) continue;
         missed_pings_[p]++;
-        // A player whose machine the peer layer still hears is slow, not gone.
-        if (missed_pings_[p] < kSilencesUntilGone || LinkUp(p)) {
+        // A player whose machine the peer layer still hears is slow, not gone;
+        // and a host that hears nobody else either lost its room, not them.
+        if (missed_pings_[p] < kSilencesUntilGone || LinkUp(p) || !MayGiveUpPlayer(p)) {
           DebugNote(0, "MPPG> (%.1f) No ping response from player %d [%d].", now - setup_time_, p, missed_pings_[p]);
           MessagesAPlayerHasBeenDisconnected(static_cast<char>(p));
           last_sign_of_life_[p] = 0;
@@ -331,46 +336,32 @@ void MpPreGameControl::MessagesGetMessagesTick() {
       return;
     }
   }
-  const double give_up = messages_cb_ ? 40.0 : (HasAPlayerLeft() ? 10.0 : 20.0);
-  // 6. A guest that lost the host.
-  if (!hosting_ && local_reconnecting_) {
-    const char link_up = LinkUp(host_player_);
-    if (!link_up && Lasted(local_disconnect_time_, local_disconnect_real_, give_up)) {
-      DebugInfo("MPPG> Giving up trying to reconnect local player.");
-      if (LostAccessRecently(now)) {
-        DebugInfo("MPPG> Local player lost internet recently so making local quit.");
-        LocalPlayerLeft(MP_PG_LEFT_DISCONNECTED_HOST, 0, nullptr, nullptr);
-      } else {
-        DebugInfo("MPPG> Assuming server disconnected, moving on to next server.");
-        const int host = host_player_;
-        {
-          EngMutexLock lock(mutex_);
-          local_reconnecting_ = 0;
-          local_disconnect_time_ = next_local_reconnect_ = 0;
-          MarkLeftLocked(host, MP_PG_LEFT_DISCONNECTED_GAME);
-        }
-        RecoverFromPlayerLeft(static_cast<char>(host), MP_PG_LEFT_DISCONNECTED_GAME);
-      }
-      if (cb_.play_timed_out) cb_.play_timed_out(this, 1, cb_context_);
-      return;
-    }
-    if (now >= next_local_reconnect_) {
-      next_local_reconnect_ = now + kReconnectSeconds;
-      if (link_up) {
-        DebugInfo("MPPG> The link to the host is up: waiting for its messages.");
-      } else {
-        DebugInfo("MPPG> Local player trying to reconnect.");
-        if (network_ && MpBaseIsAddressOk(&host_address_)) MpBaseConnectPeer(&peer_, &host_address_);
-        DebugInfo("MPPG> Local player is disconnected.");
-      }
+  const double give_up = GiveUpSeconds();
+  // 6. A machine that lost its host (or, the host, every other player) asks
+  // the others where the game is; a guest tries its host again meanwhile.
+  if (AgreeTick(now, real)) {
+    if (cb_.play_timed_out) cb_.play_timed_out(this, 1, cb_context_);
+    return;
+  }
+  if (!hosting_ && local_reconnecting_ && now >= next_local_reconnect_) {
+    next_local_reconnect_ = now + kReconnectSeconds;
+    if (LinkUp(host_player_)) {
+      DebugInfo("MPPG> The link to the host is up: waiting for its messages.");
+    } else {
+      DebugInfo("MPPG> Local player trying to reconnect.");
+      if (network_ && MpBaseIsAddressOk(&host_address_)) MpBaseConnectPeer(&peer_, &host_address_);
+      DebugInfo("MPPG> Local player is disconnected.");
     }
   }
   // 7. The host with disconnected players.
   if (hosting_ && host_reconnecting_) {
     int gone = -1;
     // Asked before the room's lock: the peer layer has its own.
-    char link_up[MP_PG_MAX_PLAYERS];
-    for (int p = 0; p < MP_PG_MAX_PLAYERS; p++) link_up[p] = p < num_players_ && LinkUp(p);
+    char link_up[MP_PG_MAX_PLAYERS], may_give_up[MP_PG_MAX_PLAYERS];
+    for (int p = 0; p < MP_PG_MAX_PLAYERS; p++) {
+      link_up[p] = p < num_players_ && LinkUp(p);
+      may_give_up[p] = p < num_players_ && MayGiveUpPlayer(p);
+    }
     {
       EngMutexLock lock(mutex_);
       host_reconnecting_ = 0;
@@ -382,7 +373,7 @@ void MpPreGameControl::MessagesGetMessagesTick() {
         }
         if (disconnect_time_[p] != 0 && !left_[p]) {
           host_reconnecting_ = 1;
-          if (!link_up[p] && Lasted(disconnect_time_[p], disconnect_real_[p], give_up)) {
+          if (!link_up[p] && may_give_up[p] && Lasted(disconnect_time_[p], disconnect_real_[p], give_up)) {
             DebugInfo("MPPG> Giving up trying to reconnect to player %d.", p);
             gone = p;
           } else if (now >= next_reconnect_time_[p]) {
@@ -452,6 +443,7 @@ double MpPreGameControl::WatchNextTime(double now) const {
   } else if (local_reconnecting_) {
     at(local_disconnect_time_ + give_up);
     at(next_local_reconnect_);
+    if (lost_since_ != 0) at(lost_since_ + give_up);
   } else if (host_ping_deadline_ != 0 && !waiting_initial_) {
     at(host_ping_deadline_);
   }
@@ -693,6 +685,7 @@ void MpPreGameControl::MessasgesPlayerHasBeenReconnected(char player) {
     for (int q = 0; q < num_players_; q++) {
       if (q != p && !left_[q] && disconnect_time_[q] != 0) host_reconnecting_ = 1;
     }
+    if (!host_reconnecting_) took_over_ = 0;
     ClearSuspendedLocked(p);
     DebugInfo("MPPG> Player %d is connected again.", p);
   }
@@ -857,6 +850,7 @@ char MpPreGameControl::PlayerLeft(char player, MpPgPlayerLeftReason reason, char
       // The host gave this machine's seat away (it heard nothing from it for
       // too long): this copy of the game ends here, it does not go on alone.
       DebugInfo("MPPG> The host says the local player has left [r:%d]: leaving.", reason);
+      seat_given_away_ = reason != MP_PG_LEFT_AGREEMENT;
       return LocalPlayerLeft(reason, delay, cb, context);
     }
     if (LostAccessRecently(eng_main_current_time)) {
@@ -905,8 +899,10 @@ char MpPreGameControl::RecoverFromPlayerLeft(char player, MpPgPlayerLeftReason r
     return 1;
   }
   if (!hosting_ && p == host_player_) {
-    int next = -1;
-    for (int k = 1; k < num_players_; k++) {
+    // The host the others agreed on (MpPreGameAgree.cpp), else the next in line.
+    int next = agreed_host_ >= 0 && agreed_host_ < num_players_ && !left_[agreed_host_] ? agreed_host_ : -1;
+    agreed_host_ = -1;
+    for (int k = 1; next < 0 && k < num_players_; k++) {
       const int q = (p + k) % num_players_;
       if (!left_[q]) {
         next = q;
@@ -972,6 +968,15 @@ char MpPreGameControl::DoChangeServer(char player) {
     }
     for (int p = 0; p < num_players_; p++) {
       if (p != n && !left_[p]) MessagesAPlayerHasBeenDisconnected(static_cast<char>(p));
+    }
+    took_over_ = 1;
+    // The players already linked here learn at once who hosts; the players
+    // the others agreed were lost with the old host are announced as gone.
+    TellViewToLinkedPlayers();
+    const EngUInt16 gone = declare_left_;
+    declare_left_ = 0;
+    for (int p = 0; p < num_players_; p++) {
+      if ((gone >> p) & 1) PlayerLeft(static_cast<char>(p), MP_PG_LEFT_DISCONNECTED_GAME, 0, 0, nullptr, nullptr);
     }
   } else {
     MpBaseResetAddress(&host_address_);
@@ -1203,6 +1208,8 @@ char MpPreGameControl::GameEnded(char requester, char) {
 
 char MpPreGameControl::GetInGameStatus(const char** first, const char** second, char* light) {
   MpPreGameOverlayInputs in;
+  // Asked before the room's lock: the peer layer has its own.
+  const int next_host = HostLostToOthersToo(RealNow());
   {
     EngMutexLock lock(mutex_);
     const auto named = [this](int p) -> const char* {
@@ -1211,6 +1218,12 @@ char MpPreGameControl::GetInGameStatus(const char** first, const char** second, 
     };
     in.no_internet = no_internet_;
     in.local_reconnecting = local_reconnecting_;
+    if (next_host >= 0) {
+      in.host_left = 1;
+      in.next_host_name = next_host == local_player_ ? nullptr : named(next_host);
+      if (next_host != local_player_ && !in.next_host_name) in.host_left = 0;
+    }
+    in.new_host_waiting = took_over_ && host_reconnecting_;
     if (host_reconnecting_) {
       int only = -1;
       for (int p = 0; p < num_players_; p++) {

@@ -90,9 +90,15 @@ TEST(MpPlayersTableOverlay, NamesOnePlayerAndCountsSeveral) {
   };
   MpPreGameOverlayInputs none;
   MpPreGameOverlayInputs net = none, local = none, one = none, two = none, nameless = none, away = none,
-                         aways = none, slow = none;
+                         aways = none, slow = none, moving = none, taking = none, waiting = none;
   net.no_internet = local.local_reconnecting = 1;
   local.no_internet = 0;
+  // The host lost to another player too: the game moves to the next host.
+  moving.local_reconnecting = moving.host_left = 1;
+  moving.next_host_name = "Dana";
+  taking.local_reconnecting = taking.host_left = 1;
+  waiting.new_host_waiting = 1;
+  waiting.host_reconnecting = 2;
   one.host_reconnecting = 1;
   one.reconnecting_name = "Bob";
   two.host_reconnecting = 2;
@@ -105,6 +111,9 @@ TEST(MpPlayersTableOverlay, NamesOnePlayerAndCountsSeveral) {
   const Case cases[] = {
       {net, "You have lost internet access.", "Check your internet connection.", 0},
       {local, "Connection to the host player lost.", "Trying to reconnect...", 0},
+      {moving, "The host player has left the game.", "Dana is taking over the game...", 0},
+      {taking, "The host player has left the game.", "You are taking over the game...", 0},
+      {waiting, "You are now the host.", "Waiting for the other players to join you...", 0},
       {one, "Connection to Bob lost.", "Trying to reconnect...", 0},
       {two, "Connection to some players lost.", "Trying to reconnect...", 0},
       {nameless, "Connection to some players lost.", "Trying to reconnect...", 0},

@@ -311,6 +311,20 @@ class MpPreGameLocalTest : public ::testing::Test {
     return room.IncomingMessage(nullptr, to_host, player, number, payload.data(),
                                 static_cast<EngUInt32>(payload.size()), compressed);
   }
+  // A guest's room of players players, player local, on the test's real
+  // clock, that has its initial message.
+  void SetUpGuest(TestRoom& guest, int local, int players) {
+    guest.room.SetRealClock(RealClock, nullptr);
+    ASSERT_TRUE(guest.room.SetupWithoutNetwork(0, local, players));
+    ASSERT_TRUE(Deliver(guest.room, 0, 0, MP_PG_INITIAL_MSG_C, {static_cast<unsigned char>(players)}));
+  }
+  // Player sender's view of who hosts (MP_PG_HOST_VIEW): its host, whether
+  // it lost it, the players who left and those it cannot reach.
+  static std::vector<unsigned char> View(int sender, int host, int lost, int left, int unreachable) {
+    return {static_cast<unsigned char>(sender), static_cast<unsigned char>(host), static_cast<unsigned char>(lost), 0,
+            static_cast<unsigned char>(left >> 8), static_cast<unsigned char>(left),
+            static_cast<unsigned char>(unreachable >> 8), static_cast<unsigned char>(unreachable)};
+  }
   static std::vector<unsigned char> Chat(int sender, const char* text) {
     std::vector<unsigned char> m(strlen(text) + 7, 0);
     m[0] = static_cast<unsigned char>(sender);
@@ -504,55 +518,87 @@ TEST_F(MpPreGameLocalTest, TickedOnlyWhenItAsksTheWatchKeepsItsSchedule) {
   EXPECT_EQ(host.taken_over, std::vector<int>({1}));
 }
 
-TEST_F(MpPreGameLocalTest, AGuestThatLosesTheHostBecomesTheHostWhenItIsNextInLine) {
-  TestRoom guest("Guest1");
-  guest.room.SetRealClock(RealClock, nullptr);
-  ASSERT_TRUE(guest.room.SetupWithoutNetwork(0, 1, 3));
-  ASSERT_TRUE(Deliver(guest.room, 0, 0, MP_PG_INITIAL_MSG_C, {3}));
-  LogReset();
-  for (int i = 0; i < 400 && !guest.room.IsHosting(); i++) {
-    Pass(0.5);
+// A guest next in line that lost its host takes the host's place only when
+// another player lost the host too, and then at once; while the other still
+// hears the host, or nobody answers, it never hosts, and in the end it
+// leaves with a message. Who takes over is agreed, not decided alone.
+TEST_F(MpPreGameLocalTest, AGuestNextInLineTakesTheHostsPlaceOnlyWhenAnotherLostTheHostToo) {
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> view;  // player 2's, every second once the host is lost
+    bool hosts;
+  };
+  const Case cases[] = {
+      {"player 2 lost the host too", View(2, 0, 1, 0, 0x001), true},
+      {"player 2 still hears the host", View(2, 0, 0, 0, 0), false},
+      {"nobody answers", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestRoom guest("Guest1");
+    ASSERT_NO_FATAL_FAILURE(SetUpGuest(guest, 1, 3));
+    LogReset();
+    double lost_at = 0, hosted_at = 0;
+    for (int i = 0; i < 600 && !guest.room.IsHosting() && guest.disconnected < 0; i++) {
+      Pass(0.5);
+      if (lost_at && !c.view.empty() && i % 2 == 0) Deliver(guest.room, 0, 2, MP_PG_HOST_VIEW, c.view);
+      guest.room.TickExternal();
+      guest.room.OnTickCB();
+      if (!lost_at && guest.room.IsLocalPlayerReconnecting()) lost_at = real_now;
+      if (guest.room.IsHosting()) hosted_at = real_now;
+    }
+    ASSERT_GT(lost_at, 0);
+    EXPECT_EQ(guest.room.IsHosting(), c.hosts ? 1 : 0);
+    if (!c.hosts) {
+      EXPECT_FALSE(LogContains("MPPG> We are now hosting."));
+      EXPECT_FALSE(guest.room.HasPlayerLeft(0));
+      EXPECT_EQ(guest.disconnected, MP_PG_LEFT_DISCONNECTED_HOST);
+      EXPECT_EQ(guest.disconnected_text, "You got disconnected from the host.");
+      EXPECT_GE(real_now - lost_at, 60.0) << "it left before its wait was over";
+      continue;
+    }
+    // At once, not after the whole wait for the host (20 s here).
+    EXPECT_LT(hosted_at - lost_at, 2.0);
+    EXPECT_TRUE(LogContains("MPPG> Host 0 is lost to 1 of the 1 other players too: taking its place."));
+    EXPECT_TRUE(guest.room.HasPlayerLeft(0));
+    EXPECT_EQ(guest.room.GetHostPlayerNum(), 1);
+    // The remaining guest must reconnect, and the old host's seat is taken
+    // over only then, so that the state the new host sends reaches it.
+    EXPECT_TRUE(guest.room.IsPlayerDisconnected(2));
+    for (int i = 0; i < 10; i++) {
+      Pass(0.1);
+      guest.room.TickExternal();
+    }
+    EXPECT_TRUE(guest.taken_over.empty());
+    ASSERT_TRUE(Deliver(guest.room, 1, 2, MP_PG_PING_S, {2}));
+    EXPECT_FALSE(guest.room.IsPlayerDisconnected(2));
     guest.room.TickExternal();
+    EXPECT_EQ(guest.taken_over, std::vector<int>({0}));
   }
-  ASSERT_TRUE(guest.room.IsHosting());
-  EXPECT_TRUE(LogContains("MPPG> Assuming server disconnected, moving on to next server."));
-  EXPECT_TRUE(LogContains("MPPG> We are now hosting."));
-  EXPECT_TRUE(guest.room.HasPlayerLeft(0));
-  EXPECT_EQ(guest.room.GetHostPlayerNum(), 1);
-  // The remaining guest must reconnect, and the old host's seat is taken
-  // over only then, so that the state the new host sends reaches it.
-  EXPECT_TRUE(guest.room.IsPlayerDisconnected(2));
-  for (int i = 0; i < 10; i++) {
-    Pass(0.1);
-    guest.room.TickExternal();
-  }
-  EXPECT_TRUE(guest.taken_over.empty());
-  ASSERT_TRUE(Deliver(guest.room, 1, 2, MP_PG_PING_S, {2}));
-  EXPECT_FALSE(guest.room.IsPlayerDisconnected(2));
-  guest.room.TickExternal();
-  EXPECT_EQ(guest.taken_over, std::vector<int>({0}));
 }
 
-// The host and the player next in line are lost together: the survivors
-// give each up in turn and the player after them hosts; every survivor then
-// takes both seats over, the old host's (its game server) first. Player 2
-// becomes the host and waits for player 3; player 3 follows player 2.
+// The host and the player next in line are lost together: player 2 cannot
+// reach player 1 either, and takes the host's place once player 3 says it
+// lost the host and cannot reach player 1 too; it then announces player 1
+// gone. Player 3 follows player 2 on its word. Every survivor takes both
+// seats over, the old host's (its game server) first.
 TEST_F(MpPreGameLocalTest, TwoMachinesLostAtOnceAreBothTakenOverAndTheGameGoesOn) {
   for (const int local : {2, 3}) {
     SCOPED_TRACE("player " + std::to_string(local));
     TestRoom guest(local == 2 ? "Guest2" : "Guest3");
-    guest.room.SetRealClock(RealClock, nullptr);
-    ASSERT_TRUE(guest.room.SetupWithoutNetwork(0, local, 4));
-    ASSERT_TRUE(Deliver(guest.room, 0, 0, MP_PG_INITIAL_MSG_C, {4}));
+    ASSERT_NO_FATAL_FAILURE(SetUpGuest(guest, local, 4));
     LogReset();
     for (int i = 0; i < 1000 && guest.room.GetHostPlayerNum() != 2; i++) {
       Pass(0.5);
+      if (guest.room.IsLocalPlayerReconnecting() && i % 2 == 0) {
+        if (local == 2) Deliver(guest.room, 0, 3, MP_PG_HOST_VIEW, View(3, 0, 1, 0, 0x003));
+        if (local == 3) Deliver(guest.room, 0, 2, MP_PG_HOST_VIEW, View(2, 2, 0, 0x003, 0));
+      }
       guest.room.TickExternal();
     }
     ASSERT_EQ(guest.room.GetHostPlayerNum(), 2);
     EXPECT_TRUE(guest.room.HasPlayerLeft(0));
     EXPECT_TRUE(guest.room.HasPlayerLeft(1));
-    EXPECT_FALSE(LogContains("Another player left recently"));
     EXPECT_EQ(guest.disconnected, -1) << "the survivor left";
     // The other survivor is back: at the new host as a player that pings
     // again, at the other as the new host's ping.
@@ -561,6 +607,7 @@ TEST_F(MpPreGameLocalTest, TwoMachinesLostAtOnceAreBothTakenOverAndTheGameGoesOn
       ASSERT_TRUE(Deliver(guest.room, 1, 3, MP_PG_PING_S, {3}));
     } else {
       ASSERT_FALSE(guest.room.IsHosting());
+      EXPECT_TRUE(LogContains("MPPG> Player 2 says host 0 left and player 2 hosts: following it."));
       // (Its answer cannot be sent: this room has no network.)
       Deliver(guest.room, 0, 2, MP_PG_PING_C, {3});
       EXPECT_FALSE(guest.room.IsLocalPlayerReconnecting());
@@ -571,6 +618,124 @@ TEST_F(MpPreGameLocalTest, TwoMachinesLostAtOnceAreBothTakenOverAndTheGameGoesOn
     }
     EXPECT_EQ(guest.taken_over, std::vector<int>({0, 1}));
   }
+}
+
+// Only a machine out of touch with its game takes another player's word
+// about its seat or its host: a guest that hears its host ignores a player
+// who says its seat was given away or that another player hosts; once it
+// lost its host, the word of a player who still hears that host that its
+// seat was given away ends its copy of the game, with the reason.
+TEST_F(MpPreGameLocalTest, OnlyAMachineOutOfTouchTakesAnothersWordAboutItsSeatOrItsHost) {
+  TestRoom guest("Guest1");
+  ASSERT_NO_FATAL_FAILURE(SetUpGuest(guest, 1, 3));
+  EXPECT_TRUE(Deliver(guest.room, 0, 2, MP_PG_HOST_VIEW, View(2, 0, 0, 0x002, 0)));
+  EXPECT_TRUE(Deliver(guest.room, 0, 2, MP_PG_HOST_VIEW, View(2, 2, 0, 0x001, 0)));
+  for (int i = 0; i < 10; i++) {
+    Pass(0.5);
+    Deliver(guest.room, 0, 0, MP_PG_PING_C, {1});
+    guest.room.TickExternal();
+    guest.room.OnTickCB();
+  }
+  EXPECT_EQ(guest.room.GetLocalDepartureState(), 0);
+  EXPECT_EQ(guest.room.GetHostPlayerNum(), 0);
+  EXPECT_FALSE(guest.room.HasPlayerLeft(0));
+  for (int i = 0; i < 200 && !guest.room.IsLocalPlayerReconnecting(); i++) {
+    Pass(0.5);
+    guest.room.TickExternal();
+  }
+  ASSERT_TRUE(guest.room.IsLocalPlayerReconnecting());
+  EXPECT_TRUE(Deliver(guest.room, 0, 2, MP_PG_HOST_VIEW, View(2, 0, 0, 0x002, 0)));
+  for (int i = 0; i < 20 && guest.disconnected < 0; i++) {
+    Pass(0.5);
+    guest.room.TickExternal();
+    guest.room.OnTickCB();
+  }
+  EXPECT_EQ(guest.disconnected, MP_PG_LEFT_DISCONNECTED_GAME);
+  EXPECT_EQ(guest.disconnected_text, "The game went on without you: the computer plays your seat.");
+  EXPECT_FALSE(guest.room.IsHosting());
+}
+
+// A host that loses every other player at once may be the one cut off: it
+// gives no seat away (its game would be one of its own), asks where the game
+// is, and ends its copy when a player says another hosts now and its seat
+// was given away, or when nobody answers in time.
+TEST_F(MpPreGameLocalTest, AHostThatLosesEveryPlayerAtOnceGivesNoSeatAwayAndAsksWhereTheGameIs) {
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> view;  // player 1's, once the host lost its room
+    const char* text;
+  };
+  const Case cases[] = {
+      {"player 1 hosts now", View(1, 1, 0, 0x001, 0), "The game went on without you: the computer plays your seat."},
+      {"nobody answers", {}, "You got disconnected from the game."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestRoom host("Hostess");
+    host.room.SetRealClock(RealClock, nullptr);
+    ASSERT_TRUE(host.room.SetupWithoutNetwork(1, 0, 3));
+    LogReset();
+    bool asked = false;
+    for (int i = 0; i < 600 && host.disconnected < 0; i++) {
+      Pass(0.5);
+      host.room.TickExternal();
+      host.room.OnTickCB();
+      if (!asked && LogContains("MPPG> Every other player is lost: asking them where the game is.")) {
+        asked = true;
+        if (!c.view.empty()) Deliver(host.room, 0, 1, MP_PG_HOST_VIEW, c.view);
+      }
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(host.disconnected, MP_PG_LEFT_DISCONNECTED_GAME);
+    EXPECT_EQ(host.disconnected_text, c.text);
+    EXPECT_TRUE(host.taken_over.empty());
+    EXPECT_FALSE(LogContains("MPPG> Giving up trying to reconnect to player"));
+  }
+}
+
+// A view of who hosts is read whole before anything uses it: its size, its
+// players, its flags and its masks; the room takes it only from the player
+// it names, and about its own players.
+TEST_F(MpPreGameLocalTest, AViewOfWhoHostsIsCheckedBeforeItIsUsed) {
+  MpPgHostView v;
+  const char* why = nullptr;
+  ASSERT_TRUE(MpPgReadHostView(View(2, 1, 1, 0x001, 0x401).data(), MP_PG_HOST_VIEW_SIZE, &v, &why));
+  EXPECT_EQ(v.sender, 2);
+  EXPECT_EQ(v.host, 1);
+  EXPECT_EQ(v.lost, 1);
+  EXPECT_EQ(v.left, 0x001);
+  EXPECT_EQ(v.unreachable, 0x401);
+  unsigned char out[MP_PG_HOST_VIEW_SIZE];
+  MpPgWriteHostView(v, out);
+  EXPECT_EQ(std::vector<unsigned char>(out, out + MP_PG_HOST_VIEW_SIZE), View(2, 1, 1, 0x001, 0x401));
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    const char* why;
+  };
+  std::vector<unsigned char> long_view = View(2, 0, 1, 0, 0);
+  long_view.push_back(0);
+  const Case bad[] = {
+      {"short", std::vector<unsigned char>(7, 0), "Bad length (hv)."},
+      {"long", long_view, "Bad length (hv)."},
+      {"no such player", View(11, 0, 1, 0, 0), "Bad player (hv)."},
+      {"negative host", View(2, 0xFF, 1, 0, 0), "Bad player (hv)."},
+      {"flag of 2", View(2, 0, 2, 0, 0), "Bad flag (hv)."},
+      {"a twelfth player", View(2, 0, 1, 0x800, 0), "Bad players mask (hv)."},
+  };
+  for (const Case& c : bad) {
+    SCOPED_TRACE(c.what);
+    why = nullptr;
+    EXPECT_FALSE(MpPgReadHostView(c.bytes.data(), static_cast<EngUInt32>(c.bytes.size()), &v, &why));
+    EXPECT_STREQ(why, c.why);
+  }
+  TestRoom guest("Guest1");
+  ASSERT_TRUE(guest.room.SetupWithoutNetwork(0, 1, 3));
+  ASSERT_TRUE(Deliver(guest.room, 0, 0, MP_PG_INITIAL_MSG_C, {3}));
+  EXPECT_TRUE(Deliver(guest.room, 0, 2, MP_PG_HOST_VIEW, View(2, 0, 1, 0, 0)));
+  EXPECT_FALSE(Deliver(guest.room, 0, 2, MP_PG_HOST_VIEW, View(0, 0, 1, 0, 0))) << "another sender";
+  EXPECT_FALSE(Deliver(guest.room, 0, 2, MP_PG_HOST_VIEW, View(2, 3, 1, 0, 0))) << "a host beyond the players";
+  EXPECT_FALSE(Deliver(guest.room, 0, 2, MP_PG_HOST_VIEW, View(2, 0, 1, 0x008, 0))) << "a player beyond them";
 }
 
 // A host that loses a player checks the internet (the web service's page):
@@ -857,10 +1022,14 @@ TEST_F(MpPreGameLocalTest, AMachineThePeerLayerStillHearsIsNeverGivenUp) {
       ASSERT_TRUE(Deliver(r.room, 0, 0, MP_PG_INITIAL_MSG_C, {3}));
     }
     const auto given_up = [&] { return hosting ? r.room.HasPlayerLeft(1) : r.room.HasPlayerLeft(0); };
+    // Player 2 answers the host's pings; once the links are down, it tells
+    // the guest that it lost the host too.
     const auto run = [&](double real_seconds) {
       for (int i = 0; i < static_cast<int>(real_seconds * 10 + 0.5); i++) {
         eng_main_current_time += 1.0;
         real_now += 0.1;
+        if (hosting) Deliver(r.room, 1, 2, MP_PG_PING_S, {2});
+        if (!hosting && !link_up) Deliver(r.room, 0, 2, MP_PG_HOST_VIEW, View(2, 0, 1, 0, 0x001));
         r.room.TickExternal();
       }
     };

@@ -417,6 +417,58 @@ TEST_F(HeartsNetworkPlaySlow, EveryMachinesLogOfASavedGameEndsWhereTheHostSavedI
   const std::string log = machines[0].Log();
   EXPECT_NE(log.find("trick 4 "), std::string::npos) << log;
   for (auto& m : machines) EXPECT_EQ(m.Log(), log) << m.base;
+  // The guests left on purpose, and said so: the host tried to reach none.
+  EXPECT_EQ(machines[0].Out().find("Trying to connect to"), std::string::npos) << machines[0].Out();
+}
+
+// A machine whose link falls silent in the first hand for as long as the
+// others need to go on without it (the host: until a guest has taken its
+// place; the player next in line: until the host has given its seat to the
+// computer) never plays a game of its own: it takes no host's place, logs
+// nothing the others did not play, and when its link comes back it learns
+// that its seat was given away and leaves with that message. The others
+// finish the one game with the same log, which the referee accepts.
+TEST_F(HeartsNetworkPlaySlow, AMachineWhoseLinkFallsSilentNeverPlaysAGameOfItsOwn) {
+  struct Case {
+    const char* what;
+    int player;         // the silent machine's player: 0 the host, 1 next in line
+    const char* moved;  // the line in another machine's debug log after which the link comes back
+    const char* run;    // the files' name
+  };
+  const Case cases[] = {{"the host", 0, "MPPG> We are now hosting.", "host"},
+                        {"the player next in line", 1, "The computer will play for ", "next"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    relay_links = {"delay=0"};
+    ASSERT_TRUE(StartGame(3, "1", {}, {}, c.run));
+    const int silent = c.player == 0 ? 0 : MachineOfPlayer(c.player);
+    ASSERT_GE(silent, 0);
+    ASSERT_TRUE(Eventually([&] { return machines[silent].Log().find("trick 3 ") != std::string::npos; }, 120));
+    relay->Change(std::to_string(silent) + "=loss=100");
+    ASSERT_TRUE(Eventually([&] {
+      for (size_t m = 0; m < machines.size(); m++) {
+        if (static_cast<int>(m) != silent &&
+            ReadFileBytes(machines[m].base + ".debug").find(c.moved) != std::string::npos)
+          return true;
+      }
+      return false;
+    }, 240));
+    relay->Change(std::to_string(silent) + "=");
+    EXPECT_FALSE(machines[silent].Wait()) << "the silent machine finished a game";
+    const std::string silent_debug = ReadFileBytes(machines[silent].base + ".debug");
+    EXPECT_NE(silent_debug.find("[The game went on without you: the computer plays your seat.]"), std::string::npos);
+    EXPECT_EQ(silent_debug.find("MPPG> We are now hosting."), std::string::npos);
+    std::vector<int> others;
+    for (int m = 0; m < static_cast<int>(machines.size()); m++) {
+      if (m != silent) others.push_back(m);
+    }
+    for (int m : others) EXPECT_TRUE(machines[m].Wait()) << machines[m].base << "\n" << machines[m].Out();
+    const std::string log = machines[others[0]].Log();
+    ExpectRefereed(log, 1);
+    for (int m : others) EXPECT_EQ(machines[m].Log(), log) << machines[m].base;
+    const std::string before = machines[silent].Log();
+    EXPECT_EQ(log.compare(0, before.size(), before), 0) << "the silent machine logged a game of its own:\n" << before;
+  }
 }
 
 // Links that delay, drop and reorder datagrams, mildly (the tests' time

@@ -113,6 +113,10 @@ TEST_F(HeartsTakeOverSlow, TheHostsRoleIsTakenOverAfterAnyMessageOfAHand) {
       }
       EXPECT_EQ(cards.size(), static_cast<size_t>(v->cards_per_hand * v->num_players));
       EXPECT_EQ(std::set<int>(cards.begin(), cards.end()).size(), cards.size());
+      // The lost host's seat is a computer's now, with a computer's persona
+      // (its picture and its play).
+      EXPECT_EQ(v->players[0].type, 1);
+      EXPECT_GE(t->GetCompPersonForPlayer(0, v), 0);
       // The game goes on: with no other people at a three-seat table the
       // new host plays the next hand's score on its own.
       if (k.seats == 3) {
