@@ -1,6 +1,7 @@
 // Headless network games through the lobby: this process signs in to its
 // online account at the web service, logs in to the lobby server (both named
-// by the settings) for competitive play, and either creates the lobby game
+// by the settings) for competitive play (without an account: to the private
+// room "Selfplay" under its name as given), and either creates the lobby game
 // and starts it once the other players have joined, or finds the game in the
 // lobby and joins it. The lobby network control hands the started game to
 // the facade, whose room is this table's (HeartsMpRoom); the games are
@@ -161,19 +162,29 @@ int SelfPlayLobbyRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPl
   Hearts* hearts = table->GetTable();
   // The account is only stored with its game, never asked for it.
   Account account(reinterpret_cast<Game*>(hearts), "FernhollowHearts");
-  char status = 0;
+  // Without an account: a private room, under the player's name as given.
+  const bool online = !o.account.empty();
   char name[20] = {0}, email[100] = {0}, country[3] = {0};
-  if (!Account_CheckUserAndPassword(nullptr, o.account.c_str(), o.password.c_str(), &status, 0) ||
-      !Account_GetUserInfoFromServer(o.account.c_str(), name, email, country, nullptr) ||
-      !account.SetupFromNetworkAccount(1, name, nullptr, nullptr, email, country, 0)) {
-    fprintf(stderr, "hearts-selfplay: could not sign in as %s\n", o.account.c_str());
-    return 1;
+  if (online) {
+    char status = 0;
+    if (!Account_CheckUserAndPassword(nullptr, o.account.c_str(), o.password.c_str(), &status, 0) ||
+        !Account_GetUserInfoFromServer(o.account.c_str(), name, email, country, nullptr) ||
+        !account.SetupFromNetworkAccount(1, name, nullptr, nullptr, email, country, 0)) {
+      fprintf(stderr, "hearts-selfplay: could not sign in as %s\n", o.account.c_str());
+      return 1;
+    }
   }
+  EngUInt16 user_id = 0;
+  SelfPlayNetName(o, name, sizeof(name), &user_id);
   LobbyGame game(hearts, &account, o, rules);
   static MpOptions options;
   MpOptionsSetDefaultOptions(&options);
   MpSetup s;
-  s.game_type = MP_GAME_TYPE_COMPETITIVE;
+  s.game_type = online ? MP_GAME_TYPE_COMPETITIVE : MP_GAME_TYPE_PRIVATE;
+  s.room = online ? "" : "Selfplay";
+  s.user_id = user_id;
+  s.user_name = name;
+  s.country_code = "GB";
   s.program_id = "Fernhollow Hearts";
   s.version = 2.82f;
   s.options = &options;
@@ -186,6 +197,11 @@ int SelfPlayLobbyRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPl
   game.mp = mp.get();
   NetworkControl* nc = mp->GetNetworkControl(1);
   if (!nc || !nc->Login()) return 1;
+  if (o.host) {
+    // Where the game's players (and strangers) reach this machine.
+    printf("lobby port %u\n", s.port);
+    fflush(stdout);
+  }
 
   // The lobby: log in, make or find the game, gather the players, start.
   LobbyQuestion ask_created(nc), ask_games(nc), ask_players(nc), ask_request(nc), ask_joined(nc);
@@ -240,7 +256,7 @@ int SelfPlayLobbyRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPl
     } else if (step == 2) {
       const int status = ask_joined.Ask(Joined);
       if (status == MPS_GP_CONNECTED) {
-        printf("lobby game joined\n");
+        printf("lobby game joined\njoined at attempt %d after %.2f s\n", join_attempts, clock.Real());
         fflush(stdout);
         step = 3;
       } else if (clock.Real() - join_asked > 3.0 && status == -1) {
