@@ -127,9 +127,11 @@ int NumGames(MpSystem* mps) { return mps->GetNumGames(); }
 int IncomingJoin(MpSystem* mps) { return mps->GetIncomingRequest().kind == MPS_REQUEST_JOIN ? 1 : 0; }
 int LobbyGamePlayers(MpSystem* mps) { return mps->GetCurrentGame().num_players; }
 int Created(MpSystem* mps) { return mps->LobbyHasCreatedGame() ? 1 : 0; }
+// Our slot's status in the lobby game; -2 when we are in none (-1 is the
+// question's "no answer yet").
 int Joined(MpSystem* mps) {
   const MpSystemLobbyGamePlayer* p = mps->LobbyGetOurPlayerInCurrentGame(0);
-  return p ? static_cast<int>(p->status) : -1;
+  return p ? static_cast<int>(p->status) : -2;
 }
 
 // A UDP port of this machine that nothing uses (bound for a moment): every
@@ -209,6 +211,10 @@ int SelfPlayLobbyRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPl
   // no game; it is made again, a few times at most.
   const int kJoinAttempts = 8;
   int step = 0, join_attempts = 0;
+  // The joins that got under way (a slot of ours in the game), the last one
+  // the one that joined.
+  int joins_started = 0;
+  bool in_game = false;
   double next_list = 0, join_asked = 0;
   while (!mp->GetMpPreGameControl(1) || !game.mp_room) {
     clock.Set();
@@ -255,14 +261,21 @@ int SelfPlayLobbyRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPl
       }
     } else if (step == 2) {
       const int status = ask_joined.Ask(Joined);
+      if (status >= 0 && !in_game) {
+        in_game = true;
+        joins_started++;
+      }
       if (status == MPS_GP_CONNECTED) {
-        printf("lobby game joined\njoined at attempt %d after %.2f s\n", join_attempts, clock.Real());
+        printf("lobby game joined\njoined at attempt %d after %.2f s\n", joins_started, clock.Real());
         fflush(stdout);
         step = 3;
-      } else if (clock.Real() - join_asked > 3.0 && status == -1) {
-        // Still not in the game: the list is asked for and the request made
-        // again (a request still pending is only made once).
-        DebugInfo("Lobby> join request %d found no game; asking again", join_attempts);
+      } else if (status == -2 && (in_game || clock.Real() - join_asked > 3.0)) {
+        // Not in the game (the request found no game, or the join ended
+        // without a seat): the list is asked for and the request made again
+        // (a request still pending is only made once).
+        DebugInfo("Lobby> join request %d %s; asking again", join_attempts,
+                  in_game ? "ended without a seat" : "found no game");
+        in_game = false;
         next_list = 0;
         step = 1;
       }

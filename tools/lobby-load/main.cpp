@@ -420,7 +420,7 @@ void Help() {
         "                     host while a guest joins; tickets: online logins with\n"
         "                     made-up tickets, the web service stalled, while honest\n"
         "                     players log in; chat: four players behind one address\n"
-        "                     chatting; log: one address repeating what the server refuses\n"
+        "                     chatting; log: one address repeating what the server refuses;\n"
         "                     seats, lobby-seats: strangers' connections that say nothing\n"
         "                     at a waiting game's host (by address, or a lobby game) while\n"
         "                     guests join, a game of four for every three guests\n"

@@ -234,10 +234,11 @@ void MpDirectGame::GuestPacket(const MpNetPacket* packet) {
   }
   if (!from_host || id < ID_USER_PACKET_ENUM) return;
   int answer = 0, p = -1, n = 0;
-  if (!seated_ && MpDirectGameReadJoinAnswer(packet->data, packet->length, &answer)) {
+  if (MpDirectGameReadJoinAnswer(packet->data, packet->length, &answer)) {
     if (answer == MP_DIRECT_SEATED) {
+      // A join said again over a new connection is answered again.
+      if (!seated_) DebugInfo("MPDG> Seated by the host (attempt %d).", attempts_);
       seated_ = 1;
-      DebugInfo("MPDG> Seated by the host (attempt %d).", attempts_);
       return;
     }
     DebugErrorAlt(__PRETTY_FUNCTION__, "The host's room is full.");

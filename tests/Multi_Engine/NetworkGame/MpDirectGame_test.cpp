@@ -106,15 +106,17 @@ TEST(MpDirectGameJoin, ARefusedOrFailedAttemptIsMadeAgainUntilTheJoinsBoundInRea
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     {
-      MpDirectGame host;
-      ASSERT_TRUE(host.Host(0, 2, "Hostess", 1));
+      // The host starts listening only after the guest's first attempt ended.
+      const std::uint16_t port = MpTestUnusedPort();
       MpDirectGame guest;
       guest.SetRealClock(FakeReal, &real);
-      ASSERT_TRUE(guest.Join("127.0.0.1", host.GetPort(), "Guest", 2));
+      ASSERT_TRUE(guest.Join("127.0.0.1", port, "Guest", 2));
       Report(&guest, c.id);
       LogReset();
       EXPECT_TRUE(guest.Tick());
       EXPECT_TRUE(LogContains(c.again));
+      MpDirectGame host;
+      ASSERT_TRUE(host.Host(port, 2, "Hostess", 1));
       EXPECT_TRUE(MpTestEventually([&] { return host.Tick() && guest.Tick() && guest.IsReady() && host.IsReady(); }));
     }
     {
