@@ -31,13 +31,15 @@ const double kReconnectSeconds = 0.2;
 // Short games: 50 points, no pip values.
 const char kRules[] = "0,0,0,1,0,0,0,0,0";
 
-// A hearts-selfplay process: standard output and error into files of its
-// own folder, killed with the object.
+// A hearts-selfplay process: standard output, standard error and its debug
+// log into files of its own folder, killed with the object.
 struct Player {
   pid_t pid = -1;
   int status = -1;
   std::string out;
-  bool Start(const std::vector<std::string>& args, const std::string& dir, const std::string& settings) {
+  bool Start(std::vector<std::string> args, const std::string& dir, const std::string& settings) {
+    args.push_back("--debug-log");
+    args.push_back(dir + "/debug.log");
     std::filesystem::create_directories(dir + "/data");
     std::filesystem::create_directories(dir + "/config");
     out = dir + "/out.txt";
