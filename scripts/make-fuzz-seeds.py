@@ -604,6 +604,10 @@ put("PreGameFrame", "player_left_broke_rules", room_frame(125, 11, bytes([1, 9])
 put("PreGameFrame", "ping", room_frame(119, 11, bytes([2]), 0x80))
 put("PreGameFrame", "system_chat", room_frame(116, 11, room_chat(-99, b"Ending the game."), 0x80))
 put("PreGameFrame", "hand_over", bytes([161, 2, 4]))
+# A direct game's join (version 1) and the host's answers (1 seated, 2 full).
+put("PreGameFrame", "direct_join", bytes([162, 1]))
+put("PreGameFrame", "direct_join_seated", bytes([163, 1]))
+put("PreGameFrame", "direct_join_full", bytes([163, 2]))
 # A computer going to sleep: a guest tells the host, the host tells the
 # others; a player number past the room's players is refused.
 put("PreGameFrame", "suspended", room_frame(90, 10, bytes([1, 1])))

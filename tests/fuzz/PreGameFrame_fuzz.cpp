@@ -1,5 +1,5 @@
 // The pre-game room's transport: the input is a received packet. It is read
-// as a room frame (byte 0 198, message number, direction, compressed flag,
+// as a direct game's hand-over, join and join answer, and as a room frame (byte 0 198, message number, direction, compressed flag,
 // payload) and, when it is one, handed to a host's room as from player 1
 // (direction 10), to a guest's room as from the host (direction 11), or as
 // from player 1 straight to a guest's room, or with the flag's 0x40 bit to
@@ -25,8 +25,10 @@ void* Vars(MpPreGameControl*, char get, const void*, EngUInt32* size, void*) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzQuietLog();
   eng_main_current_time = 100.0;
-  int player = 0, count = 0;
+  int player = 0, count = 0, answer = 0;
   MpDirectGameReadHandOver(data, size, &player, &count);
+  MpDirectGameReadJoin(data, size);
+  MpDirectGameReadJoinAnswer(data, size, &answer);
   unsigned char number, direction, compressed;
   const unsigned char* payload;
   EngUInt32 length;

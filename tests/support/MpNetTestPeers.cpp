@@ -42,9 +42,9 @@ void MpTestClock::Advance(double seconds) {
 
 double MpTestClock::Source(void* data) { return static_cast<MpTestClock*>(data)->now_.load(); }
 
-MpTestPeer::MpTestPeer(unsigned max_connections) : peer_(MpNetPeer::GetInstance()) {
+MpTestPeer::MpTestPeer(unsigned max_connections, const char* address) : peer_(MpNetPeer::GetInstance()) {
   MpNetSocketDescriptor socket;
-  strcpy(socket.hostAddress, "127.0.0.1");
+  snprintf(socket.hostAddress, sizeof(socket.hostAddress), "%s", address);
   if (peer_->Startup(max_connections, &socket, 1) != RAKNET_STARTED) {
     ADD_FAILURE() << "a test peer could not start";
   }

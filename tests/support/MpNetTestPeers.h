@@ -30,11 +30,12 @@ class MpTestClock {
   std::atomic<double> now_{1000.0};
 };
 
-// A started peer bound to 127.0.0.1 on a port the system chose; destroyed
-// (without notifications) with the holder.
+// A started peer bound to 127.0.0.1 (or another address of the loopback
+// network) on a port the system chose; destroyed (without notifications)
+// with the holder.
 class MpTestPeer {
  public:
-  explicit MpTestPeer(unsigned max_connections = 8);
+  explicit MpTestPeer(unsigned max_connections = 8, const char* address = "127.0.0.1");
   ~MpTestPeer();
   MpTestPeer(const MpTestPeer&) = delete;
   MpTestPeer& operator=(const MpTestPeer&) = delete;

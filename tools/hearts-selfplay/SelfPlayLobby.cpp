@@ -1,6 +1,7 @@
 // Headless network games through the lobby: this process signs in to its
 // online account at the web service, logs in to the lobby server (both named
-// by the settings) for competitive play, and either creates the lobby game
+// by the settings) for competitive play (without an account: to the private
+// room "Selfplay" under its name as given), and either creates the lobby game
 // and starts it once the other players have joined, or finds the game in the
 // lobby and joins it. The lobby network control hands the started game to
 // the facade, whose room is this table's (HeartsMpRoom); the games are
@@ -126,9 +127,18 @@ int NumGames(MpSystem* mps) { return mps->GetNumGames(); }
 int IncomingJoin(MpSystem* mps) { return mps->GetIncomingRequest().kind == MPS_REQUEST_JOIN ? 1 : 0; }
 int LobbyGamePlayers(MpSystem* mps) { return mps->GetCurrentGame().num_players; }
 int Created(MpSystem* mps) { return mps->LobbyHasCreatedGame() ? 1 : 0; }
+// Our slot's status in the lobby game; -2 when we are in none (-1 is the
+// question's "no answer yet").
 int Joined(MpSystem* mps) {
   const MpSystemLobbyGamePlayer* p = mps->LobbyGetOurPlayerInCurrentGame(0);
-  return p ? static_cast<int>(p->status) : -1;
+  return p ? static_cast<int>(p->status) : -2;
+}
+
+// How a guest joined, for the tools that measure it: the joins that got a
+// slot in the game (at least the one that joined) and the real seconds.
+void PrintJoined(int joins, double seconds) {
+  printf("lobby game joined\njoined at attempt %d after %.2f s\n", joins > 0 ? joins : 1, seconds);
+  fflush(stdout);
 }
 
 // A UDP port of this machine that nothing uses (bound for a moment): every
@@ -161,19 +171,29 @@ int SelfPlayLobbyRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPl
   Hearts* hearts = table->GetTable();
   // The account is only stored with its game, never asked for it.
   Account account(reinterpret_cast<Game*>(hearts), "FernhollowHearts");
-  char status = 0;
+  // Without an account: a private room, under the player's name as given.
+  const bool online = !o.account.empty();
   char name[20] = {0}, email[100] = {0}, country[3] = {0};
-  if (!Account_CheckUserAndPassword(nullptr, o.account.c_str(), o.password.c_str(), &status, 0) ||
-      !Account_GetUserInfoFromServer(o.account.c_str(), name, email, country, nullptr) ||
-      !account.SetupFromNetworkAccount(1, name, nullptr, nullptr, email, country, 0)) {
-    fprintf(stderr, "hearts-selfplay: could not sign in as %s\n", o.account.c_str());
-    return 1;
+  if (online) {
+    char status = 0;
+    if (!Account_CheckUserAndPassword(nullptr, o.account.c_str(), o.password.c_str(), &status, 0) ||
+        !Account_GetUserInfoFromServer(o.account.c_str(), name, email, country, nullptr) ||
+        !account.SetupFromNetworkAccount(1, name, nullptr, nullptr, email, country, 0)) {
+      fprintf(stderr, "hearts-selfplay: could not sign in as %s\n", o.account.c_str());
+      return 1;
+    }
   }
+  EngUInt16 user_id = 0;
+  SelfPlayNetName(o, name, sizeof(name), &user_id);
   LobbyGame game(hearts, &account, o, rules);
   static MpOptions options;
   MpOptionsSetDefaultOptions(&options);
   MpSetup s;
-  s.game_type = MP_GAME_TYPE_COMPETITIVE;
+  s.game_type = online ? MP_GAME_TYPE_COMPETITIVE : MP_GAME_TYPE_PRIVATE;
+  s.room = online ? "" : "Selfplay";
+  s.user_id = user_id;
+  s.user_name = name;
+  s.country_code = "GB";
   s.program_id = "Fernhollow Hearts";
   s.version = 2.82f;
   s.options = &options;
@@ -186,6 +206,11 @@ int SelfPlayLobbyRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPl
   game.mp = mp.get();
   NetworkControl* nc = mp->GetNetworkControl(1);
   if (!nc || !nc->Login()) return 1;
+  if (o.host) {
+    // Where the game's players (and strangers) reach this machine.
+    printf("lobby port %u\n", s.port);
+    fflush(stdout);
+  }
 
   // The lobby: log in, make or find the game, gather the players, start.
   LobbyQuestion ask_created(nc), ask_games(nc), ask_players(nc), ask_request(nc), ask_joined(nc);
@@ -193,6 +218,10 @@ int SelfPlayLobbyRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPl
   // no game; it is made again, a few times at most.
   const int kJoinAttempts = 8;
   int step = 0, join_attempts = 0;
+  // The joins that got under way (a slot of ours in the game), the last one
+  // the one that joined.
+  int joins_started = 0;
+  bool in_game = false;
   double next_list = 0, join_asked = 0;
   while (!mp->GetMpPreGameControl(1) || !game.mp_room) {
     clock.Set();
@@ -239,20 +268,28 @@ int SelfPlayLobbyRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPl
       }
     } else if (step == 2) {
       const int status = ask_joined.Ask(Joined);
+      if (status >= 0 && !in_game) {
+        in_game = true;
+        joins_started++;
+      }
       if (status == MPS_GP_CONNECTED) {
-        printf("lobby game joined\n");
-        fflush(stdout);
+        PrintJoined(joins_started, clock.Real());
         step = 3;
-      } else if (clock.Real() - join_asked > 3.0 && status == -1) {
-        // Still not in the game: the list is asked for and the request made
-        // again (a request still pending is only made once).
-        DebugInfo("Lobby> join request %d found no game; asking again", join_attempts);
+      } else if (status == -2 && (in_game || clock.Real() - join_asked > 3.0)) {
+        // Not in the game (the request found no game, or the join ended
+        // without a seat): the list is asked for and the request made again
+        // (a request still pending is only made once).
+        DebugInfo("Lobby> join request %d %s; asking again", join_attempts,
+                  in_game ? "ended without a seat" : "found no game");
+        in_game = false;
         next_list = 0;
         step = 1;
       }
     }
     usleep(2000);
   }
+  // The host may start the game before our last look saw us seated.
+  if (!o.host && step < 3) PrintJoined(joins_started, clock.Real());
   MpPreGameControl* room = mp->GetMpPreGameControl(0);
   room->OnStartingCB();
   const int result = SelfPlayNetPlayRoom(o, clock, room, game.mp_room.get(), table, stats, &game.games_announced,

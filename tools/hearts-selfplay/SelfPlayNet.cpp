@@ -254,19 +254,24 @@ void SelfPlayNetShareSettings(const SelfPlayNetOptions& o, const GameRules& rule
   mp_room->SetVars(vars);
 }
 
+void SelfPlayNetName(const SelfPlayNetOptions& o, char* name, size_t size, EngUInt16* user_id) {
+  *user_id = static_cast<EngUInt16>(getpid() % 30000 + 1);
+  snprintf(name, size, "%s %d", o.host ? "Host" : "Guest", static_cast<int>(getpid()));
+  if (!o.name.empty()) {
+    snprintf(name, size, "%s", o.name.c_str());
+    EngUInt32 hash = 0;
+    for (unsigned char c : o.name) hash = hash * 31 + c;
+    *user_id = static_cast<EngUInt16>(hash % 30000 + 1);
+  }
+}
+
 int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlayTable* table, SelfPlayStats* stats) {
   SelfPlayNetClock clock(o.speed);
   clock.Set();
   MpBaseInit(0);
   char name[64];
-  EngUInt16 user_id = static_cast<EngUInt16>(getpid() % 30000 + 1);
-  snprintf(name, sizeof(name), "%s %d", o.host ? "Host" : "Guest", static_cast<int>(getpid()));
-  if (!o.name.empty()) {
-    snprintf(name, sizeof(name), "%s", o.name.c_str());
-    EngUInt32 hash = 0;
-    for (unsigned char c : o.name) hash = hash * 31 + c;
-    user_id = static_cast<EngUInt16>(hash % 30000 + 1);
-  }
+  EngUInt16 user_id = 0;
+  SelfPlayNetName(o, name, sizeof(name), &user_id);
   std::unique_ptr<MpDirectGame> direct(new MpDirectGame);
   if (o.host ? !direct->Host(static_cast<EngUInt16>(o.port), o.players, name, user_id)
              : !direct->Join(o.address.c_str(), static_cast<EngUInt16>(o.port), name, user_id)) {
@@ -289,13 +294,19 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
   while (!direct->IsReady()) {
     clock.Set();
     if (!direct->Tick() || clock.Real() > o.timeout) {
-      fprintf(stderr, "hearts-selfplay: the players did not come together\n");
+      fprintf(stderr, "hearts-selfplay: the players did not come together%s\n",
+              direct->GetFailure() == MP_DIRECT_FAILED_FULL ? " (the host's room is full)" : "");
       return 1;
     }
     if (direct->IsReady()) break;
     // Until the others' messages come.
     cpu_share.Mark(true);
     if (direct->WaitForMessage(kConnectWaitMs)) cpu_share.MessageCame();
+  }
+  if (!o.host) {
+    // How the join went, for the tools that measure it.
+    printf("joined at attempt %d after %.2f s\n", direct->GetAttempts(), clock.Real());
+    fflush(stdout);
   }
   MpSystemConnectedGame record;
   if (!direct->MakeRecord(&record)) return 1;

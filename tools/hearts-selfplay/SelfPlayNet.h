@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "EngTypes.h"
 #include "GameRules.h"
 #include "SelfPlayTable.h"
 
@@ -45,7 +46,8 @@ struct SelfPlayNetOptions {
   // folder where the others' pictures are cached (empty: the data folder's).
   std::string avatar, avatar_cache;
   // Through the lobby (the server and the web service named by the
-  // settings): the account to sign in with, a competitive game.
+  // settings): the account to sign in with, a competitive game; without
+  // one, a private room's game under the name.
   bool lobby = false;
   std::string account, password;
   // The moment of the game's second hand at which this process kills itself
@@ -101,6 +103,10 @@ void SelfPlayNetShareSettings(const SelfPlayNetOptions& o, const GameRules& rule
 int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clock, MpPreGameControl* room,
                         HeartsMpRoom* mp_room, SelfPlayTable* table, SelfPlayStats* stats, const long* games_announced,
                         const std::function<void()>& tick);
+
+// This player's name (--net-name, or "Host PID" / "Guest PID") and the user
+// id that follows from it.
+void SelfPlayNetName(const SelfPlayNetOptions& options, char* name, size_t size, EngUInt16* user_id);
 
 // Plays the games; 0 when every game was played to its end.
 int SelfPlayNetRun(const SelfPlayNetOptions& options, const GameRules& rules, SelfPlayTable* table,

@@ -27,7 +27,7 @@ const char kUsage[] =
     "                       [--debug-log FILE] [--verbose] [--bench] [--help]\n"
     "       hearts-selfplay --net-host PORT --net-players N [options]\n"
     "       hearts-selfplay --net-join ADDRESS:PORT [options]\n"
-    "       hearts-selfplay --net-lobby host|join --net-account NAME:PASSWORD [options]\n";
+    "       hearts-selfplay --net-lobby host|join [--net-account NAME:PASSWORD] [options]\n";
 
 void Usage() { fputs(kUsage, stderr); }
 
@@ -79,7 +79,9 @@ void Help() {
         "Through the lobby (its server and the web service come from the settings file,\n"
         "FH_SETTINGS), a competitive game whose players submit each result:\n"
         "  --net-lobby host|join  create the lobby game (with --net-players) or join it\n"
-        "  --net-account N:P      sign in to the online account N with the password P\n"
+        "                         (the host prints \"lobby port N\", a guest how it joined)\n"
+        "  --net-account N:P      sign in to the online account N with the password P;\n"
+        "                         without it the game is a private room's, \"Selfplay\"\n"
         "\n"
         "Prints a summary line; exits 1 when a card was illegal or a game stalled.\n",
         stdout);
@@ -270,7 +272,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   int net_result = 0;
   if (network) {
-    if (net.players < 2 || net.players > seats || net.speed <= 0 || (net.lobby && net.account.empty())) {
+    if (net.players < 2 || net.players > seats || net.speed <= 0) {
       Usage();
       return 2;
     }

@@ -33,9 +33,11 @@
 //   join, forged ids, bad sizes, messages before a login, datagrams that are
 //   not ours) as fast as its budget lets it, reconnecting every few seconds.
 //   The figure: the bytes the server's log grew by, per minute.
-// With --link the honest players (flood, tickets), the guests (host) or all
-// the players (chat, through a relay for each of their two addresses) reach
-// the server through net-relay with that link profile.
+// - seats, lobby-seats: strangers' hello-only connections at a waiting
+//   game's host while guests join (LobbySeatsAttack.h).
+// With --link the honest players (flood, tickets), the guests (host, seats)
+// or all the players (chat, through a relay for each of their two
+// addresses) reach the server through net-relay with that link profile.
 #pragma once
 
 #include <cstdint>
@@ -50,9 +52,10 @@ struct LobbyAttackOptions {
   bool flood_victim = false; // the flood's sources on the honest players' own address (flood)
   int honest = 20;           // honest clients that log in (flood, tickets) or join (host) meanwhile
   std::string link;          // the honest clients' link to the lobby or host through net-relay (empty: none)
+  int strangers = 40;        // strangers at a game's host (seats, lobby-seats)
 };
 
-// Runs the attack named ("join", "flood", "host", "tickets", "chat" or
-// "log"); prints its figures and
+// Runs the attack named ("join", "flood", "host", "tickets", "chat", "log",
+// "seats" or "lobby-seats"); prints its figures and
 // answers the exit status (0 when it ran).
 int LobbyRunAttack(const std::string& name, const LobbyAttackOptions& options);

@@ -11,9 +11,10 @@
 //
 //   lobby-load [--clients N] [--seconds S] [--chat-every S] [--room-size N]
 //              [--threads N] [--server-cpu C]
-//   lobby-load --attack join|flood|host|tickets|chat|log [--seconds S]
-//              [--flood-rate R] [--flood-sources N] [--flood-repeat]
-//              [--flood-victim] [--honest N] [--link PROFILE]
+//   lobby-load --attack join|flood|host|tickets|chat|log|seats|lobby-seats
+//              [--seconds S] [--flood-rate R] [--flood-sources N]
+//              [--flood-repeat] [--flood-victim] [--honest N] [--strangers N]
+//              [--link PROFILE]
 //   lobby-load --help
 //
 // Clients are spread over private rooms of --room-size players (a room is
@@ -396,9 +397,9 @@ void WorkerLoop(Run& run, Worker& w) {
 const char kUsage[] =
     "usage: lobby-load [--clients N] [--seconds S] [--chat-every S] [--room-size N] [--threads N] "
     "[--server-cpu C]\n"
-    "       lobby-load --attack join|flood|host|tickets|chat|log [--seconds S] [--flood-rate R]\n"
-    "                  [--flood-sources N] [--flood-repeat] [--flood-victim] [--honest N]\n"
-    "                  [--link PROFILE]\n"
+    "       lobby-load --attack join|flood|host|tickets|chat|log|seats|lobby-seats [--seconds S]\n"
+    "                  [--flood-rate R] [--flood-sources N] [--flood-repeat] [--flood-victim]\n"
+    "                  [--honest N] [--strangers N] [--link PROFILE]\n"
     "       lobby-load --help\n";
 
 void Help() {
@@ -419,13 +420,17 @@ void Help() {
         "                     host while a guest joins; tickets: online logins with\n"
         "                     made-up tickets, the web service stalled, while honest\n"
         "                     players log in; chat: four players behind one address\n"
-        "                     chatting; log: one address repeating what the server refuses\n"
+        "                     chatting; log: one address repeating what the server refuses;\n"
+        "                     seats, lobby-seats: strangers' connections that say nothing\n"
+        "                     at a waiting game's host (by address, or a lobby game) while\n"
+        "                     guests join, a game of four for every three guests\n"
         "  --flood-rate R     connection requests a second (110)\n"
         "  --flood-sources N  their source addresses (1100); for tickets, the strangers'\n"
         "  --flood-repeat     each request sent twice in a row (a pair)\n"
         "  --flood-victim     the requests from sockets of the honest players' own address\n"
         "  --honest N         honest players logging in, or guests joining (20)\n"
-        "  --link PROFILE     the honest players (flood, tickets), the guests (host) or all\n"
+        "  --strangers N      strangers at the host, each from its own address (40)\n"
+        "  --link PROFILE     the honest players (flood, tickets), the guests (host, seats) or all\n"
         "                     players (chat) reach the server through net-relay with this\n"
         "                     link (\"delay=300,jitter=100,loss=5\")\n"
         "  --help             print this text\n",
@@ -470,6 +475,8 @@ int main(int argc, char** argv) {
       attack_options.link = argv[++i];
     } else if (a == "--honest" && i + 1 < argc) {
       attack_options.honest = atoi(argv[++i]);
+    } else if (a == "--strangers" && i + 1 < argc) {
+      attack_options.strangers = atoi(argv[++i]);
     } else {
       fprintf(stderr, "%s", kUsage);
       return 2;
@@ -477,7 +484,8 @@ int main(int argc, char** argv) {
   }
   if (!attack.empty()) {
     if (seconds <= 0 || attack_options.flood_rate <= 0 || attack_options.flood_sources < 1 ||
-        attack_options.flood_sources > 60000 || attack_options.honest < 1) {
+        attack_options.flood_sources > 60000 || attack_options.honest < 1 || attack_options.strangers < 0 ||
+        attack_options.strangers > 60000) {
       fprintf(stderr, "lobby-load: positive times, rate and counts, at most 60000 flood sources\n%s", kUsage);
       return 2;
     }

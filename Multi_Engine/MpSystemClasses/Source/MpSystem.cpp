@@ -19,6 +19,7 @@
 #include "EngMainClock.h"
 #include "EngMiscSleep.h"
 #include "MpNetNatPunchthrough.h"
+#include "MpSystemHelloWatch.h"
 #include "MpSystemJoinSearch.h"
 #include "MpSystemServerSetting.h"
 #include "Platform.h"
@@ -156,6 +157,7 @@ MpSystem::MpSystem(const char* name, char debug_level) : debug_level_(debug_leve
   status_text_[0] = 0;
   ClearListOfPlayersOnline();
   search_.reset(new MpSystemJoinSearch(name_, nullptr, this));
+  strangers_.reset(new MpSystemHelloWatch("Lobby"));
   LobbyInitVars();
 }
 
@@ -642,6 +644,7 @@ void MpSystem::ServerAddressFallback() {
 void MpSystem::ControlResetVars() {
   ClearListOfPlayersOnline();
   search_->Reset();
+  strangers_->TakeAll();
   players_loaded_ = false;
   next_players_list_time_ = 0;
   login_level_ = 0;
@@ -829,6 +832,7 @@ int MpSystem::Tick() {
       return 1;
     }
   }
+  CloseStrangers(false);
   last_tick_result_ = DoMessagesTick();
   // The server's keep-alives come on its own (real) clock: a silence counts
   // only when it is that long in real time too, so that an engine clock run
@@ -852,6 +856,12 @@ int MpSystem::Tick() {
   DoMainTick2();
   DoMainTick3(last_tick_result_);
   return 1;
+}
+
+void MpSystem::CloseStrangers(bool all) {
+  const std::vector<MpNetGuid> go = all ? strangers_->TakeAll() : strangers_->Expired(SilenceRealNow());
+  if (go.empty() || !PeerWorks()) return;
+  for (const MpNetGuid& g : go) MpBaseDisconnectPeer(&peer_, MpNetAddressOrGuid(g));
 }
 
 bool MpSystem::IsAtRest() const {

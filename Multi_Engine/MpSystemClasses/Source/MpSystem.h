@@ -172,6 +172,7 @@ bool MpSystem_IsIpAddressValid(const char* ip, int port);
 class MpSystemFuzzAccess;
 struct MpSystemJoinSearchClient;
 class MpSystemJoinSearch;
+class MpSystemHelloWatch;
 class NatPunchthroughClient;
 
 // What the join search (MpSystemJoinSearch.h) asks of the lobby client.
@@ -279,7 +280,9 @@ class MpSystem : private MpSystemJoinSearchHost {
   double GetLastServerContact() const { return last_server_contact_; }
   // The server's silence ends the login only when it lasted
   // MPS_SERVER_SILENCE_SECONDS on the real clock too. A test gives the real
-  // clock (seconds) that the rule reads (null: the steady clock).
+  // clock (seconds) that the rule reads (null: the steady clock); the time
+  // other players' connections have for their first join step
+  // (MpSystemHelloWatch) runs on it as well.
   void SetSilenceRealClock(double (*now)()) { silence_real_clock_ = now; }
   double GetNextReconnectTime() const { return next_reconnect_; }
   MpBasePeer* GetPeer() { return &peer_; }
@@ -546,6 +549,10 @@ class MpSystem : private MpSystemJoinSearchHost {
   double games_update_time_ = 0;
   // The join clients' connection search and the punch-through table.
   std::unique_ptr<MpSystemJoinSearch> search_;
+  // Other systems' connections to our peer until their first join step (a
+  // join client's JOIN_CONNECT_1): a stranger's is closed in time.
+  std::unique_ptr<MpSystemHelloWatch> strangers_;
+  void CloseStrangers(bool all);
   // Attached to the lobby peer after the login; the facilitator is the
   // lobby server's address with the punch-through port.
   std::unique_ptr<NatPunchthroughClient> npc_;
@@ -563,6 +570,9 @@ class MpSystem : private MpSystemJoinSearchHost {
   char game_id_[MPS_HEX32_SIZE] = "";
   double game_id_wait_until_ = 0;  // real seconds; 0 when not waiting
   double next_opening_log_ = 0;
+  // Our join to a host busy with another player's request is made again
+  // (JOIN_CONNECT_3) once a second, for a while (real seconds; 0: none).
+  double busy_since_ = 0, busy_retry_at_ = 0;
   MpSystemIncomingRequest request_;
   char status_text_[128];
   LobbyEventCallback event_cb_ = nullptr;

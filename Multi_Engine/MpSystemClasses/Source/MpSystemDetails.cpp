@@ -9,6 +9,7 @@
 #include "EngDebug.h"
 #include "EngMainClock.h"
 #include "MpSystem.h"
+#include "MpSystemHelloWatch.h"
 
 namespace {
 const double kDetailsSweepSeconds = 0.5;
@@ -214,6 +215,11 @@ int MpSystem::ProcessConnectionPacket(const MpNetPacket* p, char allow_logout) {
   switch (id) {
     case ID_DISCONNECTION_NOTIFICATION:
     case ID_CONNECTION_LOST: {
+      // A stranger's connection that went before its first join step.
+      if (strangers_->IsWaiting(p->guid)) {
+        strangers_->Remove(p->guid);
+        return MPS_TICK_NOTHING;
+      }
       if (id == ID_DISCONNECTION_NOTIFICATION && p->guid == server_guid_) {
         DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:MpS > Logging out due to disconnect...", name_);
         if (!allow_logout) return MPS_TICK_NOTHING;
@@ -238,6 +244,10 @@ int MpSystem::ProcessConnectionPacket(const MpNetPacket* p, char allow_logout) {
       for (int i = 0; i < num_players_ && n < 0; i++)
         if (players_[i].guid == p->guid) n = i;
       DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:MpS > Connect from Opp [%d] (GUID:%s)", name_, n, guid);
+      // Only a join client of another player connects to us, and its first
+      // join step follows at once: until then the connection is a stranger's.
+      if (!strangers_->Add(p->guid, p->systemAddress, SilenceRealNow()) && PeerWorks())
+        MpBaseDisconnectPeer(&peer_, MpNetAddressOrGuid(p->guid));
       return MPS_TICK_NOTHING;
     }
     case ID_NAT_TARGET_NOT_CONNECTED:

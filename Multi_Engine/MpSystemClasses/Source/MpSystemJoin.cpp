@@ -35,6 +35,7 @@
 #include "EngMainClock.h"
 #include "MpNetNatPunchthrough.h"
 #include "MpSystem.h"
+#include "MpSystemHelloWatch.h"
 #include "MpSystemJoinSearch.h"
 
 namespace {
@@ -46,6 +47,10 @@ const double kRequestSeconds = 15.0;
 const double kFailedSlotSeconds = 3.0;
 const double kPunchInterval = 0.1;  // the hole-punching senders, engine and real seconds
 const double kOpeningLogSeconds = 2.0;
+// A host shows one join request at a time: a join it turned away as busy is
+// made again this often, for as long as two other requests may take.
+const double kBusyRetrySeconds = 1.0;
+const double kBusyRetryForSeconds = 2 * kRequestSeconds + 5.0;
 
 double RealNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -137,6 +142,7 @@ bool MpSystem::LobbyJoinGame() {
   joined_ = true;
   game_ = g;
   game_.hosting = 0;
+  busy_since_ = busy_retry_at_ = 0;
   SetGameId("");
   MpSystemLobbyGamePlayer& s = game_.players[game_.num_players++];
   memset(&s, 0, sizeof(s));
@@ -180,6 +186,15 @@ bool MpSystem::SendJoinRequestToServer(int slot) {
 bool MpSystem::LobbyJoinTick2(char* result) {
   if (result) *result = 0;
   const double now = EngMainUpdateCurrentTime();
+  if (busy_retry_at_ > 0 && RealNow() >= busy_retry_at_) {
+    busy_retry_at_ = 0;
+    const MpSystemLobbyGamePlayer* ours = joined_ ? LobbyGetOurPlayerInCurrentGame(0) : nullptr;
+    if (ours && ours->status == MPS_GP_WAITING && game_.num_players > 0) {
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Asking the host again.", name_);
+      LobbySendExternalMessageToPeer(&game_.players[0].peer_id, MPS_EXT_JOIN_CONNECT_3, nullptr, 0);
+      return true;
+    }
+  }
   for (int i = 0; i < game_.num_players && i < MPS_MAX_GAME_PLAYERS; i++) {
     MpSystemLobbyGamePlayer& s = game_.players[i];
     // A joined player drives only its own slot and the host's; the other
@@ -838,6 +853,8 @@ bool MpSystem::LobbyProcessIncomingExternalMessage(const MpBasePeerID* from, con
                     h.table_id.Get(), h.user_id.Get());
     return false;
   }
+  // A logged-in player speaks over its connection: it is no stranger's.
+  strangers_->Said(from->guid);
   const MpSystemPlayerList* p = &players_[n];
   const int slot = (created_ || joined_) ? LobbyGetPlayerNumberInLobbyGame(p->table_id, p->user_id, 0) : -1;
   if (type == MPS_EXT_JOIN_CONNECT_1 || type == MPS_EXT_JOIN_CONNECT_3) {
@@ -848,11 +865,14 @@ bool MpSystem::LobbyProcessIncomingExternalMessage(const MpBasePeerID* from, con
         DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Showing popup message for join request", name_);
         return true;
       }
-      if (request_.kind != MPS_REQUEST_NONE)
+      if (request_.kind != MPS_REQUEST_NONE || login_level_ == 3) {
+        // Busy for a moment: the player asks again by itself.
         DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) Cancelling connect as a request is on.", name_);
-      else
-        DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) Host got busy during join process.", name_);
-      return LobbySendExternalMessageToPeer(from, MPS_EXT_JOIN_CONNECT_BUSY, nullptr, 0);
+        return LobbySendExternalMessageToPeer(from, MPS_EXT_JOIN_CONNECT_BUSY, nullptr, 0);
+      }
+      // Full, or starting: the player is told at once that the join is over.
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) Host got busy during join process.", name_);
+      return SendJoinResult(from, p->table_id, p->user_id, FHS_JOIN_BUSY);
     }
     MpSystemLobbyGamePlayer& s = game_.players[slot];
     const unsigned char answer = type == MPS_EXT_JOIN_CONNECT_1 ? MPS_EXT_JOIN_CONNECT_2 : MPS_EXT_JOIN_CONNECT_INVITE;
@@ -909,6 +929,15 @@ bool MpSystem::LobbyProcessIncomingExternalMessage(const MpBasePeerID* from, con
       return false;
     }
     const int ours = LobbyGetOurGamePlayerNumberInCurrentGame(0);
+    const double real = RealNow();
+    if (busy_since_ <= 0) busy_since_ = real;
+    if (ours > 0 && game_.players[ours].status == MPS_GP_WAITING && real - busy_since_ < kBusyRetryForSeconds) {
+      // The host answers another player's request first: ours comes again.
+      busy_retry_at_ = real + kBusyRetrySeconds;
+      DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > The host is busy with another request: asking again.", name_);
+      return true;
+    }
+    busy_since_ = busy_retry_at_ = 0;
     if (ours > 0) LobbySetGamePlayersStatusToJoinFailed(ours, FHS_JOIN_HOST_REFUSED);
     LobbySetGamePlayersStatusToJoinFailed(0, FHS_JOIN_BUSY);
     Event(MPS_EVENT_SOUND, MPS_SOUND_CONNECT_FAIL);

@@ -14,6 +14,7 @@
 #include "EngDebug.h"
 #include "EngMainClock.h"
 #include "MpSystem.h"
+#include "MpSystemHelloWatch.h"
 #include "Platform.h"
 
 namespace {
@@ -284,6 +285,8 @@ void MpSystem::FailStart(const char* why, int slot) {
 
 void MpSystem::FinishStart() {
   start_waiting_ = false;
+  // The peer goes to the game's room with the players' connections only.
+  CloseStrangers(true);
   DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Done starting game.", name_);
   if (get_game_cb_) get_game_cb_(start_cb_context_, 0, 1, 0);
   start_game_ = nullptr;
@@ -352,9 +355,17 @@ bool MpSystem::StartWaitStep() {
         } else {
           DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) Received disconnect for unexpected player %d", name_, sender);
         }
-      } else if (id == ID_CONNECTION_LOST) {
+      } else if (id == ID_CONNECTION_LOST && sender >= 0) {
         DebugErrorAlt(__PRETTY_FUNCTION__, "The connection has been lost.");
         failed = true;
+      } else if (id == ID_CONNECTION_LOST) {
+        // Another system's connection (a stranger's, the lobby's) is none of
+        // the game's: it does not stop the start.
+        strangers_->Remove(from);
+        DebugNoteAlt(1, __PRETTY_FUNCTION__, "(%s) Lost the connection of no player while starting.", name_);
+      } else if (id == ID_NEW_INCOMING_CONNECTION && sender < 0) {
+        // Nobody joins a game that is starting.
+        MpBaseDisconnectPeer(&peer_, MpNetAddressOrGuid(from));
       } else if (id == FHS_KEEP_ALIVE + MPS_WIRE_OFFSET && p->length == sizeof(FhsKeepAliveMsg)) {
         FhsKeepAliveMsg k;
         memcpy(&k, p->data, sizeof(k));

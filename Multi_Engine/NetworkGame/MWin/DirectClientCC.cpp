@@ -33,6 +33,8 @@ const ScreenLayoutStyle kStyle = {"Main", 1, 1, 1, 0.7f, 1, 1.1f};
 const MWinTextAlign C = MWIN_ALIGN_CENTRE;
 const char* const kNone = "MWIN_TEXBUT_NONE";
 const char* const kDef = "MWIN_TEXBUT_DEFAULT";
+// A host whose room has no seat left.
+const char* const kFullText = "No more players can join this game.";
 
 // The desktop layout: the first eleven controls.
 const int kDesktopControls = 11;
@@ -490,6 +492,20 @@ void DirectClientCC::TickCB() {
   }
   if (!client_) return;
   const char alive = client_->Tick();
+  if (!alive && client_->GetFailure() == MP_DIRECT_FAILED_FULL) {
+    // Searching again would be refused again: the player is told.
+    delete client_;
+    client_ = nullptr;
+    searching_ = connected_ = 0;
+    if (Control(Search)) Control(Search)->SetText("Search for game");
+    SetupButtons();
+    if (Control(Status)) Control(Status)->SetText(kFullText);
+    if (mwin_) {
+      if (mwin_->PopupIsOn()) mwin_->PopupTurnOff();
+      mwin_->PopupMessage(kFullText);
+    }
+    return;
+  }
   if (searching_ && !alive) {
     // Not found yet: the search starts again, as long as the player waits.
     if (info_) DebugInfo("Client> Searching again");

@@ -43,6 +43,7 @@
 #include "EngTypes.h"
 #include "MpBase.h"
 #include "MpRealClock.h"
+#include "MpSystemHelloWatch.h"
 
 struct MpSystemConnectedGame;
 class EngTexture;
@@ -574,7 +575,14 @@ class MpPreGameControl {
   signed char HandlePacket(const MpNetPacket* packet);
   char IncomingMessage(const MpNetGuid* sender, char to_host, char player, unsigned char number, const void* payload,
                        EngUInt32 length, char compressed);
-  int GetPlayerNumberFromGUID(const MpNetGuid& guid, char allow_own);
+  // report: note an unknown GUID in the log.
+  int GetPlayerNumberFromGUID(const MpNetGuid& guid, char allow_own, char report = 1);
+  // A connection of no player of the room (a stranger's, or a guest too
+  // late for a started game): a direct game's join is answered "full",
+  // anything else closes it, and silence closes it in time. True when the
+  // packet was such a connection's.
+  char HandleStrangerPacket(const MpNetPacket* packet);
+  void CloseConnectionOf(const MpNetGuid& guid);
   const char* MessageNameCB(unsigned char number);
 
   // --- Who hosts, agreed (MpPreGameAgree.cpp) ------------------------------------
@@ -987,6 +995,7 @@ class MpPreGameControl {
   char game_departure_ = 0;      // a player left during the game (HasAPlayerLeft)
   double settle_deadline_ = 0;   // real time; 0 when settled or not waiting
   double next_departed_answer_[MP_PG_MAX_PLAYERS];  // real time
+  MpSystemHelloWatch strangers_{"MPPG"};  // connections of no player (HandleStrangerPacket)
   char play_watch_state_ = 0;
   double play_wait_start_ = 0, next_play_check_ = 0;
 

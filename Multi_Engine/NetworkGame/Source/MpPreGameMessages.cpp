@@ -10,6 +10,8 @@
 #include "EngMainClock.h"
 #include "EngMemory.h"
 #include "EngZlib.h"
+#include "MpDirectGame.h"
+#include "MpNetAddressBudget.h"
 #include "MpPreGame.h"
 
 namespace {
@@ -419,7 +421,7 @@ char MpPreGameControl::SendLocalPlayerDetails() {
 
 // --- Receiving ---------------------------------------------------------------------------
 
-int MpPreGameControl::GetPlayerNumberFromGUID(const MpNetGuid& guid, char allow_own) {
+int MpPreGameControl::GetPlayerNumberFromGUID(const MpNetGuid& guid, char allow_own, char report) {
   if (!MpNetIsGuidValid(guid)) return -1;
   if (guid == own_guid_) {
     if (allow_own) return local_player_;
@@ -434,8 +436,46 @@ int MpPreGameControl::GetPlayerNumberFromGUID(const MpNetGuid& guid, char allow_
     if (MpNetIsGuidValid(peer_ids_[p].guid) && peer_ids_[p].guid == guid) return p;
   }
   char text[MPNET_GUID_TEXT_SIZE];
-  DebugNote(0, "MPPG> Unknown GUID [%s].", guid.ToString(text, sizeof(text)));
+  if (report) DebugNote(0, "MPPG> Unknown GUID [%s].", guid.ToString(text, sizeof(text)));
   return -1;
+}
+
+void MpPreGameControl::CloseConnectionOf(const MpNetGuid& guid) {
+  MpBasePeerID id;
+  MpBaseSetPeerIDFromGuid(&id, guid);
+  if (MpBaseIsPeerOk(&peer_)) MpBaseDisconnectPeerFromPeer(&peer_, &id, 0);
+}
+
+char MpPreGameControl::HandleStrangerPacket(const MpNetPacket* packet) {
+  const unsigned char id = packet->data[0];
+  const MpNetGuid& from = packet->guid;
+  if (id == ID_NEW_INCOMING_CONNECTION) {
+    if (GetPlayerNumberFromGUID(from, 0, 0) >= 0) return 0;
+    // The room seats nobody new: the connection is a stranger's until it
+    // goes, however it speaks.
+    if (!strangers_.Add(from, packet->systemAddress, RealNow())) CloseConnectionOf(from);
+    return 1;
+  }
+  if (!strangers_.IsWaiting(from)) return 0;
+  if (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST) {
+    strangers_.Remove(from);
+    return 1;
+  }
+  if (id < ID_USER_PACKET_ENUM) return 1;
+  if (MpDirectGameReadJoin(packet->data, packet->length)) {
+    // A guest of a direct game that has started: it is told and goes (or
+    // is closed in time).
+    DebugInfo("MPPG> A join came after the start: the room is full.");
+    MpDirectGameAnswerJoin(&peer_, from, MP_DIRECT_FULL);
+    return 1;
+  }
+  char text[MPNET_ADDRESS_TEXT_SIZE];
+  if (MpNetWarningAllowed(packet->systemAddress.GetBinaryAddressHostOrder(), "a message from no player"))
+    DebugWarning(__PRETTY_FUNCTION__, "MPPG> Message %d from %s, who is no player of the room: connection closed.", id,
+                 packet->systemAddress.ToString(true, text, sizeof(text)));
+  strangers_.Remove(from);
+  CloseConnectionOf(from);
+  return 1;
 }
 
 signed char MpPreGameControl::MessagesGetMessages() {
@@ -451,6 +491,7 @@ signed char MpPreGameControl::MessagesGetMessages() {
     return 0;
   }
   MessagesGetMessagesTick();
+  for (const MpNetGuid& g : strangers_.Expired(RealNow())) CloseConnectionOf(g);
   signed char result = 0;
   while (peer_.net) {
     MpNetPacket* packet = peer_.net->Receive();
@@ -471,6 +512,7 @@ signed char MpPreGameControl::HandlePacket(const MpNetPacket* packet) {
   packet->guid.ToString(g, sizeof(g));
   packet->systemAddress.ToString(true, a, sizeof(a));
   const unsigned char id = packet->data[0];
+  if (HandleStrangerPacket(packet)) return 0;
   switch (id) {
     case ID_CONNECTION_REQUEST_ACCEPTED:
       if (!hosting_ && packet->guid == host_peer_id_.guid) {
@@ -501,7 +543,7 @@ signed char MpPreGameControl::HandlePacket(const MpNetPacket* packet) {
         if (disconnect_time_[p] == 0.0) DebugNote(0, "MPPG> Player %d was not disconnected.", p);
         DebugInfo("MPPG> Player %d reconnected.", p);
         MessasgesPlayerHasBeenReconnected(static_cast<char>(p));
-      } else if (p >= 0 && p < num_players_ && p != host_player_) {
+      } else if (p < num_players_ && p != host_player_) {
         AnswerDepartedPlayer(p);
       } else {
         DebugNote(0, "MPPG> Unexpected connect from %d [%s] [%s].", p, g, a);

@@ -1,6 +1,7 @@
 // The direct-address host and search screens as the game registers them,
-// with real peers on 127.0.0.1: the host counts a client that connects, the
-// search screen connects to a host and keeps the player's address list.
+// with real peers on 127.0.0.1: the host counts a guest that joins (not a
+// connection that says nothing), the search screen connects to a host,
+// keeps the player's address list and says when the host's room is full.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,9 +16,11 @@
 #include "MWinWindow.h"
 #include "MpBase.h"
 #include "MpClientServer.h"
+#include "MpDirectGame.h"
 #include "MpNetTestPeers.h"
 #include "MpScreens.h"
 #include "PrefFolder.h"
+#include "RoomTestPeer.h"
 #include "UserInfo.h"
 
 namespace {
@@ -57,6 +60,7 @@ class DirectScreens : public HeartsMenusTest {
   DirectServerCC* server_ = nullptr;
   DirectClientCC* client_ = nullptr;
   MpOptions* mp_ = nullptr;
+  int port_ = 0;
 };
 
 TEST_F(DirectScreens, TheHostStartsAtOnceOnTheRaisedPortAndCountsItsClient) {
@@ -79,13 +83,23 @@ TEST_F(DirectScreens, TheHostStartsAtOnceOnTheRaisedPortAndCountsItsClient) {
   EXPECT_EQ(ServerText(S::WhatIsMyIP), DirectServerAddressLookupHost());
 
   MpTestClock clock;
-  MpClientServer peer("peer", nullptr, 0);
-  ASSERT_TRUE(peer.CreateClient(1));
-  ASSERT_TRUE(peer.ClientStartSearchForHost("127.0.0.1", mp_->port, 1));
+  // A connection that says no join (a stranger's) is no client; a guest
+  // that joins is.
+  MpClientServer stranger("stranger", nullptr, 0);
+  ASSERT_TRUE(stranger.CreateClient(1));
+  ASSERT_TRUE(stranger.ClientStartSearchForHost("127.0.0.1", mp_->port, 1));
   ASSERT_TRUE(MpTestEventually([&] {
     MpClientServerMessageInfo info = {};
-    peer.GetAnyMessages(&info, 0);
-    peer.ClientDidSearchFindHost();
+    stranger.GetAnyMessages(&info, 0);
+    server_->TickCB();
+    return stranger.ClientDidSearchFindHost() == 1;
+  }));
+  server_->TickCB();
+  EXPECT_EQ(server_->GetNumClients(), 0);
+  MpDirectGame guest;
+  ASSERT_TRUE(guest.Join("127.0.0.1", mp_->port, "Guest", 2));
+  ASSERT_TRUE(MpTestEventually([&] {
+    guest.Tick();
     server_->TickCB();
     return server_->GetNumClients() == 1;
   }));
@@ -151,9 +165,9 @@ TEST_F(DirectScreens, TheSearchScreenKeepsTheListAndConnectsToAHost) {
 
   // A search for a host on this machine connects.
   MpBaseInit(0);
-  MpClientServer host("host", nullptr, 0);
+  std::unique_ptr<MpDirectGame> host(new MpDirectGame);
   const int port = MpTestUnusedPort();
-  ASSERT_TRUE(host.CreateServer(0, port));
+  ASSERT_TRUE(host->Host(static_cast<EngUInt16>(port), 3, "Host", 1));
   Edit(client_->Control(D::Ip), "127.0.0.1");
   EXPECT_STREQ(client_->GetList().current_ip, "127.0.0.1");
   Edit(client_->Control(D::Port), std::to_string(port).c_str());
@@ -170,8 +184,7 @@ TEST_F(DirectScreens, TheSearchScreenKeepsTheListAndConnectsToAHost) {
               std::string::npos);
   }
   ASSERT_TRUE(MpTestEventually([&] {
-    MpClientServerMessageInfo info = {};
-    host.GetAnyMessages(&info, 0);
+    host->Tick();
     client_->TickCB();
     return client_->IsConnected() != 0;
   }));
@@ -179,13 +192,50 @@ TEST_F(DirectScreens, TheSearchScreenKeepsTheListAndConnectsToAHost) {
   EXPECT_NE(ReadFileBytes(ListFile()).find("127.0.0.1\n" + std::to_string(port) + "\n"), std::string::npos);
 
   // The host going away is a lost connection.
-  host.Exit();
+  host.reset();
   ASSERT_TRUE(MpTestEventually([&] {
     client_->TickCB();
     return !client_->IsConnected();
   }));
   EXPECT_EQ(ClientText(D::Status), "Connection lost.");
   EXPECT_EQ(ClientText(D::Search), "Search again");
+}
+
+// A room that has started seats nobody: a search that reaches it is told
+// the room is full and ends, with the reason on the screen.
+TEST_F(DirectScreens, ASearchThatReachesAFullRoomIsToldSo) {
+  MpBaseInit(0);
+  MovingClock clock;
+  BareRoom host_room, guest_room;
+  {
+    MpDirectGame host, guest;
+    ASSERT_TRUE(host.Host(0, 2, "Hal", 1));
+    port_ = host.GetPort();
+    ASSERT_TRUE(guest.Join("127.0.0.1", host.GetPort(), "Bob", 2));
+    ASSERT_TRUE(MpTestEventually([&] { return host.Tick() && guest.Tick() && host.IsReady() && guest.IsReady(); }));
+    MpSystemConnectedGame host_record, guest_record;
+    ASSERT_TRUE(host.MakeRecord(&host_record));
+    ASSERT_TRUE(guest.MakeRecord(&guest_record));
+    ASSERT_TRUE(host_room.room.SetupFromConnectedGame(MP_DIRECT_GAME_TYPE, &host_record, nullptr, nullptr, 0, 0));
+    ASSERT_TRUE(guest_room.room.SetupFromConnectedGame(MP_DIRECT_GAME_TYPE, &guest_record, nullptr, nullptr, 0, 0));
+  }
+  screens_->GotoScreen(MP_DIRECT_CLIENT_SCREEN_ID, nullptr);
+  CloseNotice();
+  Edit(client_->Control(D::Ip), "127.0.0.1");
+  Edit(client_->Control(D::Port), std::to_string(port_).c_str());
+  client_->SearchCB();
+  ASSERT_TRUE(client_->IsSearching());
+  ASSERT_TRUE(MpTestEventually([&] {
+    host_room.room.TickExternal();
+    guest_room.room.TickExternal();
+    client_->TickCB();
+    return mwin_->PopupIsOn() != 0;
+  }));
+  EXPECT_STREQ(mwin_->PopupGetState()->msg->GetTextP(), "No more players can join this game.");
+  EXPECT_EQ(ClientText(D::Status), "No more players can join this game.");
+  EXPECT_EQ(ClientText(D::Search), "Search for game");
+  EXPECT_FALSE(client_->IsSearching());
+  EXPECT_FALSE(client_->IsConnected());
 }
 
 }  // namespace

@@ -32,7 +32,10 @@
 #include "MWinButton.h"
 #include "MWinWindow.h"
 #include "MpOptionsCC.h"
+#include "MpDirectGame.h"
+#include "MpNetTestPeers.h"
 #include "MpScreens.h"
+#include "RoomTestPeer.h"
 #include "UserInfo.h"
 #include "EngWindow.h"
 #include "Various.h"
@@ -216,6 +219,49 @@ TEST_F(FormsWalk, SignInOpensEmptyWithTheCursorInTheNameAndReturnSignsIn) {
   Frames(4);
   ASSERT_EQ(Current(), MAIN_SCREEN_ID);
   EXPECT_STREQ(game_->GetAccount(1)->GetUserName(), "Ann");
+}
+
+// A search that reaches a room that has started (a host and its guest of a
+// game of two, on this machine) is told that no more players can join, on
+// the screen, and searches no more.
+TEST_F(FormsWalk, ADirectJoinToAFullRoomIsToldSo) {
+  NewPlayerToMainMenu("Ann");
+  MpBaseInit(0);
+  BareRoom host_room, guest_room;
+  EngUInt16 port = 0;
+  {
+    MpDirectGame host, guest;
+    ASSERT_TRUE(host.Host(0, 2, "Hal", 1));
+    port = host.GetPort();
+    ASSERT_TRUE(guest.Join("127.0.0.1", port, "Bob", 2));
+    ASSERT_TRUE(MpTestEventually([&] { return host.Tick() && guest.Tick() && host.IsReady() && guest.IsReady(); }));
+    MpSystemConnectedGame host_record, guest_record;
+    ASSERT_TRUE(host.MakeRecord(&host_record));
+    ASSERT_TRUE(guest.MakeRecord(&guest_record));
+    ASSERT_TRUE(host_room.room.SetupFromConnectedGame(MP_DIRECT_GAME_TYPE, &host_record, nullptr, nullptr, 0, 0));
+    ASSERT_TRUE(guest_room.room.SetupFromConnectedGame(MP_DIRECT_GAME_TYPE, &guest_record, nullptr, nullptr, 0, 0));
+  }
+  Screens()->GotoScreen(MP_DIRECT_CLIENT_SCREEN_ID, nullptr);
+  Frames(3);
+  if (Win()->PopupIsOn()) Win()->PopupTurnOff();
+  DirectClientCC* client = Screens()->GetMpScreens()->GetDirectClientCC();
+  typedef DirectClientCollectionController D;
+  PressButton(client->Control(D::Ip));
+  Type("127.0.0.1");
+  PressButton(client->Control(D::Port));
+  Type(std::to_string(port).c_str());
+  Key(SDLK_RETURN);
+  ASSERT_TRUE(MpTestEventually([&] {
+    host_room.room.TickExternal();
+    guest_room.room.TickExternal();
+    Frame(false);
+    return Win()->PopupIsOn() != 0;
+  }));
+  EXPECT_EQ(MWinTestPopupText(), "No more players can join this game.");
+  EXPECT_STREQ(client->Control(D::Status)->GetTextP(), "No more players can join this game.");
+  EXPECT_FALSE(client->IsSearching());
+  Shot("forms_08_direct_join_full.png");
+  client->ExitDirectClientCC();
 }
 
 // The direct join form: the address typed, a click on the port keeps it, and

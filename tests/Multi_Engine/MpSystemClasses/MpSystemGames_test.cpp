@@ -19,10 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "EngTestFiles.h"
 #include "LobbyTestAccounts.h"
 #include "LobbyTestServer.h"
 #include "MpNetTestPeers.h"
 #include "MpSystem.h"
+#include "MpSystemHelloWatch.h"
 
 namespace {
 
@@ -454,16 +456,94 @@ TEST_F(MpSystemGamesTest, AFailedJoinToAGameWithOtherPlayersLeavesTheJoiningPlay
   EXPECT_TRUE(C(2).LobbyPlayerIsFreeToJoin(1));
 }
 
-TEST_F(MpSystemGamesTest, AJoinRequestWhileAnotherIsShownIsBusy) {
+// Two players press Join on one game at once: the host shows one request
+// at a time and turns the second away as busy, which asks again by itself
+// until the host can show it.
+TEST_F(MpSystemGamesTest, AJoinTurnedAwayAsBusyIsMadeAgainByItself) {
   Start({{"Rowan", "Oak"}, {"Ash", "Oak"}, {"Birch", "Oak"}});
   Create(0);
   AskToJoin(1, 0);
+  LogReset();
   C(2).LobbyRequestJoinGame(0);
-  ASSERT_TRUE(Pump([&] { return Status(2, 0) == MPS_GP_FAILED; }, 9.0));
-  EXPECT_EQ(Result(2, 0), FHS_JOIN_BUSY);
-  EXPECT_EQ(Result(2, 1), FHS_JOIN_HOST_REFUSED);
-  // The first request is still the one on the host's screen.
+  ASSERT_TRUE(Pump([&] { return LogContains("The host is busy with another request: asking again."); }, 9.0));
+  // The first request is still the one on the host's screen; Birch waits.
   EXPECT_STREQ(C(0).GetIncomingRequest().name, "Ash");
+  EXPECT_EQ(Status(2, 1), MPS_GP_WAITING);
+  C(0).LobbyAcceptOrRejectCurrentConnectionRequest(1, 0);
+  ASSERT_TRUE(Pump([&] { return C(0).GetIncomingRequest().kind == MPS_REQUEST_JOIN; }));
+  EXPECT_STRCASEEQ(C(0).GetIncomingRequest().name, "Birch");
+  C(0).LobbyAcceptOrRejectCurrentConnectionRequest(1, 0);
+  ASSERT_TRUE(Pump([&] {
+    const MpSystemLobbyGamePlayer* own = C(2).LobbyGetOurPlayerInCurrentGame(0);
+    return own && own->status == MPS_GP_CONNECTED && C(0).GetCurrentGame().num_players == 3;
+  }));
+  EXPECT_EQ(C(1).LobbyGetOurPlayerInCurrentGame(0)->status, MPS_GP_CONNECTED);
+}
+
+// Only another player's join client connects to a lobby peer, and its first
+// join step follows at once: a stranger's connection that says nothing is
+// closed when its time runs out (real time), one address holds few of them,
+// and a stranger's lost connection does not stop the host's start.
+TEST_F(MpSystemGamesTest, StrangersConnectionsToAHostAreClosedWithoutAJoinStepAndStopNoStart) {
+  static double real = 1000.0;
+  Start({{"Rowan", "Oak"}, {"Ash", "Oak"}});
+  C(0).SetSilenceRealClock([] { return real; });
+  Create(0);
+  struct Stranger {
+    MpTestPeer peer{8, "127.0.0.3"};
+    bool accepted = false, closed = false;
+  };
+  std::vector<std::unique_ptr<Stranger>> strangers;
+  for (int i = 0; i < 5; i++) {
+    strangers.emplace_back(new Stranger);
+    ASSERT_EQ(strangers.back()->peer->Connect("127.0.0.1", info_[0].port), CONNECTION_ATTEMPT_STARTED);
+  }
+  auto count = [&](bool Stranger::*what) {
+    int n = 0;
+    for (auto& s : strangers) {
+      while (MpNetPacket* p = s->peer->Receive()) {
+        if (p->data[0] == ID_CONNECTION_REQUEST_ACCEPTED) s->accepted = true;
+        // Closed at once, the host's close may come before our side saw the
+        // connection made.
+        const unsigned char id = p->data[0];
+        if (id == ID_DISCONNECTION_NOTIFICATION || id == ID_CONNECTION_LOST || id == ID_CONNECTION_ATTEMPT_FAILED ||
+            id == ID_NO_FREE_INCOMING_CONNECTIONS)
+          s->closed = true;
+        MpNetPeer::DeallocatePacket(p);
+      }
+      n += s.get()->*what ? 1 : 0;
+    }
+    return n;
+  };
+  // Four wait for their join step; the fifth of the address goes at once.
+  ASSERT_TRUE(Pump([&] {
+    const int closed = count(&Stranger::closed);
+    int heard = 0;
+    for (auto& s : strangers) heard += s->accepted || s->closed ? 1 : 0;
+    return heard == 5 && closed == 1;
+  }));
+  real += MPS_HELLO_SECONDS;
+  ASSERT_TRUE(Pump([&] { return count(&Stranger::closed) == 5; }));
+  Join(1, 0);
+
+  C(0).LobbyRequestStartGame();
+  ASSERT_TRUE(Pump([&] { return drivers_[1].complete && C(0).LobbyIsStarting(); }));
+  const MpNetGuid stranger{424242, 0};
+  C(0).GetPeer()->net->PushLocalPacket(ID_CONNECTION_LOST, stranger, MpNetSystemAddress());
+  for (int i = 0; i < 100; i++) C(0).Tick();
+  EXPECT_FALSE(drivers_[0].destroyed);
+  unsigned char ready[2] = {98, 71};
+  MpBasePeerID host;
+  MpBaseSetPeerIDFromGuid(&host, C(0).GetPeer()->net->GetMyGUID());
+  ASSERT_TRUE(MpBaseSendMessageFromPeerToPeer(C(1).GetPeer(), &host, ready, sizeof(ready), 1, 0));
+  ASSERT_TRUE(MpTestEventually([&] {
+    C(0).Tick();
+    return drivers_[0].complete;
+  }));
+  EXPECT_FALSE(drivers_[0].destroyed);
+  MpNetPeer* handed_over = C(0).GetPeer()->net;
+  C(0).LobbyGameHasStarted(1);
+  MpNetPeer::DestroyInstance(handed_over);
 }
 
 // A joining player that gives up before the host answers (here: End) takes

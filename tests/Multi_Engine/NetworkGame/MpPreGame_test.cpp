@@ -151,6 +151,7 @@ class MpPreGameTest : public ::testing::Test {
       direct.emplace_back(new MpDirectGame);
     }
     ASSERT_TRUE(direct[0]->Host(0, players, rooms[0]->name.c_str(), 1));
+    host_port = direct[0]->GetPort();
     // One guest at a time, so that guest p becomes player p.
     for (int p = 1; p < players; p++) {
       ASSERT_TRUE(direct[p]->Join("127.0.0.1", direct[0]->GetPort(), rooms[p]->name.c_str(), 1 + p));
@@ -188,6 +189,7 @@ class MpPreGameTest : public ::testing::Test {
   std::vector<std::unique_ptr<TestRoom>> rooms;
   // Called for each room before it is set up.
   std::function<void(int, MpPreGameControl&)> prepare;
+  EngUInt16 host_port = 0;  // where the host's room listens
 };
 
 TEST_F(MpPreGameTest, AHostAndTwoGuestsSettleTheRoomAndStart) {
@@ -289,6 +291,34 @@ TEST_F(MpPreGameTest, AMessageForTheRoomWakesTheProgramsLoop) {
   ASSERT_TRUE(MpTestEventually([&] { return host_peer->GetQueuedPacketCount() > 0; }));
   EXPECT_TRUE(EngMainTakeWakeForTick());
   ASSERT_TRUE(TickUntil([&] { return rooms[0]->Saw("Guest1: wake up"); }));
+}
+
+// A room seats nobody new: a guest that comes after the start is told that
+// the room is full (and ends its join at once), and a stranger's connection
+// that says nothing is closed when its time runs out, in real time; the room
+// plays on.
+TEST_F(MpPreGameTest, AGuestAfterTheStartIsToldTheRoomIsFullAndAStrangerIsClosedInTime) {
+  static double real = 100.0;
+  prepare = [](int, MpPreGameControl& room) { room.SetRealClock([](void*) { return real; }, nullptr); };
+  Connect(2);
+  MpDirectGame late;
+  ASSERT_TRUE(late.Join("127.0.0.1", host_port, "Late", 9));
+  MpTestPeer stranger(8, "127.0.0.4");
+  ASSERT_EQ(stranger->Connect("127.0.0.1", host_port), CONNECTION_ATTEMPT_STARTED);
+  ASSERT_TRUE(TickUntil([&] { return !late.Tick(); }));
+  EXPECT_EQ(late.GetFailure(), MP_DIRECT_FAILED_FULL);
+  EXPECT_EQ(late.GetAttempts(), 1);
+  ASSERT_TRUE(MpTestWaitForId(stranger.get(), ID_CONNECTION_REQUEST_ACCEPTED));
+  real += MPS_HELLO_SECONDS;
+  bool closed = false;
+  ASSERT_TRUE(TickUntil([&] {
+    while (MpNetPacket* p = stranger->Receive()) {
+      closed = closed || p->data[0] == ID_DISCONNECTION_NOTIFICATION;
+      MpNetPeer::DeallocatePacket(p);
+    }
+    return closed;
+  }));
+  ASSERT_TRUE(TickUntil([&] { return rooms[0]->room.GetStartState() == 10 && rooms[1]->room.GetStartState() == 10; }));
 }
 
 // A room without a network whose messages are handed in directly.
