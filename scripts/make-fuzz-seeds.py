@@ -786,3 +786,9 @@ TICKET_MAC = b"0f" * 32
 put("LobbyTicket", "signed", b"1.17.1800000120.1.0123456789abcdef.48617a656c." + TICKET_MAC)
 put("LobbyTicket", "bounds", b"1.999999999999999999.0.0.ffffffffffffffff." + b"41" * 63 + b"." + TICKET_MAC)
 put("LobbyTicket", "not_one", b"1.0.1.2.0123456789abcdef.4.." + TICKET_MAC)
+
+# The lobby server's file of used tickets (LobbyUsedTickets.h): lines of a
+# nonce and an expiry, a torn last line, and a file that is not one.
+put("LobbyUsedTickets", "used", b"0123456789abcdef 1800000120\nffffffffffffffff 999999999999999999\n")
+put("LobbyUsedTickets", "torn_last_line", b"0123456789abcdef 1800000120\nfedcba98765")
+put("LobbyUsedTickets", "not_one", b"lobby-key-of-the-service-0123\n")

@@ -93,6 +93,7 @@ WebStandIn::WebStandIn(bool tls, const std::string& database) : tls_(tls) {
   if (!dir_) dir_.reset(new TempDir());
   if (tls && !MakeCertificates()) return;
   lobby_key_file_ = *dir_ / "lobby.key";
+  used_tickets_file_ = *dir_ / "lobby-used-tickets";
   WriteFileBytes(lobby_key_file_, std::string(kWebStandInLobbyKey) + "\n");
   // Warnings only: the tests send refused requests on purpose. A stopped
   // service ends at once (its database is the test's).

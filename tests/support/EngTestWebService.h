@@ -71,7 +71,7 @@ class WebStandIn {
   // The arguments that make a lobby server check its online logins and
   // record its games' starts here.
   std::vector<std::string> LobbyArgs() const {
-    return {"--web-service", base(), "--web-service-key-file", lobby_key_file_};
+    return {"--web-service", base(), "--web-service-key-file", lobby_key_file_, "--used-tickets", used_tickets_file_};
   }
 
   // A request made with a plain socket (not the code under test); answers
@@ -93,7 +93,7 @@ class WebStandIn {
   int tls_port_ = 0;
   std::map<std::string, int> ports_;  // "PORT_FBGRAPH" -> port, "TLSPORT_GACC" -> port
   std::unique_ptr<TempDir> dir_;
-  std::string ca_file_, cert_file_, key_file_, lobby_key_file_;
+  std::string ca_file_, cert_file_, key_file_, lobby_key_file_, used_tickets_file_;
 };
 
 // Starts a child program (argument vector, no shell) and waits for it; the

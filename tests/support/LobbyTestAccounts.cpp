@@ -52,7 +52,7 @@ LobbyTestAccounts::~LobbyTestAccounts() {
 }
 
 std::vector<std::string> LobbyTestAccounts::LobbyArgs() const {
-  return {"--web-service", base(), "--web-service-key-file", key_file_};
+  return {"--web-service", base(), "--web-service-key-file", key_file_, "--used-tickets", dir_.path() + "/used-tickets"};
 }
 
 std::string LobbyTestAccounts::Ticket(const std::string& name, long account_id, bool verified) {

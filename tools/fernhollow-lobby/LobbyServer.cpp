@@ -135,9 +135,6 @@ const char* const kRejectTicket = "Your account could not be checked. Please sig
 const char* const kRejectAccountName = "This name does not belong to your account.";
 const char* const kRejectOwnedName = "This name belongs to an online account. Please sign in to use it.";
 const char* const kGaveWay = "The owner of the account of your name has logged in: you were logged out.";
-// The tickets and the names remembered are bounded even though only the web
-// service can make them.
-const size_t kMaxUsedTickets = 200000;
 const int kKeepAlivesPerTick = 64;
 
 double WallClock() {
@@ -152,6 +149,7 @@ LobbyServer::LobbyServer(const LobbyServerConfig& config, LobbyServerTransport* 
       transport_(transport),
       log_(std::move(log)),
       accounts_(accounts),
+      used_tickets_(config.used_tickets ? config.used_tickets : &own_used_tickets_),
       message_budgets_(config.messages_per_second, config.messages_per_second * 2.0),
       refusal_log_(1, config.log_interval),
       event_log_(config.log_lines_per_interval, config.log_interval) {}
@@ -204,15 +202,6 @@ bool LobbyServer::Send(const MpNetGuid& to, const void* data, size_t length) {
   return transport_ && transport_->Send(to, data, length);
 }
 
-LobbyServer::ScopeKey LobbyServer::ScopeOf(const Login& login) {
-  ScopeKey key = login.network_program;
-  key += '\n';
-  key += login.room;
-  key += '\n';
-  key += static_cast<char>('0' + login.game_type % 100);
-  return key;
-}
-
 int LobbyServer::NumLogins() const {
   int n = 0;
   for (const auto& s : scopes_) n += static_cast<int>(s.second.size());
@@ -229,14 +218,35 @@ int LobbyServer::NumGames() const {
 
 void LobbyServer::OnConnected(const MpNetGuid& guid, const MpNetSystemAddress& address, double now) {
   now_ = now;
+  auto old = connections_.find(guid);
+  if (old != connections_.end()) {
+    // A GUID that connects again starts afresh: its old login ends first.
+    if (old->second.state == 2) RemoveLogin(guid, old->second, "connected again");
+    Forget(old);
+  }
+  int& held = connections_of_address_[address.GetBinaryAddressHostOrder()];
+  if (held >= config_.max_connections_per_address) {
+    Connection refused;
+    refused.address = address;
+    char why[64];
+    snprintf(why, sizeof(why), "the address holds %d connections already", held);
+    Refuse(refused, "a connection", why);
+    if (transport_) transport_->Close(guid);
+    return;
+  }
+  held++;
   Connection& c = connections_[guid];
-  // A GUID that connects again starts afresh: its old login ends first.
-  if (c.state == 2) RemoveLogin(guid, c, "connected again");
-  c = Connection();
   c.address = address;
   c.last_heard = now;
+  c.login_due = now + config_.login_seconds;
   char text[MPNET_ADDRESS_TEXT_SIZE];
   if (config_.verbose) LogAbout(address, "Connection from %s.", address.ToString(true, text, sizeof(text)));
+}
+
+void LobbyServer::Forget(std::map<MpNetGuid, Connection>::iterator it) {
+  auto held = connections_of_address_.find(it->second.address.GetBinaryAddressHostOrder());
+  if (held != connections_of_address_.end() && --held->second <= 0) connections_of_address_.erase(held);
+  connections_.erase(it);
 }
 
 void LobbyServer::OnDisconnected(const MpNetGuid& guid, const char* why, double now) {
@@ -244,7 +254,7 @@ void LobbyServer::OnDisconnected(const MpNetGuid& guid, const char* why, double 
   auto it = connections_.find(guid);
   if (it == connections_.end()) return;
   if (it->second.state == 2) RemoveLogin(guid, it->second, why);
-  connections_.erase(it);
+  Forget(it);
 }
 
 bool LobbyServer::TakeFromBudget(Connection& c, double now) {
@@ -262,7 +272,6 @@ void LobbyServer::OnMessage(const MpNetGuid& guid, const MpNetSystemAddress&, co
   Connection& c = it->second;
   counters_.messages++;
   if (!TakeFromBudget(c, now)) return;
-  c.last_heard = now;
   if (data[0] < ID_USER_PACKET_ENUM) return;
   const unsigned char number = static_cast<unsigned char>(data[0] - MPS_WIRE_OFFSET);
   // The handlers read, and relay, the message with byte 0 as its number.
@@ -271,23 +280,27 @@ void LobbyServer::OnMessage(const MpNetGuid& guid, const MpNetSystemAddress&, co
   data = message_.data();
   if (config_.verbose)
     LogAbout(c.address, "Message %s (%zu bytes).", MpSystemGetFhServerMessageNumberAsString(number), length);
+  // Only a message the server takes is a sign of life: a stranger's
+  // refused ones (a KEEP_ALIVE before any login) keep nothing open.
+  const std::uint64_t refusals = Refusals();
   switch (number) {
     case FHS_INIT_REQUEST:
       HandleInit(guid, c, data, length);
-      return;
+      break;
     case FHS_LOGIN_TICKET:
       if (c.state != 0) return Refuse(c, "LOGIN_TICKET", "already logged in");
       HandleTicket(c, data, length);
-      return;
+      break;
     case FHS_LOGIN_V6:
       if (c.state != 0) return Refuse(c, "LOGIN_V6", "already logged in");
       HandleLogin(guid, c, data, length, now);
-      return;
+      break;
     default:
+      if (c.state != 2) return Refuse(c, MpSystemGetFhServerMessageNumberAsString(number), "not logged in");
+      HandleLoggedIn(guid, c, number, data, length, now);
       break;
   }
-  if (c.state != 2) return Refuse(c, MpSystemGetFhServerMessageNumberAsString(number), "not logged in");
-  HandleLoggedIn(guid, c, number, data, length, now);
+  if (Refusals() == refusals) c.last_heard = now;
 }
 
 // ---- login
@@ -339,15 +352,10 @@ bool LobbyServer::CheckTicket(const Connection& c, const std::string& ticket, co
     return false;
   }
   // A ticket serves one login: its nonce is kept until it expires.
-  for (auto it = used_tickets_.begin(); it != used_tickets_.end();)
-    it = it->second + kLobbyTicketSkewSeconds < unix_now ? used_tickets_.erase(it) : std::next(it);
-  const bool used = used_tickets_.count(out->nonce) > 0;
-  if (used || used_tickets_.size() >= kMaxUsedTickets) {
-    LogAbout(c.address, "Login of [%s]: its ticket was refused (%s).", name.c_str(),
-             used ? "used" : "too many tickets in use");
+  if (!used_tickets_->Use(LobbyUsedTicket{out->nonce, out->expires}, unix_now, &why)) {
+    LogAbout(c.address, "Login of [%s]: its ticket was refused (%s).", name.c_str(), why);
     return false;
   }
-  used_tickets_[out->nonce] = static_cast<double>(out->expires);
   return true;
 }
 
@@ -516,6 +524,14 @@ void LobbyServer::FinishLogin(const MpNetGuid& guid, Connection& c, double now) 
   }
   table_ids_[l.table_id] = guid;
   c.state = 2;
+  l.scope = l.network_program;
+  l.scope += '\n';
+  l.scope += l.room;
+  l.scope += '\n';
+  l.scope += static_cast<char>('0' + l.game_type % 100);
+  const std::uint32_t from = c.address.GetBinaryAddressHostOrder();
+  l.chat_key = MpNetAddressText(from) + "\n" + LobbyNameSkeleton(l.name);
+  logins_of_address_[from]++;
   c.last_heard = now;
   c.next_keep_alive = now + config_.keep_alive_interval;
   counters_.logins++;
@@ -596,8 +612,12 @@ void LobbyServer::RemoveLogin(const MpNetGuid& guid, Connection& c, const char* 
     askers.erase(std::remove(askers.begin(), askers.end(), guid), askers.end());
   }
   table_ids_.erase(l.table_id);
+  auto logins = logins_of_address_.find(c.address.GetBinaryAddressHostOrder());
+  if (logins != logins_of_address_.end() && --logins->second <= 0) logins_of_address_.erase(logins);
   c.state = 0;
   c.login = Login();
+  // A connection that logged out has the same while to log in again.
+  c.login_due = now_ + config_.login_seconds;
 }
 
 void LobbyServer::Tick(double now) {
@@ -629,6 +649,13 @@ void LobbyServer::Tick(double now) {
       silent.push_back(it.first);
       continue;
     }
+    if (c.state != 2 && now >= c.login_due) {
+      char text[MPNET_ADDRESS_TEXT_SIZE];
+      LogAbout(c.address, "Connection from %s closed: no login within %.0f s.",
+               c.address.ToString(true, text, sizeof(text)), config_.login_seconds);
+      silent.push_back(it.first);
+      continue;
+    }
     // Logins that came together would have their keep-alives (and their
     // answers) all in one tick: a few ticks take them, a little later.
     if (c.state == 2 && now >= c.next_keep_alive && keep_alives < kKeepAlivesPerTick) {
@@ -651,7 +678,7 @@ void LobbyServer::Tick(double now) {
       RemoveLogin(guid, c, "no messages for too long");
     }
     if (transport_) transport_->Close(guid);
-    connections_.erase(it);
+    Forget(it);
   }
 }
 
@@ -844,15 +871,20 @@ void LobbyServer::HandleChat(const MpNetGuid& guid, Connection& c, const unsigne
   std::string text;
   if (!TextField(m.text, &text) || text.empty()) return Refuse(c, "CHAT_TEXT", "bad text");
   // Each player's chat budget, kept by its address and name so that
-  // reconnecting does not renew it, and a larger one for the address: the
-  // players behind one router do not spend each other's lines.
+  // reconnecting does not renew it, and one for the address that grows with
+  // the players logged in from it: the players behind one router do not
+  // spend each other's lines.
   const std::uint32_t address = c.address.GetBinaryAddressHostOrder();
-  std::deque<double>& times = chat_times_[MpNetAddressText(address) + "\n" + LobbyNameSkeleton(c.login.name)];
+  std::deque<double>& times = chat_times_[c.login.chat_key];
   std::deque<double>& shared = address_chat_times_[address];
   for (std::deque<double>* t : {&times, &shared})
     while (!t->empty() && now - t->front() >= config_.chat_window) t->pop_front();
+  const auto logins = logins_of_address_.find(address);
+  const int players = logins == logins_of_address_.end() ? 1 : logins->second;
+  const int address_lines = std::min(config_.chat_lines_per_address_max,
+                                     std::max(config_.chat_lines_per_address, config_.chat_lines_per_window * players));
   if (static_cast<int>(times.size()) >= config_.chat_lines_per_window ||
-      static_cast<int>(shared.size()) >= config_.chat_lines_per_address) {
+      static_cast<int>(shared.size()) >= address_lines) {
     Refuse(c, "CHAT_TEXT", "too many lines");
     return SendSystemLine(guid, "You are sending chat lines too quickly. Please wait a moment.");
   }

@@ -25,7 +25,8 @@
 // letters and digits made one) ("already logged in").
 // A login that carries a valid lobby ticket (LOGIN_TICKET before LOGIN_V6),
 // signed by the web service with the key the server shares with it
-// (MpSystemLobbyTicket.h) and not used before, is verified: its name is the
+// (MpSystemLobbyTicket.h) and not used before (LobbyUsedTickets, kept across
+// restarts in the file the program names), is verified: its name is the
 // account's as stored. Online rooms (game types 2, 3 and 4) take only
 // verified logins; without the key they are closed. Private rooms (game
 // type 10) also take logins without a ticket, under the name given.
@@ -37,19 +38,24 @@
 // web service.
 //
 // What a stranger can repeat is bounded per address, across reconnects: the
-// message budget, the chat budget (each player's, and a larger one for the
-// players of one address together), and the log lines (refusals one line
-// an interval and then one line with their count; other events a few lines
-// an interval).
+// message budget, the chat budget (each player's, and one for the players
+// of one address together that grows with the players logged in from it,
+// up to a cap), and the log lines (refusals one line an interval and then
+// one line with their count; other events a few lines an interval). What
+// an address may hold is bounded too: a few dozen connections, logged in or
+// not (the players behind one router), and a connection that has not
+// logged in is closed after a short deadline. Only a message the server
+// accepts keeps a connection alive: a refused one is not heard.
 //
 // A player's addresses reach only the players of a join it is part of (in
 // PEER_JOIN_V6); the records of the lists carry none.
 //
 // The class holds its state in memory and does no input or output of its
 // own: it sends through a LobbyServerTransport, records started games
-// through a LobbyAccountService and writes its log through a callback, so
-// that the program (main.cpp) runs it on the peer layer and the tests and
-// the fuzz target on nothing. One thread.
+// through a LobbyAccountService, keeps the used tickets in the
+// LobbyUsedTickets its configuration gives and writes its log through a
+// callback, so that the program (main.cpp) runs it on the peer layer and
+// the tests and the fuzz target on nothing. One thread.
 #pragma once
 
 #include <cstdint>
@@ -58,9 +64,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "LobbyUsedTickets.h"
 #include "MpNetAddressBudget.h"
 #include "MpNetTypes.h"
 #include "MpSystemLobbyTicket.h"
@@ -113,16 +121,28 @@ struct LobbyServerConfig {
   std::string welcome;              // a "System" chat line after each login
   double keep_alive_interval = 10;  // seconds between KEEP_ALIVEs
   double silence_limit = 35;        // a login silent this long is logged out
+  // A connection not logged in this long after it connected (or logged
+  // out) is closed: an honest client sends its login within the INIT
+  // answer's 6 s and its ticket request's 15 s.
+  double login_seconds = 30;
+  int max_connections_per_address = 48;  // logged in or not: a router's players, not hundreds
   int max_logins = 1000;
   int max_games_per_scope = 200;
   int chat_lines_per_window = 5;    // chat lines a player may send per window
-  int chat_lines_per_address = 20;  // ... and the players of one address together
+  // ... and the players of one address together: a player's lines for each
+  // player logged in from it, at least chat_lines_per_address and at most
+  // chat_lines_per_address_max.
+  int chat_lines_per_address = 20;
+  int chat_lines_per_address_max = 100;
   double chat_window = 5;
   // The key shared with the web service, which signs the lobby tickets;
   // empty: online rooms are closed.
   std::string ticket_key;
   // Unix seconds, for the tickets' expiry (the wall clock when empty).
   std::function<double()> unix_clock;
+  // The tickets used, kept in the program's file; null: the server keeps
+  // them in memory only (the tests, the fuzz target).
+  LobbyUsedTickets* used_tickets = nullptr;
   size_t max_owned_names = 100000;  // names of verified accounts remembered
   int messages_per_second = 400;    // an address's budget; bursts up to twice
   double join_seconds = 60;         // a relayed join closes after this long without a step
@@ -177,6 +197,10 @@ class LobbyServer {
     bool owned_name = false;      // the account's e-mail address is verified: its name is its own everywhere
     std::string guid_text, system_address;
     EngUInt16 system_port = 0;
+    // Made once at login: the scope's key, and the key of the player's chat
+    // budget (its address and its name's skeleton, so that reconnecting
+    // does not renew it).
+    std::string scope, chat_key;
     bool has_details = false;
     unsigned char details[MPS_PLAYER_DETAILS_DATA_SIZE] = {0, 0};
     std::vector<MpNetGuid> details_askers;  // waiting for this player's details
@@ -184,6 +208,7 @@ class LobbyServer {
   struct Connection {
     MpNetSystemAddress address;
     double last_heard = 0;
+    double login_due = 0;  // closed then unless logged in
     double next_keep_alive = 0;
     int state = 0;  // 0 connected, 2 logged in
     Login login;
@@ -220,7 +245,7 @@ class LobbyServer {
   };
 
   typedef std::string ScopeKey;
-  static ScopeKey ScopeOf(const Login& login);
+  static const ScopeKey& ScopeOf(const Login& login) { return login.scope; }
 
   void Log(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   // A line about what an address did: a few an interval, then counted.
@@ -230,6 +255,10 @@ class LobbyServer {
   void ReportLeftOut(double now, bool all);
   bool Send(const MpNetGuid& to, const void* data, size_t length);
   bool TakeFromBudget(Connection& c, double now);
+  // Refusals and rejections so far: a message that adds none was accepted.
+  std::uint64_t Refusals() const { return counters_.refused + counters_.rejections; }
+  // Forgets a connection and its place in its address's count.
+  void Forget(std::map<MpNetGuid, Connection>::iterator it);
   double Now() const { return now_; }
 
   void HandleInit(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length);
@@ -292,6 +321,8 @@ class LobbyServer {
   LobbyAccountService* accounts_;
   double now_ = 0;
   std::map<MpNetGuid, Connection> connections_;
+  // Per address (host order): its connections, and its logins among them.
+  std::unordered_map<std::uint32_t, int> connections_of_address_, logins_of_address_;
   std::map<ScopeKey, std::vector<MpNetGuid>> scopes_;  // logged-in players in login order
   std::map<ScopeKey, std::vector<Game>> games_;
   std::map<EngUInt16, MpNetGuid> table_ids_;
@@ -301,8 +332,8 @@ class LobbyServer {
   std::map<JoinKey, Join> joins_;
   std::uint64_t next_request_ = 1;
   std::map<std::uint64_t, StartedGame> started_;      // request -> the game waiting for its record
-  // The tickets used (nonce -> their expiry), until they expire.
-  std::map<std::string, double> used_tickets_;
+  LobbyUsedTickets own_used_tickets_;  // when the configuration gives none
+  LobbyUsedTickets* used_tickets_;
   // The skeletons of verified accounts' names seen (-> the account), oldest first.
   std::map<std::string, std::int64_t> owned_names_;
   std::deque<std::string> owned_order_;

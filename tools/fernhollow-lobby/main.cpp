@@ -8,7 +8,8 @@
 //                    [--notice KIND TEXT [TITLE [LINK]]] [--keep-alive S] [--silence S]
 //                    [--max-logins N] [--test-games] [--log FILE] [--verbose]
 //                    [--exit-with-parent] [--max-seconds S] [--nat-port N]
-//                    [--web-service URL --web-service-key-file FILE] [--help]
+//                    [--web-service URL --web-service-key-file FILE --used-tickets FILE]
+//                    [--help]
 //
 // It binds UDP address A (every address by default) and port N (2994 by
 // default; 0 lets the system choose) and prints "PORT <n>" once it listens.
@@ -23,7 +24,10 @@
 // owner: a login there carries a lobby ticket that the web service signed
 // with the key the two share, read from the first line of
 // --web-service-key-file (at least 16 characters); the server checks it
-// itself, so that a login costs the service no request. The web service at
+// itself, so that a login costs the service no request; a ticket serves one
+// login, and the tickets used are kept in --used-tickets (a file of the
+// server's own) until they expire, so that a restart takes none of them
+// again. The web service at
 // --web-service (its base address; https peers are verified) records the
 // start of each game of verified players, so that its result can be ranked.
 // Without them online rooms are closed. Private rooms also take names as
@@ -120,7 +124,8 @@ const char kUsage[] =
     "                        [--notice KIND TEXT [TITLE [LINK]]] [--keep-alive S] [--silence S]\n"
     "                        [--max-logins N] [--test-games] [--log FILE] [--verbose]\n"
     "                        [--exit-with-parent] [--max-seconds S] [--nat-port N]\n"
-    "                        [--web-service URL --web-service-key-file FILE] [--help]\n";
+    "                        [--web-service URL --web-service-key-file FILE --used-tickets FILE]\n"
+    "                        [--help]\n";
 
 void Usage() { fputs(kUsage, stderr); }
 
@@ -146,6 +151,8 @@ void Help() {
         "                         online rooms are recorded\n"
         "  --web-service-key-file FILE  the key shared with the web service (first line),\n"
         "                         which checks the logins' lobby tickets\n"
+        "  --used-tickets FILE    where the tickets used are kept until they expire, so\n"
+        "                         that a restart takes none of them again (created)\n"
         "  --log FILE             append the log to FILE (standard error)\n"
         "  --verbose              log every message, not only the events\n"
         "  --exit-with-parent     stop when the starting process ends\n"
@@ -177,7 +184,8 @@ int main(int argc, char** argv) {
   bool exit_with_parent = false;
   double max_seconds = 0;
   long nat_port = MPNAT_FACILITATOR_PORT;
-  std::string web_service, web_service_key_file;
+  std::string web_service, web_service_key_file, used_tickets_file;
+  LobbyUsedTickets used_tickets;
   for (int i = 1; i < argc; i++) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -245,6 +253,9 @@ int main(int argc, char** argv) {
     } else if (a == "--web-service-key-file") {
       need(1);
       web_service_key_file = argv[++i];
+    } else if (a == "--used-tickets") {
+      need(1);
+      used_tickets_file = argv[++i];
     } else {
       Usage();
       return 2;
@@ -258,20 +269,25 @@ int main(int argc, char** argv) {
   // The peer layer takes at most 1024 connections; a few stay for refusals.
   if (config.max_logins > 1000) config.max_logins = 1000;
   std::string web_service_key;
-  if (!web_service.empty() || !web_service_key_file.empty()) {
+  if (!web_service.empty() || !web_service_key_file.empty() || !used_tickets_file.empty()) {
     std::string why;
     if (web_service.compare(0, 7, "http://") != 0 && web_service.compare(0, 8, "https://") != 0) {
       fprintf(stderr, "fernhollow-lobby: --web-service needs an http:// or https:// address\n");
       return 2;
     }
-    if (web_service_key_file.empty()) {
-      fprintf(stderr, "fernhollow-lobby: --web-service needs --web-service-key-file\n");
+    if (web_service_key_file.empty() || used_tickets_file.empty()) {
+      fprintf(stderr, "fernhollow-lobby: --web-service needs --web-service-key-file and --used-tickets\n");
       return 2;
     }
     if (!LobbyReadKeyFile(web_service_key_file.c_str(), &web_service_key, &why)) {
       fprintf(stderr, "fernhollow-lobby: the key file %s %s\n", web_service_key_file.c_str(), why.c_str());
       return 2;
     }
+    if (!used_tickets.Open(used_tickets_file, static_cast<double>(time(nullptr)), &why)) {
+      fprintf(stderr, "fernhollow-lobby: the used tickets' file %s %s\n", used_tickets_file.c_str(), why.c_str());
+      return 2;
+    }
+    config.used_tickets = &used_tickets;
   }
   if (config.programs.empty()) {
     config.programs.push_back(LobbyProgram{"Hearts", 2820});

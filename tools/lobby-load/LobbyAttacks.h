@@ -27,15 +27,25 @@
 //   takes connections and never answers, while honest players log in to an
 //   online room with their accounts' tickets. The figures: the honest
 //   logins' times (p50, p99, max).
-// - chat: four players behind one address each say a line every 2 s. The
-//   figure: the lines the room heard and those refused as too quick.
+// - chat: players behind one address (--neighbours, 12) each say a line
+//   every 2 s. The figure: the lines the room heard and those refused as
+//   too quick.
+// - hoard: connections that never log in from a few addresses (--hoarders,
+//   4), each address opening them as fast as its handshake budget lets it
+//   (8 a second) and keeping them alive with a KEEP_ALIVE every 20 s that
+//   the lobby refuses, and with --hoard-ports one of those addresses also
+//   returning its real cookies from that many ports of its own; meanwhile
+//   honest players of another address log in one after another, and at the
+//   end a group behind one address (--neighbours, 32) logs in at once. The
+//   figures: the connections the hoarders held at most, the honest logins'
+//   times and how many of the group logged in.
 // - log: one address repeats what the server refuses (join steps without a
 //   join, forged ids, bad sizes, messages before a login, datagrams that are
 //   not ours) as fast as its budget lets it, reconnecting every few seconds.
 //   The figure: the bytes the server's log grew by, per minute.
 // - seats, lobby-seats: strangers' hello-only connections at a waiting
 //   game's host while guests join (LobbySeatsAttack.h).
-// With --link the honest players (flood, tickets), the guests (host, seats)
+// With --link the honest players (flood, tickets, hoard), the guests (host, seats)
 // or all the players (chat, through a relay for each of their two
 // addresses) reach the server through net-relay with that link profile.
 #pragma once
@@ -53,9 +63,13 @@ struct LobbyAttackOptions {
   int honest = 20;           // honest clients that log in (flood, tickets) or join (host) meanwhile
   std::string link;          // the honest clients' link to the lobby or host through net-relay (empty: none)
   int strangers = 40;        // strangers at a game's host (seats, lobby-seats)
+  int neighbours = 0;        // players behind one address (chat 12, hoard 32 when 0)
+  int hoarders = 4;          // addresses that hoard connections (hoard)
+  int hoard_ports = 0;       // ports of the first hoarder returning their cookies (hoard)
+  int server_cpu = -1;       // the processor the server is pinned to (-1: none)
 };
 
-// Runs the attack named ("join", "flood", "host", "tickets", "chat", "log",
-// "seats" or "lobby-seats"); prints its figures and
+// Runs the attack named ("join", "flood", "host", "tickets", "chat", "hoard",
+// "log", "seats" or "lobby-seats"); prints its figures and
 // answers the exit status (0 when it ran).
 int LobbyRunAttack(const std::string& name, const LobbyAttackOptions& options);

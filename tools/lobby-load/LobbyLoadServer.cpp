@@ -1,6 +1,7 @@
 #include "LobbyLoadServer.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,6 +26,33 @@ std::string ReadLine(int fd) {
 }  // namespace
 
 bool LobbyLoadServer::Start(const std::string& path, const std::vector<std::string>& extra_args) {
+  // The server inherits the processor set it is started with: pinned, it
+  // gets the one processor, and this process keeps the others.
+  cpu_set_t ours;
+  CPU_ZERO(&ours);
+  if (cpu >= 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (cpu >= CPU_SETSIZE || sched_getaffinity(0, sizeof(ours), &ours) != 0 ||
+        sched_setaffinity(0, sizeof(one), &one) != 0) {
+      fprintf(stderr, "lobby-load: no processor %d\n", cpu);
+      return false;
+    }
+  }
+  const bool started = Spawn(path, extra_args);
+  if (cpu >= 0) {
+    CPU_CLR(cpu, &ours);
+    if (CPU_COUNT(&ours) == 0) {
+      fprintf(stderr, "lobby-load: no processor is left to the tool besides the server's\n");
+      return false;
+    }
+    sched_setaffinity(0, sizeof(ours), &ours);
+  }
+  return started;
+}
+
+bool LobbyLoadServer::Spawn(const std::string& path, const std::vector<std::string>& extra_args) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   std::vector<std::string> args = {path, "--address", "127.0.0.1", "--port", "0", "--nat-port", "0",

@@ -15,12 +15,18 @@ struct LobbyLoadServer {
   pid_t pid = -1;
   int out = -1;
   std::uint16_t port = 0, nat_port = 0;
+  // The processor the server is pinned to, every thread of it; the calling
+  // process then keeps off it. -1: none.
+  int cpu = -1;
   // Starts the server with the extra arguments; false (and why on standard
-  // error) when it did not print both its ports.
+  // error) when it could not be pinned or did not print both its ports.
   bool Start(const std::string& path, const std::vector<std::string>& extra_args);
   // User and system processor seconds so far.
   double CpuSeconds() const;
   ~LobbyLoadServer();
+
+ private:
+  bool Spawn(const std::string& path, const std::vector<std::string>& extra_args);
 };
 
 // net-relay (beside this program) in front of a port of 127.0.0.1, whose

@@ -11,10 +11,11 @@
 //
 //   lobby-load [--clients N] [--seconds S] [--chat-every S] [--room-size N]
 //              [--threads N] [--server-cpu C]
-//   lobby-load --attack join|flood|host|tickets|chat|log|seats|lobby-seats
+//   lobby-load --attack join|flood|host|tickets|chat|hoard|log|seats|lobby-seats
 //              [--seconds S] [--flood-rate R] [--flood-sources N]
 //              [--flood-repeat] [--flood-victim] [--honest N] [--strangers N]
-//              [--link PROFILE]
+//              [--neighbours N] [--hoarders N] [--hoard-ports N]
+//              [--link PROFILE] [--server-cpu C]
 //   lobby-load --help
 //
 // Clients are spread over private rooms of --room-size players (a room is
@@ -397,9 +398,10 @@ void WorkerLoop(Run& run, Worker& w) {
 const char kUsage[] =
     "usage: lobby-load [--clients N] [--seconds S] [--chat-every S] [--room-size N] [--threads N] "
     "[--server-cpu C]\n"
-    "       lobby-load --attack join|flood|host|tickets|chat|log|seats|lobby-seats [--seconds S]\n"
+    "       lobby-load --attack join|flood|host|tickets|chat|hoard|log|seats|lobby-seats [--seconds S]\n"
     "                  [--flood-rate R] [--flood-sources N] [--flood-repeat] [--flood-victim]\n"
-    "                  [--honest N] [--strangers N] [--link PROFILE]\n"
+    "                  [--honest N] [--strangers N] [--neighbours N] [--hoarders N] [--hoard-ports N]\n"
+    "                  [--link PROFILE] [--server-cpu C]\n"
     "       lobby-load --help\n";
 
 void Help() {
@@ -413,26 +415,33 @@ void Help() {
         "  --chat-every S     seconds between a player's chat lines (10)\n"
         "  --room-size N      players of a room (50)\n"
         "  --threads N        worker threads of the tool (one per processor left)\n"
-        "  --server-cpu C     pins the server to processor C and the tool off it\n"
+        "  --server-cpu C     pins the server to processor C and the tool off it (also\n"
+        "                     with an attack)\n"
         "  --attack NAME      join: a stranger's join steps and punch-through requests at\n"
         "                     two victims; flood: connection requests from many addresses\n"
         "                     while honest players log in; host: the same at a game's\n"
         "                     host while a guest joins; tickets: online logins with\n"
         "                     made-up tickets, the web service stalled, while honest\n"
-        "                     players log in; chat: four players behind one address\n"
-        "                     chatting; log: one address repeating what the server refuses;\n"
-        "                     seats, lobby-seats: strangers' connections that say nothing\n"
-        "                     at a waiting game's host (by address, or a lobby game) while\n"
-        "                     guests join, a game of four for every three guests\n"
+        "                     players log in; chat: players behind one address\n"
+        "                     chatting; hoard: connections that never log in from a few\n"
+        "                     addresses while honest players log in; log: one address\n"
+        "                     repeating what the server refuses; seats, lobby-seats:\n"
+        "                     strangers' connections that say nothing at a waiting\n"
+        "                     game's host (by address, or a lobby game) while guests\n"
+        "                     join, a game of four for every three guests\n"
         "  --flood-rate R     connection requests a second (110)\n"
         "  --flood-sources N  their source addresses (1100); for tickets, the strangers'\n"
         "  --flood-repeat     each request sent twice in a row (a pair)\n"
         "  --flood-victim     the requests from sockets of the honest players' own address\n"
         "  --honest N         honest players logging in, or guests joining (20)\n"
         "  --strangers N      strangers at the host, each from its own address (40)\n"
-        "  --link PROFILE     the honest players (flood, tickets), the guests (host, seats) or all\n"
-        "                     players (chat) reach the server through net-relay with this\n"
-        "                     link (\"delay=300,jitter=100,loss=5\")\n"
+        "  --neighbours N     players behind one address: chatting (12), or logging in\n"
+        "                     together at the end of a hoard (32)\n"
+        "  --hoarders N       addresses hoarding connections (4)\n"
+        "  --hoard-ports N    ports of the first hoarder that return their cookies (0)\n"
+        "  --link PROFILE     the honest players (flood, tickets, hoard), the guests\n"
+        "                     (host, seats) or all players (chat) reach the server through\n"
+        "                     net-relay with this link (\"delay=300,jitter=100,loss=5\")\n"
         "  --help             print this text\n",
         stdout);
 }
@@ -477,6 +486,12 @@ int main(int argc, char** argv) {
       attack_options.honest = atoi(argv[++i]);
     } else if (a == "--strangers" && i + 1 < argc) {
       attack_options.strangers = atoi(argv[++i]);
+    } else if (a == "--neighbours" && i + 1 < argc) {
+      attack_options.neighbours = atoi(argv[++i]);
+    } else if (a == "--hoarders" && i + 1 < argc) {
+      attack_options.hoarders = atoi(argv[++i]);
+    } else if (a == "--hoard-ports" && i + 1 < argc) {
+      attack_options.hoard_ports = atoi(argv[++i]);
     } else {
       fprintf(stderr, "%s", kUsage);
       return 2;
@@ -485,8 +500,13 @@ int main(int argc, char** argv) {
   if (!attack.empty()) {
     if (seconds <= 0 || attack_options.flood_rate <= 0 || attack_options.flood_sources < 1 ||
         attack_options.flood_sources > 60000 || attack_options.honest < 1 || attack_options.strangers < 0 ||
-        attack_options.strangers > 60000) {
-      fprintf(stderr, "lobby-load: positive times, rate and counts, at most 60000 flood sources\n%s", kUsage);
+        attack_options.strangers > 60000 || attack_options.neighbours < 0 ||
+        attack_options.neighbours > 200 || attack_options.hoarders < 1 || attack_options.hoarders > 250 ||
+        attack_options.hoard_ports < 0 || attack_options.hoard_ports > 60000 || server_cpu >= CPU_SETSIZE) {
+      fprintf(stderr,
+              "lobby-load: positive times, rate and counts, at most 60000 flood sources or hoarding ports, 200 "
+              "neighbours, 250 hoarders\n%s",
+              kUsage);
       return 2;
     }
     struct rlimit limit;
@@ -495,6 +515,7 @@ int main(int argc, char** argv) {
       setrlimit(RLIMIT_NOFILE, &limit);
     }
     attack_options.seconds = seconds;
+    attack_options.server_cpu = server_cpu;
     attack_options.server_path = LobbyLoadToolPath("fernhollow-lobby");
     return LobbyRunAttack(attack, attack_options);
   }
@@ -510,35 +531,16 @@ int main(int argc, char** argv) {
     setrlimit(RLIMIT_NOFILE, &limit);
   }
   const double load_at_start = LoadAverage();
-  // The server inherits the processor set it is started with: pinned, it
-  // gets the one processor, and the tool keeps the others.
+  LobbyLoadServer server;
+  server.cpu = server_cpu;
+  if (!server.Start(LobbyLoadToolPath("fernhollow-lobby"), {"--log", "/dev/null"})) {
+    fprintf(stderr, "lobby-load: could not start fernhollow-lobby\n");
+    return 1;
+  }
   cpu_set_t tool_cpus;
   CPU_ZERO(&tool_cpus);
   if (sched_getaffinity(0, sizeof(tool_cpus), &tool_cpus) != 0) {
     fprintf(stderr, "lobby-load: cannot read the processor set\n");
-    return 1;
-  }
-  if (server_cpu >= 0) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(server_cpu, &one);
-    if (sched_setaffinity(0, sizeof(one), &one) != 0) {
-      fprintf(stderr, "lobby-load: no processor %d\n", server_cpu);
-      return 2;
-    }
-  }
-  LobbyLoadServer server;
-  const bool started = server.Start(LobbyLoadToolPath("fernhollow-lobby"), {"--log", "/dev/null"});
-  if (server_cpu >= 0) {
-    CPU_CLR(server_cpu, &tool_cpus);
-    if (CPU_COUNT(&tool_cpus) == 0) {
-      fprintf(stderr, "lobby-load: no processor is left to the tool besides the server's\n");
-      return 2;
-    }
-    sched_setaffinity(0, sizeof(tool_cpus), &tool_cpus);
-  }
-  if (!started) {
-    fprintf(stderr, "lobby-load: could not start fernhollow-lobby\n");
     return 1;
   }
   printf("fernhollow-lobby on port %u, its facilitator on port %u\n", server.port, server.nat_port);

@@ -27,22 +27,57 @@ bool MpNetTokenBucket::IsFull(double rate, double burst, double now) const {
   return tokens < 0 || tokens + (now > time ? (now - time) * rate : 0) >= burst;
 }
 
-MpNetAddressBudgets::MpNetAddressBudgets(double rate, double burst, size_t max_addresses)
-    : rate_(rate), burst_(burst), max_addresses_(max_addresses) {}
+MpNetAddressBudgets::MpNetAddressBudgets(double rate, double burst, size_t max_addresses, size_t max_per_group,
+                                         unsigned group_shift)
+    : rate_(rate),
+      burst_(burst),
+      max_addresses_(max_addresses),
+      max_per_group_(max_per_group),
+      group_shift_(group_shift) {}
 
 bool MpNetAddressBudgets::Take(std::uint64_t address, double now, double cost) {
   auto it = buckets_.find(address);
   if (it == buckets_.end()) {
-    if (buckets_.size() >= max_addresses_) Sweep(now);
+    const std::uint64_t group = address >> group_shift_;
+    if (max_per_group_) {
+      auto g = groups_.find(group);
+      if (g != groups_.end() && g->second.buckets >= max_per_group_) {
+        SweepForRoom(now);
+        g = groups_.find(group);
+        if (g != groups_.end() && g->second.buckets >= max_per_group_)
+          return g->second.overflow.Take(rate_, burst_, now, cost);
+      }
+    }
+    if (buckets_.size() >= max_addresses_) SweepForRoom(now);
     if (buckets_.size() >= max_addresses_) return overflow_.Take(rate_, burst_, now, cost);
     it = buckets_.emplace(address, MpNetTokenBucket()).first;
+    if (max_per_group_) groups_[group].buckets++;
   }
   return it->second.Take(rate_, burst_, now, cost);
 }
 
+void MpNetAddressBudgets::SweepForRoom(double now) {
+  const double interval = rate_ > 0 ? std::min(1.0, 1.0 / rate_) : 1.0;
+  if (swept_ && now - last_sweep_ < interval) return;
+  Sweep(now);
+}
+
 void MpNetAddressBudgets::Sweep(double now) {
-  for (auto it = buckets_.begin(); it != buckets_.end();)
-    it = it->second.IsFull(rate_, burst_, now) ? buckets_.erase(it) : std::next(it);
+  swept_ = true;
+  last_sweep_ = now;
+  for (auto it = buckets_.begin(); it != buckets_.end();) {
+    if (!it->second.IsFull(rate_, burst_, now)) {
+      ++it;
+      continue;
+    }
+    if (max_per_group_) {
+      auto g = groups_.find(it->first >> group_shift_);
+      if (g != groups_.end() && g->second.buckets > 0) g->second.buckets--;
+    }
+    it = buckets_.erase(it);
+  }
+  for (auto g = groups_.begin(); g != groups_.end();)
+    g = g->second.buckets == 0 && g->second.overflow.IsFull(rate_, burst_, now) ? groups_.erase(g) : std::next(g);
 }
 
 MpNetLogLimiter::MpNetLogLimiter(int lines_per_interval, double interval, size_t max_addresses)

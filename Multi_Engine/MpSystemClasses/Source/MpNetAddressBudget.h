@@ -29,9 +29,15 @@ struct MpNetTokenBucket {
 // in use, buckets that are full again are forgotten first; when none is, the
 // new address shares one overflow bucket (so a flood of addresses cannot
 // grow the table).
+// With max_per_group, the keys that are equal above their low group_shift
+// bits (the ports of one address) hold at most that many buckets; the
+// group's further keys share one overflow bucket of the group's own, so
+// that one address cannot fill the table and push everyone else into the
+// common overflow.
 class MpNetAddressBudgets {
  public:
-  MpNetAddressBudgets(double rate, double burst, size_t max_addresses = 16384);
+  MpNetAddressBudgets(double rate, double burst, size_t max_addresses = 16384, size_t max_per_group = 0,
+                      unsigned group_shift = 0);
   bool Take(std::uint64_t address, double now, double cost = 1.0);
   // Forgets the buckets that are full again.
   void Sweep(double now);
@@ -42,10 +48,22 @@ class MpNetAddressBudgets {
   }
 
  private:
+  struct Group {
+    size_t buckets = 0;
+    MpNetTokenBucket overflow;
+  };
+  // A sweep when a new key finds no room, at most as often as a bucket can
+  // become full again: a stream of new keys does not go over the table each.
+  void SweepForRoom(double now);
+
   double rate_, burst_;
-  size_t max_addresses_;
+  size_t max_addresses_, max_per_group_;
+  unsigned group_shift_;
   std::unordered_map<std::uint64_t, MpNetTokenBucket> buckets_;
+  std::unordered_map<std::uint64_t, Group> groups_;  // with max_per_group only
   MpNetTokenBucket overflow_;
+  double last_sweep_ = 0;
+  bool swept_ = false;
 };
 
 // Log lines about an address: at most lines_per_interval lines an interval

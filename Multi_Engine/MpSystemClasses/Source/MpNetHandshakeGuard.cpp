@@ -1,5 +1,6 @@
 #include "MpNetHandshakeGuard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -107,7 +108,8 @@ bool MpNetReadCookieAnswer(const std::uint8_t* payload, size_t length, std::uint
 
 MpNetHandshakeGuard::MpNetHandshakeGuard(const MpNetHandshakeLimits& limits, const std::uint8_t* secret)
     : limits_(limits),
-      per_endpoint_(limits.per_endpoint_rate, limits.per_endpoint_burst),
+      per_endpoint_(limits.per_endpoint_rate, limits.per_endpoint_burst, 16384,
+                    static_cast<size_t>(std::max(1, limits.max_endpoints_per_address)), 16),
       per_address_(limits.per_address_rate, limits.per_address_burst) {
   if (limits_.cookie_seconds <= 0) limits_.cookie_seconds = 10.0;
   if (secret) {

@@ -14,8 +14,9 @@
 //   spends nothing but that answer, and nothing is remembered of it;
 // - a request that returns a valid cookie (of this period or the one
 //   before) passes to ENet within budgets: one for its endpoint (one
-//   player's socket), a larger one for its address (the players behind one
-//   router share it) and one for all addresses together;
+//   player's socket; an address has at most a few dozen of them), a larger
+//   one for its address (the players behind one router share it) and one
+//   for all addresses together;
 // - the peer drops a handshake not completed within a few seconds
 //   (MpNetPeer's housekeeping), which also ends ENet's resends of its answer.
 // Everything else (datagrams of connections, our own unconnected datagrams)
@@ -42,6 +43,11 @@ struct MpNetHandshakeLimits {
   double per_endpoint_rate = 1, per_endpoint_burst = 6;
   double per_address_rate = 8, per_address_burst = 32;
   double global_rate = 10, global_burst = 10;
+  // Endpoints of one address that have a budget of their own (the players
+  // behind one router, each socket its own); the address's further
+  // endpoints share one, so that the ports of one address cannot fill the
+  // endpoints' table.
+  int max_endpoints_per_address = 64;
   double incomplete_seconds = 4.0;  // a handshake not completed by then is dropped
   double cookie_seconds = 10.0;     // a cookie holds for its period and the next
 };

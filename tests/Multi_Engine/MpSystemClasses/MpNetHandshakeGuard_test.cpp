@@ -190,6 +190,36 @@ TEST(MpNetHandshakeGuard, ARequestPassesOnlyWithItsCookieAndWithinItsBudgets) {
             MpNetHandshakeGuard::PASS);
 }
 
+// One address returning its real cookies from 17,000 ports within a
+// second, more than the endpoints' table holds: its ports beyond a few
+// dozen share one budget, and 27 players of other addresses that come next
+// each pass at once (they shared one overflow budget of 1 a second when
+// that address could fill the table).
+TEST(MpNetHandshakeGuard, ThePortsOfOneAddressCannotFillTheEndpointsTable) {
+  MpNetHandshakeLimits l;
+  l.global_rate = 1e6;
+  l.global_burst = 1e6;
+  MpNetHandshakeGuard guard(l, kSecret);
+  double now = 1000;
+  auto admit = [&](std::uint32_t ip, std::uint16_t port, std::uint32_t id) {
+    const std::vector<std::uint8_t> r = Request(id, guard.CookieFor(ip, port, id, now));
+    return guard.Admit(r.data(), r.size(), ip, port, now, nullptr, nullptr);
+  };
+  const std::uint32_t hoarder = 0x7F000009;
+  int passed = 0;
+  for (std::uint32_t i = 0; i < 17000; i++) {
+    now += 0.00001;
+    passed += admit(hoarder, static_cast<std::uint16_t>(1024 + i), i + 1) == MpNetHandshakeGuard::PASS ? 1 : 0;
+  }
+  EXPECT_LE(passed, 32) << "the address's own budget";
+  EXPECT_GE(guard.GetCounters().over_endpoint, 17000u - 64u - 6u) << "its ports beyond its share of the table";
+  for (std::uint32_t i = 0; i < 27; i++)
+    EXPECT_EQ(admit(0x7F010001 + i, 5000, 100000 + i), MpNetHandshakeGuard::PASS) << "player " << i;
+  // Once its ports' budgets are full again, the address gets its share back.
+  now += 10;
+  EXPECT_EQ(admit(hoarder, 60000, 200000), MpNetHandshakeGuard::PASS);
+}
+
 // Requests with a player's own address (another port of it, as a forger
 // who knows the address but cannot receive there), sent in pairs as an
 // ENet client resends, at far more than the address's budget: the player

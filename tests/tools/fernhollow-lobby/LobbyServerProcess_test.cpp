@@ -84,7 +84,7 @@ TEST(LobbyServerProcess, ThreePlayersSeeEachOtherChatAndLeave) {
               (left[1] == players[1]->table_id && left[0] == players[2]->table_id));
 }
 
-TEST(LobbyServerProcess, HelpIsTheUsageOnStandardOutputAndABadKeyFileStopsTheStart) {
+TEST(LobbyServerProcess, HelpIsTheUsageOnStandardOutputAndABadKeyOrUsedTicketsFileStopsTheStart) {
   const std::string program = TestToolPath("fernhollow-lobby");
   ChildProcess help({program, "--help"});
   EXPECT_NE(help.WaitForLine("usage: fernhollow-lobby", 30.0), "");
@@ -93,16 +93,23 @@ TEST(LobbyServerProcess, HelpIsTheUsageOnStandardOutputAndABadKeyFileStopsTheSta
 
   TempDir dir;
   const std::string short_key = dir.path() + "/short.key", good_key = dir.path() + "/good.key";
+  const std::string used = dir.path() + "/used";
   WriteFileBytes(short_key, "  too-short  \nsecond line that is long enough\n");
   WriteFileBytes(good_key, "0123456789abcdef\n");
   struct Case {
     const char* what;
     std::vector<std::string> args;
   } cases[] = {
-      {"a key of 9 characters", {"--web-service", "http://127.0.0.1:9", "--web-service-key-file", short_key}},
-      {"no key file", {"--web-service", "http://127.0.0.1:9", "--web-service-key-file", dir.path() + "/none"}},
-      {"no key file named", {"--web-service", "http://127.0.0.1:9"}},
-      {"an address that is not http", {"--web-service", "ftp://127.0.0.1:9", "--web-service-key-file", good_key}},
+      {"a key of 9 characters",
+       {"--web-service", "http://127.0.0.1:9", "--web-service-key-file", short_key, "--used-tickets", used}},
+      {"no key file",
+       {"--web-service", "http://127.0.0.1:9", "--web-service-key-file", dir.path() + "/none", "--used-tickets", used}},
+      {"no key file named", {"--web-service", "http://127.0.0.1:9", "--used-tickets", used}},
+      {"an address that is not http",
+       {"--web-service", "ftp://127.0.0.1:9", "--web-service-key-file", good_key, "--used-tickets", used}},
+      {"no used tickets' file named", {"--web-service", "http://127.0.0.1:9", "--web-service-key-file", good_key}},
+      {"the key file named as the used tickets' file",
+       {"--web-service", "http://127.0.0.1:9", "--web-service-key-file", good_key, "--used-tickets", good_key}},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {program.c_str(), "--address", "127.0.0.1", "--port", "0", "--nat-port", "-1"};
@@ -110,6 +117,8 @@ TEST(LobbyServerProcess, HelpIsTheUsageOnStandardOutputAndABadKeyFileStopsTheSta
     argv.push_back(nullptr);
     EXPECT_EQ(RunProgram(argv.data()), 2) << c.what;
   }
+  EXPECT_EQ(ReadFileBytes(good_key), "0123456789abcdef\n") << "a file that holds no used tickets is left alone";
+  EXPECT_FALSE(FileExistsAt(used));
 }
 
 }  // namespace

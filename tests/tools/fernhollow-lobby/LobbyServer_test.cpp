@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "EngTestFiles.h"
 #include "LobbyServer.h"
 #include "MpSystemLobby.h"
 #include "MpSystemLobbyTicket.h"
@@ -112,10 +113,11 @@ class LobbyServerTest : public ::testing::Test {
     c.unix_clock = [this] { return unix_now_; };
     return c;
   }
-  // A player's connection: GUID n, address 127.0.0.1:(3000 + n).
+  // A player's connection: GUID n, address 127.0.0.1 (or the one the test
+  // gives it in addresses_), port 3000 + n.
   void Connect(std::uint64_t n) {
     MpNetSystemAddress a;
-    a.FromString("127.0.0.1");
+    a.FromString(addresses_.count(n) ? addresses_[n].c_str() : "127.0.0.1");
     a.SetPortHostOrder(static_cast<std::uint16_t>(3000 + n));
     server_.OnConnected(G(n), a, now_);
   }
@@ -333,6 +335,7 @@ class LobbyServerTest : public ::testing::Test {
   LobbyServer server_;
   FhsLoginV6Msg m_;
   std::map<std::uint64_t, EngUInt16> tables_;
+  std::map<std::uint64_t, std::string> addresses_;
 };
 
 TEST_F(LobbyServerTest, AcceptedLoginCarriesItsIdsNewsAndNoticeAndIsSeenByItsScope) {
@@ -474,7 +477,10 @@ TEST_F(LobbyServerTest, KeepAlivesFlowAndASilentLoginIsLoggedOutAfter35Seconds) 
 // Logins that came together have their keep-alives spread over a few ticks
 // (64 a tick), so that one tick does not hold up everything else.
 TEST_F(LobbyServerTest, TheKeepAlivesOfLoginsThatCameTogetherAreSpreadOverAFewTicks) {
-  for (std::uint64_t n = 1; n <= 150; n++) LogIn(n, ("P" + std::to_string(n)).c_str(), ("Room" + std::to_string(n % 3)).c_str());
+  for (std::uint64_t n = 1; n <= 150; n++) {
+    addresses_[n] = "127.0." + std::to_string(n % 5) + ".1";
+    LogIn(n, ("P" + std::to_string(n)).c_str(), ("Room" + std::to_string(n % 3)).c_str());
+  }
   transport_.sent.clear();
   std::vector<size_t> per_tick;
   now_ += 10;
@@ -487,6 +493,97 @@ TEST_F(LobbyServerTest, TheKeepAlivesOfLoginsThatCameTogetherAreSpreadOverAFewTi
     now_ += 0.01;
   }
   EXPECT_EQ(per_tick, (std::vector<size_t>{64, 64, 22, 0}));
+}
+
+// One address holds a few dozen connections, logged in or not: the next is
+// closed at once, while another address connects. A connection that does
+// not log in is closed after its deadline, however often it sends what the
+// server refuses (a KEEP_ALIVE before any login), and a login heard only in
+// refused messages is silent. Then 32 players of the address all log in.
+TEST_F(LobbyServerTest, OneAddressCannotHoardTheConnections) {
+  for (std::uint64_t n = 1; n <= 48; n++) Connect(n);
+  EXPECT_EQ(server_.NumConnections(), 48);
+  Connect(49);
+  EXPECT_EQ(server_.NumConnections(), 48);
+  ASSERT_EQ(transport_.closed.size(), 1u);
+  EXPECT_EQ(transport_.closed[0], G(49));
+  addresses_[50] = addresses_[51] = "127.0.0.2";
+  LogIn(50, "Rowan");
+  LogIn(51, "Ash");
+  EXPECT_EQ(server_.NumConnections(), 50);
+  auto keep_alive = [](EngUInt16 table_id, MpUserID user_id) {
+    FhsKeepAliveMsg k;
+    k.number = FHS_KEEP_ALIVE;
+    k.zero = 0;
+    k.table_id.Set(table_id);
+    k.user_id.Set(user_id);
+    return Bytes(k);
+  };
+  for (int second = 0; second < 40; second++) {
+    now_ += 1;
+    if (second % 20 == 0)
+      for (std::uint64_t n = 1; n <= 48; n++) Deliver(n, keep_alive(1, 101));
+    if (second % 10 == 0) {
+      Deliver(50, keep_alive(tables_[50], 150));
+      Deliver(51, keep_alive(static_cast<EngUInt16>(tables_[51] + 1), 151));  // not its own ids
+    }
+    server_.Tick(now_);
+  }
+  EXPECT_EQ(server_.NumConnections(), 1) << "only Rowan's";
+  EXPECT_EQ(server_.NumLogins(), 1);
+  EXPECT_EQ(transport_.Take(G(51), FHS_LOGOUT_V3_TO_V6).size(), 1u);
+  EXPECT_LE(LogLinesWith("no login within"), 20u);
+  for (std::uint64_t n = 100; n < 132; n++) LogIn(n, ("Neighbour" + std::to_string(n)).c_str());
+  EXPECT_EQ(server_.NumLogins(), 33);
+}
+
+// A ticket serves one login, also after a restart of the server: the
+// tickets used are kept in a file until they expire. A torn last line (a
+// write the program did not finish) costs nothing else.
+TEST_F(LobbyServerTest, AUsedTicketIsRefusedAfterARestart) {
+  TempDir dir;
+  const std::string path = dir / "used";
+  const std::string ticket = Signed("Rowan", 1001);
+  auto log_in = [&](LobbyServer& server, std::uint64_t n, const std::string& text) {
+    MpNetSystemAddress a;
+    a.FromString("127.0.0.1");
+    a.SetPortHostOrder(static_cast<std::uint16_t>(3000 + n));
+    server.OnConnected(G(n), a, now_);
+    for (std::string m : {Bytes(TicketText(text)), Bytes(LoginOf(n, "Rowan", "", 2))}) {
+      m[0] = static_cast<char>(static_cast<unsigned char>(m[0]) + MPS_WIRE_OFFSET);
+      server.OnMessage(G(n), a, reinterpret_cast<const unsigned char*>(m.data()), m.size(), now_);
+    }
+    server.OnDisconnected(G(n), "gone", now_);
+    return transport_.Take(G(n), FHS_LOGIN_ACCEPTED).size() == 1;
+  };
+  std::string why;
+  {
+    LobbyUsedTickets used;
+    ASSERT_TRUE(used.Open(path, unix_now_, &why)) << why;
+    LobbyServerConfig config = Config();
+    config.used_tickets = &used;
+    LobbyServer first(config, &transport_, nullptr, nullptr);
+    EXPECT_TRUE(log_in(first, 1, ticket));
+    EXPECT_FALSE(log_in(first, 2, ticket));
+  }
+  WriteFileBytes(path, ReadFileBytes(path) + "0123456789ab");
+  unix_now_ += 60;
+  {
+    LobbyUsedTickets used;
+    ASSERT_TRUE(used.Open(path, unix_now_, &why)) << why;
+    LobbyServerConfig config = Config();
+    config.used_tickets = &used;
+    LobbyServer second(config, &transport_, nullptr, nullptr);
+    EXPECT_FALSE(log_in(second, 3, ticket)) << "taken before the restart";
+    EXPECT_TRUE(log_in(second, 4, Signed("Rowan", 1001)));
+    EXPECT_EQ(used.Size(), 2u);
+  }
+  // Expired, they are left out of the file at the next start.
+  unix_now_ += kLobbyTicketSeconds + kLobbyTicketSkewSeconds + 1;
+  LobbyUsedTickets used;
+  ASSERT_TRUE(used.Open(path, unix_now_, &why)) << why;
+  EXPECT_EQ(used.Size(), 0u);
+  EXPECT_EQ(ReadFileBytes(path), "");
 }
 
 TEST_F(LobbyServerTest, ChatReachesTheScopeOnlyFromItsRealSender) {
@@ -821,18 +918,19 @@ TEST_F(LobbyServerTest, AVerifiedAccountsNameIsItsOwnersInEveryRoom) {
 }
 
 TEST_F(LobbyServerTest, PlayersBehindOneAddressEachKeepTheirChatBudget) {
-  // Four players of one address (the fixture's players share 127.0.0.1)
-  // each say a line every 2 s for 40 s: every line reaches the room.
-  for (std::uint64_t n = 1; n <= 4; n++) LogIn(n, ("Player" + std::to_string(n)).c_str());
+  // Twelve players of one address (the fixture's players share 127.0.0.1)
+  // each say a line every 2 s for 40 s: every line reaches the room (the
+  // address's bound grows with its players).
+  for (std::uint64_t n = 1; n <= 12; n++) LogIn(n, ("Player" + std::to_string(n)).c_str());
   transport_.sent.clear();
   int refused = 0, sent = 0;
-  for (int tick = 0; tick < 80; tick++) {
-    now_ += 0.5;
-    const std::uint64_t n = 1 + static_cast<std::uint64_t>(tick % 4);
+  for (int tick = 0; tick < 240; tick++) {
+    now_ += 2.0 / 12;
+    const std::uint64_t n = 1 + static_cast<std::uint64_t>(tick % 12);
     Deliver(n, Bytes(Chat(n, ("line " + std::to_string(tick)).c_str())));
     sent++;
   }
-  for (std::uint64_t n = 1; n <= 4; n++) {
+  for (std::uint64_t n = 1; n <= 12; n++) {
     auto lines = transport_.Take(G(n), FHS_CHAT_TEXT);
     for (const std::string& l : lines)
       if (l.find("too quickly") != std::string::npos) refused++;
@@ -840,19 +938,20 @@ TEST_F(LobbyServerTest, PlayersBehindOneAddressEachKeepTheirChatBudget) {
   }
   EXPECT_EQ(refused, 0);
   // One player's own budget still holds (5 lines in 5 s), and so does the
-  // address's for many names at once (20 lines in 5 s).
+  // address's, which stops growing at its cap (100 lines in 5 s) however
+  // many players log in from it.
   transport_.sent.clear();
   now_ += 10;
   for (int i = 0; i < 8; i++) Deliver(1, Bytes(Chat(1, "again")));
   EXPECT_EQ(transport_.Take(G(2), FHS_CHAT_TEXT).size(), 5u);
+  for (std::uint64_t n = 13; n <= 40; n++) LogIn(n, ("Many" + std::to_string(n)).c_str());
+  transport_.sent.clear();
   now_ += 10;
-  for (std::uint64_t n = 10; n < 40; n++) {
-    LogIn(n, ("Many" + std::to_string(n)).c_str());
-    Deliver(n, Bytes(Chat(n, "hello")));
-  }
+  for (int round = 0; round < 3; round++)
+    for (std::uint64_t n = 1; n <= 40; n++) Deliver(n, Bytes(Chat(n, "hello")));
   size_t heard = 0;
   for (const std::string& l : transport_.Take(G(2), FHS_CHAT_TEXT)) heard += l.find("hello") != std::string::npos;
-  EXPECT_EQ(heard, 20u);
+  EXPECT_EQ(heard, 100u);
 }
 
 TEST_F(LobbyServerTest, JoinForwardsAndResultsPassOnlyBetweenAGamesCreatorAndItsJoiningPlayer) {
