@@ -1,7 +1,8 @@
 // The fernhollow-lobby program itself on 127.0.0.1 and a free port, with
 // three players on real peers: logins, who sees whom join and leave, chat
 // with its echo, and the program's stop; its usage on request and its
-// refusal of a web-service key too short to be one.
+// refusal of a web-service key too short to be one or not read as the web
+// service reads it, and of a plain-HTTP service beyond this machine.
 #include <memory>
 #include <string>
 
@@ -94,7 +95,9 @@ TEST(LobbyServerProcess, HelpIsTheUsageOnStandardOutputAndABadKeyFileStopsTheSta
   TempDir dir;
   const std::string short_key = dir.path() + "/short.key", good_key = dir.path() + "/good.key";
   WriteFileBytes(short_key, "  too-short  \nsecond line that is long enough\n");
+  const std::string form_feed_key = dir.path() + "/ff.key";
   WriteFileBytes(good_key, "0123456789abcdef\n");
+  WriteFileBytes(form_feed_key, "0123456789abcdef\f\n");
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -103,6 +106,9 @@ TEST(LobbyServerProcess, HelpIsTheUsageOnStandardOutputAndABadKeyFileStopsTheSta
       {"no key file", {"--web-service", "http://127.0.0.1:9", "--web-service-key-file", dir.path() + "/none"}},
       {"no key file named", {"--web-service", "http://127.0.0.1:9"}},
       {"an address that is not http", {"--web-service", "ftp://127.0.0.1:9", "--web-service-key-file", good_key}},
+      {"plain http beyond this machine", {"--web-service", "http://192.0.2.7:9", "--web-service-key-file", good_key}},
+      {"a key another reader takes otherwise",
+       {"--web-service", "http://127.0.0.1:9", "--web-service-key-file", form_feed_key}},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {program.c_str(), "--address", "127.0.0.1", "--port", "0", "--nat-port", "-1"};
