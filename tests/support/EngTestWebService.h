@@ -79,8 +79,8 @@ class WebStandIn {
   // the reply's body, or "" when the request failed.
   std::string Get(const std::string& path) const;
   std::string Post(const std::string& path, const std::string& body) const;
-  // A POST of JSON as the lobby server makes it, with the lobby's key
-  // ("/lobby/verify-ticket", "/lobby/game-started"); the reply's body.
+  // A POST of JSON as the lobby server makes it, with the lobby's bearer
+  // key ("/lobby/game-started"); the reply's body.
   std::string LobbyPost(const std::string& path, const std::string& json) const;
 
  private:
