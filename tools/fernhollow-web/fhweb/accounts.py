@@ -9,13 +9,12 @@ looks like another account's: their skeletons (names.py, the lobby's rule
 too) are equal. Registrations check the name and address before the slow
 hash, are bounded per asking address, and hash on a lane of a few at once
 with a short queue, refusing more at once rather than holding the request
-threads sign-ins need.
-Looking accounts up by name or address without the account's session (is
-it taken, its status, a resent activation) is bounded per asking address.
-Passwords: the game sends the SHA-256 digest of
-a password in its 48-character hash form; the store keeps only a salted
-PBKDF2 of that digest and never gives it out. A sign-in answers a session
-token; a session ends a fixed time after the sign-in, after a shorter time
+threads sign-ins need. Looking accounts up by name or address without the
+account's session (whether it is taken, its status, a resent activation)
+is bounded per asking address. Passwords: the game sends the SHA-256
+digest of a password in its 48-character hash form; the store keeps only a
+salted PBKDF2 of that digest and never gives it out. A sign-in answers a
+session token; a session ends a fixed time after the sign-in, after a shorter time
 unused, or when the game signs out. Failed sign-ins are limited with growing
 delays per address, per account and address, and per account for the
 addresses the account has never signed in from (so that strangers who know a
