@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,25 +164,19 @@ std::string Unescaped(const std::string& text) {
 }
 
 TEST(LobbyWebServiceReaders, KeyFilesAreReadByTheRuleTheWebServiceReadsThemBy) {
-  const std::string table =
-      ReadFileBytes(std::string(getenv("FH_SOURCE_DIR")) + "/tests/tools/lobby-key-file-cases.tsv");
-  ASSERT_FALSE(table.empty());
+  const std::vector<std::vector<std::string>> rows = ReadTestTable("tools/lobby-key-file-cases.tsv");
+  ASSERT_FALSE(rows.empty());
   TempDir dir;
-  std::istringstream lines(table);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const size_t tab = line.find('\t');
-    ASSERT_NE(tab, std::string::npos) << line;
-    const std::string wanted = line.substr(tab + 1);
-    WriteFileBytes(dir.path() + "/lobby.key", Unescaped(line.substr(0, tab)));
+  for (const std::vector<std::string>& row : rows) {
+    ASSERT_EQ(row.size(), 2u) << row[0];
+    WriteFileBytes(dir.path() + "/lobby.key", Unescaped(row[0]));
     std::string key, why;
     const bool read = LobbyReadKeyFile((dir.path() + "/lobby.key").c_str(), &key, &why);
-    EXPECT_EQ(read, wanted != "-") << line << ": " << why;
+    EXPECT_EQ(read, row[1] != "-") << row[0] << ": " << why;
     if (read) {
-      EXPECT_EQ(key, wanted) << line;
+      EXPECT_EQ(key, row[1]) << row[0];
     } else {
-      EXPECT_FALSE(why.empty()) << line;
+      EXPECT_FALSE(why.empty()) << row[0];
     }
   }
   std::string key, why;

@@ -45,6 +45,13 @@ def packed(key, obj):
     return codec.pack_json(key, obj) + "\0"
 
 
+def case_table(name):
+    """The rows of a table of cases under tests/ that the lobby's tests read
+    too: tab-separated fields, "#" lines and empty lines left out."""
+    with open(os.path.join(SOURCE, "tests", name), encoding="utf-8") as f:
+        return [line.rstrip("\n").split("\t") for line in f if line.strip() and not line.startswith("#")]
+
+
 class ServiceTest(unittest.TestCase):
     """A service on an empty database of the suite's store."""
 
@@ -433,9 +440,7 @@ class NamesAndAddresses(ServiceTest):
         # reads the same table), then through registrations: one name of
         # each skeleton registers, its look-alikes do not.
         from fhweb import names
-        path = os.path.join(SOURCE, "tests", "tools", "name-skeleton-cases.tsv")
-        with open(path, encoding="utf-8") as f:
-            rows = [line.rstrip("\n").split("\t") for line in f if line.strip() and not line.startswith("#")]
+        rows = case_table("tools/name-skeleton-cases.tsv")
         self.assertTrue(rows)
         for name, skeleton in rows:
             self.assertEqual(names.skeleton(name), skeleton, name)
@@ -1158,9 +1163,7 @@ class SlowClients(ServiceTest):
     def test_the_lobby_key_file_is_read_by_the_lobbys_rule_and_any_other_key_stops_the_start(self):
         # Every case of the table the lobby's test reads too.
         from fhweb import server
-        path = os.path.join(SOURCE, "tests", "tools", "lobby-key-file-cases.tsv")
-        with open(path, encoding="ascii") as f:
-            rows = [line.rstrip("\n").split("\t") for line in f if line.strip() and not line.startswith("#")]
+        rows = case_table("tools/lobby-key-file-cases.tsv")
         self.assertTrue(rows)
         for escaped, wanted in rows:
             data = escaped.encode("ascii").decode("unicode_escape").encode("latin-1")
