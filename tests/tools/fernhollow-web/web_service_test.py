@@ -609,13 +609,15 @@ class DualStack(ServiceTest):
         self.assertFalse(self.register("E00", "e00@x.test", source="127.0.0.3").endswith(" NOMAIL"))
         if not socket.has_ipv6:
             return
+        conn = http.client.HTTPConnection("::1", self.svc.port, timeout=60)
         try:
-            conn = http.client.HTTPConnection("::1", self.svc.port, timeout=60)
             body = "ac=1&un=%s&ph=%s&em=%s&cc=GB" % (sp.b64("F00"), ph(), sp.b64("f00@x.test"))
             conn.request("POST", LOGIN, body=body, headers={"Content-Type": "application/x-www-form-urlencoded"})
             reply = conn.getresponse().read().decode("latin-1")
         except OSError as e:
             self.skipTest("no IPv6 loopback here: %s" % e)
+        finally:
+            conn.close()
         self.assertTrue(reply.startswith("Y ") and not reply.endswith(" NOMAIL"), reply)
         self.assertIn("https://cards.example.net/network/verify?c=", self.mails("activation")[-1]["text"])
 
