@@ -245,8 +245,9 @@ def part_slow(store, db, args):
             store, args.workers, args.threads, seconds))
 
         def honest(i):
-            # A new connection each, as the game's requests come.
-            reply = b.svc.login("ac=0&un=" + sp.b64("N%d" % i))
+            # A new connection each, as the game's requests come, from
+            # players' addresses (each within the bound on look-ups).
+            reply = b.svc.login("ac=0&un=" + sp.b64("N%d" % i), source=own_address(i % 1000))
             return reply == "Y", reply[:40]
         # Every worker up (they start after the sockets listen) before the attack.
         time.sleep(3.0)
@@ -398,8 +399,8 @@ def part_rankings(store, db, args):
 
 
 def honest_requests(b, name, count, fn):
-    """count honest requests (16 clients, a new connection each, from
-    127.0.0.1); their latencies."""
+    """count honest requests (16 clients, a new connection each); their
+    latencies."""
     times = []
     failed = run_phase(name, 16, list(range(count)), fn, times)
     print("  %s: %s" % (name, spread(times)))
@@ -493,7 +494,7 @@ def part_hoard(store, db, args):
             store, args.workers, args.threads, args.hoard // args.hoard_addresses, args.hoard_addresses))
 
         def honest(i):
-            reply = b.svc.login("ac=0&un=" + sp.b64("N%d" % i))
+            reply = b.svc.login("ac=0&un=" + sp.b64("N%d" % i), source=own_address(i % 1000))
             return reply == "Y", reply[:40]
         time.sleep(3.0)  # every worker up
         run_phase("warm-up", 16, list(range(200)), honest)

@@ -594,7 +594,16 @@ class ProcessLimits(ServiceTest):
         self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann"), source="127.0.0.3"), "Y")
         for c in held:
             c.close()
-        self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann"), source="127.0.0.2"), "Y")
+        # Served again once the service has seen its connections go.
+        deadline = time.monotonic() + 60
+        while True:
+            try:
+                reply = self.svc.login("ac=0&un=" + sp.b64("Ann"), source="127.0.0.2")
+                break
+            except (OSError, http.client.HTTPException):
+                self.assertLess(time.monotonic(), deadline, "never served again")
+                time.sleep(0.1)
+        self.assertEqual(reply, "Y")
 
 
 class DualStack(ServiceTest):

@@ -356,13 +356,16 @@ def register(req, v, p):
     refused = registration_refused(db, un, em, who)
     if refused:
         return refused
-    if not limits.allow(db, "registrations", limits.address_key(req.client), REGISTRATIONS_PER_ADDRESS, req.now()):
+    where = limits.address_key(req.client)
+    if not limits.allow(db, "registrations", where, REGISTRATIONS_PER_ADDRESS, req.now()):
         LOG.warning("%s: registration refused: limit reached", req.where())
         return "X LIMIT"
     if digest is not None:
         req.commit()  # the slow hash, outside any transaction
         record = laned_password_record(digest)
         if record is None:
+            # No hash was made: the try is not the address's to pay.
+            limits.forgive_one(req.db, "registrations", where)
             return "X BUSY"
         db = req.db
     db.lock("accounts")

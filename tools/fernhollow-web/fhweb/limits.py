@@ -117,5 +117,6 @@ def clear(db, kind, key):
 
 
 def forgive_one(db, kind, key):
-    """Takes back one counted try (one that turned out right)."""
+    """Takes back one counted try (one that turned out right, or that was
+    refused before it did its work)."""
     db.run("UPDATE counters SET count = count - 1 WHERE kind = ? AND key = ? AND count > 0", (kind, key))

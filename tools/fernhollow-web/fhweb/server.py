@@ -92,6 +92,23 @@ def read_body(req):
     return data, None
 
 
+class AddressServer(gevent.server.StreamServer):
+    """A listener that closes a connection past its address's share at
+    once, before it costs a greenlet (the worker's admit)."""
+
+    def __init__(self, listener, worker, **kwargs):
+        super().__init__(listener, **kwargs)
+        self.worker = worker
+
+    def do_handle(self, client, address):
+        if self.worker.admit(client, address):
+            try:
+                super().do_handle(client, address)
+            except BaseException:
+                self.worker.release(address)
+                raise
+
+
 class ServiceWorker(GeventWorker):
     """See the module's text."""
 
@@ -103,6 +120,7 @@ class ServiceWorker(GeventWorker):
         self.sockets = [gevent.socket.socket(s.sock.family, socket.SOCK_STREAM, fileno=s.sock.fileno())
                         for s in self.sockets]
         self.held = collections.Counter()  # connections open per address
+        self.keys = {}  # a peer's address as given -> (its plain text, its key)
         self.refused_logged = {}
 
     def init_process(self):
@@ -125,8 +143,7 @@ class ServiceWorker(GeventWorker):
         servers = []
         for s in self.sockets:
             s.setblocking(1)
-            server = gevent.server.StreamServer(s, handle=self.connection,
-                                                spawn=gevent.pool.Pool(self.worker_connections))
+            server = AddressServer(s, self, handle=self.connection, spawn=gevent.pool.Pool(self.worker_connections))
             if self.cfg.workers > 1:
                 server.max_accept = 1
             server.start()
@@ -143,20 +160,38 @@ class ServiceWorker(GeventWorker):
         for server in servers:
             server.stop(timeout=1)
 
-    def connection(self, client, addr):
-        accepted = time.monotonic()
-        addr = (limits.plain_address(addr[0]),) + tuple(addr[1:2])
-        where = limits.address_key(addr[0])
+    def address_of(self, peer):
+        """(plain text, key) of a peer's address, remembered for the next."""
+        known = self.keys.get(peer[0])
+        if known is None:
+            if len(self.keys) > 10000:
+                self.keys.clear()
+            plain = limits.plain_address(peer[0])
+            known = self.keys[peer[0]] = (plain, limits.address_key(plain))
+        return known
+
+    def admit(self, client, peer):
+        """Counts a new connection of its address; False (and the connection
+        closed) past the address's share."""
+        where = self.address_of(peer)[1]
         if self.held[where] >= PER_ADDRESS[0]:
             self.refuse_extra(client, where)
-            return
+            return False
         self.held[where] += 1
+        return True
+
+    def release(self, peer):
+        where = self.address_of(peer)[1]
+        self.held[where] -= 1
+        if self.held[where] <= 0:
+            del self.held[where]
+
+    def connection(self, client, peer):
+        accepted = time.monotonic()
         try:
-            self.serve(client, addr, accepted)
+            self.serve(client, (self.address_of(peer)[0], peer[1]), accepted)
         finally:
-            self.held[where] -= 1
-            if not self.held[where]:
-                del self.held[where]
+            self.release(peer)
 
     def refuse_extra(self, client, where):
         """Closes a connection past its address's share at once (logged once
