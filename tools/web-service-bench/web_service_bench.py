@@ -13,8 +13,8 @@ PostgreSQL (a server of Debian's started for the run in a temporary folder):
               results at once (p50/p99 of a submission)
   rankings    the rankings' latency (p50/p99/max) with 16 clients at once on
               10,000 accounts and 100,000 results
-  flood       an honest sign-in's latency (p50/p99/max; 16 clients, a new
-              connection each) alone and while one address floods
+  flood       an honest sign-in's latency (p50/p99/max; one player at a time,
+              a new connection each) alone and while one address floods
               registrations with 64 threads, and what the flood was answered
   hoard       an honest request's latency (p50/p99/max; 16 clients, a new
               connection each) alone and while 2 addresses try to hold
@@ -398,11 +398,11 @@ def part_rankings(store, db, args):
         b.stop()
 
 
-def honest_requests(b, name, count, fn):
-    """count honest requests (16 clients, a new connection each); their
+def honest_requests(b, name, count, fn, clients=16):
+    """count honest requests (clients at once, a new connection each); their
     latencies."""
     times = []
-    failed = run_phase(name, 16, list(range(count)), fn, times)
+    failed = run_phase(name, clients, list(range(count)), fn, times)
     print("  %s: %s" % (name, spread(times)))
     return failed
 
@@ -411,8 +411,9 @@ def part_flood(store, db, args):
     """Honest sign-ins while one address floods registrations."""
     b = Bench(store, db, args)
     try:
-        print("%s registration flood (%d workers x %d threads, PBKDF2 %d, %d flooding threads from 127.0.0.2):" % (
-            store, args.workers, args.threads, args.iterations, args.flood_threads))
+        print("%s registration flood (%d workers x %d threads, PBKDF2 %d, %d flooding threads from 127.0.0.2,"
+              " %d honest player(s) signing in at once):" % (store, args.workers, args.threads, args.iterations,
+                                                            args.flood_threads, args.sign_in_clients))
         names = ["H%03d" % i for i in range(64)]
         tokens, failed = b.register(names)
 
@@ -420,7 +421,7 @@ def part_flood(store, db, args):
             un = names[i % len(names)]
             reply = b.svc.login("ac=2&un=%s&ph=%s" % (sp.b64(un), codec.hash48(DIGEST)))
             return reply.startswith("Y "), reply[:40]
-        failed += honest_requests(b, "sign-ins alone", args.honest // 4, sign_in)
+        failed += honest_requests(b, "sign-ins alone", args.sign_ins, sign_in, args.sign_in_clients)
         stop = threading.Event()
         answers = {}
         lock = threading.Lock()
@@ -444,7 +445,7 @@ def part_flood(store, db, args):
         for t in flooders:
             t.start()
         time.sleep(2.0)
-        failed += honest_requests(b, "sign-ins during the flood", args.honest // 4, sign_in)
+        failed += honest_requests(b, "sign-ins during the flood", args.sign_ins, sign_in, args.sign_in_clients)
         stop.set()
         for t in flooders:
             t.join(150)
@@ -538,6 +539,8 @@ def main():
     ap.add_argument("--request-seconds", type=float, default=10.0)
     ap.add_argument("--rankings", type=int, default=3000, help="rankings requests measured")
     ap.add_argument("--flood-threads", type=int, default=64, help="threads flooding registrations")
+    ap.add_argument("--sign-ins", type=int, default=200, help="honest sign-ins measured alone and during the flood")
+    ap.add_argument("--sign-in-clients", type=int, default=1, help="... by this many players at once")
     ap.add_argument("--hoard", type=int, default=22000, help="idle connections the attackers hold")
     ap.add_argument("--hoard-addresses", type=int, default=2, help="... from this many addresses")
     args = ap.parse_args()

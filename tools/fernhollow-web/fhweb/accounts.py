@@ -263,12 +263,15 @@ def accounts_login(req):
         return text("Y")
     if ac not in ("0", "3", "5", "6", "7", "8"):
         raise BadRequest("unknown action")
+    asker = limits.address_key(req.client)
+    if ac in ("0", "3", "6") and limits.refused("lookups", asker, req.now()):
+        return text("X LIMIT")
     db = req.db
     acc = find(db, em=values["em"]) if "em" in values else find(db, un=values.get("un", ""))
     # A look-up by name or address tells whether an account has it: without
     # the account's own session, bounded per asking address.
     mine = ac in ("5", "7", "8") and signed_in(req, acc, p.get("tk"))
-    if not mine and not limits.allow(db, "lookups", limits.address_key(req.client), LOOKUPS_PER_ADDRESS, req.now()):
+    if not mine and not limits.allow(db, "lookups", asker, LOOKUPS_PER_ADDRESS, req.now()):
         LOG.warning("%s: account look-ups refused: limit reached", req.where())
         return text("X LIMIT")
     if ac == "0":
@@ -350,13 +353,16 @@ def register(req, v, p):
             return "X PWBD"
     else:
         return "X PWBD"
-    # The name and the address first, and the asker's bound: a refused
-    # registration costs no hash.
+    # The asker's bound, and the name and the address: a refused
+    # registration costs no hash (and one past a bound seen before, no
+    # transaction).
+    where = limits.address_key(req.client)
+    if limits.refused("registrations", where, req.now()):
+        return "X LIMIT"
     db = req.db
     refused = registration_refused(db, un, em, who)
     if refused:
         return refused
-    where = limits.address_key(req.client)
     if not limits.allow(db, "registrations", where, REGISTRATIONS_PER_ADDRESS, req.now()):
         LOG.warning("%s: registration refused: limit reached", req.where())
         return "X LIMIT"

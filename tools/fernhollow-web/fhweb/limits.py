@@ -8,6 +8,11 @@ that must all have room, none spent when one has not) and growing delays
 (`blocked` and `fail`: after a number of free failures, each further try
 must wait a delay that doubles with every failure, up to a ceiling).
 
+A window's refusal is also remembered in the process until its window
+ends (`refused`), so that a stranger past its bound is refused again
+without a transaction: a flood of refused requests holds no lock the
+others need.
+
 An asking address is counted by `address_key`: an IPv4 address as it is,
 an IPv6 address by its /64 (one subscriber's network), an IPv4 client of a
 dual-stack listener by its IPv4 address."""
@@ -48,6 +53,27 @@ def address_key(address):
     return address
 
 
+_REFUSED = {}  # (kind, key) -> when its window ends
+
+
+def refused(kind, key, now):
+    """True when this process saw the key's window refuse and the window
+    has not ended yet."""
+    until = _REFUSED.get((kind, key))
+    if until is None:
+        return False
+    if until <= now:
+        _REFUSED.pop((kind, key), None)
+        return False
+    return True
+
+
+def _remember_refusal(kind, key, until):
+    if len(_REFUSED) > 100000:
+        _REFUSED.clear()
+    _REFUSED[(kind, key)] = until
+
+
 def _row(db, kind, key):
     return db.one("SELECT count, since, last FROM counters WHERE kind = ? AND key = ?", (kind, key))
 
@@ -65,6 +91,8 @@ def allow(db, kind, key, limit, now, window=3600.0, count=1):
                " last = excluded.last", (kind, key, count, now, now))
         return True
     if row["count"] + count > limit:
+        if count == 1:
+            _remember_refusal(kind, key, row["since"] + window)
         return False
     db.run("UPDATE counters SET count = count + ?, last = ? WHERE kind = ? AND key = ?",
            (count, now, kind, key))
@@ -119,4 +147,5 @@ def clear(db, kind, key):
 def forgive_one(db, kind, key):
     """Takes back one counted try (one that turned out right, or that was
     refused before it did its work)."""
+    _REFUSED.pop((kind, key), None)
     db.run("UPDATE counters SET count = count - 1 WHERE kind = ? AND key = ? AND count > 0", (kind, key))
