@@ -15,6 +15,10 @@ pkg_check_modules(FH_CURL REQUIRED libcurl)
 pkg_check_modules(FH_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(FH_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0)
 
+# ICU for the lobby server only: look-alike names by Unicode's confusable
+# skeletons (its spoof checker).
+pkg_check_modules(FH_ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+
 # lodepng (PNG encoding of avatars) has no pkg-config file in Debian.
 find_library(FH_LODEPNG lodepng REQUIRED)
 

@@ -16,6 +16,9 @@ PACKAGES=(
   # the web service: its WSGI server (gevent workers) and PostgreSQL store (its tests start a
   # PostgreSQL server of their own)
   gunicorn python3-gevent python3-psycopg2 postgresql
+  # look-alike names: Unicode's confusable skeletons from ICU, in the lobby server and the web
+  # service alike
+  libicu-dev python3-icu
   # platform: window, context, events, dialogs
   libsdl2-dev libgtk-3-dev libgl-dev libglu1-mesa-dev libglew-dev libgl1-mesa-dri mesa-utils
   # platform: sleep and wake (logind over D-Bus)

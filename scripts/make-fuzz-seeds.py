@@ -318,6 +318,10 @@ put("KeychainItem", "not_an_object.item", json.dumps(["FHs DataFrn ", "DataFrn",
 put("AccountReplies", "details", b"\x00" + b'Y {"un":"Ann Lee","em":"ann@example.test","cc":"GB","ave":"png"}')
 put("AccountReplies", "check", b"\x01Y 1 " + b"T" * 48)
 put("AccountReplies", "registered_no_mail", b"\x01Y " + b"T" * 48 + b" NOMAIL")
+# A registration or a look-up past the asking address's bound, and one
+# whose hash the service had no room for now.
+put("AccountReplies", "limit", b"\x01X LIMIT")
+put("AccountReplies", "busy", b"\x01X BUSY")
 put("AccountReplies", "ratings", b"\x02" + b'{"rc":1,"num_cols":5,"rows":[{"_0":"Ann","_1":"1510","_2":"40",'
     b'"_3":"22","_4":"18"}]}')
 put("AccountReplies", "games", b"\x03" + b'{"rc":2,"num_cols":11,"rows":[{"_0":"Ann","_1":"Bob","_2":"Cy",'
@@ -749,6 +753,12 @@ put("PlayedPast", "version", played_past([(7, 1)], version=2))
 put("LobbyWebAnswers", "recorded", b"\x00" + b'{"ok": true}')
 put("LobbyWebAnswers", "gid_refused", b"\x00" + b'{"ok": false, "why": "gid"}')
 put("LobbyWebAnswers", "unverified", b"\x00" + b'{"ok": false, "why": "unverified"}')
+# The shared key file's text and the service's address.
+put("LobbyWebAnswers", "key_file", b"k" + b"  0123456789abcdef-key \r\nsecond line\n")
+put("LobbyWebAnswers", "key_file_form_feed", b"k" + b"0123456789abcdef-key\x0c\n")
+put("LobbyWebAnswers", "service_loopback", b"u" + b"http://127.0.0.1:8080")
+put("LobbyWebAnswers", "service_tls", b"u" + b"https://cards.example.net:8443/")
+put("LobbyWebAnswers", "service_plain_remote", b"u" + b"http://[2001:db8::1]:80/x")
 
 # The handshake guard: [flags and address][time step][length][datagram];
 # ENet's connection request (52 bytes), answered with a cookie, then sent

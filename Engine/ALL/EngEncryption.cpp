@@ -79,11 +79,40 @@ char EngEncryptionRandomBytes(void* out, size_t n) {
   return 0;
 }
 
-char EngEncryptionHmacSha256(const void* key, size_t key_length, const void* data, size_t n,
-                             unsigned char out[kHmacSha256Size]) {
+namespace {
+
+// libtomcrypt's index of SHA-256, registered once; -1 when it is missing.
+int Sha256Index() {
   static std::once_flag registered;
   static int hash = -1;
   std::call_once(registered, [] { hash = register_hash(&sha256_desc); });
+  return hash;
+}
+
+}  // namespace
+
+char EngEncryptionHkdfSha256(const void* salt, size_t salt_length, const void* key, size_t key_length,
+                             const void* info, size_t info_length, unsigned char* out, size_t n) {
+  const int hash = Sha256Index();
+  if (hash < 0 || !key || key_length == 0 || !out || n == 0 || n > 255 * kHmacSha256Size ||
+      (!salt && salt_length > 0) || (!info && info_length > 0)) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, hash < 0 ? "SHA-256 is not available." : "Bad parameters.");
+    return 0;
+  }
+  const int err = hkdf(hash, static_cast<const unsigned char*>(salt), static_cast<unsigned long>(salt_length),
+                       static_cast<const unsigned char*>(info), static_cast<unsigned long>(info_length),
+                       static_cast<const unsigned char*>(key), static_cast<unsigned long>(key_length), out,
+                       static_cast<unsigned long>(n));
+  if (err != CRYPT_OK) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "hkdf error: %s", error_to_string(err));
+    return 0;
+  }
+  return 1;
+}
+
+char EngEncryptionHmacSha256(const void* key, size_t key_length, const void* data, size_t n,
+                             unsigned char out[kHmacSha256Size]) {
+  const int hash = Sha256Index();
   if (hash < 0 || !key || key_length == 0 || (!data && n > 0)) {
     DebugErrorAlt(__PRETTY_FUNCTION__, hash < 0 ? "SHA-256 is not available." : "No key.");
     return 0;

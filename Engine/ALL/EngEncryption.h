@@ -54,6 +54,11 @@ enum { kBlowfishMinKey = 8, kBlowfishMaxKey = 56 };
 enum { kHmacSha256Size = 32 };
 char EngEncryptionHmacSha256(const void* key, size_t key_length, const void* data, size_t n,
                              unsigned char out[kHmacSha256Size]);
+// HKDF-SHA256 (RFC 5869): n bytes (at most 255 x 32) of key derived from
+// the input key under a salt and for a purpose (info) into out; 0 when the
+// library could not make them.
+char EngEncryptionHkdfSha256(const void* salt, size_t salt_length, const void* key, size_t key_length,
+                             const void* info, size_t info_length, unsigned char* out, size_t n);
 // n bytes from the kernel's generator into out; 0 when it gave none.
 char EngEncryptionRandomBytes(void* out, size_t n);
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include "EngDebug.h"
@@ -54,6 +55,22 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::vector<std::string>> ReadTestTable(const std::string& name_under_tests) {
+  const char* source = getenv("FH_SOURCE_DIR");
+  std::istringstream lines(ReadFileBytes(std::string(source ? source : ".") + "/tests/" + name_under_tests));
+  std::vector<std::vector<std::string>> rows;
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream cells(line);
+    std::vector<std::string> fields;
+    std::string field;
+    while (std::getline(cells, field, '\t')) fields.push_back(field);
+    rows.push_back(fields);
+  }
+  return rows;
 }
 
 bool FileExistsAt(const std::string& path) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class TempDir {
  public:
@@ -34,6 +35,10 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::string ReadFileBytes(const std::string& path);  // "" when missing
 bool FileExistsAt(const std::string& path);
 bool DirExistsAt(const std::string& path);
+// The rows of a table of cases under the source tree's tests/ (tab-separated
+// fields a line; empty lines and lines starting with '#' left out); none when
+// the file is missing.
+std::vector<std::vector<std::string>> ReadTestTable(const std::string& name_under_tests);
 
 // Whether any message in the debug log's ring contains the text.
 bool LogContains(const std::string& text);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "EngSettings.h"
+#include "MpSystemLobbyTicket.h"
 
 extern char** environ;
 
@@ -161,7 +162,7 @@ std::string WebStandIn::Post(const std::string& path, const std::string& body) c
 
 std::string WebStandIn::LobbyPost(const std::string& path, const std::string& json) const {
   return Request("POST", path, json,
-                 "Authorization: Bearer " kWebStandInLobbyKey "\r\nContent-Type: application/json\r\n");
+                 "Authorization: Bearer " + LobbyBearerKey(kWebStandInLobbyKey) + "\r\nContent-Type: application/json\r\n");
 }
 
 std::string WebStandIn::Request(const std::string& method, const std::string& path, const std::string& body,

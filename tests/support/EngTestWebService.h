@@ -45,8 +45,9 @@ std::string TestHelperScript(const std::string& name);
 // The web service program (tools/fernhollow-web/fernhollow_web.py).
 std::string WebServiceProgram();
 
-// The key the web service takes from the lobby server in tests (the
-// service's --lobby-key-file holds it; a lobby server is given the same file).
+// The key the web service shares with the lobby server in tests (the
+// service's --lobby-key-file holds it; a lobby server is given the same
+// file): the lobby's requests show the bearer key derived from it.
 #define kWebStandInLobbyKey "test-lobby-key-0123456789abcdef"
 
 class WebStandIn {
@@ -78,8 +79,8 @@ class WebStandIn {
   // the reply's body, or "" when the request failed.
   std::string Get(const std::string& path) const;
   std::string Post(const std::string& path, const std::string& body) const;
-  // A POST of JSON as the lobby server makes it, with the lobby's key
-  // ("/lobby/verify-ticket", "/lobby/game-started"); the reply's body.
+  // A POST of JSON as the lobby server makes it, with the lobby's bearer
+  // key ("/lobby/game-started"); the reply's body.
   std::string LobbyPost(const std::string& path, const std::string& json) const;
 
  private:

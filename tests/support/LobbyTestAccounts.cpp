@@ -65,7 +65,7 @@ std::string LobbyTestAccounts::Ticket(const std::string& name, long account_id, 
   snprintf(nonce, sizeof(nonce), "%016llx", ++nonces + (static_cast<unsigned long long>(getpid()) << 32));
   t.nonce = nonce;
   t.name = name;
-  return LobbyMakeTicket(kKey, t);
+  return LobbyMakeTicket(LobbyTicketKey(kKey), t);
 }
 
 void LobbyTestAccounts::SetHandler(std::function<Reply(const Request&)> handler) {
@@ -87,7 +87,7 @@ LobbyTestAccounts::Reply LobbyTestAccounts::Answer(const Request& r) {
   }
   if (handler) return handler(r);
   Reply reply;
-  if (r.authorization != std::string("Bearer ") + kKey) {
+  if (r.authorization != "Bearer " + LobbyBearerKey(kKey)) {
     reply.status = 403;
     reply.body = "X KEY";
   } else if (r.path == "/lobby/game-started") {

@@ -3,8 +3,8 @@
 // /lobby/game-started as the interface between the two says (by default
 // every start is recorded), keeps each request it took, and writes the
 // shared key's file for the lobby's --web-service-key-file (its used
-// tickets' file goes beside it); and the lobby
-// tickets the service would sign with that key. Stopped with the object.
+// tickets' file goes beside it); and the lobby tickets the service would
+// sign with the ticket key derived from that key. Stopped with the object.
 #pragma once
 
 #include <atomic>
@@ -25,7 +25,7 @@ class LobbyTestAccounts {
     int status = 200;
     std::string body;
   };
-  // The key the lobby must send.
+  // The shared key (the lobby sends the bearer key derived from it).
   static constexpr const char* kKey = "lobby-test-key-0123456789";
 
   LobbyTestAccounts();
@@ -37,8 +37,8 @@ class LobbyTestAccounts {
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
   // The arguments that point the lobby server here.
   std::vector<std::string> LobbyArgs() const;
-  // A lobby ticket of the account (name as stored, UTF-8) signed with kKey,
-  // valid for 120 s from now.
+  // A lobby ticket of the account (name as stored, UTF-8) signed with the
+  // ticket key of kKey, valid for 120 s from now.
   static std::string Ticket(const std::string& name, long account_id, bool verified = true);
   // Replaces the answers (called on the server's thread).
   void SetHandler(std::function<Reply(const Request&)> handler);

@@ -40,72 +40,6 @@ bool IsDottedAddressOrEmpty(const std::string& text) {
 // read as, too).
 bool IsInvisible(unsigned char c) { return c < 32 || (c >= 127 && c <= 160) || c == 173; }
 
-}  // namespace
-
-std::string LobbyNameSkeleton(const std::string& name) {
-  // 0xC0 to 0xFF; "" leaves the character out (the multiplication and
-  // division signs).
-  static const char* const kFold[64] = {
-      "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",   // C0
-      "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "ss", // D0
-      "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",   // E0
-      "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "y",  // F0
-  };
-  // Letters and digits only, lower case, accents folded; within the name
-  // the signs that stand for a letter become it; spaces, marks and
-  // punctuation go.
-  auto letter_or_digit = [](unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           (c >= 0xC0 && c != 0xD7 && c != 0xF7);
-  };
-  size_t first = 0, end = name.size();
-  while (first < end && !letter_or_digit(static_cast<unsigned char>(name[first]))) first++;
-  while (end > first && !letter_or_digit(static_cast<unsigned char>(name[end - 1]))) end--;
-  std::string letters;
-  for (size_t i = first; i < end; i++) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c >= 0xC0) {
-      letters += kFold[c - 0xC0];
-    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-      letters += static_cast<char>(c);
-    } else if (c >= 'A' && c <= 'Z') {
-      letters += static_cast<char>(c - 'A' + 'a');
-    } else if (c == '|' || c == '!' || c == 0xA1 || c == 0xB9) {  // ¡ and superscript one
-      letters += 'l';
-    } else if (c == 0xBA || c == 0xB0) {  // masculine ordinal and degree
-      letters += 'o';
-    } else if (c == 0xAA) {  // feminine ordinal
-      letters += 'a';
-    } else if (c == 0xB5) {  // micro
-      letters += 'u';
-    }
-  }
-  if (letters.empty()) {
-    // Nothing but marks: the name is its own key, apart from every skeleton.
-    std::string own = "\x01";
-    for (unsigned char c : name) own += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return own;
-  }
-  // Pairs that read as one letter, then one form for each look-alike.
-  std::string key;
-  for (size_t i = 0; i < letters.size(); i++) {
-    const char c = letters[i], next = i + 1 < letters.size() ? letters[i + 1] : 0;
-    if ((c == 'r' && next == 'n') || (c == 'v' && next == 'v') || (c == 'c' && next == 'l')) {
-      key += c == 'r' ? 'm' : c == 'v' ? 'w' : 'd';
-      i++;
-    } else if (c == '1' || c == 'i') {
-      key += 'l';
-    } else if (c == '0') {
-      key += 'o';
-    } else {
-      key += c;
-    }
-  }
-  return key;
-}
-
-namespace {
-
 // A lobby game's slot status for a player connected to its creator.
 const unsigned char kSlotConnected = 8;
 
@@ -134,6 +68,7 @@ const char* const kRejectNoAccounts = "Online games are not available on this se
 const char* const kRejectTicket = "Your account could not be checked. Please sign in again.";
 const char* const kRejectAccountName = "This name does not belong to your account.";
 const char* const kRejectOwnedName = "This name belongs to an online account. Please sign in to use it.";
+const char* const kRejectLookAlike = "Your account's name looks like another account's, which owns it here.";
 const char* const kGaveWay = "The owner of the account of your name has logged in: you were logged out.";
 const int kKeepAlivesPerTick = 64;
 
@@ -475,21 +410,25 @@ void LobbyServer::HandleLogin(const MpNetGuid& guid, Connection& c, const unsign
              ticket.empty() ? "no lobby ticket" : "its ticket does not serve");
     return Reject(guid, user_id, FHS_REJECT_TEXT, kRejectTicket);
   }
-  // A verified account's owner takes its name back from an unverified login.
-  const MpNetGuid* holder = NameInUse(l.network_program, l.name, guid);
-  const MpNetGuid gives_way = holder && l.owned_name && !connections_[*holder].login.verified ? *holder
-                                                                                             : UNASSIGNED_RAKNET_GUID;
-  if (holder && !MpNetIsGuidValid(gives_way)) {
-    LogAbout(c.address, "Login of [%s]: [%s] is logged in.", l.name.c_str(), connections_[*holder].login.name.c_str());
-    return Reject(guid, user_id, FHS_REJECT_ALREADY_IN, "");
-  }
-  if (!l.verified) {
+  // A name an account owns is that account's: anyone else's login under it
+  // (by its skeleton) is refused, whatever ticket it has.
+  if (!l.owned_name) {
     auto owned = owned_names_.find(LobbyNameSkeleton(l.name));
-    if (owned != owned_names_.end()) {
+    if (owned != owned_names_.end() && (!l.verified || owned->second != l.account_id)) {
       LogAbout(c.address, "Login of [%s] refused: the name of account %lld.", l.name.c_str(),
                static_cast<long long>(owned->second));
-      return Reject(guid, user_id, FHS_REJECT_TEXT, kRejectOwnedName);
+      return Reject(guid, user_id, FHS_REJECT_TEXT, l.verified ? kRejectLookAlike : kRejectOwnedName);
     }
+  }
+  // The owner takes its name back from a login of anyone else under it.
+  const MpNetGuid* holder = NameInUse(l.network_program, l.name, guid);
+  const Login* held = holder ? &connections_[*holder].login : nullptr;
+  const MpNetGuid gives_way = held && l.owned_name && (!held->verified || held->account_id != l.account_id)
+                                  ? *holder
+                                  : UNASSIGNED_RAKNET_GUID;
+  if (holder && !MpNetIsGuidValid(gives_way)) {
+    LogAbout(c.address, "Login of [%s]: [%s] is logged in.", l.name.c_str(), held->name.c_str());
+    return Reject(guid, user_id, FHS_REJECT_ALREADY_IN, "");
   }
   if (NumLogins() - (MpNetIsGuidValid(gives_way) ? 1 : 0) >= config_.max_logins) {
     LogAbout(c.address, "Login of [%s] refused: the server is full (%d).", l.name.c_str(), config_.max_logins);

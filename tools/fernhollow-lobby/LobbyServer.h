@@ -20,9 +20,9 @@
 //
 // Names: a login's name loses its surrounding spaces; control and
 // invisible characters are refused, and so is a name that looks like an
-// online player's: names are compared by their skeleton (LobbyNameSkeleton:
-// case, accents, spaces, spacing marks and punctuation left out, look-alike
-// letters and digits made one) ("already logged in").
+// online player's: names are compared by their skeleton (LobbyNameSkeleton,
+// the web service's rule: Unicode's confusable skeleton with our own folds;
+// case, accents, spaces and punctuation left out) ("already logged in").
 // A login that carries a valid lobby ticket (LOGIN_TICKET before LOGIN_V6),
 // signed by the web service with the key the server shares with it
 // (MpSystemLobbyTicket.h) and not used before (LobbyUsedTickets, kept across
@@ -30,12 +30,15 @@
 // account's as stored. Online rooms (game types 2, 3 and 4) take only
 // verified logins; without the key they are closed. Private rooms (game
 // type 10) also take logins without a ticket, under the name given.
-// The name of an account whose owner verified its e-mail address is its
-// owner's in every room: once such a login has been seen, an unverified
-// login under that name (by its skeleton) is refused anywhere, and one
-// already in when the owner logs in gives way (it is logged out). Only
-// tickets teach the server these names: a login costs no request to the
-// web service.
+// The name of an account that owns it (its ticket says so: the web service
+// decides, for the account that verified its e-mail address first among
+// those whose names look alike) is its owner's in every room: once such a
+// login has been seen, a login under that name (by its skeleton) that is
+// not the owning account's, with another account's ticket or none, is
+// refused anywhere, and one already in when the owner logs in gives way (it
+// is logged out). Ownership follows the account, never the first login
+// whose skeleton matched. Only tickets teach the server these names: a
+// login costs no request to the web service.
 //
 // What a stranger can repeat is bounded per address, across reconnects: the
 // message budget, the chat budget (each player's, and one for the players
@@ -69,6 +72,7 @@
 #include <vector>
 
 #include "LobbyUsedTickets.h"
+#include "LobbyNameSkeleton.h"
 #include "MpNetAddressBudget.h"
 #include "MpNetTypes.h"
 #include "MpSystemLobbyTicket.h"
@@ -83,13 +87,6 @@ class LobbyServerTransport {
   // Ends the connection (with a notification).
   virtual void Close(const MpNetGuid& who) = 0;
 };
-
-// A name's skeleton: what two names that look alike share. Case, spaces,
-// spacing marks and punctuation are left out, accented Latin-1 letters
-// become their base letters, and look-alikes become one ("rn" and "m", "vv"
-// and "w", "cl" and "d"; 1, l, i, I and, within the name, | and !; 0 and o).
-// A name of nothing but those left out is its own key.
-std::string LobbyNameSkeleton(const std::string& latin1_name);
 
 // The web service's side of the lobby: the record of started games. Each
 // call starts a request and returns at once; its answer comes back, with
@@ -194,7 +191,7 @@ class LobbyServer {
     EngUInt16 net_port = 0, lan_port = 0, stun_port = 0, level = 0;
     unsigned char verified = 0;   // the name is its account's (a valid ticket)
     std::int64_t account_id = 0;  // of a verified login
-    bool owned_name = false;      // the account's e-mail address is verified: its name is its own everywhere
+    bool owned_name = false;      // the account owns its name (its ticket says so): its own everywhere
     std::string guid_text, system_address;
     EngUInt16 system_port = 0;
     // Made once at login: the scope's key, and the key of the player's chat
@@ -270,8 +267,8 @@ class LobbyServer {
   // The logged-in player of the program whose name has the same skeleton;
   // null when there is none.
   const MpNetGuid* NameInUse(const std::string& program, const std::string& name, const MpNetGuid& except) const;
-  // An unverified login under a verified account's name gives way to its
-  // owner: logged out.
+  // A login under a name another account owns gives way to its owner:
+  // logged out.
   void GiveWay(const MpNetGuid& guid, const char* owner);
   void RememberOwnedName(const std::string& name, std::int64_t account_id);
   void FinishLogin(const MpNetGuid& guid, Connection& c, double now);

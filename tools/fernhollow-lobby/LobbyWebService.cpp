@@ -1,5 +1,6 @@
 #include "LobbyWebService.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CurlInterface.h"
+#include "MpSystemLobbyTicket.h"
 
 namespace {
 
@@ -24,21 +26,76 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-bool LobbyReadKeyFile(const char* path, std::string* key, std::string* why) {
-  std::ifstream in(path ? path : "");
-  std::string line;
-  if (!in || !std::getline(in, line)) {
-    *why = "cannot be read";
-    return false;
+bool LobbyKeyOfText(const std::string& text, std::string* key, std::string* why) {
+  std::string line = text.substr(0, text.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const size_t first = line.find_first_not_of(" \t");
+  line = first == std::string::npos ? std::string() : line.substr(first, line.find_last_not_of(" \t") + 1 - first);
+  for (size_t i = 0; i < line.size(); i++) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c < 0x21 || c > 0x7E) {
+      char text_why[128];
+      snprintf(text_why, sizeof(text_why),
+               "holds a byte that is not printable ASCII in its key (0x%02x at %zu): a key is '!' to '~' only", c,
+               i + 1);
+      *why = text_why;
+      return false;
+    }
   }
-  const char* space = " \t\r\n";
-  const size_t first = line.find_first_not_of(space);
-  line = first == std::string::npos ? std::string() : line.substr(first, line.find_last_not_of(space) + 1 - first);
   if (line.size() < 16) {
     *why = "holds a key of fewer than 16 characters on its first line";
     return false;
   }
   *key = line;
+  return true;
+}
+
+bool LobbyReadKeyFile(const char* path, std::string* key, std::string* why) {
+  std::ifstream in(path ? path : "", std::ios::binary);
+  // A key's line is short: what follows the first few kilobytes is not read.
+  char buffer[4096];
+  in.read(buffer, sizeof(buffer));
+  if (!in && !in.eof()) {
+    *why = "cannot be read";
+    return false;
+  }
+  const std::string text(buffer, static_cast<size_t>(in.gcount()));
+  if (!in.eof() && text.find('\n') == std::string::npos) {
+    *why = "holds no line of a key in its first 4096 bytes";
+    return false;
+  }
+  return LobbyKeyOfText(text, key, why);
+}
+
+bool LobbyServiceAddressOk(const std::string& base, std::string* why) {
+  const bool tls = base.compare(0, 8, "https://") == 0;
+  if (!tls && base.compare(0, 7, "http://") != 0) {
+    *why = "needs an http:// or https:// address";
+    return false;
+  }
+  const std::string authority = base.substr(tls ? 8 : 7, base.find_first_of("/?#", tls ? 8 : 7) - (tls ? 8 : 7));
+  if (authority.find('@') != std::string::npos) {
+    *why = "must not carry a user name";
+    return false;
+  }
+  std::string host = authority;
+  if (!host.empty() && host[0] == '[') {
+    host = host.substr(1, host.find(']') == std::string::npos ? std::string::npos : host.find(']') - 1);
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  if (host.empty()) {
+    *why = "names no host";
+    return false;
+  }
+  if (tls) return true;
+  in_addr v4;
+  const bool loopback = host == "localhost" || host == "::1" ||
+                        (inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127);
+  if (!loopback) {
+    *why = "over plain http:// would show the key to the network: use https://, or http:// on this machine only";
+    return false;
+  }
   return true;
 }
 
@@ -52,9 +109,9 @@ bool LobbyReadGameStartedAnswer(const std::string& body, LobbyAccountService::An
   return true;
 }
 
-LobbyWebService::LobbyWebService(const std::string& base, const std::string& key,
+LobbyWebService::LobbyWebService(const std::string& base, const std::string& shared_key,
                                  std::function<void(const char*)> log)
-    : base_(base), key_(key), log_(std::move(log)) {
+    : base_(base), bearer_(LobbyBearerKey(shared_key)), log_(std::move(log)) {
   while (!base_.empty() && base_.back() == '/') base_.pop_back();
   for (int i = 0; i < kWorkers; i++) workers_.emplace_back(&LobbyWebService::Work, this);
 }
@@ -122,7 +179,7 @@ LobbyAccountService::Answer LobbyWebService::Run(const Job& job) {
   CURLcode result = CURLE_FAILED_INIT;
   if (e) {
     curl_slist* headers = nullptr;
-    const std::string authorization = "Authorization: Bearer " + key_;
+    const std::string authorization = "Authorization: Bearer " + bearer_;
     headers = curl_slist_append(headers, "Content-Type: application/json");
     headers = curl_slist_append(headers, authorization.c_str());
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());

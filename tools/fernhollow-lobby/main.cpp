@@ -22,14 +22,17 @@
 // oldest version it accepts (2.82 by default).
 // Online rooms (competitive, casual) take an account's name only from its
 // owner: a login there carries a lobby ticket that the web service signed
-// with the key the two share, read from the first line of
-// --web-service-key-file (at least 16 characters); the server checks it
-// itself, so that a login costs the service no request; a ticket serves one
-// login, and the tickets used are kept in --used-tickets (a file of the
+// with a key derived from the one the two share, read from the first line
+// of --web-service-key-file (at least 16 characters of printable ASCII, read
+// as the service reads it; anything else stops the start); the server checks
+// it itself, so that a login costs the service no request; a ticket serves
+// one login, and the tickets used are kept in --used-tickets (a file of the
 // server's own) until they expire, so that a restart takes none of them
-// again. The web service at
-// --web-service (its base address; https peers are verified) records the
-// start of each game of verified players, so that its result can be ranked.
+// again. The web service at --web-service (its base address: https://, or
+// http:// on this machine only; https peers are verified) records the start
+// of each game of verified players, so that its result can be ranked; its
+// requests show it another key derived from the shared one, never a key
+// that signs tickets.
 // Without them online rooms are closed. Private rooms also take names as
 // given, but never a verified account's name without its ticket: they suit
 // play on a LAN among friends.
@@ -57,6 +60,7 @@
 #include "LobbyServer.h"
 #include "LobbyWebService.h"
 #include "MpNetPeer.h"
+#include "MpSystemLobbyTicket.h"
 #include "NatFacilitator.h"
 
 namespace {
@@ -147,8 +151,9 @@ void Help() {
         "  --silence S            a login silent this long is logged out (35)\n"
         "  --max-logins N         logins at most (1000)\n"
         "  --test-games           accept game type 4\n"
-        "  --web-service URL      the web service's base address, where started games of\n"
-        "                         online rooms are recorded\n"
+        "  --web-service URL      the web service's base address (https://, or http:// on\n"
+        "                         this machine only), where started games of online rooms\n"
+        "                         are recorded\n"
         "  --web-service-key-file FILE  the key shared with the web service (first line),\n"
         "                         which checks the logins' lobby tickets\n"
         "  --used-tickets FILE    where the tickets used are kept until they expire, so\n"
@@ -271,8 +276,8 @@ int main(int argc, char** argv) {
   std::string web_service_key;
   if (!web_service.empty() || !web_service_key_file.empty() || !used_tickets_file.empty()) {
     std::string why;
-    if (web_service.compare(0, 7, "http://") != 0 && web_service.compare(0, 8, "https://") != 0) {
-      fprintf(stderr, "fernhollow-lobby: --web-service needs an http:// or https:// address\n");
+    if (!LobbyServiceAddressOk(web_service, &why)) {
+      fprintf(stderr, "fernhollow-lobby: --web-service %s\n", why.c_str());
       return 2;
     }
     if (web_service_key_file.empty() || used_tickets_file.empty()) {
@@ -363,7 +368,9 @@ int main(int argc, char** argv) {
     web.reset(new LobbyWebService(web_service, web_service_key, LogLine));
   }
   PeerTransport transport(peer);
-  config.ticket_key = web_service_key;
+  // The shared key's two jobs have keys of their own: the web service client
+  // shows the bearer key, the server checks tickets with the ticket key.
+  if (!web_service_key.empty()) config.ticket_key = LobbyTicketKey(web_service_key);
   LobbyServer server(config, &transport, LogLine, web.get());
   if (nat_peer)
     facilitator.reset(new NatFacilitator(nat_peer, LogLine, [&server](const MpNetGuid& a, const MpNetGuid& b,

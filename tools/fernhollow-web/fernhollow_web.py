@@ -9,9 +9,13 @@ PostgreSQL database); the game finds it through the setting
 "WebSiteAddress". It is served by Debian's gunicorn:
 
     python3 fernhollow_web.py --db accounts.sqlite --host 0.0.0.0 --port 8080 \\
+        --public-url https://cards.example.net:8443 \\
         [--tls-cert cert.pem --tls-key key.pem --tls-port 8443] [--log web.log] \\
-        [--public-url https://cards.example.net:8443] [--lobby-key-file lobby.key] \\
+        [--lobby-key-file lobby.key] \\
         [--smtp mail.example.net:25 --mail-from ...] [--workers 4 --threads 16]
+
+(--public-url is needed once it listens beyond this machine: the links it
+mails point there.)
 
     python3 fernhollow_web.py --db postgresql://fernhollow@dbhost/fernhollow ...
 

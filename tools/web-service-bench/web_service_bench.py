@@ -13,17 +13,27 @@ PostgreSQL (a server of Debian's started for the run in a temporary folder):
               results at once (p50/p99 of a submission)
   rankings    the rankings' latency (p50/p99/max) with 16 clients at once on
               10,000 accounts and 100,000 results
+  flood       an honest sign-in's latency (p50/p99/max; one player at a time,
+              a new connection each) alone and while one address floods
+              registrations with 64 threads, and what the flood was answered
+  hoard       an honest request's latency (p50/p99/max; 16 clients, a new
+              connection each) alone and while 2 addresses try to hold
+              22,000 idle connections (reopening each one the service closes)
 
-    python3 tools/web-service-bench/web_service_bench.py [--parts throughput,slow,pool,rankings]
-        [--stores sqlite,postgresql] [--clients 50] [--accounts 300] [--workers 4]
+    python3 tools/web-service-bench/web_service_bench.py
+        [--parts throughput,slow,pool,rankings,flood,hoard] [--stores sqlite,postgresql]
+        [--clients 50] [--accounts 300] [--workers 4]
 
-Everything runs on 127.0.0.1 and stops by itself. Uses the tests' helpers
-(tests/support/webservice/service_process.py) to start the processes."""
+Everything runs on 127.0.0.1 and its other loopback addresses (the honest
+clients and each attacking address apart) and stops by itself. Uses the
+tests' helpers (tests/support/webservice/service_process.py) to start the
+processes."""
 
 import argparse
 import hashlib
 import http.client
 import json
+import multiprocessing
 import os
 import random
 import selectors
@@ -102,6 +112,11 @@ def run_phase(name, clients, jobs, fn, times=None):
     return len(errors)
 
 
+def own_address(i):
+    """The i-th loopback address of the bench's registrations (127.1.x.y)."""
+    return "127.1.%d.%d" % (i // 250, i % 250 + 1)
+
+
 class Bench:
     def __init__(self, store, db, args, extra=()):
         self.store, self.db, self.args = store, db, args
@@ -132,32 +147,45 @@ class Bench:
             s.release()
 
     def register(self, names):
+        """Registers the names, each from a loopback address of its own (the
+        service bounds registrations per address), asking again after a
+        while when the service's hashes had no room ("X BUSY")."""
         tokens = {}
+        busy = []
 
-        def one(un):
-            status, reply = self.post(LOGIN, "ac=1&un=%s&ph=%s&em=%s&cc=GB" % (
-                sp.b64(un), codec.hash48(DIGEST), sp.b64(un.lower() + "@bench.test")), FORM)
+        def one(job):
+            i, un = job
+            form = "ac=1&un=%s&ph=%s&em=%s&cc=GB" % (sp.b64(un), codec.hash48(DIGEST),
+                                                     sp.b64(un.lower() + "@bench.test"))
+            for _ in range(200):
+                status, body = self.svc.request("POST", LOGIN, form, FORM, source=own_address(i))
+                reply = body.decode("latin-1")
+                if reply != "X BUSY":
+                    break
+                busy.append(un)
+                time.sleep(0.05)
             if status == 200 and reply.startswith("Y "):
                 tokens[un] = reply[2:].split()[0]
                 return True, ""
             return False, "%d %s" % (status, reply[:40])
-        failed = run_phase("registrations", self.args.clients, names, one)
+        failed = run_phase("registrations", self.args.clients, list(enumerate(names)), one)
+        if busy:
+            print("  (%d registrations asked again after X BUSY)" % len(busy))
         # Ranked games are for verified addresses: the bench verifies them all.
         self.sql("UPDATE accounts SET status = 1")
         return tokens, failed
 
     def account_id(self, un, token, ids):
+        """The account's id, as its lobby ticket names it."""
         if un not in ids:
             status, t = self.post("/cgi-bin/network/LobbyTicket.cgi", "tk=" + token)
-            status, body = self.post("/lobby/verify-ticket", json.dumps({"ticket": t[2:], "un": un}),
-                                     {"Authorization": "Bearer " + sp.LOBBY_KEY})
-            ids[un] = json.loads(body)["id"]
+            ids[un] = int(t[2:].split(".")[1])
         return ids[un]
 
     def start_game(self, gid, players, ids):
         status, body = self.post("/lobby/game-started", json.dumps({
             "gid": gid, "pr": "Hearts", "rn": "R", "gt": 2, "players": [{"id": ids[p], "un": p} for p in players]}),
-            {"Authorization": "Bearer " + sp.LOBBY_KEY, "Content-Type": "application/json"})
+            {"Authorization": "Bearer " + sp.BEARER_KEY, "Content-Type": "application/json"})
         return status == 200 and json.loads(body).get("ok") is True, body[:60]
 
     def submit(self, who, token, gid, first, second):
@@ -217,8 +245,9 @@ def part_slow(store, db, args):
             store, args.workers, args.threads, seconds))
 
         def honest(i):
-            # A new connection each, as the game's requests come.
-            reply = b.svc.login("ac=0&un=" + sp.b64("N%d" % i))
+            # A new connection each, as the game's requests come, from
+            # players' addresses (each within the bound on look-ups).
+            reply = b.svc.login("ac=0&un=" + sp.b64("N%d" % i), source=own_address(i % 1000))
             return reply == "Y", reply[:40]
         # Every worker up (they start after the sockets listen) before the attack.
         time.sleep(3.0)
@@ -369,12 +398,135 @@ def part_rankings(store, db, args):
         b.stop()
 
 
-PARTS = {"throughput": part_throughput, "slow": part_slow, "pool": part_pool, "rankings": part_rankings}
+def honest_requests(b, name, count, fn, clients=16):
+    """count honest requests (clients at once, a new connection each); their
+    latencies."""
+    times = []
+    failed = run_phase(name, clients, list(range(count)), fn, times)
+    print("  %s: %s" % (name, spread(times)))
+    return failed
+
+
+def part_flood(store, db, args):
+    """Honest sign-ins while one address floods registrations."""
+    b = Bench(store, db, args)
+    try:
+        print("%s registration flood (%d workers x %d threads, PBKDF2 %d, %d flooding threads from 127.0.0.2,"
+              " %d honest player(s) signing in at once):" % (store, args.workers, args.threads, args.iterations,
+                                                            args.flood_threads, args.sign_in_clients))
+        names = ["H%03d" % i for i in range(64)]
+        tokens, failed = b.register(names)
+
+        def sign_in(i):
+            un = names[i % len(names)]
+            reply = b.svc.login("ac=2&un=%s&ph=%s" % (sp.b64(un), codec.hash48(DIGEST)))
+            return reply.startswith("Y "), reply[:40]
+        failed += honest_requests(b, "sign-ins alone", args.sign_ins, sign_in, args.sign_in_clients)
+        stop = threading.Event()
+        answers = {}
+        lock = threading.Lock()
+
+        def flood(t):
+            n = 0
+            while not stop.is_set():
+                un = "F%02d%05d" % (t, n)
+                n += 1
+                try:
+                    status, body = b.svc.request("POST", LOGIN, "ac=1&un=%s&ph=%s&em=%s&cc=GB" % (
+                        sp.b64(un), codec.hash48(DIGEST), sp.b64(un.lower() + "@flood.test")), FORM,
+                        source="127.0.0.2", timeout=120)
+                    reply = body.decode("latin-1")
+                    kind = "Y" if reply.startswith("Y ") else reply[:12]
+                except OSError as e:
+                    kind = type(e).__name__
+                with lock:
+                    answers[kind] = answers.get(kind, 0) + 1
+        flooders = [threading.Thread(target=flood, args=(t,), daemon=True) for t in range(args.flood_threads)]
+        for t in flooders:
+            t.start()
+        time.sleep(2.0)
+        failed += honest_requests(b, "sign-ins during the flood", args.sign_ins, sign_in, args.sign_in_clients)
+        stop.set()
+        for t in flooders:
+            t.join(150)
+        print("  the flood's answers: %s" % ", ".join("%s %d" % kv for kv in sorted(answers.items())))
+        return failed == 0
+    finally:
+        b.stop()
+
+
+def hoard_connections(address, port, count, stop, report):
+    """An attacking address: keeps count idle connections open to the
+    service, opening a new one for each the service closes, until stop."""
+    import resource
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+    sel = selectors.DefaultSelector()
+    opened = closed = failed = 0
+    while not stop.is_set():
+        while len(sel.get_map()) < count and not stop.is_set():
+            try:
+                s = socket.create_connection(("127.0.0.1", port), timeout=10, source_address=(address, 0))
+            except OSError:
+                failed += 1
+                break
+            s.setblocking(False)
+            sel.register(s, selectors.EVENT_READ)
+            opened += 1
+        for key, _ in sel.select(timeout=0.2):
+            try:
+                data = key.fileobj.recv(4096)
+            except OSError:
+                data = b""
+            if not data:
+                sel.unregister(key.fileobj)
+                key.fileobj.close()
+                closed += 1
+    report.put((address, opened, closed, failed, len(sel.get_map())))
+    for key in list(sel.get_map().values()):
+        key.fileobj.close()
+
+
+def part_hoard(store, db, args):
+    """Honest requests while 2 addresses try to hold 22,000 idle connections."""
+    b = Bench(store, db, args)
+    try:
+        print("%s idle connections (%d workers x %d threads, %d connections from each of %d addresses):" % (
+            store, args.workers, args.threads, args.hoard // args.hoard_addresses, args.hoard_addresses))
+
+        def honest(i):
+            reply = b.svc.login("ac=0&un=" + sp.b64("N%d" % i), source=own_address(i % 1000))
+            return reply == "Y", reply[:40]
+        time.sleep(3.0)  # every worker up
+        run_phase("warm-up", 16, list(range(200)), honest)
+        failed = honest_requests(b, "honest requests alone", args.honest, honest)
+        ctx = multiprocessing.get_context("fork")
+        stop, report = ctx.Event(), ctx.Queue()
+        attackers = [ctx.Process(target=hoard_connections, args=(
+            "127.0.0.%d" % (10 + n), b.svc.port, args.hoard // args.hoard_addresses, stop, report))
+            for n in range(args.hoard_addresses)]
+        for a in attackers:
+            a.start()
+        time.sleep(10.0)  # the attackers at their full count
+        failed += honest_requests(b, "honest requests among the idle connections", args.honest, honest)
+        stop.set()
+        for a in attackers:
+            address, opened, closed, refused, held = report.get(timeout=120)
+            print("  %s: %d opened, %d closed by the service, %d not taken, %d open at the end" % (
+                address, opened, closed, refused, held))
+            a.join(60)
+        return failed == 0
+    finally:
+        b.stop()
+
+
+PARTS = {"throughput": part_throughput, "slow": part_slow, "pool": part_pool, "rankings": part_rankings,
+         "flood": part_flood, "hoard": part_hoard}
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--parts", default="throughput,slow,pool,rankings")
+    ap.add_argument("--parts", default="throughput,slow,pool,rankings,flood,hoard")
     ap.add_argument("--stores", default="sqlite,postgresql")
     ap.add_argument("--clients", type=int, default=50)
     ap.add_argument("--accounts", type=int, default=300)
@@ -386,6 +538,11 @@ def main():
     ap.add_argument("--honest", type=int, default=2000, help="honest requests during the slow clients")
     ap.add_argument("--request-seconds", type=float, default=10.0)
     ap.add_argument("--rankings", type=int, default=3000, help="rankings requests measured")
+    ap.add_argument("--flood-threads", type=int, default=64, help="threads flooding registrations")
+    ap.add_argument("--sign-ins", type=int, default=200, help="honest sign-ins measured alone and during the flood")
+    ap.add_argument("--sign-in-clients", type=int, default=1, help="... by this many players at once")
+    ap.add_argument("--hoard", type=int, default=22000, help="idle connections the attackers hold")
+    ap.add_argument("--hoard-addresses", type=int, default=2, help="... from this many addresses")
     args = ap.parse_args()
     ok = True
     for part in args.parts.split(","):

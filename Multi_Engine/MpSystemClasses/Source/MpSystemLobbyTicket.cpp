@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "EngEncryption.h"
@@ -55,7 +56,20 @@ bool SameText(const std::string& a, const std::string& b) {
   return d == 0;
 }
 
+std::string DerivedKey(const std::string& shared_key, const char* job) {
+  static const char kSalt[] = "fernhollow lobby";
+  unsigned char key[kHmacSha256Size];
+  if (shared_key.empty() || !EngEncryptionHkdfSha256(kSalt, sizeof(kSalt) - 1, shared_key.data(), shared_key.size(),
+                                                      job, strlen(job), key, sizeof(key)))
+    return std::string();
+  return Hex(key, sizeof(key));
+}
+
 }  // namespace
+
+std::string LobbyTicketKey(const std::string& shared_key) { return DerivedKey(shared_key, "ticket signing"); }
+
+std::string LobbyBearerKey(const std::string& shared_key) { return DerivedKey(shared_key, "bearer token"); }
 
 bool LobbyParseTicket(const std::string& text, LobbyTicket* out, std::string* signed_part, std::string* mac,
                       const char** why) {

@@ -230,6 +230,33 @@ TEST(EngEncryption, BlowfishMatchesTheCipherLibraryAndKeepsTheTail) {
   EXPECT_TRUE(LogContains("Invalid key."));
 }
 
+// RFC 5869's test cases 1 and 3 (no salt, no info): 42 bytes, two blocks.
+TEST(EngEncryption, HkdfSha256MatchesThePublishedVectors) {
+  struct Case {
+    std::string salt, info, hex;
+  };
+  std::string salt, info;
+  for (int i = 0; i < 13; i++) salt += static_cast<char>(i);
+  for (int i = 0xf0; i < 0xfa; i++) info += static_cast<char>(i);
+  const Case cases[] = {
+      {salt, info, "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865"},
+      {"", "", "8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8"},
+  };
+  const std::string key(22, '\x0b');
+  for (const Case& c : cases) {
+    unsigned char out[42];
+    ASSERT_TRUE(EngEncryptionHkdfSha256(c.salt.data(), c.salt.size(), key.data(), key.size(), c.info.data(),
+                                        c.info.size(), out, sizeof(out)));
+    std::string hex;
+    for (unsigned char b : out) {
+      char two[3];
+      snprintf(two, sizeof(two), "%02x", b);
+      hex += two;
+    }
+    EXPECT_EQ(hex, c.hex) << c.salt.size();
+  }
+}
+
 // RFC 4231's test cases 1, 2 and 6 (a key longer than a block).
 TEST(EngEncryption, HmacSha256MatchesThePublishedVectors) {
   struct Case {

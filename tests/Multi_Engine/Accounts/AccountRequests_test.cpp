@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "AccountsTestService.h"
 #include "EngMemory.h"
 #include "EngZlibUtils.h"
+#include "MpSystemLobbyTicket.h"
 #include "UserClass.h"
 
 namespace {
@@ -282,7 +284,8 @@ TEST_F(AccountRequests, OverHttpsOnlyAVerifiedServiceIsTalkedTo) {
 // Ranked results as the interface between the lobby server and the service
 // has them: the lobby records the game's start (with its key), each player
 // submits, and the result counts once every player at the end submitted it;
-// the lobby's ticket names the account that asked for it.
+// the lobby's ticket names the account that asked for it, signed with the
+// ticket key the lobby derives from the key the two share.
 TEST_F(AccountRequests, RankedResultsCountForTheLobbysGameOnceConfirmed) {
   const std::string ann = service_->Post("/_test/session", R"({"un":"Ann","em":"ann@example.test"})");
   const std::string bob = service_->Post("/_test/session", R"({"un":"Bob","em":"bob@example.test"})");
@@ -306,10 +309,15 @@ TEST_F(AccountRequests, RankedResultsCountForTheLobbysGameOnceConfirmed) {
   const std::string ticket = service_->Post("/cgi-bin/network/LobbyTicket.cgi", "tk=" + ann);
   char read[ACCOUNT_LOBBY_TICKET_SIZE];
   ASSERT_TRUE(Account_ReadLobbyTicketReply(ticket.c_str(), read)) << ticket;
-  const auto verified = nlohmann::json::parse(service_->LobbyPost(
-      "/lobby/verify-ticket", nlohmann::json({{"ticket", ticket.substr(2)}, {"un", "ann"}}).dump()));
-  EXPECT_EQ(verified["ok"], true);
-  EXPECT_EQ(verified["un"], "Ann");
+  LobbyTicket checked;
+  const char* why = nullptr;
+  ASSERT_TRUE(LobbyCheckTicket(read, LobbyTicketKey(kWebStandInLobbyKey), static_cast<double>(time(nullptr)),
+                               &checked, &why))
+      << why;
+  EXPECT_EQ(checked.name, "Ann");
+  EXPECT_TRUE(checked.verified) << "the owner of its name";
+  EXPECT_FALSE(LobbyCheckTicket(read, kWebStandInLobbyKey, static_cast<double>(time(nullptr)), &checked, &why))
+      << "signed with the ticket key, not the shared one";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@ root; CI runs as root), listening on a Unix socket in that folder only."""
 
 import base64
 import glob
+import hashlib
+import hmac
 import http.client
 import json
 import os
@@ -27,6 +29,19 @@ PROGRAM = os.path.join(SOURCE, "tools", "fernhollow-web", "fernhollow_web.py")
 PYTHON = "/usr/bin/python3"
 LOBBY_KEY = "test-lobby-key-0123456789abcdef"
 PG_USER = "fhwebtest"
+
+
+def derived_key(shared, job):
+    """A key the lobby and the service derive from their shared one for one
+    job ("ticket signing", "bearer token"): HKDF-SHA256 (RFC 5869) with the
+    salt "fernhollow lobby", 32 bytes as hexadecimal digits. Written out
+    here, apart from the service's code, so that the two check each other."""
+    prk = hmac.new(b"fernhollow lobby", shared.encode("ascii"), hashlib.sha256).digest()
+    return hmac.new(prk, job.encode("ascii") + b"\x01", hashlib.sha256).hexdigest()
+
+
+TICKET_KEY = derived_key(LOBBY_KEY, "ticket signing")
+BEARER_KEY = derived_key(LOBBY_KEY, "bearer token")
 
 
 def b64(text):
@@ -98,7 +113,7 @@ class ServiceProcess:
     def seed(self, obj):
         assert self.post("/_test/seed", json.dumps(obj)) == "Y"
 
-    def lobby(self, path, obj, key=LOBBY_KEY):
+    def lobby(self, path, obj, key=BEARER_KEY):
         headers = {"Content-Type": "application/json"}
         if key is not None:
             headers["Authorization"] = "Bearer " + key

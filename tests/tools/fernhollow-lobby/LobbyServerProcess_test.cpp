@@ -1,7 +1,8 @@
 // The fernhollow-lobby program itself on 127.0.0.1 and a free port, with
 // three players on real peers: logins, who sees whom join and leave, chat
 // with its echo, and the program's stop; its usage on request and its
-// refusal of a web-service key too short to be one.
+// refusal of a web-service key too short to be one or not read as the web
+// service reads it, and of a plain-HTTP service beyond this machine.
 #include <memory>
 #include <string>
 
@@ -95,7 +96,9 @@ TEST(LobbyServerProcess, HelpIsTheUsageOnStandardOutputAndABadKeyOrUsedTicketsFi
   const std::string short_key = dir.path() + "/short.key", good_key = dir.path() + "/good.key";
   const std::string used = dir.path() + "/used";
   WriteFileBytes(short_key, "  too-short  \nsecond line that is long enough\n");
+  const std::string form_feed_key = dir.path() + "/ff.key";
   WriteFileBytes(good_key, "0123456789abcdef\n");
+  WriteFileBytes(form_feed_key, "0123456789abcdef\f\n");
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -107,6 +110,10 @@ TEST(LobbyServerProcess, HelpIsTheUsageOnStandardOutputAndABadKeyOrUsedTicketsFi
       {"no key file named", {"--web-service", "http://127.0.0.1:9", "--used-tickets", used}},
       {"an address that is not http",
        {"--web-service", "ftp://127.0.0.1:9", "--web-service-key-file", good_key, "--used-tickets", used}},
+      {"plain http beyond this machine",
+       {"--web-service", "http://192.0.2.7:9", "--web-service-key-file", good_key, "--used-tickets", used}},
+      {"a key another reader takes otherwise",
+       {"--web-service", "http://127.0.0.1:9", "--web-service-key-file", form_feed_key, "--used-tickets", used}},
       {"no used tickets' file named", {"--web-service", "http://127.0.0.1:9", "--web-service-key-file", good_key}},
       {"the key file named as the used tickets' file",
        {"--web-service", "http://127.0.0.1:9", "--web-service-key-file", good_key, "--used-tickets", good_key}},

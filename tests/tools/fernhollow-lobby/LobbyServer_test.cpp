@@ -917,6 +917,73 @@ TEST_F(LobbyServerTest, AVerifiedAccountsNameIsItsOwnersInEveryRoom) {
   EXPECT_TRUE(transport_.Take(G(30), FHS_LOGOUT_V3_TO_V6).empty());
 }
 
+TEST_F(LobbyServerTest, ALookAlikeAccountNeverBlocksTheOwnerOfTheNameNorBecomesItsOwner) {
+  // Accounts whose names look like an owner's (their tickets say they own
+  // no name: the web service decides), in an online or a private room, in
+  // before the owner logs in elsewhere: each gives way to the owner, and
+  // from then on is refused in every room, while the owner is in and after
+  // it left; the owner is never refused.
+  const char* kLookAlike = "Your account's name looks like another account's, which owns it here.";
+  const char* kOwned = "This name belongs to an online account. Please sign in to use it.";
+  struct Case {
+    const char* look_alike;
+    std::int64_t account;
+    const char* room;
+    unsigned char game_type;
+    const char* owner;
+    std::int64_t owner_account;
+    const char* other;  // another look-alike
+  } cases[] = {
+      {"R0wan", 601, "", 2, "Rowan", 501, "Rovvan"},
+      {"Haze1", 602, "", 3, "Hazel", 502, "HAZEL"},
+      {"8irch", 603, "Oak", 10, "Birch", 503, "B1rch"},
+  };
+  auto login = [&](std::uint64_t n, const char* name, std::int64_t account, bool owns, const char* room,
+                   unsigned char game_type) {
+    Connect(n);
+    if (account) Deliver(n, Bytes(TicketOf(name, account, owns)));
+    Deliver(n, Bytes(LoginOf(n, name, room, game_type)));
+  };
+  std::uint64_t n = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.look_alike);
+    const std::uint64_t held = n, owner = n + 1;
+    login(held, c.look_alike, c.account, false, c.room, c.game_type);
+    ASSERT_EQ(transport_.Take(G(held), FHS_LOGIN_ACCEPTED).size(), 1u);
+    login(owner, c.owner, c.owner_account, true, "", 2);
+    ASSERT_EQ(transport_.Take(G(owner), FHS_LOGIN_ACCEPTED).size(), 1u);
+    EXPECT_EQ(transport_.Take(G(held), FHS_LOGOUT_V3_TO_V6).size(), 1u);
+    n += 2;
+    for (bool owner_in : {true, false}) {
+      if (!owner_in) server_.OnDisconnected(G(owner), "gone", now_);
+      struct Try {
+        const char* name;
+        std::int64_t account;
+        unsigned char game_type;
+        const char* text;
+      } tries[] = {
+          {c.look_alike, c.account, 2, kLookAlike},
+          {c.look_alike, c.account, 10, kLookAlike},
+          {c.other, c.account + 10, 3, kLookAlike},
+          {c.look_alike, 0, 10, kOwned},
+      };
+      for (const Try& t : tries) {
+        SCOPED_TRACE(std::string(t.name) + (owner_in ? " (owner in)" : " (owner gone)"));
+        login(n, t.name, t.account, false, t.game_type == 10 ? "Elm" : "", t.game_type);
+        auto rejected = transport_.Take(G(n), FHS_LOGIN_REJECTED);
+        ASSERT_EQ(rejected.size(), 1u);
+        EXPECT_STREQ(rejected[0].c_str() + 5, t.text);
+        server_.OnDisconnected(G(n), "gone", now_);
+        n++;
+      }
+    }
+    login(n, c.owner, c.owner_account, true, "Elm", 10);
+    EXPECT_EQ(transport_.Take(G(n), FHS_LOGIN_ACCEPTED).size(), 1u);
+    server_.OnDisconnected(G(n), "gone", now_);
+    n++;
+  }
+}
+
 TEST_F(LobbyServerTest, PlayersBehindOneAddressEachKeepTheirChatBudget) {
   // Twelve players of one address (the fixture's players share 127.0.0.1)
   // each say a line every 2 s for 40 s: every line reaches the room (the

@@ -1,13 +1,16 @@
 // The lobby server's requests to the web service over real HTTP (libcurl on
-// its worker threads) to a stand-in of the service's lobby side: the key in
-// the Authorization header, the JSON bodies the interface gives, the
+// its worker threads) to a stand-in of the service's lobby side: the bearer
+// key derived from the shared one in the Authorization header (never the
+// shared key nor the ticket key), the JSON bodies the interface gives, the
 // answers read back, and a refused key, a body that does not read and a
 // service that is not there, each answered as a failure with its reason and
-// logged without the key. And the reader of the answers and of the key
-// file.
+// logged without the key. And the readers of the answers, of the key file
+// (by the table of cases the web service's tests read too) and of the
+// service's address.
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,6 +21,7 @@
 #include "LobbyTestAccounts.h"
 #include "LobbyWebService.h"
 #include "MpNetTestPeers.h"
+#include "MpSystemLobbyTicket.h"
 
 namespace {
 
@@ -67,13 +71,19 @@ TEST_F(LobbyWebServiceTest, RequestsCarryTheKeyAndTheInterfacesJsonAndTheirAnswe
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].method, "POST");
   EXPECT_EQ(r[0].path, "/lobby/game-started");
-  EXPECT_EQ(r[0].authorization, std::string("Bearer ") + LobbyTestAccounts::kKey);
+  const std::string bearer = LobbyBearerKey(LobbyTestAccounts::kKey);
+  ASSERT_EQ(bearer.size(), 64u);
+  EXPECT_EQ(r[0].authorization, "Bearer " + bearer);
+  // What travels signs no ticket.
+  EXPECT_NE(bearer, LobbyTicketKey(LobbyTestAccounts::kKey));
+  EXPECT_EQ(r[0].authorization.find(LobbyTestAccounts::kKey), std::string::npos);
   EXPECT_EQ(r[0].content_type, "application/json");
   EXPECT_EQ(nlohmann::json::parse(r[0].body)["gt"], 2);
-  // One line, without the key.
+  // One line, without a key.
   const std::vector<std::string> log = Log();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].find(LobbyTestAccounts::kKey), std::string::npos) << log[0];
+  EXPECT_EQ(log[0].find(bearer), std::string::npos) << log[0];
 }
 
 TEST_F(LobbyWebServiceTest, RefusalsAndFailuresAreAnsweredNotOkWithTheirReason) {
@@ -132,14 +142,64 @@ TEST(LobbyWebServiceReaders, AnswersAndKeyFilesAreReadOnlyInTheirForm) {
       EXPECT_EQ(a.ok, c.ok) << c.body;
     }
   }
+}
+
+// The table's escapes: \n, \r, \t, \\ and \xNN.
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] != '\\' || i + 1 >= text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char c = text[++i];
+    if (c == 'x' && i + 2 < text.size()) {
+      out += static_cast<char>(strtol(text.substr(i + 1, 2).c_str(), nullptr, 16));
+      i += 2;
+    } else {
+      out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
+    }
+  }
+  return out;
+}
+
+TEST(LobbyWebServiceReaders, KeyFilesAreReadByTheRuleTheWebServiceReadsThemBy) {
+  const std::vector<std::vector<std::string>> rows = ReadTestTable("tools/lobby-key-file-cases.tsv");
+  ASSERT_FALSE(rows.empty());
   TempDir dir;
+  for (const std::vector<std::string>& row : rows) {
+    ASSERT_EQ(row.size(), 2u) << row[0];
+    WriteFileBytes(dir.path() + "/lobby.key", Unescaped(row[0]));
+    std::string key, why;
+    const bool read = LobbyReadKeyFile((dir.path() + "/lobby.key").c_str(), &key, &why);
+    EXPECT_EQ(read, row[1] != "-") << row[0] << ": " << why;
+    if (read) {
+      EXPECT_EQ(key, row[1]) << row[0];
+    } else {
+      EXPECT_FALSE(why.empty()) << row[0];
+    }
+  }
   std::string key, why;
-  WriteFileBytes(dir.path() + "/good", "  0123456789abcdef \r\nsecond\n");
-  EXPECT_TRUE(LobbyReadKeyFile((dir.path() + "/good").c_str(), &key, &why));
-  EXPECT_EQ(key, "0123456789abcdef");
-  WriteFileBytes(dir.path() + "/short", "0123456789abcde\n");
-  EXPECT_FALSE(LobbyReadKeyFile((dir.path() + "/short").c_str(), &key, &why));
   EXPECT_FALSE(LobbyReadKeyFile((dir.path() + "/missing").c_str(), &key, &why));
+}
+
+TEST(LobbyWebServiceReaders, OnlyHttpsOrThisMachineCarriesTheKey) {
+  struct Case {
+    const char* base;
+    bool ok;
+  } cases[] = {
+      {"https://cards.example.net:8443", true},   {"https://192.0.2.7", true},
+      {"http://127.0.0.1:8080", true},            {"http://127.8.9.10", true},
+      {"http://[::1]:8080/", true},               {"http://localhost:8080", true},
+      {"http://192.0.2.7:8080", false},           {"http://cards.example.net", false},
+      {"http://[2001:db8::1]:80", false},         {"http://127.0.0.1@cards.example.net/", false},
+      {"http://128.0.0.1", false},                {"ftp://127.0.0.1", false},
+      {"http://", false},                         {"https://", false},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_EQ(LobbyServiceAddressOk(c.base, &why), c.ok) << c.base << ": " << why;
+  }
 }
 
 }  // namespace

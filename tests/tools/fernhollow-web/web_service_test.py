@@ -11,6 +11,7 @@ import hmac
 import json
 import os
 import re
+import http.client
 import socket
 import subprocess
 import sys
@@ -44,6 +45,13 @@ def packed(key, obj):
     return codec.pack_json(key, obj) + "\0"
 
 
+def case_table(name):
+    """The rows of a table of cases under tests/ that the lobby's tests read
+    too: tab-separated fields, "#" lines and empty lines left out."""
+    with open(os.path.join(SOURCE, "tests", name), encoding="utf-8") as f:
+        return [line.rstrip("\n").split("\t") for line in f if line.strip() and not line.startswith("#")]
+
+
 class ServiceTest(unittest.TestCase):
     """A service on an empty database of the suite's store."""
 
@@ -69,9 +77,9 @@ class ServiceTest(unittest.TestCase):
 
     # -- accounts
 
-    def register(self, un, em, digest=DIGEST, svc=None):
-        reply = (svc or self.svc).login("ac=1&un=%s&ph=%s&em=%s&cc=GB" % (sp.b64(un), ph(digest),
-                                                                          sp.b64(em)))
+    def register(self, un, em, digest=DIGEST, svc=None, source=None):
+        reply = (svc or self.svc).login("ac=1&un=%s&ph=%s&em=%s&cc=GB" % (sp.b64(un), ph(digest), sp.b64(em)),
+                                        source=source)
         return reply[2:] if reply.startswith("Y ") else reply
 
     def sign_in(self, who, digest=DIGEST, svc=None):
@@ -187,57 +195,50 @@ class LobbyAndRankedResults(ServiceTest):
         super().setUp()
         self.tk = {un: self.token_of(un) for un in ("Ann", "Bob", "Cy")}
 
-    def test_lobby_requests_need_the_key(self):
-        for path in ("/lobby/verify-ticket", "/lobby/game-started"):
-            for key in (None, "wrong-key-wrong-key-wrong", sp.LOBBY_KEY[:-1] + "X"):
-                self.assertEqual(self.svc.lobby(path, {"ticket": "0" * 32, "un": "Ann"}, key),
-                                 (403, "X KEY"), (path, key))
+    def test_lobby_requests_need_the_bearer_key_and_nothing_verifies_tickets_but_the_lobby(self):
+        # Only the bearer key derived from the shared key opens the lobby's
+        # side: never the shared key itself, nor the key that signs tickets.
+        for key in (None, "wrong-key-wrong-key-wrong", sp.LOBBY_KEY, sp.TICKET_KEY, sp.BEARER_KEY[:-1] + "X"):
+            self.assertEqual(self.svc.lobby("/lobby/game-started", {"gid": "0" * 32}, key), (403, "X KEY"), key)
+        # The lobby checks tickets itself: the service keeps no ticket and
+        # has no route that checks one.
+        self.ticket(self.tk["Ann"])
+        self.assertEqual(self.svc.lobby("/lobby/verify-ticket", {"ticket": "0" * 32, "un": "Ann"})[0], 404)
+        if STORE == "sqlite":
+            import sqlite3
+            with sqlite3.connect(self.db) as conn:
+                tables = [r[0] for r in conn.execute("SELECT name FROM sqlite_master WHERE type = 'table'")]
+        else:
+            tables = [r[0] for r in PG.run_sql(self.db, "SELECT table_name FROM information_schema.tables"
+                                                        " WHERE table_schema = 'public'")]
+        self.assertIn("accounts", tables)
+        self.assertNotIn("tickets", tables)
 
-    def test_tickets_are_signed_with_the_lobby_key_for_the_account(self):
+    def test_tickets_are_signed_with_the_ticket_key_for_the_account_and_name_its_owner(self):
         # What the lobby server checks by itself: the account's id and name,
-        # whether its address is verified, the expiry and the signature.
+        # whether the account owns its name, the expiry and the signature
+        # under the ticket key derived from the shared one.
         ids = {a["un"]: a["id"] for a in self.svc.state()["accounts"]}
         reply = self.ticket(self.tk["Ann"])
         fields = reply[2:].split(".")
         self.assertEqual((reply[:2], len(fields), fields[0]), ("Y ", 7, "1"), reply)
         self.assertEqual(int(fields[1]), ids["Ann"])
         self.assertAlmostEqual(int(fields[2]), time.time() + 120, delta=30)
-        self.assertIn(fields[3], ("0", "1"))
         self.assertRegex(fields[4], r"^[0-9a-f]{16}$")
         self.assertEqual(bytes.fromhex(fields[5]).decode("utf-8"), "Ann")
         signed = ".".join(fields[:6]).encode("ascii")
-        self.assertEqual(fields[6], hmac.new(sp.LOBBY_KEY.encode("utf-8"), b"fernhollow lobby ticket\n" + signed,
+        self.assertEqual(fields[6], hmac.new(sp.TICKET_KEY.encode("ascii"), b"fernhollow lobby ticket\n" + signed,
                                              hashlib.sha256).hexdigest())
         self.assertNotEqual(self.ticket(self.tk["Ann"])[2:].split(".")[4], fields[4], "a new nonce each time")
-
-    def test_tickets_are_single_use_bound_to_the_account_and_short_lived(self):
-        self.assertEqual(self.ticket("x" * 48), "X TOKEN")
-        cases = [
-            # advance seconds, name given, answer
-            (0, "ann ", {"ok": True, "un": "Ann"}),
-            (0, "Bob", {"ok": False, "why": "name"}),
-            (121, "Ann", {"ok": False, "why": "ticket"}),
-        ]
-        for advance, un, answer in cases:
-            reply = self.ticket(self.tk["Ann"])
-            self.assertRegex(reply, r"^Y 1\.[0-9]+\.[0-9]+\.[01]\.[0-9a-f]{16}\.[0-9a-f]+\.[0-9a-f]{64}$")
-            self.svc.seed({"advance": advance})
-            status, body = self.svc.lobby("/lobby/verify-ticket", {"ticket": reply[2:], "un": un})
-            got = json.loads(body)
-            got.pop("id", None)
-            self.assertEqual((status, got), (200, answer), (advance, un))
-            # Used up either way.
-            self.assertEqual(json.loads(self.svc.lobby("/lobby/verify-ticket",
-                                                       {"ticket": reply[2:], "un": "Ann"})[1]),
-                             {"ok": False, "why": "ticket"})
-            self.tk = {un: self.token_of(un) for un in ("Ann", "Bob", "Cy")}
-        ids = {a["un"]: a["id"] for a in self.svc.state()["accounts"]}
-        t = self.ticket(self.tk["Ann"])[2:]
-        forged = t[:-1] + ("1" if t[-1] == "0" else "0")
-        self.assertEqual(json.loads(self.svc.lobby("/lobby/verify-ticket", {"ticket": forged, "un": "Ann"})[1]),
-                         {"ok": False, "why": "ticket"})
-        self.assertEqual(json.loads(self.svc.lobby("/lobby/verify-ticket", {"ticket": t, "un": "Ann"})[1]),
-                         {"ok": True, "id": ids["Ann"], "un": "Ann"})
+        # The owner of a name: the account that verified its address first
+        # among those whose names look alike (R0wan stands for one
+        # registered before the service refused look-alikes), never one
+        # whose address is not verified.
+        self.token_of("Rowan")
+        r0wan = self.token_of("R0wan")
+        newbie = self.register("Newbie", "newbie@x.test")
+        for token, owner in ((self.tk["Ann"], "1"), (self.token_of("Rowan"), "1"), (r0wan, "0"), (newbie, "0")):
+            self.assertEqual(self.ticket(token)[2:].split(".")[3], owner, token)
 
     def test_a_started_game_is_recorded_once_for_verified_accounts(self):
         self.assertEqual(self.start_game(self.GID, ["Ann", "Bob"]), (200, '{"ok":true}'))
@@ -319,6 +320,22 @@ class LobbyAndRankedResults(ServiceTest):
         self.assertEqual(self.submit(self.tk["Cy"], self.GID, names, states=states), "Y 1490 1510 1500")
         ann, bob = self.rating("Ann"), self.rating("Bob")
         self.assertEqual((ann["won"], ann["lost"], bob["won"]), (0, 1, 1))
+
+    def test_co_winners_share_the_win_wherever_the_result_lists_them(self):
+        # Ann and Bob tie for first place on 40; Cy is last on 90.
+        cases = [
+            # the result's order, scores
+            (["Ann", "Bob", "Cy"], [40, 40, 90]),
+            (["Ann", "Cy", "Bob"], [40, 90, 40]),
+        ]
+        for n, (names, scores) in enumerate(cases):
+            gid = "%032x" % (400 + n)
+            self.start_game(gid, ["Ann", "Bob", "Cy"])
+            for who in ("Ann", "Bob", "Cy"):
+                self.submit(self.tk[who], gid, names, scores=scores)
+            self.assertEqual([(r["user"], r["level"], r["won"], r["lost"]) for r in self.svc.state()["ratings"]],
+                             [("Ann", 1500 + 10 * (n + 1), n + 1, 0), ("Bob", 1500 + 10 * (n + 1), n + 1, 0),
+                              ("Cy", 1500, 0, n + 1)], names)
 
     def test_two_accounts_count_a_bounded_number_of_ranked_games_together_a_day(self):
         for n in range(12):
@@ -407,6 +424,35 @@ class NamesAndAddresses(ServiceTest):
         self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("bo\n")), "N")
 
 
+    def test_a_name_that_looks_like_an_accounts_is_not_registered_nor_taken_by_a_rename(self):
+        self.assertEqual(len(self.register("Rowan", "rowan@x.test")), 48)
+        for name in ("R0wan", "Rovvan", "ROWAN", "Ro wan"):
+            self.assertEqual(self.register(name, name.lower().replace(" ", "") + "2@x.test"), "X uname", name)
+            self.assertEqual(self.svc.login("ac=0&un=" + sp.b64(name)), "N", name)
+        tk = self.register("Hazel", "hazel@x.test")
+        self.assertEqual(self.svc.login("ac=8&un=%s&nun=%s&tk=%s" % (sp.b64("Hazel"), sp.b64("R0wan"), tk)), "X NUNE")
+        self.assertEqual(self.svc.login("ac=8&un=%s&nun=%s&tk=%s" % (sp.b64("Hazel"), sp.b64("Haze1"), tk)), "Y",
+                         "its own name's look-alike")
+        self.assertEqual(sorted(a["un"] for a in self.svc.state()["accounts"]), ["Haze1", "Rowan"])
+
+    def test_names_give_the_skeletons_of_the_table_the_lobby_shares_with_the_service(self):
+        # The rule itself, on every name of the table (the lobby's test
+        # reads the same table), then through registrations: one name of
+        # each skeleton registers, its look-alikes do not.
+        from fhweb import names
+        rows = case_table("tools/name-skeleton-cases.tsv")
+        self.assertTrue(rows)
+        for name, skeleton in rows:
+            self.assertEqual(names.skeleton(name), skeleton, name)
+        registered = {}
+        for i, (name, skeleton) in enumerate(rows):
+            if not re.fullmatch(r"[A-Za-z0-9 ]+", name):
+                continue  # the service's names are letters, digits and inner spaces
+            reply = self.register(name, "n%d@x.test" % i)
+            self.assertEqual(not reply.startswith("X "), skeleton not in registered, (name, reply))
+            registered.setdefault(skeleton, name)
+
+
 class SignIns(ServiceTest):
     def test_failed_sign_ins_wait_longer_and_longer(self):
         self.register("Ann", "ann@x.test")
@@ -469,6 +515,158 @@ class SignIns(ServiceTest):
         self.svc.seed({"advance": 3601})
         self.assertTrue(self.svc.post("/cgi-bin/friends/CheckStatuses.cgi",
                                       packed(codec.KEY_CHECK_STATUSES, book)).startswith("Y "))
+
+
+class Strangers(ServiceTest):
+    """What one address may make the service do: registrations, look-ups
+    of accounts, mails to one recipient, connections."""
+
+    def test_registrations_are_bounded_per_asking_address(self):
+        names = ["S%02d" % i for i in range(21)]
+        answers = [self.register(n, n.lower() + "@x.test", source="127.0.0.2") for n in names]
+        self.assertTrue(all(not a.startswith("X ") for a in answers[:20]), answers)
+        self.assertEqual(answers[20], "X LIMIT")
+        self.assertFalse(self.register("T00", "t00@x.test", source="127.0.0.3").startswith("X "), "another address")
+        self.assertEqual(len(self.svc.state()["accounts"]), 21)
+
+    def test_lookups_of_accounts_are_bounded_per_asking_address(self):
+        tk = self.register("Ann", "ann@x.test", source="127.0.0.2")
+        answers = [self.svc.login("ac=0&em=" + sp.b64("a%d@x.test" % i), source="127.0.0.2") for i in range(300)]
+        self.assertEqual(set(answers), {"Y"})
+        for form in ("ac=0&em=" + sp.b64("ann@x.test"), "ac=6&em=" + sp.b64("ann@x.test"),
+                     "ac=5&un=%s&tk=%s" % (sp.b64("Ann"), "x" * 48)):
+            self.assertEqual(self.svc.login(form, source="127.0.0.2"), "X LIMIT", form)
+        self.assertTrue(self.info_from("Ann", tk, "127.0.0.2").startswith("Y {"), "the account's own session")
+        self.assertEqual(self.svc.login("ac=0&em=" + sp.b64("ann@x.test"), source="127.0.0.3"), "N")
+        # Friends' addresses mapped to names: each account's share, and the
+        # accounts of one address together.
+        book = ["f%d@x.test" % i for i in range(199)] + ["ann@x.test"]
+        answers = []
+        for n in range(4):
+            q = {"program": "Hearts", "emails": book, "tk": self.token_of("F%d" % n)}
+            for _ in range(3 if n < 3 else 2):
+                answers.append(self.svc.post("/cgi-bin/friends/CheckStatuses.cgi",
+                                             packed(codec.KEY_CHECK_STATUSES, q), source="127.0.0.2"))
+        self.assertTrue(all(a.startswith("Y ") for a in answers[:10]), [a[:12] for a in answers])
+        self.assertEqual(answers[10], "X LIMIT")
+
+    def info_from(self, un, token, source):
+        return self.svc.login("ac=5&un=%s&tk=%s" % (sp.b64(un), token), source=source)
+
+    def test_mails_to_one_recipient_are_bounded_whoever_asks_and_a_refusal_spends_no_other_bound(self):
+        self.register("Ann", "ann@x.test")  # 127.0.0.1: an address of Ann's
+        for n in range(10):
+            self.token_of("U%d" % n)
+            self.assertEqual(self.svc.login("ac=3&un=" + sp.b64("U%d" % n), source="127.0.0.2"), "Y")
+        resend = "ac=3&un=" + sp.b64("Ann")
+        # 127.0.0.2 had its share: its refusal spends nothing of Ann's.
+        self.assertEqual(self.svc.login(resend, source="127.0.0.2"), "X LIMIT")
+        strangers = [self.svc.login(resend, source="127.0.0.%d" % n) for n in range(3, 9)]
+        self.assertEqual(strangers, ["Y"] * 5 + ["X LIMIT"])
+        self.assertEqual(self.svc.login(resend), "Y", "the owner where it signed in")
+        self.assertEqual(len([m for m in self.mails("activation") if m["to"] == "ann@x.test"]), 1 + 5 + 1)
+
+
+class ProcessLimits(ServiceTest):
+    extra = ("--connections-per-address", "10", "--request-seconds", "600")
+
+    def test_one_address_holds_a_bounded_number_of_connections(self):
+        import selectors
+        held = [socket.create_connection(("127.0.0.1", self.svc.port), timeout=60,
+                                         source_address=("127.0.0.2", 0)) for _ in range(40)]
+        sel = selectors.DefaultSelector()
+        for c in held:
+            sel.register(c, selectors.EVENT_READ)
+        closed = set()
+        deadline = time.monotonic() + 60
+        while len(closed) < 30 and time.monotonic() < deadline:
+            for key, _ in sel.select(timeout=1.0):
+                if key.fileobj.recv(10) == b"":
+                    closed.add(key.fileobj)
+                    sel.unregister(key.fileobj)
+        self.assertEqual(len(closed), 30, "past its ten, an address's connections are closed at once")
+        for c in held:
+            if c not in closed:
+                c.setblocking(False)
+                self.assertRaises(BlockingIOError, c.recv, 10)  # its ten stay, idle
+        # Another address is served meanwhile; the crowded one again once it
+        # lets go of some.
+        self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann"), source="127.0.0.3"), "Y")
+        for c in held:
+            c.close()
+        # Served again once the service has seen its connections go.
+        deadline = time.monotonic() + 60
+        while True:
+            try:
+                reply = self.svc.login("ac=0&un=" + sp.b64("Ann"), source="127.0.0.2")
+                break
+            except (OSError, http.client.HTTPException):
+                self.assertLess(time.monotonic(), deadline, "never served again")
+                time.sleep(0.1)
+        self.assertEqual(reply, "Y")
+
+
+class DualStack(ServiceTest):
+    extra = ("--host", "::", "--public-url", "https://cards.example.net")
+
+    def test_a_dual_stack_listener_counts_each_client_by_its_own_address(self):
+        # The activation mails an asker may have an hour: ten from 127.0.0.2,
+        # none of them another address's.
+        replies = [self.register("D%02d" % i, "d%02d@x.test" % i, source="127.0.0.2") for i in range(11)]
+        self.assertTrue(all(not r.endswith(" NOMAIL") for r in replies[:10]), replies)
+        self.assertTrue(replies[10].endswith(" NOMAIL"), replies[10])
+        self.assertFalse(self.register("E00", "e00@x.test", source="127.0.0.3").endswith(" NOMAIL"))
+        if not socket.has_ipv6:
+            return
+        conn = http.client.HTTPConnection("::1", self.svc.port, timeout=60)
+        try:
+            body = "ac=1&un=%s&ph=%s&em=%s&cc=GB" % (sp.b64("F00"), ph(), sp.b64("f00@x.test"))
+            conn.request("POST", LOGIN, body=body, headers={"Content-Type": "application/x-www-form-urlencoded"})
+            reply = conn.getresponse().read().decode("latin-1")
+        except OSError as e:
+            self.skipTest("no IPv6 loopback here: %s" % e)
+        finally:
+            conn.close()
+        self.assertTrue(reply.startswith("Y ") and not reply.endswith(" NOMAIL"), reply)
+        self.assertIn("https://cards.example.net/network/verify?c=", self.mails("activation")[-1]["text"])
+
+
+class Registrations(ServiceTest):
+    """Registrations check names before the slow hash, and hash on a lane
+    that leaves the request threads to sign-ins: the service runs with a
+    hash that would take minutes, five request threads and a lane of two
+    (two more may wait for it)."""
+
+    def setUp(self):
+        super().setUp()
+        self.register("Ann", "ann@x.test")  # hashed with the tests' few iterations
+        self.svc.stop()
+        self.svc = self.start(("--pbkdf2-iterations", "1000000000", "--threads", "5", "--hash-threads", "2"))
+
+    def test_a_refused_name_costs_no_hash_and_the_hashes_leave_sign_ins_their_threads(self):
+        self.assertEqual(self.register("Ann", "ann2@x.test"), "X uname")
+        self.assertEqual(self.register("ANN", "ann2@x.test"), "X uname")
+        self.assertEqual(self.register("Anna", "ann@x.test"), "X email")
+        # Five registrations from five addresses at once: two hash (for
+        # minutes), two wait, and the fifth is refused as busy at once.
+        answers = []
+        done = threading.Condition()
+
+        def one(n):
+            try:
+                reply = self.register("New%d" % n, "new%d@x.test" % n, source="127.0.0.%d" % (10 + n))
+            except OSError as e:
+                reply = repr(e)
+            with done:
+                answers.append(reply)
+                done.notify_all()
+        for n in range(5):
+            threading.Thread(target=one, args=(n,), daemon=True).start()
+        with done:
+            self.assertTrue(done.wait_for(lambda: answers, 60), "no answer")
+        self.assertEqual(answers[0], "X BUSY")
+        self.assertTrue(self.sign_in("Ann").startswith("Y 0 "), "a sign-in while the lane hashes")
+        self.assertEqual(self.register("Ann", "ann3@x.test"), "X uname")
 
 
 class SessionsAndLinks(ServiceTest):
@@ -589,6 +787,37 @@ class SlowProvider(ServiceTest):
         self.assertEqual(reply, "X PROVIDER")
         # The stand-in's answer would take over a minute at one byte a second.
         self.assertLess(time.monotonic() - started, 30)
+
+
+class TlsDeadline(ServiceTest):
+    SECONDS = 6.0
+
+    def start(self, extra=(), port=0):
+        cert, key = os.path.join(self.tmp.name, "cert.pem"), os.path.join(self.tmp.name, "key.pem")
+        if not os.path.exists(cert):
+            subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                            "-nodes", "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1"],
+                           check=True, capture_output=True, timeout=60)
+        return super().start(("--tls-cert", cert, "--tls-key", key, "--request-seconds", str(self.SECONDS))
+                             + tuple(extra), port)
+
+    def test_a_tls_client_has_one_deadline_from_its_connection(self):
+        # A client that takes most of the deadline over its handshake, then
+        # stalls: it is cut when the deadline after its connection passes,
+        # not a second deadline after the handshake.
+        import ssl
+        context = ssl.create_default_context()
+        context.check_hostname = False
+        context.verify_mode = ssl.CERT_NONE
+        connected = time.monotonic()
+        raw = socket.create_connection(("127.0.0.1", self.svc.ports["TLSPORT"]), timeout=60)
+        time.sleep(self.SECONDS * 0.75)  # the slow client, before its handshake
+        with context.wrap_socket(raw) as tls:
+            try:
+                self.assertEqual(tls.recv(10), b"")
+            except (ssl.SSLError, OSError):
+                pass
+        self.assertLess(time.monotonic() - connected, self.SECONDS * 1.5)
 
 
 class UpdateLink(ServiceTest):
@@ -750,9 +979,96 @@ class Database(ServiceTest):
 
 
 class Pages(ServiceTest):
-    def form(self, path, **fields):
+    def form(self, path, token=True, source=None, **fields):
+        """Posts a page's form as a browser does: with the token of the form
+        the page gave the same address (the reset page's for its link)."""
+        if token is True:
+            page = self.svc.get(path + ("?c=" + fields["c"] if "c" in fields else ""), source=source)
+            found = re.search(r'name="ft" value="([^"]+)"', page)
+            token = found.group(1) if found else None
+        if token:
+            fields = dict(fields, ft=token)
         return self.svc.post(path, urllib.parse.urlencode(fields),
-                             {"Content-Type": "application/x-www-form-urlencoded"})
+                             {"Content-Type": "application/x-www-form-urlencoded"}, source=source)
+
+    def test_forms_that_change_something_are_taken_only_with_their_pages_token_for_the_asker(self):
+        # A hostile page elsewhere cannot read our form: it posts without a
+        # token, with another page's, with one fetched for another address,
+        # or with one past its hour. None sends a mail; the page's own does.
+        self.register("Ann", "ann@x.test")
+        signout = re.search(r'name="ft" value="([^"]+)"', self.svc.get("/network/signout")).group(1)
+        elsewhere = re.search(r'name="ft" value="([^"]+)"',
+                              self.svc.get("/network/forgot.html", source="127.0.0.2")).group(1)
+        stale = re.search(r'name="ft" value="([^"]+)"', self.svc.get("/network/forgot.html")).group(1)
+        self.svc.seed({"advance": 3601})
+        for token in (None, signout, elsewhere, stale, "1.2"):
+            self.assertIn("did not come from this page", self.form("/network/forgot.html", token=token, un="Ann"),
+                          token)
+        self.assertEqual(self.mails("reset"), [])
+        self.assertIn("on its way", self.form("/network/forgot.html", un="Ann"))
+        self.assertEqual(len(self.mails("reset")), 1)
+        # The other forms likewise: nothing changes without the token.
+        link = self.mails("reset")[0]["code"]
+        tk = self.token_of("Ann", "ann@x.test")
+        for page, fields in (("/network/password", {"un": "Ann", "pw": "secret1", "npw": "better1", "npw2": "better1"}),
+                             ("/network/signout", {"un": "Ann", "pw": "secret1"}),
+                             ("/network/reset", {"c": link, "npw": "better1", "npw2": "better1"})):
+            self.assertIn("did not come from this page", self.form(page, token=None, **fields), page)
+        self.assertTrue(self.info("Ann", tk).startswith("Y {"), "no session ended")
+        self.assertTrue(self.sign_in("Ann").startswith("Y 1 "), "the password unchanged")
+
+    def test_a_forgotten_password_page_says_when_no_mail_was_sent(self):
+        self.register("Ann", "ann@x.test")
+        answers = [self.form("/network/forgot.html", un="Ann") for _ in range(4)]
+        self.assertTrue(all("on its way" in a for a in answers[:3]), answers[0][-400:])
+        self.assertIn("No mail was sent", answers[3])
+        self.assertNotIn("on its way", answers[3])
+        self.assertEqual(len(self.mails("reset")), 3)
+
+    def test_a_reset_or_a_change_ends_every_outstanding_link_of_the_account(self):
+        self.register("Ann", "ann@x.test")
+        cases = [
+            # what ends the links, the new password
+            ("the second link used", "second1"),
+            ("a password change", "third1"),
+        ]
+        password = "secret1"
+        for how, new in cases:
+            tk = self.token_of("Ann", "ann@x.test")
+            self.assertEqual(self.svc.post("/cgi-bin/network/ChangeEmail.cgi", packed(
+                codec.KEY_CHANGE_EMAIL, {"v": 1, "un": "Ann", "oe": "ann@x.test", "ne": "new@x.test", "tk": tk})),
+                "Y 1")
+            for _ in range(2):
+                self.form("/network/forgot.html", un="Ann")
+            first, second = [m["code"] for m in self.mails("reset")[-2:]]
+            if how == "a password change":
+                self.assertIn("is changed", self.form("/network/password", un="Ann", pw=password, npw=new, npw2=new))
+            else:
+                self.assertIn("is set", self.form("/network/reset", c=second, npw=new, npw2=new))
+            password = new
+            for code in (first, second):
+                self.assertIn("not valid", self.svc.get("/network/reset?c=" + code), how)
+            self.assertIn("not valid", self.follow(self.mails("email_change")[-1]), how)
+            self.svc.seed({"advance": 3601})
+        self.assertTrue(self.sign_in("Ann", hashlib.sha256(b"third1").digest()).startswith("Y "))
+        self.assertEqual(self.svc.state()["accounts"][0]["em"], "ann@x.test")
+
+    def test_pages_take_utf8_and_answer_a_value_they_cannot_take_with_a_400_page(self):
+        self.svc.seed({"ratings": [{"program": "Hearts", "room": room, "game_type": 2, "user": user,
+                                    "values": [1500, 1, 1, 0]}
+                                   for room, user in (("Café", "Ann"), ("Łódź", "Bob"))]})
+        for query in ("", "?pr=Hearts&rn=Caf%C3%A9&gt=2", "?pr=Hearts&rn=%C5%81%C3%B3d%C5%BA&gt=2"):
+            status, body = self.svc.request("GET", "/network/rankings" + query)
+            self.assertEqual(status, 200, query)
+            page = body.decode("utf-8")
+            self.assertIn("Café", page, query)
+            self.assertIn("Łódź", page, query)
+        for query in ("?pr=Hearts&gt=99999999999999999999", "?pr=Hearts&gt=2&from=99999999999999999999",
+                      "?pr=Hearts&gt=x"):
+            status, body = self.svc.request("GET", "/network/rankings" + query)
+            self.assertEqual(status, 400, query)
+            self.assertIn(b"<!DOCTYPE html>", body, query)
+        self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann")), "N", "still answering")
 
     def test_a_forgotten_password_is_reset_through_a_mailed_single_use_expiring_link(self):
         old = self.register("Ann", "ann@x.test")
@@ -805,7 +1121,7 @@ class Pages(ServiceTest):
 
 
 class SlowClients(ServiceTest):
-    extra = ("--request-seconds", "3", "--threads", "4")
+    extra = ("--request-seconds", "3", "--threads", "4", "--connections-per-address", "1000")
 
     def test_idle_and_trickling_connections_hold_no_thread_and_are_cut(self):
         held = []
@@ -855,16 +1171,41 @@ class SlowClients(ServiceTest):
         for s in held:
             s.close()
 
-    def test_a_lobby_key_shorter_than_16_characters_is_refused_at_start(self):
-        for content in ("short key\n", ""):
-            key = os.path.join(self.tmp.name, "short.key")
-            with open(key, "w") as f:
+    def test_the_lobby_key_file_is_read_by_the_lobbys_rule_and_any_other_key_stops_the_start(self):
+        # Every case of the table the lobby's test reads too.
+        from fhweb import server
+        rows = case_table("tools/lobby-key-file-cases.tsv")
+        self.assertTrue(rows)
+        for escaped, wanted in rows:
+            data = escaped.encode("ascii").decode("unicode_escape").encode("latin-1")
+            key, why = server.lobby_key_of(data)
+            self.assertEqual(key, None if wanted == "-" else wanted, (escaped, why))
+        # The running service: a short key and a key with a form feed stop
+        # it with a message; nothing listens.
+        for content, message in ((b"shortkey\n", "fewer than 16 characters"),
+                                 (b"0123456789abcdef\x0c\n", "not printable ASCII"), (b"", "fewer than 16")):
+            key = os.path.join(self.tmp.name, "bad.key")
+            with open(key, "wb") as f:
                 f.write(content)
             run = subprocess.run([sp.PYTHON, sp.PROGRAM, "--db", self.db, "--lobby-key-file", key],
                                  capture_output=True, text=True, timeout=60)
             self.assertNotEqual(run.returncode, 0)
-            self.assertIn("at least 16 characters", run.stderr)
+            self.assertIn(message, run.stderr)
             self.assertNotIn("PORT", run.stdout)
+
+    def test_a_service_listening_beyond_this_machine_needs_its_public_address(self):
+        for host in ("0.0.0.0", "::", "192.0.2.1"):
+            run = subprocess.run([sp.PYTHON, sp.PROGRAM, "--db", self.db, "--host", host],
+                                 capture_output=True, text=True, timeout=60)
+            self.assertEqual(run.returncode, 2, host)
+            self.assertIn("--public-url", run.stderr)
+            self.assertNotIn("PORT", run.stdout)
+        other = self.start(("--host", "0.0.0.0", "--public-url", "https://cards.example.net"))
+        try:
+            self.register("Ann", "ann@x.test", svc=other)
+            self.assertIn("https://cards.example.net/network/verify?c=", self.mails("activation")[-1]["text"])
+        finally:
+            other.stop()
 
     def test_two_service_processes_share_one_database(self):
         other = self.start()

@@ -1,13 +1,20 @@
 """Accounts and sessions: AccountsLogin.cgi and its actions, the account's
 details and e-mail change, the mailed links, avatars, the lobby ticket, and
-the lobby server's check of a ticket.
+the lobby server's key.
 
 Names and e-mail addresses are trimmed and must match their rule as a whole;
 an account is found by its name or address compared without regard to case
-(the keys un_key and em_key). Passwords: the game sends the SHA-256 digest of
-a password in its 48-character hash form; the store keeps only a salted
-PBKDF2 of that digest and never gives it out. A sign-in answers a session
-token; a session ends a fixed time after the sign-in, after a shorter time
+(the keys un_key and em_key). A new name (or a rename) is refused when it
+looks like another account's: their skeletons (names.py, the lobby's rule
+too) are equal. Registrations check the name and address before the slow
+hash, are bounded per asking address, and hash on a lane of a few at once
+with a short queue, refusing more at once rather than holding the request
+threads sign-ins need. Looking accounts up by name or address without the
+account's session (whether it is taken, its status, a resent activation)
+is bounded per asking address. Passwords: the game sends the SHA-256
+digest of a password in its 48-character hash form; the store keeps only a
+salted PBKDF2 of that digest and never gives it out. A sign-in answers a
+session token; a session ends a fixed time after the sign-in, after a shorter time
 unused, or when the game signs out. Failed sign-ins are limited with growing
 delays per address, per account and address, and per account for the
 addresses the account has never signed in from (so that strangers who know a
@@ -21,11 +28,12 @@ import json
 import logging
 import re
 import secrets
+import threading
 import time
 
-from . import codec, limits, mail, providers
+from . import codec, limits, mail, names, providers
 from .store import SECRET_BLOB
-from .web import MAX_AVATAR, BadRequest, Reply, html, json_reply, not_found, readonly, text
+from .web import MAX_AVATAR, BadRequest, Reply, html, not_found, readonly, text
 
 LOG = logging.getLogger("fernhollow-web")
 
@@ -37,13 +45,54 @@ PROGRAM_RE = re.compile(r"[A-Za-z0-9]{1,31}")
 TICKET_SECONDS = 120.0
 LINK_SECONDS = 48 * 3600.0
 DUMMY_SALT = b"\0" * 16
+REGISTRATIONS_PER_ADDRESS = 20  # an hour
+LOOKUPS_PER_ADDRESS = 300       # an hour: names or addresses looked up without their session
 
 SETTINGS = {
     "iterations": 200000,
     "session_seconds": 30 * 86400.0,      # a session ends this long after its sign-in
     "session_idle_seconds": 14 * 86400.0,  # ... or when unused this long
-    "lobby_key": "",
+    # Derived from the key shared with the lobby server (lobby_keys):
+    # tickets are signed with one, the lobby's requests show the other.
+    "ticket_key": "",
+    "bearer_key": "",
 }
+
+
+class HashLane:
+    """The new passwords' slow hashes (registrations, password changes):
+    at most size at once in this process, as many more waiting at most
+    wait_seconds for their turn; any more are refused at once, so that they
+    never hold more than a few of the request threads sign-ins need."""
+
+    def __init__(self, size, wait_seconds=10.0):
+        self.size = size
+        self.slots = threading.BoundedSemaphore(size)
+        self.lock = threading.Lock()
+        self.waiting = 0
+        self.wait_seconds = wait_seconds
+
+    def run(self, fn, *args):
+        """fn(*args) in its turn, or None when the lane has no room."""
+        if not self.slots.acquire(blocking=False):
+            with self.lock:
+                if self.waiting >= self.size:
+                    return None
+                self.waiting += 1
+            try:
+                got = self.slots.acquire(timeout=self.wait_seconds)
+            finally:
+                with self.lock:
+                    self.waiting -= 1
+            if not got:
+                return None
+        try:
+            return fn(*args)
+        finally:
+            self.slots.release()
+
+
+HASH_LANE = HashLane(2)  # its size set by the command line
 
 
 # ------------------------------------------------------------ names and keys
@@ -63,6 +112,23 @@ def email_ok(email):
 def key_of(text_value):
     """How a name or an address is compared: trimmed, without regard to case."""
     return clean(text_value).lower()
+
+
+def look_alike(db, name, except_id=0):
+    """An account (its id) whose name looks like name, but except_id; or None."""
+    return db.one("SELECT id FROM accounts WHERE un_skel = ? AND id <> ? LIMIT 1",
+                  (names.skeleton(name), except_id))
+
+
+def fill_skeletons(store):
+    """Gives the accounts of an older database (or of another tool's
+    writing) their names' skeletons."""
+    with store.transaction() as tx:
+        rows = tx.all("SELECT id, un FROM accounts WHERE un_skel IS NULL")
+        for r in rows:
+            tx.run("UPDATE accounts SET un_skel = ? WHERE id = ?", (names.skeleton(r["un"]), r["id"]))
+    if rows:
+        LOG.info("skeletons of %d accounts' names filled in", len(rows))
 
 
 def find(db, em=None, un=None):
@@ -90,6 +156,15 @@ def password_record(digest):
     return salt, hashlib.pbkdf2_hmac("sha256", digest, salt, n), n
 
 
+def laned_password_record(digest):
+    """A new password's record, hashed on the lane; None when the lane has
+    no room (the asker tries again later)."""
+    record = HASH_LANE.run(password_record, digest)
+    if record is None:
+        LOG.warning("a new password's hash refused: the lane of %d is full", HASH_LANE.size)
+    return record
+
+
 def set_password(db, acc_id, record):
     """Stores a password record (salt, hash, iterations) for the account."""
     salt, pw, iterations = record
@@ -98,22 +173,10 @@ def set_password(db, acc_id, record):
            % (SECRET_BLOB(1), SECRET_BLOB(2)), (iterations, acc_id))
 
 
-def address_key(address):
-    """An address as the limits count it: an IPv6 address by its /64 (one
-    subscriber's network), an IPv4 address as it is."""
-    if ":" in address:
-        import ipaddress
-        try:
-            return str(ipaddress.ip_network(address + "/64", strict=False).network_address) + "/64"
-        except ValueError:
-            return address
-    return address
-
-
 def remember_address(req, acc_id):
     """The account signed in from the request's address: its owner's
     sign-ins from there are not held by strangers' failures."""
-    db, now, where = req.db, req.now(), address_key(req.client)
+    db, now, where = req.db, req.now(), limits.address_key(req.client)
     db.run("INSERT INTO known_addresses (account_id, address, last) VALUES (?, ?, ?) ON CONFLICT"
            " (account_id, address) DO UPDATE SET last = excluded.last", (acc_id, where, now))
     db.run("DELETE FROM known_addresses WHERE account_id = ? AND address NOT IN (SELECT address FROM"
@@ -126,6 +189,12 @@ def end_sessions(db, acc_id, keep=None):
         return db.run("DELETE FROM sessions WHERE account_id = ? AND token_key <> ?",
                       (acc_id, codec.secret_key(keep)))
     return db.run("DELETE FROM sessions WHERE account_id = ?", (acc_id,))
+
+
+def end_links(db, acc_id):
+    """Ends every mailed link of the account that is still outstanding (a
+    password reset or change: an older link must not set another)."""
+    return db.run("DELETE FROM codes WHERE account_id = ?", (acc_id,))
 
 
 # ------------------------------------------------------------------ sessions
@@ -194,10 +263,20 @@ def accounts_login(req):
         return text("Y")
     if ac not in ("0", "3", "5", "6", "7", "8"):
         raise BadRequest("unknown action")
+    asker = limits.address_key(req.client)
+    if ac in ("0", "3", "6") and limits.refused("lookups", asker, req.now()):
+        return text("X LIMIT")
     db = req.db
     acc = find(db, em=values["em"]) if "em" in values else find(db, un=values.get("un", ""))
+    # A look-up by name or address tells whether an account has it: without
+    # the account's own session, bounded per asking address.
+    mine = ac in ("5", "7", "8") and signed_in(req, acc, p.get("tk"))
+    if not mine and not limits.allow(db, "lookups", asker, LOOKUPS_PER_ADDRESS, req.now()):
+        LOG.warning("%s: account look-ups refused: limit reached", req.where())
+        return text("X LIMIT")
     if ac == "0":
-        return text("N" if acc else "Y")
+        taken = acc is not None or ("un" in values and look_alike(db, values["un"]) is not None)
+        return text("N" if taken else "Y")
     if acc is None:
         return text("X UNUN")
     if ac == "3":
@@ -207,7 +286,7 @@ def accounts_login(req):
             mail.activation(req, acc)
         return text("Y %d" % acc["status"])
     # The rest reveal or change the account: its session only.
-    if not signed_in(req, acc, p.get("tk")):
+    if not mine:
         return text("X TOKEN")
     if ac == "5":
         return text("Y " + json.dumps({"un": acc["un"], "em": acc["em"], "cc": acc["cc"],
@@ -227,12 +306,26 @@ def accounts_login(req):
     if not name_ok(new):
         return text("X UNUN")
     other = find(db, un=new)
-    if other is not None and other["id"] != acc["id"]:
+    if (other is not None and other["id"] != acc["id"]) or look_alike(db, new, acc["id"]) is not None:
         return text("X NUNE")
-    db.run("UPDATE accounts SET un = ?, un_key = ?, renamed = 1 WHERE id = ?",
-           (new, key_of(new), acc["id"]))
+    db.run("UPDATE accounts SET un = ?, un_key = ?, un_skel = ?, renamed = 1 WHERE id = ?",
+           (new, key_of(new), names.skeleton(new), acc["id"]))
     LOG.info("account %d renamed", acc["id"])
     return text("Y")
+
+
+def registration_refused(db, un, em, who):
+    """Why the name and address cannot be registered ("X email", "X uname",
+    "X PROVIDER"), or None."""
+    holder = find(db, em=em)
+    if holder is not None and (who is None or holder["status"] >= 1):
+        return "X email"
+    if find(db, un=un) is not None or look_alike(db, un) is not None:
+        return "X uname"
+    if who is not None and db.one("SELECT id FROM accounts WHERE service_id = ?",
+                                  (who["service_id"],)) is not None:
+        return "X PROVIDER"
+    return None
 
 
 def register(req, v, p):
@@ -258,29 +351,44 @@ def register(req, v, p):
             digest = codec.digest_of_hash48(p["ph"])
         except ValueError:
             return "X PWBD"
-        record = password_record(digest)  # the slow hash, before the transaction
     else:
         return "X PWBD"
+    # The asker's bound, and the name and the address: a refused
+    # registration costs no hash (and one past a bound seen before, no
+    # transaction).
+    where = limits.address_key(req.client)
+    if limits.refused("registrations", where, req.now()):
+        return "X LIMIT"
     db = req.db
+    refused = registration_refused(db, un, em, who)
+    if refused:
+        return refused
+    if not limits.allow(db, "registrations", where, REGISTRATIONS_PER_ADDRESS, req.now()):
+        LOG.warning("%s: registration refused: limit reached", req.where())
+        return "X LIMIT"
+    if digest is not None:
+        req.commit()  # the slow hash, outside any transaction
+        record = laned_password_record(digest)
+        if record is None:
+            # No hash was made: the try is not the address's to pay.
+            limits.forgive_one(req.db, "registrations", where)
+            return "X BUSY"
+        db = req.db
     db.lock("accounts")
+    refused = registration_refused(db, un, em, who)
+    if refused:
+        return refused
     holder = find(db, em=em)
     if holder is not None:
-        if who is None or holder["status"] >= 1:
-            return "X email"
         # The provider proved the address; the account holding it never did,
         # so it gives the address up (it keeps its name, password and games).
         db.run("UPDATE accounts SET em = '', em_key = NULL WHERE id = ?", (holder["id"],))
         LOG.warning("account %d gave up an address it never verified to a provider's account",
                     holder["id"])
-    if find(db, un=un) is not None:
-        return "X uname"
-    if who is not None and db.one("SELECT id FROM accounts WHERE service_id = ?",
-                                  (who["service_id"],)) is not None:
-        return "X PROVIDER"
     acc_id = db.insert(
-        "INSERT INTO accounts (un, un_key, em, em_key, cc, service_id, status, created)"
-        " VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
-        (un, key_of(un), em, key_of(em), cc.upper(), who["service_id"] if who else None,
+        "INSERT INTO accounts (un, un_key, un_skel, em, em_key, cc, service_id, status, created)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
+        (un, key_of(un), names.skeleton(un), em, key_of(em), cc.upper(), who["service_id"] if who else None,
          1 if who else 0, req.now()))
     if record:
         set_password(db, acc_id, record)
@@ -303,7 +411,7 @@ def verify_password(req, by_email, who, digest):
     now = req.now()
     acc = find(db, em=who) if by_email else find(db, un=who)
     account_key = "account:%d" % acc["id"] if acc else "name:" + key_of(who)
-    where = address_key(req.client)
+    where = limits.address_key(req.client)
     pair_key = account_key + "@" + where
     known = acc is not None and db.one("SELECT 1 AS x FROM known_addresses WHERE account_id = ? AND address = ?",
                                        (acc["id"], where)) is not None
@@ -435,8 +543,9 @@ def change_email(req):
         return text("X email")
     # The change waits for a confirmation from the new address: whoever asks
     # must be able to read its mail.
+    if not mail.email_change(req, acc, new):
+        return text("X LIMIT")
     db.run("UPDATE accounts SET pending_em = ? WHERE id = ?", (new, acc["id"]))
-    mail.email_change(req, acc, new)
     return text("Y 1")
 
 
@@ -542,33 +651,65 @@ def avatar_file(req):
 # ------------------------------------------------------------ lobby tickets
 
 # A lobby ticket is the service's signed word that a login is an account's:
-#   1.<account>.<expiry>.<verified>.<nonce>.<name>.<mac>
-# (the account's id; the Unix second it expires; 1 when the account's e-mail
-# address is verified; 16 new hexadecimal digits; the name as stored, as
-# the hexadecimal digits of its UTF-8; HMAC-SHA256 under the lobby key of
+#   1.<account>.<expiry>.<owner>.<nonce>.<name>.<mac>
+# (the account's id; the Unix second it expires; 1 when the account owns its
+# name (owns_name); 16 new hexadecimal digits; the name as stored, as the
+# hexadecimal digits of its UTF-8; HMAC-SHA256 under the ticket key of
 # TICKET_DOMAIN and every character before ".<mac>", in hexadecimal). The
-# lobby server checks it itself with the key it shares with the service,
-# so that a login costs the service no request.
+# lobby server checks it itself with the ticket key, derived from the key
+# it shares with the service, so that a login costs the service no request.
+# The lobby server's own requests show the service the bearer key, derived
+# from the same shared key for that job alone: one of its requests seen on
+# the wire lets nobody sign a ticket.
 TICKET_DOMAIN = b"fernhollow lobby ticket\n"
-SIGNED_TICKET_RE = re.compile(r"1\.([1-9][0-9]{0,17})\.([0-9]{1,18})\.([01])\.([0-9a-f]{16})\.((?:[0-9a-f]{2}){1,63})"
-                              r"\.([0-9a-f]{64})")
+KEY_SALT = b"fernhollow lobby"
+
+
+def hkdf_sha256(salt, key, info, length=32):
+    """HKDF-SHA256 (RFC 5869)."""
+    prk = hmac.new(salt, key, hashlib.sha256).digest()
+    out, block, n = b"", b"", 1
+    while len(out) < length:
+        block = hmac.new(prk, block + info + bytes([n]), hashlib.sha256).digest()
+        out, n = out + block, n + 1
+    return out[:length]
+
+
+def lobby_keys(shared):
+    """The (ticket key, bearer key) of the shared key: each its job's own,
+    as 64 lowercase hexadecimal digits (the lobby derives the same:
+    MpSystemLobbyTicket.h)."""
+    shared = shared.encode("ascii")
+    return (hkdf_sha256(KEY_SALT, shared, b"ticket signing").hex(),
+            hkdf_sha256(KEY_SALT, shared, b"bearer token").hex())
 
 
 def ticket_mac(key, signed_part):
-    return hmac.new(key.encode("utf-8"), TICKET_DOMAIN + signed_part.encode("ascii"), hashlib.sha256).hexdigest()
+    return hmac.new(key.encode("ascii"), TICKET_DOMAIN + signed_part.encode("ascii"), hashlib.sha256).hexdigest()
 
 
-def signed_ticket(key, acc, nonce, now):
-    signed_part = "1.%d.%d.%d.%s.%s" % (acc["id"], int(now + TICKET_SECONDS), 1 if acc["status"] >= 1 else 0,
+def owns_name(db, acc):
+    """Whether the account owns its name in the lobby: its address is
+    verified, and no account whose name looks alike and that registered
+    before it has verified its own (the lobby then lets no one else, whatever
+    ticket it has, take the name)."""
+    if acc["status"] < 1:
+        return False
+    return db.one("SELECT 1 AS x FROM accounts WHERE un_skel = ? AND status >= 1 AND id < ? LIMIT 1",
+                  (acc["un_skel"], acc["id"])) is None
+
+
+def signed_ticket(key, acc, owner, nonce, now):
+    signed_part = "1.%d.%d.%d.%s.%s" % (acc["id"], int(now + TICKET_SECONDS), 1 if owner else 0,
                                         nonce, acc["un"].encode("utf-8").hex())
     return signed_part + "." + ticket_mac(key, signed_part)
 
 
 def lobby_ticket(req):
     """LobbyTicket.cgi: a single-use ticket for the account's next login to
-    a lobby room, signed with the key the service shares with the lobby
-    server, so that the session itself never travels over the lobby's
-    unencrypted link."""
+    a lobby room, signed with the ticket key (the lobby server keeps its
+    nonces for the single use), so that the session itself never travels
+    over the lobby's unencrypted link."""
     if req.method != "POST":
         raise BadRequest("tickets are posted")
     p = req.form()
@@ -578,26 +719,20 @@ def lobby_ticket(req):
     for field, column in (("un", "un_key"), ("em", "em_key")):
         if field in p and key_of(decoded(p, field)) != acc[column]:
             return text("X TOKEN")
-    key = SETTINGS["lobby_key"]
+    key = SETTINGS["ticket_key"]
     if not key:
         LOG.warning("lobby ticket asked for, but this service has no lobby key to sign it with")
         return text("X KEY")
-    nonce = secrets.token_hex(8)
-    now = req.now()
-    # The nonce is kept for /lobby/verify-ticket's single use.
-    req.db.run("DELETE FROM tickets WHERE created < ?", (now - TICKET_SECONDS,))
-    req.db.run("INSERT INTO tickets (ticket_key, account_id, created) VALUES (?, ?, ?)",
-               (codec.secret_key(nonce), acc["id"], now))
-    return text("Y " + signed_ticket(key, acc, nonce, now))
+    return text("Y " + signed_ticket(key, acc, owns_name(req.db, acc), secrets.token_hex(8), req.now()))
 
 
 _KEY_LOG = {}
 
 
 def lobby_key_ok(req):
-    """True for a request that carries the lobby server's key. A missing or
-    wrong key is logged at most once a minute per address."""
-    key = SETTINGS["lobby_key"]
+    """True for a request that carries the lobby server's bearer key. A
+    missing or wrong key is logged at most once a minute per address."""
+    key = SETTINGS["bearer_key"]
     auth = req.header("Authorization") or ""
     given = auth[7:] if auth.startswith("Bearer ") else ""
     if key and hmac.compare_digest(given.encode("utf-8", "replace"), key.encode("utf-8")):
@@ -623,35 +758,6 @@ def key_refused():
     return Reply("X KEY", 403)
 
 
-def verify_ticket(req):
-    """/lobby/verify-ticket: the account behind a ticket a login gave, for a
-    lobby server that asks (ours checks the signature itself): signed with
-    the lobby key, not expired, not used before, of the name given."""
-    if not lobby_key_ok(req):
-        return key_refused()
-    obj = lobby_body(req)
-    ticket, un = obj.get("ticket"), obj.get("un")
-    if not isinstance(ticket, str) or not isinstance(un, str):
-        raise BadRequest("ticket and name are texts")
-    m = SIGNED_TICKET_RE.fullmatch(ticket)
-    if m is None or not hmac.compare_digest(m.group(6), ticket_mac(SETTINGS["lobby_key"], ticket[:-65])):
-        LOG.info("lobby ticket refused: not one of ours")
-        return json_reply({"ok": False, "why": "ticket"})
-    row = req.db.one("DELETE FROM tickets WHERE ticket_key = ? RETURNING account_id, created",
-                     (codec.secret_key(m.group(4)),))
-    if row is None or row["created"] < req.now() - TICKET_SECONDS or int(m.group(2)) < req.now():
-        LOG.info("lobby ticket refused: used or expired")
-        return json_reply({"ok": False, "why": "ticket"})
-    acc = by_id(req.db, row["account_id"])
-    if acc is None or acc["id"] != int(m.group(1)):
-        return json_reply({"ok": False, "why": "ticket"})
-    if acc["un_key"] != key_of(un):
-        LOG.info("lobby ticket of account %d refused: another name", acc["id"])
-        return json_reply({"ok": False, "why": "name"})
-    LOG.info("lobby ticket of account %d verified", acc["id"])
-    return json_reply({"ok": True, "id": acc["id"], "un": acc["un"]})
-
-
 ROUTES = {
     "/cgi-bin/network/AccountsLogin.cgi": accounts_login,
     "/cgi-bin/network/UpdateDetailsIG.cgi": update_details,
@@ -660,6 +766,5 @@ ROUTES = {
     "/cgi-bin/network/LobbyTicket.cgi": lobby_ticket,
     "/network/verify": confirm_page,
     "/network/confirm-email": confirm_page,
-    "/lobby/verify-ticket": verify_ticket,
 }
 PREFIX_ROUTES = [("/network/avatars/", avatar_file)]

@@ -12,6 +12,7 @@ LOG = logging.getLogger("fernhollow-web")
 
 MAX_STATUS_EMAILS = 200    # addresses a request may ask about
 STATUS_EMAILS_PER_HOUR = 600  # ... and an account in an hour (three full address books)
+STATUS_EMAILS_PER_ADDRESS = 2000  # ... and the accounts of one asking address together
 FB_LIST_MAX = 100000       # entries kept; the oldest go first
 FB_ADDS_PER_ASKER = 120    # an hour
 FB_LIST_VERSION = "100"
@@ -27,10 +28,13 @@ def check_statuses(req):
     emails = q.get("emails", [])
     if not isinstance(emails, list) or len(emails) > MAX_STATUS_EMAILS:
         return text("X BADDATA")
-    # Each address asked about maps to a name: an account may ask about a
-    # bounded number of them an hour, so that none can walk the accounts.
-    if not limits.allow(req.db, "status-emails", str(asker), STATUS_EMAILS_PER_HOUR, req.now(),
-                        count=max(1, len(emails))):
+    # Each address asked about maps to a name: an account, and the accounts
+    # of one asking address together, may ask about a bounded number of them
+    # an hour, so that neither one account nor many free ones walk the
+    # accounts.
+    bounds = [("status-emails", str(asker), STATUS_EMAILS_PER_HOUR),
+              ("status-emails-address", limits.address_key(req.client), STATUS_EMAILS_PER_ADDRESS)]
+    if not limits.allow_all(req.db, bounds, req.now(), count=max(1, len(emails))):
         LOG.warning("friends' statuses for account %d not looked up: limit reached", asker)
         return text("X LIMIT")
     results = []

@@ -3,9 +3,21 @@ account, an address, an asker), so that every service process sharing the
 database counts alike.
 
 Two shapes: a window (`allow`: at most N events per key in a sliding hour,
-counted from the first event of the window) and growing delays (`blocked`
-and `fail`: after a number of free failures, each further try must wait a
-delay that doubles with every failure, up to a ceiling)."""
+counted from the first event of the window; `allow_all`: several bounds
+that must all have room, none spent when one has not) and growing delays
+(`blocked` and `fail`: after a number of free failures, each further try
+must wait a delay that doubles with every failure, up to a ceiling).
+
+A window's refusal is also remembered in the process until its window
+ends (`refused`), so that a stranger past its bound is refused again
+without a transaction: a flood of refused requests holds no lock the
+others need.
+
+An asking address is counted by `address_key`: an IPv4 address as it is,
+an IPv6 address by its /64 (one subscriber's network), an IPv4 client of a
+dual-stack listener by its IPv4 address."""
+
+import ipaddress
 
 # Failed sign-ins: free failures, then 2, 4, 8, ... seconds, at most 15
 # minutes. Counted per address (which many players may share), per account
@@ -15,6 +27,51 @@ delay that doubles with every failure, up to a ceiling)."""
 SIGNIN_FREE = {"signin-account": 5, "signin-pair": 5, "signin-address": 20}
 SIGNIN_MAX_DELAY = 900.0
 SIGNIN_FORGET = {"signin-account": 86400.0, "signin-pair": 86400.0, "signin-address": 3600.0}
+
+
+def plain_address(address):
+    """A peer's address as text, the IPv4 one for an IPv4 client of a
+    dual-stack listener ("::ffff:192.0.2.7" is "192.0.2.7"), without an
+    IPv6 zone."""
+    try:
+        ip = ipaddress.ip_address(address.split("%", 1)[0])
+    except ValueError:
+        return address
+    if ip.version == 6 and ip.ipv4_mapped is not None:
+        return str(ip.ipv4_mapped)
+    return str(ip)
+
+
+def address_key(address):
+    """An address as the limits count it (see the module's text)."""
+    address = plain_address(address)
+    if ":" in address:
+        try:
+            return str(ipaddress.ip_network(address + "/64", strict=False).network_address) + "/64"
+        except ValueError:
+            return address
+    return address
+
+
+_REFUSED = {}  # (kind, key) -> when its window ends
+
+
+def refused(kind, key, now):
+    """True when this process saw the key's window refuse and the window
+    has not ended yet."""
+    until = _REFUSED.get((kind, key))
+    if until is None:
+        return False
+    if until <= now:
+        _REFUSED.pop((kind, key), None)
+        return False
+    return True
+
+
+def _remember_refusal(kind, key, until):
+    if len(_REFUSED) > 100000:
+        _REFUSED.clear()
+    _REFUSED[(kind, key)] = until
 
 
 def _row(db, kind, key):
@@ -34,9 +91,26 @@ def allow(db, kind, key, limit, now, window=3600.0, count=1):
                " last = excluded.last", (kind, key, count, now, now))
         return True
     if row["count"] + count > limit:
+        if count == 1:
+            _remember_refusal(kind, key, row["since"] + window)
         return False
     db.run("UPDATE counters SET count = count + ?, last = ? WHERE kind = ? AND key = ?",
            (count, now, kind, key))
+    return True
+
+
+def allow_all(db, bounds, now, window=3600.0, count=1):
+    """Counts count events against each (kind, key, limit) of bounds; False
+    (and nothing counted in any) when one of them has no room for them."""
+    for kind, key, _limit in sorted(bounds):
+        db.lock("counter:%s:%s" % (kind, key))
+    for kind, key, limit in bounds:
+        row = _row(db, kind, key)
+        used = row["count"] if row is not None and row["since"] >= now - window else 0
+        if used + count > limit:
+            return False
+    for kind, key, limit in bounds:
+        allow(db, kind, key, limit, now, window, count)
     return True
 
 
@@ -71,5 +145,7 @@ def clear(db, kind, key):
 
 
 def forgive_one(db, kind, key):
-    """Takes back one counted try (one that turned out right)."""
+    """Takes back one counted try (one that turned out right, or that was
+    refused before it did its work)."""
+    _REFUSED.pop((kind, key), None)
     db.run("UPDATE counters SET count = count - 1 WHERE kind = ? AND key = ? AND count > 0", (kind, key))

@@ -1,11 +1,14 @@
 """Mails: every mail goes to the store's outbox in the request's transaction
 and, with an SMTP server, is handed to it once that transaction committed.
-Activation and password-reset mails are limited per recipient and asker
-together (a stranger's requests spend the stranger's share only, never
-another asker's) and per asker; relayed mails per account. Links in mails
-point at the service's public address and work once, for 48 hours (a
-password reset's for two). A mail's text reaches the database as a secret,
-never in a statement's text."""
+Activation, password-reset and address-change mails are limited per
+recipient and asker together, per asker, and per recipient whoever asks
+(every asker together but the account's owner at an address it signed in
+from, so that strangers cannot bury the owner in mails nor spend its own
+share); a mail one of its bounds refuses spends none of the others.
+Relayed mails are limited per account. Links in mails point at the
+service's public address and work once, for 48 hours (a password reset's
+for two); a password reset or change ends every link of the account. A
+mail's text reaches the database as a secret, never in a statement's text."""
 
 import json
 import logging
@@ -24,6 +27,7 @@ CONFIG = {"smtp": None, "sender": "Fernhollow Network <noreply@localhost>", "pub
           "relay_limit": 20, "relay_reply": "Y"}
 MAILS_PER_RECIPIENT_AND_ASKER = 3  # an hour, for each kind
 MAILS_PER_ASKER = 10                # an hour, for each kind
+MAILS_PER_RECIPIENT = 5             # an hour, for each kind, from strangers together
 
 
 def link(page, code):
@@ -60,15 +64,21 @@ def deliver(store, mail_id, to, subject, body):
         LOG.warning("mail %d not sent: %s", mail_id, e)
 
 
-def mail_allowed(req, kind, acc):
+def mail_allowed(req, kind, acc, to_key=None):
     """True when the asker may have one more mail of the kind sent to the
-    account's address this hour (and counts it)."""
-    from .accounts import address_key
-    asker, now = address_key(req.client), req.now()
-    if not acc["em_key"]:
+    account's address (or to_key, the key of another address of the
+    account's) this hour, and counts it against every bound."""
+    asker, now = limits.address_key(req.client), req.now()
+    to_key = to_key or acc["em_key"]
+    if not to_key:
         return False
-    if limits.allow(req.db, kind + "-recipient", acc["em_key"] + " " + asker, MAILS_PER_RECIPIENT_AND_ASKER, now) \
-            and limits.allow(req.db, kind + "-asker", asker, MAILS_PER_ASKER, now):
+    bounds = [(kind + "-recipient", to_key + " " + asker, MAILS_PER_RECIPIENT_AND_ASKER),
+              (kind + "-asker", asker, MAILS_PER_ASKER)]
+    owner = req.db.one("SELECT 1 AS x FROM known_addresses WHERE account_id = ? AND address = ?",
+                       (acc["id"], asker)) is not None
+    if not owner:
+        bounds.append((kind + "-to", to_key, MAILS_PER_RECIPIENT))
+    if limits.allow_all(req.db, bounds, now):
         return True
     LOG.warning("%s mail for account %d not sent: limit reached", kind, acc["id"])
     return False
@@ -89,13 +99,18 @@ def activation(req, acc):
 
 
 def email_change(req, acc, new):
-    from .accounts import new_code
+    """Queues the confirmation mail to the account's new address; False
+    when a bound refused it."""
+    from .accounts import key_of, new_code
+    if not mail_allowed(req, "email_change", acc, key_of(new)):
+        return False
     code = new_code(req, "email", acc["id"], new)
     queue(req, "email_change", new, "Confirm your new Fernhollow Network e-mail address",
           "Hello %s,\n\nsomeone asked to make\n%s\nthe e-mail address of your account.\n\n"
           "To confirm it, open this page:\n%s\n\nThe link works once, for 48 hours. If it was not you,"
           " ignore this mail.\n" % (acc["un"], new, link("confirm-email", code)),
           account_id=acc["id"], user=acc["un"], new=new, code=code)
+    return True
 
 
 def relay(req):

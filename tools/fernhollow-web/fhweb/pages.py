@@ -2,17 +2,25 @@
 home ("network"), a forgotten password ("network/forgot.html": a mailed link
 that works once, for two hours, to set a new one), a password change and
 "sign out everywhere" (both end every session of the account: the game signs
-in again), and the rankings ("network/rankings", the same rows as the game's
-own rankings).
+in again; a new password ends every mailed link of the account too), and the
+rankings ("network/rankings", the same rows as the game's own rankings).
 
 The forms carry the password itself (over the service's HTTPS address); it
 is turned into the game's digest here, and the sign-in limits of the game's
-own sign-in apply. No page sets a cookie."""
+own sign-in apply; the new password's slow hash is made only once the rest
+is right, on the accounts' lane of a few at once. No page sets a cookie:
+every form that changes something carries a token of its page, made for
+the asking address and good for an hour (form_token), so that a hostile
+page elsewhere cannot post it from a visitor's browser. Every answer says
+what was done, a mail that a bound refused too. A value a page cannot take
+is answered with a 400 page."""
 
 import hashlib
+import hmac
 import html as htmlmod
 import logging
 import re
+import secrets
 import urllib.parse
 
 from . import accounts, limits, mail, results
@@ -23,17 +31,52 @@ LOG = logging.getLogger("fernhollow-web")
 RESET_SECONDS = 2 * 3600.0
 RANKING_PAGE_ROWS = 50
 PASSWORD_RE = re.compile(r"[!-~\xa1-\xff]{4,64}")  # the game's rule: printable, no space, at least 4
+FORM_SECONDS = 3600.0
+FORM_TOKEN_RE = re.compile(r"([0-9]{1,12})\.([0-9a-f]{64})")
+# The key of the forms' tokens, one for every process sharing the database
+# (kept in its meta table; load_form_key at the start).
+FORM_KEY = [b""]
+BUSY = "The service is busy just now. Please try again in a minute."
 
 
 def esc(value):
     return htmlmod.escape(str(value), quote=True)
 
 
-def form_page(title, intro, fields, button, action, note="", hidden=None):
+def load_form_key(store):
+    """The forms' key of the database, made by the first service to need it."""
+    with store.transaction() as tx:
+        tx.run("INSERT INTO meta (name, value) VALUES ('form_key', ?) ON CONFLICT (name) DO NOTHING",
+               (secrets.token_hex(32),))
+        FORM_KEY[0] = bytes.fromhex(tx.one("SELECT value FROM meta WHERE name = 'form_key'")["value"])
+
+
+def form_mac(page, asker, issued):
+    return hmac.new(FORM_KEY[0], ("%s|%s|%d" % (page, asker, issued)).encode("utf-8"), hashlib.sha256).hexdigest()
+
+
+def form_token(req, page):
+    """A token for a form of page, for the asking address, issued now."""
+    issued = int(req.now())
+    return "%d.%s" % (issued, form_mac(page, limits.address_key(req.client), issued))
+
+
+def form_token_ok(req, page, token):
+    m = FORM_TOKEN_RE.fullmatch(token or "")
+    if m is None or not FORM_KEY[0]:
+        return False
+    issued = int(m.group(1))
+    if not req.now() - FORM_SECONDS <= issued <= req.now() + 60:
+        return False
+    return hmac.compare_digest(m.group(2), form_mac(page, limits.address_key(req.client), issued))
+
+
+def form_page(req, title, intro, fields, button, action, note="", hidden=None):
     rows = "".join('<label>%s<input type="%s" name="%s" autocomplete="%s" required></label>'
                    % (esc(label), kind, name, auto) for label, kind, name, auto in fields)
+    hidden = dict(hidden or {}, ft=form_token(req, action))
     hidden_inputs = "".join('<input type="hidden" name="%s" value="%s">' % (esc(k), esc(v))
-                            for k, v in (hidden or {}).items())
+                            for k, v in hidden.items())
     body = ('<p>%s</p>%s<form method="post" action="%s" accept-charset="utf-8">%s%s'
             '<button type="submit">%s</button></form>'
             % (intro, ('<p class="note">%s</p>' % note) if note else "", esc(action), hidden_inputs, rows,
@@ -54,10 +97,23 @@ def password_digest(password):
     return hashlib.sha256(password.encode("latin-1")).digest()
 
 
-def posted(req):
+class ForeignForm(Exception):
+    """A form posted without a token of its page for this address (from
+    another site, or older than an hour)."""
+
+
+def posted(req, page):
+    """The posted form of page, its token checked."""
     if req.method != "POST":
         raise BadRequest("a form is posted")
-    return req.form()
+    p = req.form()
+    if not form_token_ok(req, page, p.get("ft")):
+        LOG.warning("%s: a form of %s posted without its page's token", req.where(), page)
+        raise ForeignForm()
+    return p
+
+
+FOREIGN = "This form did not come from this page, or it is more than an hour old. Please send it again."
 
 
 NAME_FIELD = ("Name or e-mail address", "text", "un", "username")
@@ -79,14 +135,14 @@ def signed_in_account(req, p):
 
 
 def new_password_of(p):
-    """The new password's record, or (None, why)."""
+    """The new password's digest, or (None, why)."""
     new, again = p.get("npw", ""), p.get("npw2", "")
     if new != again:
         return None, "The two new passwords differ."
     digest = password_digest(new)
     if digest is None:
         return None, "A password has at least 4 characters, no spaces, and only Latin letters, digits and signs."
-    return accounts.password_record(digest), None
+    return digest, None
 
 
 # ------------------------------------------------------------------ pages
@@ -103,14 +159,21 @@ def home(req):
 
 
 def forgot(req):
+    page = "/network/forgot.html"
+    intro = ("Give your account's name or e-mail address: we mail you a link to set a new password. The link"
+             " works once, for two hours.")
     if req.method != "POST":
-        return form_page("Forgotten password", "Give your account's name or e-mail address: we mail you a"
-                         " link to set a new password. The link works once, for two hours.",
-                         [NAME_FIELD], "Mail me a link", "/network/forgot.html")
-    who = accounts.clean(posted(req).get("un", ""))
+        return form_page(req, "Forgotten password", intro, [NAME_FIELD], "Mail me a link", page)
+    try:
+        who = accounts.clean(posted(req, page).get("un", ""))
+    except ForeignForm:
+        return form_page(req, "Forgotten password", intro, [NAME_FIELD], "Mail me a link", page, note=FOREIGN)
     db = req.db
     acc = accounts.find(db, em=who) if "@" in who else accounts.find(db, un=who)
-    if acc is not None and acc["em_key"] and mail.mail_allowed(req, "reset", acc):
+    if acc is not None and acc["em_key"]:
+        if not mail.mail_allowed(req, "reset", acc):
+            return message_page("Forgotten password", "No mail was sent: too many were asked for this hour."
+                                " Please try again later.", status=429)
         code = accounts.new_code(req, "reset", acc["id"])
         mail.queue(req, "reset", acc["em"], "Your Fernhollow Network password",
                    "Hello %s,\n\nsomeone asked for a new password for your account. To set one, open"
@@ -125,27 +188,36 @@ def forgot(req):
 
 
 def reset(req):
+    page = "/network/reset"
     code = req.params.get("c", "") if req.method != "POST" else req.form().get("c", "")
     fields = [("New password", "password", "npw", "new-password"),
               ("New password again", "password", "npw2", "new-password")]
+    intro = "Choose the new password of your account."
+    gone = ("This link is not valid any more. You can ask for a new one on the <a href=\"/network/forgot.html\">"
+            "forgotten password</a> page.")
+    if accounts.peek_code(req, code, "reset", RESET_SECONDS) is None:
+        return message_page("New password", gone, status=404)
     if req.method != "POST":
-        row = accounts.peek_code(req, code, "reset", RESET_SECONDS)
-        if row is None:
-            return message_page("New password", "This link is not valid any more. You can ask for a new one"
-                                " on the <a href=\"/network/forgot.html\">forgotten password</a> page.",
-                                status=404)
-        return form_page("New password", "Choose the new password of your account.", fields,
-                         "Set the password", "/network/reset", hidden={"c": code})
-    record, why = new_password_of(req.form())
+        return form_page(req, "New password", intro, fields, "Set the password", page, hidden={"c": code})
+    try:
+        p = posted(req, page)
+    except ForeignForm:
+        return form_page(req, "New password", intro, fields, "Set the password", page, note=FOREIGN,
+                         hidden={"c": code})
+    digest, why = new_password_of(p)
+    if digest is None:
+        return form_page(req, "New password", intro, fields, "Set the password", page, note=why, hidden={"c": code})
+    req.commit()  # the slow hash, outside any transaction
+    record = accounts.laned_password_record(digest)
     if record is None:
-        return form_page("New password", "Choose the new password of your account.", fields,
-                         "Set the password", "/network/reset", note=why, hidden={"c": code})
+        return form_page(req, "New password", intro, fields, "Set the password", page, note=BUSY, hidden={"c": code})
     row = accounts.take_code(req, code, "reset", RESET_SECONDS)
     if row is None:
-        return message_page("New password", "This link is not valid any more.", status=404)
+        return message_page("New password", gone, status=404)
     db = req.db
     accounts.set_password(db, row["account_id"], record)
     ended = accounts.end_sessions(db, row["account_id"])
+    accounts.end_links(db, row["account_id"])
     # The link reached the account's address: it is verified, and its
     # owner is no longer held by anyone's failed tries.
     db.run("UPDATE accounts SET status = 1 WHERE id = ? AND status < 1", (row["account_id"],))
@@ -155,43 +227,61 @@ def reset(req):
 
 
 def change_password(req):
+    page = "/network/password"
     fields = [NAME_FIELD, ("Current password", "password", "pw", "current-password"),
               ("New password", "password", "npw", "new-password"),
               ("New password again", "password", "npw2", "new-password")]
     intro = "Change the password of your account. Every session of the account ends: the game asks you to" \
             " sign in again."
     if req.method != "POST":
-        return form_page("Change your password", intro, fields, "Change the password", "/network/password")
-    p = posted(req)
-    record, why = new_password_of(p)
+        return form_page(req, "Change your password", intro, fields, "Change the password", page)
+    try:
+        p = posted(req, page)
+    except ForeignForm:
+        return form_page(req, "Change your password", intro, fields, "Change the password", page, note=FOREIGN)
+    digest, why = new_password_of(p)
+    if digest is not None:
+        acc, why = signed_in_account(req, p)
+    if digest is None or acc is None:
+        return form_page(req, "Change your password", intro, fields, "Change the password", page, note=why)
+    req.commit()  # the new password's slow hash, outside any transaction
+    record = accounts.laned_password_record(digest)
     if record is None:
-        return form_page("Change your password", intro, fields, "Change the password", "/network/password",
-                         note=why)
-    acc, why = signed_in_account(req, p)
-    if acc is None:
-        return form_page("Change your password", intro, fields, "Change the password", "/network/password",
-                         note=why)
+        return form_page(req, "Change your password", intro, fields, "Change the password", page, note=BUSY)
     db = req.db
     accounts.set_password(db, acc["id"], record)
     ended = accounts.end_sessions(db, acc["id"])
+    accounts.end_links(db, acc["id"])
     LOG.info("account %d changed its password (%d sessions ended)", acc["id"], ended)
     return message_page("Change your password", "Your password is changed, and every session of your"
                         " account has ended.", good=True)
 
 
 def sign_out_everywhere(req):
+    page = "/network/signout"
     fields = [NAME_FIELD, ("Password", "password", "pw", "current-password")]
     intro = "End every session of your account, on every machine: each game asks for the password again."
     if req.method != "POST":
-        return form_page("Sign out everywhere", intro, fields, "Sign out everywhere", "/network/signout")
-    acc, why = signed_in_account(req, posted(req))
+        return form_page(req, "Sign out everywhere", intro, fields, "Sign out everywhere", page)
+    try:
+        p = posted(req, page)
+    except ForeignForm:
+        return form_page(req, "Sign out everywhere", intro, fields, "Sign out everywhere", page, note=FOREIGN)
+    acc, why = signed_in_account(req, p)
     if acc is None:
-        return form_page("Sign out everywhere", intro, fields, "Sign out everywhere", "/network/signout",
-                         note=why)
+        return form_page(req, "Sign out everywhere", intro, fields, "Sign out everywhere", page, note=why)
     ended = accounts.end_sessions(req.db, acc["id"])
     LOG.info("account %d signed out everywhere (%d sessions ended)", acc["id"], ended)
     return message_page("Sign out everywhere", "Every session of your account has ended (%d)." % ended,
                         good=True)
+
+
+def page_int(value, low, high):
+    """A whole number of a page's address within its range (never one the
+    database cannot hold); bad data otherwise."""
+    if not re.fullmatch(r"-?[0-9]{1,12}", value) or not low <= int(value) <= high:
+        raise BadRequest("a number out of its range")
+    return int(value)
 
 
 @readonly
@@ -205,12 +295,9 @@ def rankings_page(req):
                     " GROUP BY program, room, game_type ORDER BY n DESC, program, room, game_type LIMIT 50")
     if not boards:
         return page_reply("Rankings", "<p>No ranked game has been played on this network yet.</p>")
-    try:
-        chosen = (q["pr"], q.get("rn", ""), int(q.get("gt", "2"))) if "pr" in q else \
-            (boards[0]["program"], boards[0]["room"], boards[0]["game_type"])
-        first = max(0, int(q.get("from", "0")))
-    except ValueError:
-        raise BadRequest("bad rankings page")
+    chosen = (q["pr"], q.get("rn", ""), page_int(q.get("gt", "2"), 0, 255)) if "pr" in q else \
+        (boards[0]["program"], boards[0]["room"], boards[0]["game_type"])
+    first = page_int(q.get("from", "0"), 0, 10 ** 9)
     program, room, game_type = chosen
     total = results.ranking_size(db, program, room, game_type)
     player = -1

@@ -44,6 +44,9 @@ Ranked games: the one interface between the lobby server and this service
    computer did in the seat; one let go by agreement keeps the level. Every
    rating of a game is read and written in one transaction under one lock,
    so results arriving together all count.
+5. Ties. Players at the table at the end with the winner's score are
+   co-winners and share the win: each +10 and a win, none a loss, wherever
+   the result lists them (the loss of the last place is the last other's).
 """
 
 import json
@@ -236,12 +239,13 @@ def levels_now(db, program, room, game_type, ids):
 def level_changes(result):
     """[account, level, played, won, lost] changes of a result ([[account,
     score, state], ...] best first): see the module's text."""
-    present = [i for i, _s, c in result if c == 1]
-    winner = present[0] if present else None
-    last = len(result) - 1
+    present = [(i, s) for i, s, c in result if c == 1]
+    winners = {i for i, s in present if s == present[0][1]}  # co-winners share the win
+    # The last place is the last of the others, wherever a co-winner is listed.
+    last = max([place for place, r in enumerate(result) if r[0] not in winners], default=-1)
     out = []
     for place, (acc_id, _score, state) in enumerate(result):
-        won = acc_id == winner
+        won = acc_id in winners
         left = state == 0
         out.append([acc_id, 10 if won else -10 if left else 0, 1, int(won), int(left or (place == last and not won))])
     return out

@@ -10,20 +10,33 @@ kilobytes that reads the whole request (line, headers and body) under one
 deadline, --request-seconds from its first byte, and only then hands it to a
 pool of --threads real threads that run the application (the database, a
 password's slow hash), so that no number of idle or trickling connections
-holds a thread, and a client that stalls anywhere in its request, or in the
-TLS handshake, loses its connection when the deadline passes. A kept-alive
-connection waits a few seconds for its next request. A body past the
-service's limit is refused without being read, and the connection closed.
+holds a thread, and a client that stalls anywhere in its request, TLS
+handshake included, loses its connection when the deadline passes (one
+deadline from the connection's accept for its first request, from the
+first byte for a kept-alive connection's next). A kept-alive connection
+waits a few seconds for its next request. A body past the service's limit
+is refused without being read, and the connection closed.
 
 Limits: each worker takes at most --max-connections connections at once
-(more wait in the listen queue of --backlog), request lines and headers are
-bounded by gunicorn, bodies by the service. The sockets are bound with
-SO_REUSEADDR and a worker ends with its master, so a service killed with -9
-can be started again at once on the same port."""
+(more wait in the listen queue of --backlog), and at most
+--connections-per-address from one address (an IPv6 client's /64; more are
+closed at once, so that one address's idle connections never fill the
+worker); request lines and headers are bounded by gunicorn, bodies by the
+service. Clients are known by their real addresses over IPv4 and IPv6 alike
+(an IPv4 client of a dual-stack listener, "--host ::", by its IPv4
+address). The sockets are bound with SO_REUSEADDR and a worker ends with
+its master, so a service killed with -9 can be started again at once on the
+same port.
+
+A service that listens beyond this machine must be given --public-url (the
+links it mails would point at 127.0.0.1 otherwise), and the key it shares
+with the lobby server is read by the lobby's own rule (read_key_file)."""
 
 import argparse
+import collections
 import ctypes
 import io
+import ipaddress
 import logging
 import os
 import resource
@@ -46,7 +59,7 @@ from gunicorn import sock as gsock
 from gunicorn.http import wsgi as gwsgi
 from gunicorn.workers.ggevent import GeventWorker
 
-from . import accounts, codec, decks, friends, mail, pages, providers, results, standins, tours, updates
+from . import accounts, codec, decks, friends, limits, mail, pages, providers, results, standins, tours, updates
 from .store import StoreError, open_store
 from .web import MAX_BODY, App, log_text
 
@@ -54,9 +67,11 @@ LOG = logging.getLogger("fernhollow-web")
 ROLES = ["maker", "fbgraph", "fbwww", "gacc", "gapi"]  # the last four with --test-pages
 PR_SET_PDEATHSIG = 1
 
-# The listeners' TLS flag and the request deadline, set before the worker forks.
+# The listeners' TLS flag, the request deadline and the connections one
+# address may hold in a worker, set before the worker forks.
 TLS_PORTS = set()
 REQUEST_SECONDS = [60.0]
+PER_ADDRESS = [100]
 KEEPALIVE_SECONDS = 5.0
 
 
@@ -77,14 +92,36 @@ def read_body(req):
     return data, None
 
 
+class AddressServer(gevent.server.StreamServer):
+    """A listener that closes a connection past its address's share at
+    once, before it costs a greenlet (the worker's admit)."""
+
+    def __init__(self, listener, worker, **kwargs):
+        super().__init__(listener, **kwargs)
+        self.worker = worker
+
+    def do_handle(self, client, address):
+        if self.worker.admit(client, address):
+            try:
+                super().do_handle(client, address)
+            except BaseException:
+                self.worker.release(address)
+                raise
+
+
 class ServiceWorker(GeventWorker):
     """See the module's text."""
 
     def patch(self):
-        # The listeners as gevent sockets; the rest of the standard library
-        # stays as it is (the application runs on real threads).
-        self.sockets = [gevent.socket.socket(s.FAMILY, socket.SOCK_STREAM, fileno=s.sock.fileno())
+        # The listeners as gevent sockets of their own family (an IPv6
+        # listener's peers are read as IPv6 addresses); the rest of the
+        # standard library stays as it is (the application runs on real
+        # threads).
+        self.sockets = [gevent.socket.socket(s.sock.family, socket.SOCK_STREAM, fileno=s.sock.fileno())
                         for s in self.sockets]
+        self.held = collections.Counter()  # connections open per address
+        self.keys = {}  # a peer's address as given -> (its plain text, its key)
+        self.refused_logged = {}
 
     def init_process(self):
         # Thousands of connections: as many descriptors as the system lets us.
@@ -106,8 +143,7 @@ class ServiceWorker(GeventWorker):
         servers = []
         for s in self.sockets:
             s.setblocking(1)
-            server = gevent.server.StreamServer(s, handle=self.connection,
-                                                spawn=gevent.pool.Pool(self.worker_connections))
+            server = AddressServer(s, self, handle=self.connection, spawn=gevent.pool.Pool(self.worker_connections))
             if self.cfg.workers > 1:
                 server.max_accept = 1
             server.start()
@@ -124,22 +160,74 @@ class ServiceWorker(GeventWorker):
         for server in servers:
             server.stop(timeout=1)
 
-    def connection(self, client, addr):
+    def address_of(self, peer):
+        """(plain text, key) of a peer's address, remembered for the next."""
+        known = self.keys.get(peer[0])
+        if known is None:
+            if len(self.keys) > 10000:
+                self.keys.clear()
+            plain = limits.plain_address(peer[0])
+            known = self.keys[peer[0]] = (plain, limits.address_key(plain))
+        return known
+
+    def admit(self, client, peer):
+        """Counts a new connection of its address; False (and the connection
+        closed) past the address's share."""
+        where = self.address_of(peer)[1]
+        if self.held[where] >= PER_ADDRESS[0]:
+            self.refuse_extra(client, where)
+            return False
+        self.held[where] += 1
+        return True
+
+    def release(self, peer):
+        where = self.address_of(peer)[1]
+        self.held[where] -= 1
+        if self.held[where] <= 0:
+            del self.held[where]
+
+    def connection(self, client, peer):
+        accepted = time.monotonic()
+        try:
+            self.serve(client, (self.address_of(peer)[0], peer[1]), accepted)
+        finally:
+            self.release(peer)
+
+    def refuse_extra(self, client, where):
+        """Closes a connection past its address's share at once (logged once
+        a minute per address)."""
+        try:
+            client.close()
+        except OSError:
+            pass
+        now = time.monotonic()
+        if now - self.refused_logged.get(where, -1e9) >= 60.0:
+            if len(self.refused_logged) > 4096:
+                self.refused_logged.clear()
+            self.refused_logged[where] = now
+            LOG.warning("%s: connections past %d from one address closed", log_text(where, 64), PER_ADDRESS[0])
+
+    def serve(self, client, addr, accepted):
         listener = client.getsockname()[:2]
         port = listener[1]
         try:
             client.setblocking(1)
+            # The first request's deadline runs from the accept, over the
+            # TLS handshake and the request alike.
+            deadline = accepted + REQUEST_SECONDS[0]
             if port in TLS_PORTS:
-                with gevent.Timeout(REQUEST_SECONDS[0], Stalled):
+                with gevent.Timeout(max(0.0, deadline - time.monotonic()), Stalled):
                     client = self.tls.wrap_socket(client, server_side=True, do_handshake_on_connect=False)
                     client.do_handshake()
             parser = ghttp.RequestParser(self.cfg, client, addr)
             first = True
             while self.alive:
-                if not first and not self.next_request_begins(client, parser):
-                    break
+                if not first:
+                    if not self.next_request_begins(client, parser):
+                        break
+                    deadline = time.monotonic() + REQUEST_SECONDS[0]
                 first = False
-                with gevent.Timeout(REQUEST_SECONDS[0], Stalled):
+                with gevent.Timeout(max(0.0, deadline - time.monotonic()), Stalled):
                     req = next(parser)
                     body, refused = read_body(req)
                 if not self.answer(req, body, refused, client, addr, listener):
@@ -258,12 +346,15 @@ class Service(BaseApplication):
 
 def bind(host, port, retry_seconds=5.0):
     """A listening socket (SO_REUSEADDR); a port still held by a dying
-    process is tried again for a few seconds."""
+    process is tried again for a few seconds. An IPv6 address listens for
+    IPv4 too where the system lets it ("::": both)."""
     family = socket.AF_INET6 if ":" in host else socket.AF_INET
     deadline = time.monotonic() + retry_seconds
     while True:
         s = socket.socket(family, socket.SOCK_STREAM)
         s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        if family == socket.AF_INET6:
+            s.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 0)
         try:
             s.bind((host, port))
             s.listen(2048)
@@ -275,15 +366,47 @@ def bind(host, port, retry_seconds=5.0):
             time.sleep(0.05)
 
 
+def lobby_key_of(data):
+    """The shared key of a key file's bytes, by the rule the lobby server
+    reads it by (LobbyKeyOfText in tools/fernhollow-lobby): the first line
+    (up to its line feed, without a carriage return right before it)
+    without the spaces and tabs around it, at least 16 characters, each
+    printable ASCII other than the space. (key, None), or (None, why) for a
+    key the two could read otherwise (a form feed, a lone carriage return,
+    a Unicode space, ...)."""
+    line = data.split(b"\n", 1)[0]
+    if line.endswith(b"\r"):
+        line = line[:-1]
+    line = line.strip(b" \t")
+    for i, c in enumerate(line):
+        if not 0x21 <= c <= 0x7E:
+            return None, ("holds a byte that is not printable ASCII in its key (0x%02x at %d): a key is '!' to"
+                          " '~' only" % (c, i + 1))
+    if len(line) < 16:
+        return None, "holds a key of fewer than 16 characters on its first line"
+    return line.decode("ascii"), None
+
+
 def read_key_file(path):
     try:
-        with open(path, encoding="utf-8") as f:
-            key = f.readline().strip()
+        with open(path, "rb") as f:
+            data = f.read(4096)
     except OSError as e:
         sys.exit("fernhollow-web: cannot read the lobby key file %s: %s" % (path, e.strerror))
-    if len(key) < 16:
-        sys.exit("fernhollow-web: the lobby key in %s must have at least 16 characters" % path)
+    key, why = lobby_key_of(data)
+    if key is None:
+        sys.exit("fernhollow-web: the lobby key file %s %s" % (path, why))
     return key
+
+
+def loopback(host):
+    """Whether an address to listen on is this machine's alone."""
+    if host == "localhost":
+        return True
+    try:
+        return ipaddress.ip_address(host).is_loopback
+    except ValueError:
+        return False
 
 
 def parse_args(argv=None):
@@ -309,10 +432,16 @@ def parse_args(argv=None):
     ap.add_argument("--threads", type=int, default=16, help="request threads per worker")
     ap.add_argument("--max-connections", type=int, default=5000,
                     help="connections a worker takes at once")
+    ap.add_argument("--connections-per-address", type=int, default=100,
+                    help="... of them from one address (an IPv6 client's /64); more are closed at once")
+    ap.add_argument("--hash-threads", type=int, default=2,
+                    help="new passwords' slow hashes (registrations, changes) a worker makes at once;"
+                         " as many more wait, any more are refused as busy")
     ap.add_argument("--backlog", type=int, default=2048, help="connections waiting to be taken")
     ap.add_argument("--request-seconds", type=float, default=30.0,
-                    help="a client that has not sent its whole request this long after its first byte"
-                         " (or its TLS handshake) loses its connection")
+                    help="a client that has not sent its whole request this long after its connection"
+                         " (TLS handshake included; a kept-alive one's next request after its first byte)"
+                         " loses its connection")
     ap.add_argument("--stop-seconds", type=float, default=10.0,
                     help="when stopped, running requests get this long to finish")
     ap.add_argument("--log", help="log file (default: standard error)")
@@ -351,6 +480,9 @@ def main(argv=None):
         ap.error("--db is required (a file, :memory:, or postgresql://...)")
     if not args.plain and not args.tls_cert:
         ap.error("--no-plain needs --tls-cert")
+    if not loopback(args.host) and not args.public_url:
+        ap.error("--host %s listens beyond this machine: give --public-url, the address the links in mails"
+                 " point at" % args.host)
     logging.basicConfig(filename=args.log, level=getattr(logging, args.log_level.upper()),
                         format="%(asctime)s %(process)d %(levelname)s %(message)s")
 
@@ -358,8 +490,10 @@ def main(argv=None):
     accounts.SETTINGS.update(iterations=args.pbkdf2_iterations,
                              session_seconds=args.session_days * 86400.0,
                              session_idle_seconds=args.session_idle_days * 86400.0)
+    accounts.HASH_LANE = accounts.HashLane(max(1, args.hash_threads))
     if args.lobby_key_file:
-        accounts.SETTINGS["lobby_key"] = read_key_file(args.lobby_key_file)
+        ticket_key, bearer_key = accounts.lobby_keys(read_key_file(args.lobby_key_file))
+        accounts.SETTINGS.update(ticket_key=ticket_key, bearer_key=bearer_key)
     else:
         LOG.warning("no --lobby-key-file: the lobby server cannot reach this service, so ranked"
                     " results cannot be counted")
@@ -380,6 +514,8 @@ def main(argv=None):
         # Laid out (and an unusable database refused) before anything listens;
         # the workers open their own connections.
         store = open_store(args.db, max_connections=args.threads + 4)
+        accounts.fill_skeletons(store)
+        pages.load_form_key(store)
     except StoreError as e:
         sys.exit("fernhollow-web: %s" % e)
 
@@ -397,7 +533,8 @@ def main(argv=None):
 
     # One listener per role ("PORT" is the maker's, "PORT_<ROLE>" the test
     # providers'), over HTTP and, with a certificate, over HTTPS.
-    shown_host = "127.0.0.1" if args.host in ("0.0.0.0", "", "::") else args.host
+    shown_host = "127.0.0.1" if args.host in ("0.0.0.0", "", "::") else \
+        "[%s]" % args.host if ":" in args.host else args.host
     sockets = []
     lines = []
     for role in ROLES if args.test_pages else ROLES[:1]:
@@ -425,6 +562,7 @@ def main(argv=None):
     mail.CONFIG["public_url"] = public
     updates.CONFIG["public_url"] = (args.public_url or "").rstrip("/")
     REQUEST_SECONDS[0] = args.request_seconds
+    PER_ADDRESS[0] = max(1, args.connections_per_address)
 
     options = {
         "worker_class": "fhweb.server.ServiceWorker",
@@ -449,8 +587,8 @@ def main(argv=None):
     store.release()
     service = Service(app, options)
     arbiter = Arbiter(service)
-    arbiter.LISTENERS = [gsock.TCPSocket(s.getsockname()[:2], service.cfg, arbiter.log, fd=os.dup(s.fileno()))
-                         for s in sockets]
+    arbiter.LISTENERS = [(gsock.TCP6Socket if s.family == socket.AF_INET6 else gsock.TCPSocket)(
+        s.getsockname()[:2], service.cfg, arbiter.log, fd=os.dup(s.fileno())) for s in sockets]
     for s in sockets:
         s.close()
     # gunicorn would wrap every listener when a certificate is set; this

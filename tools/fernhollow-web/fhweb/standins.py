@@ -27,7 +27,7 @@ import time
 import urllib.parse
 import zipfile
 
-from . import accounts, codec, decks, mail, results, tours, updates
+from . import accounts, codec, decks, mail, names, results, tours, updates
 from .web import Reply, html, json_reply, not_found, redirect, text
 
 FB_TOKEN = "TOK"
@@ -368,9 +368,9 @@ def seed_rating_account(db, name):
     """The account a seeded rating or game belongs to, made when missing."""
     acc = accounts.find(db, un=name)
     if acc is None:
-        acc_id = db.insert("INSERT INTO accounts (un, un_key, em, em_key, status, created)"
-                           " VALUES (?, ?, ?, ?, 1, ?) RETURNING id",
-                           (name, accounts.key_of(name), "", None, time.time()))
+        acc_id = db.insert("INSERT INTO accounts (un, un_key, un_skel, em, em_key, status, created)"
+                           " VALUES (?, ?, ?, ?, ?, 1, ?) RETURNING id",
+                           (name, accounts.key_of(name), names.skeleton(name), "", None, time.time()))
         return acc_id
     return acc["id"]
 
@@ -443,14 +443,16 @@ def seed(req):
 
 def session(req):
     # A signed-in account for tests of scripts that need one: JSON {"un",
-    # "em"} (created when missing, verified); answers its token.
+    # "em"} (created when missing, verified); answers its token. A name that
+    # looks like another account's is made too, as one registered before the
+    # service refused such names.
     who = json.loads(req.body.decode("utf-8"))
     db = req.db
     acc = accounts.find(db, un=who["un"])
     if acc is None:
-        acc_id = db.insert("INSERT INTO accounts (un, un_key, em, em_key, status, created)"
-                           " VALUES (?, ?, ?, ?, 1, ?) RETURNING id",
-                           (who["un"], accounts.key_of(who["un"]), who["em"],
+        acc_id = db.insert("INSERT INTO accounts (un, un_key, un_skel, em, em_key, status, created)"
+                           " VALUES (?, ?, ?, ?, ?, 1, ?) RETURNING id",
+                           (who["un"], accounts.key_of(who["un"]), names.skeleton(who["un"]), who["em"],
                             accounts.key_of(who["em"]), req.now()))
     else:
         # An account a seed made (no address yet) takes the address given.

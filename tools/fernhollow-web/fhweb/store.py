@@ -52,7 +52,7 @@ SCHEMA = """
 CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS accounts (
   id {id},
-  un TEXT NOT NULL, un_key TEXT NOT NULL UNIQUE,
+  un TEXT NOT NULL, un_key TEXT NOT NULL UNIQUE, un_skel TEXT,
   em TEXT NOT NULL, em_key TEXT UNIQUE,
   cc TEXT NOT NULL DEFAULT '',
   ave TEXT NOT NULL DEFAULT '',
@@ -74,10 +74,8 @@ CREATE TABLE IF NOT EXISTS codes (
   code_key TEXT PRIMARY KEY, kind TEXT NOT NULL,
   account_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
   new_em TEXT NOT NULL DEFAULT '', created {real} NOT NULL);
-CREATE TABLE IF NOT EXISTS tickets (
-  ticket_key TEXT PRIMARY KEY,
-  account_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-  created {real} NOT NULL);
+DROP TABLE IF EXISTS tickets;
+CREATE INDEX IF NOT EXISTS accounts_skel ON accounts (un_skel);
 CREATE TABLE IF NOT EXISTS avatars (
   account_id BIGINT PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
   ext TEXT NOT NULL, data {blob} NOT NULL);
@@ -143,6 +141,10 @@ CREATE TABLE IF NOT EXISTS fb_online (
   program TEXT NOT NULL, platform TEXT NOT NULL, v1 INTEGER NOT NULL, v2 INTEGER NOT NULL,
   updated {real} NOT NULL);
 """
+
+# Columns added to a table after databases of it were made: given to an
+# older database when it opens (NULL in its old rows until filled).
+ADDED_COLUMNS = [("accounts", "un_skel", "TEXT")]
 
 TYPES = {
     "sqlite": {"id": "INTEGER PRIMARY KEY", "blob": "BLOB", "real": "REAL"},
@@ -280,6 +282,15 @@ class Store:
         text = SCHEMA.format(**TYPES[self.kind])
         return [s.strip() for s in text.split(";") if s.strip()]
 
+    def lay_out(self, tx):
+        """Makes the schema, giving an older database the columns added since."""
+        for table, column, kind in ADDED_COLUMNS:
+            if self.has_table(tx, table) and not self.has_column(tx, table, column):
+                tx.run("ALTER TABLE %s ADD COLUMN %s %s" % (table, column, kind))
+        for st in self.schema_statements():
+            tx.run(st)
+        self.check_version(tx)
+
     def check_version(self, tx):
         """Refuses a database of another layout rather than writing into it."""
         row = tx.one("SELECT value FROM meta WHERE name = 'schema'")
@@ -336,12 +347,17 @@ class SqliteStore(Store):
         with self.transaction() as tx:
             # An old database of the service (names as keys) has an accounts
             # table without un_key: refuse it before anything is written.
-            old = tx.one("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'accounts'")
-            if old and not any(c["name"] == "un_key" for c in tx.all("PRAGMA table_info(accounts)")):
+            if self.has_table(tx, "accounts") and not self.has_column(tx, "accounts", "un_key"):
                 raise StoreError("%s holds accounts of an older layout of this service" % path)
-            for st in self.schema_statements():
-                tx.run(st)
-            self.check_version(tx)
+            self.lay_out(tx)
+
+    @staticmethod
+    def has_table(tx, table):
+        return tx.one("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?", (table,)) is not None
+
+    @staticmethod
+    def has_column(tx, table, column):
+        return any(c["name"] == column for c in tx.all("PRAGMA table_info(%s)" % table))
 
     def _connect(self):
         try:
@@ -428,6 +444,10 @@ class SqliteStore(Store):
 
 class IntegrityError(StoreError):
     """A unique or foreign key rule refused the change."""
+
+
+class BadValue(ValueError):
+    """A value of the request the database cannot hold (answered as bad data)."""
 
 
 class Pool:
@@ -519,9 +539,17 @@ class PostgresStore(Store):
         with self.transaction() as tx:
             # Several processes may start at once: one lays out the schema.
             tx.run("SELECT pg_advisory_xact_lock(?)", (self.lock_key("schema"),))
-            for st in self.schema_statements():
-                tx.run(st)
-            self.check_version(tx)
+            self.lay_out(tx)
+
+    @staticmethod
+    def has_table(tx, table):
+        return tx.one("SELECT 1 AS x FROM information_schema.tables WHERE table_schema = current_schema()"
+                      " AND table_name = ?", (table,)) is not None
+
+    @staticmethod
+    def has_column(tx, table, column):
+        return tx.one("SELECT 1 AS x FROM information_schema.columns WHERE table_schema = current_schema()"
+                      " AND table_name = ? AND column_name = ?", (table, column)) is not None
 
     def _connect(self):
         try:
@@ -610,6 +638,10 @@ class PostgresStore(Store):
             return Retry(str(e))
         if isinstance(e, p.IntegrityError):
             return IntegrityError(str(e).strip())
+        if isinstance(e, p.DataError):
+            # A value the column cannot hold (a number past 64 bits): the
+            # request's bad data, not the database's fault.
+            return BadValue(str(e).strip().splitlines()[0] if str(e).strip() else "bad value")
         if isinstance(e, p.Error):
             return StoreError(str(e).strip())
         return e

@@ -13,10 +13,11 @@ is queued with `req.after_commit(fn)`.
 A handler marked `readonly` (`@readonly`) reads in a transaction that does
 not take the write lock, beside the one writer; it must not write.
 
-Bad data of any kind answers "X BADDATA <kind>", a database that cannot serve
-"X NODB" (the game's own answer for a server that cannot reach its
-database: "Could not connect to server."; the lobby's requests get it with
-HTTP 503, a page a page saying so); no request ends without an answer. A
+Bad data of any kind answers "X BADDATA <kind>" (a page of the service, for
+a browser, a 400 page saying so), a database that cannot serve "X NODB"
+(the game's own answer for a server that cannot reach its database: "Could
+not connect to server."; the lobby's requests get it with HTTP 503, a page
+a page saying so); no request ends without an answer. A
 body past the limit is refused unread and its connection closed (the server
 reads a request's body before the application runs, `fhweb.refused` in the
 environment says why it did not).
@@ -28,7 +29,7 @@ import time
 import traceback
 import urllib.parse
 
-from . import codec
+from . import codec, limits
 from .store import Retry, StoreError, Unavailable
 
 LOG = logging.getLogger("fernhollow-web")
@@ -66,7 +67,8 @@ HTML_PAGE = ("<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"
              "<header><a href=\"/network\">Fernhollow Network</a></header>"
              "<main><h1>{title}</h1>{body}</main><footer>Fernhollow Hearts</footer></body></html>")
 STATUS_TEXT = {200: "OK", 302: "Found", 400: "Bad Request", 403: "Forbidden", 404: "Not Found",
-               405: "Method Not Allowed", 413: "Payload Too Large", 500: "Internal Server Error",
+               405: "Method Not Allowed", 413: "Payload Too Large", 429: "Too Many Requests",
+               500: "Internal Server Error",
                503: "Service Unavailable"}
 
 
@@ -96,12 +98,14 @@ class BadRequest(Exception):
 
 class Reply:
     """A reply: status, content type, body (bytes, or an iterable of bytes
-    for one sent piece by piece), extra headers; close ends the connection
-    after it."""
+    for one sent piece by piece; a text is encoded in the type's charset),
+    extra headers; close ends the connection after it."""
 
     def __init__(self, body=b"", status=200, ctype="text/plain; charset=latin-1", headers=None,
                  close=False, length=None):
-        self.body = body.encode("latin-1") if isinstance(body, str) else body
+        if isinstance(body, str):
+            body = body.encode("utf-8" if "charset=utf-8" in ctype else "latin-1")
+        self.body = body
         self.status = status
         self.ctype = ctype
         self.headers = dict(headers or {})
@@ -114,6 +118,11 @@ class Reply:
             words = self.body[:24].decode("latin-1").split()
             return " ".join(words[:2]) if words[:1] == ["X"] else (words[0] if words else "(empty)")
         return "%d %s" % (self.status, self.ctype.split(";")[0])
+
+
+def is_page(path):
+    """A page of the service for a browser (not a file or a script)."""
+    return (path == "/network" or path.startswith("/network/")) and not path.startswith("/network/avatars/")
 
 
 def text(body, status=200):
@@ -152,7 +161,7 @@ class Request:
         self.path = environ.get("PATH_INFO", "") or "/"
         self.query_text = environ.get("QUERY_STRING", "")
         self.params = dict(urllib.parse.parse_qsl(self.query_text, keep_blank_values=True))
-        self.client = environ.get("REMOTE_ADDR", "")
+        self.client = limits.plain_address(environ.get("REMOTE_ADDR", ""))
         self.port = int(environ.get("SERVER_PORT") or 0)
         self.server_host = environ.get("SERVER_NAME", "")
         self.scheme, self.role = app.listeners.get(self.port, ("http", "maker"))
@@ -325,13 +334,22 @@ class App:
                 req._finish(False)
                 LOG.warning("%s %s %s refused: %s", req.where(), req.method, log_text(req.path),
                             type(e).__name__)
-                return text("X BADDATA %s" % type(e).__name__)
+                return self.bad_data(req, e)
             except Exception as e:
                 req._finish(False)
                 LOG.error("%s %s %s failed: %s", req.where(), req.method, log_text(req.path),
                           log_text(traceback.format_exc(limit=5).strip(), 4000))
-                return text("X BADDATA %s" % type(e).__name__)
+                return self.bad_data(req, e)
         return self.no_database(req)
+
+    @staticmethod
+    def bad_data(req, e):
+        """The answer to a request the service cannot take, in the asker's
+        form: a page for a browser, the scripts' "X BADDATA" for the game."""
+        if is_page(req.path):
+            return html("Fernhollow Network", "This address asks for something the service does not have."
+                        " Please go back and try again.", status=400)
+        return text("X BADDATA %s" % type(e).__name__)
 
     def send(self, req, reply, start_response):
         headers = [("Content-Type", reply.ctype)]
