@@ -102,6 +102,22 @@ bool MpSystem::SendGameStarted() {
   return true;
 }
 
+void MpSystem::SendGameIdBack() {
+  char gid[MPS_HEX32_SIZE];
+  GetGameId(gid);
+  if (created_ || !joined_ || !gid[0] || game_.num_players < 1) return;
+  // A player that joined gives the lobby its own word that it started the
+  // game whose start the creator reported: the game's id sent back.
+  FhsLobbyGameIdMsg m;
+  memset(&m, 0, sizeof(m));
+  m.number = FHS_LOBBY_GAME_ID;
+  m.host_table_id.Set(game_.players[0].table_id);
+  MpsWriteText(m.name, game_.name);
+  MpsWriteText(m.gid, gid);
+  if (SendMessageToFhServer(&m, sizeof(m)))
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Confirmed the game's start to the server.", name_);
+}
+
 bool MpSystem::ProcessGameId(const unsigned char* data, EngUInt32 length) {
   FhsLobbyGameIdMsg m;
   if (!MpsReadExact(data, length, &m) || !MpsIsHex32(m.gid, sizeof(m.gid)) ||
@@ -389,6 +405,7 @@ void MpSystem::LobbyGameHasStarted(char ok) {
   // Log out for the game's start: the lobby peer and its connections now
   // belong to the pre-game room, so the peer is forgotten, not shut down.
   if (connected_ && info_ && PeerWorks()) {
+    SendGameIdBack();
     FhsLogoutMsg m;
     m.number = FHS_LOGOUT_V3_TO_V6;
     m.zero = 0;
