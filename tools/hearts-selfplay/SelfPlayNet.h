@@ -53,6 +53,10 @@ struct SelfPlayNetOptions {
   // "score" (the first hand scored), "deal" (its deal on the table), "pass"
   // (some of its passes in), "trick" (its third trick under way); empty: never.
   std::string crash_at;
+  // Real seconds after its last game's final score at which this player
+  // leaves the room, whatever the others do (below 0: it waits for them as
+  // usual).
+  double leave_after_end = -1;
 };
 
 // Whether the game on this table stands at the moment named as in

@@ -71,7 +71,8 @@ void Help() {
         "  --net-name NAME        this player's name (default \"Host PID\" or \"Guest PID\"): a\n"
         "                         saved game resumes only with the players who saved it\n"
         "  --net-crash-at MOMENT  this process kills itself (SIGKILL) in the game's second\n"
-        "                         hand: score (the first hand scored), deal, pass or trick\n"
+        "                         hand: score (the first hand scored), deal, pass or trick\n"        "  --net-leave-after-end S  leave the room S real seconds after the last game's\n"
+        "                         final score, without waiting for the others\n"
         "Through the lobby (its server and the web service come from the settings file,\n"
         "FH_SETTINGS), a competitive game whose players submit each result:\n"
         "  --net-lobby host|join  create the lobby game (with --net-players) or join it\n"
@@ -233,6 +234,13 @@ int main(int argc, char** argv) {
     } else if (a == "--net-crash-at" && has_value) {
       net.crash_at = argv[++i];
       if (net.crash_at != "score" && net.crash_at != "deal" && net.crash_at != "pass" && net.crash_at != "trick") {
+        Usage();
+        return 2;
+      }
+    } else if (a == "--net-leave-after-end" && has_value) {
+      char* end = nullptr;
+      net.leave_after_end = strtod(argv[++i], &end);
+      if (!end || *end || net.leave_after_end < 0) {
         Usage();
         return 2;
       }
