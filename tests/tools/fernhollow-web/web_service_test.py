@@ -373,13 +373,18 @@ class LobbyAndRankedResults(ServiceTest):
 
     def test_a_start_only_its_creator_reported_never_counts(self):
         abc = ["Ann", "Bob", "Cy"]
-        self.start_game(self.GID, abc, confirm=False)
-        self.confirm(self.GID, "Bob")
-        for who in abc:
-            self.assertTrue(self.submit(self.tk[who], self.GID, abc).endswith(" WAITING"), who)
+        for gid, late_word in ((self.GID, False), ("e" * 32, True)):
+            self.start_game(gid, abc, confirm=False)
+            self.confirm(gid, "Bob")
+            for who in abc:
+                self.assertTrue(self.submit(self.tk[who], gid, abc).endswith(" WAITING"), who)
+            if late_word:
+                # Cy's word comes after the results: the game counts then.
+                self.confirm(gid, "Cy")
+                self.assertIn(gid, [g["gid"] for g in self.svc.state()["games"]])
         self.svc.seed({"advance": 3601})
-        self.assertEqual(self.submit(self.tk["Ann"], self.GID, abc), "Y 1500 1500 1500 UNRANKED")
-        self.assertEqual(self.svc.state()["games"], [])
+        self.assertEqual(self.submit(self.tk["Ann"], self.GID, abc), "Y 1510 1500 1500 UNRANKED")
+        self.assertNotIn(self.GID, [g["gid"] for g in self.svc.state()["games"]])
 
     def test_an_accounts_wins_against_accounts_it_already_played_are_bounded_together(self):
         # Ann and four more verified accounts of hers: every two of them meet

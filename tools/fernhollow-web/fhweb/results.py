@@ -257,7 +257,7 @@ def game_joined(req):
         raise BadRequest("bad joined game")
     db = req.db
     db.lock("game:" + gid)
-    started = db.one("SELECT players FROM started_games WHERE gid = ?", (gid,))
+    started = db.one("SELECT * FROM started_games WHERE gid = ?", (gid,))
     if started is None:
         LOG.warning("a start confirmed for game %s, which is not recorded", gid)
         return json_reply({"ok": False, "why": "gid"})
@@ -268,6 +268,8 @@ def game_joined(req):
     db.run("INSERT INTO start_confirmations (gid, account_id) VALUES (?, ?) ON CONFLICT DO NOTHING",
            (gid, acc_id))
     LOG.info("game %s: account %d confirmed its start", gid, acc_id)
+    # Results that came before this word count now, when they may.
+    settle(req, started)
     return json_reply({"ok": True})
 
 
