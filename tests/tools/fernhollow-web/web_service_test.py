@@ -841,8 +841,8 @@ class Database(ServiceTest):
             answers.append(self.register("Bob", "bob@x.test"))
             self.assertEqual(answers, ["X NODB"] * 11)
             self.assertEqual(self.svc.lobby("/lobby/game-started", {
-                "gid": "e" * 32, "pr": "Hearts", "rn": "Room 1", "gt": 2,
-                "players": [{"id": 1, "un": "Ann"}, {"id": 2, "un": "Bob"}]})[0], 503)
+                "gid": "e" * 32, "pr": "Hearts", "rn": "Room 1", "gt": 2, "by": 1,
+                "players": [{"id": 1, "un": "Ann"}, {"id": 2, "un": "Bob"}, {"id": 3, "un": "Cy"}]})[0], 503)
         finally:
             PG.run_sql(PG.url("postgres"), "ALTER DATABASE %s ALLOW_CONNECTIONS true" % self.name)
         self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann")), "N", "connected again")
