@@ -87,6 +87,7 @@ struct HostAndGuest {
   bool Feed() {
     for (; fed < Sent().size(); fed++) {
       const RecordedMessage& m = Sent()[fed];
+      if (m.seat != 1) continue;  // another remote seat's
       if (!guest->IncomingMessageFromGameServer(static_cast<EngUInt8>(m.id), m.payload.data(),
                                                 static_cast<EngUInt32>(m.payload.size()), 0)) {
         return false;
