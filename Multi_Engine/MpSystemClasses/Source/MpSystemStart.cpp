@@ -264,6 +264,10 @@ bool MpSystem::LobbyStartGameCB() {
     return destroy(-1);
   }
   DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Connected game [%s] setup.", name_, g->game_name);
+  // A joined player's word on the start goes now, while its lobby link
+  // still has the hand-over's time to carry it (the log-out after it closes
+  // the link at once).
+  SendGameIdBack();
   // A failed start has destroyed the record and removed the current game.
   return LobbyStartGame_RK_EN(g);
 }
@@ -405,7 +409,6 @@ void MpSystem::LobbyGameHasStarted(char ok) {
   // Log out for the game's start: the lobby peer and its connections now
   // belong to the pre-game room, so the peer is forgotten, not shut down.
   if (connected_ && info_ && PeerWorks()) {
-    SendGameIdBack();
     FhsLogoutMsg m;
     m.number = FHS_LOGOUT_V3_TO_V6;
     m.zero = 0;
