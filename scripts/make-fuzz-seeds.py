@@ -437,7 +437,9 @@ put("LobbyServer", "online_logins_and_start", LOBBY_ONLINE
     + lobby_op(2, 0, 0, bytes([84]) + b"Table".ljust(32, b"\0") + b"W" + be(2) + be(1, 1) + b"\x01\0" + be(2, 2)
                + b"\x08\0")
     + lobby_op(2, 0, 0, bytes([96, 2]) + b"Table".ljust(32, b"\0") + b"A".ljust(64, b"\0") + b"B".ljust(64, b"\0"))
-    + lobby_op(3, 0, 0))
+    + lobby_op(3, 0, 0)
+    # The joined player's word on the start: the game id sent back.
+    + lobby_op(2, 1, 0, bytes([97, 0]) + be(1) + b"Table".ljust(32, b"\0") + b"0123456789abcdef" * 2 + b"\0\0"))
 put("LobbyServer", "refused_ticket_and_names", lobby_op(0, 0) + lobby_op(5, 0, 0x80)
     + lobby_op(4, 0, 0x40) + lobby_op(3, 0, 1) + lobby_op(0, 1) + lobby_op(4, 1, 0)
     + lobby_op(0, 2) + lobby_op(2, 2, 0, bytes([95, 0]) + b"0123456789ABCDEF\0") + lobby_op(4, 2, 0x42))

@@ -74,6 +74,9 @@ class Accounts : public LobbyAccountService {
     if (body.empty()) abort();
     waiting.push_back(request);
   }
+  void GameJoined(std::uint64_t, const std::string& body) override {
+    if (body.empty()) abort();
+  }
   std::vector<Answer> TakeAnswers() override {
     std::vector<Answer> out;
     for (std::uint64_t w : waiting) {

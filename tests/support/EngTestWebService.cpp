@@ -97,11 +97,14 @@ WebStandIn::WebStandIn(bool tls, const std::string& database) : tls_(tls) {
   used_tickets_file_ = *dir_ / "lobby-used-tickets";
   WriteFileBytes(lobby_key_file_, std::string(kWebStandInLobbyKey) + "\n");
   // Warnings only: the tests send refused requests on purpose. A stopped
-  // service ends at once (its database is the test's).
+  // service ends at once (its database is the test's). The tests' games run
+  // on sped-up engine clocks, and some submit a made result at once: a
+  // result counts however soon it comes (the service's own tests check
+  // that rule).
   std::vector<std::string> argv = {TEST_PYTHON,      WebServiceProgram(), "--db",          database,
                                    "--test-pages",   "--exit-with-parent", "--max-seconds", "600",
                                    "--log-level",    "warning",           "--stop-seconds", "0",
-                                   "--lobby-key-file", lobby_key_file_};
+                                   "--lobby-key-file", lobby_key_file_,   "--min-hand-seconds", "0"};
   if (tls) argv.insert(argv.end(), {"--tls-cert", cert_file_, "--tls-key", key_file_});
   child_.reset(new ChildProcess(argv));
   // "KEY port" lines, the last one the Google API's. Up to 120 s a line: on

@@ -90,7 +90,7 @@ LobbyTestAccounts::Reply LobbyTestAccounts::Answer(const Request& r) {
   if (r.authorization != "Bearer " + LobbyBearerKey(kKey)) {
     reply.status = 403;
     reply.body = "X KEY";
-  } else if (r.path == "/lobby/game-started") {
+  } else if (r.path == "/lobby/game-started" || r.path == "/lobby/game-joined") {
     reply.body = "{\"ok\": true}";
   } else {
     reply.status = 404;

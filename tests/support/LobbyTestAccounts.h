@@ -1,10 +1,11 @@
 // The web service's lobby side as the lobby server meets it, for tests: a
 // small HTTP server on 127.0.0.1 and a free port that answers POST
-// /lobby/game-started as the interface between the two says (by default
-// every start is recorded), keeps each request it took, and writes the
-// shared key's file for the lobby's --web-service-key-file (its used
-// tickets' file goes beside it); and the lobby tickets the service would
-// sign with the ticket key derived from that key. Stopped with the object.
+// /lobby/game-started and /lobby/game-joined as the interface between the
+// two says (by default every start and every player's word is recorded),
+// keeps each request it took, and writes the shared key's file for the
+// lobby's --web-service-key-file (its used tickets' file goes beside it);
+// and the lobby tickets the service would sign with the ticket key derived
+// from that key. Stopped with the object.
 #pragma once
 
 #include <atomic>

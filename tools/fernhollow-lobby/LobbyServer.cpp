@@ -70,6 +70,9 @@ const char* const kRejectAccountName = "This name does not belong to your accoun
 const char* const kRejectOwnedName = "This name belongs to an online account. Please sign in to use it.";
 const char* const kRejectLookAlike = "Your account's name looks like another account's, which owns it here.";
 const char* const kGaveWay = "The owner of the account of your name has logged in: you were logged out.";
+// How long a recorded start waits for its other players' word: they start
+// within the host's wait for them (15 s) and the hand-over.
+const double kStartConfirmSeconds = 120.0;
 const int kKeepAlivesPerTick = 64;
 
 double WallClock() {
@@ -562,6 +565,8 @@ void LobbyServer::RemoveLogin(const MpNetGuid& guid, Connection& c, const char* 
 void LobbyServer::Tick(double now) {
   now_ = now;
   TakeAccountAnswers(now);
+  for (auto it = recorded_.begin(); it != recorded_.end();)
+    it = now >= it->second.expiry ? recorded_.erase(it) : std::next(it);
   for (auto it = joins_.begin(); it != joins_.end();)
     it = now - it->second.last_step >= config_.join_seconds ? joins_.erase(it) : std::next(it);
   if (now >= next_sweep_) {
@@ -678,6 +683,8 @@ void LobbyServer::HandleLoggedIn(const MpNetGuid& guid, Connection& c, unsigned 
       return HandleJoinForward(guid, c, data, length);
     case FHS_LOBBY_GAME_STARTED:
       return HandleGameStarted(guid, c, data, length);
+    case FHS_LOBBY_GAME_ID:
+      return HandleGameConfirmed(guid, c, data, length);
     default:
       return Refuse(c, MpSystemGetFhServerMessageNumberAsString(number), "not a message for the server");
   }
@@ -1151,6 +1158,7 @@ void LobbyServer::HandleGameStarted(const MpNetGuid& guid, Connection& c, const 
     }
     started.players.push_back(*who);
     const Login& l = connections_[*who].login;
+    started.accounts.emplace_back(l.account_id, l.name);
     players.push_back({{"id", l.account_id}, {"un", EngTextLatin1ToUtf8(l.name)}});
   }
   // Every player of the lobby game sits in it, the creator too: a start that
@@ -1179,15 +1187,48 @@ void LobbyServer::HandleGameStarted(const MpNetGuid& guid, Connection& c, const 
   started.game_name = name;
   started.creator_name = host.name;
   started.host_table_id = host.table_id;
+  started.creator = guid;
   g->start_recorded = true;
+  // The creator's word on the start; the others give theirs as they start.
   const nlohmann::json body = {{"gid", started.gid},
                                {"pr", EngTextLatin1ToUtf8(host.network_program)},
                                {"rn", EngTextLatin1ToUtf8(host.room)},
                                {"gt", host.game_type},
+                               {"by", host.account_id},
                                {"players", players}};
   const std::uint64_t request = next_request_++;
   started_[request] = started;
   accounts_->GameStarted(request, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+// LOBBY_GAME_ID from a player of a recorded start, sent back as its game
+// starts: that player's own word that it started the game the creator
+// reported, passed on to the web service once.
+void LobbyServer::HandleGameConfirmed(const MpNetGuid& guid, Connection& c, const unsigned char* data,
+                                      size_t length) {
+  FhsLobbyGameIdMsg m;
+  if (!MpsReadExact(data, length, &m) || !MpsIsHex32(m.gid, sizeof(m.gid)) ||
+      !MpsTextIsTerminated(m.name, sizeof(m.name)))
+    return Refuse(c, "LOBBY_GAME_ID", "bad size or text");
+  auto it = recorded_.find(m.gid);
+  if (it == recorded_.end()) return Refuse(c, "LOBBY_GAME_ID", "no recorded start awaits that game id");
+  RecordedStart& r = it->second;
+  size_t seat = r.game.players.size();
+  for (size_t i = 0; i < r.game.players.size(); i++)
+    if (r.game.players[i] == guid) seat = i;
+  if (seat == r.game.players.size() || r.confirmed[seat] || m.host_table_id.Get() != r.game.host_table_id ||
+      r.game.game_name != m.name)
+    return Refuse(c, "LOBBY_GAME_ID", "not a player of that game, or said already");
+  r.confirmed[seat] = true;
+  if (accounts_) {
+    const nlohmann::json body = {{"gid", r.game.gid},
+                                 {"id", r.game.accounts[seat].first},
+                                 {"un", EngTextLatin1ToUtf8(r.game.accounts[seat].second)}};
+    accounts_->GameJoined(next_request_++, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  }
+  Log("Game [%s] of [%s]: [%s] confirmed its start.", r.game.game_name.c_str(), r.game.creator_name.c_str(),
+      r.game.accounts[seat].second.c_str());
+  if (std::find(r.confirmed.begin(), r.confirmed.end(), false) == r.confirmed.end()) recorded_.erase(it);
 }
 
 void LobbyServer::GameRecorded(const LobbyAccountService::Answer& a) {
@@ -1201,6 +1242,11 @@ void LobbyServer::GameRecorded(const LobbyAccountService::Answer& a) {
   counters_.games_started++;
   Log("Game [%s] of [%s] started with %zu players: game id %s.", g.game_name.c_str(), g.creator_name.c_str(),
       g.players.size(), g.gid.c_str());
+  RecordedStart& r = recorded_[g.gid];
+  r.game = g;
+  r.confirmed.assign(g.players.size(), false);
+  for (size_t i = 0; i < g.players.size(); i++) r.confirmed[i] = g.players[i] == g.creator;
+  r.expiry = now_ + kStartConfirmSeconds;
   FhsLobbyGameIdMsg m;
   memset(&m, 0, sizeof(m));
   m.number = FHS_LOBBY_GAME_ID;

@@ -101,6 +101,8 @@ class LobbyAccountService {
   virtual ~LobbyAccountService() = default;
   // POST /lobby/game-started with the JSON body given.
   virtual void GameStarted(std::uint64_t request, const std::string& body) = 0;
+  // POST /lobby/game-joined: a player of a recorded start confirms it.
+  virtual void GameJoined(std::uint64_t request, const std::string& body) = 0;
   virtual std::vector<Answer> TakeAnswers() = 0;
 };
 
@@ -238,7 +240,18 @@ class LobbyServer {
   struct StartedGame {
     std::string gid, game_name, creator_name;
     EngUInt16 host_table_id = 0;
+    MpNetGuid creator;
     std::vector<MpNetGuid> players;
+    // Each player's account and name (the logins may have ended by the time
+    // a player confirms the start).
+    std::vector<std::pair<std::int64_t, std::string>> accounts;
+  };
+  // A recorded start whose other players have not all given their word yet
+  // (a player's game sends the game's id back as it starts): until expiry.
+  struct RecordedStart {
+    StartedGame game;
+    std::vector<bool> confirmed;
+    double expiry = 0;
   };
 
   typedef std::string ScopeKey;
@@ -293,6 +306,7 @@ class LobbyServer {
   void HandleJoinResult(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length);
   void HandleJoinForward(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length);
   void HandleGameStarted(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length);
+  void HandleGameConfirmed(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length);
   // The open join between a creator and a player, or null.
   Join* FindJoin(const MpNetGuid& creator, const MpNetGuid& player);
   const Join* FindJoin(const MpNetGuid& creator, const MpNetGuid& player) const;
@@ -331,6 +345,7 @@ class LobbyServer {
   std::map<std::uint64_t, StartedGame> started_;      // request -> the game waiting for its record
   LobbyUsedTickets own_used_tickets_;  // when the configuration gives none
   LobbyUsedTickets* used_tickets_;
+  std::map<std::string, RecordedStart> recorded_;     // game id -> the start awaiting its players' word
   // The skeletons of verified accounts' names seen (-> the account), oldest first.
   std::map<std::string, std::int64_t> owned_names_;
   std::deque<std::string> owned_order_;

@@ -126,7 +126,11 @@ LobbyWebService::~LobbyWebService() {
 }
 
 void LobbyWebService::GameStarted(std::uint64_t request, const std::string& body) {
-  Queue(Job{request, body, "record of a started game"});
+  Queue(Job{request, "/lobby/game-started", body, "record of a started game"});
+}
+
+void LobbyWebService::GameJoined(std::uint64_t request, const std::string& body) {
+  Queue(Job{request, "/lobby/game-joined", body, "a player's word on a started game"});
 }
 
 void LobbyWebService::Queue(Job job) {
@@ -171,7 +175,7 @@ void LobbyWebService::Work() {
 
 LobbyAccountService::Answer LobbyWebService::Run(const Job& job) {
   Answer a;
-  const std::string url = base_ + "/lobby/game-started";
+  const std::string url = base_ + job.path;
   const auto start = std::chrono::steady_clock::now();
   CURL* e = CurlInterface_CallCurlEasyInit();
   std::string body;

@@ -1,5 +1,6 @@
 // The lobby server's requests to the web service, server to server: the
-// record of a started game (POST /lobby/game-started). (Logins cost the
+// record of a started game (POST /lobby/game-started) and each other
+// player's confirmation of it (POST /lobby/game-joined). (Logins cost the
 // service nothing: the server checks their lobby tickets itself.) Each
 // request carries the bearer key derived from the shared one
 // (LobbyBearerKey: "Authorization: Bearer <key>"; never the shared key nor
@@ -42,7 +43,8 @@ bool LobbyServiceAddressOk(const std::string& base, std::string* why);
 
 // The answer's reader (for the worker and the fuzzer): false when the body
 // is not the JSON the interface gives.
-// /lobby/game-started: {"ok": true} or {"ok": false, "why": "gid"}.
+// /lobby/game-started and /lobby/game-joined: {"ok": true} or {"ok": false,
+// "why": "gid"}.
 bool LobbyReadGameStartedAnswer(const std::string& body, LobbyAccountService::Answer* out);
 
 class LobbyWebService : public LobbyAccountService {
@@ -59,11 +61,13 @@ class LobbyWebService : public LobbyAccountService {
   LobbyWebService& operator=(const LobbyWebService&) = delete;
 
   void GameStarted(std::uint64_t request, const std::string& body) override;
+  void GameJoined(std::uint64_t request, const std::string& body) override;
   std::vector<Answer> TakeAnswers() override;
 
  private:
   struct Job {
     std::uint64_t request;
+    std::string path;  // the service's route
     std::string body;
     std::string what;  // for the log line
   };

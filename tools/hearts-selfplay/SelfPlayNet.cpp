@@ -444,6 +444,17 @@ int SelfPlayNetPlayRoom(const SelfPlayNetOptions& o, const SelfPlayNetClock& clo
     } else if (game < o.games && !leaving) {
       room.OnTickCB();
       if (room.CanStart()) room.OnStartCB();
+    } else if (o.leave_after_end >= 0) {
+      // This player quits the room right after the final score (the room's
+      // ticks then finish its departure).
+      room.OnTickCB();
+      if (done_at < 0) done_at = clock.Real();
+      if (!leaving && clock.Real() - done_at >= o.leave_after_end) {
+        printf("net: left the room %.1f s after the final score\n", clock.Real() - done_at);
+        fflush(stdout);
+        leaving = true;
+        room.LocalPlayerLeft(MP_PG_LEFT_NO_PENALTY, 0, nullptr, nullptr);
+      }
     } else if (!room.IsHosting() && !leaving) {
       // A guest leaves once the host has finished the last game too (its
       // winners' line), so that the host's game is not cut short.

@@ -60,6 +60,10 @@ struct SelfPlayNetOptions {
   // table); in the room: "agreed" (a guest that agreed to resume another
   // player's saved game, as the saved game reaches it); empty: never.
   std::string crash_at;
+  // Real seconds after its last game's final score at which this player
+  // leaves the room, whatever the others do (below 0: it waits for them as
+  // usual).
+  double leave_after_end = -1;
 };
 
 // Whether name is one of the moments of SelfPlayNetOptions::crash_at.

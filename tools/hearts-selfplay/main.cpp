@@ -71,11 +71,20 @@ void Help() {
         "  --net-name NAME        this player's name (default \"Host PID\" or \"Guest PID\"): a\n"
         "                         saved game resumes only with the players who saved it\n"
         "  --net-crash-at MOMENT  this process kills itself (SIGKILL) in the game's second\n"
-        "                         hand: score (the first hand scored), deal, pass or trick;\n"
-        "                         in the pass: dealt (dealt here, not yet by all), pass0 to\n"
-        "                         pass3 (that many seats' passes complete), passed (the\n"
-        "                         passes moved, their cards arriving); in the room: agreed\n"
-        "                         (a guest, once it agreed to resume and the game reached it)\n"
+        "                         hand: score (the first hand scored), deal, pass or trick;
+"
+        "                         in the pass: dealt (dealt here, not yet by all), pass0 to
+"
+        "                         pass3 (that many seats' passes complete), passed (the
+"
+        "                         passes moved, their cards arriving); in the room: agreed
+"
+        "                         (a guest, once it agreed to resume and the game reached it)
+"
+        "  --net-leave-after-end S  leave the room S real seconds after the last game's
+"
+        "                         final score, without waiting for the others
+"
         "Through the lobby (its server and the web service come from the settings file,\n"
         "FH_SETTINGS), a competitive game whose players submit each result:\n"
         "  --net-lobby host|join  create the lobby game (with --net-players) or join it\n"
@@ -239,6 +248,13 @@ int main(int argc, char** argv) {
     } else if (a == "--net-crash-at" && has_value) {
       net.crash_at = argv[++i];
       if (!SelfPlayNetIsMoment(net.crash_at)) {
+        Usage();
+        return 2;
+      }
+    } else if (a == "--net-leave-after-end" && has_value) {
+      char* end = nullptr;
+      net.leave_after_end = strtod(argv[++i], &end);
+      if (!end || *end || net.leave_after_end < 0) {
         Usage();
         return 2;
       }

@@ -121,7 +121,9 @@ class Bench:
     def __init__(self, store, db, args, extra=()):
         self.store, self.db, self.args = store, db, args
         self.tmp = tempfile.mkdtemp()
-        self.svc = sp.ServiceProcess(db, extra=["--workers", str(args.workers), "--threads", str(args.threads)]
+        # The bench's games are submitted at once: a result counts however soon it comes.
+        self.svc = sp.ServiceProcess(db, extra=["--workers", str(args.workers), "--threads", str(args.threads),
+                                                "--min-hand-seconds", "0"]
                                      + list(extra), key_dir=self.tmp, iterations=args.iterations, test_pages=False)
         self.local = Client(self.svc.port)
 
@@ -183,17 +185,31 @@ class Bench:
         return ids[un]
 
     def start_game(self, gid, players, ids):
+        """The lobby's record of the start by its creator (the first player)
+        and the others' word on it."""
+        auth = {"Authorization": "Bearer " + sp.BEARER_KEY, "Content-Type": "application/json"}
         status, body = self.post("/lobby/game-started", json.dumps({
-            "gid": gid, "pr": "Hearts", "rn": "R", "gt": 2, "players": [{"id": ids[p], "un": p} for p in players]}),
-            {"Authorization": "Bearer " + sp.BEARER_KEY, "Content-Type": "application/json"})
-        return status == 200 and json.loads(body).get("ok") is True, body[:60]
+            "gid": gid, "pr": "Hearts", "rn": "R", "gt": 2, "by": ids[players[0]],
+            "players": [{"id": ids[p], "un": p} for p in players]}), auth)
+        ok = status == 200 and json.loads(body).get("ok") is True
+        for p in players[1:]:
+            status, joined = self.post("/lobby/game-joined", json.dumps({"gid": gid, "id": ids[p], "un": p}), auth)
+            ok = ok and status == 200 and json.loads(joined).get("ok") is True
+        return ok, body[:60]
 
-    def submit(self, who, token, gid, first, second):
-        obj = {"pr": "Hearts", "rn": "R", "gt": 2, "tk": token, "gid": gid,
-               "u1": first, "s1": 0, "c1": 1, "u2": second, "s2": 26, "c2": 1}
+    def submit(self, who, token, gid, players):
+        obj = {"pr": "Hearts", "rn": "R", "gt": 2, "ru": "00000000000", "tk": token, "gid": gid}
+        for k, p in enumerate(players, 1):
+            obj.update({"u%d" % k: p, "s%d" % k: 26 * (k - 1), "c%d" % k: 1})
         status, reply = self.post("/cgi-bin/network/SubmitGameIG.cgi",
                                   codec.pack_json(codec.KEY_SUBMIT_GAME, obj) + "\0")
         return status == 200 and reply.startswith("Y "), "%d %s" % (status, reply[:40])
+
+
+def tables_of(names):
+    """Games of three, different opponents each (an account's wins against
+    accounts it already played are bounded a day)."""
+    return [tuple(names[i:i + 3]) for i in range(0, len(names) - 2, 3)]
 
 
 def part_throughput(store, db, args):
@@ -208,21 +224,20 @@ def part_throughput(store, db, args):
             status, reply = b.post(LOGIN, "ac=2&un=%s&ph=%s" % (sp.b64(un), codec.hash48(DIGEST)), FORM)
             return status == 200 and reply.startswith("Y 1 "), "%d %s" % (status, reply[:40])
         failed += run_phase("sign-ins", args.clients, names, sign_in)
-        # Games of two, a different opponent each (any two accounts count a
-        # few ranked games a day together), both players submitting.
+        # Games of three, every player submitting.
         ids = {}
         for un in names:
             b.account_id(un, tokens[un], ids)
-        pairs = [(names[i], names[i + 1]) for i in range(0, len(names) - 1, 2)]
-        failed += run_phase("started games", args.clients, list(range(len(pairs))),
-                            lambda i: b.start_game("%032x" % (i + 1), pairs[i], ids))
-        jobs = [(who, "%032x" % (i + 1), a, c) for i, (a, c) in enumerate(pairs) for who in (a, c)]
+        tables = tables_of(names)
+        failed += run_phase("started games", args.clients, list(range(len(tables))),
+                            lambda i: b.start_game("%032x" % (i + 1), tables[i], ids))
+        jobs = [(who, "%032x" % (i + 1), t) for i, t in enumerate(tables) for who in t]
         failed += run_phase("result submissions", args.clients, jobs,
-                            lambda j: b.submit(j[0], tokens[j[0]], j[1], j[2], j[3]))
+                            lambda j: b.submit(j[0], tokens[j[0]], j[1], j[2]))
         counted = b_count_games(b)
-        print("  every game counted once: %s (%d of %d)" % ("yes" if counted == len(pairs) else "NO", counted,
-                                                           len(pairs)))
-        return failed == 0 and counted == len(pairs)
+        print("  every game counted once: %s (%d of %d)" % ("yes" if counted == len(tables) else "NO", counted,
+                                                           len(tables)))
+        return failed == 0 and counted == len(tables)
     finally:
         b.stop()
 
@@ -339,16 +354,16 @@ def part_pool(store, db, args):
         ids = {}
         for un in names:
             b.account_id(un, tokens[un], ids)
-        pairs = [(names[i], names[i + 1]) for i in range(0, len(names), 2)]
-        for i, p in enumerate(pairs):
+        tables = tables_of(names)
+        for i, p in enumerate(tables):
             b.start_game("%032x" % (10000 + i), p, ids)
-        jobs = [(who, "%032x" % (10000 + i), a, c) for i, (a, c) in enumerate(pairs) for who in (a, c)]
+        jobs = [(who, "%032x" % (10000 + i), t) for i, t in enumerate(tables) for who in t]
         random.Random(7).shuffle(jobs)
         times = []
         failed += run_phase("result submissions", 500, jobs,
-                            lambda j: b.submit(j[0], tokens[j[0]], j[1], j[2], j[3]), times)
+                            lambda j: b.submit(j[0], tokens[j[0]], j[1], j[2]), times)
         print("  a submission with 500 clients: %s" % spread(times))
-        ok = ok and failed == 0 and b_count_games(b) == len(pairs)
+        ok = ok and failed == 0 and b_count_games(b) == len(tables)
         return ok
     finally:
         b.stop()

@@ -60,6 +60,8 @@ class GameClient {
   // taken (the replica's), null before the first state. Its piles are the
   // host's, where the copy's are as old as its last whole state.
   const GameServerVars* GetHostState() { return replica_.GetState(); }
+  // The seats the host's server gave to the computer (the replica's notes).
+  const GameSeatDepartures& GetDepartures() const { return replica_.GetDepartures(); }
 
  private:
   struct QueuedMessage {

@@ -348,6 +348,27 @@ char GameServer_IsPlayerLosing(const GameServerVars* vars, int seat) {
   return TotalIsExtreme(vars, seat, 0, __PRETTY_FUNCTION__);
 }
 
+namespace {
+bool IsHumanSeat(EngInt8 type) { return type == 0 || type == 2; }
+}  // namespace
+
+void GameServer_ClearDepartures(GameSeatDepartures* d) { memset(d, 0, sizeof(*d)); }
+
+void GameServer_NoteDepartures(const GameServerPlayerVars* before, const GameServerVars& after,
+                               GameSeatDepartures* d) {
+  for (int p = 0; p < after.num_players && p < GS_MAX_PLAYERS; p++) {
+    if (IsHumanSeat(before[p].type) && after.players[p].type == 1)
+      d->winning[p] = GameServer_IsPlayerWinning(&after, p) ? 1 : 0;
+  }
+}
+
+int GameServer_SeatEndState(const GameServerVars& v, const GameSeatDepartures& d, int seat) {
+  if (seat < 0 || seat >= v.num_players || seat >= GS_MAX_PLAYERS) return 1;
+  const GameServerPlayerVars& pl = v.players[seat];
+  if (pl.type != 1 || !IsHumanSeat(pl.first_type)) return 1;
+  return d.winning[seat] ? 2 : 0;
+}
+
 char GameServer_PutAllPassedCardsBackIntoPlayersHands(GameServerVars* vars) {
   if (!vars) {
     DebugStandardError(__PRETTY_FUNCTION__, BAPA);

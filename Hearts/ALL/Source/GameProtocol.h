@@ -346,6 +346,24 @@ char GameServer_SortCardBasicGroup(CardBasic* cards, int count);
 char GameServer_IsPlayerWinning(const GameServerVars* vars, int seat);
 char GameServer_IsPlayerLosing(const GameServerVars* vars, int seat);
 
+// The seats the game gave to the computer after their players left, noted
+// from the game's own record: the host's server notes a seat as it hands it
+// over, and every guest's replica as it takes the state that shows it, so
+// every machine holds the same notes. winning: the seat's total was the
+// lowest then (its player was let go by agreement).
+struct GameSeatDepartures {
+  EngInt8 winning[GS_MAX_PLAYERS];
+};
+void GameServer_ClearDepartures(GameSeatDepartures* d);
+// Notes every seat that was a human's in before (a record's seats) and is the
+// computer's in after; the totals of after decide whether it was winning.
+void GameServer_NoteDepartures(const GameServerPlayerVars* before, const GameServerVars& after,
+                               GameSeatDepartures* d);
+// A seat's end state in a ranked result, from the game's record alone: 1 at
+// the table at the end, 0 left (the computer finished the seat), 2 left while
+// winning. Departures after the game's end are not in the record.
+int GameServer_SeatEndState(const GameServerVars& v, const GameSeatDepartures& d, int seat);
+
 // Roll-backs used before a record becomes a server's state.
 char GameServer_PutAllPassedCardsBackIntoPlayersHands(GameServerVars* vars);
 char GameServer_PutAllPlayedCardsBackIntoPlayersHands(GameServerVars* vars);

@@ -540,6 +540,13 @@ GameReplica::Verdict GameReplica::TakeWholeState(const void* payload, char hand_
     opening_ = prev_opening_;
     prev_opening_.valid = 0;
   }
+  // A seat the host gave to the computer is noted from the state that first
+  // shows it, as the host's server noted it when it sent that state.
+  if (how == kFirst) {
+    GameServer_ClearDepartures(&departures_);
+  } else {
+    GameServer_NoteDepartures(host_players_, s, &departures_);
+  }
   // The host's own record becomes the replica: its piles in the host's
   // order, which a later claim pairs its tricks by.
   for (int p = 0; p < GS_MAX_PLAYERS; p++) host_players_[p] = s.players[p];

@@ -52,6 +52,9 @@ class GameReplica {
   // seats' players as the host last told them; null before the first whole
   // state.
   const GameServerVars* GetState();
+  // The seats the host's server gave to the computer, noted from the states
+  // that showed them (as the host noted them).
+  const GameSeatDepartures& GetDepartures() const { return departures_; }
   // Why the last message was refused ("" when it was not).
   const char* Why() const { return why_; }
 
@@ -98,6 +101,7 @@ class GameReplica {
   // the host sent: the host must send these next.
   std::deque<Message> expected_;
   GameServerPlayerVars host_players_[GS_MAX_PLAYERS];
+  GameSeatDepartures departures_ = {};
   GameServerVars state_out_;
   char why_[192] = {0};
 };

@@ -60,6 +60,7 @@ char GameServer::Setup(int num_players, int local_seat) {
     vars_.players[p].type = -1;
     vars_.players[p].first_type = -1;
   }
+  GameServer_ClearDepartures(&departures_);
   vars_.valid = 1;
   vars_.program_version = GS_PROGRAM_VERSION;
   vars_.network_version = GS_NETWORK_VERSION;
@@ -579,9 +580,18 @@ char GameServer::TakeOverFromDisconnectedPlayer(int seat) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Player %d has type %d.", seat, vars_.players[seat].type);
     return 0;
   }
+  // The game's end is decided: who sat where at its end is part of its
+  // result, the same on every machine, so a later departure changes nothing.
+  if (vars_.game_over) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "The game is over: player %d keeps the seat.", seat);
+    return 0;
+  }
   {
     EngMutexLock lock(lock_);
+    GameServerPlayerVars before[GS_MAX_PLAYERS];
+    memcpy(before, vars_.players, sizeof(before));
     vars_.players[seat].type = 1;
+    GameServer_NoteDepartures(before, vars_, &departures_);
     if (vars_.main_state == GS_MS_PASSING) GameServer_PutAllPassedCardsBackIntoPlayersHands(&vars_);
   }
   // The computer plays the seat as one of the game's computer players.

@@ -82,6 +82,10 @@ class GameServer {
   int GetProgressNumber();
 
   const GameServerVars* GetVars() const { return &vars_; }
+  // The seats this game gave to the computer, noted as they were handed
+  // over; a server that takes another's place starts from that one's notes.
+  const GameSeatDepartures& GetDepartures() const { return departures_; }
+  void SetDepartures(const GameSeatDepartures& d) { departures_ = d; }
   // Direct access for tests and the table's roll-backs.
   GameServerVars* GetVarsForChange() { return &vars_; }
 
@@ -147,4 +151,5 @@ class GameServer {
   CardBasic next_deck_[GS_DECK_SIZE];
   int next_deck_count_ = 0;
   int refusals_[GS_MAX_PLAYERS] = {0, 0, 0, 0, 0};
+  GameSeatDepartures departures_ = {};
 };

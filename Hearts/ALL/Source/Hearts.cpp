@@ -332,6 +332,18 @@ char Hearts::WaitsForAnotherMachine() {
   return spv && !spv->players[cur].played ? 1 : 0;
 }
 
+const GameServerVars* Hearts::GetGameRecord(GameSeatDepartures* departures) {
+  if (server_) {
+    if (departures) *departures = server_->GetDepartures();
+    return server_->GetVars()->valid == 1 ? server_->GetVars() : nullptr;
+  }
+  GameClient* own = net_seat_ >= 0 && net_seat_ < 5 ? clients_[net_seat_].get() : nullptr;
+  const GameServerVars* record = own ? own->GetHostState() : nullptr;
+  if (!record || record->valid != 1) return nullptr;
+  if (departures) *departures = own->GetDepartures();
+  return record;
+}
+
 char Hearts::TakeOverGameServerRole(int old_host_seat) {
   HeartsMpGame* g = mp_->GetGame();
   GameClient* own = net_seat_ >= 0 ? clients_[net_seat_].get() : nullptr;
@@ -368,12 +380,16 @@ char Hearts::TakeOverGameServerRole(int old_host_seat) {
   }
   server_.reset(new GameServer(this));
   if (!server_->Setup(n, local_seat_)) return 0;
-  // The state goes in whole before any client hears from the new server.
+  // The state goes in whole before any client hears from the new server,
+  // with the seats the old host gave away and those given away now.
   *server_->GetVarsForChange() = copy;
   // A seat the computer plays from now on plays (and shows) as a computer.
   for (int p = 0; p < n; p++) {
     if (copy.players[p].type == 1 && host_state->players[p].type != 1) server_->GiveComputerPersona(p);
   }
+  GameSeatDepartures departures = own->GetDepartures();
+  GameServer_NoteDepartures(host_state->players, copy, &departures);
+  server_->SetDepartures(departures);
   for (int p = 0; p < n; p++) {
     if (copy.players[p].type == 1 && !clients_[p]) {
       clients_[p].reset(new GameClient(this, p));

@@ -360,6 +360,11 @@ class Hearts : public GameTableLink {
   // its client's copy of the state; the old host's seat becomes a computer
   // seat played here.
   char TakeOverGameServerRole(int old_host_seat);
+  // The game's own record as this machine replays it, the one every machine
+  // of the game holds alike: the game server's state on the host, the
+  // replica of the host's server on a guest; departures gets the seats it
+  // gave to the computer. Null when there is none.
+  const GameServerVars* GetGameRecord(GameSeatDepartures* departures);
   char CanPlayerBeTakenOverAtThisTime();
   // Whether leaving the network game now counts as quitting: asked between
   // hands and at the game's end. 1 when a player's total has reached a

@@ -242,7 +242,10 @@ char HeartsMpRoom::TakeOverPlayerCB(char player, MpPgPlayerLeftReason reason, ch
     DebugInfo("Ignoring take over player %d as game not started.", player);
     return 1;
   }
-  if (table_->GetMainState() == TABLE_MS_GAME_OVER) {
+  // The game is over once its record says so, whatever this table still
+  // shows: who sat where at the end is then settled on every machine.
+  const GameServerVars* record = table_->GetGameRecord(nullptr);
+  if (table_->GetMainState() == TABLE_MS_GAME_OVER || (record && record->game_over)) {
     DebugInfo("Ignoring take over player %d as game is over.", player);
     return 1;
   }
@@ -398,11 +401,12 @@ void HeartsMpRoom::ConfirmResult() {
   const int type = room_->GetGameType();
   if (type < MP_GAME_TYPE_COMPETITIVE || type > 4) return;
   if (type == MP_GAME_TYPE_CASUAL && !MpSystemDoCasualGamesHaveRankings()) return;
-  if (!table_->VarsOk() || !table_->GetVars()->game_over) {
+  const GameServerVars* record = table_->GetGameRecord(nullptr);
+  if (!record || !record->game_over) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Game is not over.");
     return;
   }
-  SubmitRankedResult(*table_->GetVars());
+  SubmitRankedResult(*record);
 }
 
 void HeartsMpRoom::SubmitRankedResult(const GameServerVars& v) {
@@ -427,10 +431,12 @@ void HeartsMpRoom::SubmitRankedResult(const GameServerVars& v) {
 
 char HeartsMpRoom::SubmitGameToServer() {
   const char* func = __PRETTY_FUNCTION__;
-  // The host reads the game server's state, a guest its own copy.
-  GameServer* server = table_->GetGameServer();
-  const GameServerVars* v = server ? server->GetVars() : table_->VarsOk() ? table_->GetVars() : nullptr;
-  if (!v || (room_->IsHosting() && !server)) {
+  // Every machine submits the same result: the scores and who was at the
+  // table at the end come from the game's record (the host's server, which
+  // a guest replays), never from when this machine saw a player go.
+  GameSeatDepartures departures;
+  const GameServerVars* v = table_->GetGameRecord(&departures);
+  if (!v || (room_->IsHosting() && !table_->GetGameServer())) {
     DebugErrorAlt(func, "No game server.");
     return 0;
   }
@@ -450,9 +456,12 @@ char HeartsMpRoom::SubmitGameToServer() {
     return 0;
   }
   EngInt16 scores[MP_PG_MAX_PLAYERS] = {0};
-  for (int p = 0; p < room_->GetNumPlayers() && p < v->num_players && p < MP_PG_MAX_PLAYERS; p++)
+  EngInt8 states[MP_PG_MAX_PLAYERS] = {0};
+  for (int p = 0; p < room_->GetNumPlayers() && p < v->num_players && p < MP_PG_MAX_PLAYERS; p++) {
     scores[p] = static_cast<EngInt16>(v->players[p].total_score & 0xffff);
-  return mp_->SubmitGameToServer(rules, scores, 0, 0, 1);
+    states[p] = static_cast<EngInt8>(GameServer_SeatEndState(*v, departures, p));
+  }
+  return mp_->SubmitGameToServer(rules, scores, states, 1);
 }
 
 char HeartsMpRoom::SubmitGameChatTextsToServer() {

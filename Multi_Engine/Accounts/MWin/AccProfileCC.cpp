@@ -139,6 +139,10 @@ void AccProfileCC::StartingCB(void*) {
   rating_ = account_->GetCurrentRating(0);
   if (!refreshed_ && options_->verified && options_->setup != 1 && account_->GetUserInfoFromServer())
     refreshed_ = true;
+  // A rating marked for an update (a network game ended since it was read)
+  // is read again before the screen shows it: its figures and recent games
+  // are the account's, not the zeros of an entry not read yet.
+  if (rating_ && rating_->needs_update && account_->IsSetup() && Account_AreRatingsAvailable()) RefreshRating();
   EngMiscDate today;
   EngMiscGetTodaysDate(&today);
   SetDateStyle(static_cast<int>(today.year), strcmp(options_->country_code, "US") == 0);
@@ -389,11 +393,15 @@ void AccProfileCC::BackCB() {
   if (screens_) screens_->GoBack();
 }
 
-void AccProfileCC::UpdateRankingsCB() {
-  if (!account_) return;
+void AccProfileCC::RefreshRating() {
   if (mwin_) mwin_->PopupNoticeShowItAndRemoveIt(nullptr, "Contacting server ... ");
   account_->UpdateCurrentRatingsFromServer();
   rating_ = account_->GetCurrentRating(0);
+}
+
+void AccProfileCC::UpdateRankingsCB() {
+  if (!account_) return;
+  RefreshRating();
   UpdateButtons();
 }
 

@@ -40,6 +40,9 @@ class AccProfileCC final : public AccProfileCollectionController {
 
   void UpdateButtons();
   void UpdateRankingsCB();
+  // Reads the current rating again from the server (with the notice the
+  // Update button shows).
+  void RefreshRating();
   void ChangeCB();
   void VerifyCB();
   void DisconnectCB();

@@ -495,6 +495,9 @@ class MpSystem : private MpSystemJoinSearchHost {
   // LOBBY_GAME_STARTED for the game we host in an online room; false when
   // there is nothing to tell (then the start needs no game id).
   bool SendGameStarted();
+  // On a player that joined an online room's game whose start was recorded:
+  // the game's id back to the lobby server as it starts the game (START_GAME).
+  void SendGameIdBack();
   bool ProcessGameId(const unsigned char* data, EngUInt32 length);
   bool SendJoinRequestToServer(int slot);
   // The join search's host side.

@@ -439,7 +439,8 @@ static_assert(sizeof(FhsLobbyGameStartedHeader) == 34, "LOBBY_GAME_STARTED heade
 // LOBBY_GAME_ID (97), from the server to every player of a started game
 // whose start it recorded at the web service: the lobby game (its creator's
 // table id and its name) and the game id that its ranked result carries.
-// Exactly 70 bytes.
+// Each player that joined sends it back to the server as its game starts:
+// its own word on the start. Exactly 70 bytes.
 struct FhsLobbyGameIdMsg {
   unsigned char number;           // 0: 97
   unsigned char zero;             // 1

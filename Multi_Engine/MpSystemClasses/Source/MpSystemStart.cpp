@@ -103,6 +103,22 @@ bool MpSystem::SendGameStarted() {
   return true;
 }
 
+void MpSystem::SendGameIdBack() {
+  char gid[MPS_HEX32_SIZE];
+  GetGameId(gid);
+  if (created_ || !joined_ || !gid[0] || game_.num_players < 1) return;
+  // A player that joined gives the lobby its own word that it started the
+  // game whose start the creator reported: the game's id sent back.
+  FhsLobbyGameIdMsg m;
+  memset(&m, 0, sizeof(m));
+  m.number = FHS_LOBBY_GAME_ID;
+  m.host_table_id.Set(game_.players[0].table_id);
+  MpsWriteText(m.name, game_.name);
+  MpsWriteText(m.gid, gid);
+  if (SendMessageToFhServer(&m, sizeof(m)))
+    DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Confirmed the game's start to the server.", name_);
+}
+
 bool MpSystem::ProcessGameId(const unsigned char* data, EngUInt32 length) {
   FhsLobbyGameIdMsg m;
   if (!MpsReadExact(data, length, &m) || !MpsIsHex32(m.gid, sizeof(m.gid)) ||
@@ -249,6 +265,10 @@ bool MpSystem::LobbyStartGameCB() {
     return destroy(-1);
   }
   DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:Lobby > Connected game [%s] setup.", name_, g->game_name);
+  // A joined player's word on the start goes now, while its lobby link
+  // still has the hand-over's time to carry it (the log-out after it closes
+  // the link at once).
+  SendGameIdBack();
   // A failed start has destroyed the record and removed the current game.
   return LobbyStartGame_RK_EN(g);
 }

@@ -311,13 +311,15 @@ class Mp {
   // 2 to 4 with an account) marks the game finished in the saved players and,
   // unless casual games have no rankings, asks the account to refresh the
   // room's rating. SubmitGameToServer queues the room's players with the
-  // scores by player number; the new levels of the service's answer reach the
+  // scores and end states (1 at the table at the end, 0 left, 2 left by
+  // agreement: the game's record decides them, so every machine sends the
+  // same) by player number; the new levels of the service's answer reach the
   // room at a later Tick. SubmitGameChatTextsToServer sends the room's chat
   // log and removes it once the service took it. Each is false (logged)
   // without a room.
   char SaveCurrentPlayersIfNeeded(char finished);
   char NetworkGameHasBeenFinished();
-  char SubmitGameToServer(const char* rules, const EngInt16* scores, EngUInt16, EngUInt16, char lower_score_first);
+  char SubmitGameToServer(const char* rules, const EngInt16* scores, const EngInt8* states, char lower_score_first);
   char SubmitGameChatTextsToServer(EngUInt32 min_lines, EngUInt16, EngUInt16);
 
  private:

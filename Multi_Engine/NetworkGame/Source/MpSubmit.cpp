@@ -267,9 +267,10 @@ char Mp::SubmitGameChatTexts(const MpChatLogLine* lines, int num_lines, const ch
   return 1;
 }
 
-char Mp::SubmitGameToServer(const char* rules, const EngInt16* scores, EngUInt16, EngUInt16, char lower_score_first) {
+char Mp::SubmitGameToServer(const char* rules, const EngInt16* scores, const EngInt8* states,
+                            char lower_score_first) {
   const char* func = __PRETTY_FUNCTION__;
-  if (!rules || !scores) {
+  if (!rules || !scores || !states) {
     DebugErrorAlt(func, "Bad parameters.");
     return 0;
   }
@@ -292,8 +293,11 @@ char Mp::SubmitGameToServer(const char* rules, const EngInt16* scores, EngUInt16
     p.name[sizeof(p.name) - 1] = 0;
     p.user_id = d->user_id;
     p.score = scores[i];
-    const signed char n = static_cast<signed char>(i);
-    p.state = !pre_game_->HasPlayerLeft(n) ? 1 : pre_game_->HasPlayerLeftFromAgreement(n) ? 2 : 0;
+    if (states[i] < 0 || states[i] > 2) {
+      DebugErrorAlt(func, "Bad end state %d of player %d.", states[i], i);
+      return 0;
+    }
+    p.state = states[i];
   }
   return SubmitGameResult(rules, players, count, lower_score_first);
 }

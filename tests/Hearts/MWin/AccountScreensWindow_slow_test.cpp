@@ -174,6 +174,24 @@ TEST_F(AccountScreensWalk, RegisterWithAPictureThenProfileSignOutAndSignIn) {
   EXPECT_EQ(profile->GetTable("Games")->GetNumRows(), 2);
   Shot("account_05_profile.png");
 
+  // A ranked game ends (the service counted it) while the player is away
+  // from the profile: opened again, the profile shows the account's new
+  // figures and the game at once, without "Update".
+  PressBack(Button("AccProfile", "Change")->GetWindow());
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  ASSERT_EQ(service_->Post("/_test/seed", R"({"ratings":[{"program":"Hearts","game_type":2,"user":"Tess",
+      "values":[1540,49,13,20]}],"games":[
+      {"user":"Tess","row":["Tess","Ann","Cy","","30","52","101","","2026-02-02 21:00:00","","4"]}]})"),
+            "Y");
+  ASSERT_TRUE(TheAccount()->NetworkGameHasBeenFinished("", 2));
+  Press("Main", "Connect");
+  ASSERT_EQ(Current(), ACC_PROFILE_SCREEN_ID);
+  Frames(3);
+  EXPECT_STREQ(profile->FillRankingsCB(0, 1), "1540");
+  EXPECT_STREQ(profile->FillRankingsCB(1, 1), "49");
+  EXPECT_EQ(profile->GetTable("Games")->GetNumRows(), 3);
+  Shot("account_05b_profile_after_a_ranked_game.png");
+
   // The details: the fields are shown, not edited; "Update" waits for a change.
   Press("AccProfile", "Change");
   ASSERT_EQ(Current(), ACC_REG_SCREEN_ID);

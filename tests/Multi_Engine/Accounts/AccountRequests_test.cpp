@@ -289,22 +289,25 @@ TEST_F(AccountRequests, OverHttpsOnlyAVerifiedServiceIsTalkedTo) {
 TEST_F(AccountRequests, RankedResultsCountForTheLobbysGameOnceConfirmed) {
   const std::string ann = service_->Post("/_test/session", R"({"un":"Ann","em":"ann@example.test"})");
   const std::string bob = service_->Post("/_test/session", R"({"un":"Bob","em":"bob@example.test"})");
+  const std::string cy = service_->Post("/_test/session", R"({"un":"Cy","em":"cy@example.test"})");
   const std::string gid(32, 'a');
-  ASSERT_TRUE(RecordStartedGame(gid, {"Ann", "Bob"}));
+  ASSERT_TRUE(RecordStartedGame(gid, {"Ann", "Bob", "Cy"}));
   auto submit = [&](const std::string& token) {
-    const std::string text = nlohmann::json({{"pr", "Hearts"}, {"rn", ""}, {"gt", 2}, {"gid", gid}, {"tk", token},
-                                             {"u1", "Bob"}, {"s1", 20}, {"c1", 1}, {"u2", "Ann"}, {"s2", 50},
-                                             {"c2", 1}})
-                                 .dump();
+    const std::string text =
+        nlohmann::json({{"pr", "Hearts"}, {"rn", ""},  {"gt", 2},   {"ru", "00010000000"}, {"gid", gid},
+                        {"tk", token},    {"u1", "Bob"}, {"s1", 20}, {"c1", 1}, {"u2", "Ann"}, {"s2", 50}, {"c2", 1},
+                        {"u3", "Cy"},     {"s3", 60},   {"c3", 1}})
+            .dump();
     char* packed = EngZlibEncryptCompressAndEncodeToBase64Data("QZR_WB_318", text.c_str(),
                                                                static_cast<EngUInt32>(text.size() + 1), 0);
     const std::string body = std::string(packed) + std::string(1, '\0');
     EngFree(packed, 1, "test");
     return service_->Post("/cgi-bin/network/SubmitGameIG.cgi", body);
   };
-  EXPECT_EQ(submit(ann), "Y 1500 1500") << "not counted before every player submitted it";
-  EXPECT_EQ(submit(bob), "Y 1510 1500");
-  EXPECT_EQ(submit(ann), "Y 1510 1500") << "counted once";
+  EXPECT_EQ(submit(ann), "Y 1500 1500 1500 WAITING") << "not counted before every player submitted it";
+  EXPECT_EQ(submit(bob), "Y 1500 1500 1500 WAITING");
+  EXPECT_EQ(submit(cy), "Y 1510 1500 1500 RANKED");
+  EXPECT_EQ(submit(ann), "Y 1510 1500 1500 RANKED") << "counted once";
 
   const std::string ticket = service_->Post("/cgi-bin/network/LobbyTicket.cgi", "tk=" + ann);
   char read[ACCOUNT_LOBBY_TICKET_SIZE];

@@ -62,8 +62,10 @@ class AccountServiceTest : public ModulesDataFolderTest {
   }
   void Seed(const std::string& json) { ASSERT_EQ(service_->Post("/_test/seed", json), "Y"); }
   // The lobby's record of a ranked game that started (as the lobby server
-  // posts it): the accounts by name, in seat order, their addresses verified
-  // first (a ranked game needs them). True when the service took it.
+  // posts it): the accounts by name, in seat order, the first its creator,
+  // their addresses verified first (a ranked game needs them); then each
+  // other player's word on the start, as the lobby passes it on. True when
+  // the service took them.
   bool RecordStartedGame(const std::string& gid, const std::vector<std::string>& names,
                          const std::string& room = "", int game_type = 2, const std::string& program = "Hearts") {
     nlohmann::json players = nlohmann::json::array();
@@ -74,9 +76,15 @@ class AccountServiceTest : public ModulesDataFolderTest {
           if (a["status"] == 0) service_->Post("/_test/session", nlohmann::json({{"un", name}, {"em", a["em"]}}).dump());
           players.push_back({{"id", a["id"]}, {"un", name}});
         }
-    const nlohmann::json started = {
-        {"gid", gid}, {"pr", program}, {"rn", room}, {"gt", game_type}, {"players", players}};
-    return service_->LobbyPost("/lobby/game-started", started.dump()) == "{\"ok\":true}";
+    if (players.empty()) return false;
+    const nlohmann::json started = {{"gid", gid}, {"pr", program}, {"rn", room},   {"gt", game_type},
+                                    {"by", players[0]["id"]}, {"players", players}};
+    bool ok = service_->LobbyPost("/lobby/game-started", started.dump()) == "{\"ok\":true}";
+    for (size_t i = 1; i < players.size(); i++) {
+      const nlohmann::json joined = {{"gid", gid}, {"id", players[i]["id"]}, {"un", players[i]["un"]}};
+      ok = service_->LobbyPost("/lobby/game-joined", joined.dump()) == "{\"ok\":true}" && ok;
+    }
+    return ok;
   }
 
   TempDir settings_dir_;

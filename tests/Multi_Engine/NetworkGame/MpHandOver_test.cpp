@@ -304,7 +304,8 @@ TEST_F(MpHandOverTest, AStartedLobbyGameBecomesTheRoomsOfHostAndGuests) {
   Mp* mp = M(0).ng->GetMp(0);
   EXPECT_FALSE(mp->SaveCurrentPlayersIfNeeded(0));
   const EngInt16 scores[3] = {10, 20, 30};
-  EXPECT_FALSE(mp->SubmitGameToServer("01201000100", scores, 0, 0, 1));
+  const EngInt8 states[3] = {1, 1, 1};
+  EXPECT_FALSE(mp->SubmitGameToServer("01201000100", scores, states, 1));
   EXPECT_TRUE(Reports("game").empty());
 
   // Removing a network game tells the game first, while its room still
@@ -360,11 +361,12 @@ TEST_F(MpHandOverTest, ACompetitiveRoomsEndSavesItsPlayersAndSubmitsItsResultAnd
   // completes it, so the service counts the game and answers the new
   // levels, applied to the room's players once the answer is in.
   const EngInt16 scores[3] = {50, 20, 90};
+  const EngInt8 states[3] = {1, 1, 1};
   for (int i = 1; i < 3; i++) {
-    ASSERT_TRUE(M(i).ng->GetMp(0)->SubmitGameToServer("01201000100", scores, 0, 0, 1));
+    ASSERT_TRUE(M(i).ng->GetMp(0)->SubmitGameToServer("01201000100", scores, states, 1));
     ASSERT_TRUE(Pump([&] { return Reports("game").size() == static_cast<size_t>(i); }));
   }
-  ASSERT_TRUE(mp->SubmitGameToServer("01201000100", scores, 0, 0, 1));
+  ASSERT_TRUE(mp->SubmitGameToServer("01201000100", scores, states, 1));
   ASSERT_TRUE(Pump([&] { return room->GetPlayerDetails(1)->rating == 1510; }));
   EXPECT_EQ(MpResultOutboxCount(), 0u);
   auto games = Reports("game");

@@ -72,6 +72,7 @@ class StandInAccounts : public LobbyAccountService {
   void GameStarted(std::uint64_t request, const std::string& body) override {
     requests.push_back(Request{request, body});
   }
+  void GameJoined(std::uint64_t, const std::string& body) override { joined.push_back(body); }
   std::vector<Answer> TakeAnswers() override {
     std::vector<Answer> out;
     out.swap(answers);
@@ -88,6 +89,7 @@ class StandInAccounts : public LobbyAccountService {
     requests.erase(requests.begin());
   }
   std::vector<Request> requests;
+  std::vector<std::string> joined;  // the confirmations, answered by nobody
   std::vector<LobbyAccountService::Answer> answers;
 };
 
@@ -1120,6 +1122,7 @@ TEST_F(LobbyServerTest, AStartedGameOfVerifiedPlayersWhoJoinedThroughTheLobbyGet
   EXPECT_EQ(body["pr"], "FernhollowHearts");
   EXPECT_EQ(body["rn"], "");
   EXPECT_EQ(body["gt"], 2);
+  EXPECT_EQ(body["by"], 1001) << "the start is the creator's word";
   EXPECT_EQ(body["players"], nlohmann::json::parse(R"([{"id":1002,"un":"Ivy"},{"id":1001,"un":"Hazel"}])"));
   EXPECT_TRUE(transport_.sent.empty()) << "nothing before the service recorded it";
   accounts_.Reply(true);
@@ -1135,6 +1138,24 @@ TEST_F(LobbyServerTest, AStartedGameOfVerifiedPlayersWhoJoinedThroughTheLobbyGet
     EXPECT_EQ(std::string(m.gid), gid);
   }
   EXPECT_TRUE(transport_.sent.empty()) << "Juniper is no player of the started game";
+
+  // Each other player gives its own word as its game starts: the game id
+  // sent back, passed on to the service once; the creator said it already,
+  // and no one else may.
+  FhsLobbyGameIdMsg back;
+  memset(&back, 0, sizeof(back));
+  back.number = FHS_LOBBY_GAME_ID;
+  back.host_table_id.Set(tables_[1]);
+  snprintf(back.name, sizeof(back.name), "Hazel's");
+  snprintf(back.gid, sizeof(back.gid), "%s", gid.c_str());
+  FhsLobbyGameIdMsg other_game = back;
+  other_game.gid[0] = other_game.gid[0] == 'a' ? 'b' : 'a';
+  for (auto [from, message] : std::vector<std::pair<int, FhsLobbyGameIdMsg>>{
+           {3, back}, {1, back}, {2, other_game}, {2, back}, {2, back}})
+    Deliver(from, Bytes(message));
+  ASSERT_EQ(accounts_.joined.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(accounts_.joined[0]),
+            nlohmann::json::parse(R"({"gid":")" + gid + R"(","id":1002,"un":"Ivy"})"));
 
   // A lobby game starts once: a second start is never recorded (each would
   // be another ranked game of the same players that nobody played).

@@ -79,11 +79,18 @@ TEST_F(LobbyWebServiceTest, RequestsCarryTheKeyAndTheInterfacesJsonAndTheirAnswe
   EXPECT_EQ(r[0].authorization.find(LobbyTestAccounts::kKey), std::string::npos);
   EXPECT_EQ(r[0].content_type, "application/json");
   EXPECT_EQ(nlohmann::json::parse(r[0].body)["gt"], 2);
-  // One line, without a key.
+  // A player's word on the start goes to its own route.
+  web.GameJoined(9, R"({"gid":"00000000000000000000000000000000","id":5,"un":"Ivy"})");
+  EXPECT_TRUE(AnswerOf(web, 9).ok);
+  ASSERT_EQ(accounts_.Requests().size(), 2u);
+  EXPECT_EQ(accounts_.Requests()[1].path, "/lobby/game-joined");
+  // One line each, without a key.
   const std::vector<std::string> log = Log();
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].find(LobbyTestAccounts::kKey), std::string::npos) << log[0];
-  EXPECT_EQ(log[0].find(bearer), std::string::npos) << log[0];
+  ASSERT_EQ(log.size(), 2u);
+  for (const std::string& line : log) {
+    EXPECT_EQ(line.find(LobbyTestAccounts::kKey), std::string::npos) << line;
+    EXPECT_EQ(line.find(bearer), std::string::npos) << line;
+  }
 }
 
 TEST_F(LobbyWebServiceTest, RefusalsAndFailuresAreAnsweredNotOkWithTheirReason) {

@@ -105,16 +105,27 @@ class ServiceTest(unittest.TestCase):
     def ticket(self, token):
         return self.svc.post("/cgi-bin/network/LobbyTicket.cgi", "tk=" + token)
 
-    def start_game(self, gid, players, pr="Hearts", rn="Room 1", gt=2):
+    def start_game(self, gid, players, pr="Hearts", rn="Room 1", gt=2, confirm=True):
+        """The lobby's record of a start by its creator (the first player),
+        and each other player's confirmation of it unless confirm is false."""
         ids = {a["un"]: a["id"] for a in self.svc.state()["accounts"]}
-        return self.svc.lobby("/lobby/game-started", {
-            "gid": gid, "pr": pr, "rn": rn, "gt": gt,
+        answer = self.svc.lobby("/lobby/game-started", {
+            "gid": gid, "pr": pr, "rn": rn, "gt": gt, "by": ids[players[0]],
             "players": [{"id": ids[p], "un": p} for p in players]})
+        if confirm:
+            for p in players[1:]:
+                self.confirm(gid, p)
+        return answer
 
-    def submit(self, token, gid, names, pr="Hearts", rn="Room 1", gt=2, scores=None, gn=None, states=None):
+    def confirm(self, gid, un):
+        ids = {a["un"]: a["id"] for a in self.svc.state()["accounts"]}
+        return self.svc.lobby("/lobby/game-joined", {"gid": gid, "id": ids[un], "un": un})
+
+    def submit(self, token, gid, names, pr="Hearts", rn="Room 1", gt=2, scores=None, gn=None, states=None,
+               ru="00000000000"):
         """A result: the players best first, each at the table at the end
         (state 1) unless states say otherwise."""
-        obj = {"pr": pr, "rn": rn, "gt": gt, "tk": token}
+        obj = {"pr": pr, "rn": rn, "gt": gt, "ru": ru, "tk": token}
         if gid is not None:
             obj["gid"] = gid
         if gn is not None:
@@ -190,6 +201,8 @@ class ProviderBindings(ServiceTest):
 
 class LobbyAndRankedResults(ServiceTest):
     GID = "0123456789abcdef0123456789abcdef"
+    # Results come at once here; the time a result takes is RankedResultsTakeTheirTime's.
+    extra = ("--min-hand-seconds", "0")
 
     def setUp(self):
         super().setUp()
@@ -198,8 +211,9 @@ class LobbyAndRankedResults(ServiceTest):
     def test_lobby_requests_need_the_bearer_key_and_nothing_verifies_tickets_but_the_lobby(self):
         # Only the bearer key derived from the shared key opens the lobby's
         # side: never the shared key itself, nor the key that signs tickets.
-        for key in (None, "wrong-key-wrong-key-wrong", sp.LOBBY_KEY, sp.TICKET_KEY, sp.BEARER_KEY[:-1] + "X"):
-            self.assertEqual(self.svc.lobby("/lobby/game-started", {"gid": "0" * 32}, key), (403, "X KEY"), key)
+        for path in ("/lobby/game-started", "/lobby/game-joined"):
+            for key in (None, "wrong-key-wrong-key-wrong", sp.LOBBY_KEY, sp.TICKET_KEY, sp.BEARER_KEY[:-1] + "X"):
+                self.assertEqual(self.svc.lobby(path, {"gid": "0" * 32}, key), (403, "X KEY"), (path, key))
         # The lobby checks tickets itself: the service keeps no ticket and
         # has no route that checks one.
         self.ticket(self.tk["Ann"])
@@ -240,38 +254,57 @@ class LobbyAndRankedResults(ServiceTest):
         for token, owner in ((self.tk["Ann"], "1"), (self.token_of("Rowan"), "1"), (r0wan, "0"), (newbie, "0")):
             self.assertEqual(self.ticket(token)[2:].split(".")[3], owner, token)
 
-    def test_a_started_game_is_recorded_once_for_verified_accounts(self):
-        self.assertEqual(self.start_game(self.GID, ["Ann", "Bob"]), (200, '{"ok":true}'))
-        self.assertEqual(self.start_game(self.GID, ["Ann", "Bob"]), (200, '{"ok":true}'))
-        self.assertEqual(self.start_game(self.GID, ["Ann", "Cy"]), (200, '{"ok":false,"why":"gid"}'))
+    def test_a_started_game_is_recorded_once_for_verified_accounts_at_a_real_table(self):
         self.register("Newbie", "newbie@x.test")
-        self.assertEqual(self.start_game("e" * 32, ["Ann", "Newbie"]), (200, '{"ok":false,"why":"unverified"}'))
-        self.assertEqual(self.submit(self.tk["Ann"], "e" * 32, ["Ann", "Newbie"]), "X GAME")
+        self.token_of("Di")
+        ids = {a["un"]: a["id"] for a in self.svc.state()["accounts"]}
+        cases = [
+            # gid, players, creator, answer
+            (self.GID, ["Ann", "Bob"], "Ann", '{"ok":false,"why":"seats"}'),  # a game of Hearts has 3 or 4
+            (self.GID, ["Ann", "Bob", "Cy", "Di", "Ann"], "Ann", "X BADDATA BadRequest"),
+            (self.GID, ["Ann", "Bob", "Cy"], "Di", '{"ok":false,"why":"players"}'),  # the creator sits
+            (self.GID, ["Ann", "Bob", "Cy"], "Ann", '{"ok":true}'),
+            (self.GID, ["Ann", "Bob", "Cy"], "Ann", '{"ok":true}'),
+            (self.GID, ["Ann", "Bob", "Di"], "Ann", '{"ok":false,"why":"gid"}'),
+            ("e" * 32, ["Ann", "Bob", "Newbie"], "Ann", '{"ok":false,"why":"unverified"}'),
+        ]
+        for gid, players, by, answer in cases:
+            got = self.svc.lobby("/lobby/game-started", {
+                "gid": gid, "pr": "Hearts", "rn": "Room 1", "gt": 2, "by": ids[by],
+                "players": [{"id": ids[p], "un": p} for p in players]})
+            self.assertEqual(got[1], answer, (gid, players, by))
+        self.assertEqual(self.submit(self.tk["Ann"], "e" * 32, ["Ann", "Bob", "Newbie"]), "X GAME")
+        # The other players' word on the start: only a seated account's.
+        self.assertEqual(self.confirm(self.GID, "Bob"), (200, '{"ok":true}'))
+        self.assertEqual(self.confirm(self.GID, "Di"), (200, '{"ok":false,"why":"players"}'))
+        self.assertEqual(self.confirm("d" * 32, "Bob"), (200, '{"ok":false,"why":"gid"}'))
 
     def test_a_result_counts_once_when_every_player_at_the_end_submitted_it(self):
-        self.start_game(self.GID, ["Ann", "Bob"])
+        self.start_game(self.GID, ["Ann", "Bob", "Cy"])
+        abc = ["Ann", "Bob", "Cy"]
         cases = [
             # submitter, gid, names, program, game number, answer
-            ("Ann", None, ["Ann", "Bob"], "Hearts", None, "X GAME"),
-            ("Ann", "f" * 32, ["Ann", "Bob"], "Hearts", None, "X GAME"),
-            ("Ann", self.GID, ["Ann", "Bob"], "Spades", None, "X GAME"),
-            ("Ann", self.GID, ["Ann", "Cy"], "Hearts", None, "X GAME"),
-            ("Ann", self.GID, ["Ann", "Nobody"], "Hearts", None, "X GAME"),
-            ("Cy", self.GID, ["Ann", "Bob"], "Hearts", None, "X GAME"),
+            ("Ann", None, abc, "Hearts", None, "X GAME"),
+            ("Ann", "f" * 32, abc, "Hearts", None, "X GAME"),
+            ("Ann", self.GID, abc, "Spades", None, "X GAME"),
+            ("Ann", self.GID, ["Ann", "Bob", "Di"], "Hearts", None, "X GAME"),
+            ("Ann", self.GID, ["Ann", "Bob", "Nobody"], "Hearts", None, "X GAME"),
+            ("Di", self.GID, abc, "Hearts", None, "X GAME"),
             # A recorded start is one game: no numbers beyond it.
-            ("Ann", self.GID, ["Ann", "Bob"], "Hearts", 2, "X GAME"),
-            ("Ann", self.GID, ["Ann", "Bob"], "Hearts", 0, "X BADDATA BadRequest"),
-            ("Ann", self.GID, ["Ann", "Bob"], "Hearts", None, "Y 1500 1500"),
-            ("Ann", self.GID, ["Ann", "Bob"], "Hearts", 1, "Y 1500 1500"),
-            ("Bob", self.GID, ["ann", "BOB"], "Hearts", None, "Y 1510 1500"),
-            ("Bob", self.GID, ["Ann", "Bob"], "Hearts", 1, "Y 1510 1500"),
-            ("Ann", self.GID, ["Ann", "Bob"], "Hearts", None, "Y 1510 1500"),
+            ("Ann", self.GID, abc, "Hearts", 2, "X GAME"),
+            ("Ann", self.GID, abc, "Hearts", 0, "X BADDATA BadRequest"),
+            ("Ann", self.GID, abc, "Hearts", None, "Y 1500 1500 1500 WAITING"),
+            ("Ann", self.GID, abc, "Hearts", 1, "Y 1500 1500 1500 WAITING"),
+            ("Bob", self.GID, ["ann", "BOB", "cy"], "Hearts", None, "Y 1500 1500 1500 WAITING"),
+            ("Cy", self.GID, abc, "Hearts", 1, "Y 1510 1500 1500 RANKED"),
+            ("Ann", self.GID, abc, "Hearts", None, "Y 1510 1500 1500 RANKED"),
         ]
+        self.tk["Di"] = self.token_of("Di")
         for who, gid, names, pr, gn, answer in cases:
             self.assertEqual(self.submit(self.tk[who], gid, names, pr=pr, gn=gn), answer, (who, gid, names, pr, gn))
-        self.assertEqual(self.submit("y" * 48, self.GID, ["Ann", "Bob"]), "X TOKEN")
+        self.assertEqual(self.submit("y" * 48, self.GID, abc), "X TOKEN")
         self.assertEqual(len(self.svc.state()["games"]), 1)
-        self.assertEqual((self.rating("Ann")["played"], self.rating("Bob")["lost"]), (1, 1))
+        self.assertEqual((self.rating("Ann")["played"], self.rating("Cy")["lost"]), (1, 1))
 
     def test_disagreeing_results_leave_the_game_unranked_for_both_sides(self):
         # Ann and Bob claim Cy left (and loses); Cy, at the table to the end,
@@ -286,40 +319,74 @@ class LobbyAndRankedResults(ServiceTest):
             self.assertEqual(self.submit(self.tk["Ann"], gid, forged[0], states=forged[1]), "X CONFLICT",
                              "stays disputed")
         self.assertEqual(self.svc.state()["games"], [])
-        self.assertEqual([(r["user"], r["level"], r["played"]) for r in self.svc.state()["ratings"]],
-                         [("Ann", 1500, 0), ("Bob", 1500, 0), ("Cy", 1500, 0)], "the early count taken back")
+        self.assertEqual(self.svc.state()["ratings"], [])
+
+    def settle_by_another_game(self, n):
+        """The next submission of any game settles the games past their grace."""
+        gid = "%032x" % (900 + n)
+        self.start_game(gid, ["Ann", "Bob", "Cy"])
+        self.submit(self.tk["Cy"], gid, ["Cy", "Ann", "Bob"])
+
+    def test_a_claim_that_others_left_counts_only_after_the_grace_and_only_if_they_never_said_otherwise(self):
+        abc, lone, cy_left = ["Ann", "Bob", "Cy"], [1, 0, 0], [1, 1, 0]
+        cases = [
+            # what, submissions within the grace [(who, states)], levels of Ann, Bob, Cy after the grace
+            ("a lone claim, unanswered", [("Ann", lone)], (1510, 1490, 1490)),
+            ("a lone claim, a victim says otherwise", [("Ann", lone), ("Bob", [1, 1, 1])], (1500, 1500, 1500)),
+            # Cy left; the computer finished the seat; Cy never submits.
+            ("an honest game Cy left", [("Ann", cy_left), ("Bob", cy_left)], (1510, 1500, 1490)),
+        ]
+        for n, (what, subs, levels) in enumerate(cases):
+            gid = "%032x" % (100 + n)
+            self.start_game(gid, abc)
+            before = {u: (self.rating(u) or {"level": 1500})["level"] for u in abc}
+            for who, states in subs:
+                self.assertNotIn("RANKED ", self.submit(self.tk[who], gid, abc, states=states) + " ", what)
+            self.assertEqual({u: (self.rating(u) or {"level": 1500})["level"] for u in abc}, before,
+                             "%s: nothing counts at once" % what)
+            self.svc.seed({"advance": 3601})
+            self.settle_by_another_game(n)
+            after = tuple((self.rating(u) or {"level": 1500})["level"] - before[u] + 1500 for u in abc)
+            # The game settling the others counts at once (everyone at its table submits):
+            # only Cy submitted it, so it waits; the levels are this case's alone.
+            self.assertEqual(after, levels, what)
+            self.svc.seed({"advance": 86400})
 
     def test_a_player_who_never_submits_cannot_hold_the_count_but_a_late_one_still_disputes(self):
         cases = [
-            # submitter (alone within the grace), what is submitted, late submitter, levels after
-            ("Ann", ["Ann", "Bob"], None, (1510, 1500)),   # the loser never submits: the win counts
-            ("Bob", ["Bob", "Ann"], "Ann", (1510, 1500)),  # a forged win, the winner late: taken back
+            # submitters within the grace, the result's order, late submitter, Ann's and Bob's levels after
+            (("Ann", "Bob"), ["Ann", "Bob", "Cy"], None, (1510, 1500)),  # Cy never submits: it counts
+            (("Bob", "Cy"), ["Bob", "Ann", "Cy"], "Ann", (1510, 1500)),   # a forged win, the winner late
         ]
         for n, (first, names, late, levels) in enumerate(cases):
             gid = "%032x" % (100 + n)
-            self.start_game(gid, ["Ann", "Bob"])
-            self.assertEqual(self.submit(self.tk[first], gid, names), "Y %s" % " ".join(
-                str(self.rating(x)["level"]) if self.rating(x) else "1500" for x in names))
+            self.start_game(gid, ["Ann", "Bob", "Cy"])
+            for who in first:
+                self.assertTrue(self.submit(self.tk[who], gid, names).endswith(" WAITING"))
             self.assertNotIn(gid, [g["gid"] for g in self.svc.state()["games"]], "not before the grace")
             self.svc.seed({"advance": 3601})
-            # The next submission of any game settles the games past their grace.
-            self.start_game("%032x" % (200 + n), ["Ann", "Cy"])
-            self.submit(self.tk["Cy"], "%032x" % (200 + n), ["Cy", "Ann"])
+            self.settle_by_another_game(n)
             self.assertIn(gid, [g["gid"] for g in self.svc.state()["games"]])
             if late:
-                self.assertEqual(self.submit(self.tk[late], gid, ["Ann", "Bob"]), "X CONFLICT")
+                self.assertEqual(self.submit(self.tk[late], gid, ["Ann", "Bob", "Cy"]), "X CONFLICT")
                 self.assertNotIn(gid, [g["gid"] for g in self.svc.state()["games"]])
             self.assertEqual((self.rating("Ann")["level"], self.rating("Bob")["level"]), levels, (first, late))
             self.svc.seed({"advance": 86400})
 
-    def test_a_player_who_left_loses_and_never_gets_the_computers_win(self):
-        self.start_game(self.GID, ["Ann", "Bob", "Cy"])
-        # Ann left; the computer in her seat finished first.
-        names, states = ["Ann", "Bob", "Cy"], [0, 1, 1]
-        self.assertEqual(self.submit(self.tk["Bob"], self.GID, names, states=states), "Y 1500 1500 1500")
-        self.assertEqual(self.submit(self.tk["Cy"], self.GID, names, states=states), "Y 1490 1510 1500")
-        ann, bob = self.rating("Ann"), self.rating("Bob")
-        self.assertEqual((ann["won"], ann["lost"], bob["won"]), (0, 1, 1))
+    def test_a_start_only_its_creator_reported_never_counts(self):
+        abc = ["Ann", "Bob", "Cy"]
+        for gid, late_word in ((self.GID, False), ("e" * 32, True)):
+            self.start_game(gid, abc, confirm=False)
+            self.confirm(gid, "Bob")
+            for who in abc:
+                self.assertTrue(self.submit(self.tk[who], gid, abc).endswith(" WAITING"), who)
+            if late_word:
+                # Cy's word comes after the results: the game counts then.
+                self.confirm(gid, "Cy")
+                self.assertIn(gid, [g["gid"] for g in self.svc.state()["games"]])
+        self.svc.seed({"advance": 3601})
+        self.assertEqual(self.submit(self.tk["Ann"], self.GID, abc), "Y 1510 1500 1500 UNRANKED")
+        self.assertNotIn(self.GID, [g["gid"] for g in self.svc.state()["games"]])
 
     def test_co_winners_share_the_win_wherever_the_result_lists_them(self):
         # Ann and Bob tie for first place on 40; Cy is last on 90.
@@ -337,40 +404,101 @@ class LobbyAndRankedResults(ServiceTest):
                              [("Ann", 1500 + 10 * (n + 1), n + 1, 0), ("Bob", 1500 + 10 * (n + 1), n + 1, 0),
                               ("Cy", 1500, 0, n + 1)], names)
 
-    def test_two_accounts_count_a_bounded_number_of_ranked_games_together_a_day(self):
-        for n in range(12):
+    def test_an_accounts_wins_against_accounts_it_already_played_are_bounded_together(self):
+        # Ann and four more verified accounts of hers: every two of them meet
+        # in turn, and Ann wins every game.
+        puppets = ["Eb", "Fi", "Gus", "Hal"]
+        tokens = dict(self.tk, **{p: self.token_of(p) for p in puppets})
+        tables = [(a, b) for i, a in enumerate(puppets) for b in puppets[i + 1:]]
+        for n in range(30):
             gid = "%032x" % (300 + n)
-            self.start_game(gid, ["Ann", "Bob"])
-            self.submit(self.tk["Ann"], gid, ["Ann", "Bob"])
-            self.submit(self.tk["Bob"], gid, ["Ann", "Bob"])
-        self.assertEqual(self.rating("Ann")["won"], 10)
+            names = ["Ann"] + list(tables[n % len(tables)])
+            self.start_game(gid, names)
+            for who in names:
+                self.submit(tokens[who], gid, names)
+        # One game against accounts met for the first time, then ten against
+        # accounts met before (before: ten a day with each of them).
+        self.assertEqual(self.rating("Ann")["won"], 11)
         self.svc.seed({"advance": 86401})
-        self.start_game("f" * 32, ["Ann", "Bob"])
-        self.submit(self.tk["Ann"], "f" * 32, ["Ann", "Bob"])
-        self.assertEqual(self.submit(self.tk["Bob"], "f" * 32, ["Ann", "Bob"]), "Y 1610 1500")
+        self.start_game("f" * 32, ["Ann", "Eb", "Fi"])
+        self.submit(tokens["Ann"], "f" * 32, ["Ann", "Eb", "Fi"])
+        self.submit(tokens["Eb"], "f" * 32, ["Ann", "Eb", "Fi"])
+        self.assertEqual(self.submit(tokens["Fi"], "f" * 32, ["Ann", "Eb", "Fi"]), "Y %d %d %d RANKED" % (
+            1620, self.rating("Eb")["level"], self.rating("Fi")["level"]))
 
     def test_one_player_alone_cannot_move_anyones_rating(self):
         for n in range(30):
             gid = "%032x" % (n + 1)
-            self.start_game(gid, ["Ann", "Bob"])
-            self.assertEqual(self.submit(self.tk["Ann"], gid, ["Ann", "Bob"]), "Y 1500 1500")
+            self.start_game(gid, ["Ann", "Bob", "Cy"])
+            self.assertEqual(self.submit(self.tk["Ann"], gid, ["Ann", "Bob", "Cy"], states=[1, 0, 0]),
+                             "Y 1500 1500 1500 WAITING")
         self.assertIsNone(self.rating("Bob"))
 
+    def test_a_counted_game_is_every_players_recent_game_until_its_count_is_taken_back(self):
+        abc = ["Ann", "Bob", "Cy"]
+
+        def rows(un):
+            q = {"program": "Hearts", "room_name": "Room 1", "game_type": 2, "user_name": un}
+            g = self.svc.post("/cgi-bin/network/GetGames.cgi", packed(codec.KEY_GET_GAMES, q))
+            return codec.unpack_json(codec.KEY_GET_GAMES, g[2:])["rows"]
+
+        self.start_game(self.GID, abc)
+        for who in ("Ann", "Bob"):
+            self.submit(self.tk[who], self.GID, abc, scores=[26, 40, 101], states=[1, 1, 0])
+        self.svc.seed({"advance": 3601})
+        self.settle_by_another_game(0)
+        for un in abc:
+            got = rows(un)
+            self.assertEqual(len(got), 1, un)
+            row = [got[0]["_%d" % i] for i in range(11)]
+            self.assertEqual(row[:8] + row[9:], ["Ann", "Bob", "Cy", "", "26", "40", "101", "", "", "4"], un)
+            self.assertRegex(row[8], r"^20\d\d-\d\d-\d\d \d\d:\d\d:\d\d$")
+        # Cy, at the table to the end after all, says otherwise: the count and its rows go.
+        self.assertEqual(self.submit(self.tk["Cy"], self.GID, abc, scores=[26, 40, 101]), "X CONFLICT")
+        self.assertEqual([len(rows(un)) for un in abc], [0, 0, 0])
+
     def test_results_arriving_together_all_count(self):
-        # 75 games against one common opponent, both players submitting at once: 150 submissions.
-        players = ["P%d" % i for i in range(75)]
+        # 60 games of Ann's against two players met once each, every player
+        # submitting at once: 180 submissions.
+        players = ["P%d" % i for i in range(120)]
         tokens = {p: self.token_of(p) for p in players}
+        tokens["Ann"] = self.tk["Ann"]
         games = []
-        for i, p in enumerate(players):
+        for i in range(60):
             gid = "%032x" % (1000 + i)
-            self.start_game(gid, ["Ann", p])
-            games += [(self.tk["Ann"], gid, p), (tokens[p], gid, p)]
+            names = ["Ann", players[2 * i], players[2 * i + 1]]
+            self.start_game(gid, names)
+            games += [(tokens[who], gid, names) for who in names]
         with ThreadPoolExecutor(50) as pool:
-            answers = list(pool.map(lambda g: self.submit(g[0], g[1], ["Ann", g[2]]), games))
+            answers = list(pool.map(lambda g: self.submit(g[0], g[1], g[2]), games))
         self.assertTrue(all(a.startswith("Y ") for a in answers), answers)
+        self.assertEqual(sum(a.endswith(" RANKED") for a in answers), 60, "one answer of each game says it counted")
         ann = self.rating("Ann")
-        self.assertEqual((ann["played"], ann["won"], ann["level"]), (75, 75, 1500 + 750))
-        self.assertEqual(len(self.svc.state()["games"]), 75)
+        self.assertEqual((ann["played"], ann["won"], ann["level"]), (60, 60, 1500 + 600))
+        self.assertEqual(len(self.svc.state()["games"]), 60)
+
+
+class RankedResultsTakeTheirTime(ServiceTest):
+    def test_a_result_sooner_after_its_start_than_its_hands_take_is_not_ranked(self):
+        abc = ["Ann", "Bob", "Cy"]
+        tk = {un: self.token_of(un) for un in abc}
+        cases = [
+            # seconds after the start, rules, scores, answer's word (20 s a hand at least)
+            (0, "00000000000", [0, 10, 60], "UNRANKED"),      # 60 points: three hands
+            (59, "00000000000", [0, 10, 60], "UNRANKED"),
+            (61, "00000000000", [0, 10, 60], "RANKED"),
+            (61, "20000000000", [0, 10, 60], "UNRANKED"),     # a game of 100: four hands
+            (81, "20000000000", [0, 10, 100], "RANKED"),
+            (39, "01000000000", [0, 10, 200], "UNRANKED"),    # pip values, 200: two hands of 129
+            (41, "01000000000", [0, 10, 200], "RANKED"),
+        ]
+        for n, (after, ru, scores, word) in enumerate(cases):
+            gid = "%032x" % (n + 1)
+            self.start_game(gid, abc)
+            self.svc.seed({"advance": after})
+            answers = [self.submit(tk[who], gid, abc, scores=scores, ru=ru) for who in abc]
+            self.assertEqual(answers[-1].split()[-1], word, (after, ru, scores))
+            self.svc.seed({"advance": 86400})
 
 
 class RatingsFollowTheAccount(ServiceTest):
@@ -943,8 +1071,8 @@ class Database(ServiceTest):
             answers.append(self.register("Bob", "bob@x.test"))
             self.assertEqual(answers, ["X NODB"] * 11)
             self.assertEqual(self.svc.lobby("/lobby/game-started", {
-                "gid": "e" * 32, "pr": "Hearts", "rn": "Room 1", "gt": 2,
-                "players": [{"id": 1, "un": "Ann"}, {"id": 2, "un": "Bob"}]})[0], 503)
+                "gid": "e" * 32, "pr": "Hearts", "rn": "Room 1", "gt": 2, "by": 1,
+                "players": [{"id": 1, "un": "Ann"}, {"id": 2, "un": "Bob"}, {"id": 3, "un": "Cy"}]})[0], 503)
         finally:
             PG.run_sql(PG.url("postgres"), "ALTER DATABASE %s ALLOW_CONNECTIONS true" % self.name)
         self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann")), "N", "connected again")

@@ -12,46 +12,67 @@ Ranked games: the one interface between the lobby server and this service
 1. The start. When a lobby game of an online room starts, its host tells the
    lobby server who sits where; the lobby server asks this service to record
    the start (POST /lobby/game-started with the lobby key: {"gid", "pr",
-   "rn", "gt", "players": [{"id", "un"}, ...] in seat order}) only when every
-   seat is a human whose login it verified as that account, each in its own
-   seat. This service records it only when every account exists under that
-   name, has verified its address, and sits once; it answers {"ok": true} or
-   {"ok": false, "why": "gid" | "players" | "unverified"}. The lobby then
-   tells the host and the guests the game's id (LOBBY_GAME_ID). The players
-   leave the lobby for the room, so the lobby sees no other start of that
-   room: one recorded start is one ranked game, the first the room plays. The
-   room's later games carry no id and are never submitted, nor is any game
-   with a computer seat.
+   "rn", "gt", "by", "players": [{"id", "un"}, ...] in seat order}, "by" the
+   creator's account) only when every seat is a human whose login it
+   verified as that account, each in its own seat. This service records it
+   only for a game of 3 or 4 seats (SEATS: a game of Hearts has no other)
+   when every account exists under that name, has verified its address, and
+   sits once; it answers {"ok": true} or {"ok": false, "why": "gid" |
+   "players" | "seats" | "unverified"}. The lobby then tells the host and
+   the guests the game's id (LOBBY_GAME_ID). The start is the creator's word
+   alone: each other player's game, as it starts, sends the id back to the
+   lobby, which passes that player's own word on (POST /lobby/game-joined:
+   {"gid", "id", "un"}; {"ok": true} or {"ok": false, "why": "gid" |
+   "players"}). The players leave the lobby for the room, so the lobby sees
+   no other start of that room: one recorded start is one ranked game, the
+   first the room plays. The room's later games carry no id and are never
+   submitted, nor is any game with a computer seat.
 2. The result. Each player whose game played it to its end submits it
    (SubmitGameIG.cgi) with the recorded id ("gid"; "gn", when given, is 1):
    the players in the game's order, each with a score and a state (1 at the
-   table at the end, 0 left, 2 let go by agreement while winning).
-3. The count. A game counts once, when every player the result shows at the
-   table at the end has submitted it and all submissions agree. Submissions
-   that differ leave it unranked and logged as disputed, never ranked for one
-   side; a count already made is taken back. A player who never submits
-   cannot hold the count: an hour (GRACE_SECONDS, far beyond the game's own
-   resends) after the first submission, agreeing submissions count when they
-   come from at least half the players at the end (one of a 2-seat game's
-   two). A loser who forges a win while the winner's submission is late wins
-   nothing for long: the winner's game keeps resending it, and its arrival
-   disputes the game and takes the count back. Two accounts of one person
-   gain little: both must be verified, and any two accounts count at most
-   PAIR_GAMES_PER_DAY ranked games together a day (further games are kept
-   unranked, logged).
+   table at the end, 0 left, 2 let go by agreement while winning), and the
+   rules ("ru"). Every machine derives the states from the game's own record,
+   so honest submissions are the same byte for byte. The answer is "Y" and
+   the players' levels, then RANKED (the game counted), WAITING (not yet) or
+   UNRANKED (it never will); "X CONFLICT" for a disputed game.
+3. The count. A game counts once, when every player it seats confirmed its
+   start, every player the result shows at the table at the end and every
+   player it says left has submitted it, and all submissions agree.
+   Submissions that differ leave it unranked and logged as disputed, never
+   ranked for one side; a count already made is taken back. A claim about
+   others is not proof: a result that says players left counts without
+   their word only after the grace (GRACE_SECONDS, an hour, far beyond the
+   game's own resends) from the first submission, and then when agreeing
+   submissions came from at least half the players at the end; a player who
+   never submits cannot hold the count that way either. A left player's
+   late submission that says otherwise still disputes the game and takes
+   the count back. A game whose start some player never confirmed, or that
+   cannot count within the grace, is kept unranked. A result that comes
+   sooner after the start than the hands its scores need allow
+   (min_hand_seconds each; a total rises by at most HAND_POINTS a hand, and
+   someone reached the game's length) is no real game's: kept unranked,
+   logged.
 4. The levels. The winner is the best-placed player still at the table at
    the end (+10); a player who left loses (-10) and is never credited what a
    computer did in the seat; one let go by agreement keeps the level. Every
    rating of a game is read and written in one transaction under one lock,
-   so results arriving together all count.
+   so results arriving together all count. An account's ranked wins against
+   accounts it has already played a ranked game with that day count at most
+   REPEAT_WINS_PER_DAY a day, those opponents taken together (further games
+   are kept unranked, logged): accounts of one person gain little.
 5. Ties. Players at the table at the end with the winner's score are
    co-winners and share the win: each +10 and a win, none a loss, wherever
    the result lists them (the loss of the last place is the last other's).
+6. The recent games. A counted game gives each of its players a row of the
+   recent games (GetGames.cgi): the names and scores in the result's order,
+   the date and time, and the mask of the players who left; a count taken
+   back removes them.
 """
 
 import json
 import logging
 import re
+import time
 
 from . import codec, limits
 from .accounts import find, key_of, lobby_body, lobby_key_ok, key_refused, name_ok, session_account
@@ -59,11 +80,16 @@ from .web import BadRequest, json_reply, readonly, text
 
 LOG = logging.getLogger("fernhollow-web")
 
-GAME_ROWS_LIMIT = 100  # recent games answered per query (the game keeps 50)
+GAME_ROWS_LIMIT = 100  # recent games answered per query and kept per account (the game keeps 50)
 GID_RE = re.compile(r"[0-9a-f]{32}")
+RULES_RE = re.compile(r"[0-2][01][0-9]{9}")
 GRACE_SECONDS = 3600.0    # after the first submission, agreeing ones count without the rest
-PAIR_GAMES_PER_DAY = 10   # ranked games any two accounts count together a day
+REPEAT_WINS_PER_DAY = 10  # an account's wins a day against accounts it already played that day
+SEATS = (3, 4)            # the seats of a game of Hearts
+HAND_POINTS = (26, 129)   # the most a total rises in a hand: plain cards, pip values
+GAME_LENGTHS = ((50, 75, 100), (200, 350, 500))  # by pip values, then the length rule
 SWEEP_GAMES = 20          # games past their grace settled by one submission
+SETTINGS = {"min_hand_seconds": 20.0}  # the shortest time a hand of real play takes
 TEXT_RE = re.compile(r"[^\x00-\x1f]{0,64}")
 START_LEVEL = 1500
 REPORTS_PER_ASKER = 30  # player reports and chat logs an hour
@@ -179,17 +205,18 @@ def game_started(req):
     if not lobby_key_ok(req):
         return key_refused()
     obj = lobby_body(req)
-    gid, pr, rn, gt, players = (obj.get(k) for k in ("gid", "pr", "rn", "gt", "players"))
+    gid, pr, rn, gt, by, players = (obj.get(k) for k in ("gid", "pr", "rn", "gt", "by", "players"))
     if not isinstance(gid, str) or not GID_RE.fullmatch(gid) or not isinstance(pr, str) or \
             not isinstance(rn, str) or not TEXT_RE.fullmatch(pr) or not TEXT_RE.fullmatch(rn) or \
-            type(gt) is not int or not isinstance(players, list) or not 2 <= len(players) <= 4:
+            type(gt) is not int or type(by) is not int or not isinstance(players, list) or \
+            not 1 <= len(players) <= 4:
         raise BadRequest("bad started game")
     seats = []
     for p in players:
         if not isinstance(p, dict) or type(p.get("id")) is not int or not isinstance(p.get("un"), str):
             raise BadRequest("bad player")
         seats.append([p["id"], key_of(p["un"])])
-    content = json.dumps({"pr": pr, "rn": rn, "gt": gt, "players": seats}, separators=(",", ":"))
+    content = json.dumps({"pr": pr, "rn": rn, "gt": gt, "by": by, "players": seats}, separators=(",", ":"))
     db = req.db
     db.lock("game:" + gid)
     known = db.one("SELECT content FROM started_games WHERE gid = ?", (gid,))
@@ -198,8 +225,12 @@ def game_started(req):
             return json_reply({"ok": True})
         LOG.warning("started game %s given again with other content", gid)
         return json_reply({"ok": False, "why": "gid"})
+    if len(seats) not in SEATS:
+        LOG.warning("started game %s refused: %d seats, a game has %s", gid, len(seats),
+                    " or ".join(str(n) for n in SEATS))
+        return json_reply({"ok": False, "why": "seats"})
     ids = [s[0] for s in seats]
-    if len(set(ids)) != len(ids):
+    if len(set(ids)) != len(ids) or by not in ids:
         return json_reply({"ok": False, "why": "players"})
     for acc_id, un_key in seats:
         acc = db.one("SELECT un_key, status FROM accounts WHERE id = ?", (acc_id,))
@@ -211,7 +242,37 @@ def game_started(req):
             return json_reply({"ok": False, "why": "unverified"})
     db.run("INSERT INTO started_games (gid, content, program, room, game_type, players, created)"
            " VALUES (?, ?, ?, ?, ?, ?, ?)", (gid, content, pr, rn, gt, json.dumps(ids), req.now()))
+    # The start is its creator's word; the others give theirs as they start.
+    db.run("INSERT INTO start_confirmations (gid, account_id) VALUES (?, ?)", (gid, by))
     LOG.info("game %s started (%d players)", gid, len(ids))
+    return json_reply({"ok": True})
+
+
+def game_joined(req):
+    """/lobby/game-joined: a player of a recorded start started that game
+    too, in its own words to the lobby (see the module's text)."""
+    if not lobby_key_ok(req):
+        return key_refused()
+    obj = lobby_body(req)
+    gid, acc_id, un = obj.get("gid"), obj.get("id"), obj.get("un")
+    if not isinstance(gid, str) or not GID_RE.fullmatch(gid) or type(acc_id) is not int or \
+            not isinstance(un, str):
+        raise BadRequest("bad joined game")
+    db = req.db
+    db.lock("game:" + gid)
+    started = db.one("SELECT * FROM started_games WHERE gid = ?", (gid,))
+    if started is None:
+        LOG.warning("a start confirmed for game %s, which is not recorded", gid)
+        return json_reply({"ok": False, "why": "gid"})
+    acc = db.one("SELECT un_key FROM accounts WHERE id = ?", (acc_id,))
+    if acc_id not in json.loads(started["players"]) or acc is None or acc["un_key"] != key_of(un):
+        LOG.warning("a start of game %s confirmed for account %d, who is not its player", gid, acc_id)
+        return json_reply({"ok": False, "why": "players"})
+    db.run("INSERT INTO start_confirmations (gid, account_id) VALUES (?, ?) ON CONFLICT DO NOTHING",
+           (gid, acc_id))
+    LOG.info("game %s: account %d confirmed its start", gid, acc_id)
+    # Results that came before this word count now, when they may.
+    settle(req, started)
     return json_reply({"ok": True})
 
 
@@ -226,6 +287,16 @@ def result_players(obj):
            for name, score, state in players):
         raise BadRequest("bad players")
     return players
+
+
+def least_seconds(rules, players):
+    """The least time a game of these rules takes to give these scores: a
+    hand for every HAND_POINTS the highest total (or the game's length, which
+    someone reached) needs, min_hand_seconds each."""
+    pips = int(rules[1])
+    top = max([GAME_LENGTHS[pips][int(rules[0])]] + [score for _n, score, _c in players])
+    hands = -(-top // HAND_POINTS[pips])
+    return hands * SETTINGS["min_hand_seconds"]
 
 
 def levels_now(db, program, room, game_type, ids):
@@ -272,30 +343,73 @@ def pairs_of(ids):
     return ["%d:%d" % (a, b) for i, a in enumerate(ids) for b in ids[i + 1:]]
 
 
+def set_state(db, gid, state):
+    db.run("UPDATE game_states SET state = ? WHERE gid = ?", (state, gid))
+
+
+def met_today(db, a, b, now):
+    return db.one("SELECT 1 AS x FROM counters WHERE kind = 'ranked-met' AND key = ? AND last >= ?",
+                  (pairs_of([a, b])[0], now - 86400.0)) is not None
+
+
+def repeat_win_allowed(db, winner, others, now):
+    """Whether the winner may count one more win against these opponents:
+    against accounts it already played a ranked game with today, its wins
+    count at most REPEAT_WINS_PER_DAY a day, all such opponents together."""
+    if not any(met_today(db, winner, o, now) for o in others):
+        return True
+    return limits.allow(db, "ranked-repeat-wins", str(winner), REPEAT_WINS_PER_DAY, now, window=86400.0)
+
+
+def add_game_rows(db, started, result, now):
+    """Each player's row of the recent games (GetGames.cgi's eleven
+    columns), the oldest past GAME_ROWS_LIMIT dropped."""
+    names = [db.one("SELECT un FROM accounts WHERE id = ?", (acc_id,))["un"] for acc_id, _s, _c in result]
+    names += [""] * (4 - len(names))
+    scores = [str(score) for _i, score, _c in result] + [""] * (4 - len(result))
+    left = sum(1 << k for k, (_i, _s, state) in enumerate(result) if state != 1)
+    cols = json.dumps(names + scores + [time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(now)), "", str(left)])
+    board = (started["program"], started["room"], started["game_type"])
+    for acc_id, _s, _c in result:
+        db.run("INSERT INTO game_rows (program, room, game_type, account_id, gid, cols) VALUES (?, ?, ?, ?, ?, ?)",
+               board + (acc_id, started["gid"], cols))
+        db.run("DELETE FROM game_rows WHERE account_id = ? AND program = ? AND room = ? AND game_type = ? AND id NOT IN"
+               " (SELECT id FROM game_rows WHERE account_id = ? AND program = ? AND room = ? AND game_type = ?"
+               " ORDER BY id DESC LIMIT ?)", (acc_id,) + board + (acc_id,) + board + (GAME_ROWS_LIMIT,))
+
+
 def count_game(req, started, content):
-    """Counts the agreed result once: its rating changes, one games row; or
-    keeps it unranked when two of its accounts had their games of the day."""
+    """Counts the agreed result once: its rating changes, one games row and
+    the players' recent games rows; or keeps it unranked when its winner had
+    its wins against these opponents of the day."""
     db, gid, now = req.db, started["gid"], req.now()
     result = json.loads(content)
-    lock_players(db, [r[0] for r in result])
-    pairs = pairs_of([r[0] for r in result])
-    for pair in pairs:
-        row = db.one("SELECT count, since FROM counters WHERE kind = 'ranked-pair' AND key = ?", (pair,))
-        if row is not None and row["since"] >= now - 86400.0 and row["count"] >= PAIR_GAMES_PER_DAY:
-            db.run("UPDATE game_states SET state = 'limit' WHERE gid = ?", (gid,))
-            LOG.warning("game %s not ranked: accounts %s played %d ranked games together today",
-                        gid, pair, PAIR_GAMES_PER_DAY)
-            return
-    for pair in pairs:
-        limits.allow(db, "ranked-pair", pair, PAIR_GAMES_PER_DAY, now, window=86400.0)
+    ids = [r[0] for r in result]
+    lock_players(db, ids)
     changes = level_changes(result)
+    winners = [c[0] for c in changes if c[3]]
+    for winner in winners:
+        if not repeat_win_allowed(db, winner, [i for i in ids if i != winner], now):
+            set_state(db, gid, "limit")
+            LOG.warning("game %s not ranked: account %d won %d ranked games today against accounts it had"
+                        " played already", gid, winner, REPEAT_WINS_PER_DAY)
+            return
+    for pair in pairs_of(ids):
+        limits.allow(db, "ranked-met", pair, 1 << 30, now, window=86400.0)
     apply_changes(db, started, changes, 1)
-    levels = levels_now(db, started["program"], started["room"], started["game_type"], [r[0] for r in result])
+    levels = levels_now(db, started["program"], started["room"], started["game_type"], ids)
     db.run("INSERT INTO games (gid, gn, program, room, game_type, content, levels, created)"
            " VALUES (?, 1, ?, ?, ?, ?, ?, ?)",
            (gid, started["program"], started["room"], started["game_type"], content, levels, now))
+    add_game_rows(db, started, result, now)
     db.run("UPDATE game_states SET state = 'counted', deltas = ? WHERE gid = ?", (json.dumps(changes), gid))
     LOG.info("game %s counted", gid)
+
+
+def take_back(db, started, st):
+    apply_changes(db, started, json.loads(st["deltas"]), -1)
+    db.run("DELETE FROM games WHERE gid = ?", (started["gid"],))
+    db.run("DELETE FROM game_rows WHERE gid = ?", (started["gid"],))
 
 
 def settle(req, started):
@@ -303,28 +417,46 @@ def settle(req, started):
     state afterwards."""
     db, gid, now = req.db, started["gid"], req.now()
     st = db.one("SELECT state, first_submission, deltas FROM game_states WHERE gid = ?", (gid,))
-    if st is None or st["state"] in ("disputed", "limit"):
+    if st is None or st["state"] not in ("open", "counted"):
         return st["state"] if st else "open"
     subs = db.all("SELECT account_id, content FROM submissions WHERE gid = ?", (gid,))
     contents = {s["content"] for s in subs}
     if len(contents) > 1:
         if st["state"] == "counted":
-            apply_changes(db, started, json.loads(st["deltas"]), -1)
-            db.run("DELETE FROM games WHERE gid = ?", (gid,))
-        db.run("UPDATE game_states SET state = 'disputed' WHERE gid = ?", (gid,))
+            take_back(db, started, st)
+        set_state(db, gid, "disputed")
         LOG.warning("game %s disputed: %d different results from its players%s; not ranked", gid,
                     len(contents), " (its count taken back)" if st["state"] == "counted" else "")
         return "disputed"
     if st["state"] == "counted" or not subs:
         return st["state"]
-    content = subs[0]["content"]
-    present = {i for i, _s, c in json.loads(content) if c == 1}
+    result = json.loads(subs[0]["content"])
+    present = {i for i, _s, c in result if c == 1}
+    away = {i for i, _s, c in result if c != 1}
     submitters = {s["account_id"] for s in subs}
-    if present and (present <= submitters or (now - st["first_submission"] >= GRACE_SECONDS and
-                                              2 * len(present & submitters) >= len(present))):
-        count_game(req, started, content)
-        return db.one("SELECT state FROM game_states WHERE gid = ?", (gid,))["state"]
-    return "open"
+    confirmed = {r["account_id"] for r in db.all("SELECT account_id FROM start_confirmations WHERE gid = ?",
+                                                 (gid,))}
+    graced = now - st["first_submission"] >= GRACE_SECONDS
+    seated = set(json.loads(started["players"]))
+    if not seated <= confirmed:
+        if graced:
+            set_state(db, gid, "unconfirmed")
+            LOG.warning("game %s not ranked: account(s) %s never confirmed its start", gid,
+                        " ".join(str(i) for i in sorted(seated - confirmed)))
+            return "unconfirmed"
+        return "open"
+    if present and (present | away) <= submitters:
+        count_game(req, started, subs[0]["content"])
+    elif graced and present and 2 * len(present & submitters) >= len(present):
+        # The players said to have left never said otherwise within the grace.
+        count_game(req, started, subs[0]["content"])
+    elif graced:
+        set_state(db, gid, "expired")
+        LOG.warning("game %s not ranked: too few of its players at the end submitted it within the grace", gid)
+        return "expired"
+    else:
+        return "open"
+    return db.one("SELECT state FROM game_states WHERE gid = ?", (gid,))["state"]
 
 
 def sweep(req):
@@ -342,13 +474,21 @@ def sweep(req):
         req.commit()
 
 
+# What a submission's answer says of its game, by the game's state.
+STATE_WORDS = {"counted": "RANKED", "open": "WAITING"}
+
+
 def submit_game(req):
     """A finished ranked game's result (SubmitGameIG.cgi) from one of its
-    players: the players in the result's order, the submitter's session and
-    the game id the lobby gave. Answers the players' levels in that order."""
+    players: the players in the result's order, the rules, the submitter's
+    session and the game id the lobby gave. Answers the players' levels in
+    that order and whether the game was ranked."""
     obj = req.json_body(codec.KEY_SUBMIT_GAME)
     program, room, game_type = str(obj["pr"]), str(obj["rn"]), int(obj["gt"])
     players = result_players(obj)
+    rules = obj.get("ru")
+    if not isinstance(rules, str) or not RULES_RE.fullmatch(rules):
+        raise BadRequest("bad rules")
     gid, gn = obj.get("gid"), obj.get("gn", 1)
     if type(gn) is not int or gn < 1:
         raise BadRequest("bad game number")
@@ -383,16 +523,23 @@ def submit_game(req):
     content = json.dumps([[i, s, c] for i, (_n, s, c) in zip(ids, players)])
     mine = db.one("SELECT content FROM submissions WHERE gid = ? AND account_id = ?", (gid, submitter))
     if mine is None:
+        now = req.now()
         db.run("INSERT INTO submissions (gid, gn, account_id, content, created) VALUES (?, 1, ?, ?, ?)",
-               (gid, submitter, content, req.now()))
+               (gid, submitter, content, now))
         db.run("INSERT INTO game_states (gid, state, first_submission) VALUES (?, 'open', ?)"
-               " ON CONFLICT (gid) DO NOTHING", (gid, req.now()))
+               " ON CONFLICT (gid) DO NOTHING", (gid, now))
         add_report(req, "game", {k: v for k, v in obj.items() if k != "tk"})
+        if now - started["created"] < least_seconds(rules, players):
+            # No real game of these rules gives these scores so soon.
+            db.run("UPDATE game_states SET state = 'early' WHERE gid = ? AND state = 'open'", (gid,))
+            LOG.warning("game %s not ranked: a result %.0f s after its start, which its scores need %.0f s for",
+                        gid, now - started["created"], least_seconds(rules, players))
     elif mine["content"] != content:
         LOG.warning("result for game %s: account %d sent another result than before", gid, submitter)
         return text("X CONFLICT")
     state = settle(req, started)
-    answer = "X CONFLICT" if state == "disputed" else "Y " + levels_now(db, program, room, game_type, ids)
+    answer = "X CONFLICT" if state == "disputed" else "Y %s %s" % (
+        levels_now(db, program, room, game_type, ids), STATE_WORDS.get(state, "UNRANKED"))
     # Then, the games past their grace (after this one's commit, so that no
     # request holds two games' locks at once).
     sweep(req)
@@ -516,4 +663,5 @@ ROUTES = {
     "/cgi-bin/network/GetGameDataIG.cgi": get_game_data,
     "/cgi-bin/network/SetGameDataIG.cgi": set_game_data,
     "/lobby/game-started": game_started,
+    "/lobby/game-joined": game_joined,
 }

@@ -465,6 +465,9 @@ def parse_args(argv=None):
     ap.add_argument("--provider-ca-file", help="certificate authorities for the providers (PEM)")
     ap.add_argument("--tours-key", default=codec.TOURS["key"])
     ap.add_argument("--tours-alphabet", default=codec.TOURS["alphabet"])
+    ap.add_argument("--min-hand-seconds", type=float, default=results.SETTINGS["min_hand_seconds"],
+                    help="the least real time a hand takes: a ranked result sooner after its start than"
+                         " its scores' hands take is not counted")
     return ap, ap.parse_args(argv)
 
 
@@ -487,6 +490,7 @@ def main(argv=None):
                         format="%(asctime)s %(process)d %(levelname)s %(message)s")
 
     mail.CONFIG.update(relay_limit=args.relay_limit, smtp=args.smtp, sender=args.mail_from)
+    results.SETTINGS["min_hand_seconds"] = args.min_hand_seconds
     accounts.SETTINGS.update(iterations=args.pbkdf2_iterations,
                              session_seconds=args.session_days * 86400.0,
                              session_idle_seconds=args.session_idle_days * 86400.0)

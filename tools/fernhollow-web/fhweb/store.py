@@ -136,6 +136,11 @@ CREATE TABLE IF NOT EXISTS game_states (
   gid TEXT PRIMARY KEY REFERENCES started_games(gid) ON DELETE CASCADE,
   state TEXT NOT NULL, first_submission {real} NOT NULL, deltas TEXT NOT NULL DEFAULT '');
 CREATE INDEX IF NOT EXISTS game_states_open ON game_states (state, first_submission);
+CREATE TABLE IF NOT EXISTS start_confirmations (
+  gid TEXT NOT NULL REFERENCES started_games(gid) ON DELETE CASCADE,
+  account_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  PRIMARY KEY (gid, account_id));
+CREATE INDEX IF NOT EXISTS game_rows_gid ON game_rows (gid);
 CREATE TABLE IF NOT EXISTS fb_online (
   fid TEXT PRIMARY KEY,
   program TEXT NOT NULL, platform TEXT NOT NULL, v1 INTEGER NOT NULL, v2 INTEGER NOT NULL,

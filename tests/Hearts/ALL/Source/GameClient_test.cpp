@@ -65,12 +65,16 @@ struct HostAndGuest {
   size_t fed = 0;
 
   // Sets the game up (before_start may set the next deck); starts it.
+  // other_remote: further seats played on other machines (whose messages
+  // are recorded, as seat 1's are).
   HostAndGuest(int seats, const GameRules& rules, unsigned seed,
-               const std::function<void(HeartsTestTable*)>& before_start = nullptr) {
+               const std::function<void(HeartsTestTable*)>& before_start = nullptr,
+               const std::vector<int>& other_remote = {}) {
     host.rules = rules;
     guest_table.rules = rules;
     std::vector<bool> remote(static_cast<size_t>(seats), false);
     remote[1] = true;
+    for (int r : other_remote) remote[static_cast<size_t>(r)] = true;
     EXPECT_TRUE(host.Start(seats, remote, seed, false));
     if (before_start) before_start(&host);
     EXPECT_TRUE(host.server->NewGame());
@@ -83,6 +87,7 @@ struct HostAndGuest {
   bool Feed() {
     for (; fed < Sent().size(); fed++) {
       const RecordedMessage& m = Sent()[fed];
+      if (m.seat != 1) continue;  // another remote seat's
       if (!guest->IncomingMessageFromGameServer(static_cast<EngUInt8>(m.id), m.payload.data(),
                                                 static_cast<EngUInt32>(m.payload.size()), 0)) {
         return false;
@@ -371,6 +376,58 @@ TEST(GameReplica, AGuestFollowsWholeGamesOfItsHost) {
       PlayOut(&g, {}, k.moon_choice);
       EXPECT_EQ(g.guest_table.broke, 0) << LastLogLine();
       EXPECT_GT(g.host.server->GetVars()->hands_played, 1);
+    }
+  }
+}
+
+// Every machine reads each seat's end state of a ranked result from the
+// game's record: a seat the host's server gave to the computer has left (by
+// agreement when its player was winning at that moment), a departure after
+// the final score changes nothing, and a guest's replica holds the same notes
+// as the host's server, whatever this machine saw of the departure itself.
+TEST(GameReplica, EveryMachineReadsTheSameEndStatesFromTheGamesRecord) {
+  eng_main_current_time = 100.0;
+  enum Moment { kNever, kFirstTrick, kWhileBehind, kAfterTheEnd };
+  struct Case {
+    const char* what;
+    Moment leaves;
+    int states[4];
+  } cases[] = {
+      {"nobody leaves", kNever, {1, 1, 1, 1}},
+      {"seat 2 leaves in the first trick, level with everyone: winning", kFirstTrick, {1, 1, 2, 1}},
+      {"seat 2 leaves while behind", kWhileBehind, {1, 1, 0, 1}},
+      {"seat 2 leaves right after the final score", kAfterTheEnd, {1, 1, 1, 1}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    HostAndGuest g(4, Rules("2,0,1,1,0,0,0,0,0"), 5, nullptr, {2});
+    HeartsTestTable& h = g.host;
+    const GameServerVars* v = h.server->GetVars();
+    bool left = false;
+    for (int i = 0; i < 3000 && h.Step(); i++) {
+      ASSERT_TRUE(g.Feed()) << LastLogLine();
+      const bool due = v->main_state == GS_MS_PLAYING &&
+                       ((k.leaves == kFirstTrick && v->hands_played == 0) ||
+                        (k.leaves == kWhileBehind && v->hands_played > 0 && !h.server->IsPlayerWinning(2)));
+      if (due && !left) {
+        ASSERT_TRUE(h.server->TakeOverFromDisconnectedPlayer(2));
+        ASSERT_TRUE(g.Feed()) << LastLogLine();
+        left = true;
+      }
+    }
+    ASSERT_EQ(v->main_state, GS_MS_GAME_OVER);
+    ASSERT_EQ(left, k.leaves == kFirstTrick || k.leaves == kWhileBehind);
+    if (k.leaves == kAfterTheEnd) {
+      EXPECT_FALSE(h.server->TakeOverFromDisconnectedPlayer(2));
+      ASSERT_TRUE(g.Feed());
+    }
+    const GameServerVars* guest = g.guest->GetHostState();
+    ASSERT_NE(guest, nullptr);
+    ASSERT_TRUE(guest->game_over);
+    for (int p = 0; p < 4; p++) {
+      SCOPED_TRACE(p);
+      EXPECT_EQ(GameServer_SeatEndState(*v, h.server->GetDepartures(), p), k.states[p]);
+      EXPECT_EQ(GameServer_SeatEndState(*guest, g.guest->GetDepartures(), p), k.states[p]);
     }
   }
 }
