@@ -19,6 +19,7 @@
 
 
 
+#include "Effects2.h"
 #include "EngDevice.h"
 #include "EngMainClock.h"
 #include "EngProgram.h"
@@ -383,6 +384,11 @@ TEST_P(TableAtTwoSizes, ARefusedCardStaysAndTheScoreTableCoversTheWonCards) {
         pr.cur_player != 0 || pr.leader == 0 || pr.trick_state != TRICK_WAITING_FOR_CARD_TO_BE_SELECTED ||
         hearts_->IsAnyMoving()) {
       return;
+    }
+    // A card's effect (the broken heart over the trick) changes from frame
+    // to frame: the frames compared below are taken once it is over.
+    for (int k = 0; k < EFFECT_NUM; k++) {
+      if (game_->GetEffects()->Get(k).on) return;
     }
     const int led = hearts_->GetCardGroup(pr.leader, HEARTS_PLAY)->GetCard(0)->GetSuit();
     const std::vector<CardBasic> cards = TableCards(hand);
