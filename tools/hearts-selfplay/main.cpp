@@ -71,20 +71,13 @@ void Help() {
         "  --net-name NAME        this player's name (default \"Host PID\" or \"Guest PID\"): a\n"
         "                         saved game resumes only with the players who saved it\n"
         "  --net-crash-at MOMENT  this process kills itself (SIGKILL) in the game's second\n"
-        "                         hand: score (the first hand scored), deal, pass or trick;
-"
-        "                         in the pass: dealt (dealt here, not yet by all), pass0 to
-"
-        "                         pass3 (that many seats' passes complete), passed (the
-"
-        "                         passes moved, their cards arriving); in the room: agreed
-"
-        "                         (a guest, once it agreed to resume and the game reached it)
-"
-        "  --net-leave-after-end S  leave the room S real seconds after the last game's
-"
-        "                         final score, without waiting for the others
-"
+        "                         hand: score (the first hand scored), deal, pass or trick;\n"
+        "                         in the pass: dealt (dealt here, not yet by all), pass0 to\n"
+        "                         pass3 (that many seats' passes complete), passed (the\n"
+        "                         passes moved, their cards arriving); in the room: agreed\n"
+        "                         (a guest, once it agreed to resume and the game reached it)\n"
+        "  --net-leave-after-end S  leave the room S real seconds after the last game's\n"
+        "                         final score, without waiting for the others\n"
         "Through the lobby (its server and the web service come from the settings file,\n"
         "FH_SETTINGS), a competitive game whose players submit each result:\n"
         "  --net-lobby host|join  create the lobby game (with --net-players) or join it\n"
