@@ -949,7 +949,7 @@ TEST_F(MpPreGameTest, APlayerWhoseSeatWasGivenAwayIsToldSoWhenItSpeaksAgain) {
   ASSERT_TRUE(rooms[1]->room.SendChatTextCB("I am back"));
   ASSERT_TRUE(TickUntil([&] { return rooms[1]->disconnected >= 0; }));
   EXPECT_EQ(rooms[1]->disconnected, MP_PG_LEFT_DISCONNECTED_GAME);
-  EXPECT_EQ(rooms[1]->disconnected_text, "You got disconnected from the game.");
+  EXPECT_EQ(rooms[1]->disconnected_text, "The game went on without you: the computer plays your seat.");
   EXPECT_FALSE(rooms[1]->room.IsHosting());
   // The departed player's line is not relayed.
   EXPECT_FALSE(rooms[0]->Saw("Guest1: I am back"));

@@ -228,7 +228,11 @@ TEST(HeartsMpPlayedPast, KeepsTheLatestTermOfEachGameAndRefusesADamagedRecord) {
   HeartsMpPlayedPast back;
   ASSERT_TRUE(HeartsMpPlayedPastRead(record, sizeof(record), &back));
   EXPECT_EQ(back.count, past.count);
-  EXPECT_EQ(memcmp(back.game, past.game, sizeof(past.game)), 0);
+  for (int i = 0; i < HEARTS_MP_PLAYED_PAST_MAX; i++) {
+    // Field by field: the entries' padding is not part of the record.
+    EXPECT_EQ(back.game[i].id, past.game[i].id) << i;
+    EXPECT_EQ(back.game[i].term, past.game[i].term) << i;
+  }
 
   memset(&past, 0, sizeof(past));
   HeartsMpPlayedPastNote(&past, {7, 2});

@@ -441,8 +441,9 @@ TEST_F(HeartsNetworkPlaySlow, AMachineWhoseLinkFallsSilentNeverPlaysAGameOfItsOw
     SCOPED_TRACE(c.what);
     relay_links = {"delay=0"};
     ASSERT_TRUE(StartGame(3, "1", {}, {}, c.run));
-    const int silent = c.player == 0 ? 0 : MachineOfPlayer(c.player);
-    ASSERT_GE(silent, 0);
+    // Each machine logs its player number as its game sets up.
+    int silent = -1;
+    ASSERT_TRUE(Eventually([&] { return (silent = c.player == 0 ? 0 : MachineOfPlayer(c.player)) >= 0; }, 120));
     ASSERT_TRUE(Eventually([&] { return machines[silent].Log().find("trick 3 ") != std::string::npos; }, 120));
     relay->Change(std::to_string(silent) + "=loss=100");
     ASSERT_TRUE(Eventually([&] {
@@ -523,6 +524,7 @@ TEST_F(HeartsNetworkPlaySlow, ASaveTheOthersPlayedPastIsNotResumed) {
   EXPECT_TRUE(FileExistsAt(files[1] + ".past")) << "Ivy took over: the game's later term is kept";
   EXPECT_FALSE(FileExistsAt(files[1])) << "Ivy's own save of the game went as it was played to its end";
   ASSERT_TRUE(FileExistsAt(files[0]));
+  const std::string old_save = ReadFileBytes(files[0]);
 
   relay_links = kLossyLinks;
   const std::string other = Dir() + "other.net";
@@ -541,7 +543,13 @@ TEST_F(HeartsNetworkPlaySlow, ASaveTheOthersPlayedPastIsNotResumed) {
     EXPECT_EQ(m.Log().find("resume"), std::string::npos);
     EXPECT_NE(m.Log().find("hand 0 dealer"), std::string::npos);
   }
-  EXPECT_FALSE(FileExistsAt(files[0])) << "the old host's save goes once the others said it was played past";
+  // The old host's save goes once the others said it was played past (the
+  // guests leaving the new game after their save may have it save the new
+  // game in its place).
+  EXPECT_NE(ReadFileBytes(machines[0].base + ".debug")
+                .find("H> The others played on after the saved game: removing <" + files[0] + ">."),
+            std::string::npos);
+  if (FileExistsAt(files[0])) EXPECT_NE(ReadFileBytes(files[0]), old_save) << "the old host's save is still there";
 }
 
 // Three machines save a game and meet again over lossy links to resume it;
