@@ -549,7 +549,9 @@ TEST_F(HeartsNetworkPlaySlow, ASaveTheOthersPlayedPastIsNotResumed) {
   EXPECT_NE(ReadFileBytes(machines[0].base + ".debug")
                 .find("H> The others played on after the saved game: removing <" + files[0] + ">."),
             std::string::npos);
-  if (FileExistsAt(files[0])) EXPECT_NE(ReadFileBytes(files[0]), old_save) << "the old host's save is still there";
+  if (FileExistsAt(files[0])) {
+    EXPECT_NE(ReadFileBytes(files[0]), old_save) << "the old host's save is still there";
+  }
 }
 
 // Three machines save a game and meet again over lossy links to resume it;
