@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AccLoginCC.h"
@@ -33,6 +34,7 @@
 #include "MWinWindow.h"
 #include "MpOptionsCC.h"
 #include "MpScreens.h"
+#include "OptionsCC.h"
 #include "UserInfo.h"
 #include "EngWindow.h"
 #include "Various.h"
@@ -261,5 +263,66 @@ TEST_F(FormsWalk, DirectJoinAndNetworkOptionsTakeTheClickAfterTypingAndReturn) {
   EXPECT_NE(show->ChoiceGetSel(), before) << "the click after typing was lost";
   Shot("forms_07_network_options.png");
 }
+
+// The network options of the options screen, typed into as a player does:
+// a first port whose next port leaves the range (65535) or meets the lobby
+// server's ports (2993, whose next is the lobby's 2994) is refused with the
+// reason on the form, the stored port and its line unchanged; a port the
+// rule takes clears the reason. At 1280 x 800 and 1920 x 1080.
+class FormsWalkAtSize : public FormsWalk, public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  void SetUp() override {
+    window_width_ = GetParam().first;
+    window_height_ = GetParam().second;
+    FormsWalk::SetUp();
+  }
+  void TypePort(MWinButton* port, const char* text) {
+    PressButton(port);
+    ASSERT_TRUE(port->TextEditIsTextBeingEdited());
+    for (int i = 0; i < 6; i++) Key(SDLK_BACKSPACE);
+    Type(text);
+    Key(SDLK_RETURN);
+    Frames(2);
+  }
+};
+
+TEST_P(FormsWalkAtSize, NetworkOptionsRefuseAFirstPortWhosePairIsNotFreeAndSayWhy) {
+  NewPlayerToMainMenu("Ann");
+  MpOptions* mp = &GameUserGetOptions(game_->GetUser())->mp;
+  Press("Main", "Options");
+  ASSERT_EQ(Current(), OPTIONS_SCREEN_ID);
+  MWinButton* type = Screens()->GetOptionsCC()->GetType();
+  const Dimension t = *type->GetActualArea();
+  float x = t.x;
+  for (int i = 0; i < OPTIONS_NETWORK; i++) x += type->ChoiceGetItemWidth(i);
+  ClickAt(x + type->ChoiceGetItemWidth(OPTIONS_NETWORK) / 2, t.y + t.height / 2);
+  ASSERT_EQ(type->ChoiceGetSel(), OPTIONS_NETWORK);
+  MpOptionsCC* page = Screens()->GetMpScreens()->GetOptionsCC();
+  typedef MpOptionsCollectionController O;
+  const std::string size = std::to_string(window_width_) + "x" + std::to_string(window_height_);
+  const struct {
+    const char* typed;
+    EngUInt16 port;
+    const char* refused;
+  } cases[] = {
+      {"65535", 43410, "65535 cannot be used: the game also uses the next port, and 65535 is the last."},
+      {"2993", 43410, "2993 cannot be used: the game also uses 2994, and 2994 and 2995 are the lobby's."},
+      {"40000", 40000, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TypePort(page->Control(O::Port), c.typed);
+    EXPECT_EQ(mp->port, c.port);
+    EXPECT_STREQ(page->Control(O::Port)->TextEditGetText(), std::to_string(c.port).c_str());
+    EXPECT_EQ(std::string(page->Control(O::PortsText2)->GetTextP()),
+              std::to_string(c.port) + " and " + std::to_string(c.port + 1) + ".");
+    EXPECT_STREQ(page->GetPortRefusal(), c.refused);
+    EXPECT_EQ(page->Control(O::PortRefused)->shown, c.refused[0] != 0);
+    if (std::string(c.typed) == "65535") Shot(("forms_network_port_refused_" + size + ".png").c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FormsWalkAtSize,
+                         ::testing::Values(std::make_pair(1280, 800), std::make_pair(1920, 1080)));
 
 }  // namespace
