@@ -220,6 +220,32 @@ TEST_F(FormsWalk, SignInOpensEmptyWithTheCursorInTheNameAndReturnSignsIn) {
   EXPECT_STREQ(game_->GetAccount(1)->GetUserName(), "Ann");
 }
 
+// Tab from the name goes to the password (the field the player fills next,
+// enabled by the name just typed), not past it to "Forgot?": the password
+// typed then is kept, and Return signs in.
+TEST_F(FormsWalk, TabGoesFromTheNameToThePasswordAndReturnSignsIn) {
+  char in_use = 0;
+  ASSERT_TRUE(Account_RegisterNewUser(ACCOUNT_TYPE_OWN, "Ann", "secret1", nullptr, nullptr, "ann@example.test", "GB",
+                                      &in_use, nullptr, 0));
+  Frames(3);
+  Press("Users", "New");
+  Press("AccNewSel", "Login");
+  ASSERT_EQ(Current(), ACC_LOGIN_SCREEN_ID);
+  Frames(2);
+  Editing(Login("NameOrEmail"), "");
+  Type("Ann");
+  Key(SDLK_TAB);
+  Editing(Login("Password"), "");
+  Type("secret1");
+  Frames(2);
+  Shot("forms_sign_in_tab.png");
+  EXPECT_STREQ(Login("Password")->TextEditGetText(), "secret1");
+  Key(SDLK_RETURN);
+  Frames(4);
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  EXPECT_STREQ(game_->GetAccount(1)->GetUserName(), "Ann");
+}
+
 // The direct join form: the address typed, a click on the port keeps it, and
 // Return searches; the network options: a port typed, then a click on a
 // choice takes the port and makes the choice.
