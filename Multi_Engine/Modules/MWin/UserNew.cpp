@@ -195,20 +195,18 @@ void UserNewCC::TickCB() {
   }
   if (name_check_ != 1) return;
   name_check_ = 0;
+  // A refusal waits for the player's OK: the rule takes longer to read than
+  // a notice stays.
   char too_long = 0;
-  if (UserNewIsNameOk(name_, 20, &too_long)) {
-    char path[USER_FILE_NAME_SIZE];
-    if (UserGetUserFileName(name_, path, nullptr) && EngFileExists(path, 0)) {
-      if (mwin_)
-        mwin_->PopupNoticeForTime(nullptr, Text("UserNew_ThatPlayerAlreadyExists", "That user already exists"), 2.0,
-                                  0);
-      SetName("");
-    } else {
-      SetName(name_);
-    }
+  const char ok = UserNewIsNameOk(name_, 20, &too_long);
+  char path[USER_FILE_NAME_SIZE];
+  if (ok && !(UserGetUserFileName(name_, path, nullptr) && EngFileExists(path, 0))) {
+    SetName(name_);
     return;
   }
-  if (mwin_) mwin_->PopupNoticeForTime(nullptr, RefusedNameText(name_, too_long), 2.0, 0);
+  if (mwin_)
+    mwin_->PopupMessage(ok ? Text("UserNew_ThatPlayerAlreadyExists", "That user already exists")
+                           : RefusedNameText(name_, too_long));
   SetName("");
 }
 
