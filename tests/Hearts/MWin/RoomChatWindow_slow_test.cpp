@@ -6,42 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "Game.h"
-#include "HeartsProgramWindow.h"
+#include "BareRoomsWindow.h"
 #include "HeartsScreens.h"
-#include "MpBase.h"
 #include "MpChat.h"
 #include "PreMpGameScreen.h"
-#include "RoomTestPeer.h"
 
 namespace {
 
-class RoomChatWindow : public HeartsProgramWindow {
+class RoomChatWindow : public BareRoomsWindow {
  protected:
-  void SetUp() override {
-    HeartsProgramWindow::SetUp();
-    MpBaseInit(0);
-  }
-  void TearDown() override {
-    if (PreMpGameCC* room = Screens() ? Screens()->GetPreMpGameCC() : nullptr) room->LeaveRoom();
-    host_.room.Exit();
-    MpBaseExit();
-    HeartsProgramWindow::TearDown();
-  }
-  // The window's frames and the host's ticks, until the condition holds.
-  bool FramesUntil(const std::function<bool()>& condition) {
-    for (int i = 0; i < 2000; i++) {
-      if (condition()) return true;
-      Frame(i % 40 == 0);
-      host_.room.TickExternal();
-      host_.room.OnTickCB();
-    }
-    return condition();
-  }
+  RoomChatWindow() { rooms_ = {&host_}; }
   std::vector<std::string> ChatTexts() {
     std::vector<std::string> out;
     MpChat* chat = Screens()->GetPreMpGameCC()->GetChat();
