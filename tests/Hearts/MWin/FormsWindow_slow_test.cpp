@@ -68,6 +68,19 @@ class FormsWalk : public HeartsProgramWindow {
   MWin* Win() { return game_->GetMWin(); }
   MWinButton* Reg(const char* id) { return Button("AccReg", id); }
   MWinButton* Login(const char* id) { return Button("AccLogin", id); }
+  // The account "Ann" (password "secret1") registered, and its sign-in form
+  // opened from the players' screen with the cursor in the empty name.
+  void OpenSignInOfAnn() {
+    char in_use = 0;
+    ASSERT_TRUE(Account_RegisterNewUser(ACCOUNT_TYPE_OWN, "Ann", "secret1", nullptr, nullptr, "ann@example.test",
+                                        "GB", &in_use, nullptr, 0));
+    Frames(3);
+    Press("Users", "New");
+    Press("AccNewSel", "Login");
+    ASSERT_EQ(Current(), ACC_LOGIN_SCREEN_ID);
+    Frames(2);
+    Editing(Login("NameOrEmail"), "");
+  }
   // The control has the cursor and holds the text.
   void Editing(MWinButton* b, const char* text) {
     ASSERT_NE(b, nullptr);
@@ -183,15 +196,7 @@ TEST_F(FormsWalk, APasteLongerThanTheRoomLeftInsertsWhatFits) {
 // cursor in the name, goes on to the password with a click or Return, and
 // signs in with Return.
 TEST_F(FormsWalk, SignInOpensEmptyWithTheCursorInTheNameAndReturnSignsIn) {
-  char in_use = 0;
-  ASSERT_TRUE(Account_RegisterNewUser(ACCOUNT_TYPE_OWN, "Ann", "secret1", nullptr, nullptr, "ann@example.test", "GB",
-                                      &in_use, nullptr, 0));
-  Frames(3);
-  Press("Users", "New");
-  Press("AccNewSel", "Login");
-  ASSERT_EQ(Current(), ACC_LOGIN_SCREEN_ID);
-  Frames(2);
-  Editing(Login("NameOrEmail"), "");
+  ASSERT_NO_FATAL_FAILURE(OpenSignInOfAnn());
   // Another account's attempt that fails.
   Type("Bob");
   Press("AccLogin", "Password");
@@ -224,15 +229,7 @@ TEST_F(FormsWalk, SignInOpensEmptyWithTheCursorInTheNameAndReturnSignsIn) {
 // enabled by the name just typed), not past it to "Forgot?": the password
 // typed then is kept, and Return signs in.
 TEST_F(FormsWalk, TabGoesFromTheNameToThePasswordAndReturnSignsIn) {
-  char in_use = 0;
-  ASSERT_TRUE(Account_RegisterNewUser(ACCOUNT_TYPE_OWN, "Ann", "secret1", nullptr, nullptr, "ann@example.test", "GB",
-                                      &in_use, nullptr, 0));
-  Frames(3);
-  Press("Users", "New");
-  Press("AccNewSel", "Login");
-  ASSERT_EQ(Current(), ACC_LOGIN_SCREEN_ID);
-  Frames(2);
-  Editing(Login("NameOrEmail"), "");
+  ASSERT_NO_FATAL_FAILURE(OpenSignInOfAnn());
   Type("Ann");
   Key(SDLK_TAB);
   Editing(Login("Password"), "");

@@ -55,21 +55,26 @@ class PlayerFileNames : public HeartsProgramWindow {
     }
     return names;
   }
+  // A finished game against the computer in the loaded player's statistics,
+  // scored (with the award that brings) or at nil.
+  void RecordAGame(bool scored) {
+    StatsGame record = {};
+    record.year = 2026;
+    record.month = 5;
+    record.day = 4;
+    record.num_players = 4;
+    record.hands_played = 9;
+    for (int s = 0; scored && s < 4; s++) record.players[s].score = static_cast<EngInt16>(10 + 30 * s);
+    game_->GetStats()->FinishPlayerLoad();
+    game_->GetStats()->RecordGame(record);
+  }
 };
 
 TEST_F(PlayerFileNames, LatinOneNamedFilesAreRenamedAndThePlayerComesBackWithThem) {
   NewPlayerAtTheTable("Zo\xeb");
   // A finished game in the statistics (with the award it brings), then a
   // game saved at the pass by Escape.
-  StatsGame record = {};
-  record.year = 2026;
-  record.month = 5;
-  record.day = 4;
-  record.num_players = 4;
-  record.hands_played = 9;
-  for (int s = 0; s < 4; s++) record.players[s].score = static_cast<EngInt16>(10 + 30 * s);
-  game_->GetStats()->FinishPlayerLoad();
-  game_->GetStats()->RecordGame(record);
+  RecordAGame(true);
   for (long frames = 0; frames < 20000 && game_->GetHearts()->GetMainState() != TABLE_MS_PASSING; frames++) {
     Frame(false);
   }
@@ -164,14 +169,7 @@ TEST_F(PlayerFileNames, ANameWhoseFilesWouldBeAnothersIsRefusedAsTaken) {
 // statistics to "José 2". Each is told; each loads its own records.
 TEST_F(PlayerFileNames, PlayersOfAnEarlierVersionWhoseNamesShareAFileAreBothKept) {
   NewPlayerToMainMenu("Jos\xc3\xa9");
-  StatsGame record = {};
-  record.year = 2026;
-  record.month = 5;
-  record.day = 4;
-  record.num_players = 4;
-  record.hands_played = 9;
-  game_->GetStats()->FinishPlayerLoad();
-  game_->GetStats()->RecordGame(record);
+  RecordAGame(false);
   Press("Main", "Exit");
   ASSERT_TRUE(program_->IsExiting());
   EngMainExit(1);

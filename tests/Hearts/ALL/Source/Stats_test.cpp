@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -217,15 +218,29 @@ TEST(Stats, InvalidRecordsAreSkippedAndBadFilesRefused) {
 
 // The player's own file: a damaged one is set aside beside the new one, never
 // silently lost.
-class StatsPlayerFileTest : public ModulesDataFolderTest {};
+class StatsPlayerFileTest : public ModulesDataFolderTest {
+ protected:
+  // "Ann" made as the game's player, with her folder.
+  void MakeAnn() {
+    user_.reset(new UserClass(game_, "Hearts", 0, USER_FILE_ENCRYPTED));
+    UserClassSetGameUser(game_, user_.get(), nullptr);
+    ASSERT_TRUE(user_->CreateNewUser("Ann", "GB", 0));
+    MakeDirs(Users(""));
+  }
+  void TearDown() override {
+    UserClassSetGameUser(nullptr, nullptr, nullptr);
+    user_.reset();
+    ModulesDataFolderTest::TearDown();
+  }
+
+  int token_ = 0;
+  Game* game_ = reinterpret_cast<Game*>(&token_);
+  std::unique_ptr<UserClass> user_;
+};
 
 TEST_F(StatsPlayerFileTest, DamagedFileIsSetAsideAndANewOneStarts) {
-  int token = 0;
-  Game* game = reinterpret_cast<Game*>(&token);
-  UserClass user(game, "Hearts", 0, USER_FILE_ENCRYPTED);
-  UserClassSetGameUser(game, &user, nullptr);
-  ASSERT_TRUE(user.CreateNewUser("Ann", "GB", 0));
-  MakeDirs(Users(""));
+  ASSERT_NO_FATAL_FAILURE(MakeAnn());
+  Game* game = game_;
 
   Stats stats(game);
   ASSERT_NE(stats.GetFilename(), nullptr);
@@ -261,7 +276,6 @@ TEST_F(StatsPlayerFileTest, DamagedFileIsSetAsideAndANewOneStarts) {
     EXPECT_NE(std::string(text).find(Users(copy) + "\n"), std::string::npos) << text;
   }
   EXPECT_FALSE(EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text)));
-  UserClassSetGameUser(nullptr, nullptr, nullptr);
 }
 
 namespace {
@@ -561,12 +575,8 @@ void WaitAtLoadGate() { std::lock_guard<std::mutex> pass(load_gate); }
 // the old one did not read, which is set aside). Nothing of the player's
 // records is offered before the load is taken.
 TEST_F(StatsPlayerFileTest, AGameEndedWhileTheFileLoadsIsWrittenAfterIt) {
-  int token = 0;
-  Game* game = reinterpret_cast<Game*>(&token);
-  UserClass user(game, "Hearts", 0, USER_FILE_ENCRYPTED);
-  UserClassSetGameUser(game, &user, nullptr);
-  ASSERT_TRUE(user.CreateNewUser("Ann", "GB", 0));
-  MakeDirs(Users(""));
+  ASSERT_NO_FATAL_FAILURE(MakeAnn());
+  Game* game = game_;
   const std::vector<StatsGame> in_file = {MakeGame(2026, 3, 1, {1, 2, 3}), MakeGame(2026, 3, 2, {5, 4, 3}, 2)};
   const StatsGame ended = MakeGame(2026, 3, 3, {26, 0, 0, 0});
   const struct {
@@ -609,19 +619,14 @@ TEST_F(StatsPlayerFileTest, AGameEndedWhileTheFileLoadsIsWrittenAfterIt) {
     }
     EngFileDeleteIfExists(Users("Ann.sta").c_str(), 0);
   }
-  UserClassSetGameUser(nullptr, nullptr, nullptr);
 }
 
 // The player's own file cut short: the load keeps the games read whole
 // before the cut, offers them, and writes them as the player's new file
 // (the whole file set aside); the next game goes on after them.
 TEST_F(StatsPlayerFileTest, APlayersFileCutShortKeepsTheGamesBeforeTheCut) {
-  int token = 0;
-  Game* game = reinterpret_cast<Game*>(&token);
-  UserClass user(game, "Hearts", 0, USER_FILE_ENCRYPTED);
-  UserClassSetGameUser(game, &user, nullptr);
-  ASSERT_TRUE(user.CreateNewUser("Ann", "GB", 0));
-  MakeDirs(Users(""));
+  ASSERT_NO_FATAL_FAILURE(MakeAnn());
+  Game* game = game_;
   std::vector<StatsGame> in_file;
   for (int i = 0; i < 40; i++) in_file.push_back(MakeGame(2026, 4, 1 + i % 28, {i, 1, 2, 3}));
   {
@@ -652,5 +657,4 @@ TEST_F(StatsPlayerFileTest, APlayersFileCutShortKeepsTheGamesBeforeTheCut) {
   stats.RecordGame(next);
   expected.push_back(next);
   ExpectGames(Users("Ann.sta"), expected);
-  UserClassSetGameUser(nullptr, nullptr, nullptr);
 }
