@@ -111,7 +111,8 @@ bool TextIsUtf8(const unsigned char* data, size_t length, bool* utf8, EngJsonEve
       }
     }
   }
-  *utf8 = valid && expected == 0;
+  // A stream cut short may end inside a letter: the text before it decides.
+  *utf8 = valid && (expected == 0 || in.Failed());
   return !in.Failed();
 }
 
@@ -181,10 +182,10 @@ class ToEvents : public nlohmann::json_sax<nlohmann::json> {
 
 char ReadZlib(const unsigned char* data, size_t length, EngJsonEvents* events, const char* func) {
   bool utf8 = true;
-  if (!TextIsUtf8(data, length, &utf8, events)) {
-    DebugErrorAlt(func, "Could not inflate data.");
-    return 0;
-  }
+  // A damaged stream (one cut short) is parsed all the same up to its
+  // damage, so that the reader has what came whole before it; the reading
+  // fails in the end.
+  const bool whole = TextIsUtf8(data, length, &utf8, events);
   Inflater in(data, length);
   TextBuffer buffer(&in, !utf8, events);
   std::istream text(&buffer);
@@ -196,7 +197,7 @@ char ReadZlib(const unsigned char* data, size_t length, EngJsonEvents* events, c
     DebugErrorAlt(func, "json::Exception <%s>", e.what());
     return 0;
   }
-  if (in.Failed()) {
+  if (!whole || in.Failed()) {
     DebugErrorAlt(func, "Could not inflate data.");
     return 0;
   }

@@ -38,7 +38,8 @@ class EngJsonEvents {
 // (the zlib stream alone), through events. The text is inflated in pieces
 // (twice: the first pass finds whether it is UTF-8 or, in older files,
 // Latin-1 as it stands). 0, logged, for a missing or damaged file, text that
-// is not JSON, nesting deeper than 256, or events that stopped it.
+// is not JSON, nesting deeper than 256, or events that stopped it. A stream
+// damaged or cut short gives the events of the text before its damage first.
 char EngJsonStreamReadFile(const ENG_CHAR* path, EngJsonEvents* events);
 char EngJsonStreamReadData(const void* data, euint length, EngJsonEvents* events);
 

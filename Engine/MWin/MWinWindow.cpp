@@ -1077,6 +1077,19 @@ char MWinWindow::HandleKeyDown(int key) {
     return 1;
   }
   if (key == MWIN_KEY_TAB) {
+    if (active && active->IsTextBeingEdited()) {
+      // The field being left ends its editing first (it stays the active
+      // button the walk starts from): its callback may enable the fields
+      // after it (a form's next field), which the walk then reaches instead
+      // of passing them by while they are still off.
+      MWinID cid, wid;
+      MWinCopyID(cid, collection_ ? collection_->GetID() : "");
+      MWinCopyID(wid, id_);
+      MWin* mwin = mwin_;
+      active->TextEditTurnOffEditing(0);
+      // The callback may have changed the screen.
+      if (!mwin->IsOn() || mwin->GetWindowFromIDs(cid, wid, 0) != this) return 1;
+    }
     MWinButton* next = TabWalk(MWinSeamIsKeyDown(MWIN_KEY_SHIFT));
     if (!next) return 0;
     MoveFocusTo(next);

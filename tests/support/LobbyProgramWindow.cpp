@@ -218,7 +218,7 @@ bool LobbyProgramWindow::ChatHas(MpChat* chat, const char* name, const char* tex
   return false;
 }
 
-void LobbyProgramWindow::InTheRoom() {
+void LobbyProgramWindow::InTheRoom(int seats) {
   ASSERT_TRUE(FramesUntil([&] { return Current() == PRE_MP_GAME_SCREEN_ID; }))
       << "the lobby's start did not open the room";
   PreMpGameCC* room = Room();
@@ -227,7 +227,9 @@ void LobbyProgramWindow::InTheRoom() {
       << "the room's settings did not arrive";
   ASSERT_TRUE(FramesUntil([&] { return room->Control(PreMpGameCollectionController::Start)->IsEnabled(); }))
       << "the room's Start stayed off: " << (room->GetStatusText() ? room->GetStatusText() : "");
-  EXPECT_EQ(room->GetMpRoom()->GetVars().seats, 4);
+  // The host's seats follow the people in the room as they arrive.
+  ASSERT_TRUE(FramesUntil([&] { return room->GetMpRoom()->GetVars().seats == seats; }))
+      << "seats: " << static_cast<int>(room->GetMpRoom()->GetVars().seats) << ", not " << seats;
   EXPECT_STRNE(room->Control(PreMpGameCollectionController::Rules)->GetTextP(), "");
 }
 

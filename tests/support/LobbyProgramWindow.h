@@ -78,8 +78,8 @@ class LobbyProgramWindow : public HeartsProgramWindow {
   void SayInLobby(const char* text);
   static bool ChatHas(MpChat* chat, const char* name, const char* text);
   // The pre-game room after the lobby's start: the room's settings reached
-  // this window, its Start button is on, four seats and the rules shown.
-  void InTheRoom();
+  // this window, its Start button is on, the seats given and the rules shown.
+  void InTheRoom(int seats);
 
   NetworkControl* Nc();
   NetworkCC* Lobby();

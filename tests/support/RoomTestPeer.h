@@ -50,10 +50,11 @@ struct BareRoom {
     };
     room.SetupCallbacks(cb, this);
   }
-  HeartsMpRoomVars Vars() const {
+  // The host's settings as they arrived, read for a room of that many players.
+  HeartsMpRoomVars Vars(int players = 2) const {
     HeartsMpRoomVars v;
     HeartsMpRoomVarsSetDefaults(&v);
-    HeartsMpRoomVarsRead(vars.data(), vars.size(), 2, &v);
+    HeartsMpRoomVarsRead(vars.data(), vars.size(), players, &v);
     return v;
   }
   MpPreGameControl room;
@@ -84,20 +85,43 @@ struct MovingClock {
 };
 
 
-// The game's room screen and a bare room meet by address on 127.0.0.1: the
-// window hosts ("Ann" or as named) or joins; false when they could not.
+// The game's room screen and bare rooms meet by address on 127.0.0.1, the
+// window's room of the game type given: the window hosts ("Ann" or as named)
+// the others (named in turn), or, with one other room, joins it; false when
+// they could not.
+inline bool ConnectWindowAndBareRooms(PreMpGameCC* window, const std::vector<BareRoom*>& others, bool window_hosts,
+                                      const char* window_name, const std::vector<const char*>& other_names,
+                                      char game_type = MP_DIRECT_GAME_TYPE) {
+  const size_t n = others.size();
+  if (n < 1 || other_names.size() != n || (!window_hosts && n != 1)) return false;
+  MpDirectGame host;
+  std::vector<MpDirectGame> guests(n);
+  if (!host.Host(0, static_cast<int>(n) + 1, window_hosts ? window_name : other_names[0], 1)) return false;
+  for (size_t i = 0; i < n; i++) {
+    const char* name = window_hosts ? other_names[i] : window_name;
+    if (!guests[i].Join("127.0.0.1", host.GetPort(), name, static_cast<EngUInt16>(i + 2))) return false;
+  }
+  if (!MpTestEventually([&] {
+        bool ready = host.Tick() && host.IsReady();
+        for (MpDirectGame& g : guests) ready = g.Tick() && g.IsReady() && ready;
+        return ready;
+      })) {
+    return false;
+  }
+  MpSystemConnectedGame window_record;
+  if (!(window_hosts ? host : guests[0]).MakeRecord(&window_record)) return false;
+  if (!window->StartRoomFromConnectedGame(&window_record, game_type)) return false;
+  for (size_t i = 0; i < n; i++) {
+    MpSystemConnectedGame record;
+    if (!(window_hosts ? guests[i] : host).MakeRecord(&record)) return false;
+    if (!others[i]->room.SetupFromConnectedGame(MP_DIRECT_GAME_TYPE, &record, nullptr, nullptr, 0, 0)) return false;
+    others[i]->room.OnStartingCB();
+  }
+  return true;
+}
+
 inline bool ConnectWindowAndBareRoom(PreMpGameCC* window, BareRoom* other, bool window_hosts,
                                      const char* window_name = "Ann", const char* other_name = nullptr) {
-  if (!other_name) other_name = window_hosts ? "Bob" : "Hal";
-  MpDirectGame host, guest;
-  if (!host.Host(0, 2, window_hosts ? window_name : other_name, 1)) return false;
-  if (!guest.Join("127.0.0.1", host.GetPort(), window_hosts ? other_name : window_name, 2)) return false;
-  if (!MpTestEventually([&] { return host.Tick() && guest.Tick() && host.IsReady() && guest.IsReady(); })) return false;
-  MpSystemConnectedGame window_record, other_record;
-  if (!(window_hosts ? host : guest).MakeRecord(&window_record)) return false;
-  if (!(window_hosts ? guest : host).MakeRecord(&other_record)) return false;
-  if (!window->StartRoomFromConnectedGame(&window_record, MP_DIRECT_GAME_TYPE)) return false;
-  if (!other->room.SetupFromConnectedGame(MP_DIRECT_GAME_TYPE, &other_record, nullptr, nullptr, 0, 0)) return false;
-  other->room.OnStartingCB();
-  return true;
+  return ConnectWindowAndBareRooms(window, {other}, window_hosts, window_name,
+                                   {other_name ? other_name : window_hosts ? "Bob" : "Hal"});
 }

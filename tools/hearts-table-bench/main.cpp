@@ -39,7 +39,8 @@
 // it then keeps the program's loop running for the seconds (the deal, at the
 // table) and prints the peak again. Then the program ends as when the player quits.
 // --first-start answers the agreement and start-up windows of a fresh data
-// folder as a player does ("I Agree", then "Start").
+// folder as a player does ("I Agree", then "Start"); without it a start that
+// shows either window ends at once, saying so.
 // --screenshot saves that first frame.
 // --net makes (or continues) a player the way --menus does, hosts a network
 // game by address for a guest it starts itself (hearts-selfplay --net-join
@@ -519,20 +520,43 @@ bool StartProgramWindow(char* argv0, int width, int height) {
   return false;
 }
 
-// The agreement and start-up windows answered as a player answers them on a
-// first start; GTK's functions are the ones its module loaded.
-char AnswerStartupWindows(void* builder, const char* window_id, void*) {
+// The agreement and start-up windows, as a player meets them. With answer
+// set they are answered as on a first start ("I Agree", then "Start").
+// Without it (no --first-start) nobody is there to answer them (a folder
+// whose player keeps the start-up window on shows it at every start): the
+// window is closed as a player closes it, which ends the start, and the
+// bench says why instead of waiting. The windows run in a process of their
+// own, which writes the message; GTK's functions are the ones its module
+// loaded.
+char DriveStartupWindows(void* builder, const char* window_id, bool answer) {
   typedef void* (*GetObjectFunc)(void*, const char*);
-  typedef void (*ClickedFunc)(void*);
+  typedef void (*WidgetFunc)(void*);
   void* gtk = dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_NOLOAD);
   GetObjectFunc get_object = gtk ? reinterpret_cast<GetObjectFunc>(dlsym(gtk, "gtk_builder_get_object")) : nullptr;
-  ClickedFunc clicked = gtk ? reinterpret_cast<ClickedFunc>(dlsym(gtk, "gtk_button_clicked")) : nullptr;
-  void* button = get_object ? get_object(builder, strcmp(window_id, "LicenseDialog") == 0 ? "licenseAgreeButton"
-                                                                                          : "startGameButton")
-                            : nullptr;
-  if (button && clicked) clicked(button);
+  WidgetFunc clicked = gtk ? reinterpret_cast<WidgetFunc>(dlsym(gtk, "gtk_button_clicked")) : nullptr;
+  WidgetFunc destroy = gtk ? reinterpret_cast<WidgetFunc>(dlsym(gtk, "gtk_widget_destroy")) : nullptr;
+  const bool agreement = strcmp(window_id, "LicenseDialog") == 0;
+  const char* target_id = agreement ? (answer ? "licenseAgreeButton" : "licenseDeclineButton")
+                                    : (answer ? "startGameButton" : "ResolutionWindow");
+  if (!answer) {
+    fprintf(stderr, "hearts-table-bench: %s\n",
+            agreement ? "the data folder's agreement was never accepted, and nobody answers its window here "
+                        "(--first-start accepts it)"
+                      : "the data folder shows the start-up window at every start, and nobody answers it here "
+                        "(--first-start presses its Start)");
+    fflush(stderr);
+  }
+  void* target = get_object ? get_object(builder, target_id) : nullptr;
+  if (target && (answer || agreement) && clicked) clicked(target);
+  if (target && !answer && !agreement && destroy) destroy(target);
   if (gtk) dlclose(gtk);
   return 0;
+}
+char AnswerStartupWindows(void* builder, const char* window_id, void*) {
+  return DriveStartupWindows(builder, window_id, true);
+}
+char CloseStartupWindows(void* builder, const char* window_id, void*) {
+  return DriveStartupWindows(builder, window_id, false);
 }
 
 int MeasureStart(const std::string& what, int width, int height, double rest_seconds, const std::string& screenshot,
@@ -543,7 +567,7 @@ int MeasureStart(const std::string& what, int width, int height, double rest_sec
   }
   EngSDLInitVideo();
   EngWindow_EventsProcessAnyExisting_MAC(0.0);
-  if (first_start) EngResDialogSetDriver_MAC(AnswerStartupWindows, nullptr);
+  EngResDialogSetDriver_MAC(first_start ? AnswerStartupWindows : CloseStartupWindows, nullptr);
   if (!StartProgramWindow(const_cast<char*>("hearts-table-bench"), width, height)) return 1;
   sdl_platform = EngPlatformGet();
   counting_platform = *sdl_platform;

@@ -28,9 +28,12 @@
 #include "MWinTabPanel.h"
 #include "MpChat.h"
 #include "MpPlayersTable.h"
+#include "Mp.h"
 #include "MpSystemConnectedGame.h"
+#include "MpSystemSwitches.h"
 #include "NetworkGame.h"
 #include "Platform.h"
+#include "Players.h"
 #include "PlayersScreen.h"
 #include "RulesScreen.h"
 #include "UserClass.h"
@@ -74,6 +77,7 @@ HeartsScreens* ScreensOf(MWinScreens* screens) { return static_cast<HeartsScreen
 
 const char* kQuitQuestion =
     "Are you sure you want to quit the game?\n\nThe network connection will be terminated if you continue.";
+const char* const kNotRankedText = "A game with a computer seat is not ranked.";
 const char* kOnlyCreator =
     "Only the game creator can change the game rules.\n\nYou should agree on the rules over chat before you start "
     "the game.";
@@ -104,6 +108,19 @@ std::string PreMpGameTimedQuestionText(const char* question, int seconds_left) {
 }
 
 int PreMpGameSeatsForCompPlayersEntry(int entry) { return entry >= 1 ? 4 : 3; }
+
+char PreMpGameComputerCountsOk(const EngUInt8 counts[5]) {
+  for (int humans = 1; humans <= 4; humans++) {
+    const int seats = humans + counts[humans];
+    if (seats < 3 || seats > 4) return 0;
+  }
+  return 1;
+}
+
+char PreMpGameRoomIsRanked(int game_type) {
+  return game_type == MP_GAME_TYPE_COMPETITIVE ||
+         (game_type == MP_GAME_TYPE_CASUAL && MpSystemDoCasualGamesHaveRankings());
+}
 
 const char* PreMpGameStatusText(MpPreGameControl* room, char* start_enabled) {
   if (!room) return nullptr;
@@ -179,6 +196,10 @@ char PreMpGameCollectionController::CreateCollection(MWin* mwin) {
   c[CommStatus] = HeartsAddStyledButton(MainWin, "CommStatus", MWIN_BT_STATIC, none, "-------------------------", 110,
                                         5, 420, 10, &style);
   c[Start] = HeartsAddStyledButton(MainWin, "Start", MWIN_BT_PUSH, def, "Start Game", 239, 370, 162, 41, &style);
+  // Beside Start, while the next game of a ranked room has a computer seat.
+  const HeartsControlStyle note = {1, 0.85f, 0.45f, 0.8f, 0.8f, 0.9f, MWIN_ALIGN_LEFT};
+  c[NotRanked] = HeartsAddStyledButton(MainWin, "NotRanked", MWIN_BT_STATIC, none, kNotRankedText, 410, 370, 215, 41,
+                                       &note);
   for (MWinButton* b : controls_) {
     if (!b) {
       DebugErrorAlt(__PRETTY_FUNCTION__, "Could not add button(s) to window");
@@ -186,6 +207,8 @@ char PreMpGameCollectionController::CreateCollection(MWin* mwin) {
     }
   }
   c[CommStatus]->Hide();
+  c[NotRanked]->SetTextToMultiline(1);
+  c[NotRanked]->Hide();
   return 1;
 }
 
@@ -395,11 +418,22 @@ void PreMpGameCC::RoomInitAndStartScreen() {
       for (int k = 0; k < HEARTS_MP_ROOM_PERSONAS; k++) {
         if (o->mp.players.persona[k] < PLAYERS_NUM_PERSONAS) vars.personas[k] = o->mp.players.persona[k];
       }
+      // And its numbers of computers by the humans present: the seats follow
+      // the room as players come and go (three humans play alone).
+      if (!PreMpGameComputerCountsOk(o->mp.game_vars.num_computer_players)) {
+        DebugGameError("PRMP", __PRETTY_FUNCTION__, "Game vars num comp players not ok.");
+        MpComputerPlayers counts;
+        PlayersSetDefaultNumComputerPlayersForMpGames(&counts);
+        memcpy(o->mp.game_vars.num_computer_players, counts.count, sizeof(counts.count));
+      }
+      mp_room_->SetComputersByHumans(o->mp.game_vars.num_computer_players);
     }
     vars.seed = static_cast<EngUInt32>(time(nullptr)) ^ static_cast<EngUInt32>(rand());
     vars.dealer = static_cast<EngInt8>(room_->GetNumPlayers() >= 2 ? rand() % room_->GetNumPlayers() : 0);
     DebugInfo("Set up server vars (dealer: %d  players: %d).", vars.dealer, room_->GetNumPlayers());
     mp_room_->SetVars(vars);
+    const HeartsMpRoomVars seated = mp_room_->VarsForHumansPresent();
+    if (seated.seats != vars.seats) mp_room_->SetVars(seated);
   }
   if (game_) game_->SetStage(GAME_STAGE_MENUS);
   if (!screens_) return;
@@ -532,7 +566,7 @@ void PreMpGameCC::RoomUpdateButtons() {
   MWinButton* label = Control(CompPlayersText);
   MWinButton* select = Control(CompPlayersSelect);
   if (!mp_room_->VarsSet()) {
-    for (MWinButton* b : {choice, label, select}) {
+    for (MWinButton* b : {choice, label, select, Control(NotRanked)}) {
       if (b) b->Hide();
     }
     MWinEnableButton(Control(RulesChange), 0);
@@ -571,6 +605,15 @@ void PreMpGameCC::RoomUpdateButtons() {
       players_panel_->SetOrigPos(pd.x, pd.y, pd.width, h);
     }
   }
+  // A computer seat keeps a game out of the rankings: said beside Start in
+  // a room whose games are ranked.
+  if (MWinButton* note = Control(NotRanked)) {
+    if (PreMpGameRoomIsRanked(room_->GetGameType()) && mp_room_->GetNextGameVars().seats > n) {
+      note->Show();
+    } else {
+      note->Hide();
+    }
+  }
   MWinEnableButton(Control(RulesChange), !(host && resuming));
   Control(RulesChange)->SetText(host ? "Change" : "Info.");
   ShowRoomRules(static_cast<MWinScriptButton*>(Control(Rules)));
@@ -597,6 +640,8 @@ void PreMpGameCC::RoomGameStarted() {
     if (UserOptions* o = game_->GetUser() ? UserOptionsFromGame(game_) : nullptr) {
       o->mp.game_vars.rules = mp_room_->GetVars().rules;
       memcpy(o->mp.players.persona, mp_room_->GetVars().personas, HEARTS_MP_ROOM_PERSONAS);
+      memcpy(o->mp.game_vars.num_computer_players, mp_room_->GetComputersByHumans(),
+             sizeof(o->mp.game_vars.num_computer_players));
     }
   }
   game_counted_ = 0;
@@ -812,6 +857,7 @@ void PreMpGameCC::TickCB() {
   if (room_ && !(mp_room_ && mp_room_->IsInGame())) room_->OnTickCB();
   if (chat_) chat_->Tick();
   TickResumeCountdown();
+  FollowHumansPresent();
   const double dt = eng_main_current_time - last_tick_;
   last_tick_ = eng_main_current_time;
   if (rules_title_fade_ < 1 && Control(RulesTitle) && players_panel_) {
@@ -886,6 +932,19 @@ void PreMpGameCC::RulesChangeCB() {
   screens_->GotoScreen(RULES_SCREEN_ID, nullptr);
 }
 
+void PreMpGameCC::FollowHumansPresent() {
+  // The host's seats follow the humans present between games; a saved game
+  // to be resumed keeps its own.
+  if (!room_ || !mp_room_ || !room_->IsHosting() || !mp_room_->VarsSet() || mp_room_->IsInGame() ||
+      room_->AreWeResumingAGame()) {
+    return;
+  }
+  const HeartsMpRoomVars seated = mp_room_->VarsForHumansPresent();
+  if (seated.seats == mp_room_->GetVars().seats) return;
+  DebugInfo("Seats for %d players: %d.", room_->GetNumPlayers(), seated.seats);
+  mp_room_->SetVars(seated);
+}
+
 void PreMpGameCC::CompPlayersNumCB() {
   if (!room_ || !mp_room_ || !Control(CompPlayers)) {
     DebugStandardError(__PRETTY_FUNCTION__, NSTP);
@@ -894,7 +953,10 @@ void PreMpGameCC::CompPlayersNumCB() {
   if (!room_->IsHosting() || !mp_room_->VarsSet()) return;
   HeartsMpRoomVars vars = mp_room_->GetVars();
   const int seats = PreMpGameSeatsForCompPlayersEntry(Control(CompPlayers)->ChoiceGetSel());
-  if (seats < room_->GetNumPlayers()) return;
+  const int humans = room_->GetNumPlayers();
+  if (seats < humans) return;
+  // The choice holds for this number of humans, as the room changes.
+  mp_room_->SetComputersForHumans(humans, seats - humans);
   vars.seats = static_cast<EngUInt8>(seats);
   if (vars.dealer >= vars.seats) vars.dealer = 0;
   mp_room_->SetVars(vars);

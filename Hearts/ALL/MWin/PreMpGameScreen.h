@@ -42,6 +42,12 @@ struct MpSystemConnectedGame;
 const char* PreMpGameCompPlayersEntryText(int players, int entry);
 int PreMpGameCompPlayersEntryForSeats(int seats);
 int PreMpGameSeatsForCompPlayersEntry(int entry);
+// Whether the computer players by the number of humans (index 0 to 4, the
+// player's network options) seat 3 or 4 for every room of 1 to 4 humans.
+char PreMpGameComputerCountsOk(const EngUInt8 counts[5]);
+// Whether the games of a room of that type count in the rankings (when
+// every seat is a human's).
+char PreMpGameRoomIsRanked(int game_type);
 // A timed question as the room shows it: the question, a blank line and the
 // whole seconds left to answer (counting down to a line saying the time is up).
 std::string PreMpGameTimedQuestionText(const char* question, int seconds_left);
@@ -54,7 +60,7 @@ class PreMpGameCollectionController : public MWinCollectionController {
  public:
   enum {
     ChatTitleText, Frame3, PlayersTitle, Frame1, RulesTitle, Players, CompPlayersText, CompPlayers,
-    CompPlayersSelect, Rules, RulesChange, Status, CommStatus, Start, kNumControls
+    CompPlayersSelect, Rules, RulesChange, Status, CommStatus, Start, NotRanked, kNumControls
   };
   char CreateCollection(MWin* mwin) override;
   void RemoveVars() override;
@@ -128,6 +134,9 @@ class PreMpGameCC final : public PreMpGameCollectionController, public HeartsMpR
   void AfterQuitPopup(signed char result);
   void RulesChangeCB();
   void CompPlayersNumCB();
+  // The host shares seats for the humans present when they changed (between
+  // games, outside a resume).
+  void FollowHumansPresent();
   // "Select": the host chooses the persona of each computer seat in turn on
   // the players screen's panel; the room's settings carry them to everyone
   // after the last one.

@@ -197,7 +197,9 @@ StatsCC::~StatsCC() = default;
 const char* StatsCC::EntryText(int row, int column) const {
   if (row < 0 || row >= STATS_NUM_ROWS) return nullptr;
   if (column == 0) return m_panel_title_strs[row];
-  if (column == 1) return StatsRowText(&main_set_, row);
+  // While the statistics load, no figure is shown: a count of the games read
+  // so far would read as the player's whole record.
+  if (column == 1) return IsLoading() ? "" : StatsRowText(&main_set_, row);
   return nullptr;
 }
 
@@ -260,9 +262,14 @@ std::vector<const StatsGame*> StatsCC::Records() const {
   return out;
 }
 
-char StatsCC::ShowLoading() {
+char StatsCC::IsLoading() const {
   Stats* stats = game_ ? game_->GetStats() : nullptr;
-  if (!stats || !stats->IsPlayerLoading()) return 0;
+  return stats && stats->IsPlayerLoading();
+}
+
+char StatsCC::ShowLoading() {
+  if (!IsLoading()) return 0;
+  Stats* stats = game_->GetStats();
   const int percent = stats->GetPlayerLoadPercent();
   if (GraphNoDataText) {
     if (percent != shown_percent_) {

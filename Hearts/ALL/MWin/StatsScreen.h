@@ -93,12 +93,16 @@ class StatsCC final : public StatsCollectionController {
   const ScCurStats* GetMainSet() const { return &main_set_; }
   MWinGraph* GetGraph() const { return Graph; }
   MWinButton* GetNoDataText() const { return GraphNoDataText; }
+  // A cell of the figures table: the row's name, and its figure (none while
+  // the statistics load).
   const char* EntryText(int row, int column) const;
   MWinTabPanel* GetTable() const { return StatsTable; }
 
  private:
   // The shown game type's records, oldest first; empty while they load.
   std::vector<const StatsGame*> Records() const;
+  // Whether the player's statistics are still loading.
+  char IsLoading() const;
   // Shows how far the load has come; 1 while it runs.
   char ShowLoading();
 

@@ -33,6 +33,7 @@
 #include "PreMpGameScreen.h"
 #include "Playing.h"
 #include "Program.h"
+#include "ScoresClass.h"
 #include "Stats.h"
 
 namespace {
@@ -735,9 +736,23 @@ void Game::MoveMouse(float x, float y) {
   if (eng_main_device->GetScreenPointInFullScreen(x, y, 0.0f, &tx, &ty)) hearts_->MoveMouseOnTable(tx, ty);
 }
 
+// A local game's final score, come in whole, waits for the player: a click
+// or any key leaves it for the main menu as Escape does.
+static char FinalScoreWaitsForPlayer(Game* game) {
+  Hearts* hearts = game->GetHearts();
+  MWin* mwin = game->GetMWin();
+  return game->GetStage() == GAME_STAGE_TABLE && hearts->IsGameOver() &&
+         hearts->GetGameType() != HEARTS_GAME_NETWORK && game->GetScores()->MainIsShownWhole() &&
+         !(mwin && mwin->PopupIsOn());
+}
+
 char Game::MouseButtonPressed(char button, char pressed) {
   if (stage_ != GAME_STAGE_TABLE || !eng_main_window || eng_main_current_time <= clicks_blocked_until_) return 0;
   MovementOccurred();
+  if (FinalScoreWaitsForPlayer(this)) {
+    if (!pressed) ReturnToMainMenu();
+    return 1;
+  }
   if (ClickAroundTable(button, pressed)) return 1;
   hearts_->MouseButtonPressed(button, pressed);
   return 0;
@@ -773,6 +788,13 @@ char Game::ShowExitPopup() {
 }
 
 char Game::KeyDown(int key) {
+  if (FinalScoreWaitsForPlayer(this)) {
+    // Any key leaves as Escape does; taken from the key table, it does not
+    // also act as a table key (a camera, the options) on the next tick.
+    if (key >= 0 && key < 256) eng_key_down[key] = 0;
+    ReturnToMainMenu();
+    return 1;
+  }
   // Escape and the other table keys act from the key table (TickAroundTable).
   if (key == kKeyEscape && stage_ == GAME_STAGE_TABLE) return 1;
   return hearts_->KeyDown(key);

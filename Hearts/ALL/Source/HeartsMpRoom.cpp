@@ -152,11 +152,39 @@ void HeartsMpRoom::SetVars(const HeartsMpRoomVars& vars) {
   if (room_->IsHosting()) room_->ServerVarsUpdated();
 }
 
+void HeartsMpRoom::SetComputersByHumans(const EngUInt8 counts[5]) {
+  memcpy(computers_, counts, sizeof(computers_));
+  seats_follow_humans_ = 1;
+}
+
+void HeartsMpRoom::SetComputersForHumans(int humans, int computers) {
+  if (humans < 0 || humans > 4 || computers < 0 || computers > HEARTS_MP_ROOM_PERSONAS) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Bad counts (%d humans, %d computers).", humans, computers);
+    return;
+  }
+  computers_[humans] = static_cast<EngUInt8>(computers);
+}
+
+HeartsMpRoomVars HeartsMpRoom::VarsForHumansPresent() const {
+  HeartsMpRoomVars v = vars_;
+  const int humans = room_->GetNumPlayers();
+  if (!seats_follow_humans_ || in_game_ || humans < 1 || humans > 4) return v;
+  int seats = humans + computers_[humans];
+  if (seats < 3) seats = 3;
+  if (seats > 4) seats = 4;
+  if (seats < humans) seats = humans;
+  v.seats = static_cast<EngUInt8>(seats);
+  if (v.dealer >= v.seats) v.dealer = 0;
+  return v;
+}
+
 void* HeartsMpRoom::ServerVarsCB(char get, const void* data, EngUInt32* size) {
   if (get) {
     void* block = EngMalloc(HEARTS_MP_ROOM_VARS_SIZE, __PRETTY_FUNCTION__, 0);
     if (!block) return nullptr;
-    HeartsMpRoomVarsWrite(vars_, static_cast<unsigned char*>(block));
+    // A player who joined since the seats were last shared gets seats for
+    // the room as it is now; the host shares them with everyone next tick.
+    HeartsMpRoomVarsWrite(VarsForHumansPresent(), static_cast<unsigned char*>(block));
     *size = HEARTS_MP_ROOM_VARS_SIZE;
     return block;
   }

@@ -89,6 +89,18 @@ class HeartsMpRoom {
   const HeartsMpRoomVars& GetNextGameVars() const;
   char VarsSet() const { return vars_set_; }
   char IsInGame() const { return in_game_; }
+  // The host's computer players by the number of humans in the room (index
+  // 0 to 4, as the player's network options keep them): from then on the
+  // seats of the next game follow the humans present, the humans plus the
+  // computers for their number (3 or 4 seats, never fewer than the humans).
+  // Until this is called the seats stay as set.
+  void SetComputersByHumans(const EngUInt8 counts[5]);
+  // The host's choice of computers for a number of humans.
+  void SetComputersForHumans(int humans, int computers);
+  const EngUInt8* GetComputersByHumans() const { return computers_; }
+  // The host's settings with the seats for the humans present now (between
+  // games; the settings as they are while a game is played).
+  HeartsMpRoomVars VarsForHumansPresent() const;
   int GetGamesStarted() const { return games_started_; }
   // The games this machine hosts deal reproducibly from the room's seed (a
   // tool that replays games). Off by default: the seed is told to every
@@ -202,6 +214,8 @@ class HeartsMpRoom {
   HeartsMpRoomVars vars_;
   char vars_set_ = 0;
   char in_game_ = 0;
+  char seats_follow_humans_ = 0;
+  EngUInt8 computers_[5] = {0, 0, 0, 0, 0};
   int games_started_ = 0;
   char reproducible_deals_ = 0;
   int disconnect_reason_ = -1;

@@ -31,6 +31,7 @@
 #include "Scripts.h"
 #include "Sounds.h"
 #include "Updater.h"
+#include "UserClass.h"
 #include "Various.h"
 
 namespace {
@@ -100,10 +101,13 @@ static void StartUsingDataFolder() {
   // Earlier versions named the players' files in Latin-1: they take the
   // UTF-8 names the system shows, here and in the earlier edition's folder
   // whose players move in below.
+  // Players whose names came to share a file are kept apart first.
   const std::string main_folder = PrefFolderGetMainFolder();
+  UserKeepPlayersWhoseNamesShareAFile(main_folder.c_str());
   EngFolderRenameLatin1Names_MAC(main_folder.c_str(), 3);
   const std::string earlier =
       main_folder.substr(0, main_folder.rfind('/') + 1) + PREF_FOLDER_EARLIER_EDITION_NAME;
+  UserKeepPlayersWhoseNamesShareAFile(earlier.c_str());
   EngFolderRenameLatin1Names_MAC(earlier.c_str(), 3);
   EngFileRemoveStaleTemporaryFiles(main_folder.c_str(), 3);
   PrefFolderMoveOldUsersIfAnyToNewFolder(PREF_FOLDER_EARLIER_EDITION_NAME, kDataFolderName);

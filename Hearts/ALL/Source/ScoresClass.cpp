@@ -259,8 +259,10 @@ void ScoresClass::Tick() {
   }
   if (prompt_alpha_ > 0.0f) {
     const GameServerVars* v = hearts_ ? hearts_->GetVars() : nullptr;
-    if (prompt_alpha_ >= 1.0f && prompt_hide_time_ == 0.0) {
-      prompt_hide_time_ = eng_main_current_time + ((v && v->game_over) ? 10.0 : 3.0);
+    // The final score's prompt stays with the table: it is the only word of
+    // the way out.
+    if (prompt_alpha_ >= 1.0f && prompt_hide_time_ == 0.0 && !(v && v->game_over)) {
+      prompt_hide_time_ = eng_main_current_time + 3.0;
     } else if (prompt_hide_time_ > 0.0 && eng_main_current_time >= prompt_hide_time_) {
       prompt_alpha_ = Clamp01(prompt_alpha_ - 2.0f * kFrame);
       if (host_) host_->MovementOccurred();
@@ -271,8 +273,14 @@ void ScoresClass::Tick() {
 }
 
 char ScoresClass::HandleInput(int type, EngInt32 parm1, EngInt32 parm2) {
-  if ((main_dir_ > 0 || main_fade_ > 0.0f) && scroller_.on) return scroller_.Input(type, parm1, parm2);
-  return 0;
+  if (!(main_dir_ > 0 || main_fade_ > 0.0f) || !scroller_.on) return 0;
+  // A release that ends no drag is a click on the table, as where nothing
+  // scrolls: the scroller sees it, and it goes on to the table.
+  const bool release = type == ENG_INPUT_MOUSE_BUTTON && parm1 == 0 && parm2 == 0;
+  const bool dragged = scroller_.state[EngScroller::AXIS_X] == EngScroller::STATE_DRAGGING ||
+                       scroller_.state[EngScroller::AXIS_Y] == EngScroller::STATE_DRAGGING;
+  const char taken = scroller_.Input(type, parm1, parm2);
+  return release && !dragged ? 0 : taken;
 }
 
 Dimension ScoresClass::GetRowsBand() const {

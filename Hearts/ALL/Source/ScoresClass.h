@@ -59,11 +59,16 @@ class ScoresClass {
   void MainShow();
   void MainHide();
   char MainAreShown() const { return main_dir_ > 0 || main_fade_ > 0.0f; }
+  // The table has come in whole and is not going.
+  char MainIsShownWhole() const { return main_dir_ == 0 && main_fade_ >= 1.0f; }
   void MainTurnOnScrollerIfNeeded();
 
-  // One frame (1/60 s).
+  // One frame (1/60 s). The prompt of a hand's table goes after 3 s; the
+  // final score's stays with the table.
   void Tick();
   void Render();
+  // The scroller of a long final score takes the input in its area, except
+  // a click that drags nothing (the table's own).
   char HandleInput(int type, EngInt32 parm1, EngInt32 parm2);
 
   // For the drawing tests and the layout.

@@ -44,7 +44,8 @@ struct Stats::PlayerLoad {
   std::atomic<int> percent{0};
   std::atomic<char> cancel{0};
   std::atomic<char> done{0};
-  char read = 0;  // the file read whole, of the format's version
+  char read = 0;        // the file read whole, of the format's version
+  char version_ok = 0;  // of the format's version: the games are those read whole
   EngFileStamp stamp;
   std::vector<StatsGame> games;
   std::thread thread;
@@ -316,6 +317,9 @@ const char* const kDocumentClose = "]}";
 
 }  // namespace
 
+static void* WriteRecords(const std::vector<StatsGame>& games, euint* size_out, const ENG_CHAR* path,
+                          const char* user_name);
+
 char Stats::CheckFileOk() {
   const ENG_CHAR* path = GetFilename();
   if (!path) return 0;
@@ -332,17 +336,29 @@ char Stats::CheckFileOk() {
   return 0;
 }
 
-char Stats::SetAsideUnreadable(const ENG_CHAR* path) {
+char Stats::SetAsideUnreadable(const ENG_CHAR* path, const std::vector<StatsGame>& kept) {
   // A file that cannot be read is kept beside the new one rather than lost,
   // and every earlier copy set aside stays ("<file>.bad", ".bad.2", ...).
+  // The games that read whole before the damage start the new file.
   char aside[STATS_PATH_SIZE + 16];
   char text[2 * STATS_PATH_SIZE + 200];
   if (EngFileSetAside(path, ".bad", aside, sizeof(aside))) {
-    snprintf(text, sizeof(text),
-             "Your statistics file could not be read. It was kept as\n%s\nand new statistics start with your next "
-             "game.",
-             aside);
     if (m_whole_path == path) m_whole_path.clear();
+    const size_t n = kept.size();
+    if (n && WriteRecords(kept, nullptr, path, nullptr)) {
+      RememberWhole(path);
+      DebugInfo("Stats> Kept %u games read before the damage of <%s>.", static_cast<unsigned>(n), aside);
+      snprintf(text, sizeof(text),
+               "Your statistics file could not be read to its end. The %u game%s before the damage %s kept; the "
+               "whole file was kept as\n%s",
+               static_cast<unsigned>(n), n == 1 ? "" : "s", n == 1 ? "was" : "were", aside);
+    } else {
+      if (n) DebugErrorAlt(__PRETTY_FUNCTION__, "Could not write the %u games kept to <%s>.", static_cast<unsigned>(n), path);
+      snprintf(text, sizeof(text),
+               "Your statistics file could not be read. It was kept as\n%s\nand new statistics start with your next "
+               "game.",
+               aside);
+    }
     EngMiscTellPlayer("Statistics Damaged", text);
     return 1;
   }
@@ -394,10 +410,13 @@ typedef std::unordered_set<size_t, RecordBytesHash, RecordBytesEqual> RecordSet;
 // once (one already held, or met earlier in the document, is not added
 // again). The owner's name goes to user_name when given; percent follows the
 // reading, and a cancel set stops it (a failure). 0 for a document that
-// does not read whole or is of another version.
+// does not read whole or is of another version. version_ok, when given, says
+// whether the document's version was read and is the format's: then the
+// records added to games before a failure are those that read whole before
+// the damage.
 char ReadRecords(int game_type, const ENG_CHAR* path, const void* data, euint data_size,
                  std::vector<StatsGame>* games, char* user_name, std::atomic<int>* percent = nullptr,
-                 const std::atomic<char>* cancel = nullptr) {
+                 const std::atomic<char>* cancel = nullptr, char* version_ok = nullptr) {
   // The set keeps the check constant in time, as files hold many games.
   RecordSet held(games->size() + 64, RecordBytesHash{games}, RecordBytesEqual{games});
   for (size_t i = 0; i < games->size(); i++) held.insert(i);
@@ -417,6 +436,7 @@ char ReadRecords(int game_type, const ENG_CHAR* path, const void* data, euint da
       },
       percent);
   const char read = data ? EngJsonStreamReadData(data, data_size, &reader) : EngJsonStreamReadFile(path, &reader);
+  if (version_ok) *version_ok = EngMiscFloatsAreNearlyEqual(reader.version, kStatsVersion) ? 1 : 0;
   if (!read) return 0;
   if (!EngMiscFloatsAreNearlyEqual(reader.version, kStatsVersion)) {
     DebugNote(0, "Bad version %f (not %f).", reader.version, kStatsVersion);
@@ -498,13 +518,17 @@ void* Stats::SaveGamesToFileOrData(euint* size_out, const ENG_CHAR* path, const 
   return done;
 }
 
-char Stats::IsKnownWhole(const std::string& path) {
+char Stats::IsKnownWhole(const std::string& path, std::vector<StatsGame>* kept) {
   EngFileStamp now;
   if (!EngFileGetStamp(path.c_str(), &now)) return 1;  // missing: a new file starts
   if (m_whole_exists && path == m_whole_path && now == m_whole_stamp) return 1;
   // Not read here yet (or changed since): read whole once.
   std::vector<StatsGame> games;
-  if (!ReadRecords(-1, path.c_str(), nullptr, 0, &games, nullptr)) return 0;
+  char version_ok = 0;
+  if (!ReadRecords(-1, path.c_str(), nullptr, 0, &games, nullptr, nullptr, nullptr, &version_ok)) {
+    if (kept && version_ok) *kept = std::move(games);
+    return 0;
+  }
   m_whole_path = path;
   m_whole_stamp = now;
   m_whole_exists = 1;
@@ -524,8 +548,10 @@ char Stats::AddGameToFile(const StatsGame& game, const ENG_CHAR* path_in) {
   if (m_load && path == m_load->path) FinishPlayerLoad();
   m_generation++;
   // A file that did not read whole would take the game at its end and stay
-  // unreadable: it is set aside, and a new file starts with the game.
-  if (!IsKnownWhole(path) && !SetAsideUnreadable(path.c_str())) return 0;
+  // unreadable: it is set aside, and a new file starts with the games that
+  // read whole before its damage and the game.
+  std::vector<StatsGame> kept;
+  if (!IsKnownWhole(path, &kept) && !SetAsideUnreadable(path.c_str(), kept)) return 0;
   char ok = 0;
   if (!EngFileExists(path.c_str(), 0)) {
     ok = WriteRecords({game}, nullptr, path.c_str(), nullptr) != nullptr;
@@ -592,7 +618,8 @@ void Stats::RunPlayerLoad(void* data) {
   }
   if (void (*hook)() = load_start_hook.load()) hook();
   EngFileGetStamp(load->path.c_str(), &load->stamp);
-  load->read = ReadRecords(-1, load->path.c_str(), nullptr, 0, &load->games, nullptr, &load->percent, &load->cancel);
+  load->read = ReadRecords(-1, load->path.c_str(), nullptr, 0, &load->games, nullptr, &load->percent, &load->cancel,
+                           &load->version_ok);
   load->done.store(1, std::memory_order_release);
   // A resting main loop takes the result at once.
   EngMainWakeForTick();
@@ -664,10 +691,11 @@ void Stats::TakePlayerLoad(char tell_awards) {
     m_whole_stamp = load->stamp;
     m_whole_exists = 1;
   } else {
-    // Nothing of a file that did not read whole is shown or counted; it is
-    // kept aside and new statistics start with the next game.
-    m_player_games.clear();
-    if (EngFileExists(load->path.c_str(), 0)) SetAsideUnreadable(load->path.c_str());
+    // Of a file that did not read whole, the games that read whole before
+    // the damage are kept: they make the new file, and the whole file is
+    // set aside. Nothing is kept of a file whose version was not read.
+    if (!load->version_ok) m_player_games.clear();
+    if (EngFileExists(load->path.c_str(), 0)) SetAsideUnreadable(load->path.c_str(), m_player_games);
   }
   m_player_loaded = 1;
   for (const StatsGame& game : pending) {

@@ -92,7 +92,8 @@ class Stats {
   // Starts reading the loaded player's file whole on a worker thread (a load
   // of another player is ended first, its games written). A missing file is
   // loaded at once, with no records. A file that does not read whole is set
-  // aside with a message, as CheckFileOk does, when the load is taken.
+  // aside when the load is taken, and the games that read whole before its
+  // damage are kept as the new file; the player is told how many.
   void StartPlayerLoad();
   // Main thread, every tick: takes a load that has finished (then writes the
   // games that ended meanwhile and has the awards count). 1 on the tick it was
@@ -178,11 +179,14 @@ class Stats {
   struct PlayerLoad;
   static void RunPlayerLoad(void* data);
   // Sets an unreadable file aside and tells the player (once for a file that
-  // cannot be moved); 1 when it was moved.
-  char SetAsideUnreadable(const ENG_CHAR* path);
+  // cannot be moved); the games kept (those that read whole before the
+  // damage) are written as the new file at path, and the player is told how
+  // many. 1 when it was moved.
+  char SetAsideUnreadable(const ENG_CHAR* path, const std::vector<StatsGame>& kept = {});
   // Whether the file at path is the one last read whole or written here (or
-  // is missing); a file not known is read whole now.
-  char IsKnownWhole(const std::string& path);
+  // is missing); a file not known is read whole now. For one that does not
+  // read whole, the games that read whole before its damage go to kept.
+  char IsKnownWhole(const std::string& path, std::vector<StatsGame>* kept = nullptr);
   void RememberWhole(const std::string& path);
   void TakePlayerLoad(char tell_awards);
   // Whether a load of the file at path has not finished yet.

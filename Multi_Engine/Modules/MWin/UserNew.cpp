@@ -155,10 +155,7 @@ void UserNewCC::StartingCB(void*) {
   if (started_) return;
   if (!first_call_done) {
     char proposed[21] = {0};
-    if (EngMiscGetDefaultUsersName(proposed, 20) && proposed[0]) {
-      char path[USER_FILE_NAME_SIZE];
-      if (UserGetUserFileName(proposed, path, nullptr) && EngFileExists(path, 0)) proposed[0] = 0;
-    }
+    if (EngMiscGetDefaultUsersName(proposed, 20) && proposed[0] && UserIsNameTaken(proposed)) proposed[0] = 0;
     SetName(proposed);
     first_call_done = 1;
   }
@@ -195,20 +192,18 @@ void UserNewCC::TickCB() {
   }
   if (name_check_ != 1) return;
   name_check_ = 0;
+  // A refusal waits for the player's OK: the rule takes longer to read than
+  // a notice stays, and a name may be taken by a player not listed under it
+  // (its files would be another name's).
   char too_long = 0;
-  if (UserNewIsNameOk(name_, 20, &too_long)) {
-    char path[USER_FILE_NAME_SIZE];
-    if (UserGetUserFileName(name_, path, nullptr) && EngFileExists(path, 0)) {
-      if (mwin_)
-        mwin_->PopupNoticeForTime(nullptr, Text("UserNew_ThatPlayerAlreadyExists", "That user already exists"), 2.0,
-                                  0);
-      SetName("");
-    } else {
-      SetName(name_);
-    }
+  const char ok = UserNewIsNameOk(name_, 20, &too_long);
+  if (ok && !UserIsNameTaken(name_)) {
+    SetName(name_);
     return;
   }
-  if (mwin_) mwin_->PopupNoticeForTime(nullptr, RefusedNameText(name_, too_long), 2.0, 0);
+  if (mwin_)
+    mwin_->PopupMessage(ok ? Text("UserNew_ThatPlayerAlreadyExists", "That user already exists")
+                           : RefusedNameText(name_, too_long));
   SetName("");
 }
 
@@ -225,8 +220,7 @@ char UserNewCC::ContinueCB(char reset) {
   }
   // A name kept from an earlier visit may belong to a player created since:
   // only a reset may replace an existing profile.
-  char path[USER_FILE_NAME_SIZE];
-  if (!reset && UserGetUserFileName(name_, path, nullptr) && EngFileExists(path, 0)) {
+  if (!reset && UserIsNameTaken(name_)) {
     if (mwin_) mwin_->PopupMessage(Text("UserNew_ThatPlayerAlreadyExists", "That user already exists"));
     return 0;
   }

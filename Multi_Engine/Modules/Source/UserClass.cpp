@@ -1,9 +1,13 @@
 #include "UserClass.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "EngEncryption.h"
 #include "EngFile.h"
 #include "EngFileName.h"
+#include "EngFolders_MAC.h"
 #include "EngMemory.h"
 #include "EngMisc.h"
 #include "EngMiscString.h"
@@ -22,6 +27,8 @@
 #include "Modules.h"
 #include "PrefFolder.h"
 #include "Resolution.h"
+#include "TextFile.h"
+#include "UserNew.h"
 
 namespace {
 
@@ -40,6 +47,23 @@ float GameVersion() {
 float UserFileVersion() { return game_cbs.get_user_file_version ? game_cbs.get_user_file_version() : kUserFileVersion; }
 
 std::string UsersFolder() { return PrefFolderGetSubFolder("Users", 1); }
+
+// An encrypted profile read into read (zeroed first), or with allow_plain a
+// plain one (*plain set, when given): exactly one record of this version.
+// Logs nothing; 0 when it does not read.
+char ReadEncryptedProfile(const char* path, char allow_plain, UserInfo* read, char* plain = nullptr) {
+  memset(read, 0, sizeof(UserInfo));
+  if (plain) *plain = 0;
+  if (EngEncryptionCheckEncryptedFileSizeOk(path, sizeof(UserInfo)) &&
+      EngEncryptionReadFromFileAndDecrypt(path, read, sizeof(UserInfo))) {
+    return 1;
+  }
+  if (!allow_plain) return 0;
+  memset(read, 0, sizeof(UserInfo));
+  if (plain) *plain = 1;
+  return EngFileGetFileSize(path, 0) == sizeof(UserInfo) && EngFileOpenReadAndClose(path, 0, read, sizeof(UserInfo)) &&
+         read->version == UserFileVersion();
+}
 
 // The extension when file is "<name>.<extension>" with one extension (no
 // further dot), so that "Bob" never claims "Bob.Jr.usr"; null otherwise.
@@ -85,6 +109,22 @@ void UserClassSetGameUser(Game* game, UserClass* user, MWin* mwin) {
 }
 
 char UserIsNameSafeForFile(const char* name) { return EngFileNameIsSafe(name, USER_NAME_MAX); }
+
+char UserNameOwnsItsFiles(const char* name) {
+  if (!name) return 0;
+  return EngNameFromPlatform_MAC(EngTextToPlatform_MAC(name).c_str()) == name;
+}
+
+char UserIsNameTaken(const char* name) {
+  if (!name || !name[0]) return 0;
+  if (!UserNameOwnsItsFiles(name)) {
+    DebugInfoAlt(__PRETTY_FUNCTION__, "<%s> would name the files of <%s>.", name,
+                 EngNameFromPlatform_MAC(EngTextToPlatform_MAC(name).c_str()).c_str());
+    return 1;
+  }
+  char path[USER_FILE_NAME_SIZE];
+  return UserGetUserFileName(name, path, nullptr) && EngFileExists(path, 0);
+}
 
 char* UserGetUserFileName(const char* name, char* buffer, const char* extension) {
   if (!buffer) return nullptr;
@@ -172,6 +212,140 @@ char UserDeleteUser(const char* name, char reset_only) {
   return 1;
 }
 
+// ---------------------------------------------------------------------------
+// Players whose names share a file
+
+namespace {
+
+// The entries of a folder (a platform path) as the disk names them.
+std::vector<std::string> RawEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+// Whether an entry (as the disk names it) is a file of the player whose file
+// name is name: the name, a dot and one extension, or the old "<name>Avatar.tga".
+bool IsPlayersEntry(const std::string& entry, const std::string& name) {
+  if (entry.size() <= name.size() || entry.compare(0, name.size(), name) != 0) return false;
+  const std::string rest = entry.substr(name.size());
+  if (rest == "Avatar.tga") return true;
+  return rest.size() > 1 && rest[0] == '.' && rest.find('.', 1) == std::string::npos;
+}
+
+bool AnyPlayersEntry(const std::vector<std::string>& folders, const std::string& name) {
+  for (const std::string& folder : folders) {
+    for (const std::string& e : RawEntries(folder)) {
+      if (IsPlayersEntry(e, name)) return true;
+    }
+  }
+  return false;
+}
+
+// A name for a player whose own name another player's files hold: the name
+// with " 2", " 3" and on (cut to fit), that passes the player-name rule
+// where it can, whose files are its own and that no file of the folders has.
+std::string FreeNameLike(const std::string& name, const std::vector<std::string>& folders) {
+  for (int rule = 1; rule >= 0; rule--) {
+    for (int k = 2; k < 100; k++) {
+      const std::string suffix = " " + std::to_string(k);
+      std::string base = name.substr(0, USER_NAME_MAX - suffix.size());
+      while (!base.empty() && base.back() == ' ') base.pop_back();
+      const std::string candidate = base + suffix;
+      if (!UserIsNameSafeForFile(candidate.c_str()) || !UserNameOwnsItsFiles(candidate.c_str())) continue;
+      if (rule && !UserNewIsNameOk(candidate.c_str(), USER_NAME_MAX + 1, nullptr)) continue;
+      if (AnyPlayersEntry(folders, EngTextToPlatform_MAC(candidate.c_str())) || AnyPlayersEntry(folders, candidate))
+        continue;
+      return candidate;
+    }
+  }
+  return std::string();
+}
+
+// Writes the name into the profile at path in place of the one it holds,
+// in the profile's own form (plain or encrypted); 1 when written.
+char SetNameInProfile(const std::string& path, const char* name) {
+  std::unique_ptr<UserInfo> record(new UserInfo());
+  char plain = 0;
+  if (!ReadEncryptedProfile(path.c_str(), 1, record.get(), &plain)) return 0;
+  memset(record->name, 0, sizeof(record->name));
+  EngSafeStrcpy(record->name, name, USER_NAME_MAX + 1);
+  if (plain) return EngFileReplaceContents(path.c_str(), record.get(), sizeof(UserInfo)) == 0;
+  return EngEncryptionEncryptAndWriteToFile(path.c_str(), record.get(), sizeof(UserInfo));
+}
+
+}  // namespace
+
+int UserKeepPlayersWhoseNamesShareAFile(const char* data_folder) {
+  if (!data_folder || !data_folder[0]) return 0;
+  const std::string base = EngTextToPlatform_MAC(data_folder);
+  const std::string users = base + "/Users";
+  const std::vector<std::string> folders = {users, base + "/SavedGames"};
+  const std::vector<std::string> entries = RawEntries(users);
+  auto is_profile = [](const std::string& e) { return e.size() > 4 && e.compare(e.size() - 4, 4, ".usr") == 0; };
+  char text[512];
+  int renamed = 0;
+  // A profile named in UTF-8 whose record holds a name that is written as
+  // the file's ("JosÃ©" in "José.usr"): that name cannot name it any more,
+  // so it takes the one its files have.
+  for (const std::string& e : entries) {
+    if (!is_profile(e) || !EngTextIsUtf8(e)) continue;
+    const std::string file_name = e.substr(0, e.size() - 4);
+    const std::string shown = EngNameFromPlatform_MAC(file_name.c_str());
+    std::unique_ptr<UserInfo> record(new UserInfo());
+    if (!ReadEncryptedProfile((users + "/" + e).c_str(), 1, record.get())) continue;
+    char held[USER_NAME_MAX + 1];
+    EngSafeStrcpy(held, record->name, sizeof(held));
+    if (shown == held || UserNameOwnsItsFiles(held) || EngTextToPlatform_MAC(held) != file_name) continue;
+    if (!SetNameInProfile(users + "/" + e, shown.c_str())) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Could not rename <%s> in <%s>.", held, e.c_str());
+      continue;
+    }
+    DebugInfo("Users> <%s> is now <%s>, the name of its files.", held, shown.c_str());
+    snprintf(text, sizeof(text), "The player \"%s\" of an earlier version is now called \"%s\", the name its files have.",
+             held, shown.c_str());
+    EngMiscTellPlayer("Player Renamed", text);
+    renamed++;
+  }
+  // A player an earlier version named in Latin-1 whose UTF-8 name is another
+  // player's: it moves to a name of its own (with its saved games), since the
+  // generic renaming would leave it where both names read the other's files.
+  for (const std::string& e : entries) {
+    if (!is_profile(e) || EngTextIsUtf8(e)) continue;
+    const std::string name = e.substr(0, e.size() - 4);  // Latin-1, as engine text
+    struct stat st;
+    if (lstat((users + "/" + EngTextToPlatform_MAC(name.c_str()) + ".usr").c_str(), &st) != 0) continue;
+    const std::string fresh = FreeNameLike(name, folders);
+    if (fresh.empty()) {
+      DebugErrorAlt(__PRETTY_FUNCTION__, "No free name for <%s>.", name.c_str());
+      continue;
+    }
+    const std::string fresh_os = EngTextToPlatform_MAC(fresh.c_str());
+    for (const std::string& folder : folders) {
+      for (const std::string& f : RawEntries(folder)) {
+        if (!IsPlayersEntry(f, name)) continue;
+        const std::string to = folder + "/" + fresh_os + f.substr(name.size());
+        if (rename((folder + "/" + f).c_str(), to.c_str()) != 0)
+          DebugErrorAlt(__PRETTY_FUNCTION__, "Could not rename <%s> (%s).", f.c_str(), strerror(errno));
+      }
+    }
+    if (!SetNameInProfile(users + "/" + fresh_os + ".usr", fresh.c_str()))
+      DebugErrorAlt(__PRETTY_FUNCTION__, "Could not rename <%s> in its profile.", fresh.c_str());
+    DebugInfo("Users> <%s> is now <%s>: its name is written as another player's.", name.c_str(), fresh.c_str());
+    snprintf(text, sizeof(text),
+             "Two players of an earlier version are now both called \"%s\": the second is now \"%s\".",
+             name.c_str(), fresh.c_str());
+    EngMiscTellPlayer("Player Renamed", text);
+    renamed++;
+  }
+  return renamed;
+}
+
 UserClass::UserClass(Game* game, const char* program_name, char save_as_last_player, char file_mode)
     : game_(game),
       program_name_(nullptr),
@@ -240,14 +414,7 @@ char UserClass::LoadUser(const char* name, char check_only, char* always_start, 
   memset(read, 0, sizeof(UserInfo));
   char ok = 0;
   if (file_mode_ == USER_FILE_ENCRYPTED || file_mode_ == USER_FILE_ENCRYPTED_OR_PLAIN) {
-    ok = EngEncryptionCheckEncryptedFileSizeOk(path, sizeof(UserInfo)) &&
-         EngEncryptionReadFromFileAndDecrypt(path, read, sizeof(UserInfo));
-    if (!ok && file_mode_ == USER_FILE_ENCRYPTED_OR_PLAIN) {
-      // A plain profile of an earlier run: exactly one record of this version.
-      memset(read, 0, sizeof(UserInfo));
-      ok = EngFileGetFileSize(path, 0) == sizeof(UserInfo) &&
-           EngFileOpenReadAndClose(path, 0, read, sizeof(UserInfo)) && read->version == UserFileVersion();
-    }
+    ok = ReadEncryptedProfile(path, file_mode_ == USER_FILE_ENCRYPTED_OR_PLAIN, read);
     if (!ok) {
       if (check_only)
         DebugNoteAlt(0, __PRETTY_FUNCTION__, "Could not load user file (%s)", path);

@@ -60,6 +60,21 @@ void UserClassSetGameUser(Game* game, class UserClass* user, MWin* mwin);
 char* UserGetUserFileName(const char* name, char* buffer, const char* extension);
 // The file-name rule for player names (1..19 bytes).
 char UserIsNameSafeForFile(const char* name);
+// Whether the name's files are its own: file names are UTF-8 and engine text
+// Latin-1, and a name whose letters spell UTF-8 ("JosÃ©") is written as the
+// name they spell ("José"), whose files it would share.
+char UserNameOwnsItsFiles(const char* name);
+// Whether a new player may not take the name: its profile exists, or its
+// files would be another name's.
+char UserIsNameTaken(const char* name);
+// Before the data folder's Latin-1 file names take their UTF-8 ones
+// (EngFolderRenameLatin1Names_MAC): keeps apart the players of earlier
+// versions whose names now share a file. A profile whose record holds a
+// name written as its file's takes the name its files have; a player named
+// in Latin-1 whose UTF-8 name is another player's moves, with its saved
+// games, to a new name ("José 2"). Each is told (EngMiscTellPlayer). The
+// number of players renamed.
+int UserKeepPlayersWhoseNamesShareAFile(const char* data_folder);
 
 // Moves every file of the old player (old name + "." + one extension) to the
 // new name. Refuses when the names are missing, equal or unsafe, when the old

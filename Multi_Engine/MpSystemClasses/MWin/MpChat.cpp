@@ -29,6 +29,8 @@ const float mp_chat_font_shadow[2] = {1.0f, 1.0f};
 const float kHistoryBottom = 430;
 const double kFadeStandAlone = 25, kFadeAttached = 300;
 const double kIsOnGrace = 0.5;
+// The lines one incoming text may take.
+const int kMaxWrappedLines = 4;
 
 
 }  // namespace
@@ -345,6 +347,36 @@ void MpChat::SendButtonCB() {
 
 void MpChat::IncomingChatText(const char* name, const char* text, char own) {
   if (!name || !text) return;
+  // A text longer than a line goes on in the lines below it, broken after
+  // a word where one ends in time; a peer's very long text stops after a
+  // few lines.
+  const char* p = text;
+  for (int n = 0; n < kMaxWrappedLines; n++) {
+    while (*p == ' ') p++;
+    const size_t left = strnlen(p, MP_CHAT_TEXT_CHARS + 1);
+    if (left == 0 && n > 0) break;
+    size_t take = left;
+    if (left > MP_CHAT_TEXT_CHARS) {
+      take = MP_CHAT_TEXT_CHARS;
+      // The last space that keeps the word after it whole.
+      for (size_t k = MP_CHAT_TEXT_CHARS; k > 0; k--) {
+        if (p[k] == ' ') {
+          take = k;
+          break;
+        }
+      }
+    }
+    char piece[MP_CHAT_TEXT_CHARS + 1];
+    std::memcpy(piece, p, take);
+    piece[take] = 0;
+    AddLine(name, piece, own);
+    p += take;
+  }
+  if (sounds_) sounds_->PlayChatTextSound();
+  if (eng_main_program) eng_main_program->RenderNeededOnce();
+}
+
+void MpChat::AddLine(const char* name, const char* text, char own) {
   MpChatLine entry = lines_[count_];
   while (count_ > MP_CHAT_MAX_COUNT - 1) MoveTextsDown();
   const int old_count = count_;
@@ -384,8 +416,6 @@ void MpChat::IncomingChatText(const char* name, const char* text, char own) {
   UpdateEntryButton();
   PlaceLines();
   NumTextsUpdated();
-  if (sounds_) sounds_->PlayChatTextSound();
-  if (eng_main_program) eng_main_program->RenderNeededOnce();
 }
 
 void MpChat::MoveTextsDown() {

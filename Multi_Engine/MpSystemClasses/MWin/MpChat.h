@@ -12,8 +12,8 @@
 //
 // It knows nothing of the network: a typed line goes to the send callback,
 // and other players' lines come in through IncomingChatText. Their texts are
-// copied bounded (a name up to 11 characters, a text up to 39) and only ever
-// drawn as text.
+// copied bounded (a name up to 11 characters, a text wrapped into lines of up
+// to 39) and only ever drawn as text.
 //
 // History lines fade after 25 s stand-alone, 300 s attached, on the engine
 // clock. Main thread only.
@@ -87,7 +87,9 @@ class MpChat {
   char ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info);
   // 1 when the key or character was taken (only with a player name set).
   char ProcessInput_Desktop(EngDesktopInputType type, EngInputParm1 key, EngInputParm2 parm);
-  // Appends another player's (or an own echoed) line; null strings are ignored.
+  // Appends another player's (or an own echoed) text; null strings are
+  // ignored. A text longer than a line is wrapped after a word into the
+  // lines below (at most four; the rest is cut).
   void IncomingChatText(const char* name, const char* text, char own);
 
   void Tick();
@@ -126,6 +128,8 @@ class MpChat {
 
  private:
   void InitVars();
+  // One history line of an incoming text (at most a line's characters).
+  void AddLine(const char* name, const char* text, char own);
   void NewLine(char send);
   void KeyCB(int key);
   void KeyUCharCB(int c);

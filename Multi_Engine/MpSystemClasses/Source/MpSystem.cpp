@@ -50,6 +50,10 @@ bool TextFits(const char* text, size_t size, size_t min_length) {
 
 void MpSystemSetLobbyServerPort(EngUInt16 port) { mps_lobby_server_port = port; }
 
+EngUInt16 MpSystemGetLobbyServerPort() {
+  return mps_lobby_server_port ? mps_lobby_server_port : MpSystemSettingsLobbyServerPort();
+}
+
 void MpSystemGetIpSetDebugLevel(char on) { mps_get_ip_debug.store(on); }
 
 char MpSystemIsIpOnLocalNetwork(const char* ip, char report_loopback) {
@@ -339,7 +343,7 @@ EngUInt16 MpSystem::LoginAtFernhollowServer() {
   MpBaseAddress server;
   MpBaseResetAddress(&server);
   MpBaseSetAddressIP(&server, u->server_ip->ip);
-  MpBaseSetAddressPort(&server, mps_lobby_server_port ? mps_lobby_server_port : MpSystemSettingsLobbyServerPort(), 0);
+  MpBaseSetAddressPort(&server, MpSystemGetLobbyServerPort(), 0);
   if (!MpBaseConnectPeer(&peer_, &server) || !WaitForConnection()) {
     DebugNoteAlt(1, __PRETTY_FUNCTION__, "%s:MpS %.2f > Did not get connection on try %d.", name_,
                  EngMainUpdateCurrentTime(), login_attempts_);

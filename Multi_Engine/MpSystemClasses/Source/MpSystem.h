@@ -123,6 +123,8 @@ enum {
 
 // The lobby server's port for later logins (0: the settings file's, default 2994).
 void MpSystemSetLobbyServerPort(EngUInt16 port);
+// The lobby server's port the next login uses (its punch-through helper is on the next).
+EngUInt16 MpSystemGetLobbyServerPort();
 // 1 for a private LAN address, 2 for a loopback address when report_loopback
 // is set, else 0.
 char MpSystemIsIpOnLocalNetwork(const char* ip, char report_loopback);

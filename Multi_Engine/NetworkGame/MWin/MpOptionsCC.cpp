@@ -1,14 +1,19 @@
 #include "MpOptionsCC.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
+#include "EngColours.h"
 #include "EngDebug.h"
 #include "EngLanguages.h"
+#include "EngMemory.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinGroup.h"
 #include "MWinWindow.h"
 #include "MpScreens.h"
+#include "MpSystem.h"
 #include "OptionsCC.h"
 #include "Resolution.h"
 #include "ScreenLayout.h"
@@ -20,6 +25,9 @@ const ScreenLayoutStyle kStyle = {"Main", 1, 1, 1, 0.7f, 0.9f, 0.95f};
 const MWinTextAlign L = MWIN_ALIGN_LEFT, R = MWIN_ALIGN_RIGHT, C = MWIN_ALIGN_CENTRE;
 const char* const kNone = "MWIN_TEXBUT_NONE";
 const char* const kDef = "MWIN_TEXBUT_DEFAULT";
+const int kLowestPort = 1024;
+// The game uses its port and the next one.
+const int kHighestFirstPort = 65534;
 
 const ScreenLayoutRow kRows[MpOptionsCollectionController::kNumControls] = {
     {"Bg", MWIN_BT_PUSH, "Back1", "", 120, 10, 400, 305, C, 1.1f, 1.2f, nullptr, 0},
@@ -49,6 +57,8 @@ const ScreenLayoutRow kRows[MpOptionsCollectionController::kNumControls] = {
     {"Div2", MWIN_BT_PUSH, "HorzLine", "", 120, 115, 400, 2, C, 1, 1, nullptr, 0},
     {"Div3", MWIN_BT_PUSH, "HorzLine", "", 120, 230, 400, 2, C, 1, 1, nullptr, 0},
     {"ShowInfo", MWIN_BT_PUSH, kDef, "?", 480, 160, 25, 25, C, 0, 0, nullptr, 0},
+    // Why a typed port was not taken, under the ports line; empty otherwise.
+    {"PortRefused", MWIN_BT_PUSH, kNone, "", 120, 101, 400, 13, C, 0.8f, 0.85f, nullptr, 0},
 };
 
 const char* oc_no_yes_strs[2] = {"No", "Yes"};
@@ -73,11 +83,37 @@ MpOptions* MpOptionsOfPlayer(const OptionsGameHooks* hooks) {
   return o ? &o->mp : nullptr;
 }
 
-EngUInt16 MpOptionsMendPort(long port) {
-  if (port < 1024) port = 1024;
-  if (port > 65535) port = 65535;
-  if (port == 2994 || port == 2995) port = 2996;
-  return static_cast<EngUInt16>(port);
+char MpOptionsPortRefusal(const char* typed, EngUInt16 lobby_port, EngUInt16* port, char* reason, size_t size) {
+  if (reason && size) reason[0] = 0;
+  const char* text = typed ? typed : "";
+  while (*text == ' ') text++;
+  char* end = nullptr;
+  errno = 0;
+  const long value = strtol(text, &end, 10);
+  const bool number = end != text && *end == 0 && errno == 0;
+  if (!number) {
+    if (reason) snprintf(reason, size, "\"%.8s\" cannot be used: a port is a number from %d to %d.", text,
+                         kLowestPort, kHighestFirstPort);
+    return 0;
+  }
+  if (value < kLowestPort) {
+    if (reason) snprintf(reason, size, "%ld cannot be used: the ports below %d are the system's.", value, kLowestPort);
+    return 0;
+  }
+  if (value > kHighestFirstPort) {
+    if (reason) snprintf(reason, size, "%ld cannot be used: the game also uses the next port, and 65535 is the last.",
+                         value);
+    return 0;
+  }
+  // The game's two ports and the lobby server's two (its own and its
+  // punch-through helper's) may not meet.
+  if (value + 1 >= lobby_port && value <= static_cast<long>(lobby_port) + 1) {
+    if (reason) snprintf(reason, size, "%ld cannot be used: the game also uses %ld, and %d and %d are the lobby's.",
+                         value, value + 1, lobby_port, lobby_port + 1);
+    return 0;
+  }
+  if (port) *port = static_cast<EngUInt16>(value);
+  return 1;
 }
 
 char MpOptionsCollectionController::CreateCollection(MWin* mwin) {
@@ -111,6 +147,10 @@ char MpOptionsCollectionController::AddMainWinWindowButtonsToWindowNormal(MWinWi
     if (controls_[i]) controls_[i]->SetColour(0.618f, 0.618f, 0.618f, 1);
   }
   if (controls_[Port]) controls_[Port]->TextEditSetLength(6);
+  if (controls_[PortRefused]) {
+    controls_[PortRefused]->SetTextColour(eng_bad_colour.r, eng_bad_colour.g, eng_bad_colour.b, 1);
+    controls_[PortRefused]->Hide();
+  }
   return ok;
 }
 
@@ -177,20 +217,47 @@ void MpOptionsCC::UpdateButtons(char quiet) {
 void MpOptionsCC::PortCB(char apply) {
   MpOptions* o = Options();
   if (!o) return;
+  const EngUInt16 lobby_port = MpSystemGetLobbyServerPort();
+  char reason[sizeof(port_refused_)];
+  EngUInt16 port = 0;
   if (apply && Control(Port)) {
-    const EngUInt16 port = MpOptionsMendPort(Control(Port)->TextEditGetNumber());
-    const char lobby = MpScreensLobbyExists(lobby_);
-    const char was_logged_in = lobby && lobby_->is_logged_in && lobby_->is_logged_in(lobby_->context);
-    o->port = port;
-    if (lobby) {
-      if (lobby_->logout) lobby_->logout(lobby_->context);
-      if (lobby_->port_changed) lobby_->port_changed(port, lobby_->context);
-      if (was_logged_in && lobby_->login) lobby_->login(lobby_->context);
+    // A port refused leaves the stored one as it was, and the form says why.
+    if (MpOptionsPortRefusal(Control(Port)->TextEditGetText(), lobby_port, &port, reason, sizeof(reason))) {
+      const char lobby = MpScreensLobbyExists(lobby_);
+      const char was_logged_in = lobby && lobby_->is_logged_in && lobby_->is_logged_in(lobby_->context);
+      o->port = port;
+      if (lobby) {
+        if (lobby_->logout) lobby_->logout(lobby_->context);
+        if (lobby_->port_changed) lobby_->port_changed(port, lobby_->context);
+        if (was_logged_in && lobby_->login) lobby_->login(lobby_->context);
+      }
+    } else {
+      DebugInfo("Options> Port refused: %s", reason);
     }
+    EngSafeStrcpy(port_refused_, reason, sizeof(port_refused_));
+  } else {
+    // The stored port as the page opens: one an earlier version took (or
+    // the direct server's field) that breaks the rule is told too.
+    char stored[16];
+    snprintf(stored, sizeof(stored), "%u", static_cast<unsigned>(o->port));
+    MpOptionsPortRefusal(stored, lobby_port, &port, reason, sizeof(reason));
+    EngSafeStrcpy(port_refused_, reason[0] ? reason : "", sizeof(port_refused_));
   }
   if (Control(Port)) Control(Port)->TextEditSetNumber(o->port);
-  std::snprintf(ports_text_, sizeof(ports_text_), "%d and %d.", o->port, o->port + 1);
+  if (o->port < 65535) {
+    std::snprintf(ports_text_, sizeof(ports_text_), "%d and %d.", o->port, o->port + 1);
+  } else {
+    std::snprintf(ports_text_, sizeof(ports_text_), "%d alone.", o->port);
+  }
   if (Control(PortsText2)) Control(PortsText2)->SetText(ports_text_);
+  if (MWinButton* refused = Control(PortRefused)) {
+    refused->SetText(port_refused_);
+    if (port_refused_[0]) {
+      refused->Show();
+    } else {
+      refused->Hide();
+    }
+  }
 }
 
 char MpOptionsCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo* info) {

@@ -128,7 +128,7 @@ char MpSelectCC::ButtonsCallback(MWinButton* button, MWinButtonCallbackInfo*) {
     if (mwin_)
       mwin_->PopupMessage(
           "Play a private network game online with other players around the world.\n\nA private room name must be "
-          "choosen and known by each player in advance.");
+          "chosen and known by each player in advance.");
   } else if (MainWin && button == MainWin->GetHideButton()) {
     if (screens_) screens_->GoBack();
   } else {

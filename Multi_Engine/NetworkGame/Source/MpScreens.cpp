@@ -110,7 +110,7 @@ void MpScreensGoToServerOrManualConnection(NetworkGameHost* game, MpScreenSelect
     MpScreensChooseServerOrManualConnectionAfterPopupCB(mwin, type == 1 ? 1 : 0, game);
     return;
   }
-  mwin->PopupChangeButtonTextsForNextPopup("Fernhollow' Server", "Manual Connection");
+  mwin->PopupChangeButtonTextsForNextPopup("Fernhollow Server", "Manual Connection");
   mwin->PopupMakeButtonsExtraWide();
   mwin->PopupOkCancel("Choose connection type",
                       "\nUse the Fernhollow server to easily find players online and connect to them.\n\n\nUse manual "

@@ -117,6 +117,8 @@ TEST_F(AvatarPlatesWindow, EachPlayersPictureIsOnItsPlateInANetworkGame) {
   ASSERT_TRUE(WritePicture(guest_picture, kGuestColour));
 
   Mp()->port = static_cast<EngUInt16>(MpTestUnusedPort());
+  // Two computers with two people: a table of four seats.
+  Mp()->game_vars.num_computer_players[2] = 2;
   Screens()->GotoScreen(MP_DIRECT_SERVER_SCREEN_ID, nullptr);
   Frames(3);
   if (game_->GetMWin()->PopupIsOn()) game_->GetMWin()->PopupTurnOff();

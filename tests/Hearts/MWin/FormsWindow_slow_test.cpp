@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AccLoginCC.h"
@@ -36,6 +37,7 @@
 #include "MpNetTestPeers.h"
 #include "MpScreens.h"
 #include "RoomTestPeer.h"
+#include "OptionsCC.h"
 #include "UserInfo.h"
 #include "EngWindow.h"
 #include "Various.h"
@@ -69,6 +71,19 @@ class FormsWalk : public HeartsProgramWindow {
   MWin* Win() { return game_->GetMWin(); }
   MWinButton* Reg(const char* id) { return Button("AccReg", id); }
   MWinButton* Login(const char* id) { return Button("AccLogin", id); }
+  // The account "Ann" (password "secret1") registered, and its sign-in form
+  // opened from the players' screen with the cursor in the empty name.
+  void OpenSignInOfAnn() {
+    char in_use = 0;
+    ASSERT_TRUE(Account_RegisterNewUser(ACCOUNT_TYPE_OWN, "Ann", "secret1", nullptr, nullptr, "ann@example.test",
+                                        "GB", &in_use, nullptr, 0));
+    Frames(3);
+    Press("Users", "New");
+    Press("AccNewSel", "Login");
+    ASSERT_EQ(Current(), ACC_LOGIN_SCREEN_ID);
+    Frames(2);
+    Editing(Login("NameOrEmail"), "");
+  }
   // The control has the cursor and holds the text.
   void Editing(MWinButton* b, const char* text) {
     ASSERT_NE(b, nullptr);
@@ -184,15 +199,7 @@ TEST_F(FormsWalk, APasteLongerThanTheRoomLeftInsertsWhatFits) {
 // cursor in the name, goes on to the password with a click or Return, and
 // signs in with Return.
 TEST_F(FormsWalk, SignInOpensEmptyWithTheCursorInTheNameAndReturnSignsIn) {
-  char in_use = 0;
-  ASSERT_TRUE(Account_RegisterNewUser(ACCOUNT_TYPE_OWN, "Ann", "secret1", nullptr, nullptr, "ann@example.test", "GB",
-                                      &in_use, nullptr, 0));
-  Frames(3);
-  Press("Users", "New");
-  Press("AccNewSel", "Login");
-  ASSERT_EQ(Current(), ACC_LOGIN_SCREEN_ID);
-  Frames(2);
-  Editing(Login("NameOrEmail"), "");
+  ASSERT_NO_FATAL_FAILURE(OpenSignInOfAnn());
   // Another account's attempt that fails.
   Type("Bob");
   Press("AccLogin", "Password");
@@ -264,6 +271,24 @@ TEST_F(FormsWalk, ADirectJoinToAFullRoomIsToldSo) {
   client->ExitDirectClientCC();
 }
 
+// Tab from the name goes to the password (the field the player fills next,
+// enabled by the name just typed), not past it to "Forgot?": the password
+// typed then is kept, and Return signs in.
+TEST_F(FormsWalk, TabGoesFromTheNameToThePasswordAndReturnSignsIn) {
+  ASSERT_NO_FATAL_FAILURE(OpenSignInOfAnn());
+  Type("Ann");
+  Key(SDLK_TAB);
+  Editing(Login("Password"), "");
+  Type("secret1");
+  Frames(2);
+  Shot("forms_sign_in_tab.png");
+  EXPECT_STREQ(Login("Password")->TextEditGetText(), "secret1");
+  Key(SDLK_RETURN);
+  Frames(4);
+  ASSERT_EQ(Current(), MAIN_SCREEN_ID);
+  EXPECT_STREQ(game_->GetAccount(1)->GetUserName(), "Ann");
+}
+
 // The direct join form: the address typed, a click on the port keeps it, and
 // Return searches; the network options: a port typed, then a click on a
 // choice takes the port and makes the choice.
@@ -307,5 +332,66 @@ TEST_F(FormsWalk, DirectJoinAndNetworkOptionsTakeTheClickAfterTypingAndReturn) {
   EXPECT_NE(show->ChoiceGetSel(), before) << "the click after typing was lost";
   Shot("forms_07_network_options.png");
 }
+
+// The network options of the options screen, typed into as a player does:
+// a first port whose next port leaves the range (65535) or meets the lobby
+// server's ports (2993, whose next is the lobby's 2994) is refused with the
+// reason on the form, the stored port and its line unchanged; a port the
+// rule takes clears the reason. At 1280 x 800 and 1920 x 1080.
+class FormsWalkAtSize : public FormsWalk, public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  void SetUp() override {
+    window_width_ = GetParam().first;
+    window_height_ = GetParam().second;
+    FormsWalk::SetUp();
+  }
+  void TypePort(MWinButton* port, const char* text) {
+    PressButton(port);
+    ASSERT_TRUE(port->TextEditIsTextBeingEdited());
+    for (int i = 0; i < 6; i++) Key(SDLK_BACKSPACE);
+    Type(text);
+    Key(SDLK_RETURN);
+    Frames(2);
+  }
+};
+
+TEST_P(FormsWalkAtSize, NetworkOptionsRefuseAFirstPortWhosePairIsNotFreeAndSayWhy) {
+  NewPlayerToMainMenu("Ann");
+  MpOptions* mp = &GameUserGetOptions(game_->GetUser())->mp;
+  Press("Main", "Options");
+  ASSERT_EQ(Current(), OPTIONS_SCREEN_ID);
+  MWinButton* type = Screens()->GetOptionsCC()->GetType();
+  const Dimension t = *type->GetActualArea();
+  float x = t.x;
+  for (int i = 0; i < OPTIONS_NETWORK; i++) x += type->ChoiceGetItemWidth(i);
+  ClickAt(x + type->ChoiceGetItemWidth(OPTIONS_NETWORK) / 2, t.y + t.height / 2);
+  ASSERT_EQ(type->ChoiceGetSel(), OPTIONS_NETWORK);
+  MpOptionsCC* page = Screens()->GetMpScreens()->GetOptionsCC();
+  typedef MpOptionsCollectionController O;
+  const std::string size = std::to_string(window_width_) + "x" + std::to_string(window_height_);
+  const struct {
+    const char* typed;
+    EngUInt16 port;
+    const char* refused;
+  } cases[] = {
+      {"65535", 43410, "65535 cannot be used: the game also uses the next port, and 65535 is the last."},
+      {"2993", 43410, "2993 cannot be used: the game also uses 2994, and 2994 and 2995 are the lobby's."},
+      {"40000", 40000, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TypePort(page->Control(O::Port), c.typed);
+    EXPECT_EQ(mp->port, c.port);
+    EXPECT_STREQ(page->Control(O::Port)->TextEditGetText(), std::to_string(c.port).c_str());
+    EXPECT_EQ(std::string(page->Control(O::PortsText2)->GetTextP()),
+              std::to_string(c.port) + " and " + std::to_string(c.port + 1) + ".");
+    EXPECT_STREQ(page->GetPortRefusal(), c.refused);
+    EXPECT_EQ(page->Control(O::PortRefused)->shown, c.refused[0] != 0);
+    if (std::string(c.typed) == "65535") Shot(("forms_network_port_refused_" + size + ".png").c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FormsWalkAtSize,
+                         ::testing::Values(std::make_pair(1280, 800), std::make_pair(1920, 1080)));
 
 }  // namespace

@@ -72,7 +72,7 @@ class FourWindowsBase : public LobbyProgramWindow {
   }
   // The room of four people: every name in its row, no computer seat.
   void InTheRoomOfFour() {
-    ASSERT_NO_FATAL_FAILURE(InTheRoom());
+    ASSERT_NO_FATAL_FAILURE(InTheRoom(4));
     PreMpGameCC* room = Room();
     ASSERT_TRUE(FramesUntil([&] { return room->GetRoom()->HaveAllDetails(); })) << "the players' details";
     EXPECT_EQ(room->GetRoom()->GetNumPlayers(), 4);

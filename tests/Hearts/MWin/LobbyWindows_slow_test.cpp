@@ -70,9 +70,10 @@ class LobbyWindowsBase : public LobbyProgramWindow {
     ASSERT_TRUE(FramesUntil([&] { return ChatHas(nc->GetChat(), host ? self : other, host_line.c_str()); }))
         << "the host's lobby line";
   }
-  // The room of two players: two computer seats.
+  // The room of two players: one computer seat (three seats, as a new
+  // player's network options have it).
   void InTheRoomOfTwo() {
-    ASSERT_NO_FATAL_FAILURE(InTheRoom());
+    ASSERT_NO_FATAL_FAILURE(InTheRoom(3));
     EXPECT_STREQ(Room()->FillPlayersCell(2, 1), "");
   }
   // Of a cell of the room's players table in the screenshot: the share of
@@ -170,7 +171,7 @@ TEST_F(LobbyWindows, TwoWindowsMeetInTheLobbyChatCreateJoinAndPlayAndTheHostFini
   PreMpGameCC* room = Room();
   MWinButton* computers = room->Control(PreMpGameCollectionController::CompPlayers);
   EXPECT_TRUE(computers->shown && computers->IsEnabled()) << "the host chooses the computer seats";
-  EXPECT_EQ(computers->ChoiceGetSel(), 1) << "four seats: two computer players";
+  EXPECT_EQ(computers->ChoiceGetSel(), 0) << "three seats: one computer player";
   EXPECT_STREQ(room->FillPlayersCell(0, 1), "Hazel");
   EXPECT_STREQ(room->FillPlayersCell(1, 1), "Ivy");
   // Each row shows its player's picture (round), country flag and device.

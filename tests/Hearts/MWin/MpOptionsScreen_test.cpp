@@ -42,7 +42,10 @@ class MpOptionsScreen : public HeartsMenusTest {
     info.text_edit_key = 1;
     EXPECT_EQ(page_->ButtonsCallback(port, &info), 1);
   }
-  std::string Text(int control) { return page_->Control(control)->GetTextP(); }
+  std::string Text(int control) {
+    const char* text = page_->Control(control)->GetTextP();
+    return text ? text : "";
+  }
 
   EngUInt8 saved_sounds_ = 1;
   MpOptionsCC* page_ = nullptr;
@@ -83,20 +86,36 @@ TEST_F(MpOptionsScreen, ANewPlayersDefaultsShowAndTheChoicesWriteTheRecord) {
   EXPECT_EQ(screens_->GetCurrentScreen(), MAIN_SCREEN_ID);
 }
 
-TEST_F(MpOptionsScreen, TypedPortsAreMendedAndShownWithTheNextOne) {
+// A typed port the rule refuses leaves the stored one, and the form says why
+// under the ports line; the next port taken clears the reason.
+TEST_F(MpOptionsScreen, TypedPortsTheRuleRefusesAreToldAndTheStoredPortStays) {
   screens_->GotoScreen(MP_OPTIONS_SCREEN_ID, nullptr);
+  EXPECT_FALSE(page_->Control(C::PortRefused)->shown);
   const struct {
     const char* typed;
     EngUInt16 port;
     const char* line;
-  } cases[] = {{"80", 1024, "1024 and 1025."},       {"70000", 65535, "65535 and 65536."},
-               {"2994", 2996, "2996 and 2997."},     {"2993", 2993, "2993 and 2994."},
-               {"", 1024, "1024 and 1025."},         {"abc", 1024, "1024 and 1025."}};
+    const char* refused;
+  } cases[] = {{"5000", 5000, "5000 and 5001.", ""},
+               {"65535", 5000, "5000 and 5001.", "65535 cannot be used: the game also uses the next port, and 65535 is the last."},
+               {"2993", 5000, "5000 and 5001.", "2993 cannot be used: the game also uses 2994, and 2994 and 2995 are the lobby's."},
+               {"80", 5000, "5000 and 5001.", "80 cannot be used: the ports below 1024 are the system's."},
+               {"65534", 65534, "65534 and 65535.", ""}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
     TypePort(c.typed);
-    EXPECT_EQ(mp_->port, c.port) << c.typed;
-    EXPECT_EQ(Text(C::PortsText2), c.line) << c.typed;
+    EXPECT_EQ(mp_->port, c.port);
+    EXPECT_STREQ(page_->Control(C::Port)->TextEditGetText(), std::to_string(c.port).c_str());
+    EXPECT_EQ(Text(C::PortsText2), c.line);
+    EXPECT_EQ(Text(C::PortRefused), c.refused);
+    EXPECT_EQ(page_->Control(C::PortRefused)->shown, c.refused[0] != 0);
   }
+  // A port an earlier version took is told as the page opens.
+  mp_->port = 65535;
+  screens_->GotoScreen(MAIN_SCREEN_ID, nullptr);
+  screens_->GotoScreen(MP_OPTIONS_SCREEN_ID, nullptr);
+  EXPECT_EQ(Text(C::PortsText2), "65535 alone.");
+  EXPECT_EQ(Text(C::PortRefused), "65535 cannot be used: the game also uses the next port, and 65535 is the last.");
 }
 
 TEST_F(MpOptionsScreen, APortChangeLogsOutHandsThePortOverAndLogsInAgain) {

@@ -77,7 +77,7 @@ TEST_F(MpSelectScreen, WithTheSwitchOffOneOnlineGameAndPrivateAreCentred) {
   Press("PrivateInfo");
   EXPECT_EQ(Popup(),
             "Play a private network game online with other players around the world.\n\nA private room name must be "
-            "choosen and known by each player in advance.");
+            "chosen and known by each player in advance.");
   mwin_->PopupTurnOffAndCallOkCB();
 }
 

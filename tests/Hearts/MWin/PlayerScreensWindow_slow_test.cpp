@@ -218,6 +218,35 @@ TEST_F(PlayerScreensWalk, PlayersScreenSelectPlayerScreenAndDebugLayout) {
   Screens()->GetEngScreens()->RemoveScreen(index);
 }
 
+// A name the rule refuses is told in a message that waits for the player's
+// OK (the rule takes longer to read than a notice stays), and the name is
+// emptied for the next one.
+TEST_F(PlayerScreensWalk, ARefusedNameIsToldUntilThePlayerPressesOk) {
+  Frames(3);
+  OpenNewPlayerScreen();
+  if (Win()->PopupIsOn()) Key(SDLK_ESCAPE);  // the first-start name proposal
+  Frames(2);
+  Press("UserNew", "Name");
+  ASSERT_TRUE(Win()->PopupIsOn());
+  Type("Ann!");
+  Key(SDLK_RETURN);
+  Frames(8);
+  ASSERT_TRUE(Win()->PopupIsOn());
+  const std::string told = Win()->PopupGetState()->msg->GetTextP();
+  EXPECT_EQ(told.rfind("Invalid user name. A name cannot start with a space", 0), 0u) << told;
+  // Long after a notice would have gone, it is still there with its OK.
+  Frames(200);  // 10 s
+  ASSERT_TRUE(Win()->PopupIsOn());
+  EXPECT_EQ(std::string(Win()->PopupGetState()->msg->GetTextP()), told);
+  ASSERT_NE(Win()->PopupGetButton("OK"), nullptr);
+  Shot("players_refused_name.png");
+  PressButton(Win()->PopupGetButton("OK"));
+  Frames(2);
+  EXPECT_FALSE(Win()->PopupIsOn());
+  EXPECT_STREQ(Screens()->GetUserScreens()->GetUserNewCC()->GetName(), "");
+  EXPECT_EQ(Current(), EngFourCharID("uNEW"));
+}
+
 // The player continued at a start is the last player on disk as soon as it
 // is loaded: a start after a kill -9 (or a lost session) continues it, where
 // the load had cleared it until a later save. The name is read from the

@@ -74,6 +74,8 @@ class RoomScreens : public HeartsMenusTest {
     });
   }
   std::string Text(int c) { return prmp_->Control(c)->GetTextP(); }
+  // The host's network options seat two computers with two people (four seats).
+  void TwoComputersForTwoPeople() { game_.GetUser()->GetOptions()->mp.game_vars.num_computer_players[2] = 2; }
 
   std::unique_ptr<MovingClock> clock_;
   PreMpGameCC* prmp_ = nullptr;
@@ -117,14 +119,17 @@ TEST_F(RoomScreens, TheHostsRoomSettlesChangesSeatsChatsAndStartsTheTable) {
   EXPECT_TRUE(prmp_->Control(R::RulesChange)->IsEnabled());
   MWinButton* choice = prmp_->Control(R::CompPlayers);
   EXPECT_TRUE(choice->shown && choice->IsEnabled());
-  EXPECT_EQ(choice->ChoiceGetSel(), 1);  // four seats: two computer players
-  EXPECT_EQ(other_.Vars().seats, 4);
-  // Three seats go to the guest at once.
-  const int before = other_.vars_received;
-  choice->ChoiceSetSel(0, 0);
-  prmp_->CompPlayersNumCB();
-  ASSERT_TRUE(TickUntil([&] { return other_.vars_received > before; }));
+  // Two people: three seats, one computer player (a new player's options).
+  EXPECT_EQ(choice->ChoiceGetSel(), 0);
   EXPECT_EQ(other_.Vars().seats, 3);
+  // Four seats go to the guest at once, and three again.
+  for (int sel : {1, 0}) {
+    const int before = other_.vars_received;
+    choice->ChoiceSetSel(sel, 0);
+    prmp_->CompPlayersNumCB();
+    ASSERT_TRUE(TickUntil([&] { return other_.vars_received > before; }));
+    EXPECT_EQ(other_.Vars().seats, sel ? 4 : 3);
+  }
   // A guest's line reaches the room's chat box under its name.
   ASSERT_TRUE(other_.room.SendChatTextCB("hello Ann"));
   MpChat* chat = prmp_->GetChat();
@@ -369,6 +374,7 @@ TEST_F(RoomScreens, TheHostsSavedGameTurnsTheStartButtonIntoResumeWithItsSetting
         if (question && !close) room->ResumeRequestPopupAnswer(1);
       },
       nullptr);
+  TwoComputersForTwoPeople();
   Connect(true);
   prmp_->GetMpRoom()->SetSavedGameFile(file.c_str());
   ASSERT_TRUE(TickUntil([&] { return mwin_->PopupIsOn(); })) << "the window did not ask";
@@ -399,6 +405,7 @@ namespace {
 // "Select": the host chooses each computer seat's persona in turn; the
 // room's settings carry them to the other player and both tables seat them.
 TEST_F(RoomScreens, TheHostSelectsTheComputerPlayersAndEveryTableSeatsThem) {
+  TwoComputersForTwoPeople();
   Connect(true);
   ASSERT_TRUE(TickUntil([&] { return prmp_->Control(R::Start)->IsEnabled() && other_.vars_received > 0; }));
   MWinButton* select = prmp_->Control(R::CompPlayersSelect);

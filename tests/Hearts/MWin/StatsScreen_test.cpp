@@ -238,7 +238,7 @@ TEST_F(StatsScreenTest, TheGraphShowsOneBarAGameOrSaysThereIsNotEnoughData) {
 }
 
 // While the player's statistics load, the screen opens at once and says how
-// far the load has come; the figures come when it has.
+// far the load has come, with no figures; the figures come when it has.
 TEST_F(StatsScreenTest, WhileTheStatisticsLoadTheScreenSaysHowFar) {
   WriteFileBytes(Users("Ann.sta"), ReadFileBytes(Fixture()));
   static std::mutex gate;
@@ -253,7 +253,8 @@ TEST_F(StatsScreenTest, WhileTheStatisticsLoadTheScreenSaysHowFar) {
   EXPECT_TRUE(line->shown);
   EXPECT_STREQ(line->GetTextP(), "Loading statistics... 0%");
   StatsCC* cc = Open(0, 0, 2);
-  EXPECT_EQ(Shown(cc)[0], "0");
+  // No figure while the load runs: the games read so far are not the player's record.
+  EXPECT_EQ(Shown(cc), std::vector<std::string>(STATS_NUM_ROWS, ""));
   EXPECT_TRUE(cc->GetNoDataText()->shown);
   EXPECT_STREQ(cc->GetNoDataText()->GetTextP(), "Loading statistics... 0%");
   gate.unlock();

@@ -58,15 +58,44 @@ TEST_F(MpChatTest, SenderNamesAreShortenedFromTheirEnd) {
     chat_.IncomingChatText(c.name, "hi", 0);
     EXPECT_STREQ(chat_.GetChatEntryName(chat_.GetNumLines() - 1), c.shown) << c.name;
   }
-  // A received text is cut to 39 characters, without reading past them.
-  const std::string long_text(200, 'x');
-  chat_.IncomingChatText("Bob", long_text.c_str(), 0);
-  EXPECT_EQ(std::string(chat_.GetChatEntryText(chat_.GetNumLines() - 1)), std::string(39, 'x'));
   chat_.IncomingChatText(nullptr, "x", 0);
   chat_.IncomingChatText("x", nullptr, 0);
-  EXPECT_EQ(chat_.GetNumLines(), 6);
-  EXPECT_EQ(chat_.GetChatEntryName(6), nullptr);
+  EXPECT_EQ(chat_.GetNumLines(), 5);
+  EXPECT_EQ(chat_.GetChatEntryName(5), nullptr);
   EXPECT_EQ(chat_.GetChatEntryText(-1), nullptr);
+}
+
+// A received text longer than a line (39 characters) goes on in the lines
+// below, broken after the last word that fits; a word longer than a line is
+// cut, and a text goes on for four lines at most (a peer's endless text).
+TEST_F(MpChatTest, AReceivedTextLongerThanALineIsWrappedAfterAWord) {
+  const struct {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"Guest2 did not answer in time, so the saved game is not resumed.",
+       {"Guest2 did not answer in time, so the", "saved game is not resumed."}},
+      {"A player did not answer in time, so the saved game is not resumed.",
+       {"A player did not answer in time, so the", "saved game is not resumed."}},
+      {std::string(39, 'a'), {std::string(39, 'a')}},
+      {std::string(39, 'a') + " b", {std::string(39, 'a'), "b"}},
+      {std::string(50, 'c'), {std::string(39, 'c'), std::string(11, 'c')}},
+      {std::string(200, 'x'), {std::string(39, 'x'), std::string(39, 'x'), std::string(39, 'x'), std::string(39, 'x')}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const int before = chat_.GetNumLines();
+    chat_.IncomingChatText("*", c.text.c_str(), 0);
+    ASSERT_EQ(chat_.GetNumLines() - before, static_cast<int>(c.lines.size()));
+    for (size_t i = 0; i < c.lines.size(); i++) {
+      const int n = before + static_cast<int>(i);
+      EXPECT_EQ(std::string(chat_.GetChatEntryText(n)), c.lines[i]);
+      // The lines after the first go on under the same sender.
+      if (i) {
+        EXPECT_TRUE(chat_.GetLine(n)->same_sender);
+      }
+    }
+  }
 }
 
 TEST_F(MpChatTest, HistoryHoldsTwentyOneLinesAndTheNextPushesOutTheOldest) {

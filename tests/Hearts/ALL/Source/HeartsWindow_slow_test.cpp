@@ -45,6 +45,7 @@
 #include "MainScreen.h"
 #include "Program.h"
 #include "TableCardPoints.h"
+#include "UserClass.h"
 #include "UserNew.h"
 #include "UserScreens.h"
 
@@ -183,14 +184,17 @@ TEST_F(WindowGame, HumanPlaysAWholeGameWithThePointer) {
     }
   }
   EXPECT_GT(bright, 100u) << "the award popup's title and medal";
-  // The final score stays until the player leaves with Escape, as its prompt
-  // says, also with a quick tap that a slow frame sees only as a release.
-  Click(eng_main_window_width / 2, 40);
-  Frames(5);
+  // The final score keeps its prompt, the word of the way out, for as long
+  // as the table stays (past the 10 s it once had), and a click on the
+  // table leaves it for the main menu as Escape does.
+  for (int i = 0; i < 240; i++) Frame(i % 80 == 0);  // 12 s
   EXPECT_EQ(hearts_->GetMainState(), TABLE_MS_GAME_OVER);
-  Tap(SDLK_ESCAPE);
+  EXPECT_EQ(game_->GetScores()->GetPromptAlpha(), 1.0f);
+  EXPECT_STREQ(game_->GetScores()->GetPrompt(), "Press Escape to end the game");
+  TableShot("table_game_over_prompt_stays.png");
+  Click(eng_main_window_width / 2, eng_main_window_height / 2);
   Frames(5);
-  EXPECT_EQ(game_->GetStage(), GAME_STAGE_MENUS);
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_MENUS) << "a click on the final score";
   // The awards screen names the next task of the award just unlocked, with
   // its medal.
   for (int i = 0; i < 300 && awards->GetNumPopups() > 0; i++) Frame(false);
@@ -200,6 +204,31 @@ TEST_F(WindowGame, HumanPlaysAWholeGameWithThePointer) {
   EXPECT_STREQ(screen->EntryText(-1, 1), "Next Task");
   EXPECT_STREQ(screen->EntryText(0, 1), "Complete 10 games against the A.I.");
   Screenshot("awards_after_a_game.png");
+}
+
+// The final score of a short game (to 50 points) is left with any key, as
+// with Escape, also with a quick tap a slow frame sees only as a release:
+// the key does nothing else (a camera key does not change the camera).
+TEST_F(WindowGame, AnyKeyLeavesTheFinalScore) {
+  UserNewCC* user_new = Screens()->GetUserScreens()->GetUserNewCC();
+  user_new->SetName("Tester");
+  ASSERT_EQ(user_new->ContinueCB(0), 1);
+  game_->GetUser()->GetOptions()->rules.game_length = 0;
+  Screens()->GetMainCC()->DoNewGameCB();
+  ASSERT_EQ(game_->GetStage(), GAME_STAGE_TABLE);
+  Play play;
+  PlayToTheEnd(&play, [](int) { return false; });
+  ASSERT_EQ(hearts_->GetMainState(), TABLE_MS_GAME_OVER);
+  for (int i = 0; i < 200 && game_->GetScores()->GetMainFade() < 1.0f; i++) Frame(false);
+  ASSERT_EQ(game_->GetScores()->GetMainFade(), 1.0f);
+  // The final score of a short game, whose table is short, for a look.
+  TableShot("table_final_score_short_game.png");
+  const int camera = game_->GetUser()->GetOptions()->current_camera;
+  Tap(SDLK_3);
+  Frames(5);
+  EXPECT_EQ(game_->GetStage(), GAME_STAGE_MENUS) << "a key on the final score";
+  EXPECT_EQ(Current(), MAIN_SCREEN_ID);
+  EXPECT_EQ(game_->GetUser()->GetOptions()->current_camera, camera) << "the key also chose a camera";
 }
 
 // Escape leaves for the main menu from the score table at the end of a hand

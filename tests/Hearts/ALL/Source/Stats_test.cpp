@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -216,15 +218,29 @@ TEST(Stats, InvalidRecordsAreSkippedAndBadFilesRefused) {
 
 // The player's own file: a damaged one is set aside beside the new one, never
 // silently lost.
-class StatsPlayerFileTest : public ModulesDataFolderTest {};
+class StatsPlayerFileTest : public ModulesDataFolderTest {
+ protected:
+  // "Ann" made as the game's player, with her folder.
+  void MakeAnn() {
+    user_.reset(new UserClass(game_, "Hearts", 0, USER_FILE_ENCRYPTED));
+    UserClassSetGameUser(game_, user_.get(), nullptr);
+    ASSERT_TRUE(user_->CreateNewUser("Ann", "GB", 0));
+    MakeDirs(Users(""));
+  }
+  void TearDown() override {
+    UserClassSetGameUser(nullptr, nullptr, nullptr);
+    user_.reset();
+    ModulesDataFolderTest::TearDown();
+  }
+
+  int token_ = 0;
+  Game* game_ = reinterpret_cast<Game*>(&token_);
+  std::unique_ptr<UserClass> user_;
+};
 
 TEST_F(StatsPlayerFileTest, DamagedFileIsSetAsideAndANewOneStarts) {
-  int token = 0;
-  Game* game = reinterpret_cast<Game*>(&token);
-  UserClass user(game, "Hearts", 0, USER_FILE_ENCRYPTED);
-  UserClassSetGameUser(game, &user, nullptr);
-  ASSERT_TRUE(user.CreateNewUser("Ann", "GB", 0));
-  MakeDirs(Users(""));
+  ASSERT_NO_FATAL_FAILURE(MakeAnn());
+  Game* game = game_;
 
   Stats stats(game);
   ASSERT_NE(stats.GetFilename(), nullptr);
@@ -260,7 +276,6 @@ TEST_F(StatsPlayerFileTest, DamagedFileIsSetAsideAndANewOneStarts) {
     EXPECT_NE(std::string(text).find(Users(copy) + "\n"), std::string::npos) << text;
   }
   EXPECT_FALSE(EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text)));
-  UserClassSetGameUser(nullptr, nullptr, nullptr);
 }
 
 namespace {
@@ -486,13 +501,65 @@ TEST(Stats, AFileThatDoesNotReadWholeIsSetAsideBeforeAGameIsAdded) {
     c.make(path);
     const std::string damaged = ReadFileBytes(path);
     ASSERT_TRUE(stats.AddGameToFile(next, path.c_str()));
-    ExpectGames(path, {next});
+    // The games that read whole before the damage are kept, then the game.
+    Stats in(nullptr);
+    ASSERT_TRUE(in.LoadGameType(-1, 0, path.c_str()));
+    const int kept = in.GetNumStatsGames() - 1;
+    ASSERT_GE(kept, 0);
+    ASSERT_LT(kept, static_cast<int>(before.size()));
+    std::vector<StatsGame> expected(before.begin(), before.begin() + kept);
+    expected.push_back(next);
+    ExpectGames(path, expected);
     EXPECT_EQ(ReadFileBytes(path + ".bad"), damaged);
     char title[128], text[1024];
     ASSERT_TRUE(EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text)));
     EXPECT_STREQ(title, "Statistics Damaged");
-    EXPECT_NE(std::string(text).find(path + ".bad\n"), std::string::npos) << text;
+    EXPECT_NE(std::string(text).find(path + ".bad"), std::string::npos) << text;
+    if (kept) {
+      EXPECT_NE(std::string(text).find("The " + std::to_string(kept) + (kept == 1 ? " game" : " games") +
+                                       " before the damage"),
+                std::string::npos)
+          << text;
+    }
   }
+}
+
+// A file cut short (a write the system never finished, a copy that stopped)
+// keeps the games that read whole before its end: taking a game, and as the
+// player's file when the player is loaded. The whole file is set aside and
+// the player is told how many games were kept.
+TEST(Stats, AFileCutShortKeepsTheGamesBeforeItsEnd) {
+  ASSERT_TRUE(EngEncryptionInit(
+      EngSettingsGetString(ENG_SETTINGS_ENCRYPTION_PASSWORD, ENG_SETTINGS_DEFAULT_ENCRYPTION_PASSWORD)));
+  TempDir dir;
+  std::vector<StatsGame> games;
+  for (int i = 0; i < 60; i++) games.push_back(MakeGame(2026, 1 + i % 12, 1 + i % 28, {i, 2 * i, 3 * i}));
+  const std::string path = dir / "cut.sta";
+  {
+    Stats writer(nullptr);
+    for (const StatsGame& g : games) writer.AddStatsGame(g);
+    ASSERT_TRUE(writer.SaveGamesToFile(path.c_str(), nullptr));
+  }
+  const std::string whole = ReadFileBytes(path);
+  const std::string cut = whole.substr(0, whole.size() / 2);
+  WriteFileBytes(path, cut);
+  const StatsGame next = MakeGame(2026, 2, 1, {10, 20, 30, 40});
+  Stats stats(nullptr);
+  ASSERT_TRUE(stats.AddGameToFile(next, path.c_str()));
+  Stats in(nullptr);
+  ASSERT_TRUE(in.LoadGameType(-1, 0, path.c_str()));
+  const int kept = in.GetNumStatsGames() - 1;
+  EXPECT_GT(kept, 10) << "the games before the cut were lost";
+  EXPECT_LT(kept, 60);
+  std::vector<StatsGame> expected(games.begin(), games.begin() + std::max(kept, 0));
+  expected.push_back(next);
+  ExpectGames(path, expected);
+  EXPECT_EQ(ReadFileBytes(path + ".bad"), cut);
+  char title[128], text[1024];
+  ASSERT_TRUE(EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text)));
+  EXPECT_EQ(std::string(text), "Your statistics file could not be read to its end. The " + std::to_string(kept) +
+                                   " games before the damage were kept; the whole file was kept as\n" + path +
+                                   ".bad");
 }
 
 namespace {
@@ -508,12 +575,8 @@ void WaitAtLoadGate() { std::lock_guard<std::mutex> pass(load_gate); }
 // the old one did not read, which is set aside). Nothing of the player's
 // records is offered before the load is taken.
 TEST_F(StatsPlayerFileTest, AGameEndedWhileTheFileLoadsIsWrittenAfterIt) {
-  int token = 0;
-  Game* game = reinterpret_cast<Game*>(&token);
-  UserClass user(game, "Hearts", 0, USER_FILE_ENCRYPTED);
-  UserClassSetGameUser(game, &user, nullptr);
-  ASSERT_TRUE(user.CreateNewUser("Ann", "GB", 0));
-  MakeDirs(Users(""));
+  ASSERT_NO_FATAL_FAILURE(MakeAnn());
+  Game* game = game_;
   const std::vector<StatsGame> in_file = {MakeGame(2026, 3, 1, {1, 2, 3}), MakeGame(2026, 3, 2, {5, 4, 3}, 2)};
   const StatsGame ended = MakeGame(2026, 3, 3, {26, 0, 0, 0});
   const struct {
@@ -556,5 +619,42 @@ TEST_F(StatsPlayerFileTest, AGameEndedWhileTheFileLoadsIsWrittenAfterIt) {
     }
     EngFileDeleteIfExists(Users("Ann.sta").c_str(), 0);
   }
-  UserClassSetGameUser(nullptr, nullptr, nullptr);
+}
+
+// The player's own file cut short: the load keeps the games read whole
+// before the cut, offers them, and writes them as the player's new file
+// (the whole file set aside); the next game goes on after them.
+TEST_F(StatsPlayerFileTest, APlayersFileCutShortKeepsTheGamesBeforeTheCut) {
+  ASSERT_NO_FATAL_FAILURE(MakeAnn());
+  Game* game = game_;
+  std::vector<StatsGame> in_file;
+  for (int i = 0; i < 40; i++) in_file.push_back(MakeGame(2026, 4, 1 + i % 28, {i, 1, 2, 3}));
+  {
+    Stats writer(nullptr);
+    for (const StatsGame& g : in_file) writer.AddStatsGame(g);
+    ASSERT_TRUE(writer.SaveGamesToFile(Users("Ann.sta").c_str(), nullptr));
+  }
+  const std::string whole = ReadFileBytes(Users("Ann.sta"));
+  const std::string cut = whole.substr(0, whole.size() * 2 / 3);
+  WriteFileBytes(Users("Ann.sta"), cut);
+  Stats stats(game);
+  stats.StartPlayerLoad();
+  stats.FinishPlayerLoad();
+  const std::vector<StatsGame>* held = stats.GetPlayerGames();
+  ASSERT_NE(held, nullptr);
+  const size_t kept = held->size();
+  EXPECT_GT(kept, 10u);
+  EXPECT_LT(kept, in_file.size());
+  std::vector<StatsGame> expected(in_file.begin(), in_file.begin() + static_cast<long>(kept));
+  ExpectGames(Users("Ann.sta"), expected);
+  EXPECT_EQ(ReadFileBytes(Users("Ann.sta.bad")), cut);
+  char title[128], text[1024];
+  ASSERT_TRUE(EngMiscTakePlayerMessage(title, sizeof(title), text, sizeof(text)));
+  EXPECT_NE(std::string(text).find("The " + std::to_string(kept) + " games before the damage were kept"),
+            std::string::npos)
+      << text;
+  const StatsGame next = MakeGame(2026, 5, 1, {0, 26, 0, 0});
+  stats.RecordGame(next);
+  expected.push_back(next);
+  ExpectGames(Users("Ann.sta"), expected);
 }
