@@ -332,9 +332,6 @@ class Cards {
   // with the next tick, a frame (1/60 s) for a custom animation, whose
   // steps are its callbacks'; 1.0e30 when none runs. A caller that ticks
   // only when something happens (a table nobody sees) waits this long.
-  // With the motion not drawn, what happens unseen in between is left to
-  // the tick that passes it: a move's first card starts with the tick that
-  // lands it, and a timed move (a deal) counts only its last landing.
   float AnimSecondsToNextChange() const;
   _CardsAnim* GetAnimSlot(int slot) { return (slot >= 0 && slot < CARDS_NUM_ANIMS) ? anims_[slot] : nullptr; }
 
@@ -515,7 +512,6 @@ class Cards {
   void AnimTickGetCardRenderPosAndRots(_CardsAnim* a, CardsAnimCard* c, int index);
   char AnimStartMovingCard(_CardsAnim* a, CardsAnimCard* c, char first);
   char AnimLandCard(_CardsAnim* a, CardsAnimCard* c);
-  float TimedSecondsToLastLanding(const _CardsAnim* a, float overall) const;
   char AnimComputeTimedFinalPlaces(_CardsAnim* a);
   void AnimPlaySound(_CardsAnim* a, CardsAnimCard* c, char start) {
     if ((start ? c->start_sound : c->end_sound) > 0) AnimDoPlaySound(a, c, start);

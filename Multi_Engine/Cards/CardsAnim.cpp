@@ -1230,29 +1230,6 @@ float SecondsToLand(const CardsAnimCard& c, float rate) {
 }
 }  // namespace
 
-// An undrawn timed move (a deal): the seconds until its last card lands,
-// as a tick then sees it. Its cards start and land in between unseen, and
-// one late tick starts and lands every card it passed; a card started by a
-// tick flies that tick's time already, so ticked at the start of the card
-// before it, the last one lands a start's interval before a whole flight
-// after its own start (never before it starts).
-float Cards::TimedSecondsToLastLanding(const _CardsAnim* a, float overall) const {
-  const float start_rate = timed_rate_ * overall;  // cards started a second
-  const float fly_rate = overall * a->cards[0].speed;  // of a flight a second
-  if (fly_rate <= 0) return kNoChange;
-  float last = 0;
-  if (a->progress < a->num_cards) {
-    if (start_rate <= 0) return kNoChange;
-    // The last card starts when the clock passes the number of cards.
-    const float to_start = std::max(0.0f, (static_cast<float>(a->num_cards) - a->timed_clock) / start_rate);
-    last = std::max(to_start, to_start + 1 / fly_rate - 1 / start_rate);
-  }
-  for (int i = 0; i < a->progress; i++) {
-    if (a->cards[i].state == 1) last = std::max(last, SecondsToLand(a->cards[i], fly_rate));
-  }
-  return last;
-}
-
 float Cards::AnimSecondsToNextChange() const {
   const float overall = AnimOverallSpeed();
   float next = kNoChange;
@@ -1264,10 +1241,8 @@ float Cards::AnimSecondsToNextChange() const {
     switch (a->kind) {
       case CARDS_ANIM_MOVE:
         if (a->group_move) {
-          if (cards[0].state == 0 && !a->undrawn) return 0;
+          if (cards[0].state == 0) return 0;
           next = std::min(next, SecondsToLand(cards[0], overall * cards[0].speed));
-        } else if (a->timed && a->undrawn) {
-          next = std::min(next, TimedSecondsToLastLanding(a, overall));
         } else if (a->timed) {
           // The next card starts when the clock passes the next whole
           // number; the flying ones land on their own.
@@ -1284,12 +1259,6 @@ float Cards::AnimSecondsToNextChange() const {
           const int last = std::min(first + a->cards_at_once - 1, a->num_cards - 1);
           for (int i = first; i <= last; i++) {
             const CardsAnimCard& c = cards[i];
-            // Undrawn, the first card's start changes nothing anyone sees:
-            // the tick that lands it starts it too.
-            if (c.state == 0 && i == first && a->undrawn) {
-              next = std::min(next, SecondsToLand(c, overall * c.speed));
-              continue;
-            }
             if (c.state == 0 || (c.state == 2 && i == first)) return 0;
             if (c.state == 1) next = std::min(next, SecondsToLand(c, overall * c.speed));
             if (c.state == 2) {

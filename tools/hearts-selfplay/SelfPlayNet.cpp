@@ -1,13 +1,11 @@
 #include "SelfPlayNet.h"
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -45,12 +43,6 @@ const unsigned kConnectWaitMs = 100;
 // soon all the same (engine seconds), as a safety net.
 const double kTablePollSeconds = 1.0;
 
-// The times the process's threads, all of them, went to sleep and woke.
-long ProcessWakeups() {
-  rusage u;
-  return getrusage(RUSAGE_SELF, &u) == 0 ? u.ru_nvcsw : 0;
-}
-
 double CpuSeconds() {
   timespec t;
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -74,7 +66,6 @@ class CpuShare {
     if (marks_ == 0) {
       cpu0_ = cpu;
       wall0_ = wall;
-      process_wakeups0_ = ProcessWakeups();
     } else if (waiting_) {
       wait_cpu_ += cpu - cpu_;
       wait_wall_ += wall - wall_;
@@ -96,23 +87,20 @@ class CpuShare {
     cpu_ = cpu;
     wall_ = wall;
   }
-  // wakeups: the room peer's service thread's (none while the loop's waits
-  // read its socket).
+  // wakeups: the room peer's service thread's.
   void Report(std::uint64_t wakeups) const {
     const double cpu = CpuSeconds() - cpu0_, wall = WallSeconds() - wall0_;
     if (marks_ == 0 || wall <= 0) return;
     printf("net: cpu %.2f %% of a core over %.1f s, %.2f %% over the %.1f s waiting for another player; "
-           "%.0f loop and %.0f room peer thread wake-ups a second, %.0f of all the process's threads\n",
+           "%.0f loop and %.0f room peer thread wake-ups a second\n",
            100.0 * cpu / wall, wall, wait_wall_ > 0 ? 100.0 * wait_cpu_ / wait_wall_ : 0.0, wait_wall_,
-           static_cast<double>(wakeups_) / wall, static_cast<double>(wakeups) / wall,
-           static_cast<double>(ProcessWakeups() - process_wakeups0_) / wall);
+           static_cast<double>(wakeups_) / wall, static_cast<double>(wakeups) / wall);
     fflush(stdout);
   }
 
  private:
   long marks_ = 0;
   long wakeups_ = 0;
-  long process_wakeups0_ = 0;
   bool waiting_ = false;
   double cpu0_ = 0, wall0_ = 0, cpu_ = 0, wall_ = 0, wait_cpu_ = 0, wait_wall_ = 0;
 };
@@ -120,12 +108,10 @@ CpuShare cpu_share;
 
 // Waits until a message arrives on the peer or the engine clock reaches
 // next (at least 1 ms, at most kMaxWaitSeconds); true when a message came.
-// The wait is rounded up to the millisecond: one that ended before next
-// would only wake the loop again for the rest.
 bool WaitUntil(MpNetPeer* peer, double next, double speed) {
   double real = (next - EngMainGetCurrentTimeWithoutUpdatingGlobalCurrentTime()) / speed;
   if (real > kMaxWaitSeconds) real = kMaxWaitSeconds;
-  const unsigned ms = real < 0.001 ? 1 : static_cast<unsigned>(std::ceil(real * 1000.0));
+  const unsigned ms = real < 0.001 ? 1 : static_cast<unsigned>(real * 1000.0 + 0.5);
   cpu_share.Waits();
   if (peer) return peer->WaitForPacket(ms);
   usleep(ms * 1000);
@@ -292,10 +278,6 @@ int SelfPlayNetRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPlay
     fprintf(stderr, "hearts-selfplay: could not %s\n", o.host ? "host" : "join");
     return 1;
   }
-  // This loop waits on the room's peer between its ticks (WaitUntil), so the
-  // wait reads the socket itself: a datagram wakes this thread alone, not
-  // the peer's service thread and then this one.
-  direct->GetPeer()->net->SetServicedByOwner(true);
   if (o.host) {
     printf("port %u\n", direct->GetPort());
     fflush(stdout);

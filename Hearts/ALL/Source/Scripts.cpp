@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,11 +13,10 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <time.h>
 #include <unistd.h>
 
 extern "C" {
@@ -31,6 +31,7 @@ extern "C" {
 #include "EngMainClock.h"
 #include "EngMemory.h"
 #include "EngRandom.h"
+#include "EngThread.h"
 #include "GameProtocol.h"
 #include "GameRules.h"
 #include "GameTableLink.h"
@@ -120,92 +121,105 @@ void CountHook(lua_State* L, lua_Debug* /*ar*/) {
 // The watchdog of the requests. While a count hook is set, LuaJIT's
 // interpreter sends every instruction through the hook's check, which took
 // some 30 % of the scripts' instructions, so a request runs without it. A
-// timer of the scripts' thread, armed as a request starts, signals that
-// thread when the request is still running kWatchSeconds later; the request
-// then gets the count hook from then on, set in the scripts' own thread by
-// the signal (as LuaJIT's own interpreter sets its hook for an interrupt),
-// and stops once it has run the instruction limit since. A request of fewer
-// instructions than the limit ends as it would have under the hook; one
-// that never ends is stopped within kWatchSeconds and the limit. The timer
-// is the kernel's: a request that ends in time costs no thread a wake-up.
-// Without the timer (it could not be made) every request runs under the
-// hook.
-const long kWatchNanoseconds = 50000000;  // a twentieth of a second
+// watchdog thread looks at the request in progress every kWatchSeconds; one
+// it finds running at two looks in a row gets the count hook from then on,
+// set in the scripts' own thread by a signal (as LuaJIT's own interpreter
+// sets its hook for an interrupt), and stops once it has run the
+// instruction limit since. A request of fewer instructions than the limit
+// ends as it would have under the hook; one that never ends is stopped
+// within two looks and the limit. While no request runs the watchdog
+// sleeps until the next one starts. Without the watchdog (its thread could
+// not start) every request runs under the hook.
+const double kWatchSeconds = 0.05;
 // Odd while a request runs, even between requests: one more at each start
 // and end, so that each request runs with a value of its own.
 std::atomic<unsigned long> s_request_state{0};
-// The request the timer was armed for (its running state).
-std::atomic<unsigned long> s_request_watched{0};
-// The count hook is set (by the signal, or for good without a timer).
+// The request the watchdog asked to be stopped (its running state).
+std::atomic<unsigned long> s_request_to_stop{0};
+// The watchdog sleeps until a request starts (it is woken for one).
+std::atomic<bool> s_watchdog_idle{false};
+// The count hook is set (by the signal, or for good without a watchdog).
 volatile sig_atomic_t s_hook_set = 0;
-timer_t s_watch_timer;
-bool s_watching = false;
+pthread_t s_scripts_thread;
+int s_stop_signal = 0;
 
-// In the scripts' thread: the hook for the request the timer found running
-// too long, when that request still runs (it is interrupted by the signal);
-// set once, so that its count is not started again.
+// In the scripts' thread: the hook for the request the watchdog found
+// running too long, when that request still runs (it is interrupted by the
+// signal); set once, so that its count is not started again.
 void StopRunawayRequest(int) {
   const unsigned long state = s_request_state.load();
-  if (!s_lua || s_hook_set || !(state & 1) || state != s_request_watched.load()) return;
+  if (!s_lua || s_hook_set || !(state & 1) || state != s_request_to_stop.load()) return;
   s_instructions = 0;
   lua_sethook(s_lua, CountHook, LUA_MASKCOUNT, kHookStep);
   s_hook_set = 1;
 }
 
-// Arms (or, with 0, stops) the watch timer.
-void SetWatchTimer(long nanoseconds) {
-  itimerspec at;
-  memset(&at, 0, sizeof(at));
-  at.it_value.tv_nsec = nanoseconds;
-  timer_settime(s_watch_timer, 0, &at, nullptr);
-}
+class ScriptsWatchdog : public EngThread {
+ public:
+  ScriptsWatchdog() : EngThread("ScriptsWatchdog", 0, 0) { SetThreadTickSleepTime(kWatchSeconds); }
+  ~ScriptsWatchdog() override { Destroy(0); }
 
-// Starts the watch of the requests; 0 when it cannot (requests then run
-// under the hook).
+  char TickCB() override {
+    const unsigned long state = s_request_state.load();
+    if (state == seen_ && (state & 1)) {
+      s_request_to_stop.store(state);
+      pthread_kill(s_scripts_thread, s_stop_signal);
+    } else if (state == seen_) {
+      // Nothing ran since the last look: sleep until a request starts, unless
+      // one started meanwhile (it either sees this or is seen here).
+      s_watchdog_idle.store(true);
+      if (s_request_state.load() != state) s_watchdog_idle.store(false);
+    }
+    seen_ = state;
+    return 1;
+  }
+
+ protected:
+  EngInt32 NextTickSleepMicroseconds(EngInt32 tick_sleep_us) override {
+    return s_watchdog_idle.load() ? std::numeric_limits<EngInt32>::max() : tick_sleep_us;
+  }
+
+ private:
+  unsigned long seen_ = 0;
+};
+std::unique_ptr<ScriptsWatchdog> s_watchdog;
+
+// Starts the watchdog; 0 when it cannot (requests then run under the hook).
 char StartWatchdog() {
-  const int stop_signal = SIGRTMIN + 1;
+  s_scripts_thread = pthread_self();
+  s_stop_signal = SIGRTMIN + 1;
   struct sigaction action;
   memset(&action, 0, sizeof(action));
   action.sa_handler = StopRunawayRequest;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  if (sigaction(stop_signal, &action, nullptr) != 0) return 0;
-  // The signal goes to this thread, which runs the requests.
-  sigevent to_thread;
-  memset(&to_thread, 0, sizeof(to_thread));
-  to_thread.sigev_notify = SIGEV_THREAD_ID;
-  to_thread.sigev_signo = stop_signal;
-  to_thread._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));  // glibc names no field for it
-  if (timer_create(CLOCK_MONOTONIC, &to_thread, &s_watch_timer) != 0) return 0;
+  if (sigaction(s_stop_signal, &action, nullptr) != 0) return 0;
   s_request_state.store(0);
-  s_request_watched.store(0);
-  s_watching = true;
-  return 1;
+  s_watchdog_idle.store(false);
+  s_watchdog.reset(new ScriptsWatchdog);
+  if (s_watchdog->Create(nullptr)) return 1;
+  s_watchdog.reset();
+  return 0;
 }
 
-void StopWatchdog() {
-  if (!s_watching) return;
-  timer_delete(s_watch_timer);
-  s_watching = false;
-}
-
-// A request starts: the hook a stopped one was given is taken off, and the
-// timer is armed for it.
+// A request starts: the hook a stopped one was given is taken off, and a
+// sleeping watchdog is woken to look at it.
 void BeginWatchedRequest() {
   s_instructions = 0;
-  if (!s_watching) return;
+  if (!s_watchdog) return;
   if (s_hook_set) {
     lua_sethook(s_lua, nullptr, 0, 0);
     s_hook_set = 0;
   }
-  s_request_watched.store(s_request_state.fetch_add(1) + 1);
-  SetWatchTimer(kWatchNanoseconds);
+  s_request_state.fetch_add(1);
+  if (s_watchdog_idle.load()) {
+    s_watchdog_idle.store(false);
+    s_watchdog->WakeWorker();
+  }
 }
 
 void EndWatchedRequest() {
-  if (!s_watching) return;
-  s_request_state.fetch_add(1);
-  SetWatchTimer(0);
+  if (s_watchdog) s_request_state.fetch_add(1);
 }
 
 // A script's number as an int, truncated. A number no int holds (a huge one,
@@ -669,7 +683,7 @@ char ScriptsSetupLua() {
 }
 
 void ScriptsExitLua() {
-  StopWatchdog();
+  s_watchdog.reset();
   s_hook_set = 0;
   s_compiled.clear();
   if (s_inotify >= 0) close(s_inotify);

@@ -10,7 +10,6 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/random.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -235,10 +234,7 @@ MpNetStartupResult MpNetPeer::Startup(unsigned max_connections, const MpNetSocke
   ENetAddress bound;
   if (enet_socket_get_address(host->socket, &bound) != 0) bound = address;
   const int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  const int due = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-  if (wake < 0 || due < 0) {
-    if (wake >= 0) close(wake);
-    if (due >= 0) close(due);
+  if (wake < 0) {
     enet_host_destroy(host);
     return FAILED_TO_CREATE_NETWORK_THREAD;
   }
@@ -250,8 +246,6 @@ MpNetStartupResult MpNetPeer::Startup(unsigned max_connections, const MpNetSocke
   half_open_since_.assign(host->peerCount, 0);
   guard_.reset(handshake_limits_.enabled ? new MpNetHandshakeGuard(handshake_limits_) : nullptr);
   wake_fd_ = wake;
-  due_fd_ = due;
-  due_armed_ = false;
   stop_ = false;
   if (serviced_by_owner_) return RAKNET_STARTED;
   try {
@@ -260,7 +254,8 @@ MpNetStartupResult MpNetPeer::Startup(unsigned max_connections, const MpNetSocke
     enet_host_destroy(host_);
     host_ = nullptr;
     links_.reset();
-    CloseWakeFds();
+    close(wake_fd_);
+    wake_fd_ = -1;
     guid_ = UNASSIGNED_RAKNET_GUID;
     return FAILED_TO_CREATE_NETWORK_THREAD;
   }
@@ -273,25 +268,9 @@ bool MpNetPeer::IsActive() const {
 }
 
 bool MpNetPeer::SetServicedByOwner(bool by_owner) {
-  std::lock_guard<std::mutex> m(mode_lock_);
-  if (by_owner == serviced_by_owner_) return true;
-  if (by_owner) {
-    StopServiceThread();
-    std::lock_guard<std::recursive_mutex> g(lock_);
-    serviced_by_owner_ = true;
-    resting_ = false;
-    stop_ = false;
-    return true;
-  }
   std::lock_guard<std::recursive_mutex> g(lock_);
-  serviced_by_owner_ = false;
-  if (!host_) return true;
-  try {
-    service_ = std::thread(&MpNetPeer::ServiceThread, this);
-  } catch (...) {
-    serviced_by_owner_ = true;
-    return false;
-  }
+  if (host_) return false;
+  serviced_by_owner_ = by_owner;
   return true;
 }
 
@@ -377,26 +356,8 @@ int MpNetPeer::NextDueMsLocked() {
 
 void MpNetPeer::WakeServiceWithin(int in_ms) {
   if (!resting_ || wake_fd_ < 0) return;
-  const enet_uint32 due = enet_time_get() + static_cast<enet_uint32>(in_ms);
-  if (static_cast<std::int32_t>(rest_until_ - due) <= 0) return;
-  if (in_ms <= 0) {
-    WakeServiceThread();
-    return;
-  }
-  // Work due later (a send's resend, should its acknowledgement not come):
-  // the rest is cut short by the timer rather than by waking the thread now
-  // to work out a shorter one. The acknowledgement mostly comes first, and
-  // the thread then wakes for it alone.
-  itimerspec at;
-  memset(&at, 0, sizeof(at));
-  at.it_value.tv_sec = in_ms / 1000;
-  at.it_value.tv_nsec = static_cast<long>(in_ms % 1000) * 1000000L;
-  if (timerfd_settime(due_fd_, 0, &at, nullptr) != 0) {
-    WakeServiceThread();
-    return;
-  }
-  due_armed_ = true;
-  rest_until_ = due;
+  if (static_cast<std::int32_t>(rest_until_ - (enet_time_get() + static_cast<enet_uint32>(in_ms))) <= 0) return;
+  WakeServiceThread();
 }
 
 void MpNetPeer::WakeServiceThread() {
@@ -468,7 +429,8 @@ void MpNetPeer::Shutdown(unsigned block_ms, unsigned char, PacketPriority) {
     guard_.reset();
     guid_ = UNASSIGNED_RAKNET_GUID;
     bound_ = MpNetSystemAddress();
-    CloseWakeFds();
+    if (wake_fd_ >= 0) close(wake_fd_);
+    wake_fd_ = -1;
   }
   std::deque<MpNetPacket*> left;
   {
@@ -480,37 +442,20 @@ void MpNetPeer::Shutdown(unsigned block_ms, unsigned char, PacketPriority) {
   for (MpNetPacket* p : left) DeallocatePacket(p);
 }
 
-void MpNetPeer::CloseWakeFds() {
-  if (wake_fd_ >= 0) close(wake_fd_);
-  if (due_fd_ >= 0) close(due_fd_);
-  wake_fd_ = -1;
-  due_fd_ = -1;
-  due_armed_ = false;
-}
-
 void MpNetPeer::ServiceThread() {
-  // The wake-ups, the due timer (WakeServiceWithin), then the socket; the
-  // socket last, as a polling caller leaves it out.
-  pollfd fds[3];
+  pollfd fds[2];
   {
     std::lock_guard<std::recursive_mutex> g(lock_);
     fds[0].fd = wake_fd_;
-    fds[1].fd = due_fd_;
-    fds[2].fd = host_->socket;
+    fds[1].fd = host_->socket;
   }
-  fds[0].events = fds[1].events = fds[2].events = POLLIN;
+  fds[0].events = fds[1].events = POLLIN;
   while (!stop_) {
     int wait_ms;
     bool caller_polls;
     {
       std::lock_guard<std::recursive_mutex> g(lock_);
       resting_ = false;
-      if (due_armed_) {
-        // This round works out the next rest anew.
-        const itimerspec off = {};
-        timerfd_settime(due_fd_, 0, &off, nullptr);
-        due_armed_ = false;
-      }
       // While a caller polls Receive it services the socket itself; the
       // thread then only keeps time, so that the two do not take turns at
       // the lock.
@@ -525,14 +470,13 @@ void MpNetPeer::ServiceThread() {
       }
       rest_until_ = enet_time_get() + static_cast<enet_uint32>(wait_ms);
       resting_ = true;
-      left_socket_ = caller_polls;
     }
-    fds[0].revents = fds[1].revents = fds[2].revents = 0;
-    poll(fds, caller_polls ? 2 : 3, wait_ms);
+    fds[0].revents = fds[1].revents = 0;
+    poll(fds, caller_polls ? 1 : 2, wait_ms);
     service_wakeups_.fetch_add(1, std::memory_order_relaxed);
-    for (int i = 0; i < 2; i++) {
+    if (fds[0].revents & POLLIN) {
       std::uint64_t count;
-      if ((fds[i].revents & POLLIN) && read(fds[i].fd, &count, sizeof(count)) < 0) {
+      if (read(wake_fd_, &count, sizeof(count)) < 0) {
         // Nothing was pending.
       }
     }
@@ -951,21 +895,16 @@ bool MpNetPeer::WaitForPacket(unsigned wait_ms) {
         if (host_) socket = static_cast<int>(host_->socket);
         due_ms = NextDueMsLocked();
       }
-      const std::int64_t left_ns = end - Monotonic();
-      if (queued_count_ > 0 || socket < 0 || left_ns <= 0) return queued_count_ > 0;
-      // Rounded up: a wait that ended short of its end would only be waited
-      // again, at once.
-      const std::int64_t left_ms = (left_ns + 999999) / 1000000;
+      const std::int64_t left_ms = (end - Monotonic()) / 1000000;
+      if (queued_count_ > 0 || socket < 0 || left_ms <= 0) return queued_count_ > 0;
       pollfd fd = {socket, POLLIN, 0};
       poll(&fd, 1, static_cast<int>(std::min<std::int64_t>(left_ms, due_ms)));
     }
   }
   // A caller that waits does not poll: the service thread, which reads the
   // socket while it rests, takes it back at once instead of after its
-  // polling grace, when it had left it to the caller (a caller that drained
-  // the queue with two reads in a row looked like one that polls, but the
-  // thread did not rest meanwhile).
-  if (last_caller_service_.exchange(0) != 0 && left_socket_) KickServiceThread();
+  // polling grace.
+  if (last_caller_service_.exchange(0) != 0) KickServiceThread();
   std::unique_lock<std::mutex> q(queue_lock_);
   queue_ready_.wait_for(q, std::chrono::milliseconds(wait_ms), [this] { return !queue_.empty() || stop_; });
   return !queue_.empty();

@@ -133,15 +133,11 @@ class MpNetPeer : private MpNetLinkActions {
   MpNetStartupResult Startup(unsigned max_connections, const MpNetSocketDescriptor* descriptors,
                              unsigned descriptor_count, int thread_priority = -99999);
   bool IsActive() const;
-  // Opt-in: the peer runs no service thread and its owner keeps it going by
-  // calling Service often (every few milliseconds, and whenever
-  // GetSocketDescriptor is readable), so that one thread can serve many
-  // peers, or by waiting in WaitForPacket between its ticks, so that a
-  // datagram wakes one thread rather than the service thread and then the
-  // waiting one. Nothing is read, acknowledged, resent or timed out between
-  // the calls. It may be switched at any time: switched on, a running
-  // service thread ends first; switched off, a started peer starts its
-  // thread (false when it could not).
+  // Opt-in, before Startup: the peer starts no service thread and its owner
+  // keeps it going by calling Service often (every few milliseconds, and
+  // whenever GetSocketDescriptor is readable), so that one thread can serve
+  // many peers. Nothing is read, acknowledged, resent or timed out between
+  // the calls. False once started.
   bool SetServicedByOwner(bool by_owner);
   // One round of the service thread's work: reads the socket, queues what
   // arrived, answers, resends and keeps time. Any mode; does nothing while
@@ -276,15 +272,12 @@ class MpNetPeer : private MpNetLinkActions {
   void StopServiceThread();
   // Under lock_: NextServiceMs's answer.
   int NextDueMsLocked();
-  // Under lock_: a resting service thread whose rest ends later than in_ms
-  // from now looks at its timers again by then (at once for 0, else when
-  // the due timer fires).
+  // Under lock_: wakes a resting service thread whose rest ends later than
+  // in_ms from now, so that it looks at its timers again.
   void WakeServiceWithin(int in_ms);
   void WakeServiceThread();
   // Any thread, without the lock: a wake-up for the service thread.
   void KickServiceThread();
-  // Under lock_: closes the wake-up's and the due timer's descriptors.
-  void CloseWakeFds();
 
   // MpNetLinkActions
   void SendHello(int slot) override;
@@ -311,21 +304,14 @@ class MpNetPeer : private MpNetLinkActions {
   std::thread service_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> deferred_sends_{false};
-  std::atomic<bool> serviced_by_owner_{false};
-  std::mutex mode_lock_;  // one SetServicedByOwner at a time
+  std::atomic<bool> serviced_by_owner_{false};  // fixed while started
   std::atomic<std::int64_t> last_caller_service_{0};  // steady clock, nanoseconds: a polling caller's last read
   std::atomic<std::int64_t> last_caller_read_{0};     // the last read of an empty queue
   std::atomic<int> wake_fd_{-1};
-  // A timer that ends the service thread's rest sooner (WakeServiceWithin);
-  // armed and disarmed under lock_.
-  int due_fd_ = -1;
-  bool due_armed_ = false;
   // ENet time (ms) at which the resting service thread wakes by itself;
   // written under lock_ before each rest, read under lock_ by the callers.
   std::uint32_t rest_until_ = 0;
   bool resting_ = false;
-  // The service thread rests without the socket, left to a polling caller.
-  std::atomic<bool> left_socket_{false};
   std::atomic<std::uint64_t> service_wakeups_{0};
   std::mutex arrival_lock_;
   void (*arrival_callback_)(void*) = nullptr;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -263,60 +262,4 @@ TEST(CardsAnim, UndrawnMotionOnAGivenClockEndsAsTheDrawnOne) {
     }
   }
   EXPECT_EQ(drawn.to.GetNumCards(), 9);
-}
-
-// A table nobody watches ticks only when its animations next change what can
-// be seen (its loop rests for AnimSecondsToNextChange between ticks): a
-// move's first card starts with the tick that lands it, and a deal's cards
-// start and land unseen until its last landing: each move takes one tick. It
-// ends no later than the drawn one, calls back once, and leaves the groups as
-// the drawn one does.
-TEST(CardsAnim, UndrawnMovesRestUntilTheirLandings) {
-  struct Case {
-    const char* name;
-    std::function<char(Table&, Calls*)> start;
-  };
-  const Case kCases[] = {
-      {"one card", [](Table& t, Calls* c) { return t.cards.AnimMoveSingleCardFromGroupToGroup(&t.from, &t.to, 1, 1.5f, OnFinished, c, 0); }},
-      {"a group", [](Table& t, Calls* c) { return t.cards.AnimMoveCardsFromGroupToGroup(3, 3, 2, &t.from, &t.to, 1, 1, OnFinished, c, 0); }},
-      {"a deal",
-       [](Table& t, Calls* c) {
-         if (!t.cards.AnimMoveCardsBetweenGroupsBegin(10, 1, 2, OnFinished, c)) return char(0);
-         for (int k = 1; k <= 10; k++) t.cards.AnimMoveCardsBetweenGroupsAddCard(&t.from, 10 - k, &t.to, k - 1, 1, 0);
-         return t.cards.AnimMoveCardsBetweenGroupsEnd(1);
-       }},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    Table drawn, resting;
-    resting.cards.AnimSetMotionDrawn(0);
-    Calls drawn_calls, resting_calls;
-    ASSERT_EQ(c.start(drawn, &drawn_calls), 1);
-    ASSERT_EQ(c.start(resting, &resting_calls), 1);
-    float drawn_time = 0, resting_time = 0;
-    while (drawn.cards.AnimAreAnyAnimsOn() && drawn_time < 100) {
-      drawn.cards.AnimTickBy(1.0f / 60);
-      drawn_time += 1.0f / 60;
-    }
-    int ticks = 0;
-    while (resting.cards.AnimAreAnyAnimsOn() && ticks < 1000) {
-      // As the table asks for its tick: a little after the change.
-      const float wait = resting.cards.AnimSecondsToNextChange() + 0.001f;
-      resting.cards.AnimTickBy(wait);
-      resting_time += wait;
-      ticks++;
-    }
-    EXPECT_EQ(ticks, 1) << "one tick, at the last landing";
-    EXPECT_LE(resting_time, drawn_time + 1.0f / 60);
-    EXPECT_EQ(resting_calls.finished, 1);
-    EXPECT_EQ(drawn_calls.finished, 1);
-    for (CardGroup* g : {&drawn.from, &drawn.to}) {
-      CardGroup* r = g == &drawn.from ? &resting.from : &resting.to;
-      ASSERT_EQ(r->GetNumCards(), g->GetNumCards()) << g->GetName();
-      for (int i = 0; i < g->GetNumCards(); i++) {
-        EXPECT_TRUE(r->GetCard(i)->Is(g->GetCard(i)->GetSuit(), g->GetCard(i)->GetRank())) << g->GetName() << " " << i;
-        EXPECT_EQ(r->GetCard(i)->IsFaceUp(), g->GetCard(i)->IsFaceUp()) << i;
-      }
-    }
-  }
 }

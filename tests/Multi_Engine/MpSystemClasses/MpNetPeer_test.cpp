@@ -50,16 +50,6 @@ void Connect(MpTestPeer& a, MpTestPeer& b) {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-int ThreadsOfThisProcess() {
-  int n = 0;
-  if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') n++;
-    closedir(d);
-  }
-  return n;
-}
-
 TEST(MpNetPeerLinks, TwoThreeAndFourPeersConnectWithTheirGuidsAndTalkToEachOther) {
   for (int n = 2; n <= 4; n++) {
     SCOPED_TRACE(n);
@@ -362,68 +352,6 @@ TEST(MpNetPeerRest, TheServiceThreadsOfAnIdleConnectionSleepBetweenTheKeepAlives
   EXPECT_EQ(p.data, "\xC8" "after the rest");
 }
 
-// What the callers do costs a resting service thread no wake-up of its own:
-// a send whose resend may come due sooner than the rest ends sets the
-// thread's timer instead (its acknowledgement comes first and wakes it
-// anyway), and a caller that drains the queue with two reads in a row and
-// then waits does not wake a thread that never left the socket to it.
-TEST(MpNetPeerRest, SendsAndReadsCostTheRestingServiceThreadNoWakeUp) {
-  MpTestClock clock;  // held still: only real time passes
-  MpTestPeer a, b;
-  Connect(a, b);
-  const int kRounds = 40;
-  const std::uint64_t a0 = a->GetServiceWakeups();
-  for (int i = 0; i < kRounds; i++) {
-    ASSERT_TRUE(SendTo(a, b, Message(0xC8, 8, i)));
-    MpTestPacket p;
-    ASSERT_TRUE(MpTestNextPacket(b.get(), &p));
-  }
-  // The acknowledgements (and a keep-alive or two), not a wake-up a send more.
-  EXPECT_LE(a->GetServiceWakeups() - a0, static_cast<std::uint64_t>(kRounds + kRounds / 2));
-  const std::uint64_t b0 = b->GetServiceWakeups();
-  for (int i = 0; i < kRounds; i++) {
-    EXPECT_EQ(b->Receive(), nullptr);
-    EXPECT_EQ(b->Receive(), nullptr);
-    EXPECT_FALSE(b->WaitForPacket(1));
-  }
-  EXPECT_LE(b->GetServiceWakeups() - b0, static_cast<std::uint64_t>(kRounds / 4));
-}
-
-// A peer whose owner's loop waits on it between its ticks is switched to be
-// serviced by its owner while connected: its service thread ends, and the
-// owner's waits read the socket, each lasting its whole time when nothing
-// comes; switched back, the thread reads it again.
-TEST(MpNetPeerRest, APeerSwitchedToItsOwnerIsReadByItsWaits) {
-  MpTestPeer a, b;
-  Connect(a, b);
-  const int threads = ThreadsOfThisProcess();
-  ASSERT_TRUE(b->SetServicedByOwner(true));
-  EXPECT_EQ(ThreadsOfThisProcess(), threads - 1) << "the service thread did not end";
-  EXPECT_TRUE(b->SetServicedByOwner(true)) << "switching to the mode it is in";
-  for (int ms : {1, 2, 5}) {
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(b->WaitForPacket(static_cast<unsigned>(ms)));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(ms)) << "a wait of " << ms << " ms";
-  }
-  for (int owner : {1, 0}) {
-    SCOPED_TRACE(owner ? "serviced by its owner" : "by its thread again");
-    const std::string m = Message(0xC9, 16, owner);
-    ASSERT_TRUE(SendTo(a, b, m));
-    bool got = false;
-    for (int i = 0; i < 300 && !got; i++) got = b->WaitForPacket(100);
-    ASSERT_TRUE(got);
-    MpNetPacket* p = b->Receive();
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p->data), p->length), m);
-    MpNetPeer::DeallocatePacket(p);
-    if (owner) {
-      ASSERT_TRUE(b->SetServicedByOwner(false));
-      EXPECT_EQ(ThreadsOfThisProcess(), threads) << "the service thread did not start again";
-    }
-  }
-  EXPECT_EQ(b->GetConnectionState(a.Guid()), IS_CONNECTED);
-}
-
 // A caller that waits elsewhere (an event loop, a worker's condition
 // variable) learns of each packet from the arrival callback, called once the
 // packet is in the queue; a callback cleared or replaced is not called.
@@ -493,6 +421,16 @@ TEST(MpNetPeerLinks, StartupRefusesABusyPortNoConnectionsAndASecondStart) {
   MpNetPeer::DestroyInstance(b);
 }
 
+int ThreadsOfThisProcess() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') n++;
+    closedir(d);
+  }
+  return n;
+}
+
 TEST(MpNetPeerLinks, OneThreadKeepsSeveralOwnerServicedPeersGoingThroughTheirSockets) {
   MpTestPeer server;
   const int kPeers = 3;
@@ -507,6 +445,7 @@ TEST(MpNetPeerLinks, OneThreadKeepsSeveralOwnerServicedPeersGoingThroughTheirSoc
     MpNetSocketDescriptor socket;
     strcpy(socket.hostAddress, "127.0.0.1");
     ASSERT_EQ(p->Startup(4, &socket, 1), RAKNET_STARTED);
+    EXPECT_FALSE(p->SetServicedByOwner(false)) << "the mode is fixed once started";
     ASSERT_GE(p->GetSocketDescriptor(), 0);
     fds.push_back(pollfd{p->GetSocketDescriptor(), POLLIN, 0});
     ASSERT_EQ(p->Connect("127.0.0.1", server.Port()), CONNECTION_ATTEMPT_STARTED);
