@@ -309,9 +309,11 @@ TEST_F(MpPreGameTest, AGuestAfterTheStartIsToldTheRoomIsFullAndAStrangerIsClosed
   EXPECT_EQ(late.GetFailure(), MP_DIRECT_FAILED_FULL);
   EXPECT_EQ(late.GetAttempts(), 1);
   ASSERT_TRUE(MpTestWaitForId(stranger.get(), ID_CONNECTION_REQUEST_ACCEPTED));
-  real += MPS_HELLO_SECONDS;
+  // The real clock moves on a little each round until the stranger's
+  // time is up, whenever the host noted its connection.
   bool closed = false;
   ASSERT_TRUE(TickUntil([&] {
+    real += MPS_HELLO_SECONDS / 20;
     while (MpNetPacket* p = stranger->Receive()) {
       closed = closed || p->data[0] == ID_DISCONNECTION_NOTIFICATION;
       MpNetPeer::DeallocatePacket(p);
