@@ -313,7 +313,7 @@ TEST_F(MpPreGameTest, AGuestAfterTheStartIsToldTheRoomIsFullAndAStrangerIsClosed
   // time is up, whenever the host noted its connection.
   bool closed = false;
   ASSERT_TRUE(TickUntil([&] {
-    real += MPS_HELLO_SECONDS / 20;
+    real += MPS_HELLO_SECONDS / 20.0;
     while (MpNetPacket* p = stranger->Receive()) {
       closed = closed || p->data[0] == ID_DISCONNECTION_NOTIFICATION;
       MpNetPeer::DeallocatePacket(p);
