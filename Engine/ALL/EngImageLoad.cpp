@@ -135,14 +135,21 @@ const char* SOIL_last_result() { return soil_last_result; }
 // Drops the PNG chunks of type IDAT that hold no data, in place: they change
 // nothing in the picture, and the library copies from a null buffer when the
 // first data chunk is empty. Answers the new length.
-static size_t DropEmptyPngDataChunks(unsigned char* bytes, size_t length) {
+static size_t DropEmptyPngDataChunks(unsigned char* bytes, size_t length, bool* data_beyond_end) {
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  *data_beyond_end = false;
   if (length < 8 || memcmp(bytes, kSignature, 8) != 0) return length;
   size_t in = 8, out = 8;
   while (in + 8 <= length) {
     const size_t chunk_length = static_cast<size_t>(bytes[in]) << 24 | static_cast<size_t>(bytes[in + 1]) << 16 |
                                 static_cast<size_t>(bytes[in + 2]) << 8 | bytes[in + 3];
-    if (chunk_length > length - in - 8) break;  // damaged: the rest as it is
+    if (chunk_length > length - in - 8) {
+      // Damaged: the rest as it is. A data chunk that claims more than the
+      // file holds would have the reader make room for all it claims (up to
+      // 2 GB) before it finds the data missing.
+      *data_beyond_end = memcmp(bytes + in + 4, "IDAT", 4) == 0;
+      break;
+    }
     // The last chunk may be cut short in its checksum.
     const size_t whole = chunk_length + 12 <= length - in ? chunk_length + 12 : length - in;
     if (!(chunk_length == 0 && memcmp(bytes + in + 4, "IDAT", 4) == 0)) {
@@ -177,13 +184,17 @@ EngUInt8* SOIL_load_OGL_texture_to_memory(const ENG_CHAR* path, int force_channe
     soil_last_result = "Unable to open file";
     return nullptr;
   }
-  length = static_cast<EngUInt32>(DropEmptyPngDataChunks(reinterpret_cast<unsigned char*>(bytes), length));
+  bool data_beyond_end = false;
+  length = static_cast<EngUInt32>(
+      DropEmptyPngDataChunks(reinterpret_cast<unsigned char*>(bytes), length, &data_beyond_end));
   const stbi_uc* data = reinterpret_cast<const stbi_uc*>(bytes);
   const int size = length > 0x7fffffffu ? 0x7fffffff : static_cast<int>(length);
   // The size is checked before the pixels are allocated.
   int w = 0, h = 0, n = 0;
   EngUInt8* pixels = nullptr;
-  if (!stbi_info_from_memory(data, size, &w, &h, &n)) {
+  if (data_beyond_end) {
+    soil_last_result = "PNG data chunk longer than the file";
+  } else if (!stbi_info_from_memory(data, size, &w, &h, &n)) {
     soil_last_result = stbi_failure_reason();
   } else if (!EngImageSizeIsAcceptable(w, h)) {
     soil_last_result = "Image too large";

@@ -169,6 +169,15 @@ TEST(EngImageLoad, GeneralReaderRefusals) {
     EXPECT_STRNE(SOIL_last_result(), "Image loaded");
   }
   EXPECT_EQ(SOIL_load_OGL_texture_to_memory(dir.File("missing.png").c_str(), 4, 0, &w, &h, &c), nullptr);
+  // A data chunk that claims 2 GB in a small file is refused before the
+  // library makes room for it.
+  std::vector<unsigned char> claim = bytes;
+  const size_t idat = std::string(claim.begin(), claim.end()).find("IDAT") - 4;
+  claim[idat] = 0x7F, claim[idat + 1] = 0xFF, claim[idat + 2] = 0xFF, claim[idat + 3] = 0xF0;
+  const std::string claim_path = dir.File("claim.png");
+  EngImageWriteWholeFile(claim_path, claim);
+  EXPECT_EQ(SOIL_load_OGL_texture_to_memory(claim_path.c_str(), 4, 0, &w, &h, &c), nullptr);
+  EXPECT_STREQ(SOIL_last_result(), "PNG data chunk longer than the file");
 }
 
 TEST(EngImageLoad, FileKindsByNameAndByContent) {
