@@ -102,6 +102,32 @@ bool TotalsFitHistory(const GameServerVars& v) {
   return true;
 }
 
+// Whether a state of a later hand keeps every hand the replica saw scored
+// (r): no fewer hands played, each such hand's scores and moon as scored,
+// and the totals those plus the later hands' scores make.
+bool KeepsScoredHands(const GameServerVars& r, const GameServerVars& s) {
+  if (s.num_players != r.num_players || s.hands_played < r.hands_played || s.history_count > s.hands_played) {
+    return false;
+  }
+  const int r_first = r.hands_played - r.history_count;  // the hand each history starts with
+  const int s_first = s.hands_played - s.history_count;
+  for (int h = std::max(r_first, s_first); h < r.hands_played; h++) {
+    const int i = h - r_first;
+    const int j = h - s_first;
+    if (r.moon_history[i] != s.moon_history[j]) return false;
+    for (int p = 0; p < r.num_players; p++) {
+      if (r.players[p].hand_scores[i] != s.players[p].hand_scores[j]) return false;
+    }
+  }
+  if (r.hands_played < s_first) return true;  // the later hands' scores are not all in the history
+  for (int p = 0; p < r.num_players; p++) {
+    long total = r.players[p].total_score;
+    for (int j = r.hands_played - s_first; j < s.history_count; j++) total += s.players[p].hand_scores[j];
+    if (total != s.players[p].total_score) return false;
+  }
+  return true;
+}
+
 GameServerVars FromWire(const void* payload) {
   GameServerVars v;
   memcpy(&v, payload, sizeof(v));
@@ -491,7 +517,8 @@ GameReplica::Verdict GameReplica::TakeWholeState(const void* payload, char hand_
   }
   const char* what = "";
   std::unique_ptr<Engine> reached;
-  enum { kRepeat, kNewDeal, kThisHand, kHandBefore, kFirst } how = kRepeat;
+  enum { kRepeat, kNewDeal, kThisHand, kHandBefore, kLaterHand, kFirst } how = kRepeat;
+  GameServerVars later_opening;
   if (has_state_) {
     const GameServerVars& r = live_->Vars();
     // The state the replica holds, as the host sends it (its passed cards
@@ -515,6 +542,9 @@ GameReplica::Verdict GameReplica::TakeWholeState(const void* payload, char hand_
     } else if (prev_opening_.valid == 1 && HandOf(s) == prev_opening_.hands_played) {
       how = kHandBefore;
       reached = Replay(prev_opening_, s);
+    } else if (HandOf(s) > HandOf(r)) {
+      how = kLaterHand;
+      reached = CatchUp(s, &later_opening);
     } else {
       Refuse("A state of hand %d where the game is in hand %d.", HandOf(s), HandOf(r));
     }
@@ -539,6 +569,9 @@ GameReplica::Verdict GameReplica::TakeWholeState(const void* payload, char hand_
   } else if (how == kHandBefore) {
     opening_ = prev_opening_;
     prev_opening_.valid = 0;
+  } else if (how == kLaterHand) {
+    prev_opening_ = later_opening.hands_played == opening_.hands_played + 1 ? opening_ : GameServerVars{};
+    opening_ = later_opening;
   }
   // A seat the host gave to the computer is noted from the state that first
   // shows it, as the host's server noted it when it sent that state.
@@ -554,6 +587,32 @@ GameReplica::Verdict GameReplica::TakeWholeState(const void* payload, char hand_
   Commit(NewEngine(s));
   has_state_ = 1;
   return kTaken;
+}
+
+std::unique_ptr<GameReplica::Engine> GameReplica::CatchUp(const GameServerVars& s, GameServerVars* opening) {
+  // A new host's state of a hand this guest has not reached: the end of its
+  // own hand (or more) was lost on the way. The hands it saw scored must
+  // stand, and the state must be reached by legal moves from its hand's
+  // deal. After the hand it scored, the guest deals that deal itself.
+  const GameServerVars& r = live_->Vars();
+  if (r.main_state == GS_MS_GAME_OVER) return Fail("A state of hand %d after the game is over.", HandOf(s));
+  if (!TotalsFitHistory(s)) return Fail("Totals that are not the sum of the hands' scores.");
+  if (!KeepsScoredHands(r, s)) {
+    return Fail("A state of hand %d that changes the hands scored before it (the game is in hand %d).", HandOf(s),
+                HandOf(r));
+  }
+  if (IsFreshDeal(s)) {
+    *opening = s;
+  } else if (!Reconstruct(s, opening)) {
+    return nullptr;
+  }
+  if (r.main_state == GS_MS_HAND_DONE && HandOf(s) == r.hands_played) {
+    std::unique_ptr<Engine> e = Fork();
+    e->server.SetNextDeck(opening->deck, opening->deck_count);
+    if (!e->server.ReadyToStartNextNewHand(1)) return Fail("Hand %d cannot be dealt.", HandOf(s));
+    *opening = e->Vars();
+  }
+  return Replay(*opening, s);
 }
 
 std::unique_ptr<GameReplica::Engine> GameReplica::Replay(const GameServerVars& opening, const GameServerVars& s) {

@@ -11,9 +11,11 @@
 // that is not a repeat (a re-sync, a new host's after a take-over, a state
 // taken mid-hand) is taken only when the replica's server reaches it by
 // legal moves from the deal of its hand that the guest has seen, the hand
-// before included; with no deal seen (the first state of a resumed game) the
-// deal is the one the state itself implies, and the moves must still be
-// legal. A new deal must be a sound deck following the hand the replica
+// before included; with no deal seen (the first state of a resumed game, or
+// of a hand the guest has not reached: the end of its hand was lost on the
+// way) the deal is the one the state itself implies, and the moves must
+// still be legal; a later hand must keep the hands the guest saw scored, and
+// the hand after its scored one is dealt by the guest from that deal. A new deal must be a sound deck following the hand the replica
 // scored: the replica deals it itself. Nothing here depends on when a
 // message came or on the table. Main thread, inside the client.
 #pragma once
@@ -81,6 +83,9 @@ class GameReplica {
   // Plays the moves a whole state records from the opening (the hand's
   // deal) on a new engine; null (why_ set) when the state is not reached.
   std::unique_ptr<Engine> Replay(const GameServerVars& opening, const GameServerVars& target);
+  // The state of a later hand than the replica's, reached from that hand's
+  // deal (opening: the deal, set when the state is reached).
+  std::unique_ptr<Engine> CatchUp(const GameServerVars& state, GameServerVars* opening);
   // One replay that takes no claim at the tricks set in no_claims; when it
   // took a claim and then missed the state, missed_claim is that trick.
   std::unique_ptr<Engine> ReplayOnce(const GameServerVars& opening, const GameServerVars& target,

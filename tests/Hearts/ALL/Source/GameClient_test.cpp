@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -82,10 +83,10 @@ struct HostAndGuest {
     guest->Setup();
   }
   const std::vector<RecordedMessage>& Sent() { return host.remote_messages; }
-  // Hands the guest what the host sent since the last call; false at the
-  // first message it refuses.
-  bool Feed() {
-    for (; fed < Sent().size(); fed++) {
+  // Hands the guest what the host sent since the last call, up to the
+  // message upto; false at the first message it refuses.
+  bool Feed(size_t upto = SIZE_MAX) {
+    for (; fed < Sent().size() && fed < upto; fed++) {
       const RecordedMessage& m = Sent()[fed];
       if (m.seat != 1) continue;  // another remote seat's
       if (!guest->IncomingMessageFromGameServer(static_cast<EngUInt8>(m.id), m.payload.data(),
@@ -756,4 +757,84 @@ TEST(GameReplica, AGuestTakesTheScoredHandBeforeTheDealANewHostStartsWithIt) {
   EXPECT_EQ(ids[0], GS_MSG_SERVER_VARS_NEED);
   EXPECT_EQ(g.guest_table.broke, 0);
   ExpectSameGame(*next.server->GetVars(), *g.guest->GetHostState());
+}
+
+// The host is lost in the second hand's deal or pass, and the guest's link
+// had lost the end of the first hand on the way (the score, or the last card
+// and the score): the new host's whole state of the second hand is the
+// game, which the guest takes and follows to the end. A state of that hand
+// that contradicts the hand the guest saw scored, or deals it from the
+// wrong seat, is refused.
+TEST(GameReplica, AGuestBehindTakesANewHostsStateOfTheNextHandButNotOneThatChangesWhatItSaw) {
+  eng_main_current_time = 100.0;
+  struct Case {
+    const char* name;
+    bool saw_score;  // the guest saw the first hand scored; else its last card and score were lost
+    bool in_pass;    // the new host's state: two seats passed; else the fresh deal
+    std::function<void(GameServerVars*)> lie;
+  };
+  const std::vector<Case> cases = {
+      {"scored, then the pass", true, true, nullptr},
+      {"scored, then the deal", true, false, nullptr},
+      {"the last card unseen, then the pass", false, true, nullptr},
+      {"the last card unseen, then the deal", false, false, nullptr},
+      {"the scored hand's score changed", true, true,
+       [](GameServerVars* v) {
+         v->players[0].hand_scores[0] = static_cast<EngInt16>(v->players[0].hand_scores[0] + 1);
+         v->players[0].total_score += 1;
+         v->players[1].hand_scores[0] = static_cast<EngInt16>(v->players[1].hand_scores[0] - 1);
+         v->players[1].total_score -= 1;
+       }},
+      {"dealt by the wrong seat", true, true, [](GameServerVars* v) { v->dealer = (v->dealer + 1) % v->num_players; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostAndGuest g(4, Rules("0,0,1,0,0,0,0,0,0"), 302);
+    HeartsTestTable& h = g.host;
+    while (h.server->GetVars()->main_state != GS_MS_HAND_DONE) ASSERT_TRUE(h.Step());
+    ASSERT_TRUE(g.Feed(c.saw_score ? SIZE_MAX : IndexOf(g.Sent(), GS_MSG_HAND_DONE)));
+    ASSERT_EQ(g.guest->GetHostState()->main_state, c.saw_score ? GS_MS_HAND_DONE : GS_MS_PLAYING);
+    g.fed = g.Sent().size();  // the rest never reaches the guest
+    ASSERT_TRUE(h.Step());    // the old host's next deal
+    if (c.in_pass) {
+      while (h.server->GetVars()->main_state != GS_MS_PASSING) ASSERT_TRUE(h.Step());
+      const GameServerVars* v = h.server->GetVars();
+      ASSERT_GE(v->pass[0].target, 0) << "no pass in the second hand";
+      for (int p : {0, 2}) {
+        GsMsgClientsCardsToPass msg = {static_cast<EngInt8>(p), 3, {}};
+        memcpy(msg.cards, v->piles[p].hand, sizeof(msg.cards));
+        ASSERT_TRUE(h.Send(p, GS_MSG_CLIENT_CARDS_TO_PASS, &msg, sizeof(msg)));
+      }
+    }
+    GameServerVars state = *h.server->GetVars();
+    if (c.lie) c.lie(&state);
+    HeartsTestTable next;
+    next.rules = h.rules;
+    ASSERT_TRUE(next.Start(4, {false, true, false, false}, 303, false));
+    ASSERT_TRUE(next.server->UpdateFromVars(&state));
+    LogReset();
+    size_t fed = 0;
+    const auto feed = [&]() {
+      for (; fed < next.remote_messages.size(); fed++) {
+        const RecordedMessage& m = next.remote_messages[fed];
+        if (!g.guest->IncomingMessageFromGameServer(static_cast<EngUInt8>(m.id), m.payload.data(),
+                                                    static_cast<EngUInt32>(m.payload.size()), 0)) {
+          return false;
+        }
+      }
+      return true;
+    };
+    if (c.lie) {
+      EXPECT_FALSE(feed());
+      EXPECT_EQ(g.guest_table.broke, 1);
+      EXPECT_TRUE(LogContains("The host's move is refused:")) << LastLogLine();
+      continue;
+    }
+    ASSERT_TRUE(feed()) << LastLogLine();
+    ExpectSameGame(*next.server->GetVars(), *g.guest->GetHostState());
+    for (int i = 0; i < 3000 && next.Step(); i++) ASSERT_TRUE(feed()) << LastLogLine();
+    EXPECT_EQ(next.server->GetVars()->main_state, GS_MS_GAME_OVER);
+    EXPECT_EQ(g.guest_table.broke, 0);
+    ExpectSameGame(*next.server->GetVars(), *g.guest->GetHostState());
+  }
 }
