@@ -174,6 +174,17 @@ void MpNetLinks::ControlReceived(int slot, const std::uint8_t* data, size_t leng
     FailOutgoing(slot, ID_ALREADY_CONNECTED);
     return;
   }
+  if (l.incoming && o.incoming) {
+    // The system connected again from the same address: it let go of the
+    // old link on its side (its attempt ran out before our hello arrived,
+    // or it gave the link up), so what we send on the old link reaches
+    // nobody. The new link takes its place, and the caller sees the old one
+    // lost and the system connected anew.
+    actions_->Report(ID_CONNECTION_LOST, o.guid, o.address);
+    StartClosing(other, MPNET_CLOSE_SUPERSEDED, now, real_ms);
+    Connect(slot);
+    return;
+  }
   // Both systems connected to each other at once. Both keep the link started
   // by the lower GUID; the other stays open a little while as an alias, so
   // that what was already sent on it still arrives.
@@ -289,9 +300,18 @@ void MpNetLinks::CheckTimeouts(double now, std::uint32_t real_ms, const std::uin
         // that runs fast must not cut short the resends of a lossy link.
         if (now - l.start_time >= l.attempt_limit && real_floor_start &&
             RealSince(real_ms, l.start_real) >= l.attempt_limit * 1000.0) {
-          actions_->ResetLink(slot);
-          FailOutgoing(slot, ID_CONNECTION_ATTEMPT_FAILED);
-          Free(slot);
+          if (l.state == HELLO && !l.incoming) {
+            // ENet connected: the other side may hold the link as
+            // connected. It is told, and the slot stays ours while it
+            // closes, so that what that side still sends on the old link
+            // never lands on a new attempt to it in the same slot.
+            StartClosing(slot, MPNET_CLOSE_BYE, now, real_ms);
+            FailOutgoing(slot, ID_CONNECTION_ATTEMPT_FAILED);
+          } else {
+            actions_->ResetLink(slot);
+            FailOutgoing(slot, ID_CONNECTION_ATTEMPT_FAILED);
+            Free(slot);
+          }
         }
         break;
       case CONNECTED:

@@ -19,9 +19,11 @@
 // ENet into actions (send a hello, deliver, hold, close, report a connection
 // packet), which it asks of its MpNetLinkActions. One GUID has at most one
 // connected link: a second link with a GUID already connected is refused,
-// unless it is the other half of two systems connecting to each other at the
-// same moment (same address), where both sides keep the link started by the
-// system with the lower GUID. Time-outs run on the engine clock, with a floor
+// unless it comes from the same address: the other half of two systems
+// connecting to each other at the same moment, where both sides keep the
+// link started by the system with the lower GUID, or the system connecting
+// to us again after it let go of its old link, where the new link takes the
+// old one's place (the old one is reported lost, the new one connected). Time-outs run on the engine clock, with a floor
 // of real time, so that a test can move the clock without waiting and a
 // jump of the clock alone never ends a live link; a connection attempt (or a
 // hello awaited) lasts its whole time in real time as well, and a connected

@@ -22,7 +22,9 @@
 #include "MpNetTypes.h"
 
 enum {
-  MPS_HELLO_SECONDS = 5,
+  // Generous: a join on a link of 300 ms each way that loses one datagram in
+  // twenty was seen to take over 4 s, its resends waiting longer each time.
+  MPS_HELLO_SECONDS = 10,
   MPS_HELLO_PER_ADDRESS = 4,
   MPS_HELLO_CAPACITY = 48,  // a game host's or a lobby player's peer
 };

@@ -95,6 +95,42 @@ TEST(MpNetLinksCrossing, BothSidesKeepTheLinkStartedByTheLowerGuidWhateverTheOrd
   }
 }
 
+// A guest whose attempt ran out before our hello reached it connects again
+// from the same address while its first link still stands on our side.
+// Whichever GUID is lower, the new link is the one that reaches it: the old
+// one is reported lost and closed, the new one connected, and what came on
+// the new link before its hello is delivered.
+TEST(MpNetLinksCrossing, ASystemThatConnectsAgainFromItsAddressTakesItsOldLinksPlace) {
+  for (std::uint64_t own : {1u, 900u}) {
+    SCOPED_TRACE("own GUID " + std::to_string(own));
+    const std::uint64_t g = 500;
+    Recorder r;
+    MpNetLinks links(&r, 3, G(own), 8);
+    links.EnetConnected(0, kThere, 0, 0);
+    SendHelloTo(links, 0, g);
+    links.EnetConnected(1, kThere, 7, 7000);
+    const std::uint8_t join[1] = {200};
+    links.DataReceived(1, Handle(5), join, 1, true);
+    SendHelloTo(links, 1, g, 7);
+    ASSERT_EQ(r.reports.size(), 3u);
+    EXPECT_EQ(r.reports[0].first, ID_NEW_INCOMING_CONNECTION);
+    EXPECT_EQ(r.reports[1].first, ID_CONNECTION_LOST);
+    EXPECT_EQ(r.reports[2].first, ID_NEW_INCOMING_CONNECTION);
+    for (const auto& rep : r.reports) EXPECT_EQ(rep.second, G(g));
+    EXPECT_EQ(links.FindConnected(G(g)), 1);
+    EXPECT_EQ(links.Get(0).state, MpNetLinks::CLOSING);
+    EXPECT_EQ(r.log.back(), "close 0 " + std::to_string(MPNET_CLOSE_SUPERSEDED));
+    ASSERT_EQ(r.delivered.size(), 1u);
+    EXPECT_EQ(r.delivered[0].first, 5);
+    // The old link's end says nothing more, and the new one outlives the
+    // closing time of an alias.
+    links.EnetDisconnected(0, MPNET_CLOSE_TIMEOUT);
+    links.CheckTimeouts(11, 11000, nullptr);
+    EXPECT_EQ(r.reports.size(), 3u);
+    EXPECT_EQ(links.Get(1).state, MpNetLinks::CONNECTED);
+  }
+}
+
 TEST(MpNetLinksCloses, WhatAnEnetCloseReportsDependsOnTheLinkAndItsCode) {
   struct Case {
     const char* name;
@@ -176,6 +212,22 @@ TEST(MpNetLinksTimeouts, AnAttemptFailsAfterItsAttemptsAndAHelloThatNeverComesIs
   EXPECT_EQ(r.reports[0].first, ID_CONNECTION_ATTEMPT_FAILED);
   EXPECT_EQ(links.Get(0).state, MpNetLinks::FREE);
   EXPECT_EQ(links.Get(1).state, MpNetLinks::FREE);
+
+  // An attempt that ENet connected but whose hello never came: the other
+  // side may hold the link, so it is closed with a notice, and its slot
+  // stays taken while it closes (a new attempt gets another slot, where
+  // what the other side still sends on the old link cannot land).
+  links.OutgoingStarted(0, kThere, 6.0, 100, 10000);
+  links.EnetConnected(0, kThere, 101, 11000);
+  links.CheckTimeouts(106, 16000, nullptr);
+  ASSERT_EQ(r.reports.size(), 2u);
+  EXPECT_EQ(r.reports[1].first, ID_CONNECTION_ATTEMPT_FAILED);
+  EXPECT_EQ(r.log.back(), "close 0 " + std::to_string(MPNET_CLOSE_BYE));
+  EXPECT_EQ(links.Get(0).state, MpNetLinks::CLOSING);
+  EXPECT_EQ(links.FindByAddress(kThere), -1);
+  links.EnetDisconnected(0, MPNET_CLOSE_BYE);
+  EXPECT_EQ(r.reports.size(), 2u);
+  EXPECT_EQ(links.Get(0).state, MpNetLinks::FREE);
 }
 
 // The service thread rests until the next moment a time-out could act:
