@@ -545,6 +545,8 @@ void MpNetPeer::ServiceLocked(bool for_caller) {
   in_service_ = true;
   const double now = Now();
   const std::uint32_t real_ms = enet_time_get();
+  // A plug-in may service another peer from here: this one is ours again after it.
+  MpNetPeer* const outer = tl_servicing;
   tl_servicing = this;
   bool worked = false;
   ENetEvent event;
@@ -557,7 +559,7 @@ void MpNetPeer::ServiceLocked(bool for_caller) {
     // socket is read on the next round.
     if (for_caller && queued_count_ > 0) break;
   }
-  tl_servicing = nullptr;
+  tl_servicing = outer;
   // Time-outs and plug-ins work in seconds and tenths: every few milliseconds is enough.
   const std::int64_t mono = Monotonic();
   if (mono - last_housekeeping_ >= kHousekeepingNs) {
