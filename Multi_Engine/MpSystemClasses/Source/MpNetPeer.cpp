@@ -22,6 +22,7 @@
 #include "EngDebug.h"
 #include "EngMainClock.h"
 #include "MpNetAddressBudget.h"
+#include "MpNetDatagramBatch.h"
 
 namespace {
 
@@ -38,6 +39,11 @@ const int kDeferredFlushMs = 5;
 // ENet's own time-out only backs ours up (a clock that tests hold still).
 const enet_uint32 kEnetTimeoutMs = 60000;
 const int kMaxEventsPerRound = 4096;
+// Datagrams read from the socket to a system call, at most.
+const size_t kBatchDatagrams = 64;
+// Batches one read of ENet's goes through when the guard takes all their
+// datagrams (a flood): then the round ends and the next starts at once.
+const int kBatchesPerTake = 4;
 // A caller that serviced the socket within this many nanoseconds is polling.
 const std::int64_t kCallerActiveNs = 2000000;
 // Two reads of an empty queue this close together are a caller polling; a
@@ -186,8 +192,54 @@ int MpNetEnetCookieIntercept(_ENetHost* host, _ENetEvent*) {
 int MpNetPeerIntercept(_ENetHost* host, _ENetEvent*) {
   MpNetPeer* peer = tl_servicing;
   if (!peer || peer->host_ != host) return 0;
-  return peer->HandleRawDatagram(host->receivedData, host->receivedDataLength, FromEnet(host->receivedAddress)) ? 1
-                                                                                                                : 0;
+  const bool screened = peer->screened_;
+  peer->screened_ = false;
+  return peer->HandleRawDatagram(host->receivedData, host->receivedDataLength, FromEnet(host->receivedAddress),
+                                 screened)
+             ? 1
+             : 0;
+}
+
+namespace {
+
+const int kNotThePeersSocket = -2;
+
+}  // namespace
+
+int MpNetPeerTakeDatagram(MpNetPeer* peer, int socket, void* data, size_t capacity, std::uint32_t* address,
+                          std::uint16_t* port) {
+  if (!peer->host_ || !peer->batch_ || static_cast<int>(peer->host_->socket) != socket) return kNotThePeersSocket;
+  return peer->TakeDatagramLocked(data, capacity, address, port);
+}
+
+// ENet reads its socket through enet_socket_receive, which it calls through
+// the dynamic linker (libenet is a shared library): this definition in the
+// program takes its place for every ENet host of the program. The socket
+// of the peer this thread is servicing is read in batches
+// (MpNetPeer::ReadBatchLocked); any other socket (a plain ENet host of a
+// tool or a test, or a peer's outside its service) is read as ENet reads it.
+extern "C" int enet_socket_receive(ENetSocket socket, ENetAddress* address, ENetBuffer* buffers, size_t count) {
+  if (tl_servicing && count == 1 && address) {
+    const int r = MpNetPeerTakeDatagram(tl_servicing, static_cast<int>(socket), buffers[0].data, buffers[0].dataLength,
+                                        &address->host, &address->port);
+    if (r != kNotThePeersSocket) return r;
+  }
+  sockaddr_in from{};
+  msghdr header{};
+  if (address) {
+    header.msg_name = &from;
+    header.msg_namelen = sizeof(from);
+  }
+  header.msg_iov = reinterpret_cast<iovec*>(buffers);
+  header.msg_iovlen = count;
+  const ssize_t n = recvmsg(socket, &header, MSG_NOSIGNAL);
+  if (n < 0) return errno == EWOULDBLOCK || errno == EAGAIN ? 0 : -1;
+  if (header.msg_flags & MSG_TRUNC) return -1;
+  if (address) {
+    address->host = from.sin_addr.s_addr;
+    address->port = ntohs(from.sin_port);
+  }
+  return static_cast<int>(n);
 }
 
 MpNetPeer* MpNetPeer::GetInstance() { return new (std::nothrow) MpNetPeer(); }
@@ -245,6 +297,8 @@ MpNetStartupResult MpNetPeer::Startup(unsigned max_connections, const MpNetSocke
   stamps_.assign(host->peerCount, 0);
   half_open_since_.assign(host->peerCount, 0);
   guard_.reset(handshake_limits_.enabled ? new MpNetHandshakeGuard(handshake_limits_) : nullptr);
+  batch_.reset(new MpNetDatagramBatch(ENET_PROTOCOL_MAXIMUM_MTU, kBatchDatagrams));
+  answers_.reset(new MpNetDatagramSends(kBatchDatagrams));
   wake_fd_ = wake;
   stop_ = false;
   if (serviced_by_owner_) return RAKNET_STARTED;
@@ -321,7 +375,8 @@ bool EnetPeerDue(const ENetPeer& p, bool deferred, enet_uint32 real, enet_uint32
 
 int MpNetPeer::NextDueMsLocked() {
   if (!host_) return kMaxRestMs;
-  if (!enet_list_empty(&host_->dispatchQueue)) return 0;
+  // Datagrams read and not yet handled: the socket says nothing of them.
+  if (!enet_list_empty(&host_->dispatchQueue) || (batch_ && !batch_->Empty())) return 0;
   const enet_uint32 real = enet_time_get();
   const bool deferred = deferred_sends_.load(std::memory_order_relaxed);
   enet_uint32 due = real + kMaxRestMs;
@@ -427,6 +482,8 @@ void MpNetPeer::Shutdown(unsigned block_ms, unsigned char, PacketPriority) {
     stamps_.clear();
     half_open_since_.clear();
     guard_.reset();
+    batch_.reset();
+    answers_.reset();
     guid_ = UNASSIGNED_RAKNET_GUID;
     bound_ = MpNetSystemAddress();
     if (wake_fd_ >= 0) close(wake_fd_);
@@ -488,6 +545,8 @@ void MpNetPeer::ServiceLocked(bool for_caller) {
   in_service_ = true;
   const double now = Now();
   const std::uint32_t real_ms = enet_time_get();
+  // A plug-in may service another peer from here: this one is ours again after it.
+  MpNetPeer* const outer = tl_servicing;
   tl_servicing = this;
   bool worked = false;
   ENetEvent event;
@@ -500,7 +559,7 @@ void MpNetPeer::ServiceLocked(bool for_caller) {
     // socket is read on the next round.
     if (for_caller && queued_count_ > 0) break;
   }
-  tl_servicing = nullptr;
+  tl_servicing = outer;
   // Time-outs and plug-ins work in seconds and tenths: every few milliseconds is enough.
   const std::int64_t mono = Monotonic();
   if (mono - last_housekeeping_ >= kHousekeepingNs) {
@@ -598,18 +657,73 @@ void MpNetPeer::DropIncompleteHandshakes() {
   }
 }
 
-bool MpNetPeer::HandleRawDatagram(const std::uint8_t* data, size_t length, const MpNetSystemAddress& from) {
+MpNetHandshakeGuard::Verdict MpNetPeer::ScreenLocked(const std::uint8_t* data, size_t length,
+                                                      const MpNetSystemAddress& from,
+                                                      std::uint8_t answer[MPNET_COOKIE_ANSWER_SIZE],
+                                                      size_t* answer_length) {
+  *answer_length = 0;
+  if (!guard_ || MpNetReadUnconnected(data, length, nullptr, nullptr, nullptr, nullptr) >= 0)
+    return MpNetHandshakeGuard::PASS;
+  return guard_->Admit(data, length, from.GetBinaryAddressHostOrder(), from.GetPort(), RealSeconds(), answer,
+                       answer_length);
+}
+
+int MpNetPeer::ReadBatchLocked() {
+  const int n = batch_->Read(static_cast<int>(host_->socket));
+  if (n <= 0) return n;
+  stats_.socket_reads++;
+  stats_.datagrams_read += static_cast<std::uint64_t>(n);
+  // The connection requests first: those the guard answers or drops are
+  // done with before ENet sees the rest of the batch.
+  for (size_t i = 0; i < batch_->Count(); i++) {
+    // Longer than ENet takes (ENet would end its round on it): dropped alone.
+    if (batch_->Truncated(i)) {
+      batch_->Drop(i);
+      continue;
+    }
+    std::uint8_t answer[MPNET_COOKIE_ANSWER_SIZE];
+    size_t answer_length = 0;
+    const sockaddr_in& from = batch_->From(i);
+    const MpNetHandshakeGuard::Verdict v =
+        ScreenLocked(batch_->Data(i), batch_->Length(i), MpNetSystemAddress(ntohl(from.sin_addr.s_addr),
+                                                                            ntohs(from.sin_port)),
+                     answer, &answer_length);
+    if (v == MpNetHandshakeGuard::ANSWER) answers_->Add(from, answer, answer_length);
+    if (v != MpNetHandshakeGuard::PASS) batch_->Drop(i);
+  }
+  if (answers_->Count() > 0) answers_->Send(static_cast<int>(host_->socket));
+  return n;
+}
+
+int MpNetPeer::TakeDatagramLocked(void* data, size_t capacity, std::uint32_t* address, std::uint16_t* port) {
+  size_t i = 0;
+  for (int reads = 0; !batch_->Next(&i); reads++) {
+    if (reads == kBatchesPerTake) return 0;
+    const int n = ReadBatchLocked();
+    if (n <= 0) return n;
+  }
+  const size_t length = batch_->Length(i);
+  if (length > capacity) return -1;
+  memcpy(data, batch_->Data(i), length);
+  *address = batch_->From(i).sin_addr.s_addr;
+  *port = ntohs(batch_->From(i).sin_port);
+  screened_ = true;
+  return static_cast<int>(length);
+}
+
+bool MpNetPeer::HandleRawDatagram(const std::uint8_t* data, size_t length, const MpNetSystemAddress& from,
+                                  bool screened) {
   std::uint8_t kind = 0;
   const std::uint8_t* payload = nullptr;
   size_t payload_length = 0;
   const char* why = nullptr;
   const int r = MpNetReadUnconnected(data, length, &kind, &payload, &payload_length, &why);
   if (r < 0) {
-    if (!guard_) return false;
+    if (screened) return false;
+    // Read by ENet itself, not through the batch: the guard's verdict here.
     std::uint8_t answer[MPNET_COOKIE_ANSWER_SIZE];
     size_t answer_length = 0;
-    const MpNetHandshakeGuard::Verdict v =
-        guard_->Admit(data, length, from.GetBinaryAddressHostOrder(), from.GetPort(), RealSeconds(), answer, &answer_length);
+    const MpNetHandshakeGuard::Verdict v = ScreenLocked(data, length, from, answer, &answer_length);
     if (v == MpNetHandshakeGuard::ANSWER) {
       const ENetAddress to = ToEnet(from);
       ENetBuffer buffer;

@@ -26,6 +26,12 @@
 //   silence its whole 10 s), so that moving the clock ahead alone, or a link
 //   that slows down, never ends a live connection.
 //
+// Receiving: the socket is read in batches (many datagrams to a system
+// call); the connection requests of a batch are answered or dropped by the
+// handshake guard before anything else, and the other datagrams go to ENet
+// in their order. ENet reads through this layer (MpNetPeer.cpp), so there is
+// one reader of the socket.
+//
 // Threads: a service thread per started peer receives, answers and times out
 // on its own, so connections stay alive while the callers block. It rests
 // between its work: it sleeps on the socket until a datagram arrives, a
@@ -59,6 +65,8 @@
 #include "MpNetTypes.h"
 
 class MpNetPeer;
+class MpNetDatagramBatch;
+class MpNetDatagramSends;
 struct _ENetHost;
 struct _ENetEvent;
 
@@ -107,6 +115,8 @@ struct MpNetPeerStats {
   std::uint64_t unconnected_sent = 0;      // datagrams outside any connection (hole punching, punches)
   std::uint64_t connects = 0;              // connection attempts started
   std::uint64_t unconnected_received = 0;  // well-formed ones of ours, whatever became of them
+  std::uint64_t socket_reads = 0;          // reads of the socket that returned datagrams
+  std::uint64_t datagrams_read = 0;        // the datagrams they returned
 };
 
 // The client's side of the handshake cookie: the payload of a cookie answer
@@ -254,6 +264,8 @@ class MpNetPeer : private MpNetLinkActions {
   MpNetPeer& operator=(const MpNetPeer&) = delete;
 
   friend int MpNetPeerIntercept(_ENetHost* host, _ENetEvent* event);
+  friend int MpNetPeerTakeDatagram(MpNetPeer* peer, int socket, void* data, size_t capacity, std::uint32_t* address,
+                                   std::uint16_t* port);
 
   void ServiceThread();
   // Drops the handshakes of other systems not completed in time.
@@ -266,7 +278,22 @@ class MpNetPeer : private MpNetLinkActions {
   // for_caller: a Receive that found nothing; it returns as soon as a packet is queued.
   void ServiceLocked(bool for_caller);
   void HandleEvent(const _ENetEvent& event, double now, std::uint32_t real_ms);
-  bool HandleRawDatagram(const std::uint8_t* data, size_t length, const MpNetSystemAddress& from);
+  // A datagram ENet read, before ENet handles it: true when taken (our own
+  // unconnected datagrams; with screened false, also the connection
+  // requests the guard answers or drops).
+  bool HandleRawDatagram(const std::uint8_t* data, size_t length, const MpNetSystemAddress& from, bool screened);
+  // The guard's verdict on a datagram of no connection (PASS for all else),
+  // with the answer to send for ANSWER.
+  MpNetHandshakeGuard::Verdict ScreenLocked(const std::uint8_t* data, size_t length, const MpNetSystemAddress& from,
+                                            std::uint8_t answer[MPNET_COOKIE_ANSWER_SIZE], size_t* answer_length);
+  // Reads the next batch of the socket and answers its connection requests
+  // (one send for all the answers): the count read, 0 when nothing waited,
+  // -1 on an error.
+  int ReadBatchLocked();
+  // ENet's read of the socket: the next datagram of the batch that the
+  // guard left to ENet (into data, its source into *address and *port), 0
+  // when none waits, -1 on an error.
+  int TakeDatagramLocked(void* data, size_t capacity, std::uint32_t* address, std::uint16_t* port);
   int SlotOfTarget(const MpNetAddressOrGuid& target) const;
   void Enqueue(MpNetPacket* packet, bool at_head);
   void StopServiceThread();
@@ -294,6 +321,9 @@ class MpNetPeer : private MpNetLinkActions {
   std::vector<MpNetPlugin*> plugins_;
   MpNetHandshakeLimits handshake_limits_;
   std::unique_ptr<MpNetHandshakeGuard> guard_;
+  std::unique_ptr<MpNetDatagramBatch> batch_;    // read from the socket and not yet handed to ENet
+  std::unique_ptr<MpNetDatagramSends> answers_;  // the guard's answers to a batch
+  bool screened_ = false;                        // the datagram ENet is handling came through the guard
   std::vector<double> half_open_since_;  // real seconds; 0 when the slot holds no handshake of another's
   MpNetPeerStats stats_;
   MpNetGuid guid_;

@@ -7,11 +7,15 @@
 #include <arpa/inet.h>
 #include <enet/enet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -399,6 +403,89 @@ TEST(MpNetHandshakeGuard, ALostOrLateCookieCostsARetryNotTheConnection) {
     EXPECT_GE(k.cookies_sent, 2u);
     EXPECT_EQ(k.stale_cookies >= 1, c.stale);
   }
+}
+
+// The socket is read in batches: a burst of requests costs a few reads, each
+// request gets its one cookie, a datagram longer than ENet takes is dropped
+// alone, and what a read took ahead of ENet (ENet handles at most 256
+// datagrams a round) is work the peer reports, though the socket is empty.
+TEST(MpNetHandshakeGuard, ABurstIsReadInBatchesAnsweredOnceARequestAndNothingReadAheadWaits) {
+  MpNetPeer* peer = MpNetPeer::GetInstance();
+  peer->SetHandshakeLimits(MpNetServerHandshakeLimits());
+  ASSERT_TRUE(peer->SetServicedByOwner(true));
+  MpNetSocketDescriptor d;
+  snprintf(d.hostAddress, sizeof(d.hostAddress), "127.0.0.1");
+  ASSERT_EQ(peer->Startup(8, &d, 1), RAKNET_STARTED);
+  std::unique_ptr<MpNetPeer, void (*)(MpNetPeer*)> owned(peer, MpNetPeer::DestroyInstance);
+  // Room for the whole burst (the system doubles what it is asked for, up to twice its cap).
+  EXPECT_TRUE(peer->SetSocketBufferSizes(1 << 20, 1 << 20));
+  const sockaddr_in to = LoopbackPort(peer->GetMyBoundAddress().GetPort());
+  const int fd = SocketOn(INADDR_LOOPBACK);
+  ASSERT_GE(fd, 0);
+  auto send = [&](const std::vector<std::uint8_t>& c) {
+    return sendto(fd, c.data(), c.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) ==
+           static_cast<ssize_t>(c.size());
+  };
+  // The owner's loop: service when the socket is readable or the peer says
+  // it has work, until done() or the deadline.
+  auto serve_until = [&](const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(static_cast<int>(kMpTestDeadline));
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      pollfd p{peer->GetSocketDescriptor(), POLLIN, 0};
+      poll(&p, 1, std::min(100, peer->NextServiceMs()));
+      peer->Service();
+    }
+    return done();
+  };
+
+  const int kRequests = 100;
+  for (int i = 1; i <= kRequests; i++) ASSERT_TRUE(send(Request(static_cast<std::uint32_t>(i))));
+  std::set<std::uint32_t> answered;
+  int answers = 0;
+  ASSERT_TRUE(serve_until([&] {
+    std::uint8_t b[64];
+    ssize_t n;
+    while ((n = recv(fd, b, sizeof(b), 0)) > 0) {
+      std::uint8_t kind = 0;
+      const std::uint8_t* payload = nullptr;
+      size_t length = 0;
+      std::uint32_t id = 0, cookie = 0;
+      EXPECT_EQ(n, MPNET_COOKIE_ANSWER_SIZE);
+      EXPECT_EQ(MpNetReadUnconnected(b, static_cast<size_t>(n), &kind, &payload, &length, nullptr), 1);
+      EXPECT_EQ(kind, MPNET_UNCONNECTED_COOKIE);
+      EXPECT_TRUE(MpNetReadCookieAnswer(payload, length, &id, &cookie));
+      answered.insert(id);
+      answers++;
+    }
+    return answers >= kRequests;
+  }));
+  EXPECT_EQ(answers, kRequests);
+  EXPECT_EQ(answered.size(), static_cast<size_t>(kRequests)) << "one cookie for each request";
+  MpNetPeerStats s = peer->GetStats();
+  EXPECT_EQ(s.datagrams_read, static_cast<std::uint64_t>(kRequests));
+  EXPECT_LE(s.socket_reads * 4, s.datagrams_read) << "read in batches, not one by one";
+  EXPECT_EQ(peer->GetHandshakeCounters().cookies_sent, static_cast<std::uint64_t>(kRequests));
+
+  // More datagrams than ENet handles in a round (our own unconnected ones,
+  // which it hands to the peer), one of them too long for ENet.
+  const int kOwn = 300;
+  const std::uint64_t own_before = s.unconnected_received;
+  std::uint8_t message[MPNET_UNCONNECTED_HEADER + 2];
+  const std::uint8_t program[2] = {ID_USER_PACKET_ENUM + 10, 1};
+  const size_t size = MpNetWriteUnconnected(message, sizeof(message), MPNET_UNCONNECTED_MESSAGE, program, sizeof(program));
+  ASSERT_GT(size, 0u);
+  for (int i = 0; i < kOwn; i++) {
+    if (i == kOwn / 2) ASSERT_TRUE(send(std::vector<std::uint8_t>(ENET_PROTOCOL_MAXIMUM_MTU + 100, 0xFF)));
+    ASSERT_TRUE(send(std::vector<std::uint8_t>(message, message + size)));
+  }
+  auto own = [&] { return peer->GetStats().unconnected_received - own_before; };
+  peer->Service();
+  pollfd p{peer->GetSocketDescriptor(), POLLIN, 0};
+  const bool readable = poll(&p, 1, 0) == 1;
+  EXPECT_TRUE(own() == static_cast<std::uint64_t>(kOwn) || readable || peer->NextServiceMs() == 0)
+      << "datagrams read ahead wait while the peer says it has nothing to do (" << own() << " of " << kOwn << ")";
+  ASSERT_TRUE(serve_until([&] { return own() == static_cast<std::uint64_t>(kOwn); })) << own() << " of " << kOwn;
+  close(fd);
 }
 
 // A plain ENet host passes the guard only with the cookie intercept.
