@@ -475,6 +475,15 @@ void MpPreGameControl::DoUpdateButtons() {
   if (all_started_ && start_time_ == 0 && start_state_ == 0) start_time_ = eng_main_current_time + kStartDelaySeconds;
 }
 
+char MpPreGameControl::EveryoneStartedWithUs() const {
+  if (local_player_ < 0 || local_player_ >= num_players_) return 0;
+  if (!started_[local_player_] && !start_pressed_) return 0;
+  for (int p = 0; p < num_players_; p++) {
+    if (p != local_player_ && !left_[p] && !started_[p]) return 0;
+  }
+  return 1;
+}
+
 void MpPreGameControl::OnStartCB() {
   if (local_player_ < 0) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No local player.");

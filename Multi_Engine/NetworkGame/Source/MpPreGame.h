@@ -675,6 +675,10 @@ class MpPreGameControl {
   void FreeSettings();
   void DoUpdateButtons();
   char StartGame();
+  // Every player present pressed Start, our own press counted from when it
+  // was sent: the host's start (its START_GAME, or its IN_GAME, or a game
+  // message) is taken from then on, also after our own wait for it ran out.
+  char EveryoneStartedWithUs() const;
   void TickLocalDeparture();
   void MessagesTick();
   // The adopted peer's arrival callback: wakes the program's main loop.

@@ -939,8 +939,10 @@ char MpPreGameControl::IncomingMessageForClient(char player, unsigned char numbe
     case MP_PG_START_GAME_C:
       // The host starts only once every player pressed Start; its word may
       // come in the same batch as the last START_BUTTON, before our own tick
-      // has seen that everyone started.
-      if (start_state_ == 1 || (start_state_ == 0 && (start_time_ != 0 || HasPlayerStarted(local_player_)))) {
+      // has seen that everyone started, or after our wait for it ran out and
+      // Start was pressed again.
+      if (start_state_ == 1 ||
+          (start_state_ == 0 && (start_time_ != 0 || HasPlayerStarted(local_player_) || start_pressed_))) {
         DebugInfo("Client> START_GAME:");
         start_state_ = 2;
         return 1;
@@ -977,7 +979,7 @@ char MpPreGameControl::IncomingMessageForClient(char player, unsigned char numbe
     default: break;
   }
   if (number < MP_PG_FIRST_ROOM_MESSAGE) {
-    if (start_state_ != 0 || start_time_ != 0) {
+    if (start_state_ != 0 || start_time_ != 0 || EveryoneStartedWithUs()) {
       DebugNote(0, "Client> Starting game as got game message from opponent.");
       start_state_ = 2;
     } else {
@@ -1217,7 +1219,7 @@ char MpPreGameControl::ProcessInGameMessage(char player) {
     return 0;
   }
   DebugInfo("MPPG> Got IN_GAME message: pl %d [sg:%d sgt:%f]", player, start_state_, start_time_);
-  if (start_state_ == 1 || (start_state_ == 0 && start_time_ != 0)) {
+  if (start_state_ == 1 || (start_state_ == 0 && (start_time_ != 0 || EveryoneStartedWithUs()))) {
     DebugInfo("MPPG> Starting game soon...");
     start_state_ = 2;
   } else if (all_details_ && details_[static_cast<int>(player)].state >= MP_PG_STATE_COMPLETE) {

@@ -275,6 +275,50 @@ TEST_F(MpPreGameTest, StartIsPressedOnceWhileTheHostsWordOfItIsOnItsWay) {
   EXPECT_TRUE(rooms[1]->room.HasPlayerStarted(1));
 }
 
+// The host's start is the host's to give: a guest whose own clock gave up
+// waiting for it (the host's word late on a slow link) and pressed Start
+// again still takes it when it comes, and plays the game the host started
+// instead of waiting in the room while the host waits for it.
+TEST_F(MpPreGameTest, AGuestWhoseWaitForTheStartRanOutTakesTheHostsLateStart) {
+  Connect(2);
+  const auto tick = [&](TestRoom& r) {
+    r.room.TickExternal();
+    r.room.OnTickCB();
+    if (r.room.CanStart()) r.room.OnStartCB();
+  };
+  const auto sees_both_started = [](TestRoom& r) {
+    return r.room.HasPlayerStarted(0) && r.room.HasPlayerStarted(1);
+  };
+  // The host stops once it knows that both pressed Start: its start waits.
+  ASSERT_TRUE(MpTestEventually([&] {
+    eng_main_current_time += 0.05;
+    if (!sees_both_started(*rooms[0])) tick(*rooms[0]);
+    tick(*rooms[1]);
+    return sees_both_started(*rooms[0]) && rooms[1]->room.GetStartState() == 1;
+  }));
+  ASSERT_EQ(rooms[0]->room.GetStartState(), 0);
+  DebugClearLog(0);
+  ASSERT_TRUE(MpTestEventually([&] {
+    eng_main_current_time += 0.5;
+    rooms[1]->room.TickExternal();
+    rooms[1]->room.OnTickCB();
+    return LogContains("Did not start game.");
+  }));
+  // The host starts, and the guest presses Start again while the host's
+  // word is on its way.
+  ASSERT_TRUE(MpTestEventually([&] {
+    eng_main_current_time += 0.05;
+    rooms[0]->room.TickExternal();
+    rooms[0]->room.OnTickCB();
+    return rooms[0]->room.GetStartState() == 10;
+  }));
+  ASSERT_TRUE(rooms[1]->room.CanStart());
+  rooms[1]->room.OnStartCB();
+  ASSERT_TRUE(TickUntil([&] { return rooms[0]->room.GetStartState() == 10 && rooms[1]->room.GetStartState() == 10; }));
+  EXPECT_FALSE(LogContains("Got start game but state is"));
+  EXPECT_EQ(rooms[1]->game_started, 1);
+}
+
 // The room's peer wakes the program's main loop for each message that
 // arrives, so that the loop may rest until one comes.
 TEST_F(MpPreGameTest, AMessageForTheRoomWakesTheProgramsLoop) {
