@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -111,7 +112,9 @@ CpuShare cpu_share;
 bool WaitUntil(MpNetPeer* peer, double next, double speed) {
   double real = (next - EngMainGetCurrentTimeWithoutUpdatingGlobalCurrentTime()) / speed;
   if (real > kMaxWaitSeconds) real = kMaxWaitSeconds;
-  const unsigned ms = real < 0.001 ? 1 : static_cast<unsigned>(real * 1000.0 + 0.5);
+  // Rounded up: a wait that ended before the next step would only wake the
+  // loop to wait again.
+  const unsigned ms = real < 0.001 ? 1 : static_cast<unsigned>(std::ceil(real * 1000.0));
   cpu_share.Waits();
   if (peer) return peer->WaitForPacket(ms);
   usleep(ms * 1000);

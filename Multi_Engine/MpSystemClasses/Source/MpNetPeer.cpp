@@ -516,8 +516,12 @@ void MpNetPeer::ServiceThread() {
       // While a caller polls Receive it services the socket itself; the
       // thread then only keeps time, so that the two do not take turns at
       // the lock.
+      // Said before the caller's last read is looked at, so that a caller
+      // that stops polling meanwhile sees it (WaitForPacket).
+      socket_left_to_caller_ = true;
       const std::int64_t since_caller = Monotonic() - last_caller_service_;
       caller_polls = since_caller < kCallerActiveNs;
+      if (!caller_polls) socket_left_to_caller_ = false;
       if (!caller_polls) ServiceLocked(false);
       // Then it rests until a datagram, a caller's wake-up or its next timer.
       wait_ms = NextDueMsLocked();
@@ -1015,10 +1019,11 @@ bool MpNetPeer::WaitForPacket(unsigned wait_ms) {
       poll(&fd, 1, static_cast<int>(std::min<std::int64_t>(left_ms, due_ms)));
     }
   }
-  // A caller that waits does not poll: the service thread, which reads the
-  // socket while it rests, takes it back at once instead of after its
-  // polling grace.
-  if (last_caller_service_.exchange(0) != 0) KickServiceThread();
+  // A caller that waits does not poll: the service thread reads the socket
+  // while it rests. One that rests without it, left to this caller, is woken
+  // to take it back at once instead of after its polling grace; one that
+  // rests on it already is left asleep.
+  if (last_caller_service_.exchange(0) != 0 && socket_left_to_caller_) KickServiceThread();
   std::unique_lock<std::mutex> q(queue_lock_);
   queue_ready_.wait_for(q, std::chrono::milliseconds(wait_ms), [this] { return !queue_.empty() || stop_; });
   return !queue_.empty();

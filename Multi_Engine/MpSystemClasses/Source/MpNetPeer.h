@@ -337,6 +337,9 @@ class MpNetPeer : private MpNetLinkActions {
   std::atomic<bool> serviced_by_owner_{false};  // fixed while started
   std::atomic<std::int64_t> last_caller_service_{0};  // steady clock, nanoseconds: a polling caller's last read
   std::atomic<std::int64_t> last_caller_read_{0};     // the last read of an empty queue
+  // The service thread may be resting without the socket, left to a polling
+  // caller: a caller that stops polling must then wake it.
+  std::atomic<bool> socket_left_to_caller_{false};
   std::atomic<int> wake_fd_{-1};
   // ENet time (ms) at which the resting service thread wakes by itself;
   // written under lock_ before each rest, read under lock_ by the callers.

@@ -352,6 +352,38 @@ TEST(MpNetPeerRest, TheServiceThreadsOfAnIdleConnectionSleepBetweenTheKeepAlives
   EXPECT_EQ(p.data, "\xC8" "after the rest");
 }
 
+// A loop that reads its messages (twice in a row: a poll) and then waits
+// leaves the socket to the service thread, which rests on it already: the
+// wait does not wake the thread for nothing each time. A message sent while
+// the loop waits still comes at once.
+TEST(MpNetPeerRest, ALoopThatReadsThenWaitsLeavesTheServiceThreadAsleep) {
+  MpTestClock clock;  // held still: only real time passes
+  MpTestPeer a, b;
+  Connect(a, b);
+  const int kRounds = 60;
+  const std::uint64_t b0 = b->GetServiceWakeups();
+  for (int i = 0; i < kRounds; i++) {
+    ASSERT_EQ(b->Receive(), nullptr);
+    ASSERT_EQ(b->Receive(), nullptr);
+    EXPECT_FALSE(b->WaitForPacket(20));
+  }
+  // The keep-alives and their acknowledgements wake it a few times a second.
+  EXPECT_LT(b->GetServiceWakeups() - b0, static_cast<std::uint64_t>(kRounds / 2));
+  ASSERT_EQ(b->Receive(), nullptr);
+  ASSERT_EQ(b->Receive(), nullptr);
+  std::thread sender([&] {
+    SleepMs(50);
+    SendTo(a, b, "\xC8" "while waiting");
+  });
+  bool got = false;
+  for (int i = 0; i < 300 && !got; i++) got = b->WaitForPacket(100);
+  sender.join();
+  ASSERT_TRUE(got);
+  MpTestPacket p;
+  ASSERT_TRUE(MpTestNextPacket(b.get(), &p));
+  EXPECT_EQ(p.data, "\xC8" "while waiting");
+}
+
 // A caller that waits elsewhere (an event loop, a worker's condition
 // variable) learns of each packet from the arrival callback, called once the
 // packet is in the queue; a callback cleared or replaced is not called.
