@@ -46,6 +46,10 @@ MpNetHandshakeLimits MpNetServerHandshakeLimits() {
   return l;
 }
 
+bool MpNetIsEnetConnectionless(const std::uint8_t* data, size_t length) {
+  return data && length >= 2 && (Get16(data) & kPeerIdMask) == kNoPeer;
+}
+
 bool MpNetReadEnetConnect(const std::uint8_t* data, size_t length, std::uint32_t* connect_id, std::uint32_t* cookie) {
   if (!data || length < 2) return false;
   const std::uint16_t field = Get16(data);
@@ -150,7 +154,7 @@ MpNetHandshakeGuard::Verdict MpNetHandshakeGuard::Admit(const std::uint8_t* data
                                                         std::uint8_t answer[MPNET_COOKIE_ANSWER_SIZE],
                                                         size_t* answer_length) {
   if (answer_length) *answer_length = 0;
-  if (!limits_.enabled || !data || length < 2 || (Get16(data) & kPeerIdMask) != kNoPeer) return PASS;
+  if (!limits_.enabled || !MpNetIsEnetConnectionless(data, length)) return PASS;
   std::uint32_t connect_id = 0, cookie = 0;
   if (!MpNetReadEnetConnect(data, length, &connect_id, &cookie)) {
     // A datagram of no connection that is no request: ENet would drop it.

@@ -62,6 +62,9 @@ enum {
   MPNET_UNCONNECTED_COOKIE = 255,  // the unconnected datagram kind of a cookie answer (the layer's own)
 };
 
+// True when an ENet datagram carries no connection's peer id (a connection
+// request, or a stray ENet drops): the only datagrams the guard judges.
+bool MpNetIsEnetConnectionless(const std::uint8_t* data, size_t length);
 // Reads the start of an ENet datagram: true when it is a connection request
 // (the peer id of a system without a connection and a CONNECT command
 // first), with the request's connect id and the cookie its data field

@@ -97,6 +97,7 @@ void MpNetLinks::OutgoingStarted(int slot, const MpNetSystemAddress& address, do
                                  std::uint32_t real_ms) {
   Link& l = links_[static_cast<size_t>(slot)];
   Free(slot);
+  Take(slot);
   l.state = CONNECTING;
   l.incoming = false;
   l.address = address;
@@ -121,6 +122,7 @@ void MpNetLinks::EnetConnected(int slot, const MpNetSystemAddress& address, doub
                  AddressText(address, text, sizeof(text)));
     return;
   }
+  Take(slot);
   l.incoming = true;
   l.address = address;
   l.start_time = now;
@@ -283,7 +285,7 @@ void MpNetLinks::Expel(int slot, MpNetCloseCode code, double now, std::uint32_t 
 }
 
 void MpNetLinks::CheckTimeouts(double now, std::uint32_t real_ms, const std::uint32_t* enet_stamps) {
-  for (size_t i = 0; i < links_.size(); i++) {
+  for (size_t i = 0; i < in_use_; i++) {
     Link& l = links_[i];
     const int slot = static_cast<int>(i);
     if (l.state == FREE) continue;
@@ -340,7 +342,7 @@ void MpNetLinks::CheckTimeouts(double now, std::uint32_t real_ms, const std::uin
 
 int MpNetLinks::NextCheckMs(double now, std::uint32_t real_ms, const std::uint32_t* enet_stamps) const {
   int next = -1;
-  for (size_t i = 0; i < links_.size(); i++) {
+  for (size_t i = 0; i < in_use_; i++) {
     const Link& l = links_[i];
     double engine_due = 0;
     std::uint32_t real_start = 0;
@@ -388,14 +390,14 @@ int MpNetLinks::NextCheckMs(double now, std::uint32_t real_ms, const std::uint32
 }
 
 int MpNetLinks::FindConnected(const MpNetGuid& guid) const {
-  for (size_t i = 0; i < links_.size(); i++)
+  for (size_t i = 0; i < in_use_; i++)
     if (links_[i].state == CONNECTED && links_[i].guid == guid) return static_cast<int>(i);
   return -1;
 }
 
 int MpNetLinks::FindByAddress(const MpNetSystemAddress& address) const {
   int found = -1;
-  for (size_t i = 0; i < links_.size(); i++) {
+  for (size_t i = 0; i < in_use_; i++) {
     const Link& l = links_[i];
     if (l.address != address) continue;
     if (l.state == CONNECTED) return static_cast<int>(i);
@@ -433,7 +435,10 @@ void MpNetLinks::Free(int slot) {
   Link& l = links_[static_cast<size_t>(slot)];
   for (void* h : l.held) actions_->Drop(h);
   l = Link();
+  while (in_use_ > 0 && links_[in_use_ - 1].state == FREE) in_use_--;
 }
+
+void MpNetLinks::Take(int slot) { in_use_ = std::max(in_use_, static_cast<size_t>(slot) + 1); }
 
 void MpNetLinks::Connect(int slot) {
   Link& l = links_[static_cast<size_t>(slot)];

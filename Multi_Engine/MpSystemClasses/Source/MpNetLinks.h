@@ -169,6 +169,10 @@ class MpNetLinks {
 
   const Link& Get(int slot) const { return links_[static_cast<size_t>(slot)]; }
   size_t Slots() const { return links_.size(); }
+  // Every slot at or above this one is FREE: the scans stop there (a
+  // server's slots beside its connections, for handshakes under way, are
+  // mostly free).
+  size_t InUse() const { return in_use_; }
   // The connected slot of a GUID, or -1.
   int FindConnected(const MpNetGuid& guid) const;
   // The slot of an address in any state but FREE and CLOSING (connected first), or -1.
@@ -179,12 +183,14 @@ class MpNetLinks {
  private:
   void StartClosing(int slot, MpNetCloseCode code, double now, std::uint32_t real_ms);
   void Free(int slot);
+  void Take(int slot);  // the slot is no longer FREE
   void Connect(int slot);
   void FailOutgoing(int slot, unsigned char id);
   bool KeepsNewLink(const Link& fresh) const;
 
   MpNetLinkActions* actions_;
   std::vector<Link> links_;
+  size_t in_use_ = 0;
   MpNetGuid own_;
   unsigned max_connections_;
   unsigned max_incoming_;

@@ -296,6 +296,7 @@ MpNetStartupResult MpNetPeer::Startup(unsigned max_connections, const MpNetSocke
   links_.reset(new MpNetLinks(this, host->peerCount, guid, max_connections));
   stamps_.assign(host->peerCount, 0);
   half_open_since_.assign(host->peerCount, 0);
+  scan_slots_ = 0;
   guard_.reset(handshake_limits_.enabled ? new MpNetHandshakeGuard(handshake_limits_) : nullptr);
   batch_.reset(new MpNetDatagramBatch(ENET_PROTOCOL_MAXIMUM_MTU, kBatchDatagrams));
   answers_.reset(new MpNetDatagramSends(kBatchDatagrams));
@@ -380,7 +381,8 @@ int MpNetPeer::NextDueMsLocked() {
   const enet_uint32 real = enet_time_get();
   const bool deferred = deferred_sends_.load(std::memory_order_relaxed);
   enet_uint32 due = real + kMaxRestMs;
-  for (size_t i = 0; i < host_->peerCount; i++) {
+  const size_t slots = ScanSlotsLocked();
+  for (size_t i = 0; i < slots; i++) {
     if (EnetPeerDue(host_->peers[i], deferred, real, &due)) return 0;
   }
   std::int32_t wait = static_cast<std::int32_t>(due - real);
@@ -388,7 +390,7 @@ int MpNetPeer::NextDueMsLocked() {
   // The links' time-outs and the plug-ins' timers, looked at in the
   // housekeeping of a round (at most every kHousekeepingNs).
   const double now = Now();
-  for (size_t i = 0; i < host_->peerCount; i++) stamps_[i] = host_->peers[i].lastReceiveTime;
+  for (size_t i = 0; i < slots; i++) stamps_[i] = host_->peers[i].lastReceiveTime;
   int timers = links_->NextCheckMs(now, real, stamps_.data());
   for (MpNetPlugin* p : plugins_) {
     const double t = p->NextUpdateTime(now);
@@ -568,7 +570,8 @@ void MpNetPeer::ServiceLocked(bool for_caller) {
   const std::int64_t mono = Monotonic();
   if (mono - last_housekeeping_ >= kHousekeepingNs) {
     last_housekeeping_ = mono;
-    for (size_t i = 0; i < host_->peerCount; i++) stamps_[i] = host_->peers[i].lastReceiveTime;
+    const size_t slots = ScanSlotsLocked();
+    for (size_t i = 0; i < slots; i++) stamps_[i] = host_->peers[i].lastReceiveTime;
     links_->CheckTimeouts(now, real_ms, stamps_.data());
     for (MpNetPlugin* p : plugins_) p->Update(this, now);
     if (guard_ && mono - last_half_open_check_ >= kHalfOpenCheckNs) {
@@ -588,6 +591,7 @@ void MpNetPeer::HandleEvent(const ENetEvent& event, double now, std::uint32_t re
   const int slot = static_cast<int>(event.peer - host_->peers);
   switch (event.type) {
     case ENET_EVENT_TYPE_CONNECT:
+      scan_slots_ = std::max(scan_slots_, static_cast<size_t>(slot) + 1);
       enet_peer_timeout(event.peer, 0, kEnetTimeoutMs, kEnetTimeoutMs);
       links_->EnetConnected(slot, FromEnet(event.peer->address), now, real_ms);
       break;
@@ -631,7 +635,9 @@ int MpNetPeer::NextHalfOpenCheckMsLocked() const {
   // A check looks at the handshakes at most every kHalfOpenCheckNs.
   const std::int64_t next_check = last_half_open_check_ + kHalfOpenCheckNs;
   std::int64_t due = -1;
-  for (size_t i = 0; i < host_->peerCount; i++) {
+  // A handshake holds a slot of ENet's: below scan_slots_, which
+  // NextDueMsLocked has just brought up to date.
+  for (size_t i = 0; i < scan_slots_; i++) {
     if (!IsHalfOpenLocked(i)) continue;
     // A handshake the checks have not yet seen is seen at the next; a seen
     // one is dropped at the end of its life.
@@ -644,9 +650,19 @@ int MpNetPeer::NextHalfOpenCheckMsLocked() const {
   return due <= mono ? 0 : static_cast<int>((due - mono + 999999) / 1000000);
 }
 
+size_t MpNetPeer::ScanSlotsLocked() {
+  const size_t links = links_->InUse();
+  size_t n = std::max(scan_slots_, links);
+  // A slot left behind holds no handshake (as DropIncompleteHandshakes would note).
+  while (n > links && host_->peers[n - 1].state == ENET_PEER_STATE_DISCONNECTED) half_open_since_[--n] = 0;
+  scan_slots_ = n;
+  return n;
+}
+
 void MpNetPeer::DropIncompleteHandshakes() {
   const double real = RealSeconds();
-  for (size_t i = 0; i < host_->peerCount; i++) {
+  const size_t slots = ScanSlotsLocked();
+  for (size_t i = 0; i < slots; i++) {
     if (!IsHalfOpenLocked(i)) {
       half_open_since_[i] = 0;
     } else if (half_open_since_[i] == 0) {
@@ -666,7 +682,9 @@ MpNetHandshakeGuard::Verdict MpNetPeer::ScreenLocked(const std::uint8_t* data, s
                                                       std::uint8_t answer[MPNET_COOKIE_ANSWER_SIZE],
                                                       size_t* answer_length) {
   *answer_length = 0;
-  if (!guard_ || MpNetReadUnconnected(data, length, nullptr, nullptr, nullptr, nullptr) >= 0)
+  // Only datagrams of no connection are judged (the others do not read the clock).
+  if (!guard_ || !MpNetIsEnetConnectionless(data, length) ||
+      MpNetReadUnconnected(data, length, nullptr, nullptr, nullptr, nullptr) >= 0)
     return MpNetHandshakeGuard::PASS;
   return guard_->Admit(data, length, from.GetBinaryAddressHostOrder(), from.GetPort(), RealSeconds(), answer,
                        answer_length);
@@ -723,7 +741,15 @@ bool MpNetPeer::HandleRawDatagram(const std::uint8_t* data, size_t length, const
   const char* why = nullptr;
   const int r = MpNetReadUnconnected(data, length, &kind, &payload, &payload_length, &why);
   if (r < 0) {
-    if (screened) return false;
+    // A datagram of a connection goes to ENet untouched; a connection
+    // request ENet takes may fill any free slot.
+    if (!MpNetIsEnetConnectionless(data, length)) return false;
+    // Without a guard, or read through the batch (whose screening dropped
+    // what the guard did not pass): on to ENet.
+    if (!guard_ || screened) {
+      scan_slots_ = host_->peerCount;
+      return false;
+    }
     // Read by ENet itself, not through the batch: the guard's verdict here.
     std::uint8_t answer[MPNET_COOKIE_ANSWER_SIZE];
     size_t answer_length = 0;
@@ -735,7 +761,9 @@ bool MpNetPeer::HandleRawDatagram(const std::uint8_t* data, size_t length, const
       buffer.dataLength = answer_length;
       enet_socket_send(host_->socket, &to, &buffer, 1);
     }
-    return v != MpNetHandshakeGuard::PASS;
+    if (v != MpNetHandshakeGuard::PASS) return true;
+    scan_slots_ = host_->peerCount;
+    return false;
   }
   char text[MPNET_ADDRESS_TEXT_SIZE];
   if (r == 0) {
@@ -821,6 +849,7 @@ MpNetConnectionAttemptResult MpNetPeer::Connect(const char* host, unsigned short
   ENetPeer* peer = enet_host_connect(host_, &address, MPNET_CHANNEL_COUNT, 0);
   if (!peer) return INVALID_PARAMETER;
   stats_.connects++;
+  scan_slots_ = std::max(scan_slots_, static_cast<size_t>(peer - host_->peers) + 1);
   enet_peer_timeout(peer, 0, kEnetTimeoutMs, kEnetTimeoutMs);
   links_->OutgoingStarted(static_cast<int>(peer - host_->peers), target,
                           attempt_count * static_cast<double>(attempt_interval_ms) / 1000.0, Now(), enet_time_get());

@@ -270,6 +270,8 @@ class MpNetPeer : private MpNetLinkActions {
   void ServiceThread();
   // Drops the handshakes of other systems not completed in time.
   void DropIncompleteHandshakes();
+  // scan_slots_, first shrunk past the top slots that are free.
+  size_t ScanSlotsLocked();
   // Slot holds a handshake of another system's that no link has taken yet.
   bool IsHalfOpenLocked(size_t slot) const;
   // Milliseconds until DropIncompleteHandshakes has a handshake to look at
@@ -325,6 +327,12 @@ class MpNetPeer : private MpNetLinkActions {
   std::unique_ptr<MpNetDatagramSends> answers_;  // the guard's answers to a batch
   bool screened_ = false;                        // the datagram ENet is handling came through the guard
   std::vector<double> half_open_since_;  // real seconds; 0 when the slot holds no handshake of another's
+  // The slots the scans of a round look at: every slot at or above it is
+  // free in ENet and in the links (a server keeps many slots beside its
+  // connections for handshakes under way, mostly free). A connection
+  // request ENet takes can fill any free slot: it is set to all of them
+  // then, and shrinks again as the scans find the top slots free.
+  size_t scan_slots_ = 0;
   MpNetPeerStats stats_;
   MpNetGuid guid_;
   MpNetSystemAddress bound_;
