@@ -169,6 +169,34 @@ TEST(MpNetLinksCloses, WhatAnEnetCloseReportsDependsOnTheLinkAndItsCode) {
   }
 }
 
+// The scans stop at the highest slot that is not free: it grows with a
+// link in a higher slot, and shrinks only past slots that are free.
+TEST(MpNetLinksScans, TheHighestSlotInUseFollowsTheLinksAndTheyAreFoundBelowIt) {
+  Recorder r;
+  MpNetLinks links(&r, 8, G(1), 8);
+  EXPECT_EQ(links.InUse(), 0u);
+  links.EnetConnected(2, kThere, 0, 0);
+  SendHelloTo(links, 2, 22);
+  links.EnetConnected(6, kElsewhere, 0, 0);
+  SendHelloTo(links, 6, 66);
+  EXPECT_EQ(links.InUse(), 7u);
+  EXPECT_EQ(links.FindConnected(G(66)), 6);
+  EXPECT_EQ(links.FindByAddress(kElsewhere), 6);
+  links.EnetDisconnected(2, MPNET_CLOSE_BYE);
+  EXPECT_EQ(links.InUse(), 7u);
+  // A silent link in the top slot is still found lost.
+  std::uint32_t stamps[8] = {};
+  links.CheckTimeouts(100, 100000, stamps);
+  EXPECT_EQ(links.Get(6).state, MpNetLinks::FREE);
+  EXPECT_EQ(links.InUse(), 0u);
+  ASSERT_FALSE(r.reports.empty());
+  EXPECT_EQ(r.reports.back().first, ID_CONNECTION_LOST);
+  EXPECT_EQ(r.reports.back().second, G(66));
+  links.OutgoingStarted(4, kThere, 6, 0, 0);
+  EXPECT_EQ(links.InUse(), 5u);
+  EXPECT_EQ(links.FindByAddress(kThere), 4);
+}
+
 TEST(MpNetLinksTimeouts, AConnectionIsLostOnlyWhenTheEngineClockAndRealTimeBothPassed) {
   Recorder r;
   MpNetLinks links(&r, 2, G(1), 4);

@@ -244,6 +244,38 @@ TEST(MpNetPeerLinks, ASilentPeerIsLostOnTheEngineClockWhileLiveOnesStay) {
   EXPECT_EQ(p.data, "\xCA" "still here");
 }
 
+// A server's scans look only up to its highest slot in use: a connection
+// above slots that have emptied still gets its messages, is still found
+// lost, and a newcomer takes a slot below it.
+TEST(MpNetPeerLinks, AConnectionAboveEmptiedSlotsIsStillServedAndFoundLost) {
+  MpTestClock clock;
+  MpTestPeer server, first, second, last, newcomer;
+  Connect(first, server);
+  Connect(second, server);
+  Connect(last, server);
+  MpTestPacket p;
+  for (MpTestPeer* gone : {&first, &second}) {
+    const MpNetGuid guid = gone->Guid();
+    (*gone)->CloseConnection(server.Guid(), true);
+    ASSERT_TRUE(MpTestWaitForId(server.get(), ID_DISCONNECTION_NOTIFICATION, &p));
+    EXPECT_EQ(p.guid, guid);
+  }
+  ASSERT_TRUE(SendTo(server, last, "Ê" "to the last"));
+  ASSERT_TRUE(MpTestNextPacket(last.get(), &p));
+  EXPECT_EQ(p.data, "Ê" "to the last");
+  ASSERT_TRUE(SendTo(last, server, "Ë" "from the last"));
+  ASSERT_TRUE(MpTestNextPacket(server.get(), &p));
+  EXPECT_EQ(p.data, "Ë" "from the last");
+  Connect(newcomer, server);
+  const MpNetGuid silent = last.Guid();
+  last->Shutdown(0);
+  ASSERT_TRUE(MpTestAdvanceUntilId(clock, server.get(), ID_CONNECTION_LOST, &p));
+  EXPECT_EQ(p.guid, silent);
+  ASSERT_TRUE(SendTo(newcomer, server, "Ì" "still here"));
+  ASSERT_TRUE(MpTestNextPacket(server.get(), &p));
+  EXPECT_EQ(p.data, "Ì" "still here");
+}
+
 TEST(MpNetPeerLinks, ConnectAnswersForAnEndpointAlreadyConnectedOrBeingConnected) {
   MpTestPeer a, b;
   const std::uint16_t silent = MpTestUnusedPort();
