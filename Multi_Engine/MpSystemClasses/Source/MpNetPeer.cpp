@@ -296,7 +296,9 @@ MpNetStartupResult MpNetPeer::Startup(unsigned max_connections, const MpNetSocke
   links_.reset(new MpNetLinks(this, host->peerCount, guid, max_connections));
   stamps_.assign(host->peerCount, 0);
   half_open_since_.assign(host->peerCount, 0);
+  all_slots_ = host->peerCount;
   scan_slots_ = 0;
+  host->peerCount = 0;
   guard_.reset(handshake_limits_.enabled ? new MpNetHandshakeGuard(handshake_limits_) : nullptr);
   batch_.reset(new MpNetDatagramBatch(ENET_PROTOCOL_MAXIMUM_MTU, kBatchDatagrams));
   answers_.reset(new MpNetDatagramSends(kBatchDatagrams));
@@ -455,6 +457,8 @@ void MpNetPeer::Shutdown(unsigned block_ms, unsigned char, PacketPriority) {
   {
     std::lock_guard<std::recursive_mutex> g(lock_);
     if (!host_) return;
+    // The loops below, and ENet's destroy, go over every slot.
+    OpenAllSlotsLocked();
     if (block_ms > 0) {
       bool any = false;
       for (size_t i = 0; i < host_->peerCount; i++) {
@@ -656,7 +660,13 @@ size_t MpNetPeer::ScanSlotsLocked() {
   // A slot left behind holds no handshake (as DropIncompleteHandshakes would note).
   while (n > links && host_->peers[n - 1].state == ENET_PEER_STATE_DISCONNECTED) half_open_since_[--n] = 0;
   scan_slots_ = n;
+  host_->peerCount = n;
   return n;
+}
+
+void MpNetPeer::OpenAllSlotsLocked() {
+  scan_slots_ = all_slots_;
+  host_->peerCount = all_slots_;
 }
 
 void MpNetPeer::DropIncompleteHandshakes() {
@@ -747,7 +757,7 @@ bool MpNetPeer::HandleRawDatagram(const std::uint8_t* data, size_t length, const
     // Without a guard, or read through the batch (whose screening dropped
     // what the guard did not pass): on to ENet.
     if (!guard_ || screened) {
-      scan_slots_ = host_->peerCount;
+      OpenAllSlotsLocked();
       return false;
     }
     // Read by ENet itself, not through the batch: the guard's verdict here.
@@ -762,7 +772,7 @@ bool MpNetPeer::HandleRawDatagram(const std::uint8_t* data, size_t length, const
       enet_socket_send(host_->socket, &to, &buffer, 1);
     }
     if (v != MpNetHandshakeGuard::PASS) return true;
-    scan_slots_ = host_->peerCount;
+    OpenAllSlotsLocked();
     return false;
   }
   char text[MPNET_ADDRESS_TEXT_SIZE];
@@ -846,10 +856,10 @@ MpNetConnectionAttemptResult MpNetPeer::Connect(const char* host, unsigned short
     DebugInfoAlt(__PRETTY_FUNCTION__, "MpNet> No free connection for %s:%u.", host, port);
     return INVALID_PARAMETER;
   }
+  OpenAllSlotsLocked();
   ENetPeer* peer = enet_host_connect(host_, &address, MPNET_CHANNEL_COUNT, 0);
   if (!peer) return INVALID_PARAMETER;
   stats_.connects++;
-  scan_slots_ = std::max(scan_slots_, static_cast<size_t>(peer - host_->peers) + 1);
   enet_peer_timeout(peer, 0, kEnetTimeoutMs, kEnetTimeoutMs);
   links_->OutgoingStarted(static_cast<int>(peer - host_->peers), target,
                           attempt_count * static_cast<double>(attempt_interval_ms) / 1000.0, Now(), enet_time_get());

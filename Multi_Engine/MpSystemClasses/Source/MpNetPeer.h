@@ -272,6 +272,9 @@ class MpNetPeer : private MpNetLinkActions {
   void DropIncompleteHandshakes();
   // scan_slots_, first shrunk past the top slots that are free.
   size_t ScanSlotsLocked();
+  // Every slot to the scans and to ENet again: a connection request ENet
+  // takes, or an attempt of ours, may fill any free slot.
+  void OpenAllSlotsLocked();
   // Slot holds a handshake of another system's that no link has taken yet.
   bool IsHalfOpenLocked(size_t slot) const;
   // Milliseconds until DropIncompleteHandshakes has a handshake to look at
@@ -331,8 +334,11 @@ class MpNetPeer : private MpNetLinkActions {
   // free in ENet and in the links (a server keeps many slots beside its
   // connections for handshakes under way, mostly free). A connection
   // request ENet takes can fill any free slot: it is set to all of them
-  // then, and shrinks again as the scans find the top slots free.
+  // then, and shrinks again as the scans find the top slots free. ENet's
+  // own loops (its flushes, its search for a peer) stop there too: the
+  // host's peerCount is kept at it, all_slots_ holds ENet's true count.
   size_t scan_slots_ = 0;
+  size_t all_slots_ = 0;
   MpNetPeerStats stats_;
   MpNetGuid guid_;
   MpNetSystemAddress bound_;

@@ -475,7 +475,9 @@ TEST(MpNetHandshakeGuard, ABurstIsReadInBatchesAnsweredOnceARequestAndNothingRea
   const size_t size = MpNetWriteUnconnected(message, sizeof(message), MPNET_UNCONNECTED_MESSAGE, program, sizeof(program));
   ASSERT_GT(size, 0u);
   for (int i = 0; i < kOwn; i++) {
-    if (i == kOwn / 2) ASSERT_TRUE(send(std::vector<std::uint8_t>(ENET_PROTOCOL_MAXIMUM_MTU + 100, 0xFF)));
+    if (i == kOwn / 2) {
+      ASSERT_TRUE(send(std::vector<std::uint8_t>(ENET_PROTOCOL_MAXIMUM_MTU + 100, 0xFF)));
+    }
     ASSERT_TRUE(send(std::vector<std::uint8_t>(message, message + size)));
   }
   auto own = [&] { return peer->GetStats().unconnected_received - own_before; };
