@@ -52,6 +52,7 @@ void GameClient::JustTakenOverMpPlayer() {
 
 int GameClient::Tick() {
   if (!setup_) return 0;
+  if (IsGuest()) HostLinkGap();
   if (!queue_.empty()) {
     QueuedMessage m;
     {
@@ -106,15 +107,39 @@ char GameClient::AddMessageToQueue(EngUInt8 id, const void* payload, EngUInt32 s
 
 char GameClient::IsGuest() { return table_->GetGameServer() ? 0 : 1; }
 
+char GameClient::HostLinkGap() {
+  const int links = table_->HostLinkRenewals();
+  if (links_seen_ < 0) links_seen_ = links_synced_ = links;
+  if (links != links_seen_) {
+    links_seen_ = links;
+    if (replica_.HasState()) {
+      DebugGameNote(0, tag_, __PRETTY_FUNCTION__, "%s> The link to the host is new: asking for its state.", tag_);
+      NeedToUpdateVarsFromServer(7, 0);  // reason 7: a game error
+    }
+  }
+  return links_synced_ != links_seen_;
+}
+
 char GameClient::JudgeHost(EngUInt8 id, const void* payload, EngUInt32 size) {
   if (from_local_server_ || !IsGuest()) return 1;
+  const bool whole = id == GS_MSG_SERVER_VARS || id == GS_MSG_SERVER_VARS_NEED;
+  const char gap = HostLinkGap();
   switch (replica_.Take(id, payload, size)) {
-    case GameReplica::kTaken: return 1;
+    case GameReplica::kTaken:
+      if (whole) links_synced_ = links_seen_;
+      return 1;
     case GameReplica::kNothingToJudge:
       DebugGameNote(0, tag_, __PRETTY_FUNCTION__, "%s> Not taking %s before the host's state.", tag_,
                     GetMessageID(id));
       return 0;
     case GameReplica::kRefused: break;
+  }
+  // A whole state is judged from the deals the guest saw, whatever it
+  // missed; a move after a lost stretch of the stream waits for one.
+  if (gap && !whole) {
+    DebugGameNote(0, tag_, __PRETTY_FUNCTION__, "%s> Not taking %s until the host's state comes: %s", tag_,
+                  GetMessageID(id), replica_.Why());
+    return 0;
   }
   DebugErrorAlt(__PRETTY_FUNCTION__, "The host's move is refused: %s (%s)", replica_.Why(), GetMessageID(id));
   if (!refused_host_) {

@@ -80,6 +80,11 @@ class GameClient {
   // copy may take it. A refusal is told to the table and ends what this
   // client takes; a message with no state to judge it by is not taken.
   char JudgeHost(EngUInt8 id, const void* payload, EngUInt32 size);
+  // On a guest: whether the link to the host was made anew since the last
+  // whole state the replica took. A new link asks for the state once: the
+  // moves the old link still carried are lost, so a move that does not
+  // follow from the replica is a gap until the state comes, not a lie.
+  char HostLinkGap();
   // This machine's clients hear the host over the network (no server here).
   char IsGuest();
 
@@ -96,5 +101,9 @@ class GameClient {
   double last_send_time_ = 0.0;
   GameReplica replica_;
   char refused_host_ = 0;
+  // The host link renewals last seen and as of the last whole state taken
+  // (-1: not yet looked at).
+  int links_seen_ = -1;
+  int links_synced_ = -1;
   char table_reset_wanted_ = 0;  // the table asked for the state: the answer resets it
 };

@@ -87,6 +87,10 @@ class GameTableLink {
   // A guest's client refused a move of the host that the rules do not
   // allow; the table leaves the game on its next tick.
   virtual void HostBrokeTheRules() {}
+  // How often a guest's link to its host has been made anew (0 on a host):
+  // what the old link still carried is lost, so the next moves may not
+  // follow from the copy until the host's whole state comes.
+  virtual int HostLinkRenewals() { return 0; }
   virtual void IncomingNeedCardsPassedMsgFromServer(GameClient* /*client*/, const GsMsgNeedCardsPassed* /*msg*/) {}
   virtual void IncomingNeedCardPlayedMsgFromServer(GameClient* /*client*/, const GsMsgNeedCardPlayed* /*msg*/) {}
   virtual void IncomingNeedShootTypeMsgFromServer(GameClient* /*client*/, int /*seat*/) {}

@@ -1145,6 +1145,8 @@ int Hearts::GetPlayerRenderNum(int seat) const {
 
 void Hearts::AnswerShootPopup(int button) { playing_->AfterShowShootPopup(button); }
 
+int Hearts::HostLinkRenewals() { return mp_ ? mp_->HostLinkRenewals() : 0; }
+
 void Hearts::SendNeedSyncMessageToServer() {
   // The table disagrees with its copy of the server's state: it starts again
   // from the next whole state, which its client asks for now (the server

@@ -410,6 +410,7 @@ class Hearts : public GameTableLink {
   void SendNeedSyncMessageToServer() override;
   void EndGameBecauseVersionsDiffer() override { version_mismatch_ = 2; }
   void HostBrokeTheRules() override { host_broke_rules_ = 1; }
+  int HostLinkRenewals() override;
   void IncomingNeedCardsPassedMsgFromServer(GameClient* client, const GsMsgNeedCardsPassed* msg) override;
   void IncomingNeedCardPlayedMsgFromServer(GameClient* client, const GsMsgNeedCardPlayed* msg) override;
   void IncomingNeedShootTypeMsgFromServer(GameClient* client, int seat) override;

@@ -258,6 +258,11 @@ void HeartsMp::HostBrokeTheRules() {
   room->LocalPlayerLeft(MP_PG_LEFT_HOST_BROKE_RULES, 0, nullptr, nullptr);
 }
 
+int HeartsMp::HostLinkRenewals() {
+  MpPreGameControl* room = game_ ? game_->GetRoom() : nullptr;
+  return room ? room->HostLinkRenewals() : 0;
+}
+
 void HeartsMp::IncomingGameTerm(const void* data, EngUInt32 size) {
   if (game_term_listener_) {
     game_term_listener_(data, size, game_term_context_);

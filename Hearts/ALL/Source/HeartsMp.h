@@ -100,6 +100,8 @@ class HeartsMp {
   // This guest refused a move of its host that the rules do not allow: the
   // local player leaves the game, and is told why.
   void HostBrokeTheRules();
+  // How often this guest's link to its host has been made anew.
+  int HostLinkRenewals();
   // Told of every game message this machine's clients send to a server on
   // another machine (a measuring tool's hook); null for none.
   typedef void (*SendObserver)(EngUInt8 id, const void* data, EngUInt32 size, void* context);

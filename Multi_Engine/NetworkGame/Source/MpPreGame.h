@@ -601,6 +601,9 @@ class MpPreGameControl {
   // This machine is out of touch with the game: a guest reconnecting to its
   // host, or a host that lost its room.
   char IsOutOfTouch() const;
+  // How often this guest's link to its host has been made anew: each new
+  // link starts with nothing of what the old one still carried.
+  int HostLinkRenewals() const { return host_link_renewals_; }
 
   // --- Connection watch (MpPreGameWatch.cpp) -----------------------------------
   char LocalPlayerLeft(MpPgPlayerLeftReason reason, char delay, MP_PG_DELAY_TICK_CB cb, void* context);
@@ -934,6 +937,7 @@ class MpPreGameControl {
   MpNetGuid own_guid_;
   MpBaseAddress host_address_;
   MpBasePeerID host_peer_id_;
+  int host_link_renewals_ = 0;
   char hosting_ = 0;
   int host_player_ = -1;
   char waiting_initial_ = 0;

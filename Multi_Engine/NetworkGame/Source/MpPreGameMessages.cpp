@@ -516,6 +516,7 @@ signed char MpPreGameControl::HandlePacket(const MpNetPacket* packet) {
   switch (id) {
     case ID_CONNECTION_REQUEST_ACCEPTED:
       if (!hosting_ && packet->guid == host_peer_id_.guid) {
+        host_link_renewals_++;
         if (local_reconnecting_) {
           DebugInfo("MPPG> Local player (%d) reconnected.", local_player_);
           EngMutexLock lock(mutex_);

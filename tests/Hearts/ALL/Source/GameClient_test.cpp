@@ -23,7 +23,9 @@ class GuestTable : public HeartsTestTable {
   }
   void EndGameBecauseVersionsDiffer() override { ended = true; }
   void HostBrokeTheRules() override { broke++; }
+  int HostLinkRenewals() override { return renewals; }
   std::vector<std::pair<int, int>> sent;
+  int renewals = 0;
   bool ended = false;
   int broke = 0;
   int CountSent(int id) const {
@@ -650,6 +652,56 @@ TEST(GameReplica, AGuestTakesRepeatsResyncsAndANewHostsState) {
   }
   EXPECT_EQ(next.server->GetVars()->main_state, GS_MS_GAME_OVER);
   EXPECT_EQ(g.guest_table.broke, 0);
+}
+
+// The guest's link to its host was made anew after a silence (its peer
+// layer gave the old one up): the moves the old link still carried never
+// come. The guest asks for the host's state at once, takes no move that
+// does not follow until the state comes, and leaves no game for it; the
+// state is judged and taken, and the game goes on with every move judged
+// again, so the same gap without a new link is a lie.
+TEST(GameReplica, AGuestWhoseLinkToItsHostIsMadeAnewWaitsForTheStateAndPlaysOn) {
+  eng_main_current_time = 100.0;
+  HostAndGuest g(4, Rules("2,0,1,1,0,0,0,0,0"), 21);
+  HeartsTestTable& h = g.host;
+  while (h.server->GetVars()->main_state != GS_MS_PLAYING && h.Step()) ASSERT_TRUE(g.Feed()) << LastLogLine();
+  for (int i = 0; i < 5; i++) {
+    ASSERT_TRUE(h.Step());
+    ASSERT_TRUE(g.Feed()) << LastLogLine();
+  }
+  // Three moves lost with the old link.
+  for (int i = 0; i < 3; i++) ASSERT_TRUE(h.Step());
+  g.fed = g.Sent().size();
+  g.guest_table.renewals = 1;
+  const int asked = g.guest_table.CountSent(GS_MSG_CLIENT_NEEDS_SERVER_VARS);
+  g.guest->Tick();
+  EXPECT_EQ(g.guest_table.CountSent(GS_MSG_CLIENT_NEEDS_SERVER_VARS), asked + 1);
+  // The next move comes before the answer: it waits, and nothing is asked again.
+  ASSERT_TRUE(h.Step());
+  EXPECT_FALSE(g.Feed());
+  g.fed = g.Sent().size();
+  EXPECT_EQ(g.guest_table.broke, 0) << LastLogLine();
+  EXPECT_FALSE(g.guest->RefusedTheHost());
+  g.guest->Tick();
+  EXPECT_EQ(g.guest_table.CountSent(GS_MSG_CLIENT_NEEDS_SERVER_VARS), asked + 1);
+  // The host answers; the guest holds the host's game and follows it.
+  GsMsgClientClientNeedsServerVars ask = {7};
+  h.Send(1, GS_MSG_CLIENT_NEEDS_SERVER_VARS, &ask, sizeof(ask));
+  ASSERT_TRUE(g.Feed()) << LastLogLine();
+  ASSERT_TRUE(g.guest->GetHostState());
+  ExpectSameGame(*h.server->GetVars(), *g.guest->GetHostState());
+  EXPECT_EQ(memcmp(&g.guest->GetVars()->pv, &h.server->GetVars()->pv, sizeof(GameServerPlayingVars)), 0);
+  for (int i = 0; i < 4; i++) {
+    ASSERT_TRUE(h.Step());
+    ASSERT_TRUE(g.Feed()) << LastLogLine();
+  }
+  // A gap on the same link is refused.
+  ASSERT_TRUE(h.Step());
+  g.fed = g.Sent().size();
+  ASSERT_TRUE(h.Step());
+  EXPECT_FALSE(g.Feed());
+  EXPECT_EQ(g.guest_table.broke, 1);
+  EXPECT_TRUE(g.guest->RefusedTheHost());
 }
 
 // A hand whose leaders, free to claim every remaining trick, played their
