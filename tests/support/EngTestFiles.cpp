@@ -1,6 +1,7 @@
 #include "EngTestFiles.h"
 
 #include <ftw.h>
+#include <glob.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -29,6 +30,21 @@ static int RemoveOne(const char* path, const struct stat*, int, struct FTW*) {
 }
 
 TempDir::~TempDir() { nftw(path_.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS); }
+
+void RemovePathsStartingWith(const std::string& prefix) {
+  if (prefix.empty()) return;
+  glob_t found;
+  // The prefix is the test's own, but its name may hold glob characters.
+  std::string pattern;
+  for (char c : prefix) {
+    if (c == '*' || c == '?' || c == '[' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
+  pattern += '*';
+  if (glob(pattern.c_str(), GLOB_NOSORT, nullptr, &found) != 0) return;
+  for (size_t i = 0; i < found.gl_pathc; i++) nftw(found.gl_pathv[i], RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+  globfree(&found);
+}
 
 FileSizeLimit::FileSizeLimit(long long bytes) {
   old_handler_ = signal(SIGXFSZ, SIG_IGN);

@@ -19,6 +19,10 @@ class TempDir {
 // While it lives no file of the process can grow past the given size: a write
 // beyond it fails with EFBIG, as writes fail on a full disk (also for root,
 // whom a read-only folder does not stop). SIGXFSZ is ignored meanwhile.
+// Removes every file and folder (with its contents) whose path starts with
+// prefix: the leftovers of a test that names its files after itself.
+void RemovePathsStartingWith(const std::string& prefix);
+
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(long long bytes);

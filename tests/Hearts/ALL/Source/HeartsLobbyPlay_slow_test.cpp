@@ -55,7 +55,7 @@ class HeartsLobbyPlaySlow : public AccountServiceTest {
                                                         "\"LobbyServerPort\":\"" +
                                                         std::to_string(lobby_->Port()) +
                                                         "\"" LOBBY_TEST_NO_STUN_SERVERS "}"));
-    const std::string dir = "/tmp/fh_lobbyplay_" + std::to_string(getpid()) + "_" + std::to_string(runs_++) + "_";
+    const std::string dir = Prefix() + std::to_string(runs_++) + "_";
     machines_.clear();
     const std::string timeout = std::to_string(static_cast<int>(kDeadlineSeconds));
     for (size_t i = 0; i < names.size(); i++) {
@@ -78,6 +78,17 @@ class HeartsLobbyPlaySlow : public AccountServiceTest {
             << machines_[0]->Out();
       }
     }
+  }
+
+  // A test's files are kept for a look when it failed.
+  void TearDown() override {
+    machines_.clear();
+    if (!HasFailure()) RemovePathsStartingWith(Prefix());
+    AccountServiceTest::TearDown();
+  }
+  static std::string Prefix() {
+    return "/tmp/fh_lobbyplay_" + std::to_string(getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
   }
 
   std::unique_ptr<LobbyTestServer> lobby_;

@@ -76,6 +76,12 @@ std::string LogUpTo(const std::string& log, const std::string& mark) {
 
 class HeartsNetworkPlaySlow : public ::testing::Test {
  protected:
+  // A test's files are kept for a look when it failed.
+  void TearDown() override {
+    machines.clear();
+    relay.reset();
+    if (!HasFailure()) RemovePathsStartingWith(Dir());
+  }
   // The files of this test (run: a second start of the same machines).
   static std::string Dir(const std::string& run = "") {
     return "/tmp/fh_netplay_" + std::to_string(getpid()) + "_" +
