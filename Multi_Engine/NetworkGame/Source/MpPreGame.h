@@ -757,6 +757,7 @@ class MpPreGameControl {
   // The host may give a silent player's seat away: another present player
   // is still with it, or the silent one is the only other one left.
   char MayGiveUpPlayer(int player) const;
+  char AwaitsWordSinceRoomRegained(double real) const;
   // The player next in line when this guest lost its host and another
   // player lost it too (the local player's number when it is this one);
   // -1 otherwise.
@@ -1014,6 +1015,10 @@ class MpPreGameControl {
   };
   PlayerView views_[MP_PG_MAX_PLAYERS];
   double lost_since_ = 0, lost_since_real_ = 0;  // this machine lost its host or room then; 0 not lost
+  // A host back in touch after losing its room then (real time): until a
+  // player says it still follows this host, the game may have gone on
+  // without it. 0 when not waiting for that word.
+  double room_regained_real_ = 0;
   double reach_since_real_[MP_PG_MAX_PLAYERS] = {};  // real time it began to try to reach p; 0 not trying
   double next_view_ask_ = 0;
   EngUInt16 told_unreachable_ = 0;  // the unreachable players of the last views sent

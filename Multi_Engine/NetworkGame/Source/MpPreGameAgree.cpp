@@ -95,6 +95,10 @@ char MpPreGameControl::IsOutOfTouch() const {
 }
 
 char MpPreGameControl::MayGiveUpPlayer(int player) const {
+  // A host that lost its room and is back in touch gives nobody up before a
+  // player says it still follows it: the one it hears again may have come
+  // back to say that another hosts now.
+  if (AwaitsWordSinceRoomRegained(RealNow())) return 0;
   // Another player still answers this host as its host (a link alone may be
   // one a player made to ask where the game is).
   int others = 0;
@@ -104,6 +108,10 @@ char MpPreGameControl::MayGiveUpPlayer(int player) const {
     if (disconnect_time_[q] == 0) return 1;
   }
   return others == 0;
+}
+
+char MpPreGameControl::AwaitsWordSinceRoomRegained(double real) const {
+  return hosting_ && room_regained_real_ != 0 && real - room_regained_real_ < kLostGameRealSeconds;
 }
 
 EngUInt16 MpPreGameControl::LeftMask() const {
@@ -220,7 +228,13 @@ char MpPreGameControl::IncomingHostView(char sender, const unsigned char* data, 
   }
   if (v.answer) SendHostView(sender, 0);
   if (local_departure_state_) return 1;
-  const char lost = IsOutOfTouch();
+  const char regained = AwaitsWordSinceRoomRegained(real);
+  // A player who follows this host again: the host's game is the game.
+  if (regained && v.host == local_player_ && !(v.left & Bit(local_player_))) {
+    DebugInfo("MPPG> Player %d still follows this host.", sender);
+    room_regained_real_ = 0;
+  }
+  const char lost = IsOutOfTouch() || regained;
   const int host = host_player_;
   // A view ahead of this machine's: another host, and this machine's host
   // gone, as the others agreed.
@@ -346,8 +360,22 @@ int MpPreGameControl::HostLostToOthersToo(double real) const {
 char MpPreGameControl::AgreeTick(double now, double real) {
   const char lost = IsOutOfTouch();
   if (!lost) {
-    if (lost_since_ != 0) DebugInfo("MPPG> In touch with the game again.");
+    if (lost_since_ != 0) {
+      DebugInfo("MPPG> In touch with the game again.");
+      if (hosting_) {
+        // Whether the game went on without this host is the others' word:
+        // it asks the players it hears again.
+        room_regained_real_ = real;
+        next_view_ask_ = 0;
+      }
+    }
     lost_since_ = lost_since_real_ = 0;
+    if (AwaitsWordSinceRoomRegained(real) && real >= next_view_ask_) {
+      next_view_ask_ = real + kAskSeconds;
+      for (int p = 0; p < num_players_ && p < MP_PG_MAX_PLAYERS; p++) {
+        if (p != local_player_ && !left_[p] && disconnect_time_[p] == 0) SendHostView(p, 1);
+      }
+    }
     for (double& t : reach_since_real_) t = 0;
     told_unreachable_ = 0;
     return 0;

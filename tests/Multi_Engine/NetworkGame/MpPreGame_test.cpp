@@ -769,6 +769,63 @@ TEST_F(MpPreGameLocalTest, AHostThatLosesEveryPlayerAtOnceGivesNoSeatAwayAndAsks
   }
 }
 
+// A host cut off from every player comes back through one of them: that
+// player may be back only to say that another hosts now. Before its word the
+// host gives nobody up (the others' long silence made them look gone); with
+// it, the host ends its copy of the game, or, when the player still follows
+// it, lets the silent one go as before.
+TEST_F(MpPreGameLocalTest, AHostBackInTouchHearsWhereTheGameIsBeforeItGivesASeatAway) {
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> view;  // player 1's, a second after it is back
+    const char* text;                 // the host's message; none: it plays on
+    std::vector<int> taken_over;
+  };
+  const Case cases[] = {
+      {"player 1 hosts now", View(1, 1, 0, 0x001, 0), "The game went on without you: the computer plays your seat.", {}},
+      {"player 1 still follows the host", View(1, 0, 0, 0, 0), "", {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestRoom host("Hostess");
+    host.room.SetRealClock(RealClock, nullptr);
+    ASSERT_TRUE(host.room.SetupWithoutNetwork(1, 0, 3));
+    LogReset();
+    const auto tick = [&] {
+      Pass(0.5);
+      host.room.TickExternal();
+      host.room.OnTickCB();
+    };
+    for (int i = 0; i < 600 && !LogContains("MPPG> Every other player is lost: asking them where the game is."); i++) {
+      tick();
+    }
+    ASSERT_TRUE(LogContains("MPPG> Every other player is lost: asking them where the game is."));
+    // Long enough that player 2's silence alone would have it given up.
+    for (int i = 0; i < 60; i++) tick();
+    ASSERT_FALSE(host.room.HasPlayerLeft(2));
+    // Player 1 is heard again (its ping).
+    for (int i = 0; i < 2; i++) {
+      Deliver(host.room, 1, 1, MP_PG_PING_S, {1});
+      tick();
+    }
+    EXPECT_FALSE(host.room.HasPlayerLeft(2)) << "a seat was given away before player 1 said where the game is";
+    EXPECT_TRUE(host.taken_over.empty());
+    Deliver(host.room, 0, 1, MP_PG_HOST_VIEW, c.view);
+    for (int i = 0; i < 120 && host.disconnected < 0 && host.taken_over.empty(); i++) {
+      Deliver(host.room, 1, 1, MP_PG_PING_S, {1});
+      tick();
+    }
+    if (c.text[0]) {
+      EXPECT_EQ(host.disconnected, MP_PG_LEFT_DISCONNECTED_GAME);
+      EXPECT_EQ(host.disconnected_text, c.text);
+    } else {
+      EXPECT_LT(host.disconnected, 0);
+      EXPECT_TRUE(host.room.HasPlayerLeft(2));
+    }
+    EXPECT_EQ(host.taken_over, c.taken_over);
+  }
+}
+
 // A view of who hosts is read whole before anything uses it: its size, its
 // players, its flags and its masks; the room takes it only from the player
 // it names, and about its own players.
