@@ -39,6 +39,9 @@ const int kDeferredFlushMs = 5;
 // ENet's own time-out only backs ours up (a clock that tests hold still).
 const enet_uint32 kEnetTimeoutMs = 60000;
 const int kMaxEventsPerRound = 4096;
+// The least wait before a connected link's reliable command is resent,
+// however short its round trip (see CapResendTimeouts).
+const enet_uint32 kMinResendCapMs = 200;
 // Datagrams read from the socket to a system call, at most.
 const size_t kBatchDatagrams = 64;
 // Batches one read of ENet's goes through when the guard takes all their
@@ -343,6 +346,21 @@ int MpNetPeer::NextServiceMs() {
 
 namespace {
 
+// When the first of a peer's sent reliable commands is due for its resend
+// (ENet time); the list must not be empty.
+enet_uint32 FirstResendTime(const ENetPeer& p) {
+  enet_uint32 first = 0;
+  bool any = false;
+  for (ENetListIterator i = enet_list_begin(&p.sentReliableCommands); i != enet_list_end(&p.sentReliableCommands);
+       i = enet_list_next(i)) {
+    const ENetOutgoingCommand* c = reinterpret_cast<const ENetOutgoingCommand*>(i);
+    const enet_uint32 t = c->sentTime + c->roundTripTimeout;
+    if (!any || static_cast<std::int32_t>(t - first) < 0) first = t;
+    any = true;
+  }
+  return first;
+}
+
 // When ENet has work for one of its peers without a datagram arriving: the
 // resend of a reliable command (or the time-out that ends the connection),
 // or the keep-alive ping after pingInterval of silence. *due is moved
@@ -356,15 +374,7 @@ bool EnetPeerDue(const ENetPeer& p, bool deferred, enet_uint32 real, enet_uint32
   if (!enet_list_empty(&p.sentReliableCommands)) {
     // ENet looks at its resends from nextTimeout on, and resends each
     // command whose round-trip time-out has passed.
-    enet_uint32 first = 0;
-    bool any = false;
-    for (ENetListIterator i = enet_list_begin(&p.sentReliableCommands); i != enet_list_end(&p.sentReliableCommands);
-         i = enet_list_next(i)) {
-      const ENetOutgoingCommand* c = reinterpret_cast<const ENetOutgoingCommand*>(i);
-      const enet_uint32 t = c->sentTime + c->roundTripTimeout;
-      if (!any || static_cast<std::int32_t>(t - first) < 0) first = t;
-      any = true;
-    }
+    const enet_uint32 first = FirstResendTime(p);
     sooner(static_cast<std::int32_t>(first - p.nextTimeout) > 0 ? first : p.nextTimeout);
     return false;
   }
@@ -372,6 +382,33 @@ bool EnetPeerDue(const ENetPeer& p, bool deferred, enet_uint32 real, enet_uint32
   if (!enet_list_empty(&p.outgoingCommands)) sooner(real + (deferred ? kDeferredFlushMs : 1));
   if (p.state == ENET_PEER_STATE_CONNECTED) sooner(p.lastReceiveTime + p.pingInterval);
   return false;
+}
+
+// ENet doubles a reliable command's resend time-out at each loss, without a
+// bound. On a lossy link a command lost three times in a row then waits
+// many seconds for its next try, and holds up every later message of its
+// channel meanwhile: longer than the silence after which a player counts
+// as gone, on a link that is alive. As TCP bounds its retransmission
+// time-out, a connected link's resend waits at most about one round trip
+// (its mean and twice its variation, kMinResendCapMs at least), however
+// often the command was lost. A connection attempt keeps ENet's own back-off.
+void CapResendTimeouts(ENetPeer* p) {
+  if (p->state != ENET_PEER_STATE_CONNECTED) return;
+  const enet_uint32 cap = std::max(kMinResendCapMs, p->roundTripTime + 2 * p->roundTripTimeVariance);
+  auto bound = [cap](ENetList* list) {
+    for (ENetListIterator i = enet_list_begin(list); i != enet_list_end(list); i = enet_list_next(i)) {
+      ENetOutgoingCommand* c = reinterpret_cast<ENetOutgoingCommand*>(i);
+      if (c->roundTripTimeout > cap) c->roundTripTimeout = cap;
+    }
+  };
+  // The commands on their way, and the resends due and not yet on the wire
+  // (ENet set their time-outs already; 0 for a command never sent).
+  bound(&p->outgoingCommands);
+  if (enet_list_empty(&p->sentReliableCommands)) return;
+  bound(&p->sentReliableCommands);
+  // ENet looks at its resends from nextTimeout on.
+  const enet_uint32 first = FirstResendTime(*p);
+  if (static_cast<std::int32_t>(first - p->nextTimeout) < 0) p->nextTimeout = first;
 }
 
 }  // namespace
@@ -570,6 +607,9 @@ void MpNetPeer::ServiceLocked(bool for_caller) {
     if (for_caller && queued_count_ > 0) break;
   }
   tl_servicing = outer;
+  // ENet's service may have doubled resend time-outs.
+  const size_t serviced = ScanSlotsLocked();
+  for (size_t i = 0; i < serviced; i++) CapResendTimeouts(&host_->peers[i]);
   // Time-outs and plug-ins work in seconds and tenths: every few milliseconds is enough.
   const std::int64_t mono = Monotonic();
   if (mono - last_housekeeping_ >= kHousekeepingNs) {

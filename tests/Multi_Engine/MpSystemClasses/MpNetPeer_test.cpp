@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -361,6 +362,135 @@ TEST(MpNetPeerLinks, AWaitingReceiverWakesForAMessageSentWhileItWaits) {
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->data[1], 'w');
   b->DeallocatePacket(p);
+}
+
+// A UDP forwarder on 127.0.0.1 between one peer (which connects to Port())
+// and another: each datagram waits delay_ms on its way, either way, and the
+// first `drops` datagrams of the first peer that carry `marker` are lost.
+class LossyForwarder {
+ public:
+  LossyForwarder(std::uint16_t to_port, int delay_ms, std::string marker, int drops)
+      : delay_(delay_ms), marker_(std::move(marker)), drops_(drops) {
+    front_ = Bound();
+    back_ = Bound();
+    to_.sin_family = AF_INET;
+    to_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to_.sin_port = htons(to_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~LossyForwarder() {
+    stop_ = true;
+    thread_.join();
+    close(front_);
+    close(back_);
+  }
+  std::uint16_t Port() const {
+    sockaddr_in a{};
+    socklen_t n = sizeof(a);
+    getsockname(front_, reinterpret_cast<sockaddr*>(&a), &n);
+    return ntohs(a.sin_port);
+  }
+  int Dropped() const { return dropped_.load(); }
+
+ private:
+  struct Held {
+    std::chrono::steady_clock::time_point due;
+    bool to_back;
+    std::string bytes;
+  };
+  static int Bound() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    return fd;
+  }
+  void Run() {
+    std::deque<Held> held;  // in the order of their due times: one delay for all
+    char buffer[65536];
+    while (!stop_) {
+      const auto now = std::chrono::steady_clock::now();
+      while (!held.empty() && held.front().due <= now) {
+        const Held& h = held.front();
+        const sockaddr_in& to = h.to_back ? to_ : from_;
+        sendto(h.to_back ? back_ : front_, h.bytes.data(), h.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+               sizeof(to));
+        held.pop_front();
+      }
+      int wait = 10;
+      if (!held.empty()) {
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(held.front().due - now).count() + 1;
+        wait = static_cast<int>(std::min<long long>(wait, ms));
+      }
+      pollfd fds[2] = {{front_, POLLIN, 0}, {back_, POLLIN, 0}};
+      if (poll(fds, 2, wait) <= 0) continue;
+      for (int k = 0; k < 2; k++) {
+        if (!(fds[k].revents & POLLIN)) continue;
+        sockaddr_in from{};
+        socklen_t n = sizeof(from);
+        const ssize_t r = recvfrom(fds[k].fd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &n);
+        if (r <= 0) continue;
+        std::string bytes(buffer, static_cast<size_t>(r));
+        if (k == 0) {
+          from_ = from;
+          if (dropped_ < drops_ && bytes.find(marker_) != std::string::npos) {
+            dropped_++;
+            continue;
+          }
+        }
+        held.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(delay_), k == 0, bytes});
+      }
+    }
+  }
+
+  const int delay_;
+  const std::string marker_;
+  const int drops_;
+  int front_ = -1, back_ = -1;
+  sockaddr_in to_{}, from_{};
+  std::atomic<int> dropped_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A reliable message lost several times in a row on a slow link (a 300 ms
+// round trip) is resent about once a round trip, not after ever longer
+// waits: it arrives, and the messages behind it with it, well within the
+// 10 s of silence after which a link counts as lost.
+TEST(MpNetPeerLinks, AMessageLostSixTimesInARowArrivesWellWithinTheSilenceThatEndsALink) {
+  MpTestClock clock;  // held still: only real time passes
+  MpTestPeer a, b;
+  const std::string lost = "\xC9" "lost six times in a row, then through";
+  LossyForwarder relay(b.Port(), 150, lost, 6);
+  ASSERT_EQ(a->Connect("127.0.0.1", relay.Port()), CONNECTION_ATTEMPT_STARTED);
+  ASSERT_TRUE(MpTestWaitForId(a.get(), ID_CONNECTION_REQUEST_ACCEPTED));
+  MpTestPacket p;
+  ASSERT_TRUE(MpTestWaitForId(b.get(), ID_NEW_INCOMING_CONNECTION, &p));
+  const MpNetGuid a_guid = p.guid;
+  // A few round trips, so that both sides know the link's round-trip time.
+  for (int i = 0; i < 8; i++) {
+    const std::string m = Message(200, 20, i);
+    ASSERT_TRUE(SendTo(a, b, m));
+    ASSERT_TRUE(MpTestNextPacket(b.get(), &p));
+    ASSERT_EQ(p.data, m);
+    ASSERT_NE(b->Send(m.data(), static_cast<int>(m.size()), HIGH_PRIORITY, RELIABLE_ORDERED, 0, a_guid), 0u);
+    ASSERT_TRUE(MpTestNextPacket(a.get(), &p));
+    ASSERT_EQ(p.data, m);
+  }
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_TRUE(SendTo(a, b, lost));
+  ASSERT_TRUE(SendTo(a, b, "\xCA" "behind it"));
+  ASSERT_TRUE(MpTestNextPacket(b.get(), &p));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  EXPECT_EQ(p.data, lost);
+  EXPECT_EQ(relay.Dropped(), 6);
+  EXPECT_LT(seconds, 10.0);
+  ASSERT_TRUE(MpTestNextPacket(b.get(), &p));
+  EXPECT_EQ(p.data, "\xCA" "behind it");
+  EXPECT_EQ(a->GetConnectionState(b.Guid()), IS_CONNECTED);
+  EXPECT_EQ(b->GetConnectionState(a_guid), IS_CONNECTED);
 }
 
 // An idle connection: the service threads sleep on their sockets between
