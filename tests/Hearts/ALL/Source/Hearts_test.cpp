@@ -65,11 +65,20 @@ class HeartsTable : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ScriptsSetupLua(); }
   static void TearDownTestSuite() { ScriptsExitLua(); }
-  void SetUp() override {
+  void SetUp() override { NewTable(); }
+  void NewTable() {
     eng_main_current_time = 1000.0;
     srand(7);
     table.reset(new Hearts(&host));
     for (int s = 0; s < 5; s++) table->SetScriptFolder(s, ResourceDir().c_str());
+  }
+  // A new four-player game of computer seats with the same deals each time,
+  // none of whose ticks were asked for yet.
+  void StartReproducibleGame() {
+    NewTable();
+    table->SetReproducibleDeals(11);
+    Start(4, -1);
+    EngMainTakeTickNeededBy();
   }
   void TearDown() override { table.reset(); }
 
@@ -531,14 +540,8 @@ struct WholeGame {
 TEST_F(HeartsTable, ATableNobodySeesAsksForEveryTickItNeeds) {
   auto play = [&](bool rests) {
     WholeGame g;
-    eng_main_current_time = 1000.0;
-    srand(7);
-    table.reset(new Hearts(&host));
-    for (int s = 0; s < 5; s++) table->SetScriptFolder(s, ResourceDir().c_str());
-    table->SetReproducibleDeals(11);
-    Start(4, -1);
+    StartReproducibleGame();
     HeartsTickWatch watch;
-    EngMainTakeTickNeededBy();
     while (table->GetMainState() != TABLE_MS_GAME_OVER && g.ticks < 400000) {
       watch.Before(table.get());
       table->Tick();
@@ -588,14 +591,8 @@ TEST_F(HeartsTable, ADealNobodySeesAsksForItsEndNotForEachCard) {
   };
   auto deal = [&](bool rests, double poke_every) {
     Deal d;
-    eng_main_current_time = 1000.0;
-    srand(7);
-    table.reset(new Hearts(&host));
-    for (int s = 0; s < 5; s++) table->SetScriptFolder(s, ResourceDir().c_str());
-    table->SetReproducibleDeals(11);
-    Start(4, -1);
+    StartReproducibleGame();
     HeartsTickWatch watch;
-    EngMainTakeTickNeededBy();
     double poke = eng_main_current_time + poke_every;
     int in_deck = 0;
     for (int ticks = 0; table->GetMainState() != TABLE_MS_PASSING && ticks < 100000; ticks++) {
@@ -649,12 +646,13 @@ TEST_F(HeartsTable, ADealNobodySeesAsksForItsEndNotForEachCard) {
         for (int k = 0; k < 5; k++) EXPECT_NEAR(rested.hands[s][i][k], framed.hands[s][i][k], 1e-4) << s << " " << i;
       }
     }
-    // The framed deal ends up to a frame late; a card that starts within a
-    // tick's time flies from the tick before, so that either deal may end
-    // sooner by up to the time between two cards.
+    // The framed deal starts and ends up to a frame late; a card that starts
+    // within a tick flies from the tick's start (the framed deal's up to a
+    // frame, the rested one's up to the time between two cards before its
+    // own), so that either may end that much sooner.
     const double between = (framed.last_start - framed.first_start) / 51;
     ASSERT_GT(between, 1.0 / 60.0);
-    EXPECT_LE(rested.passing_at, framed.passing_at + between) << poke_every;
-    EXPECT_GE(rested.passing_at, framed.passing_at - between - 1.0 / 60.0) << poke_every;
+    EXPECT_LE(rested.passing_at, framed.passing_at + 1.0 / 60.0 + 1e-6) << poke_every;
+    EXPECT_GE(rested.passing_at, framed.passing_at - between - 3.0 / 60.0) << poke_every;
   }
 }
