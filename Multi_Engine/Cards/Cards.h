@@ -314,7 +314,9 @@ class Cards {
   void AnimTick();
   // The same by a given time in seconds instead of the frame time, for a
   // caller that runs on the engine clock (a table whose clock a tool or a
-  // test advances in steps of its own).
+  // test advances in steps of its own). Flights nobody sees are caught up
+  // change by change (AnimSecondsToNextChange), as if ticked at each start
+  // and landing: one long step leaves them where many short ones would.
   void AnimTickBy(float seconds);
   void AnimRender();
   void AnimEnd(int slot, char call_callbacks);
@@ -333,6 +335,13 @@ class Cards {
   // steps are its callbacks'; 1.0e30 when none runs. A caller that ticks
   // only when something happens (a table nobody sees) waits this long.
   float AnimSecondsToNextChange() const;
+  // The seconds of animation time until the first running animation ends
+  // (its callbacks run) at the soonest, for flights nobody sees: AnimTickBy
+  // catches up the starts and landings before it whenever it is ticked. An
+  // animation whose end is not known ahead (several cards at once one by
+  // one, a drawn one) counts with its next change instead. 1.0e30 when none
+  // runs.
+  float AnimSecondsToNextEnd() const;
   _CardsAnim* GetAnimSlot(int slot) { return (slot >= 0 && slot < CARDS_NUM_ANIMS) ? anims_[slot] : nullptr; }
 
   // ---- Rendering ----------------------------------------------------------
@@ -503,6 +512,9 @@ class Cards {
   char AnimCheckCanSetup(const char* func);
   void AnimSetFinalSettings(int slot);
   void DoAnimTick(int slot);
+  void AnimStep(float seconds);
+  float SlotSecondsToNextChange(const _CardsAnim* a) const;
+  float SlotSecondsToEnd(const _CardsAnim* a) const;
   void AnimTickMoveOneByOne(int slot);
   void AnimTickMoveGroup(int slot);
   void AnimTickMoveOneByOneTimed(int slot);

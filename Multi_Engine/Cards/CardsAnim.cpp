@@ -1221,6 +1221,10 @@ void Cards::DoAnimTick(int slot) {
 
 namespace {
 const float kNoChange = 1.0e30f;
+// Catching up flights nobody sees: each step ends this far past the change
+// it reaches (seconds of animation time), and there are at most so many.
+const float kCatchUpMargin = 1.0e-5f;
+const int kMaxCatchUpSteps = 2048;
 
 // The seconds until a card flying at rate (t a second) lands: 0 when it is
 // not flying at all (rate 0 never lands).
@@ -1230,83 +1234,159 @@ float SecondsToLand(const CardsAnimCard& c, float rate) {
 }
 }  // namespace
 
-float Cards::AnimSecondsToNextChange() const {
+float Cards::SlotSecondsToNextChange(const _CardsAnim* a) const {
   const float overall = AnimOverallSpeed();
   float next = kNoChange;
-  for (int slot = 0; slot < CARDS_NUM_ANIMS; slot++) {
-    const _CardsAnim* a = anims_[slot];
-    if (!a->on) continue;
-    if (a->num_cards <= 0) return 0;
-    const CardsAnimCard* cards = a->cards;
-    switch (a->kind) {
-      case CARDS_ANIM_MOVE:
-        if (a->group_move) {
-          if (cards[0].state == 0) return 0;
-          next = std::min(next, SecondsToLand(cards[0], overall * cards[0].speed));
-        } else if (a->timed) {
-          // The next card starts when the clock passes the next whole
-          // number; the flying ones land on their own.
-          if (a->progress < a->num_cards) {
-            const float rate = timed_rate_ * overall;
-            const float left = static_cast<float>(a->progress + 1) - a->timed_clock;
-            next = std::min(next, left <= 0 ? 0 : rate > 0 ? left / rate : kNoChange);
-          }
-          for (int i = 0; i < a->progress; i++) {
-            if (cards[i].state == 1) next = std::min(next, SecondsToLand(cards[i], overall * cards[0].speed));
-          }
-        } else {
-          const int first = a->progress;
-          const int last = std::min(first + a->cards_at_once - 1, a->num_cards - 1);
-          for (int i = first; i <= last; i++) {
-            const CardsAnimCard& c = cards[i];
-            if (c.state == 0 || (c.state == 2 && i == first)) return 0;
-            if (c.state == 1) next = std::min(next, SecondsToLand(c, overall * c.speed));
-            if (c.state == 2) {
-              // It starts once the card before it is a share of its way on.
-              const CardsAnimCard& before = cards[i - 1];
-              const float share = 1.0f / static_cast<float>(a->cards_at_once);
-              const float rate = overall * before.speed;
-              if (before.state != 1 || before.t > share) return 0;
-              next = std::min(next, rate > 0 ? (share - before.t) / rate : kNoChange);
-            }
-          }
-          if (first >= a->num_cards) return 0;
+  if (a->num_cards <= 0) return 0;
+  const CardsAnimCard* cards = a->cards;
+  switch (a->kind) {
+    case CARDS_ANIM_MOVE:
+      if (a->group_move) {
+        if (cards[0].state == 0) return 0;
+        next = std::min(next, SecondsToLand(cards[0], overall * cards[0].speed));
+      } else if (a->timed) {
+        // The next card starts when the clock passes the next whole
+        // number; the flying ones land on their own.
+        if (a->progress < a->num_cards) {
+          const float rate = timed_rate_ * overall;
+          const float left = static_cast<float>(a->progress + 1) - a->timed_clock;
+          next = std::min(next, left <= 0 ? 0 : rate > 0 ? left / rate : kNoChange);
         }
-        break;
-      case CARDS_ANIM_REPOSITION:
-      case CARDS_ANIM_SWAP:
-      case CARDS_ANIM_INSERT: {
-        // Undrawn, a reposition only keeps its first card's time.
-        if (a->kind == CARDS_ANIM_REPOSITION && a->undrawn) {
-          next = std::min(next, SecondsToLand(cards[0], overall * cards[0].speed));
-          break;
+        for (int i = 0; i < a->progress; i++) {
+          if (cards[i].state == 1) next = std::min(next, SecondsToLand(cards[i], overall * cards[0].speed));
         }
-        float flying = kNoChange;
-        for (int i = 0; i < a->num_cards; i++) {
+      } else {
+        const int first = a->progress;
+        const int last = std::min(first + a->cards_at_once - 1, a->num_cards - 1);
+        for (int i = first; i <= last; i++) {
           const CardsAnimCard& c = cards[i];
-          if (c.state == 0) return 0;
-          if (c.state == 1) flying = std::min(flying, SecondsToLand(c, overall * c.speed));
+          if (c.state == 0 || (c.state == 2 && i == first)) return 0;
+          if (c.state == 1) next = std::min(next, SecondsToLand(c, overall * c.speed));
+          if (c.state == 2) {
+            // It starts once the card before it is a share of its way on.
+            const CardsAnimCard& before = cards[i - 1];
+            const float share = 1.0f / static_cast<float>(a->cards_at_once);
+            const float rate = overall * before.speed;
+            if (before.state != 1 || before.t > share) return 0;
+            next = std::min(next, rate > 0 ? (share - before.t) / rate : kNoChange);
+          }
         }
-        if (a->kind == CARDS_ANIM_SWAP && cards[0].state >= 2 && cards[1].state >= 2) return 0;
-        if (flying >= kNoChange) return 0;  // nothing flying: it ends with the next tick
-        next = std::min(next, flying);
+        if (first >= a->num_cards) return 0;
+      }
+      break;
+    case CARDS_ANIM_REPOSITION:
+    case CARDS_ANIM_SWAP:
+    case CARDS_ANIM_INSERT: {
+      // Undrawn, a reposition only keeps its first card's time.
+      if (a->kind == CARDS_ANIM_REPOSITION && a->undrawn) {
+        next = std::min(next, SecondsToLand(cards[0], overall * cards[0].speed));
         break;
       }
-      default:
-        next = std::min(next, 1.0f / 60.0f);
-        break;
+      float flying = kNoChange;
+      for (int i = 0; i < a->num_cards; i++) {
+        const CardsAnimCard& c = cards[i];
+        if (c.state == 0) return 0;
+        if (c.state == 1) flying = std::min(flying, SecondsToLand(c, overall * c.speed));
+      }
+      if (a->kind == CARDS_ANIM_SWAP && cards[0].state >= 2 && cards[1].state >= 2) return 0;
+      if (flying >= kNoChange) return 0;  // nothing flying: it ends with the next tick
+      next = std::min(next, flying);
+      break;
     }
+    default:
+      next = std::min(next, 1.0f / 60.0f);
+      break;
+  }
+  return next;
+}
+
+float Cards::AnimSecondsToNextChange() const {
+  float next = kNoChange;
+  for (int slot = 0; slot < CARDS_NUM_ANIMS; slot++) {
+    if (anims_[slot]->on) next = std::min(next, SlotSecondsToNextChange(anims_[slot]));
+  }
+  return next;
+}
+
+float Cards::SlotSecondsToEnd(const _CardsAnim* a) const {
+  if (!a->undrawn || a->kind != CARDS_ANIM_MOVE || a->num_cards <= 0) return SlotSecondsToNextChange(a);
+  const float overall = AnimOverallSpeed();
+  const CardsAnimCard* cards = a->cards;
+  // A card that has not started flies its whole way.
+  auto whole = [overall](float speed) { return overall * speed > 0 ? 1.0f / (overall * speed) : kNoChange; };
+  if (a->group_move) return cards[0].state == 0 ? whole(cards[0].speed) : SecondsToLand(cards[0], overall * cards[0].speed);
+  if (a->timed) {
+    // The last card lands last: each flies as long, after the one before.
+    // One that starts within a step flies from the step's start, the change
+    // before it, at most a card's interval earlier: the end comes no sooner
+    // than this, and the tick then asks for the last landing's time.
+    if (a->all_landed) return 0;
+    const float flight = whole(cards[0].speed);
+    if (a->progress < a->num_cards) {
+      const float rate = timed_rate_ * overall;
+      if (rate <= 0 || flight >= kNoChange) return kNoChange;
+      const float last_start = std::max(0.0f, static_cast<float>(a->num_cards) - a->timed_clock) / rate;
+      return last_start + flight - std::min(last_start, 1.0f / rate);
+    }
+    float end = 0;
+    for (int i = 0; i < a->num_cards; i++) {
+      if (cards[i].state == 1) end = std::max(end, SecondsToLand(cards[i], overall * cards[0].speed));
+    }
+    return end;
+  }
+  // One at a time: each starts as the one before lands.
+  if (a->cards_at_once != 1) return SlotSecondsToNextChange(a);
+  float end = 0;
+  for (int i = a->progress; i < a->num_cards; i++) {
+    const float left = cards[i].state == 1 ? SecondsToLand(cards[i], overall * cards[i].speed) : whole(cards[i].speed);
+    if (left >= kNoChange) return kNoChange;
+    end += left;
+  }
+  return end;
+}
+
+float Cards::AnimSecondsToNextEnd() const {
+  float next = kNoChange;
+  for (int slot = 0; slot < CARDS_NUM_ANIMS; slot++) {
+    if (anims_[slot]->on) next = std::min(next, SlotSecondsToEnd(anims_[slot]));
   }
   return next;
 }
 
 void Cards::AnimTick() { AnimTickBy(eng_main_frames_per_second); }
 
-void Cards::AnimTickBy(float seconds) {
+void Cards::AnimStep(float seconds) {
   anim_dt_ = seconds > 0 ? seconds : 0;
   for (int i = 0; i < CARDS_NUM_ANIMS; i++) {
     if (anims_[i]->on) DoAnimTick(i);
   }
+}
+
+void Cards::AnimTickBy(float seconds) {
+  bool undrawn = true;
+  for (int i = 0; i < CARDS_NUM_ANIMS; i++) {
+    if (anims_[i]->on && !anims_[i]->undrawn) undrawn = false;
+  }
+  if (!undrawn) {
+    AnimStep(seconds);
+    return;
+  }
+  // Step by step to each start and landing (a hair past it, so that it
+  // surely happens), then the rest of the time; an animation that ends may
+  // start the next, which takes the time after it.
+  float left = seconds > 0 ? seconds : 0;
+  for (int n = 0; n < kMaxCatchUpSteps; n++) {
+    const float next = AnimSecondsToNextChange();
+    const float step = next > 0 ? next + kCatchUpMargin : 0;
+    if (step >= left) {
+      AnimStep(left);
+      return;
+    }
+    AnimStep(step);
+    left -= step;
+    if (!AnimAreAnyAnimsOn()) return;
+  }
+  AnimStep(left);
 }
 
 void Cards::AnimDoRenderCard(_CardsAnim* a, CardsAnimCard* c) {

@@ -468,10 +468,14 @@ void Hearts::Tick() {
   }
   MainTick();
   // Flights nobody sees are not drawn frame by frame: the next tick is
-  // wanted when one of them next starts or lands (a little after, so that
-  // the tick's time surely reaches it). Seen ones move every frame.
+  // wanted when the first of them ends (the table's steps wait for that;
+  // the tick catches up the starts and landings before it), or, when their
+  // sounds are heard, when one of them next starts or lands (a little after,
+  // so that the tick's time surely reaches it). Seen ones move every frame.
   if (cards_->AnimAreAnyAnimsOn()) {
-    const float left = cards_->AnimIsMotionDrawn() ? 0.0f : cards_->AnimSecondsToNextChange();
+    const float left = cards_->AnimIsMotionDrawn()          ? 0.0f
+                       : cards_->AnimHasPlaySoundCallback() ? cards_->AnimSecondsToNextChange()
+                                                            : cards_->AnimSecondsToNextEnd();
     EngMainTickNeededBy(eng_main_current_time + (left > 0 ? left + kAnimWakeMargin : 0.0));
   }
 }

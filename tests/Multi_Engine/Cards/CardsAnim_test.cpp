@@ -263,3 +263,60 @@ TEST(CardsAnim, UndrawnMotionOnAGivenClockEndsAsTheDrawnOne) {
   }
   EXPECT_EQ(drawn.to.GetNumCards(), 9);
 }
+
+// Flights nobody sees, ticked only when AnimSecondsToNextEnd says the first
+// of them may end: each move takes one or two such ticks (the catch-up of its
+// starts and landings in between), ends as soon as when ticked every frame,
+// and leaves the groups as that does.
+TEST(CardsAnim, UndrawnMovesTickedForTheirEndsEndAsWhenTickedEveryFrame) {
+  struct Move {
+    const char* name;
+    int count, at_once;
+    char timed;
+  } moves[] = {{"single", 1, 1, 0}, {"one by one", 4, 1, 0}, {"group", 3, 3, 0}, {"timed", 5, 1, 1}};
+  for (const Move& m : moves) {
+    Table framed, rested;
+    Calls framed_calls, rested_calls;
+    int frames = 0, ticks = 0;
+    float rested_time = 0;
+    for (Table* t : {&framed, &rested}) {
+      t->cards.AnimSetMotionDrawn(0);
+      t->to.SetMaxNumCards(13);
+      Calls* calls = t == &framed ? &framed_calls : &rested_calls;
+      ASSERT_EQ(t->cards.AnimMoveCardsFromGroupToGroup(m.count, m.at_once, m.timed, 1, &t->from, &t->to, -1, 1, 1.5f,
+                                                     OnFinished, calls, 0),
+                1)
+          << m.name;
+    }
+    while (framed.cards.AnimAreAnyAnimsOn() && frames < 2000) {
+      framed.cards.AnimTickBy(1.0f / 60);
+      frames++;
+    }
+    while (rested.cards.AnimAreAnyAnimsOn() && ticks < 100) {
+      const float next = rested.cards.AnimSecondsToNextEnd();
+      ASSERT_LT(next, 100.0f) << m.name;
+      rested.cards.AnimTickBy(next + 1e-4f);
+      rested_time += next + 1e-4f;
+      ticks++;
+    }
+    EXPECT_LE(ticks, m.timed ? 2 : 1) << m.name;
+    EXPECT_EQ(rested_calls.finished, 1) << m.name;
+    EXPECT_EQ(framed_calls.finished, 1) << m.name;
+    // The framed move ends within the frame after the rested one; a timed
+    // card that starts within a step flies from the step's start, up to a
+    // card's interval (a third of a second) before its own.
+    EXPECT_LE(rested_time, frames / 60.0f + 1e-3f) << m.name;
+    EXPECT_GE(rested_time, (frames - 1) / 60.0f - (m.timed ? 1.0f / 3 : 0.0f) - 1e-3f) << m.name;
+    for (CardGroup* g : {&framed.from, &framed.to}) {
+      CardGroup* r = g == &framed.from ? &rested.from : &rested.to;
+      ASSERT_EQ(r->GetNumCards(), g->GetNumCards()) << m.name;
+      for (int i = 0; i < g->GetNumCards(); i++) {
+        const Card* a = g->GetCard(i);
+        const Card* b = r->GetCard(i);
+        EXPECT_TRUE(b->Is(a->GetSuit(), a->GetRank())) << m.name << " " << g->GetName() << " " << i;
+        EXPECT_NEAR(b->GetPos()->x, a->GetPos()->x, 1e-4) << m.name << " " << i;
+        EXPECT_NEAR(b->GetPos()->y, a->GetPos()->y, 1e-4) << m.name << " " << i;
+      }
+    }
+  }
+}

@@ -4,6 +4,8 @@
 // and scripts; the clock is set by the test.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -63,11 +65,20 @@ class HeartsTable : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ScriptsSetupLua(); }
   static void TearDownTestSuite() { ScriptsExitLua(); }
-  void SetUp() override {
+  void SetUp() override { NewTable(); }
+  void NewTable() {
     eng_main_current_time = 1000.0;
     srand(7);
     table.reset(new Hearts(&host));
     for (int s = 0; s < 5; s++) table->SetScriptFolder(s, ResourceDir().c_str());
+  }
+  // A new four-player game of computer seats with the same deals each time,
+  // none of whose ticks were asked for yet.
+  void StartReproducibleGame() {
+    NewTable();
+    table->SetReproducibleDeals(11);
+    Start(4, -1);
+    EngMainTakeTickNeededBy();
   }
   void TearDown() override { table.reset(); }
 
@@ -516,6 +527,7 @@ struct WholeGame {
   double end_time = 0;
   int ticks = 0;
   int rests = 0;  // the waits for a time the table asked for
+  int steps = 0;  // the ticks that changed the table's or the game's state
   int totals[4] = {0, 0, 0, 0};
   std::string stuck;  // the state a resting table waited in for nothing
 };
@@ -528,22 +540,18 @@ struct WholeGame {
 TEST_F(HeartsTable, ATableNobodySeesAsksForEveryTickItNeeds) {
   auto play = [&](bool rests) {
     WholeGame g;
-    eng_main_current_time = 1000.0;
-    srand(7);
-    table.reset(new Hearts(&host));
-    for (int s = 0; s < 5; s++) table->SetScriptFolder(s, ResourceDir().c_str());
-    table->SetReproducibleDeals(11);
-    Start(4, -1);
+    StartReproducibleGame();
     HeartsTickWatch watch;
-    EngMainTakeTickNeededBy();
     while (table->GetMainState() != TABLE_MS_GAME_OVER && g.ticks < 400000) {
       watch.Before(table.get());
       table->Tick();
       g.ticks++;
       const double asked = EngMainTakeTickNeededBy();
+      const bool stepped = watch.Stepped(table.get());
+      g.steps += stepped;
       if (!rests) {
         eng_main_current_time += 1.0 / 60.0;
-      } else if (!watch.Stepped(table.get())) {
+      } else if (!stepped) {
         if (asked > 1e299) {
           g.stuck = "main state " + std::to_string(table->GetMainState()) + " play " +
                     std::to_string(table->GetState()->play.trick_state) + "/" +
@@ -563,9 +571,88 @@ TEST_F(HeartsTable, ATableNobodySeesAsksForEveryTickItNeeds) {
   ASSERT_EQ(rested.stuck, "");
   ASSERT_EQ(table->GetMainState(), TABLE_MS_GAME_OVER);
   for (int p = 0; p < 4; p++) EXPECT_EQ(rested.totals[p], framed.totals[p]) << "seat " << p;
-  // Each wait of the framed game ends up to a frame late; the rested one's
-  // end on time, so it ends no later, and earlier by at most a frame a wait.
+  // Each step of the framed game comes up to a frame late; the rested one's
+  // on time, so it ends no later, and earlier by at most a frame a step.
   EXPECT_LE(rested.end_time, framed.end_time);
-  EXPECT_LE(framed.end_time - rested.end_time, rested.rests / 60.0 + 0.1);
+  EXPECT_LE(framed.end_time - rested.end_time, framed.steps / 60.0 + 0.1);
   EXPECT_LT(rested.ticks * 4, framed.ticks);
+}
+
+// A deal nobody sees: the table asks for a tick when the deal ends, not at
+// each card's start and landing, and the ticks that come catch the cards up,
+// so that the hands are dealt as in a deal ticked every frame, card by card
+// to the same places, and the table passes on as soon.
+TEST_F(HeartsTable, ADealNobodySeesAsksForItsEndNotForEachCard) {
+  struct Deal {
+    int rests = 0;  // the rested table's waits while the cards fly
+    double passing_at = 0;
+    double first_start = 0, last_start = 0;  // of the cards leaving the deck
+    std::vector<std::vector<std::array<float, 5>>> hands;  // suit, rank, x, y, face up
+  };
+  auto deal = [&](bool rests, double poke_every) {
+    Deal d;
+    StartReproducibleGame();
+    HeartsTickWatch watch;
+    double poke = eng_main_current_time + poke_every;
+    int in_deck = 0;
+    for (int ticks = 0; table->GetMainState() != TABLE_MS_PASSING && ticks < 100000; ticks++) {
+      watch.Before(table.get());
+      table->Tick();
+      const double asked = EngMainTakeTickNeededBy();
+      const int now_in_deck = table->GetDeckGroup()->GetNumCards();
+      if (now_in_deck < in_deck) {
+        if (d.first_start == 0) d.first_start = eng_main_current_time;
+        d.last_start = eng_main_current_time;
+      }
+      in_deck = now_in_deck;
+      if (!rests) {
+        eng_main_current_time += 1.0 / 60.0;
+      } else if (!watch.Stepped(table.get())) {
+        if (asked > 1e299) break;
+        // A tick for something else (a message) may come in between.
+        if (poke_every > 0 && poke < asked) {
+          eng_main_current_time = std::max(eng_main_current_time, poke);
+          poke += poke_every;
+        } else {
+          eng_main_current_time = std::max(eng_main_current_time, asked);
+          if (table->IsAnyMoving()) d.rests++;
+        }
+      }
+    }
+    d.passing_at = eng_main_current_time;
+    for (int s = 0; s < 4; s++) {
+      CardGroup* g = table->GetCardGroup(s, HEARTS_HAND);
+      d.hands.emplace_back();
+      for (int i = 0; i < g->GetNumCards(); i++) {
+        const Card* c = g->GetCard(i);
+        d.hands.back().push_back({static_cast<float>(c->GetSuit()), static_cast<float>(c->GetRank()), c->GetPos()->x,
+                                  c->GetPos()->y, static_cast<float>(c->IsFaceUp())});
+      }
+    }
+    return d;
+  };
+  const Deal framed = deal(false, 0);
+  for (double poke_every : {0.0, 0.037}) {
+    const Deal rested = deal(true, poke_every);
+    ASSERT_EQ(table->GetMainState(), TABLE_MS_PASSING) << poke_every;
+    if (poke_every == 0) {
+      EXPECT_LE(rested.rests, 4);
+    }
+    ASSERT_EQ(rested.hands.size(), framed.hands.size());
+    for (size_t s = 0; s < framed.hands.size(); s++) {
+      ASSERT_EQ(rested.hands[s].size(), 13u) << s;
+      ASSERT_EQ(rested.hands[s].size(), framed.hands[s].size()) << s;
+      for (size_t i = 0; i < framed.hands[s].size(); i++) {
+        for (int k = 0; k < 5; k++) EXPECT_NEAR(rested.hands[s][i][k], framed.hands[s][i][k], 1e-4) << s << " " << i;
+      }
+    }
+    // The framed deal starts and ends up to a frame late; a card that starts
+    // within a tick flies from the tick's start (the framed deal's up to a
+    // frame, the rested one's up to the time between two cards before its
+    // own), so that either may end that much sooner.
+    const double between = (framed.last_start - framed.first_start) / 51;
+    ASSERT_GT(between, 1.0 / 60.0);
+    EXPECT_LE(rested.passing_at, framed.passing_at + 1.0 / 60.0 + 1e-6) << poke_every;
+    EXPECT_GE(rested.passing_at, framed.passing_at - between - 3.0 / 60.0) << poke_every;
+  }
 }
