@@ -305,3 +305,47 @@ TEST_F(HeartsGuest, ATableThatAsksForTheStateStartsAgainFromTheAnswer) {
   EXPECT_EQ(Held(t, TABLE_GROUP_HAND, 3), KeysOf(v->piles[3].hand, v->piles[3].hand_count)) << LastLogLine();
   EXPECT_EQ(t->GetGameClient(1)->RefusedTheHost(), 0);
 }
+
+// A burst of the host's moves comes together after a long wait: the
+// guest's table, in the middle of a trick or collecting one, finds its copy
+// two tricks further on. The table catches up with its copy (the tricks it
+// missed go to their winners, the last one is played out) and plays on to
+// the hand's end.
+TEST_F(HeartsGuest, ATableTwoTricksBehindItsCopyCatchesUpAndPlaysOn) {
+  for (int state : {PLAY_STATE_DOING_ROUND, PLAY_STATE_AT_ROUND_END}) {
+    SCOPED_TRACE(state);
+    HeartsTwoMachines m;
+    ASSERT_TRUE(StartFourSeats(&m, 37));
+    const GameServerVars* v = m.host.server->GetVars();
+    Hearts* t = m.guest.table.get();
+    const PlayRecord* rec = &t->GetState()->play;
+    for (int i = 0; i < 3000 && !(v->main_state == GS_MS_PLAYING && t->GetMainState() == TABLE_MS_PLAYING &&
+                                  rec->trick_num == 3 && rec->play_state == state && !t->IsAnyMoving());
+         i++) {
+      m.Round(static_cast<size_t>(-1));
+    }
+    ASSERT_EQ(rec->trick_num, 3);
+    ASSERT_EQ(rec->play_state, state);
+    // Seat 1's moves so far reach the host, which plays on for two more
+    // tricks (seat 1's cards as its table would play them) while the guest
+    // hears nothing; then the host's messages all come at once.
+    m.Forward();
+    const int to = v->pv.num_tricks + 2;
+    for (int i = 0; i < 100 && v->pv.num_tricks < to; i++) {
+      m.host.now = eng_main_current_time;
+      ASSERT_TRUE(m.host.Step(0, false));
+    }
+    ASSERT_EQ(v->pv.num_tricks, to);
+    ASSERT_EQ(v->main_state, GS_MS_PLAYING);
+    LogReset();
+    while (m.Pending()) m.Deliver();
+    ASSERT_GT(t->GetVars()->pv.trick_num, rec->trick_num + 1);
+    for (int i = 0; i < 3000 && v->hands_played < 1; i++) m.Round(static_cast<size_t>(-1));
+    EXPECT_EQ(v->hands_played, 1) << "the table stalled at trick " << static_cast<int>(rec->trick_num) << ": "
+                                  << LastLogLine();
+    EXPECT_FALSE(LogContains("Bad round num")) << LastLogLine();
+    EXPECT_FALSE(LogContains("Could not find card")) << LastLogLine();
+    EXPECT_FALSE(LogContains("Sending need sync")) << LastLogLine();  // no whole state was needed
+    EXPECT_EQ(t->GetGameClient(1)->RefusedTheHost(), 0);
+  }
+}
