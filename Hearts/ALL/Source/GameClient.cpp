@@ -121,13 +121,25 @@ char GameClient::HostLinkGap() {
 }
 
 char GameClient::JudgeHost(EngUInt8 id, const void* payload, EngUInt32 size) {
-  if (from_local_server_ || !IsGuest()) return 1;
+  if (from_local_server_ || missed_move_ || !IsGuest()) return 1;
   const bool whole = id == GS_MSG_SERVER_VARS || id == GS_MSG_SERVER_VARS_NEED;
   const char gap = HostLinkGap();
   switch (replica_.Take(id, payload, size)) {
-    case GameReplica::kTaken:
+    case GameReplica::kTaken: {
       if (whole) links_synced_ = links_seen_;
+      // A state of the next hand that skipped the end of this one (its
+      // moves lost with the host that made them): the copy passes through
+      // them first, as if they had come, so that whoever watches it sees
+      // the hand end before the state is taken.
+      const std::vector<GameReplica::Message> missed = replica_.TakeMissedMoves();
+      missed_move_ = 1;
+      for (const GameReplica::Message& m : missed) {
+        DebugGameNote(0, tag_, __PRETTY_FUNCTION__, "%s> Taking the missed %s.", tag_, GetMessageID(m.id));
+        HandleMessage(m.id, m.data.empty() ? nullptr : m.data.data(), static_cast<EngUInt32>(m.data.size()));
+      }
+      missed_move_ = 0;
       return 1;
+    }
     case GameReplica::kNothingToJudge:
       DebugGameNote(0, tag_, __PRETTY_FUNCTION__, "%s> Not taking %s before the host's state.", tag_,
                     GetMessageID(id));

@@ -97,6 +97,7 @@ class GameClient {
   std::deque<QueuedMessage> queue_;
   char update_wanted_ = 0;
   char from_local_server_ = 0;  // the message being handled came from this machine's server
+  char missed_move_ = 0;        // the message being handled is one the replica found missed
   EngInt8 update_reason_ = 0;
   double last_send_time_ = 0.0;
   GameReplica replica_;

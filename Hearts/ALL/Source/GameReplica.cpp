@@ -518,6 +518,7 @@ GameReplica::Verdict GameReplica::TakeWholeState(const void* payload, char hand_
   const char* what = "";
   std::unique_ptr<Engine> reached;
   enum { kRepeat, kNewDeal, kThisHand, kHandBefore, kLaterHand, kFirst } how = kRepeat;
+  std::vector<Message> missed;
   GameServerVars later_opening;
   if (has_state_) {
     const GameServerVars& r = live_->Vars();
@@ -544,7 +545,14 @@ GameReplica::Verdict GameReplica::TakeWholeState(const void* payload, char hand_
       reached = Replay(prev_opening_, s);
     } else if (HandOf(s) > HandOf(r)) {
       how = kLaterHand;
-      reached = CatchUp(s, &later_opening);
+      // The hand's end may have been a claim the state's scores show.
+      std::unique_ptr<Engine> end = MissedClaim(r, s);
+      if (end) reached = CatchUp(end->Vars(), s, &later_opening);
+      if (reached) {
+        missed = std::move(end->out);
+      } else {
+        reached = CatchUp(r, s, &later_opening);
+      }
     } else {
       Refuse("A state of hand %d where the game is in hand %d.", HandOf(s), HandOf(r));
     }
@@ -584,17 +592,50 @@ GameReplica::Verdict GameReplica::TakeWholeState(const void* payload, char hand_
   // order, which a later claim pairs its tricks by.
   for (int p = 0; p < GS_MAX_PLAYERS; p++) host_players_[p] = s.players[p];
   expected_.clear();
+  missed_ = std::move(missed);
   Commit(NewEngine(s));
   has_state_ = 1;
   return kTaken;
 }
 
-std::unique_ptr<GameReplica::Engine> GameReplica::CatchUp(const GameServerVars& s, GameServerVars* opening) {
-  // A new host's state of a hand this guest has not reached: the end of its
-  // own hand (or more) was lost on the way. The hands it saw scored must
-  // stand, and the state must be reached by legal moves from its hand's
-  // deal. After the hand it scored, the guest deals that deal itself.
-  const GameServerVars& r = live_->Vars();
+std::unique_ptr<GameReplica::Engine> GameReplica::MissedClaim(const GameServerVars& r, const GameServerVars& s) {
+  if (r.main_state != GS_MS_PLAYING || s.hands_played <= r.hands_played) return nullptr;
+  const int n = r.num_players;
+  const int leader = r.pv.leader;
+  if (leader < 0 || leader >= n || r.pv.players[leader].claim != 1) return nullptr;
+  for (int p = 0; p < n; p++) {
+    if (r.pv.players[p].played) return nullptr;
+  }
+  std::unique_ptr<Engine> e = NewEngine(r);
+  if (!e->Client(leader, GS_MSG_CLIENT_TOOK_ALL_TRICKS, nullptr, 0)) return nullptr;
+  if (e->Vars().main_state == GS_MS_PLAYING && e->Vars().pv.waiting_for_shoot) {
+    // The claimer shot the moon and chose how it counts: the choice the
+    // state's scores show.
+    const GameServerVars v = e->Vars();
+    const int shooter = v.pv.waiting_for_shoot - 1;
+    std::unique_ptr<Engine> chose;
+    for (EngInt8 choice : {0, 1}) {
+      GsMsgClientShootType msg = {v.pv.trick_num, static_cast<EngInt8>(shooter), choice};
+      std::unique_ptr<Engine> f = NewEngine(v);
+      f->out = e->out;
+      if (f->Client(shooter, GS_MSG_CLIENT_SHOOT_TYPE, &msg, sizeof(msg)) && KeepsScoredHands(f->Vars(), s)) {
+        chose = std::move(f);
+        break;
+      }
+    }
+    e = std::move(chose);
+  }
+  if (!e || e->Vars().main_state < GS_MS_HAND_DONE || !KeepsScoredHands(e->Vars(), s)) return nullptr;
+  return e;
+}
+
+std::unique_ptr<GameReplica::Engine> GameReplica::CatchUp(const GameServerVars& r, const GameServerVars& s,
+                                                           GameServerVars* opening) {
+  // A new host's state of a hand this guest has not reached (r, its own
+  // game): the end of its own hand (or more) was lost on the way. The hands
+  // it saw scored must stand, and the state must be reached by legal moves
+  // from its hand's deal. After the hand it scored, the guest deals that
+  // deal itself.
   if (r.main_state == GS_MS_GAME_OVER) return Fail("A state of hand %d after the game is over.", HandOf(s));
   if (!TotalsFitHistory(s)) return Fail("Totals that are not the sum of the hands' scores.");
   if (!KeepsScoredHands(r, s)) {
@@ -607,7 +648,7 @@ std::unique_ptr<GameReplica::Engine> GameReplica::CatchUp(const GameServerVars& 
     return nullptr;
   }
   if (r.main_state == GS_MS_HAND_DONE && HandOf(s) == r.hands_played) {
-    std::unique_ptr<Engine> e = Fork();
+    std::unique_ptr<Engine> e = NewEngine(r);
     e->server.SetNextDeck(opening->deck, opening->deck_count);
     if (!e->server.ReadyToStartNextNewHand(1)) return Fail("Hand %d cannot be dealt.", HandOf(s));
     *opening = e->Vars();

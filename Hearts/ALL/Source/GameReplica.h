@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "GameProtocol.h"
@@ -64,6 +65,11 @@ class GameReplica {
     EngUInt8 id;
     std::vector<unsigned char> data;
   };
+  // The host's messages of a hand's end that the whole state just taken
+  // skipped (the host was lost with them on the way, and the state is of
+  // the next hand): the claim the state's scores show was made, as the host
+  // sent it to this seat. Empty when none; the caller takes them once.
+  std::vector<Message> TakeMissedMoves() { return std::move(missed_); }
   struct Engine;
 
  private:
@@ -85,7 +91,10 @@ class GameReplica {
   std::unique_ptr<Engine> Replay(const GameServerVars& opening, const GameServerVars& target);
   // The state of a later hand than the replica's, reached from that hand's
   // deal (opening: the deal, set when the state is reached).
-  std::unique_ptr<Engine> CatchUp(const GameServerVars& state, GameServerVars* opening);
+  std::unique_ptr<Engine> CatchUp(const GameServerVars& from, const GameServerVars& state, GameServerVars* opening);
+  // The claim that ends the hand of from with the scores a later state
+  // holds: the engine after it (null when no claim gives them).
+  std::unique_ptr<Engine> MissedClaim(const GameServerVars& from, const GameServerVars& state);
   // One replay that takes no claim at the tricks set in no_claims; when it
   // took a claim and then missed the state, missed_claim is that trick.
   std::unique_ptr<Engine> ReplayOnce(const GameServerVars& opening, const GameServerVars& target,
@@ -105,6 +114,7 @@ class GameReplica {
   // Messages the replica's server sent after a move whose first message
   // the host sent: the host must send these next.
   std::deque<Message> expected_;
+  std::vector<Message> missed_;
   GameServerPlayerVars host_players_[GS_MAX_PLAYERS];
   GameSeatDepartures departures_ = {};
   GameServerVars state_out_;

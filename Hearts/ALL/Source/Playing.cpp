@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "EngDebug.h"
 #include "EngMainClock.h"
@@ -111,13 +112,17 @@ void Playing::Init(char) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "No vars.");
     return;
   }
+  InitFrom(v, v->pv);
+}
+
+void Playing::InitFrom(const GameServerVars* v, const GameServerPlayingVars& pv) {
   PlayRecord* r = Rec();
   memset(r, 0, sizeof(*r));
   r->num_players = v->num_players;
-  r->trick_num = v->pv.trick_num;
-  r->cur_player = v->pv.cur_player;
-  r->leader = v->pv.leader;
-  r->winner = v->pv.winner;
+  r->trick_num = pv.trick_num;
+  r->cur_player = pv.cur_player;
+  r->leader = pv.leader;
+  r->winner = pv.winner;
   if (r->leader >= 0 && r->leader != r->cur_player) r->cur_player = r->leader;
   for (int s = 0; s < 5; s++) {
     PlaySeatRecord& seat = r->seats[s];
@@ -136,6 +141,75 @@ void Playing::Init(char) {
 }
 
 char Playing::AnyMoving() { return hearts_->IsAnyMoving(); }
+
+char Playing::PutTricksOnWinnersPiles(const GameServerPlayingVars& pv, int first, int end) {
+  const int n = Rec()->num_players;
+  std::vector<CardBasic> held[GS_MAX_PLAYERS], played[GS_MAX_PLAYERS], won[GS_MAX_PLAYERS];
+  auto read = [this](int seat, int type, std::vector<CardBasic>* out) {
+    CardGroup* g = hearts_->GetCardGroup(seat, type);
+    for (int i = 0; i < g->GetNumCards(); i++) out->push_back(Basic(g->GetCard(i)));
+  };
+  for (int s = 0; s < n; s++) {
+    read(s, HEARTS_HAND, &held[s]);
+    read(s, HEARTS_PLAY, &played[s]);
+    read(s, HEARTS_WIN, &won[s]);
+  }
+  auto take = [](std::vector<CardBasic>* from, const CardBasic& c) {
+    for (auto it = from->begin(); it != from->end(); ++it) {
+      if (IsCard(*it, c.suit, c.rank)) {
+        from->erase(it);
+        return true;
+      }
+    }
+    return false;
+  };
+  for (int t = first; t < end && t < GS_MAX_TRICKS; t++) {
+    const GameServerTrickRecord& rec = pv.tricks[t];
+    if (rec.winner < 0 || rec.winner >= n) return 0;
+    for (int s = 0; s < n; s++) {
+      const CardBasic& c = rec.cards[s];
+      if (c.suit < 0) continue;  // a claim's trick a short hand had no card for
+      if (!take(&played[s], c) && !take(&held[s], c)) {
+        DebugErrorAlt(__PRETTY_FUNCTION__, "P%d's %s of trick %d is not on the table.", s, CardsGetCardBasicAsString(&c),
+                      t);
+        return 0;
+      }
+      won[rec.winner].push_back(c);
+    }
+  }
+  for (int s = 0; s < n; s++) {
+    Hearts_FillCardGroupFromBasicCards(hearts_->GetCardGroup(s, HEARTS_HAND), held[s].data(),
+                                       static_cast<EngInt8>(held[s].size()), hearts_->IsHandFaceUp(s));
+    Hearts_FillCardGroupFromBasicCards(hearts_->GetCardGroup(s, HEARTS_PLAY), played[s].data(),
+                                       static_cast<EngInt8>(played[s].size()), 1);
+    Hearts_FillCardGroupFromBasicCards(hearts_->GetCardGroup(s, HEARTS_WIN), won[s].data(),
+                                       static_cast<EngInt8>(won[s].size()), 0);
+  }
+  return 1;
+}
+
+char Playing::CatchUpWithCopy(int first) {
+  // One trick behind is the table's way: it plays out the trick the copy
+  // has just finished from the copy's record of it. Further behind (moves
+  // that came together after a long wait), the copy no longer holds the
+  // trick the table is in: the tricks before the copy's last go at once to
+  // their winners, and the last is played out.
+  const GameServerVars* v = hearts_->GetVars();
+  PlayRecord* r = Rec();
+  if (!v || v->main_state < GS_MS_PLAYING || v->main_state > GS_MS_GAME_OVER || v->pv.trick_num <= r->trick_num + 1 ||
+      AnyMoving()) {
+    return 0;
+  }
+  const GameServerPlayingVars& last = v->prev_pv.trick_num == v->pv.trick_num - 1 ? v->prev_pv : v->pv;
+  DebugInfo("Play> Catching up from trick %d to trick %d.", r->trick_num, last.trick_num);
+  if (!PutTricksOnWinnersPiles(v->pv, first, last.trick_num)) {
+    hearts_->SendNeedSyncMessageToServer();
+    return 1;
+  }
+  hearts_->SetStatusBarText(nullptr);
+  InitFrom(v, last);
+  return 1;
+}
 
 const GameServerPlayingVars* Playing::GetServerPlayVars() {
   const GameServerVars* v = hearts_->GetVars();
@@ -162,7 +236,9 @@ char Playing::Tick() {
       hearts_->SetPlayersActive(r->cur_player, 1);
       r->play_state = PLAY_STATE_DOING_ROUND;
       break;
-    case PLAY_STATE_DOING_ROUND: DoTrick(); break;
+    case PLAY_STATE_DOING_ROUND:
+      if (!CatchUpWithCopy(r->trick_num)) DoTrick();
+      break;
     case PLAY_STATE_AT_ROUND_END: DoingEndRoundTick(); break;
     default: break;
   }
@@ -714,7 +790,7 @@ void Playing::DoingEndRoundTick() {
         return;
       }
       if (winner != local && !hearts_->ClockReached(start_[0] + next_trick_wait_)) return;
-      if (AnyMoving()) return;
+      if (AnyMoving() || CatchUpWithCopy(r->trick_num + 1)) return;
       hearts_->SetPlayersInactive(-1);
       const int view = local >= 0 ? local : 0;
       if (hearts_->GetCardGroup(view, HEARTS_HAND)->GetNumCards() > 1 && NoPointCardsLeftInHands()) {

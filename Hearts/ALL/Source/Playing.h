@@ -113,6 +113,14 @@ class Playing {
   void GoOnToNextHand();
   void MoveNextPileToDeck();
   void TurnHandFaceUp(int seat);
+  // The record of the trick pv holds, as a whole state starts it.
+  void InitFrom(const GameServerVars* v, const GameServerPlayingVars& pv);
+  // A table more than a trick behind its copy catches up; first is the
+  // first trick whose cards are not on a won pile. 1 when it did.
+  char CatchUpWithCopy(int first);
+  // The copy's tricks first..end-1 go at once from the hands (or the table)
+  // to their winners' won piles; 0 when a card is on neither.
+  char PutTricksOnWinnersPiles(const GameServerPlayingVars& pv, int first, int end);
   // The card engine's callbacks: the trick has reached the winner's pile, a
   // counting card its score pile, a pile the deck.
   static void TrickCollected_Static(int slot, void* playing);

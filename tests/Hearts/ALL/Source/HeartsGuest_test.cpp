@@ -305,3 +305,100 @@ TEST_F(HeartsGuest, ATableThatAsksForTheStateStartsAgainFromTheAnswer) {
   EXPECT_EQ(Held(t, TABLE_GROUP_HAND, 3), KeysOf(v->piles[3].hand, v->piles[3].hand_count)) << LastLogLine();
   EXPECT_EQ(t->GetGameClient(1)->RefusedTheHost(), 0);
 }
+
+// A burst of the host's moves comes together after a long wait: the
+// guest's table, in the middle of a trick or collecting one, finds its copy
+// two tricks further on. The table catches up with its copy (the tricks it
+// missed go to their winners, the last one is played out) and plays on to
+// the hand's end.
+TEST_F(HeartsGuest, ATableTwoTricksBehindItsCopyCatchesUpAndPlaysOn) {
+  for (int state : {PLAY_STATE_DOING_ROUND, PLAY_STATE_AT_ROUND_END}) {
+    SCOPED_TRACE(state);
+    HeartsTwoMachines m;
+    ASSERT_TRUE(StartFourSeats(&m, 37));
+    const GameServerVars* v = m.host.server->GetVars();
+    Hearts* t = m.guest.table.get();
+    const PlayRecord* rec = &t->GetState()->play;
+    for (int i = 0; i < 3000 && !(v->main_state == GS_MS_PLAYING && t->GetMainState() == TABLE_MS_PLAYING &&
+                                  rec->trick_num == 3 && rec->play_state == state && !t->IsAnyMoving());
+         i++) {
+      m.Round(static_cast<size_t>(-1));
+    }
+    ASSERT_EQ(rec->trick_num, 3);
+    ASSERT_EQ(rec->play_state, state);
+    // Seat 1's moves so far reach the host, which plays on for two more
+    // tricks (seat 1's cards as its table would play them) while the guest
+    // hears nothing; then the host's messages all come at once.
+    m.Forward();
+    const int to = v->pv.num_tricks + 2;
+    for (int i = 0; i < 100 && v->pv.num_tricks < to; i++) {
+      m.host.now = eng_main_current_time;
+      ASSERT_TRUE(m.host.Step(0, false));
+    }
+    ASSERT_EQ(v->pv.num_tricks, to);
+    ASSERT_EQ(v->main_state, GS_MS_PLAYING);
+    LogReset();
+    while (m.Pending()) m.Deliver();
+    ASSERT_GT(t->GetVars()->pv.trick_num, rec->trick_num + 1);
+    for (int i = 0; i < 3000 && v->hands_played < 1; i++) m.Round(static_cast<size_t>(-1));
+    EXPECT_EQ(v->hands_played, 1) << "the table stalled at trick " << static_cast<int>(rec->trick_num) << ": "
+                                  << LastLogLine();
+    EXPECT_FALSE(LogContains("Bad round num")) << LastLogLine();
+    EXPECT_FALSE(LogContains("Could not find card")) << LastLogLine();
+    EXPECT_FALSE(LogContains("Sending need sync")) << LastLogLine();  // no whole state was needed
+    EXPECT_EQ(t->GetGameClient(1)->RefusedTheHost(), 0);
+  }
+}
+
+// The host's last moves of a hand - a claim and its score - never reach the
+// guest (the host is lost with them on the way), and the next state the
+// guest gets is of the next hand. The guest takes the claim the state's
+// scores show was made: whoever watches its copy sees the hand end, every
+// trick of it recorded, before the next deal.
+TEST_F(HeartsGuest, AClaimLostWithItsHostStillEndsTheHandInTheGuestsCopy) {
+  int found = 0;
+  for (unsigned seed = 41; seed < 61 && !found; seed++) {
+    HeartsTwoMachines m;
+    ASSERT_TRUE(StartFourSeats(&m, seed));
+    const GameServerVars* v = m.host.server->GetVars();
+    auto claim_next = [v] {
+      const GameServerPlayingVars& pv = v->pv;
+      bool none = true;
+      for (int p = 0; p < v->num_players; p++) none &= pv.players[p].played == 0;
+      return v->main_state == GS_MS_PLAYING && none && pv.leader >= 0 && pv.players[pv.leader].claim == 1 &&
+             v->piles[pv.leader].hand_count > 2 && !(pv.cur_player == 1);
+    };
+    for (int i = 0; i < 3000 && v->hands_played == 0 && !claim_next(); i++) m.Round(static_cast<size_t>(-1));
+    if (!claim_next()) continue;
+    found = 1;
+    SCOPED_TRACE(seed);
+    while (m.Pending()) m.Deliver();
+    Hearts* t = m.guest.table.get();
+    struct Watch {
+      Hearts* table;
+      int scored_tricks;
+    } watch = {t, -1};
+    t->SetStateObserver(
+        [](void* c) {
+          Watch* w = static_cast<Watch*>(c);
+          const GameServerVars* s = w->table->GetVars();
+          if (s->main_state == GS_MS_HAND_DONE && s->hands_played == 1) w->scored_tricks = s->pv.num_tricks;
+        },
+        &watch);
+    // The claim and its score are lost; the next deal comes.
+    const int leader = v->pv.leader;
+    ASSERT_TRUE(m.host.Send(leader, GS_MSG_CLIENT_TOOK_ALL_TRICKS, nullptr, 0));
+    ASSERT_EQ(v->main_state, GS_MS_HAND_DONE);
+    m.sent_index = m.host.remote_messages.size();
+    ASSERT_TRUE(m.host.server->ReadyToStartNextNewHand(1));
+    ASSERT_NE(m.Pending(), nullptr);
+    LogReset();
+    while (m.Pending()) m.Deliver();
+    EXPECT_EQ(t->GetGameClient(1)->RefusedTheHost(), 0) << LastLogLine();
+    EXPECT_EQ(t->GetVars()->hands_played, 1);
+    EXPECT_EQ(t->GetVars()->main_state, GS_MS_DEALING);
+    EXPECT_EQ(watch.scored_tricks, v->cards_per_hand) << "the copy never showed the claimed hand's end";
+    t->SetStateObserver(nullptr, nullptr);
+  }
+  ASSERT_TRUE(found) << "no game of these seeds has a claim";
+}
