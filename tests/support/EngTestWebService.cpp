@@ -203,3 +203,19 @@ TestSettings::~TestSettings() {
   unsetenv("FH_SETTINGS");
   EngSettingsReload();
 }
+
+RefusedPort::RefusedPort() {
+  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t n = sizeof(a);
+  if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+      getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) == 0) {
+    port_ = ntohs(a.sin_port);
+  }
+}
+
+RefusedPort::~RefusedPort() {
+  if (fd_ >= 0) close(fd_);
+}

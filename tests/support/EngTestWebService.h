@@ -17,6 +17,22 @@
 
 #include "EngTestFiles.h"
 
+// A port on 127.0.0.1 that refuses connections for as long as the object
+// lives: bound and never listening, so that no other program (a server of a
+// test running alongside) can take it meanwhile.
+class RefusedPort {
+ public:
+  RefusedPort();
+  ~RefusedPort();
+  RefusedPort(const RefusedPort&) = delete;
+  RefusedPort& operator=(const RefusedPort&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
 // A helper program started for a test (argument vector, no shell) whose
 // standard output the test reads; stopped with SIGTERM and reaped when the
 // object goes.

@@ -51,19 +51,6 @@ double Now() {
   return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-// A loopback port that nothing listens on.
-int ClosedPort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  struct sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<struct sockaddr*>(&a), sizeof(a));
-  socklen_t len = sizeof(a);
-  getsockname(s, reinterpret_cast<struct sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
-
 // libcurl is not linked: the set-up (the suite's) keeps its global init, and
 // the first request loads the library, which makes it.
 TEST_F(CurlHttp, TheFirstRequestLoadsLibcurlNotTheSetUp) {
@@ -150,7 +137,8 @@ TEST_F(CurlHttp, AStalledOrTricklingServerEndsAtTheTimeOut) {
 
 TEST_F(CurlHttp, RefusedConnectionsFailAndLeaveNoFile) {
   TempDir dir;
-  std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x";
+  const RefusedPort closed;
+  std::string url = "http://127.0.0.1:" + std::to_string(closed.port()) + "/x";
   CurlInterface ci;
   EXPECT_FALSE(ci.DownloadFromUrl(url.c_str(), nullptr, 64, 0, 5, nullptr));
   EXPECT_TRUE(LogContains("Could not connect."));
@@ -322,7 +310,8 @@ TEST_F(CurlHttp, TheGetFacadeReadsCutsAndReportsFailuresInItsOwnWords) {
   EXPECT_EQ(std::string(buffer), Pattern(15));
 
   char big[256];
-  std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+  const RefusedPort closed;
+  std::string refused = "http://127.0.0.1:" + std::to_string(closed.port()) + "/";
   struct Case {
     std::string url;
     int time_out;

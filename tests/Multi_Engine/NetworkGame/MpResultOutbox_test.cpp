@@ -79,21 +79,6 @@ class MuteServer {
   std::vector<int> held_;
 };
 
-// A port of 127.0.0.1 where nothing listens.
-int ClosedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = {};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t n = sizeof(a);
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-    port = ntohs(a.sin_port);
-  close(fd);
-  return port;
-}
-
 // A finished three-player game's result as the facade queues it.
 json::Object Result(const char* gid, const char* first = "Ann") {
   json::Object o;
@@ -149,7 +134,8 @@ class MpResultOutboxTest : public AccountServiceTest {
 };
 
 TEST_F(MpResultOutboxTest, AResultIsTriedAgainWithAGrowingPauseAndSentAtTheNextStart) {
-  UseAddress("http://127.0.0.1:" + std::to_string(ClosedPort()));
+  const RefusedPort closed;
+  UseAddress("http://127.0.0.1:" + std::to_string(closed.port()));
   const EngUInt32 ticket = MpResultOutboxAdd("Ann", kGid, Result(kGid));
   ASSERT_NE(ticket, 0u);
   // Kept on disk before anything is sent.
