@@ -75,21 +75,32 @@ class StandardDecks : public ::testing::Test {
   char old_dir_[4096];
 };
 
+// Generates standard deck n, in four colours when four is set, under root:
+// the folder of its pictures ("" when it failed) and the deck's name.
+std::string GenerateStandardDeck(int n, bool four, const std::string& root, std::string* name) {
+  Cards cards(CornerFakeGame());
+  LoadCards loader(CornerFakeGame(), &cards);
+  DeckOptionsNew options;
+  DecksSetDefaultOptions(&options, 1);
+  options.deck_desktop = n;
+  DecksVars vars;
+  loader.SetPlayer(&options, &vars);
+  loader.SetTextureQuality(1);
+  if (loader.Setup(four ? FourColours : NoFourColours, nullptr, root.c_str()) != 1 ||
+      loader.GenerateDeckIfNeeded(1, 0, 1) != 1) {
+    return "";
+  }
+  *name = cards.DecksGetDeckNameDesktop(n);
+  return cards.GenerateGetGeneratedCardsPath();
+}
+
 TEST_F(StandardDecks, CornerIndexIsLargeClearOfTheEdgeAndTellsTheBlackSuitsApart) {
   for (int n = 0; n < 3; n++) {
     TempDir gen;
-    Cards cards(CornerFakeGame());
-    LoadCards loader(CornerFakeGame(), &cards);
-    DeckOptionsNew options;
-    DecksSetDefaultOptions(&options, 1);
-    options.deck_desktop = n;
-    DecksVars vars;
-    loader.SetPlayer(&options, &vars);
-    loader.SetTextureQuality(1);
-    ASSERT_EQ(loader.Setup(NoFourColours, nullptr, gen.path().c_str()), 1);
-    ASSERT_EQ(loader.GenerateDeckIfNeeded(1, 0, 0), 1);
-    SCOPED_TRACE(cards.DecksGetDeckNameDesktop(n));
-    const std::string folder = cards.GenerateGetGeneratedCardsPath();
+    std::string name;
+    const std::string folder = GenerateStandardDeck(n, false, gen.path(), &name);
+    ASSERT_FALSE(folder.empty());
+    SCOPED_TRACE(name);
     EngTga clubs, spades;
     ASSERT_EQ(clubs.LoadFromFile((folder + "/2c.tga").c_str(), 1), 1);
     ASSERT_EQ(spades.LoadFromFile((folder + "/2s.tga").c_str(), 1), 1);
@@ -196,20 +207,12 @@ TEST_F(StandardDecks, GeneratedFilesKeepTheirBytes) {
   for (int n = 0; n < 3; n++) {
     for (int four = 0; four < 2; four++) {
       TempDir gen;
-      Cards cards(CornerFakeGame());
-      LoadCards loader(CornerFakeGame(), &cards);
-      DeckOptionsNew options;
-      DecksSetDefaultOptions(&options, 1);
-      options.deck_desktop = n;
-      DecksVars vars;
-      loader.SetPlayer(&options, &vars);
-      loader.SetTextureQuality(1);
-      ASSERT_EQ(loader.Setup(four ? FourColours : NoFourColours, nullptr, gen.path().c_str()), 1);
-      ASSERT_EQ(loader.GenerateDeckIfNeeded(1, 0, 1), 1);
-      const std::map<std::string, std::string> made = FolderPictures(cards.GenerateGetGeneratedCardsPath());
+      std::string name;
+      const std::string folder = GenerateStandardDeck(n, four != 0, gen.path(), &name);
+      ASSERT_FALSE(folder.empty());
+      const std::map<std::string, std::string> made = FolderPictures(folder);
       EXPECT_EQ(made.size(), 54u);
-      EXPECT_EQ(DigestOfPictures(made), expected[n][four])
-          << cards.DecksGetDeckNameDesktop(n) << (four ? " in four colours" : " in two colours");
+      EXPECT_EQ(DigestOfPictures(made), expected[n][four]) << name << (four ? " in four colours" : " in two colours");
     }
   }
 }
