@@ -806,7 +806,7 @@ char Cards::GenerateASingleCard(CardsSuit s, CardsRank r) {
     const CardsGenElement& ranks = el[CARDS_ELEMENT_RANKS];
     // The card's rank letter in its suit's colour, that cell alone.
     EngTga rank_cell;
-    if (ranks.loaded && g.ranks_on != 0 &&
+    if (ranks.loaded && g.ranks_on != 0 && ranks.cell_w > 0 && ranks.cell_h > 0 &&
         CopyCell(ranks.tga, rank_origins_[r - 1][0], rank_origins_[r - 1][1], ranks.cell_w, ranks.cell_h,
                  &rank_cell)) {
       float rgb[3];
