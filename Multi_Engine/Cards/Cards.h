@@ -498,8 +498,6 @@ class Cards {
   const CardsGenElement* GenerateGetElement(int n) const {
     return (n >= 0 && n < CARDS_NUM_GEN_ELEMENTS) ? &elements_[n] : nullptr;
   }
-  const EngTga* GenerateGetColouredSuits(int s) const { return (s >= 0 && s < 4) ? &col_suits_[s] : nullptr; }
-  const EngTga* GenerateGetColouredRanks(int s) const { return (s >= 0 && s < 4) ? &col_ranks_[s] : nullptr; }
   // Progress of a running GenerateAllCards: called after each picture with
   // (pictures done, 54) so the caller can redraw the window.
   void GenerateSetProgressCallback(void (*cb)(int done, int total, void* context), void* context) {
@@ -668,8 +666,7 @@ class Cards {
   int suit_origins_[4][2];
   int rank_origins_[13][2];
   CardsGenSettings gen_settings_;
-  EngTga col_suits_[4];
-  EngTga col_ranks_[4];
+  EngTga col_suits_[4];  // each suit's pip cell in its colour
   char needs_generating_;
   char work_path_[1024];
   char output_folder_[512];

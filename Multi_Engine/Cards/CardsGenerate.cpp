@@ -126,10 +126,7 @@ void Cards::GenerateResetVars() {
   memset(suit_origins_, 0, sizeof(suit_origins_));
   memset(rank_origins_, 0, sizeof(rank_origins_));
   memset(&gen_settings_, 0, sizeof(gen_settings_));
-  for (int s = 0; s < 4; s++) {
-    col_suits_[s].Destroy();
-    col_ranks_[s].Destroy();
-  }
+  for (EngTga& cell : col_suits_) cell.Destroy();
   needs_generating_ = 0;
   work_path_[0] = 0;
   output_folder_[0] = 0;
@@ -473,6 +470,14 @@ char Cards::GenerateOverwriteDataColourWhiteTrans(float r, float g, float b, con
   return 1;
 }
 
+// Copies one cell of an element into a picture of the cell's size.
+static char CopyCell(const EngTga& src, int x, int y, int w, int h, EngTga* cell) {
+  cell->Destroy();
+  return cell->Create(w, h, 32) && cell->FillFromOtherTga(x, y, w, h, &src, 0, 0, w, h, 0, 0, 0, 0, 1, 0);
+}
+
+// Each suit's pip in its colour, the pip's cell alone: a card draws only its
+// own suit's cell, so the other three cells need no coloured copies.
 char Cards::GenerateSetupSuitAndRankDatas() {
   const CardsGenElement& su = elements_[CARDS_ELEMENT_SUITS];
   const CardsGenElement& ra = elements_[CARDS_ELEMENT_RANKS];
@@ -481,15 +486,12 @@ char Cards::GenerateSetupSuitAndRankDatas() {
     return 0;
   }
   for (int s = 0; s < 4; s++) {
-    col_suits_[s].Destroy();
-    col_ranks_[s].Destroy();
-    if (!col_suits_[s].CreateFromOtherTga(&su.tga, 1) || !col_ranks_[s].CreateFromOtherTga(&ra.tga, 1)) return 0;
-    float rgb[3];
-    GenerateSuitColour(s, rgb);
+    if (!CopyCell(su.tga, suit_origins_[s][0], suit_origins_[s][1], su.cell_w, su.cell_h, &col_suits_[s])) return 0;
     if (!gen_settings_.suits_no_colours) {
-      GenerateOverwriteDataColourWhiteTrans(rgb[0], rgb[1], rgb[2], &su.tga, &col_suits_[s]);
+      float rgb[3];
+      GenerateSuitColour(s, rgb);
+      GenerateOverwriteDataColourWhiteTrans(rgb[0], rgb[1], rgb[2], &col_suits_[s], &col_suits_[s]);
     }
-    GenerateOverwriteDataColourWhiteTrans(rgb[0], rgb[1], rgb[2], &ra.tga, &col_ranks_[s]);
   }
   return 1;
 }
@@ -584,10 +586,7 @@ void Cards::GenerateCleanupAfterGenerating() {
     e.tga.Destroy();
     e.loaded = 0;
   }
-  for (int s = 0; s < 4; s++) {
-    col_suits_[s].Destroy();
-    col_ranks_[s].Destroy();
-  }
+  for (EngTga& cell : col_suits_) cell.Destroy();
 }
 
 // The blend of a layer by the element's alpha kind and the deck's
@@ -676,7 +675,7 @@ char Cards::GenerateASingleCard(CardsSuit s, CardsRank r) {
   if (r >= 1) {
     const CardsGenElement& suits = el[CARDS_ELEMENT_SUITS];
     const EngTga* cs = col_suits_[s].GetData() ? &col_suits_[s] : nullptr;
-    const int scx = suit_origins_[s][0], scy = suit_origins_[s][1], scw = suits.cell_w, sch = suits.cell_h;
+    const int scx = 0, scy = 0, scw = suits.cell_w, sch = suits.cell_h;
     const int pip_rule = LayerRule(9, suits.alpha_kind, static_cast<EngUInt8>(g.suits_trans));
     const bool court = r >= 11;
 
@@ -805,7 +804,14 @@ char Cards::GenerateASingleCard(CardsSuit s, CardsRank r) {
 
     // e. Rank letters.
     const CardsGenElement& ranks = el[CARDS_ELEMENT_RANKS];
-    if (ranks.loaded && col_ranks_[s].GetData() && g.ranks_on != 0) {
+    // The card's rank letter in its suit's colour, that cell alone.
+    EngTga rank_cell;
+    if (ranks.loaded && g.ranks_on != 0 && ranks.cell_w > 0 && ranks.cell_h > 0 &&
+        CopyCell(ranks.tga, rank_origins_[r - 1][0], rank_origins_[r - 1][1], ranks.cell_w, ranks.cell_h,
+                 &rank_cell)) {
+      float rgb[3];
+      GenerateSuitColour(s, rgb);
+      GenerateOverwriteDataColourWhiteTrans(rgb[0], rgb[1], rgb[2], &rank_cell, &rank_cell);
       const int rule = LayerRule(9, ranks.alpha_kind, static_cast<EngUInt8>(g.rank_trans));
       const int rw = Trunc(g.rank_w * 42 * IW / 256), rh = Trunc(g.rank_h * 36 * IH / 256);
       for (int k = 0; k < 2; k++) {
@@ -815,8 +821,7 @@ char Cards::GenerateASingleCard(CardsSuit s, CardsRank r) {
         const float fg = static_cast<float>(gs);
         const int x = Trunc(fW * (p.x + fg * g.rank_x) - static_cast<float>(Half(rw))) - gs * Half(rw);
         const int y = Trunc(fH * (p.y + fg * g.rank_y) - static_cast<float>(Half(rh))) - gs * Half(rh);
-        DrawCell(&canvas, rule, &col_ranks_[s], rank_origins_[r - 1][0], rank_origins_[r - 1][1], ranks.cell_w,
-                 ranks.cell_h, x, y, rw, rh, p.turned, fade, 1);
+        DrawCell(&canvas, rule, &rank_cell, 0, 0, ranks.cell_w, ranks.cell_h, x, y, rw, rh, p.turned, fade, 1);
       }
     }
   }

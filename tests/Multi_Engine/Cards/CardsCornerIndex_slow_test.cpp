@@ -1,11 +1,14 @@
 // The standard decks generated from the real elements: the corner index
 // (rank letter and suit pip), which is what shows of a card in the fanned
 // hand, is large, clear of the card's edge, and tells clubs from spades; a
-// whole deck's generation holds one group of pictures at a time.
+// whole deck's generation holds one group of pictures at a time, and makes
+// the same files, byte for byte, as the generator always has.
 #include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -58,6 +61,7 @@ Corner ReadCorner(const EngTga& face) {
 }
 
 char NoFourColours(void*) { return 0; }
+char FourColours(void*) { return 1; }
 
 // The library reads the standard decks from the resource folder as the
 // working folder.
@@ -71,21 +75,32 @@ class StandardDecks : public ::testing::Test {
   char old_dir_[4096];
 };
 
+// Generates standard deck n, in four colours when four is set, under root:
+// the folder of its pictures ("" when it failed) and the deck's name.
+std::string GenerateStandardDeck(int n, bool four, const std::string& root, std::string* name) {
+  Cards cards(CornerFakeGame());
+  LoadCards loader(CornerFakeGame(), &cards);
+  DeckOptionsNew options;
+  DecksSetDefaultOptions(&options, 1);
+  options.deck_desktop = n;
+  DecksVars vars;
+  loader.SetPlayer(&options, &vars);
+  loader.SetTextureQuality(1);
+  if (loader.Setup(four ? FourColours : NoFourColours, nullptr, root.c_str()) != 1 ||
+      loader.GenerateDeckIfNeeded(1, 0, 1) != 1) {
+    return "";
+  }
+  *name = cards.DecksGetDeckNameDesktop(n);
+  return cards.GenerateGetGeneratedCardsPath();
+}
+
 TEST_F(StandardDecks, CornerIndexIsLargeClearOfTheEdgeAndTellsTheBlackSuitsApart) {
   for (int n = 0; n < 3; n++) {
     TempDir gen;
-    Cards cards(CornerFakeGame());
-    LoadCards loader(CornerFakeGame(), &cards);
-    DeckOptionsNew options;
-    DecksSetDefaultOptions(&options, 1);
-    options.deck_desktop = n;
-    DecksVars vars;
-    loader.SetPlayer(&options, &vars);
-    loader.SetTextureQuality(1);
-    ASSERT_EQ(loader.Setup(NoFourColours, nullptr, gen.path().c_str()), 1);
-    ASSERT_EQ(loader.GenerateDeckIfNeeded(1, 0, 0), 1);
-    SCOPED_TRACE(cards.DecksGetDeckNameDesktop(n));
-    const std::string folder = cards.GenerateGetGeneratedCardsPath();
+    std::string name;
+    const std::string folder = GenerateStandardDeck(n, false, gen.path(), &name);
+    ASSERT_FALSE(folder.empty());
+    SCOPED_TRACE(name);
     EngTga clubs, spades;
     ASSERT_EQ(clubs.LoadFromFile((folder + "/2c.tga").c_str(), 1), 1);
     ASSERT_EQ(spades.LoadFromFile((folder + "/2s.tga").c_str(), 1), 1);
@@ -164,6 +179,42 @@ TEST_F(StandardDecks, AWholeDeckHoldsOnePictureGroupAtATimeAndMakesTheSameFaces)
   const std::map<std::string, std::string> reference = FolderPictures(cards.GenerateGetGeneratedCardsPath());
   ASSERT_EQ(reference.size(), 54u);
   for (const auto& picture : reference) EXPECT_TRUE(made.at(picture.first) == picture.second) << picture.first;
+}
+
+// FNV-1a (64 bits) over each picture's name and bytes, in name order.
+std::string DigestOfPictures(const std::map<std::string, std::string>& pictures) {
+  uint64_t h = 14695981039346656037ull;
+  const auto add = [&h](const std::string& bytes) {
+    for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    h = (h ^ 0xFFu) * 1099511628211ull;
+  };
+  for (const auto& picture : pictures) {
+    add(picture.first);
+    add(picture.second);
+  }
+  char text[17];
+  snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+// The standard decks in two and four colours, generated from the real
+// elements, are the files the generator has always made (their digests were
+// taken from the generator before it coloured only the cells it draws).
+TEST_F(StandardDecks, GeneratedFilesKeepTheirBytes) {
+  const char* const expected[3][2] = {{"f172bbf4bb2f4a2a", "9cdf6dc41b8940a3"},
+                                      {"28e6ec17f00ef785", "bd64c3aaeb5b278e"},
+                                      {"ad1ccba1b97fd9a9", "d749ba490278da6a"}};
+  for (int n = 0; n < 3; n++) {
+    for (int four = 0; four < 2; four++) {
+      TempDir gen;
+      std::string name;
+      const std::string folder = GenerateStandardDeck(n, four != 0, gen.path(), &name);
+      ASSERT_FALSE(folder.empty());
+      const std::map<std::string, std::string> made = FolderPictures(folder);
+      EXPECT_EQ(made.size(), 54u);
+      EXPECT_EQ(DigestOfPictures(made), expected[n][four]) << name << (four ? " in four colours" : " in two colours");
+    }
+  }
 }
 
 }  // namespace
