@@ -547,6 +547,8 @@ GameReplica::Verdict GameReplica::TakeWholeState(const void* payload, char hand_
       how = kLaterHand;
       // The hand's end may have been a claim the state's scores show.
       std::unique_ptr<Engine> end = MissedClaim(r, s);
+      // Or the hand's last trick, whose cards are forced.
+      if (!end) end = MissedLastTrick(r, s);
       if (end) reached = CatchUp(end->Vars(), s, &later_opening);
       if (reached) {
         missed = std::move(end->out);
@@ -608,9 +610,28 @@ std::unique_ptr<GameReplica::Engine> GameReplica::MissedClaim(const GameServerVa
   }
   std::unique_ptr<Engine> e = NewEngine(r);
   if (!e->Client(leader, GS_MSG_CLIENT_TOOK_ALL_TRICKS, nullptr, 0)) return nullptr;
+  return EndedAsScored(std::move(e), s);
+}
+
+std::unique_ptr<GameReplica::Engine> GameReplica::MissedLastTrick(const GameServerVars& r, const GameServerVars& s) {
+  if (r.main_state != GS_MS_PLAYING || s.hands_played <= r.hands_played) return nullptr;
+  const int n = r.num_players;
+  if (r.pv.num_tricks != r.cards_per_hand - 1) return nullptr;
+  std::unique_ptr<Engine> e = NewEngine(r);
+  // Each seat yet to play holds its last card: at most a card a seat.
+  for (int k = 0; k < n && e->Vars().main_state == GS_MS_PLAYING && !e->Vars().pv.waiting_for_shoot; k++) {
+    const GameServerVars& v = e->Vars();
+    const int seat = v.pv.cur_player;
+    if (seat < 0 || seat >= n || v.pv.players[seat].played || v.piles[seat].hand_count != 1) return nullptr;
+    if (!e->Play(seat, v.piles[seat].hand[0])) return nullptr;
+  }
+  return EndedAsScored(std::move(e), s);
+}
+
+std::unique_ptr<GameReplica::Engine> GameReplica::EndedAsScored(std::unique_ptr<Engine> e, const GameServerVars& s) {
   if (e->Vars().main_state == GS_MS_PLAYING && e->Vars().pv.waiting_for_shoot) {
-    // The claimer shot the moon and chose how it counts: the choice the
-    // state's scores show.
+    // The seat that took every point shot the moon and chose how it
+    // counts: the choice the state's scores show.
     const GameServerVars v = e->Vars();
     const int shooter = v.pv.waiting_for_shoot - 1;
     std::unique_ptr<Engine> chose;

@@ -95,6 +95,11 @@ class GameReplica {
   // The claim that ends the hand of from with the scores a later state
   // holds: the engine after it (null when no claim gives them).
   std::unique_ptr<Engine> MissedClaim(const GameServerVars& from, const GameServerVars& state);
+  // The same for the hand's last trick, each seat's last card.
+  std::unique_ptr<Engine> MissedLastTrick(const GameServerVars& from, const GameServerVars& state);
+  // The hand ended by the moves in e, with the moon's choice the state's
+  // scores show; null unless its scored hands are the state's.
+  std::unique_ptr<Engine> EndedAsScored(std::unique_ptr<Engine> e, const GameServerVars& state);
   // One replay that takes no claim at the tricks set in no_claims; when it
   // took a claim and then missed the state, missed_claim is that trick.
   std::unique_ptr<Engine> ReplayOnce(const GameServerVars& opening, const GameServerVars& target,

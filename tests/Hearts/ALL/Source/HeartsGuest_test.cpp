@@ -402,3 +402,58 @@ TEST_F(HeartsGuest, AClaimLostWithItsHostStillEndsTheHandInTheGuestsCopy) {
   }
   ASSERT_TRUE(found) << "no game of these seeds has a claim";
 }
+
+// The same for a hand's last trick: its cards are each seat's last, so the
+// guest plays them out and its copy shows the hand scored, every trick in it.
+TEST_F(HeartsGuest, ALastTrickLostWithItsHostStillEndsTheHandInTheGuestsCopy) {
+  int found = 0;
+  for (unsigned seed = 41; seed < 61 && !found; seed++) {
+    HeartsTwoMachines m;
+    ASSERT_TRUE(StartFourSeats(&m, seed));
+    const GameServerVars* v = m.host.server->GetVars();
+    auto last_trick_next = [v] {
+      const GameServerPlayingVars& pv = v->pv;
+      bool none = true;
+      for (int p = 0; p < v->num_players; p++) none &= pv.players[p].played == 0;
+      return v->main_state == GS_MS_PLAYING && none && pv.num_tricks == v->cards_per_hand - 1 && pv.cur_player != 1;
+    };
+    for (int i = 0; i < 3000 && v->hands_played == 0 && !last_trick_next(); i++) m.Round(static_cast<size_t>(-1));
+    if (!last_trick_next()) continue;
+    SCOPED_TRACE(seed);
+    while (m.Pending()) m.Deliver();
+    Hearts* t = m.guest.table.get();
+    struct Watch {
+      Hearts* table;
+      int scored_tricks;
+    } watch = {t, -1};
+    t->SetStateObserver(
+        [](void* c) {
+          Watch* w = static_cast<Watch*>(c);
+          const GameServerVars* s = w->table->GetVars();
+          if (s->main_state == GS_MS_HAND_DONE && s->hands_played == 1) w->scored_tricks = s->pv.num_tricks;
+        },
+        &watch);
+    // The last trick, the guest's own card too (its move as the host took
+    // it), and the score are lost; the next deal comes.
+    for (int k = 0; k < v->num_players && v->main_state == GS_MS_PLAYING; k++) {
+      const int seat = v->pv.cur_player;
+      ASSERT_EQ(v->piles[seat].hand_count, 1);
+      const GsMsgClientPlayCard msg = {v->pv.trick_num, static_cast<EngInt8>(seat), v->piles[seat].hand[0].suit,
+                                       v->piles[seat].hand[0].rank};
+      ASSERT_TRUE(m.host.Send(seat, GS_MSG_CLIENT_PLAY_CARD, &msg, sizeof(msg)));
+    }
+    if (v->main_state != GS_MS_HAND_DONE) continue;  // a moon to choose: another seed
+    found = 1;
+    m.sent_index = m.host.remote_messages.size();
+    ASSERT_TRUE(m.host.server->ReadyToStartNextNewHand(1));
+    ASSERT_NE(m.Pending(), nullptr);
+    LogReset();
+    while (m.Pending()) m.Deliver();
+    EXPECT_EQ(t->GetGameClient(1)->RefusedTheHost(), 0) << LastLogLine();
+    EXPECT_EQ(t->GetVars()->hands_played, 1);
+    EXPECT_EQ(t->GetVars()->main_state, GS_MS_DEALING);
+    EXPECT_EQ(watch.scored_tricks, v->cards_per_hand) << "the copy never showed the hand's last trick and score";
+    t->SetStateObserver(nullptr, nullptr);
+  }
+  ASSERT_TRUE(found) << "no game of these seeds reaches its last trick";
+}
