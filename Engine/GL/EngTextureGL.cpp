@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "EngDebug.h"
@@ -163,6 +164,73 @@ void EngTextureGL::DrawQuad(const float* vertices, const float* colours) {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+namespace {
+
+// Whether every triangle (3 corners of xyz, 3 texture coordinates of st
+// each) shows its texture so that a mipmap level chosen to the nearest is
+// the first, by the current transform, projection and viewport. The level
+// of detail is the base-2 logarithm of the texels a pixel step crosses; the
+// first level is the nearest below a half (1.414 texels a pixel). Checked at
+// every corner, edge middle and centre with the largest such scale a
+// renderer may take (the sum of the texel steps along both texture axes),
+// at most 1.4: the scale of a flat triangle under perspective varies
+// smoothly between these points.
+bool FirstLevelOnly(const float* xyz, const float* st, int triangles, int tex_w, int tex_h) {
+  if (tex_w <= 0 || tex_h <= 0) return false;
+  const float kMaxScale = 1.4f;
+  GLfloat mv[16], pr[16];
+  GLint vp[4];
+  glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+  glGetFloatv(GL_PROJECTION_MATRIX, pr);
+  glGetIntegerv(GL_VIEWPORT, vp);
+  float m[16];  // projection times modelview, column-major
+  for (int c = 0; c < 4; c++) {
+    for (int r = 0; r < 4; r++) {
+      float v = 0;
+      for (int k = 0; k < 4; k++) v += pr[k * 4 + r] * mv[c * 4 + k];
+      m[c * 4 + r] = v;
+    }
+  }
+  const float half_w = 0.5f * static_cast<float>(vp[2]), half_h = 0.5f * static_cast<float>(vp[3]);
+  static const float kSamples[7][2] = {{0, 0}, {1, 0}, {0, 1}, {0.5f, 0}, {0, 0.5f}, {0.5f, 0.5f}, {1.0f / 3, 1.0f / 3}};
+  for (int tri = 0; tri < triangles; tri++) {
+    const float* p = xyz + tri * 9;
+    const float* t = st + tri * 6;
+    float clip[3][4];
+    for (int i = 0; i < 3; i++) {
+      for (int r = 0; r < 4; r++) {
+        clip[i][r] = m[r] * p[i * 3] + m[4 + r] * p[i * 3 + 1] + m[8 + r] * p[i * 3 + 2] + m[12 + r];
+      }
+    }
+    // Clip coordinates and texels along the edges from the first corner.
+    float ea[4], eb[4];
+    for (int r = 0; r < 4; r++) {
+      ea[r] = clip[1][r] - clip[0][r];
+      eb[r] = clip[2][r] - clip[0][r];
+    }
+    const float sa = (t[2] - t[0]) * static_cast<float>(tex_w), sb = (t[4] - t[0]) * static_cast<float>(tex_w);
+    const float ta = (t[3] - t[1]) * static_cast<float>(tex_h), tb = (t[5] - t[1]) * static_cast<float>(tex_h);
+    for (const auto& q : kSamples) {
+      float c[4];
+      for (int r = 0; r < 4; r++) c[r] = clip[0][r] + q[0] * ea[r] + q[1] * eb[r];
+      // Behind the eye or at it: not judged.
+      if (c[3] <= 1e-6f) return false;
+      const float w2 = c[3] * c[3];
+      const float xa = half_w * (ea[0] * c[3] - c[0] * ea[3]) / w2, xb = half_w * (eb[0] * c[3] - c[0] * eb[3]) / w2;
+      const float ya = half_h * (ea[1] * c[3] - c[1] * ea[3]) / w2, yb = half_h * (eb[1] * c[3] - c[1] * eb[3]) / w2;
+      const float det = xa * yb - xb * ya;
+      // Seen edge on: it covers no pixel.
+      if (det == 0.0f) continue;
+      const float dsdx = (sa * yb - sb * ya) / det, dtdx = (ta * yb - tb * ya) / det;
+      const float dsdy = (sb * xa - sa * xb) / det, dtdy = (tb * xa - ta * xb) / det;
+      if (fabsf(dsdx) + fabsf(dtdx) > kMaxScale || fabsf(dsdy) + fabsf(dtdy) > kMaxScale) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void EngTextureGL::DrawQuadBatch(const float* xyz, const float* st, int count) {
   if (!m_loaded || !xyz || !st || count <= 0) return;
   // Two triangles a quad, one call for all: each draw call costs a software
@@ -182,6 +250,17 @@ void EngTextureGL::DrawQuadBatch(const float* xyz, const float* st, int count) {
   }
   if (m_colour_set) glColor4f(m_colour.r, m_colour.g, m_colour.b, m_colour.a);
   glBindTexture(GL_TEXTURE_2D, m_gl_name);
+  // A mipmapped texture whose quads would all read its first level only
+  // (mipmaps chosen to the nearest) reads it the same with the plain filter
+  // of its magnification: drawn with that filter, a software renderer is
+  // spared a level of detail for every block of pixels.
+  GLint min_filter = 0, mag_filter = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_filter);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag_filter);
+  const bool nearest_level = (min_filter == GL_LINEAR_MIPMAP_NEAREST && mag_filter == GL_LINEAR) ||
+                             (min_filter == GL_NEAREST_MIPMAP_NEAREST && mag_filter == GL_NEAREST);
+  const bool plain = nearest_level && FirstLevelOnly(v.data(), t.data(), count * 2, m_gl_width, m_gl_height);
+  if (plain) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mag_filter);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, v.data());
@@ -189,6 +268,7 @@ void EngTextureGL::DrawQuadBatch(const float* xyz, const float* st, int count) {
   glDrawArrays(GL_TRIANGLES, 0, count * 6);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
+  if (plain) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
   glBindTexture(GL_TEXTURE_2D, 0);
   if (m_colour_set) glColor4f(1, 1, 1, 1);
 }

@@ -550,3 +550,57 @@ TEST_F(EngTextureGLTest, CopiesAndScreenCapture) {
   EXPECT_TRUE(Near(Pixel(10, 10), 255, 0, 0)) << Pixel(10, 10);
   EXPECT_TRUE(Near(Pixel(10, 300), 0, 0, 0)) << Pixel(10, 300);
 }
+
+// A batch of a mipmapped texture whose quads read only its first level is
+// drawn with the plain filter (and the texture keeps its own filter); one
+// that shows the texture smaller reads the level the mipmaps choose.
+TEST_F(EngTextureGLTest, BatchReadsTheMipmapLevelItsSizeChooses) {
+  EngTexture tex;
+  ASSERT_TRUE(tex.CreateMipmappedTexture(64, 64));
+  std::vector<EngUInt8> red(64 * 64 * 4);
+  for (size_t i = 0; i < red.size(); i += 4) {
+    red[i] = 255;
+    red[i + 3] = 255;
+  }
+  ASSERT_TRUE(tex.SetTexturePart(0, 0, 64, 64, red.data(), 64 * 4));
+  ASSERT_TRUE(tex.GenerateMipmaps());
+  // The second level blue, so a read of it shows.
+  std::vector<EngUInt8> blue(32 * 32 * 4);
+  for (size_t i = 0; i < blue.size(); i += 4) {
+    blue[i + 2] = 255;
+    blue[i + 3] = 255;
+  }
+  ASSERT_TRUE(tex.BindTexture_GL());
+  glTexSubImage2D(GL_TEXTURE_2D, 1, 0, 0, 32, 32, GL_RGBA, GL_UNSIGNED_BYTE, blue.data());
+  PixelUnits();
+  // The batch draws in the caller's state.
+  glEnable(GL_TEXTURE_2D);
+  glColor4f(1, 1, 1, 1);
+  eng_main_device->ShowTwoSidedPolygons(1);
+  // Quads of the width in pixels of the 64 texels: magnified, one to one,
+  // 1.3 texels a pixel (the first level is still the nearest), 1.6 and 2
+  // (the second is).
+  const struct {
+    float width;
+    bool first_level;
+  } kCases[] = {{128, true}, {64, true}, {49, true}, {40, false}, {32, false}};
+  float x = 10;
+  for (const auto& c : kCases) {
+    // Pixel units with y up from the window's top (y down is -y).
+    const float xyz[12] = {x, -200, 0, x + c.width, -200, 0, x, c.width - 200, 0, x + c.width, c.width - 200, 0};
+    const float st[8] = {0, 1, 1, 1, 0, 0, 1, 0};
+    tex.DrawQuadBatch(xyz, st, 1);
+    const EngGLTestWindow::Rgba p = Pixel(static_cast<int>(x + c.width / 2), static_cast<int>(200 - c.width / 2));
+    if (c.first_level) {
+      EXPECT_TRUE(Near(p, 255, 0, 0)) << c.width << ": " << p;
+    } else {
+      EXPECT_TRUE(Near(p, 0, 0, 255)) << c.width << ": " << p;
+    }
+    x += c.width + 10;
+  }
+  eng_main_device->ShowTwoSidedPolygons(0);
+  ASSERT_TRUE(tex.BindTexture_GL());
+  GLint filter = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+  EXPECT_EQ(filter, GL_LINEAR_MIPMAP_NEAREST);
+}
