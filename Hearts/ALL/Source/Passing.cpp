@@ -178,11 +178,14 @@ void Passing::TickComputer(int seat) {
   switch (r.choose_step) {
     case 0: {
       if (!hearts_->ClockReached(start_[seat] + choose_delay_[seat]) || SeatMoving(seat)) return;
-      if (!hearts_->GetScripts()->CalcCardsToPass(seat, 0)) return;
-      for (int i = 0; i < ctp; i++) {
-        if (r.chosen[i].suit < 0) return;
+      if (!TakeChosenPass(seat)) {
+        if (!hearts_->GetScripts()->CalcCardsToPass(seat, 0)) return;
+        for (int i = 0; i < ctp; i++) {
+          if (r.chosen[i].suit < 0) return;
+        }
+        KeepCardsPassedAlready(seat);
+        RememberChosenPass(seat);
       }
-      KeepCardsPassedAlready(seat);
       r.choose_step = 1;
       return;
     }
@@ -240,6 +243,40 @@ void Passing::KeepCardsPassedAlready(int seat) {
     if (Find(pile, r.chosen[i]) < 0) chosen[n++] = r.chosen[i];
   }
   memcpy(r.chosen, chosen, sizeof(r.chosen));
+}
+
+bool Passing::TakeChosenPass(int seat) {
+  // The script, asked again, would choose from the cards left in the hand
+  // and could complete the pass with another card than the one the seat
+  // sent to the host that was lost, which the other tables may have seen.
+  const ChosenPass& c = chosen_[seat];
+  const int ctp = CardsToPass();
+  if (c.held_count == 0 || ctp > 3) return false;
+  CardGroup* hand = hearts_->GetCardGroup(seat, HEARTS_HAND);
+  CardGroup* pile = hearts_->GetCardGroup(seat, HEARTS_PASS);
+  if (!hand || !pile || !SameSets(hand, pile, c.held, c.held_count)) return false;
+  for (int i = 0; i < pile->GetNumCards(); i++) {
+    const CardBasic card = Basic(pile->GetCard(i));
+    bool chosen = false;
+    for (int k = 0; k < ctp; k++) chosen = chosen || (c.cards[k].suit == card.suit && c.cards[k].rank == card.rank);
+    if (!chosen) return false;
+  }
+  PassSeatRecord& r = Block()->seats[seat];
+  memcpy(r.chosen, c.cards, sizeof(r.chosen));
+  KeepCardsPassedAlready(seat);
+  return true;
+}
+
+void Passing::RememberChosenPass(int seat) {
+  ChosenPass& c = chosen_[seat];
+  CardGroup* hand = hearts_->GetCardGroup(seat, HEARTS_HAND);
+  CardGroup* pile = hearts_->GetCardGroup(seat, HEARTS_PASS);
+  c.held_count = 0;
+  if (!hand || !pile || hand->GetNumCards() + pile->GetNumCards() > GS_MAX_CARDS_IN_HAND) return;
+  for (CardGroup* g : {hand, pile}) {
+    for (int i = 0; i < g->GetNumCards(); i++) c.held[c.held_count++] = Basic(g->GetCard(i));
+  }
+  memcpy(c.cards, Block()->seats[seat].chosen, sizeof(c.cards));
 }
 
 void Passing::TickLocal(int seat) {

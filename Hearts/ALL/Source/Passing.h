@@ -54,6 +54,11 @@ class Passing {
   // After the script chose a computer seat's cards: the cards already in
   // its pass pile come first, the script's picks complete the pass.
   void KeepCardsPassedAlready(int seat);
+  // A computer seat's pass as it was chosen from the same cards (a pass set
+  // back part-way by a new host's state that holds only its first cards):
+  // the same picks complete it. False when none was chosen from these cards.
+  bool TakeChosenPass(int seat);
+  void RememberChosenPass(int seat);
   void TickLocal(int seat);
   void TickShown(int seat);
   void TickDelivering();
@@ -81,4 +86,12 @@ class Passing {
   int repairs_in_row_ = 0;
   // Whether the local player has been told that the received cards wait.
   bool received_prompt_ = false;
+  // Each computer seat's last whole pass and the cards it was chosen from
+  // (hand and pass pile together); kept across the pass's resets.
+  struct ChosenPass {
+    int held_count = 0;
+    CardBasic held[GS_MAX_CARDS_IN_HAND];
+    CardBasic cards[3];
+  };
+  ChosenPass chosen_[5];
 };

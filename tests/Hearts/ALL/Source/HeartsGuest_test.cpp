@@ -237,6 +237,40 @@ TEST_F(HeartsGuest, AScriptCompletesThePartOfItsPassANewHostsStateHolds) {
   }
 }
 
+// This machine's seat (played by its script) has sent its whole pass; the
+// host is lost with its last card's word, and the new host's state holds
+// only the first two cards. The table goes back to the pass, and the script
+// completes it with the card it chose at first (the lost host, and the
+// tables it told, had the whole pass), not with a new pick from the cards
+// left in the hand.
+TEST_F(HeartsGuest, AScriptSetBackInItsPassCompletesItWithTheCardItChoseAtFirst) {
+  for (unsigned seed : {27u, 48u, 101u, 102u}) {
+    SCOPED_TRACE(seed);
+    HeartsTwoMachines m;
+    ASSERT_TRUE(StartFourSeats(&m, seed));
+    ASSERT_TRUE(PlayUntilTheGuestPassed(&m, 2));
+    const GameServerVars* v = m.host.server->GetVars();
+    const GameServerVars older = *v;
+    for (int i = 0; i < 200 && v->pass[1].count < 3; i++) {
+      m.guest.Tick(0.25);
+      m.Forward();
+    }
+    ASSERT_EQ(v->pass[1].count, 3);
+    const GameServerPassVars whole = v->pass[1];
+    Hearts* t = m.guest.table.get();
+    for (int i = 0; i < 100 && t->IsAnyMoving(); i++) m.guest.Tick(0.25);
+    ASSERT_TRUE(m.host.server->UpdateFromVars(&older));
+    ASSERT_EQ(v->pass[1].count, 2);
+    for (int i = 0; i < 400 && v->pass[1].count < 3; i++) {
+      while (m.Pending()) m.Deliver();
+      m.guest.Tick(0.25);
+      m.Forward();
+    }
+    EXPECT_EQ(KeysOf(v->pass[1].cards, v->pass[1].count), KeysOf(whole.cards, 3));
+    EXPECT_EQ(t->GetGameClient(1)->RefusedTheHost(), 0);
+  }
+}
+
 // A seat of another machine passes anew (its second message does not go
 // on from its first): the table, which showed the first, starts again from
 // the server's state, and every card it shows is where the server has it.
