@@ -142,7 +142,7 @@ void Playing::InitFrom(const GameServerVars* v, const GameServerPlayingVars& pv)
 
 char Playing::AnyMoving() { return hearts_->IsAnyMoving(); }
 
-char Playing::PutTricksOnWinnersPiles(const GameServerPlayingVars& pv, int first, int end) {
+char Playing::PutTricksOnWinnersPiles(const GameServerPlayingVars& pv, int first, int end, bool report) {
   const int n = Rec()->num_players;
   std::vector<CardBasic> held[GS_MAX_PLAYERS], played[GS_MAX_PLAYERS], won[GS_MAX_PLAYERS];
   auto read = [this](int seat, int type, std::vector<CardBasic>* out) {
@@ -170,8 +170,10 @@ char Playing::PutTricksOnWinnersPiles(const GameServerPlayingVars& pv, int first
       const CardBasic& c = rec.cards[s];
       if (c.suit < 0) continue;  // a claim's trick a short hand had no card for
       if (!take(&played[s], c) && !take(&held[s], c)) {
-        DebugErrorAlt(__PRETTY_FUNCTION__, "P%d's %s of trick %d is not on the table.", s, CardsGetCardBasicAsString(&c),
-                      t);
+        if (report) {
+          DebugErrorAlt(__PRETTY_FUNCTION__, "P%d's %s of trick %d is not on the table.", s,
+                        CardsGetCardBasicAsString(&c), t);
+        }
         return 0;
       }
       won[rec.winner].push_back(c);
@@ -201,11 +203,17 @@ char Playing::CatchUpWithCopy(int first) {
     return 0;
   }
   const GameServerPlayingVars& last = v->prev_pv.trick_num == v->pv.trick_num - 1 ? v->prev_pv : v->pv;
-  DebugInfo("Play> Catching up from trick %d to trick %d.", r->trick_num, last.trick_num);
-  if (!PutTricksOnWinnersPiles(v->pv, first, last.trick_num)) {
+  // A catch-up that failed waits for the host's whole state (asked for at
+  // most every few seconds) and is tried again each tick: said only once.
+  const int attempt = (v->hands_played * GS_MAX_TRICKS + last.trick_num) * GS_MAX_TRICKS + r->trick_num;
+  const bool report = attempt != failed_catch_up_;
+  if (report) DebugInfo("Play> Catching up from trick %d to trick %d.", r->trick_num, last.trick_num);
+  if (!PutTricksOnWinnersPiles(v->pv, first, last.trick_num, report)) {
+    failed_catch_up_ = attempt;
     hearts_->SendNeedSyncMessageToServer();
     return 1;
   }
+  failed_catch_up_ = -1;
   hearts_->SetStatusBarText(nullptr);
   InitFrom(v, last);
   return 1;

@@ -120,7 +120,7 @@ class Playing {
   char CatchUpWithCopy(int first);
   // The copy's tricks first..end-1 go at once from the hands (or the table)
   // to their winners' won piles; 0 when a card is on neither.
-  char PutTricksOnWinnersPiles(const GameServerPlayingVars& pv, int first, int end);
+  char PutTricksOnWinnersPiles(const GameServerPlayingVars& pv, int first, int end, bool report);
   // The card engine's callbacks: the trick has reached the winner's pile, a
   // counting card its score pile, a pile the deck.
   static void TrickCollected_Static(int slot, void* playing);
@@ -139,5 +139,7 @@ class Playing {
   double no_points_until_ = 0.0;
   double moon_message_until_ = 0.0;
   double idle_since_ = 0.0;
+  // The last catch-up with the copy that failed (hand, tricks), -1 none.
+  int failed_catch_up_ = -1;
   int wrong_turn_count_ = 0;
 };

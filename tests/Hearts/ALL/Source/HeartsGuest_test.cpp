@@ -384,6 +384,37 @@ TEST_F(HeartsGuest, ATableTwoTricksBehindItsCopyCatchesUpAndPlaysOn) {
   }
 }
 
+// The same, but a card of the tricks the table missed is not on it (the
+// table out of step): the table asks for the host's whole state and waits
+// for it, saying so once, not at each tick until the state comes.
+TEST_F(HeartsGuest, ATableThatCannotCatchUpSaysSoOnceWhileItWaitsForTheState) {
+  HeartsTwoMachines m;
+  ASSERT_TRUE(StartFourSeats(&m, 37));
+  const GameServerVars* v = m.host.server->GetVars();
+  Hearts* t = m.guest.table.get();
+  const PlayRecord* rec = &t->GetState()->play;
+  for (int i = 0; i < 3000 && !(v->main_state == GS_MS_PLAYING && t->GetMainState() == TABLE_MS_PLAYING &&
+                                rec->trick_num == 3 && rec->play_state == PLAY_STATE_DOING_ROUND && !t->IsAnyMoving());
+       i++) {
+    m.Round(static_cast<size_t>(-1));
+  }
+  ASSERT_EQ(rec->trick_num, 3);
+  m.Forward();
+  const int to = v->pv.num_tricks + 2;
+  for (int i = 0; i < 100 && v->pv.num_tricks < to; i++) {
+    m.host.now = eng_main_current_time;
+    ASSERT_TRUE(m.host.Step(0, false));
+  }
+  ASSERT_EQ(v->pv.num_tricks, to);
+  t->GetCardGroup(3, HEARTS_HAND)->RemoveAllCards();
+  LogReset();
+  while (m.Pending()) m.Deliver();
+  for (int i = 0; i < 40; i++) m.guest.Tick(0.25);
+  EXPECT_EQ(LogCount("is not on the table"), 1) << LastLogLine();
+  EXPECT_EQ(LogCount("Catching up from trick"), 1) << LastLogLine();
+  EXPECT_TRUE(LogContains("Sending need sync")) << LastLogLine();
+}
+
 // The host's last moves of a hand - a claim and its score - never reach the
 // guest (the host is lost with them on the way), and the next state the
 // guest gets is of the next hand. The guest takes the claim the state's
