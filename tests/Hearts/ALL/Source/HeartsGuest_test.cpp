@@ -164,6 +164,25 @@ TEST_F(HeartsGuest, ATablePastItsPassSendsItAgainWhenTheHostAsks) {
 }
 
 namespace {
+// Watches the guest's copy through the table's state observer: the tricks
+// its first hand's scored state holds, -1 until that state is seen.
+struct FirstHandScoreWatch {
+  explicit FirstHandScoreWatch(Hearts* t) : table(t) {
+    t->SetStateObserver(
+        [](void* c) {
+          FirstHandScoreWatch* w = static_cast<FirstHandScoreWatch*>(c);
+          const GameServerVars* s = w->table->GetVars();
+          if (s->main_state == GS_MS_HAND_DONE && s->hands_played == 1) w->scored_tricks = s->pv.num_tricks;
+        },
+        this);
+  }
+  ~FirstHandScoreWatch() { table->SetStateObserver(nullptr, nullptr); }
+  FirstHandScoreWatch(const FirstHandScoreWatch&) = delete;
+  FirstHandScoreWatch& operator=(const FirstHandScoreWatch&) = delete;
+  Hearts* table;
+  int scored_tricks = -1;
+};
+
 std::multiset<int> KeysOf(const CardBasic* cards, int count) {
   std::multiset<int> out;
   for (int i = 0; i < count; i++) out.insert(cards[i].suit * 100 + cards[i].rank);
@@ -439,17 +458,7 @@ TEST_F(HeartsGuest, AClaimLostWithItsHostStillEndsTheHandInTheGuestsCopy) {
     SCOPED_TRACE(seed);
     while (m.Pending()) m.Deliver();
     Hearts* t = m.guest.table.get();
-    struct Watch {
-      Hearts* table;
-      int scored_tricks;
-    } watch = {t, -1};
-    t->SetStateObserver(
-        [](void* c) {
-          Watch* w = static_cast<Watch*>(c);
-          const GameServerVars* s = w->table->GetVars();
-          if (s->main_state == GS_MS_HAND_DONE && s->hands_played == 1) w->scored_tricks = s->pv.num_tricks;
-        },
-        &watch);
+    FirstHandScoreWatch watch(t);
     // The claim and its score are lost; the next deal comes.
     const int leader = v->pv.leader;
     ASSERT_TRUE(m.host.Send(leader, GS_MSG_CLIENT_TOOK_ALL_TRICKS, nullptr, 0));
@@ -463,7 +472,6 @@ TEST_F(HeartsGuest, AClaimLostWithItsHostStillEndsTheHandInTheGuestsCopy) {
     EXPECT_EQ(t->GetVars()->hands_played, 1);
     EXPECT_EQ(t->GetVars()->main_state, GS_MS_DEALING);
     EXPECT_EQ(watch.scored_tricks, v->cards_per_hand) << "the copy never showed the claimed hand's end";
-    t->SetStateObserver(nullptr, nullptr);
   }
   ASSERT_TRUE(found) << "no game of these seeds has a claim";
 }
@@ -487,17 +495,7 @@ TEST_F(HeartsGuest, ALastTrickLostWithItsHostStillEndsTheHandInTheGuestsCopy) {
     SCOPED_TRACE(seed);
     while (m.Pending()) m.Deliver();
     Hearts* t = m.guest.table.get();
-    struct Watch {
-      Hearts* table;
-      int scored_tricks;
-    } watch = {t, -1};
-    t->SetStateObserver(
-        [](void* c) {
-          Watch* w = static_cast<Watch*>(c);
-          const GameServerVars* s = w->table->GetVars();
-          if (s->main_state == GS_MS_HAND_DONE && s->hands_played == 1) w->scored_tricks = s->pv.num_tricks;
-        },
-        &watch);
+    FirstHandScoreWatch watch(t);
     // The last trick, the guest's own card too (its move as the host took
     // it), and the score are lost; the next deal comes.
     for (int k = 0; k < v->num_players && v->main_state == GS_MS_PLAYING; k++) {
@@ -518,7 +516,6 @@ TEST_F(HeartsGuest, ALastTrickLostWithItsHostStillEndsTheHandInTheGuestsCopy) {
     EXPECT_EQ(t->GetVars()->hands_played, 1);
     EXPECT_EQ(t->GetVars()->main_state, GS_MS_DEALING);
     EXPECT_EQ(watch.scored_tricks, v->cards_per_hand) << "the copy never showed the hand's last trick and score";
-    t->SetStateObserver(nullptr, nullptr);
   }
   ASSERT_TRUE(found) << "no game of these seeds reaches its last trick";
 }
