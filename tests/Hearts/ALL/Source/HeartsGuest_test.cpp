@@ -364,6 +364,31 @@ TEST_F(HeartsGuest, ATableThatAsksForTheStateStartsAgainFromTheAnswer) {
 // two tricks further on. The table catches up with its copy (the tricks it
 // missed go to their winners, the last one is played out) and plays on to
 // the hand's end.
+namespace {
+// Both machines play until the guest's table is at its fourth trick in the
+// play state given, at rest; then seat 1's moves so far reach the host,
+// which plays on for two more tricks (seat 1's cards as its table would
+// play them) while the guest hears nothing. False when that never came.
+bool HostTwoTricksAheadOfTheGuest(HeartsTwoMachines* m, int state) {
+  const GameServerVars* v = m->host.server->GetVars();
+  Hearts* t = m->guest.table.get();
+  const PlayRecord* rec = &t->GetState()->play;
+  for (int i = 0; i < 3000 && !(v->main_state == GS_MS_PLAYING && t->GetMainState() == TABLE_MS_PLAYING &&
+                                rec->trick_num == 3 && rec->play_state == state && !t->IsAnyMoving());
+       i++) {
+    m->Round(static_cast<size_t>(-1));
+  }
+  if (rec->trick_num != 3 || rec->play_state != state) return false;
+  m->Forward();
+  const int to = v->pv.num_tricks + 2;
+  for (int i = 0; i < 100 && v->pv.num_tricks < to; i++) {
+    m->host.now = eng_main_current_time;
+    if (!m->host.Step(0, false)) return false;
+  }
+  return v->pv.num_tricks == to && v->main_state == GS_MS_PLAYING;
+}
+}  // namespace
+
 TEST_F(HeartsGuest, ATableTwoTricksBehindItsCopyCatchesUpAndPlaysOn) {
   for (int state : {PLAY_STATE_DOING_ROUND, PLAY_STATE_AT_ROUND_END}) {
     SCOPED_TRACE(state);
@@ -372,24 +397,8 @@ TEST_F(HeartsGuest, ATableTwoTricksBehindItsCopyCatchesUpAndPlaysOn) {
     const GameServerVars* v = m.host.server->GetVars();
     Hearts* t = m.guest.table.get();
     const PlayRecord* rec = &t->GetState()->play;
-    for (int i = 0; i < 3000 && !(v->main_state == GS_MS_PLAYING && t->GetMainState() == TABLE_MS_PLAYING &&
-                                  rec->trick_num == 3 && rec->play_state == state && !t->IsAnyMoving());
-         i++) {
-      m.Round(static_cast<size_t>(-1));
-    }
-    ASSERT_EQ(rec->trick_num, 3);
-    ASSERT_EQ(rec->play_state, state);
-    // Seat 1's moves so far reach the host, which plays on for two more
-    // tricks (seat 1's cards as its table would play them) while the guest
-    // hears nothing; then the host's messages all come at once.
-    m.Forward();
-    const int to = v->pv.num_tricks + 2;
-    for (int i = 0; i < 100 && v->pv.num_tricks < to; i++) {
-      m.host.now = eng_main_current_time;
-      ASSERT_TRUE(m.host.Step(0, false));
-    }
-    ASSERT_EQ(v->pv.num_tricks, to);
-    ASSERT_EQ(v->main_state, GS_MS_PLAYING);
+    ASSERT_TRUE(HostTwoTricksAheadOfTheGuest(&m, state));
+    // The host's messages all come at once.
     LogReset();
     while (m.Pending()) m.Deliver();
     ASSERT_GT(t->GetVars()->pv.trick_num, rec->trick_num + 1);
@@ -409,22 +418,8 @@ TEST_F(HeartsGuest, ATableTwoTricksBehindItsCopyCatchesUpAndPlaysOn) {
 TEST_F(HeartsGuest, ATableThatCannotCatchUpSaysSoOnceWhileItWaitsForTheState) {
   HeartsTwoMachines m;
   ASSERT_TRUE(StartFourSeats(&m, 37));
-  const GameServerVars* v = m.host.server->GetVars();
   Hearts* t = m.guest.table.get();
-  const PlayRecord* rec = &t->GetState()->play;
-  for (int i = 0; i < 3000 && !(v->main_state == GS_MS_PLAYING && t->GetMainState() == TABLE_MS_PLAYING &&
-                                rec->trick_num == 3 && rec->play_state == PLAY_STATE_DOING_ROUND && !t->IsAnyMoving());
-       i++) {
-    m.Round(static_cast<size_t>(-1));
-  }
-  ASSERT_EQ(rec->trick_num, 3);
-  m.Forward();
-  const int to = v->pv.num_tricks + 2;
-  for (int i = 0; i < 100 && v->pv.num_tricks < to; i++) {
-    m.host.now = eng_main_current_time;
-    ASSERT_TRUE(m.host.Step(0, false));
-  }
-  ASSERT_EQ(v->pv.num_tricks, to);
+  ASSERT_TRUE(HostTwoTricksAheadOfTheGuest(&m, PLAY_STATE_DOING_ROUND));
   t->GetCardGroup(3, HEARTS_HAND)->RemoveAllCards();
   LogReset();
   while (m.Pending()) m.Deliver();
