@@ -183,6 +183,16 @@ struct FirstHandScoreWatch {
   int scored_tricks = -1;
 };
 
+// The host deals the next hand with the messages of the last one's end
+// lost on the way: the guest gets the new deal's state.
+void TheNextDealAloneComes(HeartsTwoMachines* m) {
+  m->sent_index = m->host.remote_messages.size();
+  ASSERT_TRUE(m->host.server->ReadyToStartNextNewHand(1));
+  ASSERT_NE(m->Pending(), nullptr);
+  LogReset();
+  while (m->Pending()) m->Deliver();
+}
+
 std::multiset<int> KeysOf(const CardBasic* cards, int count) {
   std::multiset<int> out;
   for (int i = 0; i < count; i++) out.insert(cards[i].suit * 100 + cards[i].rank);
@@ -458,11 +468,7 @@ TEST_F(HeartsGuest, AClaimLostWithItsHostStillEndsTheHandInTheGuestsCopy) {
     const int leader = v->pv.leader;
     ASSERT_TRUE(m.host.Send(leader, GS_MSG_CLIENT_TOOK_ALL_TRICKS, nullptr, 0));
     ASSERT_EQ(v->main_state, GS_MS_HAND_DONE);
-    m.sent_index = m.host.remote_messages.size();
-    ASSERT_TRUE(m.host.server->ReadyToStartNextNewHand(1));
-    ASSERT_NE(m.Pending(), nullptr);
-    LogReset();
-    while (m.Pending()) m.Deliver();
+    ASSERT_NO_FATAL_FAILURE(TheNextDealAloneComes(&m));
     EXPECT_EQ(t->GetGameClient(1)->RefusedTheHost(), 0) << LastLogLine();
     EXPECT_EQ(t->GetVars()->hands_played, 1);
     EXPECT_EQ(t->GetVars()->main_state, GS_MS_DEALING);
@@ -502,11 +508,7 @@ TEST_F(HeartsGuest, ALastTrickLostWithItsHostStillEndsTheHandInTheGuestsCopy) {
     }
     if (v->main_state != GS_MS_HAND_DONE) continue;  // a moon to choose: another seed
     found = 1;
-    m.sent_index = m.host.remote_messages.size();
-    ASSERT_TRUE(m.host.server->ReadyToStartNextNewHand(1));
-    ASSERT_NE(m.Pending(), nullptr);
-    LogReset();
-    while (m.Pending()) m.Deliver();
+    ASSERT_NO_FATAL_FAILURE(TheNextDealAloneComes(&m));
     EXPECT_EQ(t->GetGameClient(1)->RefusedTheHost(), 0) << LastLogLine();
     EXPECT_EQ(t->GetVars()->hands_played, 1);
     EXPECT_EQ(t->GetVars()->main_state, GS_MS_DEALING);
