@@ -108,8 +108,7 @@ void SortForLog(CardBasic* cards, int count) {
 }
 }  // namespace
 
-void SelfPlayTable::LogProgress() {
-  const GameServerVars* v = StateVars();
+void SelfPlayTable::LogProgress(const GameServerVars* v) {
   if (!v) return;
   const int n = v->num_players;
   char card[3];
@@ -151,6 +150,7 @@ void SelfPlayTable::LogProgress() {
     logged_pass_ = 0;
     logged_tricks_ = 0;
     claim_logged_ = 0;
+    claim_seat_ = -1;
     hand_closed_ = 0;
     if (log_) {
       fprintf(log_, "hand %d dealer %d pass %d\n", logged_hand_, v->dealer, v->pass_kind);
@@ -233,7 +233,7 @@ char SelfPlayTable::PlayGame(int game_number, SelfPlayStats* stats) {
   if (ok) {
     before = *table_->GetGameServer()->GetVars();
     server_progress = table_->GetGameServer()->GetProgressNumber();
-    LogProgress();
+    LogProgress(StateVars());
   }
   while (ok) {
     now += kStep;
@@ -242,7 +242,7 @@ char SelfPlayTable::PlayGame(int game_number, SelfPlayStats* stats) {
     const GameServerVars* v = table_->GetGameServer()->GetVars();
     if (Moved(*v, before)) {
       CheckPlayedCard(before);
-      LogProgress();
+      LogProgress(StateVars());
       before = *v;
       server_progress = table_->GetGameServer()->GetProgressNumber();
     }
@@ -385,17 +385,20 @@ void SelfPlayTable::BeginNetworkGameLog(int game_number, SelfPlayStats* stats, c
 
 void SelfPlayTable::Observe() {
   const GameServerVars* v = StateVars();
-  if (!v) return;
+  if (v) ObserveState(*v);
+}
+
+void SelfPlayTable::ObserveState(const GameServerVars& v) {
   // The deal is read from the table, which moves without the state changing.
-  if (observed_ && !Moved(*v, before_) && logged_hand_ == v->hands_played) return;
+  if (observed_ && !Moved(v, before_) && logged_hand_ == v.hands_played) return;
   // A machine's copy of the state learns other seats' cards only as they
   // are played, so the tool's own legality check needs the server's state;
   // a network game's log is judged by the referee instead.
-  NoteNetworkClaim(*v);
-  LogProgress();
+  NoteNetworkClaim(v);
+  LogProgress(&v);
   // Another process may read the log while the game runs (and kill this one).
   if (log_) fflush(log_);
-  before_ = *v;
+  before_ = v;
   observed_ = true;
 }
 
@@ -406,7 +409,10 @@ void SelfPlayTable::Observe() {
 void SelfPlayTable::NoteNetworkClaim(const GameServerVars& now) {
   const GameServerPlayingVars& b = before_.pv;
   const int leader = b.leader;
-  if (claim_seat_ >= 0 || before_.main_state != GS_MS_PLAYING || leader < 0 || leader >= before_.num_players ||
+  // A hand already scored in the log is not logged again: a copy set back
+  // into it (a new host's state from before its claim) sees the claim made
+  // a second time, which must not mark the next hand's tricks.
+  if (hand_closed_ || claim_seat_ >= 0 || before_.main_state != GS_MS_PLAYING || leader < 0 || leader >= before_.num_players ||
       b.players[leader].claim != 1)
     return;
   for (int p = 0; p < before_.num_players; p++) {

@@ -44,12 +44,14 @@ class SelfPlayTable {
   // brings, so that no hand's end goes unlogged.
   void BeginNetworkGameLog(int game_number, SelfPlayStats* stats, const GameServerVars* resumed = nullptr);
   void Observe();
+  // The same for a state given (tests feed a copy's states in turn).
+  void ObserveState(const GameServerVars& v);
   void EndNetworkGameLog(int game_number);
 
  private:
   const GameServerVars* StateVars();
   void CheckPlayedCard(const GameServerVars& before);
-  void LogProgress();
+  void LogProgress(const GameServerVars* v);
   void NoteNetworkClaim(const GameServerVars& now);
   void WriteGameHeader(int game_number);
   void WriteResumedState(const GameServerVars& saved);
