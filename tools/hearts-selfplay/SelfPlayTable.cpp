@@ -412,8 +412,8 @@ void SelfPlayTable::NoteNetworkClaim(const GameServerVars& now) {
   // A hand already scored in the log is not logged again: a copy set back
   // into it (a new host's state from before its claim) sees the claim made
   // a second time, which must not mark the next hand's tricks.
-  if (hand_closed_ || claim_seat_ >= 0 || before_.main_state != GS_MS_PLAYING || leader < 0 || leader >= before_.num_players ||
-      b.players[leader].claim != 1)
+  if (hand_closed_ || claim_seat_ >= 0 || before_.main_state != GS_MS_PLAYING || leader < 0 ||
+      leader >= before_.num_players || b.players[leader].claim != 1)
     return;
   for (int p = 0; p < before_.num_players; p++) {
     if (b.players[p].played) return;
