@@ -119,7 +119,8 @@ class Playing {
   // first trick whose cards are not on a won pile. 1 when it did.
   char CatchUpWithCopy(int first);
   // The copy's tricks first..end-1 go at once from the hands (or the table)
-  // to their winners' won piles; 0 when a card is on neither.
+  // to their winners' won piles; 0 when a card is on neither (logged when
+  // report).
   char PutTricksOnWinnersPiles(const GameServerPlayingVars& pv, int first, int end, bool report);
   // The card engine's callbacks: the trick has reached the winner's pile, a
   // counting card its score pile, a pile the deck.
