@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "EngTestFiles.h"
 #include "HeartsTestTable.h"
 #include "Scripts.h"
 #include "SelfPlayTable.h"
@@ -19,21 +20,17 @@ class SelfPlayNetworkLog : public ::testing::Test {
 
 // The log a machine writes from the states given, in order.
 std::string LogOf(const std::vector<GameServerVars>& states, const GameRules& rules) {
-  FILE* f = tmpfile();
+  TempDir dir;
+  FILE* f = fopen((dir / "game.log").c_str(), "wb");
   if (!f) return "";
-  std::string text;
   {
     SelfPlayTable table(4, rules, f);
     SelfPlayStats stats;
     table.BeginNetworkGameLog(0, &stats);
     for (const GameServerVars& v : states) table.ObserveState(v);
   }
-  rewind(f);
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), f)) > 0) text.append(buf, n);
   fclose(f);
-  return text;
+  return ReadFileBytes(dir / "game.log");
 }
 
 bool ClaimNext(const GameServerVars& v) {
