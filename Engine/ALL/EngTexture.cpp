@@ -159,6 +159,9 @@ char EngTexture::BindTexture_GL() { return Usable() ? m_gl->BindTexture() : 0; }
 void EngTexture::UnbindTexture_GL() {
   if (Usable()) m_gl->UnbindTexture();
 }
+char EngTexture::SetFilters_GL(int min_filter, int mag_filter) {
+  return Usable() ? m_gl->SetFilters(min_filter, mag_filter) : 0;
+}
 
 void EngTexture::Draw() {
   if (Usable()) m_gl->Draw(0);

@@ -97,6 +97,8 @@ class EngTexture {
   void NotEditingDataAnymore();
   char BindTexture_GL();
   void UnbindTexture_GL();
+  // The texture's minification and magnification filters (GL enums).
+  char SetFilters_GL(int min_filter, int mag_filter);
 
   // Drawing (nothing unless a picture is loaded).
   void Draw();

@@ -29,6 +29,7 @@ void EngTextureGL::ReleaseGLTexture() {
   m_gl_width = m_gl_height = m_gl_image_width = m_gl_image_height = m_gl_channels = 0;
   m_gl_name = 0;
   m_gl_created = 0;
+  m_gl_min_filter = m_gl_mag_filter = 0;
 }
 
 void EngTextureGL::DestroyAllExceptTextureInMemory() {
@@ -254,9 +255,7 @@ void EngTextureGL::DrawQuadBatch(const float* xyz, const float* st, int count) {
   // (mipmaps chosen to the nearest) reads it the same with the plain filter
   // of its magnification: drawn with that filter, a software renderer is
   // spared a level of detail for every block of pixels.
-  GLint min_filter = 0, mag_filter = 0;
-  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_filter);
-  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag_filter);
+  const GLint min_filter = m_gl_min_filter, mag_filter = m_gl_mag_filter;
   const bool nearest_level = (min_filter == GL_LINEAR_MIPMAP_NEAREST && mag_filter == GL_LINEAR) ||
                              (min_filter == GL_NEAREST_MIPMAP_NEAREST && mag_filter == GL_NEAREST);
   const bool plain = nearest_level && FirstLevelOnly(v.data(), t.data(), count * 2, m_gl_width, m_gl_height);

@@ -66,6 +66,9 @@ class EngTextureGL {
   char CreateMipmapped(eint width, eint height);
   char UpdateTexturePart(eint x, eint y, eint w, eint h, const EngUInt8* pixels, eint pitch);
   char GenerateMipmaps();
+  // Sets the texture's minification and magnification filters (GL enums),
+  // kept here too so that drawing need not ask the device for them.
+  char SetFilters(int min_filter, int mag_filter);
   void FreeAllocatedTextureImageData();
   // Reads the GL texture into a new buffer (free with free()); null on failure.
   EngUInt8* ReadTexture(const char* func);
@@ -125,6 +128,9 @@ class EngTextureGL {
   eint m_gl_channels = 0;
   unsigned int m_gl_name = 0;
   char m_gl_created = 0;
+  // The filters the texture was given (SetFilters, or where it is made).
+  int m_gl_min_filter = 0;
+  int m_gl_mag_filter = 0;
 
  private:
   void DrawQuad(const float* vertices, const float* colours);

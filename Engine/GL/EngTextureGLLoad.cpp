@@ -349,6 +349,7 @@ char EngTextureGL::LoadFromTextureInMemory(TexCoords* tc) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   m_gl_name = name;
   m_gl_created = 1;
+  m_gl_min_filter = m_gl_mag_filter = GL_LINEAR;
   if (m_mem_pending_extension) {
     size_t bytes = static_cast<size_t>(tw) * static_cast<size_t>(th) * static_cast<size_t>(m_mem_channels);
     EngUInt8* white = static_cast<EngUInt8*>(malloc(bytes));

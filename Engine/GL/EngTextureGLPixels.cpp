@@ -131,6 +131,8 @@ char EngTextureGL::CreateMipmapped(eint width, eint height) {
   glBindTexture(GL_TEXTURE_2D, 0);
   m_gl_name = name;
   m_gl_created = 1;
+  m_gl_min_filter = GL_LINEAR_MIPMAP_NEAREST;
+  m_gl_mag_filter = GL_LINEAR;
   if (!EngUtilsGL_ErrorCheck(__PRETTY_FUNCTION__, "glTexImage2D() error", 1)) {
     ReleaseGLTexture();
     return 0;
@@ -168,6 +170,18 @@ char EngTextureGL::GenerateMipmaps() {
   glGenerateMipmap(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, 0);
   return EngUtilsGL_ErrorCheck(__PRETTY_FUNCTION__, "glGenerateMipmap() error", 1);
+}
+
+char EngTextureGL::SetFilters(int min_filter, int mag_filter) {
+  if (!HasGLTexture()) return 0;
+  glBindTexture(GL_TEXTURE_2D, m_gl_name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag_filter);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (!EngUtilsGL_ErrorCheck(__PRETTY_FUNCTION__, "glTexParameteri() error", 1)) return 0;
+  m_gl_min_filter = min_filter;
+  m_gl_mag_filter = mag_filter;
+  return 1;
 }
 
 char EngTextureGL::UpdateTextureFromAllocatedImageData() {

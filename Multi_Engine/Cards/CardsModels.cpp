@@ -86,12 +86,7 @@ const char* Cards::GetCardFacePicName(CardsSuit suit, CardsRank rank) {
 // Card pictures are drawn much smaller than their textures: mipmaps keep pips
 // and letters smooth instead of breaking up.
 static void MipmapCardTexture(EngTexture* texture) {
-  if (!texture->IsOk() || !texture->BindTexture_GL()) return;
-  if (GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object) {
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  }
-  texture->UnbindTexture_GL();
+  if (texture->IsOk() && texture->GenerateMipmaps()) texture->SetFilters_GL(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
 }
 
 void Cards::SetupCardTexture(EngTexture* texture, char back, char keep_orientation) {

@@ -598,9 +598,23 @@ TEST_F(EngTextureGLTest, BatchReadsTheMipmapLevelItsSizeChooses) {
     }
     x += c.width + 10;
   }
-  eng_main_device->ShowTwoSidedPolygons(0);
   ASSERT_TRUE(tex.BindTexture_GL());
   GLint filter = 0;
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
   EXPECT_EQ(filter, GL_LINEAR_MIPMAP_NEAREST);
+  tex.UnbindTexture_GL();
+  // Given a filter that blends the levels, the batch keeps it: a quad whose
+  // nearest level would be the first shows both.
+  ASSERT_TRUE(tex.SetFilters_GL(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR));
+  const float xyz[12] = {x, -200, 0, x + 49, -200, 0, x, 49 - 200, 0, x + 49, 49 - 200, 0};
+  const float st[8] = {0, 1, 1, 1, 0, 0, 1, 0};
+  tex.DrawQuadBatch(xyz, st, 1);
+  const EngGLTestWindow::Rgba p = Pixel(static_cast<int>(x + 49 / 2), 200 - 49 / 2);
+  EXPECT_GT(p.r, 40) << p;
+  EXPECT_GT(p.b, 40) << p;
+  eng_main_device->ShowTwoSidedPolygons(0);
+  ASSERT_TRUE(tex.BindTexture_GL());
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+  EXPECT_EQ(filter, GL_LINEAR_MIPMAP_LINEAR);
+  tex.UnbindTexture_GL();
 }
