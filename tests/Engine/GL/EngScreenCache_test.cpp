@@ -103,8 +103,9 @@ TEST_F(EngScreenCacheTest, ABackgroundIsCopiedUntilItsKeyOrTheViewChanges) {
   EXPECT_FALSE(Background(green));
 }
 
-// The copy holds every pixel the picture drew, wherever it lies: the drawn
-// part is found by reading strips from the frame's edges inwards.
+// The copy holds every pixel the picture drew, wherever it lies, copied as a
+// textured rectangle or by a blit: the drawn part is found by reading strips
+// from the frame's edges inwards.
 TEST_F(EngScreenCacheTest, TheCopyHoldsEveryDrawnPixelWhereverItLies) {
   struct Case {
     const char* what;
@@ -121,47 +122,51 @@ TEST_F(EngScreenCacheTest, TheCopyHoldsEveryDrawnPixelWhereverItLies) {
   };
   eng_main_device->SetClearColour(0.2f, 0.2f, 0.2f);
   int key = 0;
-  for (const Case& c : kCases) {
-    key++;
-    auto paint = [&] {
-      eng_main_device->ClearScreen();
-      // In pixels: the projection is put back before the next frame compares it.
-      glMatrixMode(GL_PROJECTION);
-      glPushMatrix();
-      glLoadIdentity();
-      glOrtho(0, w, 0, h, -1, 1);
-      glMatrixMode(GL_MODELVIEW);
-      glPushMatrix();
-      glLoadIdentity();
-      glDisable(GL_TEXTURE_2D);
-      glDisable(GL_LIGHTING);
-      glColor4f(1, 0.5f, 0, 1);
-      for (const std::vector<int>& r : c.rects) glRecti(r[0], r[1], r[0] + r[2], r[1] + r[3]);
-      glColor4f(1, 1, 1, 1);
-      glEnable(GL_TEXTURE_2D);
-      glPopMatrix();
-      glMatrixMode(GL_PROJECTION);
-      glPopMatrix();
-      glMatrixMode(GL_MODELVIEW);
-    };
-    auto draw = [&] {
-      if (cache_.DrawIfCurrent(&key, sizeof(key))) return false;
-      const char keep = cache_.BeginCapture();
+  for (int blit = 0; blit < 2; blit++) {
+    cache_.SetCopyByBlit(static_cast<char>(blit));
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(blit ? "by a blit" : "as a rectangle");
+      key++;
+      auto paint = [&] {
+        eng_main_device->ClearScreen();
+        // In pixels: the projection is put back before the next frame compares it.
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(0, w, 0, h, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_LIGHTING);
+        glColor4f(1, 0.5f, 0, 1);
+        for (const std::vector<int>& r : c.rects) glRecti(r[0], r[1], r[0] + r[2], r[1] + r[3]);
+        glColor4f(1, 1, 1, 1);
+        glEnable(GL_TEXTURE_2D);
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+      };
+      auto draw = [&] {
+        if (cache_.DrawIfCurrent(&key, sizeof(key))) return false;
+        const char keep = cache_.BeginCapture();
+        paint();
+        if (keep) cache_.EndCapture();
+        return true;
+      };
       paint();
-      if (keep) cache_.EndCapture();
-      return true;
-    };
-    paint();
-    const std::vector<unsigned char> painted = Frame();
-    Scribble();
-    eng_main_device->SetClearColour(0.2f, 0.2f, 0.2f);
-    ASSERT_TRUE(draw()) << c.what;
-    if (!cache_.IsValid()) GTEST_SKIP() << "the device cannot keep a picture (no frame buffer objects)";
-    EXPECT_TRUE(Frame() == painted) << c.what << ": the captured picture is what was drawn, pixel for pixel";
-    Scribble();
-    eng_main_device->SetClearColour(0.2f, 0.2f, 0.2f);
-    EXPECT_FALSE(draw()) << c.what;
-    EXPECT_TRUE(Frame() == painted) << c.what << ": the copy is what was drawn, pixel for pixel";
+      const std::vector<unsigned char> painted = Frame();
+      Scribble();
+      eng_main_device->SetClearColour(0.2f, 0.2f, 0.2f);
+      ASSERT_TRUE(draw()) << c.what;
+      if (!cache_.IsValid()) GTEST_SKIP() << "the device cannot keep a picture (no frame buffer objects)";
+      EXPECT_TRUE(Frame() == painted) << c.what << ": the captured picture is what was drawn, pixel for pixel";
+      Scribble();
+      eng_main_device->SetClearColour(0.2f, 0.2f, 0.2f);
+      EXPECT_FALSE(draw()) << c.what;
+      EXPECT_TRUE(Frame() == painted) << c.what << ": the copy is what was drawn, pixel for pixel";
+    }
   }
 }
 
