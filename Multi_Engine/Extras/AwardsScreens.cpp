@@ -286,8 +286,6 @@ void AwardsCC::RenderFrame(const std::function<void()>& render_rest, EngUInt32 k
   key.extra = key_extra;
   key.screen = this;
   char apart = 1;
-  // Copied on each step of every fade: by the quicker blit.
-  still_.SetCopyByBlit(1);
   if (!still_.DrawIfCurrent(&key, sizeof(key))) {
     // Without a picture (a multisampled frame) the table draws every text.
     apart = still_.BeginCapture();
