@@ -546,6 +546,34 @@ TEST(MpNetPeerRest, ALoopThatReadsThenWaitsLeavesTheServiceThreadAsleep) {
   EXPECT_EQ(p.data, "\xC8" "while waiting");
 }
 
+// A loop that waits for its messages reads the socket itself: a datagram
+// wakes the waiting caller alone, not the service thread and then the
+// caller. A caller that stops waiting leaves the socket to the service
+// thread again, which then queues what comes with nobody calling.
+TEST(MpNetPeerRest, AWaitingLoopReadsItsMessagesItselfAndLeavesThemToTheServiceThreadWhenItStops) {
+  MpTestClock clock;  // held still: only real time passes
+  MpTestPeer a, b;
+  Connect(a, b);
+  const int kMessages = 40;
+  const std::uint64_t b0 = b->GetServiceWakeups();
+  for (int i = 0; i < kMessages; i++) {
+    ASSERT_TRUE(SendTo(a, b, Message(0xC8, 16, i)));
+    bool got = false;
+    for (int w = 0; w < 300 && !got; w++) got = b->WaitForPacket(100);
+    ASSERT_TRUE(got);
+    MpTestPacket p;
+    ASSERT_TRUE(MpTestNextPacket(b.get(), &p));
+    EXPECT_EQ(p.data, Message(0xC8, 16, i));
+  }
+  // A machine that holds the loop up for long only gives the thread a few.
+  EXPECT_LT(b->GetServiceWakeups() - b0, static_cast<std::uint64_t>(kMessages / 4));
+  ASSERT_TRUE(SendTo(a, b, "\xC8" "nobody waits"));
+  ASSERT_TRUE(MpTestEventually([&] { return b->GetQueuedPacketCount() > 0; }));
+  MpTestPacket p;
+  ASSERT_TRUE(MpTestNextPacket(b.get(), &p));
+  EXPECT_EQ(p.data, "\xC8" "nobody waits");
+}
+
 // A caller that waits elsewhere (an event loop, a worker's condition
 // variable) learns of each packet from the arrival callback, called once the
 // packet is in the queue; a callback cleared or replaced is not called.
