@@ -54,8 +54,10 @@ const std::int64_t kCallerActiveNs = 2000000;
 const std::int64_t kCallerPollNs = 500000;
 // A caller that waited for packets comes back to wait within this many
 // nanoseconds after its wait's end; the socket is its meanwhile (a caller
-// away longer leaves it to the service thread again).
-const std::int64_t kCallerGraceNs = 100000000;
+// away longer leaves it to the service thread again). The resting service
+// thread looks once a grace whether the caller still waits: a time-out, a
+// resend or an acknowledgement of a caller held up this long is this late.
+const std::int64_t kCallerGraceNs = 500000000;
 const std::int64_t kHousekeepingNs = 4000000;
 const std::int64_t kHalfOpenCheckNs = 100000000;
 
