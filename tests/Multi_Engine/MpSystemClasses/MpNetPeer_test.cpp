@@ -51,6 +51,15 @@ void Connect(MpTestPeer& a, MpTestPeer& b) {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Waits in WaitForPacket, as a server's idle loop does, until a packet
+// waits (true) or the tests' deadline.
+bool WaitInWaitForPacket(MpNetPeer* peer) {
+  for (int i = 0; i < 300; i++) {
+    if (peer->WaitForPacket(100)) return true;
+  }
+  return false;
+}
+
 TEST(MpNetPeerLinks, TwoThreeAndFourPeersConnectWithTheirGuidsAndTalkToEachOther) {
   for (int n = 2; n <= 4; n++) {
     SCOPED_TRACE(n);
@@ -354,8 +363,7 @@ TEST(MpNetPeerLinks, AWaitingReceiverWakesForAMessageSentWhileItWaits) {
     SleepMs(100);
     SendTo(a, b, "\xC8" "w");
   });
-  bool got = false;
-  for (int i = 0; i < 300 && !got; i++) got = b->WaitForPacket(100);
+  const bool got = WaitInWaitForPacket(b.get());
   sender.join();
   ASSERT_TRUE(got);
   MpNetPacket* p = b->Receive();
@@ -537,8 +545,7 @@ TEST(MpNetPeerRest, ALoopThatReadsThenWaitsLeavesTheServiceThreadAsleep) {
     SleepMs(50);
     SendTo(a, b, "\xC8" "while waiting");
   });
-  bool got = false;
-  for (int i = 0; i < 300 && !got; i++) got = b->WaitForPacket(100);
+  const bool got = WaitInWaitForPacket(b.get());
   sender.join();
   ASSERT_TRUE(got);
   MpTestPacket p;
@@ -554,13 +561,11 @@ TEST(MpNetPeerRest, AWaitingLoopReadsItsMessagesItselfAndLeavesThemToTheServiceT
   MpTestClock clock;  // held still: only real time passes
   MpTestPeer a, b;
   Connect(a, b);
-  const int kMessages = 40;
   const std::uint64_t b0 = b->GetServiceWakeups();
+  const int kMessages = 40;
   for (int i = 0; i < kMessages; i++) {
     ASSERT_TRUE(SendTo(a, b, Message(0xC8, 16, i)));
-    bool got = false;
-    for (int w = 0; w < 300 && !got; w++) got = b->WaitForPacket(100);
-    ASSERT_TRUE(got);
+    ASSERT_TRUE(WaitInWaitForPacket(b.get()));
     MpTestPacket p;
     ASSERT_TRUE(MpTestNextPacket(b.get(), &p));
     EXPECT_EQ(p.data, Message(0xC8, 16, i));
