@@ -467,8 +467,12 @@ int MpNetPeer::NextDueMsLocked() {
 
 void MpNetPeer::WakeServiceWithin(int in_ms) {
   if (!resting_ || wake_fd_ < 0) return;
-  // A waiting caller keeps the timers (it is back within its grace).
-  if (caller_until_.load() > Monotonic()) return;
+  // A waiting caller keeps the timers (it is back within its grace); one
+  // resting in WaitForPacket while another thread calls looks at them again.
+  if (caller_until_.load() > Monotonic()) {
+    if (tl_waiting != this) WakeWaitingCallers();
+    return;
+  }
   if (static_cast<std::int32_t>(rest_until_ - (enet_time_get() + static_cast<enet_uint32>(in_ms))) <= 0) return;
   WakeServiceThread();
 }
