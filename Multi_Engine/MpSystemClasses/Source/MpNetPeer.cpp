@@ -52,6 +52,12 @@ const std::int64_t kCallerActiveNs = 2000000;
 // Two reads of an empty queue this close together are a caller polling; a
 // program that reads once a tick is not.
 const std::int64_t kCallerPollNs = 500000;
+// A caller that waited for packets comes back to wait within this many
+// nanoseconds after its wait's end; the socket is its meanwhile (a caller
+// away longer leaves it to the service thread again). The resting service
+// thread looks once a grace whether the caller still waits: a time-out, a
+// resend or an acknowledgement of a caller held up this long is this late.
+const std::int64_t kCallerGraceNs = 500000000;
 const std::int64_t kHousekeepingNs = 4000000;
 const std::int64_t kHalfOpenCheckNs = 100000000;
 
@@ -61,6 +67,8 @@ std::int64_t Monotonic() {
 }
 
 thread_local MpNetPeer* tl_servicing = nullptr;
+// The peer whose WaitForPacket this thread is in.
+thread_local MpNetPeer* tl_waiting = nullptr;
 
 double Now() { return EngMainGetCurrentTimeWithoutUpdatingGlobalCurrentTime(); }
 
@@ -289,7 +297,10 @@ MpNetStartupResult MpNetPeer::Startup(unsigned max_connections, const MpNetSocke
   ENetAddress bound;
   if (enet_socket_get_address(host->socket, &bound) != 0) bound = address;
   const int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (wake < 0) {
+  const int caller_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wake < 0 || caller_wake < 0) {
+    if (wake >= 0) close(wake);
+    if (caller_wake >= 0) close(caller_wake);
     enet_host_destroy(host);
     return FAILED_TO_CREATE_NETWORK_THREAD;
   }
@@ -306,6 +317,8 @@ MpNetStartupResult MpNetPeer::Startup(unsigned max_connections, const MpNetSocke
   batch_.reset(new MpNetDatagramBatch(ENET_PROTOCOL_MAXIMUM_MTU, kBatchDatagrams));
   answers_.reset(new MpNetDatagramSends(kBatchDatagrams));
   wake_fd_ = wake;
+  caller_wake_fd_ = caller_wake;
+  caller_until_ = 0;
   stop_ = false;
   if (serviced_by_owner_) return RAKNET_STARTED;
   try {
@@ -316,6 +329,8 @@ MpNetStartupResult MpNetPeer::Startup(unsigned max_connections, const MpNetSocke
     links_.reset();
     close(wake_fd_);
     wake_fd_ = -1;
+    close(caller_wake_fd_);
+    caller_wake_fd_ = -1;
     guid_ = UNASSIGNED_RAKNET_GUID;
     return FAILED_TO_CREATE_NETWORK_THREAD;
   }
@@ -452,6 +467,12 @@ int MpNetPeer::NextDueMsLocked() {
 
 void MpNetPeer::WakeServiceWithin(int in_ms) {
   if (!resting_ || wake_fd_ < 0) return;
+  // A waiting caller keeps the timers (it is back within its grace); one
+  // resting in WaitForPacket while another thread calls looks at them again.
+  if (caller_until_.load() > Monotonic()) {
+    if (tl_waiting != this) WakeWaitingCallers();
+    return;
+  }
   if (static_cast<std::int32_t>(rest_until_ - (enet_time_get() + static_cast<enet_uint32>(in_ms))) <= 0) return;
   WakeServiceThread();
 }
@@ -478,10 +499,7 @@ int MpNetPeer::GetSocketDescriptor() const {
 void MpNetPeer::StopServiceThread() {
   if (!service_.joinable()) return;
   stop_ = true;
-  {
-    std::lock_guard<std::mutex> q(queue_lock_);
-  }
-  queue_ready_.notify_all();
+  WakeWaitingCallers();
   {
     std::lock_guard<std::recursive_mutex> g(lock_);
     WakeServiceThread();
@@ -531,6 +549,8 @@ void MpNetPeer::Shutdown(unsigned block_ms, unsigned char, PacketPriority) {
     bound_ = MpNetSystemAddress();
     if (wake_fd_ >= 0) close(wake_fd_);
     wake_fd_ = -1;
+    if (caller_wake_fd_ >= 0) close(caller_wake_fd_);
+    caller_wake_fd_ = -1;
   }
   std::deque<MpNetPacket*> left;
   {
@@ -558,18 +578,23 @@ void MpNetPeer::ServiceThread() {
       resting_ = false;
       // While a caller polls Receive it services the socket itself; the
       // thread then only keeps time, so that the two do not take turns at
-      // the lock.
-      // Said before the caller's last read is looked at, so that a caller
-      // that stops polling meanwhile sees it (WaitForPacket).
+      // the lock. A caller that waits in WaitForPacket rests on the socket
+      // and keeps the timers itself: the thread rests without either until
+      // the caller's grace ends, so that a datagram wakes one thread.
+      // Said before the callers' marks are looked at, so that a caller that
+      // starts waiting meanwhile sees it (WaitForPacket).
       socket_left_to_caller_ = true;
-      const std::int64_t since_caller = Monotonic() - last_caller_service_;
-      caller_polls = since_caller < kCallerActiveNs;
+      const std::int64_t mono = Monotonic();
+      const std::int64_t since_caller = mono - last_caller_service_;
+      const std::int64_t caller_waits = caller_until_.load() - mono;
+      caller_polls = since_caller < kCallerActiveNs || caller_waits > 0;
       if (!caller_polls) socket_left_to_caller_ = false;
       if (!caller_polls) ServiceLocked(false);
       // Then it rests until a datagram, a caller's wake-up or its next timer.
-      wait_ms = NextDueMsLocked();
+      wait_ms = caller_waits > 0 ? kMaxRestMs : NextDueMsLocked();
       if (caller_polls) {
-        const int window = static_cast<int>((kCallerActiveNs - since_caller + 999999) / 1000000);
+        const std::int64_t left = std::max(kCallerActiveNs - since_caller, caller_waits);
+        const int window = static_cast<int>((left + 999999) / 1000000);
         if (window < wait_ms) wait_ms = window;
       }
       rest_until_ = enet_time_get() + static_cast<enet_uint32>(wait_ms);
@@ -1080,32 +1105,57 @@ MpNetPacket* MpNetPeer::Receive() {
 
 bool MpNetPeer::WaitForPacket(unsigned wait_ms) {
   if (queued_count_ > 0) return true;
-  if (serviced_by_owner_) {
-    // No thread reads the socket: wait on it here.
-    const std::int64_t end = Monotonic() + static_cast<std::int64_t>(wait_ms) * 1000000;
-    for (;;) {
-      int socket = -1;
-      int due_ms = 0;
-      {
-        std::lock_guard<std::recursive_mutex> g(lock_);
-        ServiceLocked(false);
-        if (host_) socket = static_cast<int>(host_->socket);
-        due_ms = NextDueMsLocked();
+  const std::int64_t end = Monotonic() + static_cast<std::int64_t>(wait_ms) * 1000000;
+  const bool threaded = !serviced_by_owner_;
+  if (threaded) {
+    // This caller rests on the socket and keeps the timers: a datagram wakes
+    // it alone. A service thread that rests on the socket is woken to leave
+    // it; one that rests without it (for a polling or waiting caller) is
+    // left asleep. A waiting caller does not poll.
+    std::int64_t until = caller_until_.load();
+    while (until < end + kCallerGraceNs && !caller_until_.compare_exchange_weak(until, end + kCallerGraceNs)) {
+    }
+    callers_waiting_++;
+    last_caller_service_ = 0;
+    if (!socket_left_to_caller_) KickServiceThread();
+  }
+  MpNetPeer* const outer = tl_waiting;
+  tl_waiting = this;
+  for (;;) {
+    int socket = -1;
+    int due_ms = 0;
+    {
+      std::lock_guard<std::recursive_mutex> g(lock_);
+      ServiceLocked(false);
+      if (host_) socket = static_cast<int>(host_->socket);
+      due_ms = NextDueMsLocked();
+    }
+    // The wait's rest, rounded up: a wait that ended early would only be
+    // followed by another.
+    const std::int64_t left_ns = end - Monotonic();
+    if (queued_count_ > 0 || socket < 0 || left_ns <= 0 || stop_) break;
+    const std::int64_t left_ms = (left_ns + 999999) / 1000000;
+    pollfd fds[2] = {{socket, POLLIN, 0}, {caller_wake_fd_, POLLIN, 0}};
+    poll(fds, threaded ? 2 : 1, static_cast<int>(std::min<std::int64_t>(left_ms, due_ms)));
+    if (fds[1].revents & POLLIN) {
+      std::uint64_t count;
+      if (read(fds[1].fd, &count, sizeof(count)) < 0) {
+        // Another caller took the wake-up.
       }
-      const std::int64_t left_ms = (end - Monotonic()) / 1000000;
-      if (queued_count_ > 0 || socket < 0 || left_ms <= 0) return queued_count_ > 0;
-      pollfd fd = {socket, POLLIN, 0};
-      poll(&fd, 1, static_cast<int>(std::min<std::int64_t>(left_ms, due_ms)));
     }
   }
-  // A caller that waits does not poll: the service thread reads the socket
-  // while it rests. One that rests without it, left to this caller, is woken
-  // to take it back at once instead of after its polling grace; one that
-  // rests on it already is left asleep.
-  if (last_caller_service_.exchange(0) != 0 && socket_left_to_caller_) KickServiceThread();
-  std::unique_lock<std::mutex> q(queue_lock_);
-  queue_ready_.wait_for(q, std::chrono::milliseconds(wait_ms), [this] { return !queue_.empty() || stop_; });
-  return !queue_.empty();
+  tl_waiting = outer;
+  if (threaded) callers_waiting_--;
+  return queued_count_ > 0;
+}
+
+void MpNetPeer::WakeWaitingCallers() {
+  const int fd = caller_wake_fd_;
+  if (fd < 0 || callers_waiting_ == 0) return;
+  const std::uint64_t one = 1;
+  if (write(fd, &one, sizeof(one)) < 0) {
+    // The counter is full: the callers have a wake-up waiting anyway.
+  }
 }
 
 void MpNetPeer::DeallocatePacket(MpNetPacket* packet) {
@@ -1124,8 +1174,9 @@ void MpNetPeer::Enqueue(MpNetPacket* packet, bool at_head) {
       queue_.push_back(packet);
     queued_bytes_ += packet->length;
     queued_count_++;
-    queue_ready_.notify_one();
   }
+  // A caller waiting on the socket sees what it queues itself.
+  if (tl_waiting != this) WakeWaitingCallers();
   std::lock_guard<std::mutex> a(arrival_lock_);
   if (arrival_callback_) arrival_callback_(arrival_context_);
 }

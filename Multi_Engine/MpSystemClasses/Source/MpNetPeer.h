@@ -52,7 +52,6 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -218,9 +217,10 @@ class MpNetPeer : private MpNetLinkActions {
   // The oldest waiting packet, or null.
   MpNetPacket* Receive();
   // Blocks until a packet waits or wait_ms have passed (a server's idle
-  // loop); true when one waits. The service thread (or, serviced by the
-  // owner, this call) reads the socket meanwhile, so a packet is reported as
-  // soon as it arrives.
+  // loop); true when one waits. This call reads the socket and keeps the
+  // timers meanwhile, so a packet is reported as soon as it arrives and a
+  // datagram wakes one thread; the service thread leaves the socket to it
+  // until a little after the wait's end.
   bool WaitForPacket(unsigned wait_ms);
   // Called each time a packet joins the receive queue, on the thread that
   // queued it (mostly the service thread), so that a caller waiting
@@ -310,6 +310,9 @@ class MpNetPeer : private MpNetLinkActions {
   void WakeServiceThread();
   // Any thread, without the lock: a wake-up for the service thread.
   void KickServiceThread();
+  // Wakes the callers resting in WaitForPacket (a packet queued by another
+  // thread, the peer stopping).
+  void WakeWaitingCallers();
 
   // MpNetLinkActions
   void SendHello(int slot) override;
@@ -355,6 +358,12 @@ class MpNetPeer : private MpNetLinkActions {
   // caller: a caller that stops polling must then wake it.
   std::atomic<bool> socket_left_to_caller_{false};
   std::atomic<int> wake_fd_{-1};
+  // A caller in WaitForPacket rests on the socket itself, and the service
+  // thread without it until this moment (steady clock, nanoseconds): the
+  // end of the caller's latest wait and a grace for its way back.
+  std::atomic<std::int64_t> caller_until_{0};
+  std::atomic<int> callers_waiting_{0};
+  std::atomic<int> caller_wake_fd_{-1};  // wakes the callers in WaitForPacket
   // ENet time (ms) at which the resting service thread wakes by itself;
   // written under lock_ before each rest, read under lock_ by the callers.
   std::uint32_t rest_until_ = 0;
@@ -365,7 +374,6 @@ class MpNetPeer : private MpNetLinkActions {
   void* arrival_context_ = nullptr;
 
   std::mutex queue_lock_;
-  std::condition_variable queue_ready_;
   std::deque<MpNetPacket*> queue_;
   std::atomic<size_t> queued_bytes_{0};
   std::atomic<size_t> queued_count_{0};

@@ -51,6 +51,15 @@ void Connect(MpTestPeer& a, MpTestPeer& b) {
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Waits in WaitForPacket, as a server's idle loop does, until a packet
+// waits (true) or the tests' deadline.
+bool WaitInWaitForPacket(MpNetPeer* peer) {
+  for (int i = 0; i < 300; i++) {
+    if (peer->WaitForPacket(100)) return true;
+  }
+  return false;
+}
+
 TEST(MpNetPeerLinks, TwoThreeAndFourPeersConnectWithTheirGuidsAndTalkToEachOther) {
   for (int n = 2; n <= 4; n++) {
     SCOPED_TRACE(n);
@@ -354,8 +363,7 @@ TEST(MpNetPeerLinks, AWaitingReceiverWakesForAMessageSentWhileItWaits) {
     SleepMs(100);
     SendTo(a, b, "\xC8" "w");
   });
-  bool got = false;
-  for (int i = 0; i < 300 && !got; i++) got = b->WaitForPacket(100);
+  const bool got = WaitInWaitForPacket(b.get());
   sender.join();
   ASSERT_TRUE(got);
   MpNetPacket* p = b->Receive();
@@ -537,13 +545,38 @@ TEST(MpNetPeerRest, ALoopThatReadsThenWaitsLeavesTheServiceThreadAsleep) {
     SleepMs(50);
     SendTo(a, b, "\xC8" "while waiting");
   });
-  bool got = false;
-  for (int i = 0; i < 300 && !got; i++) got = b->WaitForPacket(100);
+  const bool got = WaitInWaitForPacket(b.get());
   sender.join();
   ASSERT_TRUE(got);
   MpTestPacket p;
   ASSERT_TRUE(MpTestNextPacket(b.get(), &p));
   EXPECT_EQ(p.data, "\xC8" "while waiting");
+}
+
+// A loop that waits for its messages reads the socket itself: a datagram
+// wakes the waiting caller alone, not the service thread and then the
+// caller. A caller that stops waiting leaves the socket to the service
+// thread again, which then queues what comes with nobody calling.
+TEST(MpNetPeerRest, AWaitingLoopReadsItsMessagesItselfAndLeavesThemToTheServiceThreadWhenItStops) {
+  MpTestClock clock;  // held still: only real time passes
+  MpTestPeer a, b;
+  Connect(a, b);
+  const std::uint64_t b0 = b->GetServiceWakeups();
+  const int kMessages = 40;
+  for (int i = 0; i < kMessages; i++) {
+    ASSERT_TRUE(SendTo(a, b, Message(0xC8, 16, i)));
+    ASSERT_TRUE(WaitInWaitForPacket(b.get()));
+    MpTestPacket p;
+    ASSERT_TRUE(MpTestNextPacket(b.get(), &p));
+    EXPECT_EQ(p.data, Message(0xC8, 16, i));
+  }
+  // A machine that holds the loop up for long only gives the thread a few.
+  EXPECT_LT(b->GetServiceWakeups() - b0, static_cast<std::uint64_t>(kMessages / 4));
+  ASSERT_TRUE(SendTo(a, b, "\xC8" "nobody waits"));
+  ASSERT_TRUE(MpTestEventually([&] { return b->GetQueuedPacketCount() > 0; }));
+  MpTestPacket p;
+  ASSERT_TRUE(MpTestNextPacket(b.get(), &p));
+  EXPECT_EQ(p.data, "\xC8" "nobody waits");
 }
 
 // A caller that waits elsewhere (an event loop, a worker's condition
