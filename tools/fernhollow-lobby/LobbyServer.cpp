@@ -177,6 +177,7 @@ void LobbyServer::OnConnected(const MpNetGuid& guid, const MpNetSystemAddress& a
   c.address = address;
   c.last_heard = now;
   c.login_due = now + config_.login_seconds;
+  ScheduleCheck(guid, c);
   char text[MPNET_ADDRESS_TEXT_SIZE];
   if (config_.verbose) LogAbout(address, "Connection from %s.", address.ToString(true, text, sizeof(text)));
 }
@@ -185,6 +186,16 @@ void LobbyServer::Forget(std::map<MpNetGuid, Connection>::iterator it) {
   auto held = connections_of_address_.find(it->second.address.GetBinaryAddressHostOrder());
   if (held != connections_of_address_.end() && --held->second <= 0) connections_of_address_.erase(held);
   connections_.erase(it);
+}
+
+void LobbyServer::ScheduleCheck(const MpNetGuid& guid, Connection& c) {
+  // A message heard later only moves the silence on: the entry then comes
+  // early, and Tick puts the next in.
+  const double at = std::min(c.last_heard + config_.silence_limit, c.state == 2 ? c.next_keep_alive : c.login_due);
+  if (c.check_seq != 0 && c.check_at <= at) return;
+  c.check_seq = ++last_check_seq_;
+  c.check_at = at;
+  checks_.push(Check{at, c.check_seq, guid});
 }
 
 void LobbyServer::OnDisconnected(const MpNetGuid& guid, const char* why, double now) {
@@ -478,6 +489,7 @@ void LobbyServer::FinishLogin(const MpNetGuid& guid, Connection& c, double now) 
   const double golden = 0.6180339887498949;
   const double phase = l.table_id * golden - static_cast<int>(l.table_id * golden);
   c.next_keep_alive = now + config_.keep_alive_interval * (0.5 + 0.5 * phase);
+  ScheduleCheck(guid, c);
   counters_.logins++;
 
   // LOGIN_ACCEPTED with the news and the notice.
@@ -564,6 +576,7 @@ void LobbyServer::RemoveLogin(const MpNetGuid& guid, Connection& c, const char* 
   c.login = Login();
   // A connection that logged out has the same while to log in again.
   c.login_due = now_ + config_.login_seconds;
+  ScheduleCheck(guid, c);
 }
 
 void LobbyServer::Tick(double now) {
@@ -589,19 +602,24 @@ void LobbyServer::Tick(double now) {
     next_report_ = now + 1.0;
     ReportLeftOut(now, false);
   }
-  std::vector<MpNetGuid> silent;
+  std::vector<MpNetGuid> silent, again;
   int keep_alives = 0;
-  for (auto& it : connections_) {
-    Connection& c = it.second;
+  while (!checks_.empty() && checks_.top().at <= now) {
+    const Check due = checks_.top();
+    checks_.pop();
+    auto it = connections_.find(due.guid);
+    if (it == connections_.end() || it->second.check_seq != due.seq) continue;
+    Connection& c = it->second;
+    c.check_seq = 0;
     if (now - c.last_heard > config_.silence_limit) {
-      silent.push_back(it.first);
+      silent.push_back(it->first);
       continue;
     }
     if (c.state != 2 && now >= c.login_due) {
       char text[MPNET_ADDRESS_TEXT_SIZE];
       LogAbout(c.address, "Connection from %s closed: no login within %.0f s.",
                c.address.ToString(true, text, sizeof(text)), config_.login_seconds);
-      silent.push_back(it.first);
+      silent.push_back(it->first);
       continue;
     }
     // Should many be due at once, a few ticks take them, a little later.
@@ -613,8 +631,14 @@ void LobbyServer::Tick(double now) {
       k.zero = 0;
       k.table_id.Set(c.login.table_id);
       k.user_id.Set(c.login.user_id);
-      Send(it.first, &k, sizeof(k));
+      Send(it->first, &k, sizeof(k));
     }
+    again.push_back(it->first);
+  }
+  // After the loop: one still due (over the tick's keep-alives) is the next tick's.
+  for (const MpNetGuid& guid : again) {
+    auto it = connections_.find(guid);
+    if (it != connections_.end()) ScheduleCheck(guid, it->second);
   }
   for (const MpNetGuid& guid : silent) {
     auto it = connections_.find(guid);

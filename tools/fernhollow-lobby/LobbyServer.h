@@ -66,6 +66,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <queue>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -210,6 +211,9 @@ class LobbyServer {
     double login_due = 0;  // closed then unless logged in
     double next_keep_alive = 0;
     int state = 0;  // 0 connected, 2 logged in
+    // Its entry in checks_ (0: none waiting), and the time it is due.
+    std::uint64_t check_seq = 0;
+    double check_at = 0;
     Login login;
     std::string ticket;          // a LOGIN_TICKET waiting for its LOGIN_V6
   };
@@ -269,6 +273,9 @@ class LobbyServer {
   std::uint64_t Refusals() const { return counters_.refused + counters_.rejections; }
   // Forgets a connection and its place in its address's count.
   void Forget(std::map<MpNetGuid, Connection>::iterator it);
+  // Puts the connection's next look by Tick (silence, login deadline,
+  // keep-alive) in checks_, unless one no later is waiting there.
+  void ScheduleCheck(const MpNetGuid& guid, Connection& c);
   double Now() const { return now_; }
 
   void HandleInit(const MpNetGuid& guid, Connection& c, const unsigned char* data, size_t length);
@@ -332,6 +339,19 @@ class LobbyServer {
   LobbyAccountService* accounts_;
   double now_ = 0;
   std::map<MpNetGuid, Connection> connections_;
+  // When Tick looks at a connection next, earliest first: a tick takes only
+  // the connections due rather than going over all. An entry whose
+  // connection is gone or holds a newer one is passed over.
+  struct Check {
+    double at;
+    std::uint64_t seq;
+    MpNetGuid guid;
+  };
+  struct CheckLater {
+    bool operator()(const Check& a, const Check& b) const { return a.at > b.at; }
+  };
+  std::priority_queue<Check, std::vector<Check>, CheckLater> checks_;
+  std::uint64_t last_check_seq_ = 0;
   // Per address (host order): its connections, and its logins among them.
   std::unordered_map<std::uint32_t, int> connections_of_address_, logins_of_address_;
   std::map<ScopeKey, std::vector<MpNetGuid>> scopes_;  // logged-in players in login order
