@@ -477,6 +477,41 @@ TEST_F(LobbyServerTest, KeepAlivesFlowAndASilentLoginIsLoggedOutAfter35Seconds) 
   EXPECT_EQ(l.user_id.Get(), 101);
 }
 
+// A login that ends leaves its connection the login deadline again; one
+// that logs in again on the same connection has its keep-alives from then.
+TEST_F(LobbyServerTest, AConnectionThatLogsOutHasItsDeadlineAndOneThatLogsInAgainItsKeepAlives) {
+  LogIn(1, "Rowan");
+  LogIn(2, "Ash");
+  for (std::uint64_t n : {1, 2}) {
+    FhsLogoutMsg out;
+    out.number = FHS_LOGOUT_V3_TO_V6;
+    out.zero = 0;
+    out.table_id.Set(tables_[n]);
+    out.user_id.Set(static_cast<MpUserID>(100 + n));
+    Deliver(n, Bytes(out));
+  }
+  ASSERT_EQ(server_.NumLogins(), 0);
+  const double logged_out = now_;
+  now_ += 1;
+  Deliver(2, Bytes(LoginOf(2, "Ash")));
+  ASSERT_EQ(server_.NumLogins(), 1);
+  transport_.sent.clear();
+  double first_keep_alive = -1, closed = -1;
+  for (int tick = 1; tick <= 62; tick++) {
+    now_ = logged_out + 1 + tick * 0.5;
+    server_.Tick(now_);
+    if (first_keep_alive < 0 && !transport_.Take(G(2), FHS_KEEP_ALIVE).empty()) first_keep_alive = now_ - logged_out;
+    if (closed < 0 && !transport_.closed.empty()) closed = now_ - logged_out;
+  }
+  EXPECT_GE(first_keep_alive, 6.0);
+  EXPECT_LE(first_keep_alive, 11.5);
+  EXPECT_GE(closed, 30.0);
+  EXPECT_LE(closed, 30.5);
+  ASSERT_EQ(transport_.closed.size(), 1u);
+  EXPECT_EQ(transport_.closed[0], G(1));
+  EXPECT_EQ(server_.NumLogins(), 1);
+}
+
 // Logins that came together have their keep-alives spread over the second
 // half of the interval, and keep them spread, so that their answers do not
 // all come at one moment; keep-alives that are all due at once (after a
