@@ -227,14 +227,19 @@ class LobbyServerTest : public ::testing::Test {
     }
     return m;
   }
-  // The games list as player n gets it: entry names and player counts.
-  std::vector<std::pair<std::string, int>> Games(std::uint64_t n) {
-    FhsLobbyGetGamesListMsg m;
-    m.number = FHS_LOBBY_GET_GAMES_LIST;
+  // A message of player n that carries nothing but its ids.
+  template <typename M>
+  M IdsOnly(unsigned char number, std::uint64_t n) {
+    M m;
+    m.number = number;
     m.zero = 0;
     m.table_id.Set(tables_[n]);
     m.user_id.Set(static_cast<MpUserID>(100 + n));
-    Deliver(n, Bytes(m));
+    return m;
+  }
+  // The games list as player n gets it: entry names and player counts.
+  std::vector<std::pair<std::string, int>> Games(std::uint64_t n) {
+    Deliver(n, Bytes(IdsOnly<FhsLobbyGetGamesListMsg>(FHS_LOBBY_GET_GAMES_LIST, n)));
     auto lists = transport_.Take(G(n), FHS_LOBBY_GAMES_LIST);
     std::vector<std::pair<std::string, int>> out;
     if (lists.size() != 1) return out;
@@ -482,14 +487,7 @@ TEST_F(LobbyServerTest, KeepAlivesFlowAndASilentLoginIsLoggedOutAfter35Seconds) 
 TEST_F(LobbyServerTest, AConnectionThatLogsOutHasItsDeadlineAndOneThatLogsInAgainItsKeepAlives) {
   LogIn(1, "Rowan");
   LogIn(2, "Ash");
-  for (std::uint64_t n : {1, 2}) {
-    FhsLogoutMsg out;
-    out.number = FHS_LOGOUT_V3_TO_V6;
-    out.zero = 0;
-    out.table_id.Set(tables_[n]);
-    out.user_id.Set(static_cast<MpUserID>(100 + n));
-    Deliver(n, Bytes(out));
-  }
+  for (std::uint64_t n : {1, 2}) Deliver(n, Bytes(IdsOnly<FhsLogoutMsg>(FHS_LOGOUT_V3_TO_V6, n)));
   ASSERT_EQ(server_.NumLogins(), 0);
   const double logged_out = now_;
   now_ += 1;
