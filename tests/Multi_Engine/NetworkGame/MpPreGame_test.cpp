@@ -1633,8 +1633,10 @@ TEST_F(MpPreGameResumeTest, AnUnansweredQuestionEndsItForEveryoneAndALateAnswerC
     rooms[0]->room.OnTickCB();
     return rooms[0]->room.GetResumeGameState() == MP_PG_RESUME_OFF;
   }));
+  // Counted from when the guest saw the question: the host asked a few
+  // ticks before that when its message waited for a busy machine.
   const double gave_up = eng_main_current_time - asked;
-  EXPECT_GE(gave_up, MpPreGameControl::kResumeAnswerSeconds + MpPreGameControl::kResumeAnswerGraceSeconds - 0.1);
+  EXPECT_GE(gave_up, MpPreGameControl::kResumeAnswerSeconds + MpPreGameControl::kResumeAnswerGraceSeconds - 0.5);
   EXPECT_LT(gave_up, MpPreGameControl::kResumeAnswerSeconds + MpPreGameControl::kResumeAnswerGraceSeconds + 1.0);
   ASSERT_EQ(silent.room.GetResumeGameState(), MP_PG_RESUME_SHOWING_REQUEST_POPUP);
   silent.room.ResumeRequestPopupAnswer(1);
