@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +22,7 @@ TempDir::TempDir() {
   const char* base = getenv("TMPDIR");
   std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/fhtest.XXXXXX";
   char* made = mkdtemp(&pattern[0]);
-  if (!made) throw std::runtime_error("mkdtemp failed");
+  if (!made) throw std::runtime_error("mkdtemp " + pattern + " failed: " + strerror(errno));
   path_ = made;
 }
 

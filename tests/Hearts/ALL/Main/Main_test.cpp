@@ -70,12 +70,16 @@ class GameRun {
     }
     mkdir((root_ + "/home").c_str(), 0700);
     exe_ = bin + "/fernhollow-hearts";
-    std::string source = GameExecutable();
-    std::ifstream in(source, std::ios::binary);
-    std::ofstream out(exe_, std::ios::binary);
-    out << in.rdbuf();
-    out.close();
-    chmod(exe_.c_str(), 0755);
+    // A hard link, which the game sees as its own path: the sanitizers' game
+    // is near 100 MB, and a copy per run fills a small disk's temporary folder.
+    // A copy only where the link cannot be made (another file system).
+    if (link(source_exe.c_str(), exe_.c_str()) != 0) {
+      std::ifstream in(source_exe, std::ios::binary);
+      std::ofstream out(exe_, std::ios::binary);
+      out << in.rdbuf();
+      out.close();
+      chmod(exe_.c_str(), 0755);
+    }
   }
   ~GameRun() {
     for (pid_t pid : {pid_, copy_pid_}) {
