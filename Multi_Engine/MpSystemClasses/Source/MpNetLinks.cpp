@@ -95,6 +95,7 @@ MpNetLinks::MpNetLinks(MpNetLinkActions* actions, size_t slots, const MpNetGuid&
 
 void MpNetLinks::OutgoingStarted(int slot, const MpNetSystemAddress& address, double attempt_limit, double now,
                                  std::uint32_t real_ms) {
+  generation_++;
   Link& l = links_[static_cast<size_t>(slot)];
   Free(slot);
   Take(slot);
@@ -107,6 +108,7 @@ void MpNetLinks::OutgoingStarted(int slot, const MpNetSystemAddress& address, do
 }
 
 void MpNetLinks::EnetConnected(int slot, const MpNetSystemAddress& address, double now, std::uint32_t real_ms) {
+  generation_++;
   Link& l = links_[static_cast<size_t>(slot)];
   if (l.state == CONNECTING) {
     l.state = HELLO;
@@ -139,6 +141,7 @@ void MpNetLinks::EnetConnected(int slot, const MpNetSystemAddress& address, doub
 
 void MpNetLinks::ControlReceived(int slot, const std::uint8_t* data, size_t length, double now,
                                  std::uint32_t real_ms) {
+  generation_++;
   Link& l = links_[static_cast<size_t>(slot)];
   char text[MPNET_ADDRESS_TEXT_SIZE];
   if (l.state != HELLO) {
@@ -285,6 +288,7 @@ void MpNetLinks::Expel(int slot, MpNetCloseCode code, double now, std::uint32_t 
 }
 
 void MpNetLinks::CheckTimeouts(double now, std::uint32_t real_ms, const std::uint32_t* enet_stamps) {
+  generation_++;
   for (size_t i = 0; i < in_use_; i++) {
     Link& l = links_[i];
     const int slot = static_cast<int>(i);
@@ -421,6 +425,7 @@ unsigned MpNetLinks::CountActive() const {
 }
 
 void MpNetLinks::StartClosing(int slot, MpNetCloseCode code, double now, std::uint32_t real_ms) {
+  generation_++;
   Link& l = links_[static_cast<size_t>(slot)];
   // What waited for a hello is never delivered now.
   for (void* h : l.held) actions_->Drop(h);
@@ -432,15 +437,20 @@ void MpNetLinks::StartClosing(int slot, MpNetCloseCode code, double now, std::ui
 }
 
 void MpNetLinks::Free(int slot) {
+  generation_++;
   Link& l = links_[static_cast<size_t>(slot)];
   for (void* h : l.held) actions_->Drop(h);
   l = Link();
   while (in_use_ > 0 && links_[in_use_ - 1].state == FREE) in_use_--;
 }
 
-void MpNetLinks::Take(int slot) { in_use_ = std::max(in_use_, static_cast<size_t>(slot) + 1); }
+void MpNetLinks::Take(int slot) {
+  generation_++;
+  in_use_ = std::max(in_use_, static_cast<size_t>(slot) + 1);
+}
 
 void MpNetLinks::Connect(int slot) {
+  generation_++;
   Link& l = links_[static_cast<size_t>(slot)];
   l.state = CONNECTED;
   actions_->Report(l.incoming ? ID_NEW_INCOMING_CONNECTION : ID_CONNECTION_REQUEST_ACCEPTED, l.guid, l.address);

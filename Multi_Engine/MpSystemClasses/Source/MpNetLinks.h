@@ -140,7 +140,10 @@ class MpNetLinks {
   void SetMaxIncoming(unsigned n) { max_incoming_ = n; }
   unsigned GetMaxIncoming() const { return max_incoming_; }
   unsigned GetMaxConnections() const { return max_connections_; }
-  void SetTimeouts(const MpNetTimeouts& t) { timeouts_ = t; }
+  void SetTimeouts(const MpNetTimeouts& t) {
+    timeouts_ = t;
+    generation_++;
+  }
   const MpNetGuid& OwnGuid() const { return own_; }
 
   // Our attempt on a slot ENet gave us; attempt_limit in seconds.
@@ -164,6 +167,11 @@ class MpNetLinks {
   // MPNET_ENGINE_RECHECK_MS), 0 when it could act now, -1 when no link has
   // a time-out running. A link whose ENet stamp moved on counts as heard now.
   int NextCheckMs(double now, std::uint32_t real_ms, const std::uint32_t* enet_stamps) const;
+  // Changes with every change that could bring NextCheckMs's answer nearer
+  // (a link's state, an attempt or a close started, the time-outs checked or
+  // set): while it stays the same, an answer given earlier still holds,
+  // counted down in real time. A message heard only puts a time-out later.
+  std::uint64_t Generation() const { return generation_; }
   // A link that must go at once (flooding): closed, reported as lost when it was connected.
   void Expel(int slot, MpNetCloseCode code, double now, std::uint32_t real_ms);
 
@@ -191,6 +199,7 @@ class MpNetLinks {
   MpNetLinkActions* actions_;
   std::vector<Link> links_;
   size_t in_use_ = 0;
+  std::uint64_t generation_ = 0;
   MpNetGuid own_;
   unsigned max_connections_;
   unsigned max_incoming_;

@@ -309,6 +309,7 @@ MpNetStartupResult MpNetPeer::Startup(unsigned max_connections, const MpNetSocke
   bound_ = FromEnet(bound);
   links_.reset(new MpNetLinks(this, host->peerCount, guid, max_connections));
   stamps_.assign(host->peerCount, 0);
+  links_check_known_ = false;
   half_open_since_.assign(host->peerCount, 0);
   all_slots_ = host->peerCount;
   scan_slots_ = 0;
@@ -444,8 +445,20 @@ int MpNetPeer::NextDueMsLocked() {
   // The links' time-outs and the plug-ins' timers, looked at in the
   // housekeeping of a round (at most every kHousekeepingNs).
   const double now = Now();
-  for (size_t i = 0; i < slots; i++) stamps_[i] = host_->peers[i].lastReceiveTime;
-  int timers = links_->NextCheckMs(now, real, stamps_.data());
+  // The links' answer holds until they change (a server's thousand links are
+  // not looked at again for every rest between two housekeeping rounds).
+  int timers;
+  if (links_check_known_ && links_check_generation_ == links_->Generation()) {
+    const std::int32_t left = static_cast<std::int32_t>(links_check_real_ - real);
+    timers = links_check_ms_ < 0 ? -1 : left < 0 ? 0 : static_cast<int>(left);
+  } else {
+    for (size_t i = 0; i < slots; i++) stamps_[i] = host_->peers[i].lastReceiveTime;
+    timers = links_->NextCheckMs(now, real, stamps_.data());
+    links_check_known_ = true;
+    links_check_generation_ = links_->Generation();
+    links_check_ms_ = timers;
+    links_check_real_ = real + static_cast<enet_uint32>(timers < 0 ? 0 : timers);
+  }
   for (MpNetPlugin* p : plugins_) {
     const double t = p->NextUpdateTime(now);
     if (t < 0) continue;

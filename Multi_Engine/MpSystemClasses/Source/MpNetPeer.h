@@ -326,6 +326,12 @@ class MpNetPeer : private MpNetLinkActions {
   _ENetHost* host_ = nullptr;
   std::unique_ptr<MpNetLinks> links_;
   std::vector<std::uint32_t> stamps_;
+  // NextDueMsLocked's last look at the links' time-outs: the links'
+  // generation it was made at, its answer and the real time that answer ends.
+  bool links_check_known_ = false;
+  std::uint64_t links_check_generation_ = 0;
+  int links_check_ms_ = -1;
+  std::uint32_t links_check_real_ = 0;
   std::vector<MpNetPlugin*> plugins_;
   MpNetHandshakeLimits handshake_limits_;
   std::unique_ptr<MpNetHandshakeGuard> guard_;

@@ -1,6 +1,7 @@
 // The link bookkeeping on its own, without sockets: the decisions about
 // hellos, closes, time-outs and two systems connecting at once.
 #include <map>
+#include <random>
 
 #include "MpNetLinks.h"
 
@@ -396,6 +397,78 @@ TEST(MpNetLinksWire, HellosAndUnconnectedDatagramsAreReadOnlyWhenWellFormed) {
   EXPECT_EQ(MpNetReadUnconnected(d, n, &kind, &payload, &length, nullptr), -1);
   std::uint8_t big[MPNET_UNCONNECTED_MAX_PAYLOAD + 1] = {200};
   EXPECT_EQ(MpNetWriteUnconnected(d, sizeof(d), 2, big, sizeof(big)), 0u);
+}
+
+// The peer keeps the links' next check while their generation stays the
+// same, counting it down in real time. Over a long run of random events on
+// a few slots (the engine clock beside the real one), every answer given at
+// an unchanged generation is no later than the kept one: a change that could
+// bring a time-out nearer always changes the generation.
+TEST(MpNetLinksTimeouts, AnAnswerKeptWhileTheGenerationStaysIsNeverLaterThanANewOne) {
+  Recorder r;
+  const int kSlots = 5;
+  MpNetLinks links(&r, kSlots, G(1), 4);
+  std::uint32_t stamps[kSlots] = {};
+  std::mt19937 random(11);
+  std::uint32_t real = 1000;
+  std::uint64_t kept_generation = links.Generation();
+  int kept = links.NextCheckMs(real / 1000.0, real, stamps);
+  std::uint32_t kept_at = real;
+  int checked = 0;
+  for (int step = 0; step < 20000; step++) {
+    const int slot = static_cast<int>(random() % kSlots);
+    const double now = real / 1000.0;
+    switch (random() % 10) {
+      case 0:
+        if (links.Get(slot).state == MpNetLinks::FREE) links.OutgoingStarted(slot, kThere, 1.0 + random() % 6, now, real);
+        break;
+      case 1:
+        links.EnetConnected(slot, kElsewhere, now, real);
+        break;
+      case 2:
+        SendHelloTo(links, slot, 100 + random() % 3, now);
+        break;
+      case 3:
+        links.CloseByUs(slot, random() % 2, now, real);
+        break;
+      case 4:
+        links.Expel(slot, MPNET_CLOSE_BYE, now, real);
+        break;
+      case 5:
+        links.EnetDisconnected(slot, MPNET_CLOSE_BYE);
+        break;
+      case 6: {
+        const std::uint8_t m[1] = {ID_USER_PACKET_ENUM};
+        links.DataReceived(slot, Handle(step), m, 1, random() % 2);
+        break;
+      }
+      case 7:
+        links.CheckTimeouts(now, real, stamps);
+        break;
+      case 8:
+        stamps[slot]++;
+        break;
+      default:
+        real += random() % 700;
+        break;
+    }
+    const double at = real / 1000.0;
+    const int fresh = links.NextCheckMs(at, real, stamps);
+    if (links.Generation() == kept_generation) {
+      const int left = kept < 0 ? -1 : std::max(0, kept - static_cast<int>(real - kept_at));
+      if (left >= 0) {
+        ASSERT_TRUE(fresh < 0 || fresh >= left - 1) << "step " << step << ": kept " << left << " ms, now " << fresh;
+      } else {
+        ASSERT_EQ(fresh, -1) << "step " << step;
+      }
+      checked++;
+    } else {
+      kept_generation = links.Generation();
+      kept = fresh;
+      kept_at = real;
+    }
+  }
+  EXPECT_GT(checked, 1000);
 }
 
 }  // namespace
