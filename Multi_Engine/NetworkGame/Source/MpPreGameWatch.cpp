@@ -453,8 +453,19 @@ double MpPreGameControl::WatchNextTime(double now) const {
         }
       }
     }
-    // Unarmed (0), the ping check is armed at the next tick.
-    at(next_ping_check_);
+    // The ping check asks for a tick of its own only once a silence may have
+    // lasted its limit (on the engine clock, which Lasted needs too): before
+    // that it finds nothing, whichever tick runs it. Unarmed (0), it is armed
+    // at the next tick.
+    double silence = 0;
+    for (int p = 0; p < num_players_; p++) {
+      if (p == host_player_ || left_[p] || last_sign_of_life_[p] == 0) continue;
+      const double limit = disconnect_time_[p] != 0.0 ? kDisconnectedSilentSeconds : kSilentSeconds;
+      if (silence == 0 || last_sign_of_life_[p] + limit < silence) silence = last_sign_of_life_[p] + limit;
+    }
+    if (next_ping_check_ != 0 && silence != 0) {
+      at(std::max(next_ping_check_, std::ceil(silence / kPingCheckSeconds) * kPingCheckSeconds));
+    }
   } else if (local_reconnecting_) {
     at(local_disconnect_time_ + give_up);
     at(next_local_reconnect_);
