@@ -5,6 +5,7 @@
 // link needs real time too (Lasted).
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -45,6 +46,20 @@ const int kInternetCheckTimeOut = 5;
 // that runs faster than real time (a headless game) must not make that a
 // loss. At real speed the engine clock is real time and nothing changes.
 const double kSlowLinkSeconds = 10.0;
+
+// The watch's timers fall on whole seconds of the engine clock, so that the
+// checks and pings due about the same time share one tick (and one wake-up
+// of a resting loop) instead of each waking it apart.
+const double kWatchGridSeconds = 1.0;
+
+// A check's next instant: the first multiple of its period after now (the
+// periods are whole seconds, so that the checks meet on the grid). Checks
+// only sample: the times they judge are measured on their own.
+double NextCheck(double now, double period) { return (std::floor(now / period) + 1.0) * period; }
+
+// The first second of the grid at or after t: a wait that must not be
+// shortened (a ping's) moves on the grid by less than a second.
+double OnGrid(double t) { return std::ceil(t / kWatchGridSeconds) * kWatchGridSeconds; }
 }  // namespace
 
 char MpPgInternetCheckAddress(char* buffer, int size) {
@@ -189,13 +204,13 @@ void MpPreGameControl::MessagesGetMessagesTick() {
   const double real = RealNow();
   if (last_tick_ == 0) {
     last_tick_ = now;
-    next_inactivity_check_ = now + kInactivityCheckSeconds;
+    next_inactivity_check_ = NextCheck(now, kInactivityCheckSeconds);
   } else if (now >= next_inactivity_check_) {
     if (real - last_tick_real_ > kInactivityGapSeconds) {
       DebugInfo("MPPG> Local player has been inactive for some time.");
       recent_loss_time_ = slept_time_ = now;
     }
-    next_inactivity_check_ = now + kInactivityCheckSeconds;
+    next_inactivity_check_ = NextCheck(now, kInactivityCheckSeconds);
   }
   last_tick_ = now;
   last_tick_real_ = real;
@@ -289,7 +304,7 @@ void MpPreGameControl::MessagesGetMessagesTick() {
       if (p == host_player_ || left_[p] || now < next_ping_[p]) continue;
       {
         EngMutexLock lock(mutex_);
-        next_ping_[p] = now + (disconnect_time_[p] != 0.0 ? kDisconnectedPingSeconds : kPingSeconds);
+        next_ping_[p] = OnGrid(now + (disconnect_time_[p] != 0.0 ? kDisconnectedPingSeconds : kPingSeconds));
         if (last_sign_of_life_[p] == 0) {
           last_sign_of_life_[p] = now;
           last_sign_real_[p] = real;
@@ -300,9 +315,9 @@ void MpPreGameControl::MessagesGetMessagesTick() {
       MessagesSendMessageFromServerToPlayer(static_cast<char>(p), MP_PG_PING_C, &n, 1);
     }
     if (next_ping_check_ == 0) {
-      next_ping_check_ = now + kPingCheckSeconds;
+      next_ping_check_ = NextCheck(now, kPingCheckSeconds);
     } else if (now >= next_ping_check_) {
-      next_ping_check_ = 0;
+      next_ping_check_ = NextCheck(now, kPingCheckSeconds);
       for (int p = 0; p < num_players_; p++) {
         if (p == host_player_ || left_[p] || last_sign_of_life_[p] == 0) continue;
         const double limit = disconnect_time_[p] != 0.0 ? kDisconnectedSilentSeconds : kSilentSeconds;
@@ -387,7 +402,7 @@ void MpPreGameControl::MessagesGetMessagesTick() {
   }
   // 8. The play watch.
   if (cb_.play_timed_out && local_player_ >= 0 && now >= next_play_check_) {
-    next_play_check_ = now + kPlayCheckSeconds;
+    next_play_check_ = NextCheck(now, kPlayCheckSeconds);
     if (!CanGameProcessInput()) {
       play_watch_state_ = 0;
       cb_.play_timed_out(this, 1, cb_context_);
@@ -414,7 +429,8 @@ double MpPreGameControl::WatchNextTime(double now) const {
   };
   if (!set_up_) return next;
   if (last_tick_ == 0) return now;
-  at(next_inactivity_check_);
+  // The inactivity check asks for no tick of its own: the gap it looks for
+  // is seen at the tick that ends it, whenever that comes.
   if (no_internet_) {
     at(internet_lost_time_ + kNoInternetLeaveSeconds);
     at(next_internet_check_);
@@ -437,9 +453,19 @@ double MpPreGameControl::WatchNextTime(double now) const {
         }
       }
     }
-    // A ping check to arm at the next tick.
-    if (next_ping_check_ == 0) return now;
-    at(next_ping_check_);
+    // The ping check asks for a tick of its own only once a silence may have
+    // lasted its limit (on the engine clock, which Lasted needs too): before
+    // that it finds nothing, whichever tick runs it. Unarmed (0), it is armed
+    // at the next tick.
+    double silence = 0;
+    for (int p = 0; p < num_players_; p++) {
+      if (p == host_player_ || left_[p] || last_sign_of_life_[p] == 0) continue;
+      const double limit = disconnect_time_[p] != 0.0 ? kDisconnectedSilentSeconds : kSilentSeconds;
+      if (silence == 0 || last_sign_of_life_[p] + limit < silence) silence = last_sign_of_life_[p] + limit;
+    }
+    if (next_ping_check_ != 0 && silence != 0) {
+      at(std::max(next_ping_check_, std::ceil(silence / kPingCheckSeconds) * kPingCheckSeconds));
+    }
   } else if (local_reconnecting_) {
     at(local_disconnect_time_ + give_up);
     at(next_local_reconnect_);

@@ -65,6 +65,7 @@ struct TestRoom {
       static_cast<TestRoom*>(ctx)->disconnected_text = text ? text : "";
     };
     room.SetupCallbacks(cb, this);
+    callbacks = cb;
     // No internet check unless a test asks for one: every disconnect is the
     // peer's.
     room.SetInternetCheckAddress("");
@@ -107,6 +108,15 @@ struct TestRoom {
         },
         this);
   }
+  // Registers the play watch's callback: the local player is never due to
+  // play; each check is counted.
+  void WatchPlay() {
+    callbacks.play_timed_out = [](MpPreGameControl*, char, void* ctx) -> char {
+      static_cast<TestRoom*>(ctx)->play_checks++;
+      return 0;
+    };
+    room.SetupCallbacks(callbacks, this);
+  }
   bool Saw(const std::string& line) const {
     for (const auto& l : chat) {
       if (l == line) return true;
@@ -114,6 +124,8 @@ struct TestRoom {
     return false;
   }
   MpPreGameControl room;
+  MpPgScreenCallbacks callbacks;
+  int play_checks = 0;
   std::string name;
   std::string vars = "RULES";
   bool refuse_vars = false;  // the game cannot use the host's block
@@ -592,6 +604,39 @@ TEST_F(MpPreGameLocalTest, TickedOnlyWhenItAsksTheWatchKeepsItsSchedule) {
   EXPECT_EQ(host.room.NextTickTime(0), eng_main_current_time);
   host.room.TickExternal();
   EXPECT_EQ(host.taken_over, std::vector<int>({1}));
+}
+
+// The watch's periodic checks and pings fall on whole seconds of the engine
+// clock: a host whose guests all answer, ticked only when it asks (and when
+// an answer arrives), ticks once a second for its play checks, with its ping
+// checks and pings on the same ticks, and keeps every guest.
+TEST_F(MpPreGameLocalTest, TheWatchsChecksShareTheirTicks) {
+  TestRoom host("Hostess");
+  host.room.SetRealClock(RealClock, nullptr);
+  ASSERT_TRUE(host.room.SetupWithoutNetwork(1, 0, 4));
+  host.WatchPlay();
+  host.room.TickExternal();
+  const double start = eng_main_current_time, span = 200.0, answer_every = 5.0;
+  double next_answer = start + 2.5;
+  int ticks = 0, answers = 0;
+  while (eng_main_current_time < start + span) {
+    const double next = host.room.NextTickTime(0);
+    ASSERT_GE(next, eng_main_current_time);
+    if (next_answer <= next) {
+      // The guests' answers come between the host's ticks: the loop wakes for them.
+      Pass(next_answer - eng_main_current_time);
+      for (unsigned char p = 1; p < 4; p++) Deliver(host.room, 1, static_cast<char>(p), MP_PG_PING_S, {p});
+      next_answer += answer_every;
+      answers++;
+    } else {
+      Pass(next - eng_main_current_time);
+    }
+    host.room.TickExternal();
+    ticks++;
+  }
+  EXPECT_GE(host.play_checks, static_cast<int>(span) - 1);
+  EXPECT_LE(ticks, static_cast<int>(span) + answers + 2) << "the watch's checks woke it apart";
+  for (int p = 1; p < 4; p++) EXPECT_FALSE(host.room.HasPlayerLeft(p)) << p;
 }
 
 // A guest next in line that lost its host takes the host's place only when
