@@ -1117,17 +1117,28 @@ MpNetPacket* MpNetPeer::Receive() {
 }
 
 bool MpNetPeer::WaitForPacket(unsigned wait_ms) {
-  if (queued_count_ > 0) return true;
-  const std::int64_t end = Monotonic() + static_cast<std::int64_t>(wait_ms) * 1000000;
   const bool threaded = !serviced_by_owner_;
+  // The service thread leaves the socket to a waiting caller until a grace
+  // after its wait's end; a caller that finds its messages queued already
+  // comes back as soon, so that its grace starts again too (else a thread
+  // that was once quicker to a datagram would keep reading them all and
+  // wake for each).
+  auto extend_grace = [this](std::int64_t end) {
+    std::int64_t until = caller_until_.load();
+    while (until < end + kCallerGraceNs && !caller_until_.compare_exchange_weak(until, end + kCallerGraceNs)) {
+    }
+  };
+  if (queued_count_ > 0) {
+    if (threaded) extend_grace(Monotonic());
+    return true;
+  }
+  const std::int64_t end = Monotonic() + static_cast<std::int64_t>(wait_ms) * 1000000;
   if (threaded) {
     // This caller rests on the socket and keeps the timers: a datagram wakes
     // it alone. A service thread that rests on the socket is woken to leave
     // it; one that rests without it (for a polling or waiting caller) is
     // left asleep. A waiting caller does not poll.
-    std::int64_t until = caller_until_.load();
-    while (until < end + kCallerGraceNs && !caller_until_.compare_exchange_weak(until, end + kCallerGraceNs)) {
-    }
+    extend_grace(end);
     callers_waiting_++;
     last_caller_service_ = 0;
     if (!socket_left_to_caller_) KickServiceThread();

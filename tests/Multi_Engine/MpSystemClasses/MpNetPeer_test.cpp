@@ -572,6 +572,28 @@ TEST(MpNetPeerRest, AWaitingLoopReadsItsMessagesItselfAndLeavesThemToTheServiceT
   }
   // A machine that holds the loop up for long only gives the thread a few.
   EXPECT_LT(b->GetServiceWakeups() - b0, static_cast<std::uint64_t>(kMessages / 4));
+  // A loop that finds a message queued already (the thread was quicker to
+  // it) still leaves the next ones to be read by itself: the thread does
+  // not take them meanwhile.
+  std::uint64_t b1 = 0;
+  for (int i = 0; i < 4; i++) {
+    ASSERT_TRUE(SendTo(a, b, Message(0xC9, 16, i)));
+    if (i == 0) {
+      // A while without a caller: the thread takes this one.
+      SleepMs(600);
+      ASSERT_TRUE(MpTestEventually([&] { return b->GetQueuedPacketCount() > 0; }));
+    } else {
+      SleepMs(30);
+      EXPECT_EQ(b->GetQueuedPacketCount(), 0) << i << ": the thread read it";
+    }
+    ASSERT_TRUE(WaitInWaitForPacket(b.get()));
+    MpTestPacket p;
+    ASSERT_TRUE(MpTestNextPacket(b.get(), &p));
+    EXPECT_EQ(p.data, Message(0xC9, 16, i));
+    if (i == 0) b1 = b->GetServiceWakeups();
+  }
+  // The next datagram wakes it once more, to leave the socket.
+  EXPECT_LE(b->GetServiceWakeups() - b1, 2u);
   ASSERT_TRUE(SendTo(a, b, "\xC8" "nobody waits"));
   ASSERT_TRUE(MpTestEventually([&] { return b->GetQueuedPacketCount() > 0; }));
   MpTestPacket p;
