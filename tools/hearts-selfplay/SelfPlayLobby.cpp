@@ -31,6 +31,7 @@
 #include "MpResultOutbox.h"
 #include "MpSystem.h"
 #include "NetworkControl.h"
+#include "NetworkControlThread.h"
 #include "NetworkGameHost.h"
 #include "PrefFolder.h"
 #include "UserInfo.h"
@@ -199,13 +200,35 @@ int SelfPlayLobbyRun(const SelfPlayNetOptions& o, const GameRules& rules, SelfPl
   s.options = &options;
   s.min_players = 2;
   s.max_players = static_cast<EngInt16>(o.seats);
-  s.port = FreePort();
   s.setup_pre_game = LobbyGame::SetupPreMpGameCB;
   s.pre_game_context = &game;
-  std::unique_ptr<Mp> mp(new Mp(&game, s));
-  game.mp = mp.get();
-  NetworkControl* nc = mp->GetNetworkControl(1);
-  if (!nc || !nc->Login()) return 1;
+  // The login binds the lobby port: a port found free may be taken by
+  // another program before that, so a failed login is made again on another.
+  const int kLoginAttempts = 5;
+  std::unique_ptr<Mp> mp;
+  NetworkControl* nc = nullptr;
+  for (int attempt = 1;; attempt++) {
+    mp.reset();
+    s.port = FreePort();
+    mp.reset(new Mp(&game, s));
+    game.mp = mp.get();
+    nc = mp->GetNetworkControl(1);
+    if (!nc || !nc->Login()) return 1;
+    while (!nc->IsUserLoggedIn() && nc->GetThreadState() != NCT_STATE_LOGIN_FAILED) {
+      clock.Set();
+      if (clock.Real() > o.timeout) {
+        fprintf(stderr, "hearts-selfplay: the lobby login did not end\n");
+        return 1;
+      }
+      mp->Tick();
+      usleep(2000);
+    }
+    if (nc->IsUserLoggedIn()) break;
+    const std::string why = nc->GetLoginFailureText();
+    fprintf(stderr, "hearts-selfplay: the lobby login on port %u failed (attempt %d): %s\n", s.port, attempt,
+            why.c_str());
+    if (attempt == kLoginAttempts) return 1;
+  }
   if (o.host) {
     // Where the game's players (and strangers) reach this machine.
     printf("lobby port %u\n", s.port);
