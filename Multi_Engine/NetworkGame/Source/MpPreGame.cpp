@@ -59,6 +59,7 @@ void MpPreGameControl::InitVars(char) {
   start_time_ = 0;
   start_state_ = 0;
   start_pressed_ = 0;
+  DropEarlyGameMessages();
   next_room_check_ = 0;
   setup_time_ = 0;
   all_details_ = 0;
@@ -80,6 +81,7 @@ void MpPreGameControl::InitVars(char) {
 
 void MpPreGameControl::MessagesInitVars() {
   messages_cb_ = nullptr;
+  DropEarlyGameMessages();
   message_name_cb_ = nullptr;
   messages_context_ = nullptr;
   hosting_ = 0;
@@ -386,6 +388,7 @@ void MpPreGameControl::ResetRoomForNextGame() {
   start_time_ = 0;
   start_state_ = 0;
   start_pressed_ = 0;
+  DropEarlyGameMessages();
   for (auto& s : settings_) {
     if (s.data) EngFree(s.data, 0, __PRETTY_FUNCTION__);
     s.data = nullptr;
@@ -422,6 +425,7 @@ void MpPreGameControl::OnStartingCB() {
   start_time_ = 0;
   start_state_ = 0;
   start_pressed_ = 0;
+  DropEarlyGameMessages();
   if (local_player_ >= 0) AvatarsFillOurAvatarDetailsIfNeeded();
   if (set_up_ && local_player_ >= 0) {
     if (debug_room_) DebugInfo("MPPG> Sending PLAYER_IN_MENUS_S (%d) to server.", local_player_);
@@ -726,8 +730,10 @@ char MpPreGameControl::StartGame() {
     AvatarsFreeData();
     if (cb_.play_timed_out) cb_.play_timed_out(this, 1, cb_context_);
     if (network_ && !messages_cb_) DebugErrorAlt(__PRETTY_FUNCTION__, "MpPreGameControl is still processing user messages.");
+    DeliverEarlyGameMessages();
     return 1;
   }
+  DropEarlyGameMessages();
   if (!resuming) DebugErrorAlt(__PRETTY_FUNCTION__, "Did not start the game  properly.");
   started_[local_player_] = 0;
   start_pressed_ = 0;

@@ -826,6 +826,21 @@ class MpPreGameControl {
   MP_PG_MESSAGES_CB messages_cb_ = nullptr;
   MP_PG_GET_MESSAGE_NAME_CB message_name_cb_ = nullptr;
   void* messages_context_ = nullptr;
+  // Game messages that came between the start's word and this machine's
+  // own start (the sender started first): the game gets them, in order, as
+  // it starts. A few, of bounded size.
+  struct EarlyGameMessage {
+    char to_host;
+    char player;
+    unsigned char number;
+    std::vector<unsigned char> data;
+  };
+  std::vector<EarlyGameMessage> early_game_messages_;
+  size_t early_game_bytes_ = 0;
+  void KeepEarlyGameMessage(char to_host, char player, unsigned char number, const unsigned char* data,
+                            EngUInt32 length);
+  void DeliverEarlyGameMessages();
+  void DropEarlyGameMessages();
   char debug_room_ = 0, debug_messages_ = 0;
 
   EngMutex mutex_;

@@ -840,9 +840,10 @@ char MpPreGameControl::IncomingMessageForServer(char player, unsigned char numbe
     default: break;
   }
   if (number < MP_PG_FIRST_ROOM_MESSAGE) {
-    if (start_state_ == 1) {
-      DebugErrorAlt(__PRETTY_FUNCTION__, "Got game message while starting game. Trying to start.");
+    if (start_state_ == 1 || start_state_ == 2) {
+      if (start_state_ == 1) DebugErrorAlt(__PRETTY_FUNCTION__, "Got game message while starting game. Trying to start.");
       start_state_ = 2;
+      KeepEarlyGameMessage(1, player, number, data, length);
     } else {
       DebugNote(0, "Ignoring game msg %d from player %d (sg:%d).", number, player, start_state_);
     }
@@ -983,6 +984,7 @@ char MpPreGameControl::IncomingMessageForClient(char player, unsigned char numbe
     if (start_state_ != 0 || start_time_ != 0 || EveryoneStartedWithUs()) {
       DebugNote(0, "Client> Starting game as got game message from opponent.");
       start_state_ = 2;
+      KeepEarlyGameMessage(0, player, number, data, length);
     } else {
       const unsigned char n = static_cast<unsigned char>(local_player_);
       MessagesSendMessageToServer(MP_PG_NOT_IN_GAME, &n, 1, 0);
@@ -1212,6 +1214,42 @@ char MpPreGameControl::ProcessIncomingMessageWhilePlaying(char to_host, char pla
   if (!hosting_) return 1;
   const unsigned char n = static_cast<unsigned char>(local_player_);
   return MessagesSendMessageFromServerToPlayer(player, MP_PG_IN_GAME, &n, 1);
+}
+
+namespace {
+// What a machine keeps of the game messages that come before its own start.
+const size_t kEarlyGameMessagesMax = 64;
+const size_t kEarlyGameBytesMax = 256 * 1024;
+}  // namespace
+
+void MpPreGameControl::KeepEarlyGameMessage(char to_host, char player, unsigned char number,
+                                            const unsigned char* data, EngUInt32 length) {
+  if (early_game_messages_.size() >= kEarlyGameMessagesMax || early_game_bytes_ + length > kEarlyGameBytesMax) {
+    DebugErrorAlt(__PRETTY_FUNCTION__, "Too many game messages before the start: dropping %d from player %d.", number,
+                  player);
+    return;
+  }
+  early_game_messages_.push_back({to_host, player, number, std::vector<unsigned char>(data, data + length)});
+  early_game_bytes_ += length;
+}
+
+void MpPreGameControl::DeliverEarlyGameMessages() {
+  std::vector<EarlyGameMessage> early;
+  early.swap(early_game_messages_);
+  early_game_bytes_ = 0;
+  for (const EarlyGameMessage& m : early) {
+    // A message handled before may have ended the game.
+    if (!messages_cb_) break;
+    if (debug_messages_) DebugInfo("MPPG> Game message %d from player %d, kept until the start.", m.number, m.player);
+    MpPgMessageInfo info = {static_cast<signed char>(m.player), m.number, m.data.data(),
+                            static_cast<EngUInt32>(m.data.size())};
+    messages_cb_(m.to_host, MP_PG_MESSAGE_TYPE_USER, &info, messages_context_);
+  }
+}
+
+void MpPreGameControl::DropEarlyGameMessages() {
+  early_game_messages_.clear();
+  early_game_bytes_ = 0;
 }
 
 char MpPreGameControl::ProcessInGameMessage(char player) {

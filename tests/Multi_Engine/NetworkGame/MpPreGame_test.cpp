@@ -143,6 +143,7 @@ struct TestRoom {
   std::vector<std::string> popups;
   std::vector<double> popup_seconds;  // each popup's time limit
   std::string resumed_from;
+  void* user = nullptr;  // a test's own record
 };
 
 class MpPreGameTest : public ::testing::Test {
@@ -241,6 +242,63 @@ TEST_F(MpPreGameTest, AHostAndTwoGuestsSettleTheRoomAndStart) {
   ASSERT_TRUE(rooms[1]->room.SendChatTextCB("hello all"));
   ASSERT_TRUE(TickUntil([&] { return rooms[0]->Saw("Guest1: hello all") && rooms[2]->Saw("Guest1: hello all"); }));
   EXPECT_EQ(rooms[0]->room.GetGameChatLogCount() > 0, true);
+}
+
+// The host's game speaks as soon as it starts. A guest whose start was still
+// to come when that word arrived, in one batch with the host's word to
+// start, hands it to its game as the game starts, in order.
+TEST_F(MpPreGameTest, GameMessagesThatComeBeforeAGuestsOwnStartReachItsGame) {
+  Connect(3);
+  struct Heard {
+    int from;
+    int number;
+    std::vector<unsigned char> data;
+    bool operator==(const Heard& o) const { return from == o.from && number == o.number && data == o.data; }
+  };
+  std::vector<Heard> heard[3];
+  for (int p = 0; p < 3; p++) {
+    rooms[p]->callbacks.start_game = [](MpPreGameControl* room, void* ctx) -> char {
+      static_cast<TestRoom*>(ctx)->game_started++;
+      room->SetupUserMessageCallbacks(
+          [](char, MpPgMessageType, const MpPgMessageInfo* info, void* heard) -> char {
+            const unsigned char* d = static_cast<const unsigned char*>(info->data);
+            static_cast<std::vector<Heard>*>(heard)->push_back(
+                {info->player, info->number, std::vector<unsigned char>(d, d + info->length)});
+            return 1;
+          },
+          nullptr, static_cast<TestRoom*>(ctx)->user);
+      if (room->IsHosting()) {
+        const unsigned char first[] = {1, 2, 3}, second[] = {4};
+        room->MessagesSendMessageFromServerToOtherPlayers(0, 5, first, sizeof(first));
+        room->MessagesSendMessageFromServerToOtherPlayers(0, 6, second, sizeof(second));
+      }
+      return 1;
+    };
+    rooms[p]->user = &heard[p];
+    rooms[p]->room.SetupCallbacks(rooms[p]->callbacks, rooms[p].get());
+  }
+  // Everyone presses Start; then only the host is ticked until its game has
+  // started and spoken, so that both words wait for the guests together.
+  ASSERT_TRUE(TickUntil([&] {
+    for (auto& r : rooms) {
+      if (std::count(r->chat.begin(), r->chat.end(), "*: Guest2 started.") != 1) return false;
+    }
+    return true;
+  }));
+  ASSERT_TRUE(MpTestEventually([&] {
+    eng_main_current_time += 0.05;
+    rooms[0]->room.TickExternal();
+    rooms[0]->room.OnTickCB();
+    return rooms[0]->room.GetStartState() == 10;
+  }));
+  ASSERT_TRUE(TickUntil([&] { return rooms[1]->game_started == 1 && rooms[2]->game_started == 1; }));
+  const std::vector<Heard> expected = {{0, 5, {1, 2, 3}}, {0, 6, {4}}};
+  for (int p = 1; p < 3; p++) {
+    SCOPED_TRACE(rooms[p]->name);
+    EXPECT_EQ(rooms[p]->room.GetStartState(), 10);
+    EXPECT_TRUE(heard[p] == expected) << heard[p].size() << " message(s)";
+  }
+  EXPECT_TRUE(heard[0].empty());
 }
 
 TEST_F(MpPreGameTest, DifferentSettingsKeepTheStartClosedUntilTheyMatch) {
