@@ -168,7 +168,7 @@ TEST_F(MWinTextEditTest, LengthNeverSetIgnoresClicksAndKeys) {
   EXPECT_EQ(e->TextEditGetMaxLength(), 511);
 }
 
-TEST_F(MWinTextEditTest, CtrlVPastesFilteredLettersAndHiddenLettersAreNeverCopied) {
+TEST_F(MWinTextEditTest, CtrlVPastesFilteredLettersFromTheSystemClipboardAndHiddenLettersAreNeverCopied) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   MWinButton* e = Edit(6);
