@@ -342,6 +342,10 @@ class Cards {
   // one, a drawn one) counts with its next change instead. 1.0e30 when none
   // runs.
   float AnimSecondsToNextEnd() const;
+  // The same for the animation of one slot (1.0e30 when it is not on).
+  float AnimSecondsToEnd(int slot) const;
+  // The seconds of animation time of a whole flight at speed.
+  float AnimSecondsOfFlight(float speed) const;
   _CardsAnim* GetAnimSlot(int slot) { return (slot >= 0 && slot < CARDS_NUM_ANIMS) ? anims_[slot] : nullptr; }
 
   // ---- Rendering ----------------------------------------------------------

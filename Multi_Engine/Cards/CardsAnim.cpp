@@ -1313,7 +1313,7 @@ float Cards::SlotSecondsToEnd(const _CardsAnim* a) const {
   const float overall = AnimOverallSpeed();
   const CardsAnimCard* cards = a->cards;
   // A card that has not started flies its whole way.
-  auto whole = [overall](float speed) { return overall * speed > 0 ? 1.0f / (overall * speed) : kNoChange; };
+  auto whole = [this](float speed) { return AnimSecondsOfFlight(speed); };
   if (a->group_move) return cards[0].state == 0 ? whole(cards[0].speed) : SecondsToLand(cards[0], overall * cards[0].speed);
   if (a->timed) {
     // The last card lands last: each flies as long, after the one before.
@@ -1345,11 +1345,19 @@ float Cards::SlotSecondsToEnd(const _CardsAnim* a) const {
   return end;
 }
 
+float Cards::AnimSecondsToEnd(int slot) const {
+  if (slot < 0 || slot >= CARDS_NUM_ANIMS || !anims_[slot]->on) return kNoChange;
+  return SlotSecondsToEnd(anims_[slot]);
+}
+
+float Cards::AnimSecondsOfFlight(float speed) const {
+  const float rate = AnimOverallSpeed() * speed;
+  return rate > 0 ? 1.0f / rate : kNoChange;
+}
+
 float Cards::AnimSecondsToNextEnd() const {
   float next = kNoChange;
-  for (int slot = 0; slot < CARDS_NUM_ANIMS; slot++) {
-    if (anims_[slot]->on) next = std::min(next, SlotSecondsToEnd(anims_[slot]));
-  }
+  for (int slot = 0; slot < CARDS_NUM_ANIMS; slot++) next = std::min(next, AnimSecondsToEnd(slot));
   return next;
 }
 

@@ -475,9 +475,22 @@ void Hearts::Tick() {
   if (cards_->AnimAreAnyAnimsOn()) {
     const float left = cards_->AnimIsMotionDrawn()          ? 0.0f
                        : cards_->AnimHasPlaySoundCallback() ? cards_->AnimSecondsToNextChange()
-                                                            : cards_->AnimSecondsToNextEnd();
+                                                            : SecondsToUnseenFlightsEnd();
     EngMainTickNeededBy(eng_main_current_time + (left > 0 ? left + kAnimWakeMargin : 0.0));
   }
+}
+
+// The first end of the flights nobody sees, a card's flight to or from a
+// hand counted with the hand's re-alignment that its landing starts: at the
+// landing itself nothing else waits (the seat is still moving), and the tick
+// at the re-alignment's end catches up both.
+float Hearts::SecondsToUnseenFlightsEnd() {
+  float next = 1.0e30f;
+  for (int slot = 0; slot < CARDS_NUM_ANIMS; slot++) {
+    const float end = cards_->AnimSecondsToEnd(slot);
+    if (end < 1.0e30f) next = std::min(next, end + passing_->SecondsOfRealignAfterLanding(slot));
+  }
+  return next;
 }
 
 char Hearts::ClockReached(double when) {

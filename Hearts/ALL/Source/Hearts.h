@@ -155,6 +155,7 @@ class Hearts : public GameTableLink {
   // --- Per frame -------------------------------------------------------------
   void Tick();
   void MainTick();
+  float SecondsToUnseenFlightsEnd();
   // The pointer on the table plane (the caller turns the screen point into it).
   void MoveMouseOnTable(float x, float y);
   void MouseButtonPressed(char button, char pressed);

@@ -456,6 +456,24 @@ void Passing::RearrageHand(int slot) {
   if (hearts_->GetMainState() == TABLE_MS_PLAYING) hearts_->GetPlaying()->AfterRearrangeHand(seat);
 }
 
+float Passing::SecondsOfRealignAfterLanding(int slot) {
+  Cards* cards = hearts_->GetCards();
+  const _CardsAnim* a = cards->GetAnimSlot(slot);
+  if (!a || !a->on || a->finished_cb != RearrageHand_Static || a->finished_context != this) return 0;
+  const int seat = Block()->seats[slot].anim_seat;
+  CardGroup* hand = seat >= 0 && seat < 5 ? hearts_->GetCardGroup(seat, HEARTS_HAND) : nullptr;
+  if (!hand) return 0;
+  // The cards of the flight that have not left the hand yet are not re-aligned.
+  int left_in_hand = hand->GetNumCards();
+  for (int i = 0; i < a->num_cards; i++) {
+    if (a->cards[i].state == 0 && a->cards[i].from_group == hand) left_in_hand--;
+  }
+  // An empty hand is not re-aligned (AnimRelaignCardsInGroup ends at once);
+  // nobody seeing it, a re-alignment lasts one whole flight at its speed.
+  const float realign = cards->AnimSecondsOfFlight(kRearrangeSpeed);
+  return left_in_hand > 0 && realign < 1.0e30f ? realign : 0.0f;
+}
+
 void Passing::DoneRearragingHand(int slot) {
   if (slot < 0 || slot >= CARDS_NUM_ANIMS) {
     DebugErrorAlt(__PRETTY_FUNCTION__, "Invalid anim num %d", slot);

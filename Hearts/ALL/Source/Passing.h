@@ -40,6 +40,10 @@ class Passing {
   static void DoneRearragingHand_Static(int slot, void* passing);
   void RearrageHand(int slot);
   void DoneRearragingHand(int slot);
+  // The seconds of animation time that the flight in slot goes on for
+  // after it lands, nobody seeing it: when its landing re-aligns a hand
+  // that still holds cards (RearrageHand), the re-alignment's; 0 otherwise.
+  float SecondsOfRealignAfterLanding(int slot);
   char LocalPlayerTimedOut(char reset);
 
   PassBlock* Block();

@@ -656,3 +656,54 @@ TEST_F(HeartsTable, ADealNobodySeesAsksForItsEndNotForEachCard) {
     EXPECT_GE(rested.passing_at, framed.passing_at - between - 3.0 / 60.0) << poke_every;
   }
 }
+
+// A card played nobody sees: the tick the table asks for comes when the hand
+// it left has been re-aligned too, not at the card's landing (which starts
+// the re-alignment and nothing else), and that tick catches up both. The
+// last card of a hand, whose landing re-aligns nothing, is ticked at its
+// landing.
+TEST_F(HeartsTable, ACardPlayedNobodySeesAsksForTheTickAfterItsHandIsRealigned) {
+  StartReproducibleGame();
+  HeartsTickWatch watch;
+  Passing* passing = table->GetPassing();
+  int realigned = 0, last_cards = 0;
+  for (int ticks = 0; table->GetMainState() != TABLE_MS_GAME_OVER && ticks < 400000 && (realigned < 40 || last_cards < 1); ticks++) {
+    watch.Before(table.get());
+    table->Tick();
+    const double asked = EngMainTakeTickNeededBy();
+    const bool stepped = watch.Stepped(table.get());
+    // One card flying from a hand to its play pile, alone on the table.
+    int flying = -1, on = 0;
+    for (int slot = 0; slot < CARDS_NUM_ANIMS; slot++) {
+      const _CardsAnim* a = table->GetCards()->GetAnimSlot(slot);
+      if (!a->on) continue;
+      on++;
+      if (a->finished_cb == Passing::RearrageHand_Static && table->GetMainState() == TABLE_MS_PLAYING) flying = slot;
+    }
+    if (stepped) continue;
+    ASSERT_LT(asked, 1e299);
+    // Another timer of the table's may come before the landing.
+    const double lands =
+        flying >= 0 && on == 1 ? eng_main_current_time + table->GetCards()->AnimSecondsToEnd(flying) : 1e300;
+    eng_main_current_time = std::max(eng_main_current_time, asked);
+    if (asked < lands) continue;
+    const int seat = passing->Block()->seats[flying].anim_seat;
+    ASSERT_GE(seat, 0);
+    CardGroup* hand = table->GetCardGroup(seat, HEARTS_HAND);
+    const _CardsAnim* a = table->GetCards()->GetAnimSlot(flying);
+    const int cards_left = hand->GetNumCards() - (a->cards[0].state == 0 ? 1 : 0);
+    watch.Before(table.get());
+    table->Tick();
+    EngMainTakeTickNeededBy();
+    if (cards_left > 0) {
+      // Landed and re-aligned: the seat's cards no longer move.
+      EXPECT_FALSE(table->IsSeatMoving(seat)) << "seat " << seat << " at " << eng_main_current_time;
+      realigned++;
+    } else {
+      EXPECT_LE(asked, lands + 0.01) << "seat " << seat;
+      last_cards++;
+    }
+  }
+  EXPECT_GE(realigned, 40) << table->GetMainState();
+  EXPECT_GE(last_cards, 1);
+}
