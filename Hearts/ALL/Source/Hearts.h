@@ -155,7 +155,6 @@ class Hearts : public GameTableLink {
   // --- Per frame -------------------------------------------------------------
   void Tick();
   void MainTick();
-  float SecondsToUnseenFlightsEnd();
   // The pointer on the table plane (the caller turns the screen point into it).
   void MoveMouseOnTable(float x, float y);
   void MouseButtonPressed(char button, char pressed);
@@ -427,6 +426,8 @@ class Hearts : public GameTableLink {
 
  private:
   void DeleteServerAndClients();
+  // The seconds until the flights nobody sees next need a tick (Tick).
+  float SecondsToUnseenFlightsEnd();
   // The picture's area for a plate whose middle is at plate (layout space).
   void PlatePictureArea(int seat, const Vector2d& plate, Dimension* area) const;
   // The seat's picture let go (deleted when the table's own).

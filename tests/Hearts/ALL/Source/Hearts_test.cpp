@@ -667,7 +667,8 @@ TEST_F(HeartsTable, ACardPlayedNobodySeesAsksForTheTickAfterItsHandIsRealigned) 
   HeartsTickWatch watch;
   Passing* passing = table->GetPassing();
   int realigned = 0, last_cards = 0;
-  for (int ticks = 0; table->GetMainState() != TABLE_MS_GAME_OVER && ticks < 400000 && (realigned < 40 || last_cards < 1); ticks++) {
+  for (int ticks = 0; table->GetMainState() != TABLE_MS_GAME_OVER && ticks < 400000 && (realigned < 40 || last_cards < 1);
+       ticks++) {
     watch.Before(table.get());
     table->Tick();
     const double asked = EngMainTakeTickNeededBy();
