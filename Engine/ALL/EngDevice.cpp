@@ -157,6 +157,15 @@ void EngDevice::SwapBuffers() {
   if (EngDeviceGL* gl = GetGL()) gl->SwapBuffers();
 }
 
+void EngDevice::PresentOnlyRectAtNextSwap(int x, int y, int width, int height) {
+  if (EngDeviceGL* gl = GetGL()) gl->PresentOnlyRectAtNextSwap(x, y, width, height);
+}
+
+char EngDevice::BackBufferHoldsLastFrame() {
+  EngDeviceGL* gl = GetGL();
+  return gl ? gl->BackBufferHoldsLastFrame() : 0;
+}
+
 void EngDevice::SetClearColour(float r, float g, float b) {
   if (EngDeviceGL* gl = GetGL()) gl->SetClearColour(r, g, b);
 }
@@ -255,6 +264,11 @@ void EngDevice::CropToArea(int x, int y, int width, int height) {
 char EngDevice::IsCropOn() {
   EngDeviceGL* gl = GetGL();
   return gl ? gl->IsCropOn() : 0;
+}
+
+char EngDevice::GetCropBox(int* box) {
+  EngDeviceGL* gl = GetGL();
+  return gl ? gl->GetCropBox(box) : 0;
 }
 
 void EngDevice::TurnOffCrop() {

@@ -44,6 +44,13 @@ class EngDevice {
   void EndRendering();
   char IsRenderingOn();
   void SwapBuffers();
+  // The next swap shows only this rectangle (window pixels from the bottom
+  // left) and keeps the back buffer, where the platform can (otherwise the
+  // whole frame is swapped); until the swap, drawing is cropped to the
+  // rectangle. BackBufferHoldsLastFrame: 1 when the last frame was shown
+  // that way, so that the back buffer still holds it.
+  void PresentOnlyRectAtNextSwap(int x, int y, int width, int height);
+  char BackBufferHoldsLastFrame();
 
   // Clearing.
   void SetClearColour(float r, float g, float b);
@@ -83,6 +90,9 @@ class EngDevice {
   void CropToAreaInViewportRatioed(const Dimension* area);
   void CropToArea(const Dimension* area);
   char IsCropOn();
+  // The crop in force as window pixels (x, y, width, height from the bottom
+  // left); 0 when none is.
+  char GetCropBox(int* box);
   void TurnOffCrop();
 
   // 2D drawing: identity matrices, depth test off.

@@ -346,6 +346,7 @@ void EngProgram::EventDrivenLoopDoTimerActionNow(char) {
 
 void EngProgram::RenderNeeded() {
   render_needed_ = 1;
+  render_needed_count_++;
   last_activity_time_ = eng_main_current_time;
 }
 

@@ -125,6 +125,10 @@ class EngProgram {
   // RenderNeeded starts: for a change that comes alone (a control set to a new
   // value, a caret's blink), so that a timer redraws at its own rate.
   void RenderNeededOnce() { render_needed_ = 1; }
+  // How many times RenderNeeded was called: window events (uncovered,
+  // resized, activated), mouse presses and the game's own changes. A frame
+  // that shows only part of itself is drawn whole while this moves.
+  EngUInt32 GetRenderNeededCount() const { return render_needed_count_; }
   void DeviceJustBeenCreated() {}
   void DeviceAboutToBeDestroyed() {}
   char IsComputerSleeping() const { return computer_sleeping_; }
@@ -170,6 +174,7 @@ class EngProgram {
   char idle_when_still_ = 0;
   char idle_ = 0;                      // the last frame was not drawn
   char render_needed_ = 1;
+  EngUInt32 render_needed_count_ = 0;
   double last_activity_time_ = -1.0e9;  // the latest request for a frame
   double last_render_time_ = -1.0e9;
   double idle_redraw_seconds_ = 1.0;

@@ -15,7 +15,16 @@ char EngScreenCache::DrawIfCurrent(const void* key, size_t size) {
     valid_ = 0;
     return 0;
   }
-  return DrawIfCurrent_GL(key, size);
+  return DrawIfCurrent_GL(key, size, nullptr);
+}
+
+char EngScreenCache::DrawPartIfCurrent(const void* key, size_t size, const int* rect) {
+  usable_ = 0;
+  if (!Usable() || !rect) {
+    valid_ = 0;
+    return 0;
+  }
+  return DrawIfCurrent_GL(key, size, rect);
 }
 
 char EngScreenCache::BeginCapture() {

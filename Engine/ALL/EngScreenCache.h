@@ -35,6 +35,10 @@ class EngScreenCache {
   // nothing else) and answers 1 when it matches the key and the device
   // state; else 0 (the picture is dropped).
   char DrawIfCurrent(const void* key, size_t size);
+  // The same for a part of the frame (x, y, width, height in window pixels
+  // from the bottom left): only that part is cleared and copied onto, the
+  // rest of the frame is left as it is.
+  char DrawPartIfCurrent(const void* key, size_t size, const int* rect);
   // Sends the drawing that follows into the cache (cleared to the clear
   // colour), under the key and device state of the last DrawIfCurrent; 0
   // (drawing stays on the frame) when the device cannot keep a picture.
@@ -59,11 +63,11 @@ class EngScreenCache {
   struct GLState;
 
  private:
-  char DrawIfCurrent_GL(const void* key, size_t size);
+  char DrawIfCurrent_GL(const void* key, size_t size, const int* rect);
   char BeginCapture_GL();
   void EndCapture_GL();
   void Release_GL();
-  void CopyOntoFrame_GL();
+  void CopyOntoFrame_GL(const int* rect);
 
   unsigned int framebuffer_ = 0;
   unsigned int texture_ = 0;

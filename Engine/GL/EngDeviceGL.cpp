@@ -260,6 +260,13 @@ void EngDeviceGL::Destroy() { SetupDestroy(); }
 
 char EngDeviceGL::BeginRendering() {
   if (!IsReady()) return 0;
+  // A frame drawn to be shown in part was never shown: its crop goes, and
+  // the back buffer no longer holds the frame on the window.
+  if (present_rect_next_) {
+    present_rect_next_ = 0;
+    back_buffer_kept_ = 0;
+    TurnOffCrop();
+  }
   rendering_ = 1;
   return 1;
 }
@@ -282,7 +289,30 @@ void EngDeviceGL::EndRendering() {
 char EngDeviceGL::IsRenderingOn() { return IsReady() ? rendering_ : 0; }
 
 void EngDeviceGL::SwapBuffers() {
-  if (IsReady()) NSOpenGLSwapBuffers_MAC();
+  if (!IsReady()) return;
+  const char rect = present_rect_next_;
+  present_rect_next_ = 0;
+  if (rect) TurnOffCrop();
+  if (rect && NSOpenGLPresentRect_MAC(present_rect_[0], present_rect_[1], present_rect_[2], present_rect_[3])) {
+    back_buffer_kept_ = 1;
+    rect_presents_++;
+    return;
+  }
+  // After a swap the back buffer's content is undefined.
+  back_buffer_kept_ = 0;
+  NSOpenGLSwapBuffers_MAC();
+}
+
+void EngDeviceGL::PresentOnlyRectAtNextSwap(int x, int y, int width, int height) {
+  if (!IsReady()) return;
+  // What is drawn after this, up to the swap, lands inside the rectangle
+  // only: outside it the back buffer keeps the last frame shown.
+  CropBox(x, y, width, height);
+  present_rect_next_ = 1;
+  present_rect_[0] = x;
+  present_rect_[1] = y;
+  present_rect_[2] = width;
+  present_rect_[3] = height;
 }
 
 // ---- clearing
@@ -426,6 +456,16 @@ void EngDeviceGL::CropBox(int x, int y, int width, int height) {
   glScissor(x, y, width, height);
   glEnable(GL_SCISSOR_TEST);
   crop_on_ = 1;
+  crop_box_[0] = x;
+  crop_box_[1] = y;
+  crop_box_[2] = width;
+  crop_box_[3] = height;
+}
+
+char EngDeviceGL::GetCropBox(int* box) const {
+  if (!crop_on_) return 0;
+  for (int i = 0; i < 4; i++) box[i] = crop_box_[i];
+  return 1;
 }
 
 void EngDeviceGL::CropToArea(int x, int y, int width, int height) {

@@ -58,6 +58,14 @@ class EngDeviceGL {
   void EndRendering();
   char IsRenderingOn();
   void SwapBuffers();
+  // The next swap shows only this rectangle of the frame (window pixels from
+  // the bottom left) and leaves the back buffer as drawn, where the platform
+  // can; otherwise it swaps the whole frame. Until the swap, drawing is
+  // cropped to the rectangle.
+  void PresentOnlyRectAtNextSwap(int x, int y, int width, int height);
+  // The last frame was shown that way: the back buffer still holds it.
+  char BackBufferHoldsLastFrame() const { return back_buffer_kept_; }
+  int GetRectPresents() const { return rect_presents_; }
 
   // Clearing.
   void SetClearColour(float r, float g, float b);
@@ -86,6 +94,9 @@ class EngDeviceGL {
   void CropToAreaInViewportRatioed(float x, float y, float width, float height);
   void CropToArea(int x, int y, int width, int height);
   char IsCropOn() const { return crop_on_; }
+  // The crop in force as window pixels (x, y, width, height from the bottom
+  // left); 0 when none is.
+  char GetCropBox(int* box) const;
   void TurnOffCrop();
 
   // 2D.
@@ -214,6 +225,7 @@ class EngDeviceGL {
   char NSOpenGLSetupContext_MAC();
   void NSOpenGLSetupView_MAC();
   void NSOpenGLSwapBuffers_MAC();
+  char NSOpenGLPresentRect_MAC(int x, int y, int width, int height);
   char UseCurrentContext();
   void NSOpenGLExit_MAC();
   void* pixel_format = nullptr;  // platform handles
@@ -232,6 +244,7 @@ class EngDeviceGL {
   EngDeviceViewport full_viewport_{};
   EngDeviceViewport current_viewport_{};
   char crop_on_ = 0;
+  int crop_box_[4] = {0, 0, 0, 0};
   float clear_colour_[3] = {0.0f, 0.0f, 0.0f};
   char lighting_off_for_2d_ = 0;
   char depth_off_for_2d_ = 0;
@@ -244,6 +257,10 @@ class EngDeviceGL {
   char front_ccw_ = 1;
   char two_sided_ = 0;
   char rendering_ = 0;
+  char present_rect_next_ = 0;
+  int present_rect_[4] = {0, 0, 0, 0};
+  char back_buffer_kept_ = 0;
+  int rect_presents_ = 0;
   int transform_push_depth_ = 0;
   int blend_source_ = -1, blend_destination_ = -1;
   char blending_on_ = 0;

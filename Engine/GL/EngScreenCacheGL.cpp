@@ -172,24 +172,39 @@ void FindDrawnArea(int w, int h, int* area) {
 // large sizes the blit copies in about half the rectangle's time, so a
 // picture copied on many frames asks for it (SetCopyByBlit). The device
 // state is left as it was found.
-void EngScreenCache::CopyOntoFrame_GL() {
-  glClear(GL_COLOR_BUFFER_BIT);
-  if (area_[2] <= area_[0] || area_[3] <= area_[1]) return;
+//
+// With a rectangle (x, y, width, height), only that part of the frame is
+// cleared and copied onto; the rest stays as it is.
+void EngScreenCache::CopyOntoFrame_GL(const int* rect) {
+  int a[4] = {area_[0], area_[1], area_[2], area_[3]};
+  if (rect) {
+    glPushAttrib(GL_ENABLE_BIT | GL_SCISSOR_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect[0], rect[1], rect[2], rect[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPopAttrib();
+    a[0] = std::max(a[0], rect[0]);
+    a[1] = std::max(a[1], rect[1]);
+    a[2] = std::min(a[2], rect[0] + rect[2]);
+    a[3] = std::min(a[3], rect[1] + rect[3]);
+  } else {
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  if (a[2] <= a[0] || a[3] <= a[1]) return;
   if (copy_by_blit_ && glBlitFramebuffer) {
     GLint read = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
     glPushAttrib(GL_ENABLE_BIT | GL_SCISSOR_BIT);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-    glBlitFramebuffer(area_[0], area_[1], area_[2], area_[3], area_[0], area_[1], area_[2], area_[3],
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(a[0], a[1], a[2], a[3], a[0], a[1], a[2], a[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
     glPopAttrib();
     return;
   }
   const float w = static_cast<float>(width_), h = static_cast<float>(height_);
-  const float x0 = static_cast<float>(area_[0]), y0 = static_cast<float>(area_[1]);
-  const float x1 = static_cast<float>(area_[2]), y1 = static_cast<float>(area_[3]);
+  const float x0 = static_cast<float>(a[0]), y0 = static_cast<float>(a[1]);
+  const float x1 = static_cast<float>(a[2]), y1 = static_cast<float>(a[3]);
   const float vertices[12] = {2 * x0 / w - 1, 2 * y0 / h - 1, 0, 2 * x1 / w - 1, 2 * y0 / h - 1, 0,
                               2 * x0 / w - 1, 2 * y1 / h - 1, 0, 2 * x1 / w - 1, 2 * y1 / h - 1, 0};
   const float texels[8] = {x0 / w, y0 / h, x1 / w, y0 / h, x0 / w, y1 / h, x1 / w, y1 / h};
@@ -230,7 +245,7 @@ void EngScreenCache::CopyOntoFrame_GL() {
   glPopAttrib();
 }
 
-char EngScreenCache::DrawIfCurrent_GL(const void* key, size_t size) {
+char EngScreenCache::DrawIfCurrent_GL(const void* key, size_t size, const int* rect) {
   if (!CanKeepPicture()) {
     valid_ = 0;
     return 0;
@@ -248,7 +263,7 @@ char EngScreenCache::DrawIfCurrent_GL(const void* key, size_t size) {
     valid_ = 0;
     return 0;
   }
-  CopyOntoFrame_GL();
+  CopyOntoFrame_GL(rect);
   copies_++;
   return 1;
 }
@@ -296,7 +311,7 @@ void EngScreenCache::EndCapture_GL() {
   FindDrawnArea(width_, height_, area_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous_draw_));
   glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous_read_));
-  CopyOntoFrame_GL();
+  CopyOntoFrame_GL(nullptr);
   key_ = pending_key_;
   valid_ = 1;
   captures_++;

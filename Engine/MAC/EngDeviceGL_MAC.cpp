@@ -7,6 +7,7 @@
 
 #include "EngDebug.h"
 #include "EngDeviceGL.h"
+#include "EngGLXPresent_MAC.h"
 #include "EngMisc.h"
 #include "EngSDL_MAC.h"
 #include "EngWindow.h"
@@ -59,6 +60,9 @@ void EngDeviceGL::SetupInitVars() {
 
 char EngDeviceGL::SetupCreate(char, int, int, int, int) {
   if (!owner_ || !eng_main_window) return 0;
+  // A new context's back buffer holds no frame yet.
+  back_buffer_kept_ = 0;
+  present_rect_next_ = 0;
   if (NSOpenGLSetupContext_MAC()) return 1;
   EngMiscShowPopupMessage(3, "Error setting up display context",
                           eng_main_window_aa != 0 ? "Try turning off anti-aliasing and restarting."
@@ -69,6 +73,7 @@ char EngDeviceGL::SetupCreate(char, int, int, int, int) {
 void EngDeviceGL::SetupDestroy() {
   if (!eng_gl_3d_setup) return;
   NSOpenGLExit_MAC();
+  back_buffer_kept_ = 0;
   eng_gl_3d_setup = 0;
 }
 
@@ -173,6 +178,13 @@ void EngSDLGLSwapBuffers(EngDeviceGL* device) {
     return;
   }
   SDL_GL_SwapWindow(sdl_window);
+}
+
+// Not while the frame is drawn into the full-screen scale target, which only
+// a swap shows.
+char EngSDLGLPresentRect(EngDeviceGL* device, int x, int y, int width, int height) {
+  if (!EngSDLGetWindow(eng_main_window) || !device->context || device->scale_framebuffer) return 0;
+  return EngGLXPresentRect(x, y, width, height);
 }
 
 char EngSDLGLUseCurrentContext(EngDeviceGL* device) {

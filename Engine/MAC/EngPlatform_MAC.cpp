@@ -51,6 +51,11 @@ void EngDeviceGL::NSOpenGLSwapBuffers_MAC() {
   if (context) EngPlatformGet()->gl_swap_buffers(this);
 }
 
+char EngDeviceGL::NSOpenGLPresentRect_MAC(int x, int y, int width, int height) {
+  const EngPlatform* platform = EngPlatformGet();
+  return context && platform->gl_present_rect && platform->gl_present_rect(this, x, y, width, height);
+}
+
 char EngDeviceGL::UseCurrentContext() { return EngPlatformGet()->gl_use_current_context(this); }
 
 void EngMiscShowPopupMessage_MAC(EngMiscPopupType type, const char* title, const char* text) {

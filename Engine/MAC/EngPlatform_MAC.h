@@ -35,6 +35,10 @@ struct EngPlatform {
   // From any thread: a wait_for_event under way (or the next one) returns at
   // once. May be null (the wait then ends at its time).
   void (*wake_event_wait)();
+  // Shows a rectangle of the frame drawn (window pixels from the bottom left)
+  // instead of swapping, the back buffer left as it was: 1 when shown. May be
+  // null (frames are then always swapped whole).
+  char (*gl_present_rect)(EngDeviceGL* device, int x, int y, int width, int height);
 };
 
 // The platform in force; EngPlatformSet(null) restores the SDL2 one.

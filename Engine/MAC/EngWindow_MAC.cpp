@@ -351,6 +351,7 @@ char EngSDLClearInput(EngWindow* window);
 char EngSDLGLSetupContext(EngDeviceGL* device);
 void EngSDLGLDestroyContext(EngDeviceGL* device);
 void EngSDLGLSwapBuffers(EngDeviceGL* device);
+char EngSDLGLPresentRect(EngDeviceGL* device, int x, int y, int width, int height);
 char EngSDLGLUseCurrentContext(EngDeviceGL* device);
 void EngSDLShowPopup(int type, const char* title, const char* text);
 
@@ -391,7 +392,7 @@ const EngPlatform sdl_platform = {SDLDoCreateWindow,      SDLDestroyWindow,     
                                   EngSDLProcessAnyExisting, EngSDLClearInput,       EngSDLGLSetupContext,
                                   EngSDLGLDestroyContext,   EngSDLGLSwapBuffers,    EngSDLGLUseCurrentContext,
                                   SDLSleepMicroseconds,     EngSDLShowPopup,        SDLWaitForEvent,
-                                  SDLWakeEventWait};
+                                  SDLWakeEventWait,         EngSDLGLPresentRect};
 }  // namespace
 
 const EngPlatform* EngPlatformGetSDL() { return &sdl_platform; }

@@ -102,6 +102,14 @@ void MWinDeviceCropOff() {
   if (eng_main_device) eng_main_device->TurnOffCrop();
 }
 
+char MWinDeviceCropBoxOfArea(float x, float y, float w, float h, int* box) {
+  if (!eng_main_device) return 0;
+  MWinDeviceCropToArea(x, y, w, h);
+  const char ok = eng_main_device->GetCropBox(box);
+  MWinDeviceCropOff();
+  return ok;
+}
+
 // ---- textures ----
 
 EngTexture* MWinDeviceLoadTexture(const char* file, char alpha_flag, char alpha_rule, int,

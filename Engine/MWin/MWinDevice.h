@@ -38,6 +38,9 @@ void MWinDeviceDrawTextureBlend(EngTexture* tex, const Dimension* area, float l,
 void MWinDeviceDrawTriangles(const float* xy, const ColourRGBA* colours, int n);
 void MWinDeviceCropToArea(float x, float y, float w, float h);
 void MWinDeviceCropOff();
+// The window pixels (x, y, width, height from the bottom left) that a crop to
+// the area covers; 0 without a device. Leaves the crop off.
+char MWinDeviceCropBoxOfArea(float x, float y, float w, float h, int* box);
 
 // Fonts (ratioed units).
 float MWinDeviceFontStringWidth(EngFont* font, const ENG_CHAR* text, int count);

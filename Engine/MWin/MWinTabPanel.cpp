@@ -1,5 +1,6 @@
 #include "MWinTabPanel.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "EngDebug.h"
@@ -811,6 +812,36 @@ void MWinTabPanel::RenderTextsApart() {
     RestoreAfterRenderAreaCrop();
   }
   MWinDeviceEnd2D(switched);
+}
+
+char MWinTabPanel::GetTextsApartBox(int* box) {
+  if (!texts_apart_ || !on_screen_ || !mwin_ || !MWinDeviceOn() || !mwin_->IsCropButtonsOn()) return 0;
+  // The apart columns' cells as RenderTableTexts places them: the heading's
+  // and the rows', which it clips to the rows' area.
+  const float m = render_.side_margin;
+  float x0 = 0, x1 = 0;
+  char any = 0;
+  for (int ci = 0; ci < GetNumColumns(); ci++) {
+    const MWinTabPanelColumnInfo& c = cols_[static_cast<size_t>(ci)];
+    if (c.hidden || !texts_apart_(ci, texts_apart_data_)) continue;
+    const float left = rows_area_.x + m + c.x;
+    x0 = any ? std::min(x0, left) : left;
+    x1 = any ? std::max(x1, left + c.width) : left + c.width;
+    any = 1;
+  }
+  if (!any || x1 <= x0) return 0;
+  float y0 = rows_area_.y;
+  const float y1 = rows_area_.y + rows_area_.height;
+  if (heading_) y0 = std::min(y0, actual_.y + render_.heading_top_offset);
+  if (y1 <= y0) return 0;
+  const char switched = MWinDeviceBegin2D();
+  char ok = 0;
+  if (PrepareForRender()) {
+    ok = MWinDeviceCropBoxOfArea(x0, y0, x1 - x0, y1 - y0, box);
+    RestoreAfterRenderAreaCrop();
+  }
+  MWinDeviceEnd2D(switched);
+  return ok;
 }
 
 void MWinTabPanel::RenderTableTexts(char apart_pass) {

@@ -143,6 +143,10 @@ class MWinTabPanel : public MWinButton {
   // The texts of the columns set apart, placed and clipped as Render places
   // and clips them; nothing when none are set apart.
   void RenderTextsApart();
+  // The window pixels (x, y, width, height from the bottom left) holding all
+  // that RenderTextsApart draws: the cells of the columns set apart, to which
+  // it crops their texts. 0 when none are set apart or texts are not cropped.
+  char GetTextsApartBox(int* box);
   void GetSidebarDimensions();
   void UpdateColumnWidths();
   void UpdateNumPerPageVar();

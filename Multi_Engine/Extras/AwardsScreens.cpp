@@ -268,9 +268,13 @@ void AwardsCC::RemoveVars() {
   AwardsCollectionController::RemoveVars();
 }
 
-void AwardsCC::RenderFrame(const std::function<void()>& render_rest, EngUInt32 key_extra) {
+void AwardsCC::RenderFrame(const std::function<void()>& render_rest, EngUInt32 key_extra, char part_allowed) {
+  if (!eng_main_device) return;
+  const char had_box = part_box_set_;
+  part_box_set_ = 0;
   // A popup lies over the table: the texts are then drawn with the rest.
   if (!tasks_ || (mwin_ && mwin_->PopupIsOn())) {
+    eng_main_device->ClearScreen();
     render_rest();
     return;
   }
@@ -285,6 +289,20 @@ void AwardsCC::RenderFrame(const std::function<void()>& render_rest, EngUInt32 k
   key.requests = MWinSeamGetRenderRequestCount();
   key.extra = key_extra;
   key.screen = this;
+  // Only the fading texts changed since the frame the back buffer holds: their
+  // cells alone are drawn again, over the picture, and shown.
+  tasks_->SetTextsApart(FadingColumnCB, this);
+  int box[4];
+  if (part_allowed && had_box && eng_main_device->BackBufferHoldsLastFrame() && tasks_->GetTextsApartBox(box) &&
+      memcmp(box, part_box_, sizeof(box)) == 0 && still_.DrawPartIfCurrent(&key, sizeof(key), box)) {
+    tasks_->RenderTextsApart();
+    tasks_->SetTextsApart(nullptr, nullptr);
+    eng_main_device->PresentOnlyRectAtNextSwap(box[0], box[1], box[2], box[3]);
+    part_box_set_ = 1;
+    part_frames_++;
+    return;
+  }
+  eng_main_device->ClearScreen();
   char apart = 1;
   if (!still_.DrawIfCurrent(&key, sizeof(key))) {
     // Without a picture (a multisampled frame) the table draws every text.
@@ -296,6 +314,11 @@ void AwardsCC::RenderFrame(const std::function<void()>& render_rest, EngUInt32 k
   if (apart) {
     tasks_->SetTextsApart(FadingColumnCB, this);
     tasks_->RenderTextsApart();
+    // Shown so that the back buffer keeps it, for the next frame to build on.
+    if (tasks_->GetTextsApartBox(part_box_)) {
+      part_box_set_ = 1;
+      eng_main_device->PresentOnlyRectAtNextSwap(0, 0, eng_main_window_width, eng_main_window_height);
+    }
   }
   tasks_->SetTextsApart(nullptr, nullptr);
 }

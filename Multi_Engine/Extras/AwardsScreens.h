@@ -66,8 +66,17 @@ class AwardsCC final : public AwardsCollectionController {
   // a fade costs a copy and a few texts, not a whole frame. key_extra: what
   // else changes that picture without the toolkit asking for a frame (the
   // background's change count). Where the device keeps no picture every
-  // frame is drawn whole.
-  void RenderFrame(const std::function<void()>& render_rest, EngUInt32 key_extra);
+  // frame is drawn whole. The frame starts cleared here.
+  //
+  // Where the window can show part of a frame and keep the rest
+  // (EngDevice::PresentOnlyRectAtNextSwap), a frame drawn over the picture
+  // is shown that way, and the next one, while the picture still holds and
+  // the caller allows it (part_allowed: nothing else on the frame changed
+  // or asked for the whole frame), redraws and shows only the cells of the
+  // fading texts.
+  void RenderFrame(const std::function<void()>& render_rest, EngUInt32 key_extra, char part_allowed = 0);
+  // Frames drawn as the fading texts' part only (tests).
+  int GetPartFrames() const { return part_frames_; }
   // Frames drawn whole and frames copied from the picture (tests).
   const EngScreenCache* GetStillPicture() const { return &still_; }
   // Whether a column's texts fade (the task and progress columns).
@@ -108,6 +117,9 @@ class AwardsCC final : public AwardsCollectionController {
   ColourRGBA colour_;
   Vector2d scale_;
   EngScreenCache still_;  // the frame without its fading texts
+  int part_box_[4] = {0, 0, 0, 0};  // the fading texts' cells in the frame last shown whole over the picture
+  char part_box_set_ = 0;
+  int part_frames_ = 0;
 };
 
 class AwardsScreens {

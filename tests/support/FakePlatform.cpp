@@ -78,7 +78,7 @@ char FakeWaitForEvent(double seconds) {
 const EngPlatform fake_platform = {FakeCreateWindow, FakeDestroyWindow,  FakeRunEvents,      FakeProcessAnyExisting,
                                    FakeClearInput,   FakeSetupContext,   FakeDestroyContext, FakeSwap,
                                    FakeUseContext,   FakeSleep,          FakePopup,          FakeWaitForEvent,
-                                   nullptr};
+                                   nullptr,          nullptr};
 
 double FakeClock(void*) { return the_fake.clock; }
 

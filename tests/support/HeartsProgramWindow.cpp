@@ -57,6 +57,13 @@ void ClockSwap(EngDeviceGL* device) {
   if (HeartsProgramWindow::on_swap_) HeartsProgramWindow::on_swap_();
   EngPlatformGetSDL()->gl_swap_buffers(device);
 }
+// A frame shown in part counts as a frame shown.
+char ClockPresentRect(EngDeviceGL* device, int x, int y, int width, int height) {
+  if (!EngPlatformGetSDL()->gl_present_rect(device, x, y, width, height)) return 0;
+  HeartsProgramWindow::swaps_++;
+  if (HeartsProgramWindow::on_swap_) HeartsProgramWindow::on_swap_();
+  return 1;
+}
 void ClockSleep(int microseconds) { HeartsProgramWindow::clock_ += microseconds * 1e-6; }
 char ClockWait(double seconds) {
   HeartsProgramWindow::clock_ += seconds > 0 ? seconds : 0.001;
@@ -67,6 +74,7 @@ char ClockWait(double seconds) {
 void HeartsProgramWindow::UseClockPlatform() {
   clock_platform = *EngPlatformGetSDL();
   clock_platform.gl_swap_buffers = ClockSwap;
+  clock_platform.gl_present_rect = ClockPresentRect;
   clock_platform.sleep_microseconds = ClockSleep;
   clock_platform.wait_for_event = ClockWait;
   EngPlatformSet(&clock_platform);

@@ -155,13 +155,22 @@ double last_swap_time = 0.0, longest_frame_gap = 0.0;
 double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
-void CountingSwap(EngDeviceGL* device) {
+// A frame is counted as it is shown, whole (a swap) or in part.
+void FrameShown() {
   drawn_frames++;
-  sdl_platform->gl_swap_buffers(device);
   const double now = SteadySeconds();
   if (last_swap_time > 0.0 && now - last_swap_time > longest_frame_gap) longest_frame_gap = now - last_swap_time;
   last_swap_time = now;
   if (awaited && awaited()) awaited_drawn = true;
+}
+void CountingSwap(EngDeviceGL* device) {
+  sdl_platform->gl_swap_buffers(device);
+  FrameShown();
+}
+char CountingPresentRect(EngDeviceGL* device, int x, int y, int width, int height) {
+  if (!sdl_platform->gl_present_rect(device, x, y, width, height)) return 0;
+  FrameShown();
+  return 1;
 }
 
 // around(0) is called as the measured seconds begin, around(1) as they end.
@@ -572,6 +581,7 @@ int MeasureStart(const std::string& what, int width, int height, double rest_sec
   sdl_platform = EngPlatformGet();
   counting_platform = *sdl_platform;
   counting_platform.gl_swap_buffers = CountingSwap;
+  counting_platform.gl_present_rect = CountingPresentRect;
   EngPlatformSet(&counting_platform);
   Program* program = static_cast<Program*>(eng_main_program);
   Game* game = program->GetGame();
@@ -728,6 +738,7 @@ int main(int argc, char** argv) {
   sdl_platform = EngPlatformGet();
   counting_platform = *sdl_platform;
   counting_platform.gl_swap_buffers = CountingSwap;
+  counting_platform.gl_present_rect = CountingPresentRect;
   EngPlatformSet(&counting_platform);
   if (menus_seconds > 0.0) {
     const int r = MeasureMenus(game, menus_seconds);

@@ -605,7 +605,6 @@ char Game::Tick() {
 
 void Game::Render() {
   if (!eng_main_device || !eng_main_device->BeginRendering()) return;
-  eng_main_device->ClearScreen();
   Mp* lobby = mwin_ && mwin_->IsOn() && own_screens_->AreScreensOn() ? AwakeMp(network_game_) : nullptr;
   auto scene = [this, lobby] {
     // Behind the menus the background picture, at the table (and under the
@@ -635,11 +634,21 @@ void Game::Render() {
   };
   // The awards screen keeps a picture of itself while only its task texts
   // fade (the lobby's overlay changes by itself: not under it).
+  // It may show only the cells of its fading texts while nothing else on the
+  // frame changed: no award popup on this frame or the last, and nothing
+  // that asked for the whole frame (RenderNeeded) since the last.
   AwardsScreens* awards_screens = own_screens_->GetAwardsScreens();
+  const EngUInt32 whole_requests = program_ ? program_->GetRenderNeededCount() : 0;
+  const char popups = awards_->GetAwards() && awards_->GetAwards()->GetNumPopups() > 0;
+  const char part_allowed = !popups && !popups_drawn_ && whole_requests == whole_requests_drawn_;
+  popups_drawn_ = popups;
+  whole_requests_drawn_ = whole_requests;
   if (awards_screens && awards_screens->GetController() && !lobby && mwin_ && mwin_->IsOn() &&
       own_screens_->AreScreensOn() && own_screens_->GetCurrentScreen() == AWARDS_SCREEN_ID) {
-    awards_screens->GetController()->RenderFrame(scene, menu_background_ok_ ? menu_bg_->GetChangeCount() : 0);
+    awards_screens->GetController()->RenderFrame(scene, menu_background_ok_ ? menu_bg_->GetChangeCount() : 0,
+                                                 part_allowed);
   } else {
+    eng_main_device->ClearScreen();
     scene();
   }
   // Award popups lie over everything, the screens and their popups included.

@@ -260,6 +260,10 @@ class Game : public HeartsTableHost, public NetworkGameHost {
   EngScreenCache menu_bg_cache_;  // the still menu background, drawn once
   char menu_background_ok_ = 0;
   char menu_background_put_away_ = 0;  // freed while the table shows (MakeMenuBackground)
+  // What the last frame drew over the screens: award popups, and the count
+  // of whole-frame requests it was drawn after (Render).
+  char popups_drawn_ = 0;
+  EngUInt32 whole_requests_drawn_ = 0;
   Vector2d pointer_screen_ = {0, 0};
   Vector2d pointer_ratioed_ = {0, 0};
   TableState drawn_state_ = {};

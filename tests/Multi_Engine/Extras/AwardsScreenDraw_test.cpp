@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "EngGLTestWindow.h"
 #include "EngTestGL.h"
 #include "EngMainClock.h"
+#include "EngPlatform_MAC.h"
 #include "EngProgram.h"
 #include "EngTestFiles.h"
 #include "EngWindow.h"
@@ -216,6 +218,121 @@ TEST_F(AwardsScreenDrawTest, AFadeStepCopiesThePictureOfTheRestAndLooksAsAWholeF
   glDisable(GL_DEPTH_TEST);
   cc->RenderFrame(rest, 0);
   EXPECT_EQ(drawn_whole, 2);
+}
+
+// What the window shows, as the platform is told to show it: a swap shows
+// the whole back buffer, a rectangle shown in part only that part of it.
+std::vector<unsigned char> shown;
+int shown_parts = 0;
+void ReadBackBuffer(std::vector<unsigned char>* px) {
+  px->resize(static_cast<size_t>(eng_main_window_width) * eng_main_window_height * 4);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, eng_main_window_width, eng_main_window_height, GL_RGBA, GL_UNSIGNED_BYTE, px->data());
+}
+void ShownSwap(EngDeviceGL* device) {
+  ReadBackBuffer(&shown);
+  EngPlatformGetSDL()->gl_swap_buffers(device);
+}
+char ShownPart(EngDeviceGL* device, int x, int y, int width, int height) {
+  if (!EngPlatformGetSDL()->gl_present_rect(device, x, y, width, height)) return 0;
+  std::vector<unsigned char> back;
+  ReadBackBuffer(&back);
+  shown.resize(back.size());
+  for (int row = y; row < y + height; row++) {
+    const size_t at = (static_cast<size_t>(row) * eng_main_window_width + x) * 4;
+    memcpy(&shown[at], &back[at], static_cast<size_t>(width) * 4);
+  }
+  shown_parts++;
+  return 1;
+}
+
+TEST_F(AwardsScreenDrawTest, AFadeStepShowsOnlyTheFadingCellsAndTheWindowShowsTheWholeFrame) {
+  EngPlatform recording = *EngPlatformGetSDL();
+  recording.gl_swap_buffers = ShownSwap;
+  recording.gl_present_rect = ShownPart;
+  EngPlatformSet(&recording);
+  shown.clear();
+  shown_parts = 0;
+  AwardsCC* cc = registrar_->GetController();
+  mwin_->Tick2();
+  int drawn_whole = 0;
+  auto rest = [&] {
+    drawn_whole++;
+    mwin_->RenderMain();
+  };
+  // The frame drawn whole off the window: the back buffer is the screen's
+  // to build on.
+  GLuint fbo = 0, colour = 0;
+  glGenFramebuffers(1, &fbo);
+  glGenRenderbuffers(1, &colour);
+  glBindRenderbuffer(GL_RENDERBUFFER, colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+  ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  auto whole_frame = [&] {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    eng_main_device->SetViewportFullScreen();
+    glClear(GL_COLOR_BUFFER_BIT);
+    mwin_->RenderMain();
+    std::vector<unsigned char> px(static_cast<size_t>(kWidth) * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return px;
+  };
+  // As in the menus, no depth is tested.
+  eng_main_device->TurnOffDepthBuffer();
+  auto show = [&](char part_allowed) {
+    eng_main_device->SetViewportFullScreen();
+    glClearColor(0.07f, 0.26f, 0.15f, 1);
+    cc->RenderFrame(rest, 0, part_allowed);
+    eng_main_device->SwapBuffers();
+  };
+  // Colours only: the window's alpha is not shown.
+  auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); i++) n += (i % 4) != 3 && abs(a[i] - b[i]) > 2;
+    return a.size() == b.size() ? n : -1;
+  };
+  cc->TickCB();
+  while (cc->GetFadeState() == 0) {
+    eng_main_current_time = cc->GetChangeTime() + 0.01;
+    cc->TickCB();
+  }
+  // Each frame starts from the device state the drawing between frames
+  // leaves, as in the game.
+  whole_frame();
+  const int parts = cc->GetPartFrames();
+  int steps = 0;
+  for (; cc->GetFadeState() != 0 && steps < 20; steps++) {
+    SCOPED_TRACE("fade step " + std::to_string(steps));
+    show(1);
+    EXPECT_EQ(differing(shown, whole_frame()), 0);
+    eng_main_current_time = cc->NextFadeTick();
+    cc->TickCB();
+  }
+  EXPECT_GE(steps, 5);
+  EXPECT_EQ(drawn_whole, 1);
+  EXPECT_EQ(cc->GetPartFrames() - parts, steps - 1) << "every step after the first shows its cells only";
+  EXPECT_EQ(shown_parts, steps);
+  // A frame the caller wants whole, and a frame after a swap of the whole
+  // frame, are drawn and shown whole.
+  eng_main_current_time = cc->GetChangeTime() + 0.01;
+  cc->TickCB();
+  show(0);
+  EXPECT_EQ(cc->GetPartFrames() - parts, steps - 1);
+  EXPECT_EQ(differing(shown, whole_frame()), 0);
+  eng_main_device->SwapBuffers();
+  eng_main_current_time = cc->NextFadeTick();
+  cc->TickCB();
+  show(1);
+  EXPECT_EQ(cc->GetPartFrames() - parts, steps - 1);
+  EXPECT_EQ(differing(shown, whole_frame()), 0);
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteRenderbuffers(1, &colour);
+  eng_main_device->TurnOnDepthBuffer();
+  EngPlatformSet(nullptr);
 }
 
 }  // namespace
