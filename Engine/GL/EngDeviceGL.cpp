@@ -295,7 +295,6 @@ void EngDeviceGL::SwapBuffers() {
   if (rect) TurnOffCrop();
   if (rect && NSOpenGLPresentRect_MAC(present_rect_[0], present_rect_[1], present_rect_[2], present_rect_[3])) {
     back_buffer_kept_ = 1;
-    rect_presents_++;
     return;
   }
   // After a swap the back buffer's content is undefined.

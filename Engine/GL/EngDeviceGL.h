@@ -65,7 +65,6 @@ class EngDeviceGL {
   void PresentOnlyRectAtNextSwap(int x, int y, int width, int height);
   // The last frame was shown that way: the back buffer still holds it.
   char BackBufferHoldsLastFrame() const { return back_buffer_kept_; }
-  int GetRectPresents() const { return rect_presents_; }
 
   // Clearing.
   void SetClearColour(float r, float g, float b);
@@ -260,7 +259,6 @@ class EngDeviceGL {
   char present_rect_next_ = 0;
   int present_rect_[4] = {0, 0, 0, 0};
   char back_buffer_kept_ = 0;
-  int rect_presents_ = 0;
   int transform_push_depth_ = 0;
   int blend_source_ = -1, blend_destination_ = -1;
   char blending_on_ = 0;
