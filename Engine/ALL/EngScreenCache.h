@@ -1,7 +1,7 @@
-// EngScreenCache: a picture of the whole frame drawn once off the screen and
-// copied onto each later frame while it would come out the same, for a
-// background that costs far more to draw than to copy (the table's board
-// under a software renderer).
+// EngScreenCache: a picture of the whole frame drawn once (off the screen, or
+// on the frame and copied from it) and copied onto each later frame while it
+// would come out the same, for a background that costs far more to draw
+// than to copy (the table's board under a software renderer).
 //
 // The picture is good while the caller's key (what the caller draws from:
 // its records, its pictures' versions) and the device state that shapes a
@@ -41,14 +41,17 @@ class EngScreenCache {
   char DrawPartIfCurrent(const void* key, size_t size, const int* rect);
   // Sends the drawing that follows into the cache (cleared to the clear
   // colour), under the key and device state of the last DrawIfCurrent; 0
-  // (drawing stays on the frame) when the device cannot keep a picture.
+  // (drawing stays on the frame) when the device cannot keep a picture. A
+  // picture copied by a blit is drawn on the frame, cleared first, and copied
+  // into the cache at its end.
   char BeginCapture();
   // Back to the frame, which receives the new picture.
   void EndCapture();
-  // Copies the picture by a blit rather than as a textured rectangle: about
-  // half the time of the rectangle a copy at full-HD sizes under a software
-  // renderer, after a first copy that compiles the renderer's shaders for it
-  // (tens of ms). For a picture copied on many frames (the table's board).
+  // Copies the pictures drawn from now on by a blit rather than as a textured
+  // rectangle: under Mesa's software renderer a copy of the pixels as they
+  // lie in memory, a twentieth of the rectangle's time at full-HD sizes, for
+  // one slower copy into the cache when the picture is drawn. For a picture
+  // copied on many frames (the table's board).
   void SetCopyByBlit(char on) { copy_by_blit_ = on ? 1 : 0; }
   // Frees the device objects (with the other graphics objects).
   void Release();
@@ -78,6 +81,7 @@ class EngScreenCache {
   char capturing_ = 0;
   char usable_ = 0;  // the last DrawIfCurrent found a frame the cache can serve
   char copy_by_blit_ = 0;
+  char upside_down_ = 0;  // the texture holds the picture's rows top first
   std::vector<unsigned char> key_, pending_key_;
   int copies_ = 0, captures_ = 0;
 };

@@ -165,13 +165,12 @@ void FindDrawnArea(int w, int h, int* area) {
 
 // The frame gets the clear colour, then the drawn part of the picture: its
 // texture drawn one texel a pixel, replacing what lies there, on a rectangle
-// of the window's own projection. A blit from the frame buffer object to the
-// window turns the picture upside down, which costs a software renderer
-// shaders of its own (some 30 ms to compile on the first frame it copies);
-// the rectangle shares the vertex path of every other textured drawing. At
-// large sizes the blit copies in about half the rectangle's time, so a
-// picture copied on many frames asks for it (SetCopyByBlit). The device
-// state is left as it was found.
+// of the window's own projection, or by a blit (SetCopyByBlit). A picture
+// copied by a blit is kept upside down, in the window's own pixel layout:
+// Mesa's software renderer stores a window's rows top first and a texture's
+// bottom first, so a blit that turns the rows over copies them as they lie
+// in memory, while a straight one runs a shader over every pixel (as long as
+// the rectangle takes). The device state is left as it was found.
 //
 // With a rectangle (x, y, width, height), only that part of the frame is
 // cleared and copied onto; the rest stays as it is.
@@ -197,7 +196,12 @@ void EngScreenCache::CopyOntoFrame_GL(const int* rect) {
     glPushAttrib(GL_ENABLE_BIT | GL_SCISSOR_BIT);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-    glBlitFramebuffer(a[0], a[1], a[2], a[3], a[0], a[1], a[2], a[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (upside_down_) {
+      glBlitFramebuffer(a[0], height_ - a[3], a[2], height_ - a[1], a[0], a[3], a[2], a[1], GL_COLOR_BUFFER_BIT,
+                        GL_NEAREST);
+    } else {
+      glBlitFramebuffer(a[0], a[1], a[2], a[3], a[0], a[1], a[2], a[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
     glPopAttrib();
     return;
@@ -207,7 +211,8 @@ void EngScreenCache::CopyOntoFrame_GL(const int* rect) {
   const float x1 = static_cast<float>(a[2]), y1 = static_cast<float>(a[3]);
   const float vertices[12] = {2 * x0 / w - 1, 2 * y0 / h - 1, 0, 2 * x1 / w - 1, 2 * y0 / h - 1, 0,
                               2 * x0 / w - 1, 2 * y1 / h - 1, 0, 2 * x1 / w - 1, 2 * y1 / h - 1, 0};
-  const float texels[8] = {x0 / w, y0 / h, x1 / w, y0 / h, x0 / w, y1 / h, x1 / w, y1 / h};
+  const float t0 = upside_down_ ? 1 - y0 / h : y0 / h, t1 = upside_down_ ? 1 - y1 / h : y1 / h;
+  const float texels[8] = {x0 / w, t0, x1 / w, t0, x0 / w, t1, x1 / w, t1};
   glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT |
                GL_VIEWPORT_BIT | GL_TRANSFORM_BIT);
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
@@ -268,16 +273,27 @@ char EngScreenCache::DrawIfCurrent_GL(const void* key, size_t size, const int* r
   return 1;
 }
 
+// A picture copied by a blit is drawn on the frame itself and copied into the
+// texture at its end (rows turned over); any other is drawn into the frame
+// buffer object and copied onto the frame at its end.
 char EngScreenCache::BeginCapture_GL() {
   const int w = eng_main_window_width, h = eng_main_window_height;
-  if (!framebuffer_ || width_ != w || height_ != h) {
+  const char by_blit = copy_by_blit_ && glBlitFramebuffer;
+  if (!framebuffer_ || width_ != w || height_ != h || upside_down_ != by_blit) {
     Release_GL();
     framebuffer_ = texture_ = 0;
     glGenTextures(1, &texture_);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    // A picture drawn here is stored as the window would store it. One copied
+    // from the window by a blit takes an unsized format with BGRA pixels,
+    // for which the software renderer picks its window's own layout.
+    if (by_blit) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     GLint draw = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
@@ -296,9 +312,10 @@ char EngScreenCache::BeginCapture_GL() {
     width_ = w;
     height_ = h;
   }
+  upside_down_ = by_blit;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous_draw_);
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous_read_);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  if (!upside_down_) glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   // A new picture starts from the clear colour, as a frame does: what the
   // drawing leaves out is not the last picture's.
   glClear(GL_COLOR_BUFFER_BIT);
@@ -308,10 +325,23 @@ char EngScreenCache::BeginCapture_GL() {
 
 void EngScreenCache::EndCapture_GL() {
   capturing_ = 0;
-  FindDrawnArea(width_, height_, area_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous_draw_));
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous_read_));
-  CopyOntoFrame_GL(nullptr);
+  if (upside_down_) {
+    // The frame holds the picture already.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous_draw_));
+    FindDrawnArea(width_, height_, area_);
+    glPushAttrib(GL_ENABLE_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+    glBlitFramebuffer(0, 0, width_, height_, 0, height_, width_, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glPopAttrib();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous_draw_));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous_read_));
+  } else {
+    FindDrawnArea(width_, height_, area_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous_draw_));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous_read_));
+    CopyOntoFrame_GL(nullptr);
+  }
   key_ = pending_key_;
   valid_ = 1;
   captures_++;

@@ -54,6 +54,7 @@ class EngScreenCacheTest : public EngGLTestWindow {
     glReadPixels(0, 0, eng_main_window_width, eng_main_window_height, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
     return p;
   }
+  void EveryPixelComesBackAndTheDeviceIsAsItWas();
   EngScreenCache cache_;
 };
 
@@ -171,10 +172,21 @@ TEST_F(EngScreenCacheTest, TheCopyHoldsEveryDrawnPixelWhereverItLies) {
 }
 
 // Every pixel of a picture whose pixels all differ (alpha too) comes back
-// where it was, and the copy leaves the device as it found it: what the next
+// where it was, copied as a rectangle or by a blit (from a picture kept upside
+// down), and the copy leaves the device as it found it: what the next
 // drawings of the frame take from it (texture, blending, matrices, viewport,
 // colour, vertex arrays) is unchanged.
 TEST_F(EngScreenCacheTest, TheCopyIsEveryPixelOfThePictureAndLeavesTheDeviceAsItWas) {
+  for (int blit = 0; blit < 2; blit++) {
+    SCOPED_TRACE(blit ? "by a blit" : "as a rectangle");
+    cache_.Release();
+    cache_.SetCopyByBlit(static_cast<char>(blit));
+    EveryPixelComesBackAndTheDeviceIsAsItWas();
+    if (HasFatalFailure() || IsSkipped()) return;
+  }
+}
+
+void EngScreenCacheTest::EveryPixelComesBackAndTheDeviceIsAsItWas() {
   const int w = eng_main_window_width, h = eng_main_window_height;
   std::vector<unsigned char> noise(static_cast<size_t>(w) * h * 4);
   unsigned r = 12345;
@@ -257,6 +269,23 @@ TEST_F(EngScreenCacheTest, TheCopyIsEveryPixelOfThePictureAndLeavesTheDeviceAsIt
   EXPECT_EQ(memcmp(&before, &after, sizeof(State)), 0) << "the device state after the copy";
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   EXPECT_TRUE(Frame() == noise) << "the copied picture, under another viewport and projection, with blending on";
+
+  // A part of the frame: the picture there, the rest left as it was.
+  Scribble();
+  eng_main_device->SetClearColour(0.2f, 0.2f, 0.2f);
+  glColor4f(1, 1, 1, 1);
+  const int part[4] = {w / 4 + 1, h / 3, w / 2, h / 5 + 3};
+  ASSERT_TRUE(cache_.DrawPartIfCurrent(&key, sizeof(key), part));
+  std::vector<unsigned char> expected(noise.size());
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+      const bool in = x >= part[0] && x < part[0] + part[2] && y >= part[1] && y < part[1] + part[3];
+      const unsigned char scribble[4] = {0, 0, 255, 255};
+      for (int c = 0; c < 4; c++) expected[i + c] = in ? noise[i + c] : scribble[c];
+    }
+  }
+  EXPECT_TRUE(Frame() == expected) << "a part of the picture copied onto the frame";
 
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisable(GL_BLEND);
