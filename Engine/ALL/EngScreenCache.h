@@ -47,11 +47,11 @@ class EngScreenCache {
   char BeginCapture();
   // Back to the frame, which receives the new picture.
   void EndCapture();
-  // Copies the pictures drawn from now on by a blit rather than as a textured
-  // rectangle: under Mesa's software renderer a copy of the pixels as they
-  // lie in memory, a twentieth of the rectangle's time at full-HD sizes, for
-  // one slower copy into the cache when the picture is drawn. For a picture
-  // copied on many frames (the table's board).
+  // Keeps the pictures drawn from now on for a blit, and copies them by one
+  // rather than as a textured rectangle: under Mesa's software renderer a
+  // copy of the pixels as they lie in memory, a twentieth of the rectangle's
+  // time at full-HD sizes, for one slower copy into the cache when the
+  // picture is drawn. For a picture copied on many frames (the table's board).
   void SetCopyByBlit(char on) { copy_by_blit_ = on ? 1 : 0; }
   // Frees the device objects (with the other graphics objects).
   void Release();

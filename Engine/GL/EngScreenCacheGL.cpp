@@ -165,12 +165,13 @@ void FindDrawnArea(int w, int h, int* area) {
 
 // The frame gets the clear colour, then the drawn part of the picture: its
 // texture drawn one texel a pixel, replacing what lies there, on a rectangle
-// of the window's own projection, or by a blit (SetCopyByBlit). A picture
-// copied by a blit is kept upside down, in the window's own pixel layout:
-// Mesa's software renderer stores a window's rows top first and a texture's
-// bottom first, so a blit that turns the rows over copies them as they lie
-// in memory, while a straight one runs a shader over every pixel (as long as
-// the rectangle takes). The device state is left as it was found.
+// of the window's own projection; or, for a picture drawn for a blit
+// (SetCopyByBlit), by a blit. That picture is kept upside down, in the
+// window's own pixel layout: Mesa's software renderer stores a window's rows
+// top first and a texture's bottom first, so a blit that turns the rows over
+// copies them as they lie in memory, while a straight one runs a shader over
+// every pixel (as long as the rectangle takes). The device state is left as
+// it was found.
 //
 // With a rectangle (x, y, width, height), only that part of the frame is
 // cleared and copied onto; the rest stays as it is.
@@ -190,18 +191,14 @@ void EngScreenCache::CopyOntoFrame_GL(const int* rect) {
     glClear(GL_COLOR_BUFFER_BIT);
   }
   if (a[2] <= a[0] || a[3] <= a[1]) return;
-  if (copy_by_blit_ && glBlitFramebuffer) {
+  if (upside_down_) {
     GLint read = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
     glPushAttrib(GL_ENABLE_BIT | GL_SCISSOR_BIT);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-    if (upside_down_) {
-      glBlitFramebuffer(a[0], height_ - a[3], a[2], height_ - a[1], a[0], a[3], a[2], a[1], GL_COLOR_BUFFER_BIT,
-                        GL_NEAREST);
-    } else {
-      glBlitFramebuffer(a[0], a[1], a[2], a[3], a[0], a[1], a[2], a[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+    glBlitFramebuffer(a[0], height_ - a[3], a[2], height_ - a[1], a[0], a[3], a[2], a[1], GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
     glPopAttrib();
     return;
@@ -211,8 +208,7 @@ void EngScreenCache::CopyOntoFrame_GL(const int* rect) {
   const float x1 = static_cast<float>(a[2]), y1 = static_cast<float>(a[3]);
   const float vertices[12] = {2 * x0 / w - 1, 2 * y0 / h - 1, 0, 2 * x1 / w - 1, 2 * y0 / h - 1, 0,
                               2 * x0 / w - 1, 2 * y1 / h - 1, 0, 2 * x1 / w - 1, 2 * y1 / h - 1, 0};
-  const float t0 = upside_down_ ? 1 - y0 / h : y0 / h, t1 = upside_down_ ? 1 - y1 / h : y1 / h;
-  const float texels[8] = {x0 / w, t0, x1 / w, t0, x0 / w, t1, x1 / w, t1};
+  const float texels[8] = {x0 / w, y0 / h, x1 / w, y0 / h, x0 / w, y1 / h, x1 / w, y1 / h};
   glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_POLYGON_BIT |
                GL_VIEWPORT_BIT | GL_TRANSFORM_BIT);
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
