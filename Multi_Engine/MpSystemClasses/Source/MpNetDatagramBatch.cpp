@@ -56,13 +56,26 @@ bool MpNetDatagramBatch::Next(size_t* index) {
   return false;
 }
 
+MpNetDatagramSends::MpNetDatagramSends(size_t most, size_t datagram_size)
+    : most_(std::max<size_t>(1, most)), datagram_size_(std::max<size_t>(1, datagram_size)) {}
+
 bool MpNetDatagramSends::Add(const sockaddr_in& to, const std::uint8_t* data, size_t length) {
-  if (items_.size() >= most_ || length > kMostBytes) return false;
-  items_.emplace_back();
-  Item& item = items_.back();
-  item.to = to;
-  memcpy(item.bytes, data, length);
-  item.length = length;
+  iovec part{const_cast<std::uint8_t*>(data), length};
+  return Add(to, &part, 1);
+}
+
+bool MpNetDatagramSends::Add(const sockaddr_in& to, const iovec* parts, size_t count) {
+  size_t length = 0;
+  for (size_t i = 0; i < count; i++) length += parts[i].iov_len;
+  if (items_.size() >= most_ || length > datagram_size_) return false;
+  const size_t at = items_.size() * datagram_size_;
+  if (bytes_.size() < at + datagram_size_) bytes_.resize(at + datagram_size_);
+  size_t offset = at;
+  for (size_t i = 0; i < count; i++) {
+    if (parts[i].iov_len > 0) memcpy(&bytes_[offset], parts[i].iov_base, parts[i].iov_len);
+    offset += parts[i].iov_len;
+  }
+  items_.push_back({to, length});
   return true;
 }
 
@@ -71,7 +84,7 @@ size_t MpNetDatagramSends::Send(int socket) {
   vectors_.resize(count);
   headers_.resize(count);
   for (size_t i = 0; i < count; i++) {
-    vectors_[i].iov_base = items_[i].bytes;
+    vectors_[i].iov_base = &bytes_[i * datagram_size_];
     vectors_[i].iov_len = items_[i].length;
     memset(&headers_[i], 0, sizeof(headers_[i]));
     headers_[i].msg_hdr.msg_name = &items_[i].to;

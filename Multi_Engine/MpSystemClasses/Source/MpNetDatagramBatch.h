@@ -1,7 +1,8 @@
 // The datagrams of a UDP socket read many to a system call (recvmmsg) and
-// taken one by one, and small answers sent many to a call (sendmmsg): a
-// peer that a flood of connection requests reaches spends one read and one
-// send on a batch of them instead of one each (Linux).
+// taken one by one, and datagrams sent many to a call (sendmmsg): a peer
+// that a flood of connection requests reaches spends one read and one send
+// on a batch of them instead of one each, and a server's round sends its
+// datagrams to all its links with one call (Linux).
 #pragma once
 
 #include <netinet/in.h>
@@ -46,27 +47,31 @@ class MpNetDatagramBatch {
   size_t count_ = 0, next_ = 0;
 };
 
-// Small datagrams to many addresses, sent together.
+// Datagrams to many addresses, sent together: each copied in as it is
+// added, all sent with one system call.
 class MpNetDatagramSends {
  public:
-  enum { kMostBytes = 32 };
-  explicit MpNetDatagramSends(size_t most) : most_(most) {}
-  // False when full or the datagram is larger than kMostBytes.
+  // At most `most` datagrams of up to datagram_size bytes each.
+  MpNetDatagramSends(size_t most, size_t datagram_size);
+  // False when full or the datagram is larger than the batch takes.
   bool Add(const sockaddr_in& to, const std::uint8_t* data, size_t length);
+  // The same for a datagram in parts.
+  bool Add(const sockaddr_in& to, const iovec* parts, size_t count);
   // Sends what was added and forgets it: the count the system took. One the
   // system refuses is skipped; a full send buffer drops the rest, as it
   // drops a single send.
   size_t Send(int socket);
   size_t Count() const { return items_.size(); }
+  size_t DatagramSize() const { return datagram_size_; }
 
  private:
   struct Item {
     sockaddr_in to;
-    std::uint8_t bytes[kMostBytes];
     size_t length;
   };
-  size_t most_;
+  size_t most_, datagram_size_;
   std::vector<Item> items_;
+  std::vector<std::uint8_t> bytes_;  // datagram i at i * datagram_size_; grows as datagrams are added
   std::vector<iovec> vectors_;
   std::vector<mmsghdr> headers_;
 };

@@ -67,6 +67,8 @@ std::int64_t Monotonic() {
 }
 
 thread_local MpNetPeer* tl_servicing = nullptr;
+// The peer whose ENet sends this thread gathers (a round, a flush).
+thread_local MpNetPeer* tl_gathering = nullptr;
 // The peer whose WaitForPacket this thread is in.
 thread_local MpNetPeer* tl_waiting = nullptr;
 
@@ -253,6 +255,61 @@ extern "C" int enet_socket_receive(ENetSocket socket, ENetAddress* address, ENet
   return static_cast<int>(n);
 }
 
+int MpNetPeerGatherDatagram(MpNetPeer* peer, int socket, const sockaddr_in& to, const iovec* parts, size_t count) {
+  if (!peer->host_ || !peer->sends_ || static_cast<int>(peer->host_->socket) != socket) return kNotThePeersSocket;
+  size_t length = 0;
+  for (size_t i = 0; i < count; i++) length += parts[i].iov_len;
+  if (length > peer->sends_->DatagramSize()) return kNotThePeersSocket;
+  if (!peer->sends_->Add(to, parts, count)) {
+    peer->SendGatheredLocked();
+    if (!peer->sends_->Add(to, parts, count)) return kNotThePeersSocket;
+  }
+  return static_cast<int>(length);
+}
+
+namespace {
+
+// One datagram out at once, as ENet sends it: the bytes sent, 0 when the
+// socket's buffer is full, -1 on an error.
+int SendDatagramNow(int socket, const ENetAddress* address, const ENetBuffer* buffers, size_t count) {
+  sockaddr_in to{};
+  msghdr header{};
+  if (address) {
+    to.sin_family = AF_INET;
+    to.sin_port = htons(address->port);
+    to.sin_addr.s_addr = address->host;
+    header.msg_name = &to;
+    header.msg_namelen = sizeof(to);
+  }
+  // ENet's buffer is laid out as the system's iovec.
+  header.msg_iov = reinterpret_cast<iovec*>(const_cast<ENetBuffer*>(buffers));
+  header.msg_iovlen = count;
+  const ssize_t n = sendmsg(socket, &header, MSG_NOSIGNAL);
+  if (n < 0) return errno == EWOULDBLOCK || errno == EAGAIN ? 0 : -1;
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+// ENet sends through enet_socket_send, also through the dynamic linker: a
+// peer's round and its flushes gather ENet's datagrams and send them with
+// one system call at their end (a server's round sends to hundreds of
+// links). Any other send leaves at once, as ENet sends it; the peer's own
+// datagrams (an answer, a short-lived punch) leave at once through
+// SendDatagramNow.
+extern "C" int enet_socket_send(ENetSocket socket, const ENetAddress* address, const ENetBuffer* buffers, size_t count) {
+  if (tl_gathering && address) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(address->port);
+    to.sin_addr.s_addr = address->host;
+    const int r = MpNetPeerGatherDatagram(tl_gathering, static_cast<int>(socket), to,
+                                          reinterpret_cast<const iovec*>(buffers), count);
+    if (r != kNotThePeersSocket) return r;
+  }
+  return SendDatagramNow(static_cast<int>(socket), address, buffers, count);
+}
+
 MpNetPeer* MpNetPeer::GetInstance() { return new (std::nothrow) MpNetPeer(); }
 
 void MpNetPeer::DestroyInstance(MpNetPeer* peer) {
@@ -310,13 +367,15 @@ MpNetStartupResult MpNetPeer::Startup(unsigned max_connections, const MpNetSocke
   links_.reset(new MpNetLinks(this, host->peerCount, guid, max_connections));
   stamps_.assign(host->peerCount, 0);
   links_check_known_ = false;
+  EnetChanged();
   half_open_since_.assign(host->peerCount, 0);
   all_slots_ = host->peerCount;
   scan_slots_ = 0;
   host->peerCount = 0;
   guard_.reset(handshake_limits_.enabled ? new MpNetHandshakeGuard(handshake_limits_) : nullptr);
   batch_.reset(new MpNetDatagramBatch(ENET_PROTOCOL_MAXIMUM_MTU, kBatchDatagrams));
-  answers_.reset(new MpNetDatagramSends(kBatchDatagrams));
+  answers_.reset(new MpNetDatagramSends(kBatchDatagrams, MPNET_COOKIE_ANSWER_SIZE));
+  sends_.reset(new MpNetDatagramSends(kBatchDatagrams, host->mtu));
   wake_fd_ = wake;
   caller_wake_fd_ = caller_wake;
   caller_until_ = 0;
@@ -429,19 +488,45 @@ void CapResendTimeouts(ENetPeer* p) {
 
 }  // namespace
 
+void MpNetPeer::ScanEnetLocked() {
+  const enet_uint32 real = enet_time_get();
+  const bool deferred = deferred_sends_.load(std::memory_order_relaxed);
+  enet_uint32 due = real + kMaxRestMs;
+  bool now = false;
+  bool half_open = false;
+  const size_t slots = ScanSlotsLocked();
+  for (size_t i = 0; i < slots; i++) {
+    ENetPeer* p = &host_->peers[i];
+    if (p->state == ENET_PEER_STATE_DISCONNECTED) continue;
+    // ENet's passes may have doubled resend time-outs.
+    CapResendTimeouts(p);
+    if (EnetPeerDue(*p, deferred, real, &due)) now = true;
+    if (guard_ && IsHalfOpenLocked(i)) half_open = true;
+  }
+  enet_due_known_ = true;
+  enet_due_now_ = now;
+  enet_due_ = due;
+  any_half_open_ = half_open;
+}
+
+bool MpNetPeer::EnetHasWorkLocked() {
+  if (!batch_->Empty()) return true;
+  if (!enet_due_known_) ScanEnetLocked();
+  if (enet_due_now_ || static_cast<std::int32_t>(enet_due_ - enet_time_get()) <= 0) return true;
+  // An error too is ENet's to meet.
+  return ReadBatchLocked() != 0;
+}
+
 int MpNetPeer::NextDueMsLocked() {
   if (!host_) return kMaxRestMs;
   // Datagrams read and not yet handled: the socket says nothing of them.
   if (!enet_list_empty(&host_->dispatchQueue) || (batch_ && !batch_->Empty())) return 0;
+  if (!enet_due_known_) ScanEnetLocked();
+  if (enet_due_now_) return 0;
   const enet_uint32 real = enet_time_get();
-  const bool deferred = deferred_sends_.load(std::memory_order_relaxed);
-  enet_uint32 due = real + kMaxRestMs;
-  const size_t slots = ScanSlotsLocked();
-  for (size_t i = 0; i < slots; i++) {
-    if (EnetPeerDue(host_->peers[i], deferred, real, &due)) return 0;
-  }
-  std::int32_t wait = static_cast<std::int32_t>(due - real);
+  std::int32_t wait = std::min(static_cast<std::int32_t>(enet_due_ - real), static_cast<std::int32_t>(kMaxRestMs));
   if (wait < 0) wait = 0;
+  const size_t slots = ScanSlotsLocked();
   // The links' time-outs and the plug-ins' timers, looked at in the
   // housekeeping of a round (at most every kHousekeepingNs).
   const double now = Now();
@@ -486,6 +571,7 @@ void MpNetPeer::WakeServiceWithin(int in_ms) {
     if (tl_waiting != this) WakeWaitingCallers();
     return;
   }
+  if (in_ms == kAtNextDue) in_ms = NextDueMsLocked();
   if (static_cast<std::int32_t>(rest_until_ - (enet_time_get() + static_cast<enet_uint32>(in_ms))) <= 0) return;
   WakeServiceThread();
 }
@@ -552,12 +638,14 @@ void MpNetPeer::Shutdown(unsigned block_ms, unsigned char, PacketPriority) {
     for (size_t i = 0; i < host_->peerCount; i++) links_->CloseByUs(static_cast<int>(i), false, 0, 0);
     enet_host_destroy(host_);
     host_ = nullptr;
+    EnetChanged();
     links_.reset();
     stamps_.clear();
     half_open_since_.clear();
     guard_.reset();
     batch_.reset();
     answers_.reset();
+    sends_.reset();
     guid_ = UNASSIGNED_RAKNET_GUID;
     bound_ = MpNetSystemAddress();
     if (wake_fd_ >= 0) close(wake_fd_);
@@ -632,12 +720,27 @@ void MpNetPeer::ServiceLocked(bool for_caller) {
   const std::uint32_t real_ms = enet_time_get();
   // A plug-in may service another peer from here: this one is ours again after it.
   MpNetPeer* const outer = tl_servicing;
+  MpNetPeer* const outer_gathering = tl_gathering;
   tl_servicing = this;
+  tl_gathering = this;
   bool worked = false;
   ENetEvent event;
+  // At most one pass of ENet's over its links a round (resends, the socket,
+  // acknowledgements; a thousand links on a server), and none when ENet has
+  // nothing to do. The events a pass queued are taken without another; one
+  // more is made only for datagrams read and not yet handed to ENet, and
+  // what came since is seen by the next rest's look at the socket. Events
+  // left by a round that stopped early for a caller come first.
+  bool passed = false;
   for (int n = 0; n < kMaxEventsPerRound; n++) {
-    const int r = enet_host_service(host_, &event, 0);
+    int r = enet_host_check_events(host_, &event);
+    if (r == 0 && (passed ? !batch_->Empty() : EnetHasWorkLocked())) {
+      r = enet_host_service(host_, &event, 0);
+      passed = true;
+    }
     if (r <= 0) break;
+    // A pass, and an event's dispatch (a link connected or gone), change links.
+    EnetChanged();
     HandleEvent(event, now, real_ms);
     worked = true;
     // A caller waiting in Receive gets its packet at once; the rest of the
@@ -645,9 +748,6 @@ void MpNetPeer::ServiceLocked(bool for_caller) {
     if (for_caller && queued_count_ > 0) break;
   }
   tl_servicing = outer;
-  // ENet's service may have doubled resend time-outs.
-  const size_t serviced = ScanSlotsLocked();
-  for (size_t i = 0; i < serviced; i++) CapResendTimeouts(&host_->peers[i]);
   // Time-outs and plug-ins work in seconds and tenths: every few milliseconds is enough.
   const std::int64_t mono = Monotonic();
   if (mono - last_housekeeping_ >= kHousekeepingNs) {
@@ -665,8 +765,28 @@ void MpNetPeer::ServiceLocked(bool for_caller) {
   }
   // A caller that got its packet answers soon, and its send carries our
   // acknowledgements along; otherwise they go out now.
-  if (worked && !(for_caller && queued_count_ > 0)) enet_host_flush(host_);
+  if (worked && !(for_caller && queued_count_ > 0)) FlushLocked();
+  tl_gathering = outer_gathering;
+  SendGatheredLocked();
+  // A pass may have doubled resend time-outs: the scan bounds them.
+  if (passed) EnetChanged();
+  if (!enet_due_known_) ScanEnetLocked();
   in_service_ = false;
+}
+
+void MpNetPeer::FlushLocked() {
+  MpNetPeer* const outer = tl_gathering;
+  tl_gathering = this;
+  enet_host_flush(host_);
+  tl_gathering = outer;
+  SendGatheredLocked();
+  EnetChanged();
+}
+
+void MpNetPeer::SendGatheredLocked() {
+  if (!sends_ || sends_->Count() == 0) return;
+  stats_.socket_sends++;
+  stats_.datagrams_sent += sends_->Send(static_cast<int>(host_->socket));
 }
 
 void MpNetPeer::HandleEvent(const ENetEvent& event, double now, std::uint32_t real_ms) {
@@ -675,6 +795,7 @@ void MpNetPeer::HandleEvent(const ENetEvent& event, double now, std::uint32_t re
     case ENET_EVENT_TYPE_CONNECT:
       scan_slots_ = std::max(scan_slots_, static_cast<size_t>(slot) + 1);
       enet_peer_timeout(event.peer, 0, kEnetTimeoutMs, kEnetTimeoutMs);
+      EnetChanged();
       links_->EnetConnected(slot, FromEnet(event.peer->address), now, real_ms);
       break;
     case ENET_EVENT_TYPE_RECEIVE: {
@@ -712,7 +833,8 @@ bool MpNetPeer::IsHalfOpenLocked(size_t slot) const {
 }
 
 int MpNetPeer::NextHalfOpenCheckMsLocked() const {
-  if (!guard_) return -1;
+  // ScanEnetLocked has just looked (NextDueMsLocked): no handshake is under way.
+  if (!guard_ || (enet_due_known_ && !any_half_open_)) return -1;
   const std::int64_t mono = Monotonic();
   // A check looks at the handshakes at most every kHalfOpenCheckNs.
   const std::int64_t next_check = last_half_open_check_ + kHalfOpenCheckNs;
@@ -759,6 +881,7 @@ void MpNetPeer::DropIncompleteHandshakes() {
       // Silently: the other side never answered, and resending our answer
       // to wherever it said it was would only help a flood.
       enet_peer_reset(&host_->peers[i]);
+      EnetChanged();
       half_open_since_[i] = 0;
       guard_->CountIncomplete();
     }
@@ -847,7 +970,7 @@ bool MpNetPeer::HandleRawDatagram(const std::uint8_t* data, size_t length, const
       ENetBuffer buffer;
       buffer.data = answer;
       buffer.dataLength = answer_length;
-      enet_socket_send(host_->socket, &to, &buffer, 1);
+      SendDatagramNow(static_cast<int>(host_->socket), &to, &buffer, 1);
     }
     if (v != MpNetHandshakeGuard::PASS) return true;
     OpenAllSlotsLocked();
@@ -939,10 +1062,11 @@ MpNetConnectionAttemptResult MpNetPeer::Connect(const char* host, unsigned short
   if (!peer) return INVALID_PARAMETER;
   stats_.connects++;
   enet_peer_timeout(peer, 0, kEnetTimeoutMs, kEnetTimeoutMs);
+  EnetChanged();
   links_->OutgoingStarted(static_cast<int>(peer - host_->peers), target,
                           attempt_count * static_cast<double>(attempt_interval_ms) / 1000.0, Now(), enet_time_get());
-  enet_host_flush(host_);
-  WakeServiceWithin(NextDueMsLocked());
+  FlushLocked();
+  WakeServiceWithin(kAtNextDue);
   return CONNECTION_ATTEMPT_STARTED;
 }
 
@@ -954,7 +1078,7 @@ void MpNetPeer::CancelConnectionAttempt(const MpNetSystemAddress& target) {
   const MpNetLinks::Link& l = links_->Get(slot);
   if (!l.incoming && (l.state == MpNetLinks::CONNECTING || l.state == MpNetLinks::HELLO)) {
     links_->CloseByUs(slot, false, Now(), enet_time_get());
-    WakeServiceWithin(NextDueMsLocked());
+    WakeServiceWithin(kAtNextDue);
   }
 }
 
@@ -971,7 +1095,7 @@ void MpNetPeer::CloseConnection(const MpNetAddressOrGuid& target, bool send_disc
   if (!host_) return;
   // A disconnection drops what is still queued for the system: the deferred
   // sends (a last message before the close) leave first.
-  if (deferred_sends_.load(std::memory_order_relaxed)) enet_host_flush(host_);
+  if (deferred_sends_.load(std::memory_order_relaxed)) FlushLocked();
   int slot = SlotOfTarget(target);
   if (slot < 0 && !MpNetIsGuidValid(target.rakNetGuid)) slot = links_->FindByAddress(target.systemAddress);
   if (slot < 0) return;
@@ -985,8 +1109,8 @@ void MpNetPeer::CloseConnection(const MpNetAddressOrGuid& target, bool send_disc
     if (l.state == MpNetLinks::ALIAS && l.guid == guid)
       links_->CloseByUs(static_cast<int>(i), send_disconnection_notification, now, real_ms);
   }
-  enet_host_flush(host_);
-  WakeServiceWithin(NextDueMsLocked());
+  FlushLocked();
+  WakeServiceWithin(kAtNextDue);
 }
 
 MpNetConnectionState MpNetPeer::GetConnectionState(const MpNetAddressOrGuid& target) const {
@@ -1029,9 +1153,12 @@ std::uint32_t MpNetPeer::Send(const char* data, int length, PacketPriority, Pack
     return 0;
   }
   if (deferred_sends_.load(std::memory_order_relaxed)) {
+    // Only this link's work moved: it goes out with the next flush.
+    const enet_uint32 real = enet_time_get();
+    if (enet_due_known_ && EnetPeerDue(host_->peers[slot], true, real, &enet_due_)) enet_due_now_ = true;
     WakeServiceWithin(kDeferredFlushMs);
   } else {
-    enet_host_flush(host_);
+    FlushLocked();
     // The message's resend, should it be lost, may be due before the
     // service thread's rest ends.
     const enet_uint32 real = enet_time_get();
@@ -1046,8 +1173,8 @@ std::uint32_t MpNetPeer::Send(const char* data, int length, PacketPriority, Pack
 void MpNetPeer::FlushSends() {
   std::lock_guard<std::recursive_mutex> g(lock_);
   if (!host_) return;
-  enet_host_flush(host_);
-  WakeServiceWithin(NextDueMsLocked());
+  FlushLocked();
+  WakeServiceWithin(kAtNextDue);
 }
 
 bool MpNetPeer::SetSocketBufferSizes(int receive_bytes, int send_bytes) {
@@ -1072,13 +1199,13 @@ bool MpNetPeer::SendUnconnected(const MpNetSystemAddress& to, std::uint8_t kind,
   ENetBuffer buffer;
   buffer.data = datagram;
   buffer.dataLength = size;
-  if (ttl <= 0) return enet_socket_send(host_->socket, &address, &buffer, 1) == static_cast<int>(size);
+  if (ttl <= 0) return SendDatagramNow(static_cast<int>(host_->socket), &address, &buffer, 1) == static_cast<int>(size);
   // A short-lived datagram for this send only; the socket's own TTL comes back after it.
   int old_ttl = 64;
   socklen_t old_size = sizeof(old_ttl);
   getsockopt(host_->socket, IPPROTO_IP, IP_TTL, &old_ttl, &old_size);
   setsockopt(host_->socket, IPPROTO_IP, IP_TTL, &ttl, sizeof(ttl));
-  const bool sent = enet_socket_send(host_->socket, &address, &buffer, 1) == static_cast<int>(size);
+  const bool sent = SendDatagramNow(static_cast<int>(host_->socket), &address, &buffer, 1) == static_cast<int>(size);
   setsockopt(host_->socket, IPPROTO_IP, IP_TTL, &old_ttl, sizeof(old_ttl));
   return sent;
 }
@@ -1103,7 +1230,7 @@ MpNetPacket* MpNetPeer::Receive() {
   const bool polling = now - last_caller_read_.exchange(now) < kCallerPollNs;
   if (lock_.try_lock()) {
     ServiceLocked(true);
-    WakeServiceWithin(NextDueMsLocked());
+    WakeServiceWithin(kAtNextDue);
     lock_.unlock();
     if (polling) last_caller_service_ = now;
   }
@@ -1148,16 +1275,18 @@ bool MpNetPeer::WaitForPacket(unsigned wait_ms) {
   for (;;) {
     int socket = -1;
     int due_ms = 0;
+    std::int64_t left_ns = 0;
     {
       std::lock_guard<std::recursive_mutex> g(lock_);
       ServiceLocked(false);
       if (host_) socket = static_cast<int>(host_->socket);
+      left_ns = end - Monotonic();
+      if (queued_count_ > 0 || socket < 0 || left_ns <= 0 || stop_) break;
+      // Only a rest needs the timers (a look at every link).
       due_ms = NextDueMsLocked();
     }
     // The wait's rest, rounded up: a wait that ended early would only be
     // followed by another.
-    const std::int64_t left_ns = end - Monotonic();
-    if (queued_count_ > 0 || socket < 0 || left_ns <= 0 || stop_) break;
     const std::int64_t left_ms = (left_ns + 999999) / 1000000;
     pollfd fds[2] = {{socket, POLLIN, 0}, {caller_wake_fd_, POLLIN, 0}};
     poll(fds, threaded ? 2 : 1, static_cast<int>(std::min<std::int64_t>(left_ms, due_ms)));
@@ -1298,11 +1427,18 @@ void MpNetPeer::SendHello(int slot) {
   MpNetWriteHello(hello, guid_);
   ENetPacket* packet = enet_packet_create(hello, sizeof(hello), ENET_PACKET_FLAG_RELIABLE);
   if (packet && enet_peer_send(&host_->peers[slot], MPNET_CHANNEL_CONTROL, packet) != 0) enet_packet_destroy(packet);
+  EnetChanged();
 }
 
-void MpNetPeer::CloseLink(int slot, MpNetCloseCode code) { enet_peer_disconnect(&host_->peers[slot], code); }
+void MpNetPeer::CloseLink(int slot, MpNetCloseCode code) {
+  enet_peer_disconnect(&host_->peers[slot], code);
+  EnetChanged();
+}
 
-void MpNetPeer::ResetLink(int slot) { enet_peer_reset(&host_->peers[slot]); }
+void MpNetPeer::ResetLink(int slot) {
+  enet_peer_reset(&host_->peers[slot]);
+  EnetChanged();
+}
 
 void MpNetPeer::Report(unsigned char id, const MpNetGuid& guid, const MpNetSystemAddress& address) {
   PushLocalPacket(id, guid, address);

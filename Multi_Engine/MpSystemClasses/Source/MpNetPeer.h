@@ -116,6 +116,8 @@ struct MpNetPeerStats {
   std::uint64_t unconnected_received = 0;  // well-formed ones of ours, whatever became of them
   std::uint64_t socket_reads = 0;          // reads of the socket that returned datagrams
   std::uint64_t datagrams_read = 0;        // the datagrams they returned
+  std::uint64_t socket_sends = 0;          // sends of a round's or a flush's datagrams together
+  std::uint64_t datagrams_sent = 0;        // the datagrams they sent
 };
 
 // The client's side of the handshake cookie: the payload of a cookie answer
@@ -264,6 +266,8 @@ class MpNetPeer : private MpNetLinkActions {
   MpNetPeer& operator=(const MpNetPeer&) = delete;
 
   friend int MpNetPeerIntercept(_ENetHost* host, _ENetEvent* event);
+  friend int MpNetPeerGatherDatagram(MpNetPeer* peer, int socket, const sockaddr_in& to, const iovec* parts,
+                                     size_t count);
   friend int MpNetPeerTakeDatagram(MpNetPeer* peer, int socket, void* data, size_t capacity, std::uint32_t* address,
                                    std::uint16_t* port);
 
@@ -282,6 +286,20 @@ class MpNetPeer : private MpNetLinkActions {
   int NextHalfOpenCheckMsLocked() const;
   // for_caller: a Receive that found nothing; it returns as soon as a packet is queued.
   void ServiceLocked(bool for_caller);
+  // Whether a pass of ENet's over its links has work: a datagram read and
+  // not yet handed to ENet or waiting in the socket (read now), or a link's
+  // resend, keep-alive, acknowledgement or queued send due.
+  bool EnetHasWorkLocked();
+  // Looks at every link for ENet's next work without a datagram (bounding
+  // the resend waits on the way) and whether a handshake is under way; the
+  // answer holds until ENet is called on to change a link (EnetChanged).
+  void ScanEnetLocked();
+  void EnetChanged() { enet_due_known_ = false; }
+  // ENet's flush of every link's queued messages and acknowledgements, the
+  // datagrams sent together.
+  void FlushLocked();
+  // Sends the datagrams ENet gave this thread's gathering peer.
+  void SendGatheredLocked();
   void HandleEvent(const _ENetEvent& event, double now, std::uint32_t real_ms);
   // A datagram ENet read, before ENet handles it: true when taken (our own
   // unconnected datagrams; with screened false, also the connection
@@ -305,7 +323,9 @@ class MpNetPeer : private MpNetLinkActions {
   // Under lock_: NextServiceMs's answer.
   int NextDueMsLocked();
   // Under lock_: wakes a resting service thread whose rest ends later than
-  // in_ms from now, so that it looks at its timers again.
+  // in_ms from now (kAtNextDue: NextDueMsLocked's answer, looked at only
+  // when the thread rests on its own), so that it looks at its timers again.
+  static const int kAtNextDue = -1;
   void WakeServiceWithin(int in_ms);
   void WakeServiceThread();
   // Any thread, without the lock: a wake-up for the service thread.
@@ -326,6 +346,12 @@ class MpNetPeer : private MpNetLinkActions {
   _ENetHost* host_ = nullptr;
   std::unique_ptr<MpNetLinks> links_;
   std::vector<std::uint32_t> stamps_;
+  // ScanEnetLocked's answer: ENet's next work (ENet time) or work at once,
+  // and whether a slot holds a handshake of another's.
+  bool enet_due_known_ = false;
+  bool enet_due_now_ = false;
+  std::uint32_t enet_due_ = 0;
+  bool any_half_open_ = false;
   // NextDueMsLocked's last look at the links' time-outs: the links'
   // generation it was made at, its answer and the real time that answer ends.
   bool links_check_known_ = false;
@@ -337,6 +363,7 @@ class MpNetPeer : private MpNetLinkActions {
   std::unique_ptr<MpNetHandshakeGuard> guard_;
   std::unique_ptr<MpNetDatagramBatch> batch_;    // read from the socket and not yet handed to ENet
   std::unique_ptr<MpNetDatagramSends> answers_;  // the guard's answers to a batch
+  std::unique_ptr<MpNetDatagramSends> sends_;    // ENet's datagrams of a round, sent at its end
   bool screened_ = false;                        // the datagram ENet is handling came through the guard
   std::vector<double> half_open_since_;  // real seconds; 0 when the slot holds no handshake of another's
   // The slots the scans of a round look at: every slot at or above it is

@@ -160,6 +160,34 @@ TEST(MpNetPeerLinks, UnreliableMessagesArriveWholeOrNotAtAll) {
   EXPECT_FALSE(got.empty()) << "not one unreliable message came through loopback";
 }
 
+// A server's flush sends a message to each of its players: the datagrams
+// leave together, each with its own player's message.
+TEST(MpNetPeerLinks, AFlushSendsEveryLinksDatagramTogether) {
+  const int kPlayers = 16;
+  MpTestPeer server(kPlayers);
+  std::vector<std::unique_ptr<MpTestPeer>> players;
+  for (int i = 0; i < kPlayers; i++) {
+    players.emplace_back(new MpTestPeer);
+    Connect(*players.back(), server);
+  }
+  server->SetDeferredSends(true);
+  const MpNetPeerStats before = server->GetStats();
+  for (int i = 0; i < kPlayers; i++) ASSERT_TRUE(SendTo(server, *players[i], Message(ID_USER_PACKET_ENUM, 40, i)));
+  server->FlushSends();
+  const MpNetPeerStats after = server->GetStats();
+  const std::uint64_t datagrams = after.datagrams_sent - before.datagrams_sent;
+  const std::uint64_t sends = after.socket_sends - before.socket_sends;
+  EXPECT_GE(datagrams, static_cast<std::uint64_t>(kPlayers));
+  // The service thread's own rounds meanwhile (a keep-alive) may add a send or two.
+  EXPECT_LE(sends * 4, datagrams) << "sent together, not one by one";
+  for (int i = 0; i < kPlayers; i++) {
+    MpTestPacket p;
+    ASSERT_TRUE(MpTestWaitForId(players[i]->get(), ID_USER_PACKET_ENUM, &p));
+    EXPECT_EQ(p.data, Message(ID_USER_PACKET_ENUM, 40, i));
+    EXPECT_EQ(p.guid, server.Guid());
+  }
+}
+
 TEST(MpNetPeerLinks, ConnectionPacketsCannotComeFromAnotherSystem) {
   MpTestPeer a, b;
   Connect(a, b);

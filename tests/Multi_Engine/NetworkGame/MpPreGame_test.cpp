@@ -246,7 +246,10 @@ TEST_F(MpPreGameTest, AHostAndTwoGuestsSettleTheRoomAndStart) {
 
 // The host's game speaks as soon as it starts. A guest whose start was still
 // to come when that word arrived, in one batch with the host's word to
-// start, hands it to its game as the game starts, in order.
+// start, hands it to its game as the game starts, in order. (The host's
+// words usually reach the guests before their next tick; one that comes a
+// tick later reaches the game the same way, so the guests are ticked until
+// their games have heard both.)
 TEST_F(MpPreGameTest, GameMessagesThatComeBeforeAGuestsOwnStartReachItsGame) {
   Connect(3);
   struct Heard {
@@ -291,7 +294,9 @@ TEST_F(MpPreGameTest, GameMessagesThatComeBeforeAGuestsOwnStartReachItsGame) {
     rooms[0]->room.OnTickCB();
     return rooms[0]->room.GetStartState() == 10;
   }));
-  ASSERT_TRUE(TickUntil([&] { return rooms[1]->game_started == 1 && rooms[2]->game_started == 1; }));
+  ASSERT_TRUE(TickUntil([&] {
+    return rooms[1]->game_started == 1 && rooms[2]->game_started == 1 && heard[1].size() >= 2 && heard[2].size() >= 2;
+  }));
   const std::vector<Heard> expected = {{0, 5, {1, 2, 3}}, {0, 6, {4}}};
   for (int p = 1; p < 3; p++) {
     SCOPED_TRACE(rooms[p]->name);
