@@ -105,13 +105,16 @@ class ServiceTest(unittest.TestCase):
     def ticket(self, token):
         return self.svc.post("/cgi-bin/network/LobbyTicket.cgi", "tk=" + token)
 
-    def start_game(self, gid, players, pr="Hearts", rn="Room 1", gt=2, confirm=True):
+    def start_game(self, gid, players, pr="Hearts", rn="Room 1", gt=2, confirm=True, ru=None):
         """The lobby's record of a start by its creator (the first player),
-        and each other player's confirmation of it unless confirm is false."""
+        with the rules ru when given, and each other player's confirmation
+        of it unless confirm is false."""
         ids = {a["un"]: a["id"] for a in self.svc.state()["accounts"]}
-        answer = self.svc.lobby("/lobby/game-started", {
-            "gid": gid, "pr": pr, "rn": rn, "gt": gt, "by": ids[players[0]],
-            "players": [{"id": ids[p], "un": p} for p in players]})
+        record = {"gid": gid, "pr": pr, "rn": rn, "gt": gt, "by": ids[players[0]],
+                  "players": [{"id": ids[p], "un": p} for p in players]}
+        if ru is not None:
+            record["ru"] = ru
+        answer = self.svc.lobby("/lobby/game-started", record)
         if confirm:
             for p in players[1:]:
                 self.confirm(gid, p)
@@ -121,10 +124,14 @@ class ServiceTest(unittest.TestCase):
         ids = {a["un"]: a["id"] for a in self.svc.state()["accounts"]}
         return self.svc.lobby("/lobby/game-joined", {"gid": gid, "id": ids[un], "un": un})
 
+    # Totals a game of the default rules ("00000000000": to 50, plain cards,
+    # the old moon) can end with, the best first: four hands of 26 points.
+    SCORES = {3: [12, 40, 52], 4: [8, 20, 24, 52]}
+
     def submit(self, token, gid, names, pr="Hearts", rn="Room 1", gt=2, scores=None, gn=None, states=None,
                ru="00000000000"):
         """A result: the players best first, each at the table at the end
-        (state 1) unless states say otherwise."""
+        (state 1) unless states say otherwise; SCORES unless scores are given."""
         obj = {"pr": pr, "rn": rn, "gt": gt, "ru": ru, "tk": token}
         if gid is not None:
             obj["gid"] = gid
@@ -132,7 +139,7 @@ class ServiceTest(unittest.TestCase):
             obj["gn"] = gn
         for i, name in enumerate(names, 1):
             obj["u%d" % i] = name
-            obj["s%d" % i] = (scores or [10 * i for i in range(len(names))])[i - 1]
+            obj["s%d" % i] = (scores or self.SCORES[len(names)])[i - 1]
             obj["c%d" % i] = (states or [1] * len(names))[i - 1]
         return self.svc.post("/cgi-bin/network/SubmitGameIG.cgi", packed(codec.KEY_SUBMIT_GAME, obj))
 
@@ -201,8 +208,10 @@ class ProviderBindings(ServiceTest):
 
 class LobbyAndRankedResults(ServiceTest):
     GID = "0123456789abcdef0123456789abcdef"
-    # Results come at once here; the time a result takes is RankedResultsTakeTheirTime's.
-    extra = ("--min-hand-seconds", "0")
+    # Results come at once here, and every account's level moves; the time a
+    # result takes is RankedResultsTakeTheirTime's, provisional accounts
+    # Levels'.
+    extra = ("--min-hand-seconds", "0", "--provisional-games", "0", "--provisional-days", "0")
 
     def setUp(self):
         super().setUp()
@@ -296,15 +305,16 @@ class LobbyAndRankedResults(ServiceTest):
             ("Ann", self.GID, abc, "Hearts", None, "Y 1500 1500 1500 WAITING"),
             ("Ann", self.GID, abc, "Hearts", 1, "Y 1500 1500 1500 WAITING"),
             ("Bob", self.GID, ["ann", "BOB", "cy"], "Hearts", None, "Y 1500 1500 1500 WAITING"),
-            ("Cy", self.GID, abc, "Hearts", 1, "Y 1510 1500 1500 RANKED"),
-            ("Ann", self.GID, abc, "Hearts", None, "Y 1510 1500 1500 RANKED"),
+            ("Cy", self.GID, abc, "Hearts", 1, "Y 1510 1500 1490 RANKED"),
+            ("Ann", self.GID, abc, "Hearts", None, "Y 1510 1500 1490 RANKED"),
         ]
         self.tk["Di"] = self.token_of("Di")
         for who, gid, names, pr, gn, answer in cases:
             self.assertEqual(self.submit(self.tk[who], gid, names, pr=pr, gn=gn), answer, (who, gid, names, pr, gn))
         self.assertEqual(self.submit("y" * 48, self.GID, abc), "X TOKEN")
         self.assertEqual(len(self.svc.state()["games"]), 1)
-        self.assertEqual((self.rating("Ann")["played"], self.rating("Cy")["lost"]), (1, 1))
+        self.assertEqual([(r["played"], r["won"], r["lost"]) for r in self.svc.state()["ratings"]],
+                         [(1, 1, 0), (1, 0, 0), (1, 0, 1)])
 
     def test_disagreeing_results_leave_the_game_unranked_for_both_sides(self):
         # Ann and Bob claim Cy left (and loses); Cy, at the table to the end,
@@ -321,6 +331,15 @@ class LobbyAndRankedResults(ServiceTest):
         self.assertEqual(self.svc.state()["games"], [])
         self.assertEqual(self.svc.state()["ratings"], [])
 
+    def trio(self, n):
+        """Three new verified accounts (level 1500 each) and their sessions."""
+        names = ["A%d" % n, "B%d" % n, "C%d" % n]
+        self.tk.update({un: self.token_of(un) for un in names})
+        return names
+
+    def level(self, un):
+        return (self.rating(un) or {"level": 1500})["level"]
+
     def settle_by_another_game(self, n):
         """The next submission of any game settles the games past their grace."""
         gid = "%032x" % (900 + n)
@@ -328,50 +347,66 @@ class LobbyAndRankedResults(ServiceTest):
         self.submit(self.tk["Cy"], gid, ["Cy", "Ann", "Bob"])
 
     def test_a_claim_that_others_left_counts_only_after_the_grace_and_only_if_they_never_said_otherwise(self):
-        abc, lone, cy_left = ["Ann", "Bob", "Cy"], [1, 0, 0], [1, 1, 0]
+        lone, third_left = [1, 0, 0], [1, 1, 0]
         cases = [
-            # what, submissions within the grace [(who, states)], levels of Ann, Bob, Cy after the grace
-            ("a lone claim, unanswered", [("Ann", lone)], (1510, 1490, 1490)),
-            ("a lone claim, a victim says otherwise", [("Ann", lone), ("Bob", [1, 1, 1])], (1500, 1500, 1500)),
-            # Cy left; the computer finished the seat; Cy never submits.
-            ("an honest game Cy left", [("Ann", cy_left), ("Bob", cy_left)], (1510, 1500, 1490)),
+            # what, submissions within the grace [(who, states)], levels after the grace
+            ("a lone claim, unanswered", [(0, lone)], (1510, 1495, 1495)),
+            ("a lone claim, a victim says otherwise", [(0, lone), (1, [1, 1, 1])], (1500, 1500, 1500)),
+            # The third left; the computer finished the seat; it never submits.
+            ("an honest game its third left", [(0, third_left), (1, third_left)], (1510, 1500, 1490)),
         ]
         for n, (what, subs, levels) in enumerate(cases):
+            names = self.trio(n)
             gid = "%032x" % (100 + n)
-            self.start_game(gid, abc)
-            before = {u: (self.rating(u) or {"level": 1500})["level"] for u in abc}
+            self.start_game(gid, names)
             for who, states in subs:
-                self.assertNotIn("RANKED ", self.submit(self.tk[who], gid, abc, states=states) + " ", what)
-            self.assertEqual({u: (self.rating(u) or {"level": 1500})["level"] for u in abc}, before,
-                             "%s: nothing counts at once" % what)
+                self.assertNotIn("RANKED ", self.submit(self.tk[names[who]], gid, names, states=states) + " ", what)
+            self.assertEqual([self.level(u) for u in names], [1500] * 3, "%s: nothing counts at once" % what)
             self.svc.seed({"advance": 3601})
             self.settle_by_another_game(n)
-            after = tuple((self.rating(u) or {"level": 1500})["level"] - before[u] + 1500 for u in abc)
-            # The game settling the others counts at once (everyone at its table submits):
-            # only Cy submitted it, so it waits; the levels are this case's alone.
-            self.assertEqual(after, levels, what)
-            self.svc.seed({"advance": 86400})
+            self.assertEqual(tuple(self.level(u) for u in names), levels, what)
 
-    def test_a_player_who_never_submits_cannot_hold_the_count_but_a_late_one_still_disputes(self):
-        cases = [
-            # submitters within the grace, the result's order, late submitter, Ann's and Bob's levels after
-            (("Ann", "Bob"), ["Ann", "Bob", "Cy"], None, (1510, 1500)),  # Cy never submits: it counts
-            (("Bob", "Cy"), ["Bob", "Ann", "Cy"], "Ann", (1510, 1500)),   # a forged win, the winner late
-        ]
-        for n, (first, names, late, levels) in enumerate(cases):
-            gid = "%032x" % (100 + n)
-            self.start_game(gid, ["Ann", "Bob", "Cy"])
-            for who in first:
-                self.assertTrue(self.submit(self.tk[who], gid, names).endswith(" WAITING"))
-            self.assertNotIn(gid, [g["gid"] for g in self.svc.state()["games"]], "not before the grace")
-            self.svc.seed({"advance": 3601})
-            self.settle_by_another_game(n)
-            self.assertIn(gid, [g["gid"] for g in self.svc.state()["games"]])
-            if late:
-                self.assertEqual(self.submit(self.tk[late], gid, ["Ann", "Bob", "Cy"]), "X CONFLICT")
-                self.assertNotIn(gid, [g["gid"] for g in self.svc.state()["games"]])
-            self.assertEqual((self.rating("Ann")["level"], self.rating("Bob")["level"]), levels, (first, late))
-            self.svc.seed({"advance": 86400})
+    def test_a_player_who_never_submits_cannot_hold_the_count(self):
+        self.start_game(self.GID, ["Ann", "Bob", "Cy"])
+        for who in ("Ann", "Bob"):
+            self.assertTrue(self.submit(self.tk[who], self.GID, ["Ann", "Bob", "Cy"]).endswith(" WAITING"))
+        self.assertNotIn(self.GID, [g["gid"] for g in self.svc.state()["games"]], "not before the grace")
+        self.svc.seed({"advance": 3601})
+        self.settle_by_another_game(0)
+        self.assertIn(self.GID, [g["gid"] for g in self.svc.state()["games"]])
+        self.assertEqual([self.level(u) for u in ("Ann", "Bob")], [1510, 1500])
+
+    def test_a_counted_game_is_unchanged_by_anything_sent_after_its_grace(self):
+        # Bob and Cy say Bob won and count it after the grace; Ann, who never
+        # submitted, says otherwise an hour and a week later: kept as records,
+        # the count, the win and every recent game stay.
+        abc = ["Ann", "Bob", "Cy"]
+
+        def rows(un):
+            q = {"program": "Hearts", "room_name": "Room 1", "game_type": 2, "user_name": un}
+            g = self.svc.post("/cgi-bin/network/GetGames.cgi", packed(codec.KEY_GET_GAMES, q))
+            return codec.unpack_json(codec.KEY_GET_GAMES, g[2:])["rows"]
+
+        self.start_game(self.GID, abc)
+        for who in ("Bob", "Cy"):
+            self.submit(self.tk[who], self.GID, ["Bob", "Ann", "Cy"], scores=[26, 40, 64], states=[1, 1, 0])
+        self.svc.seed({"advance": 3601})
+        self.settle_by_another_game(0)
+        counted = self.svc.state()["games"]
+        ratings = self.svc.state()["ratings"]
+        for un in abc:
+            got = rows(un)
+            self.assertEqual(len(got), 1, un)
+            row = [got[0]["_%d" % i] for i in range(11)]
+            self.assertEqual(row[:8] + row[9:], ["Bob", "Ann", "Cy", "", "26", "40", "64", "", "", "4"], un)
+            self.assertRegex(row[8], r"^20\d\d-\d\d-\d\d \d\d:\d\d:\d\d$")
+        for later in (1, 7 * 86400):
+            self.svc.seed({"advance": later})
+            self.assertEqual(self.submit(self.tk["Ann"], self.GID, abc, scores=[26, 40, 64]),
+                             "Y %d %d %d RANKED" % tuple(self.level(u) for u in abc), later)
+            self.assertEqual((self.svc.state()["games"], self.svc.state()["ratings"]), (counted, ratings), later)
+            self.assertEqual([len(rows(un)) for un in abc], [1, 1, 1], later)
+        self.assertEqual((self.rating("Bob")["won"], self.level("Bob")), (1, 1510))
 
     def test_a_start_only_its_creator_reported_never_counts(self):
         abc = ["Ann", "Bob", "Cy"]
@@ -385,24 +420,20 @@ class LobbyAndRankedResults(ServiceTest):
                 self.confirm(gid, "Cy")
                 self.assertIn(gid, [g["gid"] for g in self.svc.state()["games"]])
         self.svc.seed({"advance": 3601})
-        self.assertEqual(self.submit(self.tk["Ann"], self.GID, abc), "Y 1510 1500 1500 UNRANKED")
+        self.assertEqual(self.submit(self.tk["Ann"], self.GID, abc), "Y 1510 1500 1490 UNRANKED")
         self.assertNotIn(self.GID, [g["gid"] for g in self.svc.state()["games"]])
 
     def test_co_winners_share_the_win_wherever_the_result_lists_them(self):
-        # Ann and Bob tie for first place on 40; Cy is last on 90.
-        cases = [
-            # the result's order, scores
-            (["Ann", "Bob", "Cy"], [40, 40, 90]),
-            (["Ann", "Cy", "Bob"], [40, 90, 40]),
-        ]
-        for n, (names, scores) in enumerate(cases):
+        # The first two tie for first place on 40; the third is last on 50.
+        for n, order in enumerate(((0, 1, 2), (0, 2, 1))):
+            names = self.trio(n)
+            listed = [names[k] for k in order]
             gid = "%032x" % (400 + n)
-            self.start_game(gid, ["Ann", "Bob", "Cy"])
-            for who in ("Ann", "Bob", "Cy"):
-                self.submit(self.tk[who], gid, names, scores=scores)
-            self.assertEqual([(r["user"], r["level"], r["won"], r["lost"]) for r in self.svc.state()["ratings"]],
-                             [("Ann", 1500 + 10 * (n + 1), n + 1, 0), ("Bob", 1500 + 10 * (n + 1), n + 1, 0),
-                              ("Cy", 1500, 0, n + 1)], names)
+            self.start_game(gid, names)
+            for who in names:
+                self.submit(self.tk[who], gid, listed, scores=[[40, 40, 50][k] for k in order])
+            self.assertEqual([(self.level(u), self.rating(u)["won"], self.rating(u)["lost"]) for u in names],
+                             [(1505, 1, 0), (1505, 1, 0), (1490, 0, 1)], listed)
 
     def test_an_accounts_wins_against_accounts_it_already_played_are_bounded_together(self):
         # Ann and four more verified accounts of hers: every two of them meet
@@ -423,8 +454,28 @@ class LobbyAndRankedResults(ServiceTest):
         self.start_game("f" * 32, ["Ann", "Eb", "Fi"])
         self.submit(tokens["Ann"], "f" * 32, ["Ann", "Eb", "Fi"])
         self.submit(tokens["Eb"], "f" * 32, ["Ann", "Eb", "Fi"])
-        self.assertEqual(self.submit(tokens["Fi"], "f" * 32, ["Ann", "Eb", "Fi"]), "Y %d %d %d RANKED" % (
-            1620, self.rating("Eb")["level"], self.rating("Fi")["level"]))
+        self.assertTrue(self.submit(tokens["Fi"], "f" * 32, ["Ann", "Eb", "Fi"]).endswith(" RANKED"))
+        self.assertEqual(self.rating("Ann")["won"], 12)
+
+    def test_a_games_winners_spend_their_daily_allowance_only_when_it_counts(self):
+        # Bob has won his ten repeat wins of the day; Ann nine. A game Ann and
+        # Bob win together is not ranked (Bob's allowance), and spends none
+        # of Ann's: her tenth repeat win still counts.
+        others = ["Eb", "Fi"]
+        tokens = dict(self.tk, **{p: self.token_of(p) for p in others})
+        games = [("Bob", "Eb", "Fi")] * 11 + [("Ann", "Eb", "Fi")] * 10
+
+        def play(n, names, scores=None):
+            gid = "%032x" % (500 + n)
+            self.start_game(gid, list(names))
+            return [self.submit(tokens[who], gid, list(names), scores=scores) for who in names][-1]
+        for n, names in enumerate(games):
+            self.assertTrue(play(n, names).endswith(" RANKED"), (n, names))
+        self.assertEqual([self.rating(u)["won"] for u in ("Ann", "Bob")], [10, 11])
+        self.assertTrue(play(40, ("Ann", "Bob", "Eb"), scores=[20, 20, 64]).endswith(" UNRANKED"))
+        self.assertTrue(play(41, ("Ann", "Eb", "Fi")).endswith(" RANKED"), "Ann's tenth repeat win")
+        self.assertTrue(play(42, ("Ann", "Eb", "Fi")).endswith(" UNRANKED"), "and her eleventh")
+        self.assertEqual([self.rating(u)["won"] for u in ("Ann", "Bob")], [11, 11])
 
     def test_one_player_alone_cannot_move_anyones_rating(self):
         for n in range(30):
@@ -434,48 +485,111 @@ class LobbyAndRankedResults(ServiceTest):
                              "Y 1500 1500 1500 WAITING")
         self.assertIsNone(self.rating("Bob"))
 
-    def test_a_counted_game_is_every_players_recent_game_until_its_count_is_taken_back(self):
-        abc = ["Ann", "Bob", "Cy"]
-
-        def rows(un):
-            q = {"program": "Hearts", "room_name": "Room 1", "game_type": 2, "user_name": un}
-            g = self.svc.post("/cgi-bin/network/GetGames.cgi", packed(codec.KEY_GET_GAMES, q))
-            return codec.unpack_json(codec.KEY_GET_GAMES, g[2:])["rows"]
-
-        self.start_game(self.GID, abc)
-        for who in ("Ann", "Bob"):
-            self.submit(self.tk[who], self.GID, abc, scores=[26, 40, 101], states=[1, 1, 0])
-        self.svc.seed({"advance": 3601})
-        self.settle_by_another_game(0)
-        for un in abc:
-            got = rows(un)
-            self.assertEqual(len(got), 1, un)
-            row = [got[0]["_%d" % i] for i in range(11)]
-            self.assertEqual(row[:8] + row[9:], ["Ann", "Bob", "Cy", "", "26", "40", "101", "", "", "4"], un)
-            self.assertRegex(row[8], r"^20\d\d-\d\d-\d\d \d\d:\d\d:\d\d$")
-        # Cy, at the table to the end after all, says otherwise: the count and its rows go.
-        self.assertEqual(self.submit(self.tk["Cy"], self.GID, abc, scores=[26, 40, 101]), "X CONFLICT")
-        self.assertEqual([len(rows(un)) for un in abc], [0, 0, 0])
-
     def test_results_arriving_together_all_count(self):
-        # 60 games of Ann's against two players met once each, every player
-        # submitting at once: 180 submissions.
+        # 60 games of Ann's, one after the other, against two players met
+        # once each: Ann submits each as it ends, and the other 120
+        # submissions come at once.
         players = ["P%d" % i for i in range(120)]
         tokens = {p: self.token_of(p) for p in players}
         tokens["Ann"] = self.tk["Ann"]
-        games = []
+        later = []
         for i in range(60):
             gid = "%032x" % (1000 + i)
             names = ["Ann", players[2 * i], players[2 * i + 1]]
             self.start_game(gid, names)
-            games += [(tokens[who], gid, names) for who in names]
+            self.assertTrue(self.submit(tokens["Ann"], gid, names).endswith(" WAITING"))
+            later += [(tokens[who], gid, names) for who in names[1:]]
         with ThreadPoolExecutor(50) as pool:
-            answers = list(pool.map(lambda g: self.submit(g[0], g[1], g[2]), games))
+            answers = list(pool.map(lambda g: self.submit(g[0], g[1], g[2]), later))
         self.assertTrue(all(a.startswith("Y ") for a in answers), answers)
         self.assertEqual(sum(a.endswith(" RANKED") for a in answers), 60, "one answer of each game says it counted")
         ann = self.rating("Ann")
-        self.assertEqual((ann["played"], ann["won"], ann["level"]), (60, 60, 1500 + 600))
+        self.assertEqual((ann["played"], ann["won"]), (60, 60))
         self.assertEqual(len(self.svc.state()["games"]), 60)
+        # Every change was made: they add up to nothing.
+        self.assertEqual(sum(r["level"] - 1500 for r in self.svc.state()["ratings"]), 0)
+        self.assertGreater(ann["level"], 1500 + 60 * 5)
+
+
+class ImpossibleResults(ServiceTest):
+    """A result counts only when a game of the start's rules could have
+    ended so in the time since the start; an account is in one started
+    game at a time."""
+
+    extra = ("--provisional-games", "0", "--provisional-days", "0")
+
+    def setUp(self):
+        super().setUp()
+        self.tk = {un: self.token_of(un) for un in ("Ann", "Bob", "Cy", "Di", "Eve")}
+
+    def play(self, gid, names, scores, after, ru="00000000000", started_ru=None, states=None):
+        self.start_game(gid, names, ru=started_ru)
+        self.svc.seed({"advance": after})
+        return [self.submit(self.tk[who], gid, names, scores=scores, ru=ru, states=states) for who in names][-1]
+
+    def test_a_result_no_game_of_the_starts_rules_gives_in_its_time_is_not_ranked(self):
+        abc, abcd = ["Ann", "Bob", "Cy"], ["Ann", "Bob", "Cy", "Di"]
+        cases = [
+            # players, totals, seconds after the start, the result's rules, the start's rules, answer's word
+            (abc, [0, 0, 0], 3600, "00000000000", None, "UNRANKED"),        # nobody reached the length
+            (abc, [50, 50, 50], 3600, "00000000000", "00000000000", "UNRANKED"),  # no hands give 150
+            (abc, [10, 10, 58], 3600, "00000000000", None, "RANKED"),       # three hands
+            (abc, [10, 10, 58], 59, "00000000000", None, "UNRANKED"),       # ... take a minute
+            (abc, [10, 10, 58], 3600, "00000000000", "00000000000", "RANKED"),
+            (abc, [0, 0, 78], 3600, "00000000000", "00000000000", "UNRANKED"),  # 78: past 49 and a hand
+            (abc, [0, 26, 52], 3600, "00000000000", "00000000000", "RANKED"),
+            (abc, [0, 0, 52], 3600, "00000000000", "00000000000", "UNRANKED"),  # one seat takes all: a moon
+            (abcd, [8, 20, 24, 52], 3600, "00000000000", None, "RANKED"),
+            (abcd, [0, 0, 0, 104], 3600, "00000000000", "00000000000", "UNRANKED"),
+            # Only the new moon takes points away (26 from its shooter).
+            (abc, [-20, 20, 52], 3600, "00000000100", "00000000100", "RANKED"),
+            (abc, [-20, 20, 52], 3600, "00000000000", "00000000000", "UNRANKED"),
+            # The bonus card's -10: 16 points a hand.
+            (abc, [-10, 26, 64], 3600, "00001000000", "00001000000", "RANKED"),
+            (abc, [0, 0, 52], 3600, "00001000000", "00001000000", "UNRANKED"),
+            # Pip values: 129 points a hand, to 200.
+            (abc, [0, 58, 200], 3600, "01000000000", "01000000000", "RANKED"),
+            (abc, [0, 58, 200], 3600, "00000000000", "01000000000", "X GAME"),  # not the start's rules
+            # The start's rules time it (to 100: five hands), or any rules when
+            # the lobby recorded none: never the result's (one hand of 129).
+            (abc, [10, 16, 104], 61, "20000000000", "20000000000", "UNRANKED"),
+            (abc, [10, 16, 104], 61, "01000000000", None, "UNRANKED"),
+            (abc, [10, 16, 104], 101, "01000000000", None, "RANKED"),
+            (abc, [10, 16, 104], 101, "20000000000", "20000000000", "RANKED"),
+        ]
+        for n, (names, scores, after, ru, started_ru, word) in enumerate(cases):
+            answer = self.play("%032x" % (n + 1), names, scores, after, ru=ru, started_ru=started_ru)
+            self.assertEqual(answer.split()[-1] if answer.startswith("Y ") else answer, word,
+                             (scores, after, ru, started_ru))
+            self.svc.seed({"advance": 86400})
+        self.assertEqual(self.svc.lobby("/lobby/game-started", {
+            "gid": "f" * 32, "pr": "Hearts", "rn": "Room 1", "gt": 2, "by": 1, "ru": "3000000000",
+            "players": [{"id": 1, "un": "Ann"}]})[1], "X BADDATA BadRequest")
+
+    def test_a_newer_start_ends_an_older_games_right_to_count_for_who_sat_to_its_end(self):
+        abc = ["Ann", "Bob", "Cy"]
+        # Twelve starts of the same three at once, then their results: only
+        # the last can be the game they played.
+        for n in range(12):
+            self.start_game("%032x" % (n + 1), abc)
+        self.svc.seed({"advance": 3600})
+        words = [[self.submit(self.tk[who], "%032x" % (n + 1), abc) for who in abc][-1].split()[-1]
+                 for n in range(12)]
+        self.assertEqual(words, ["UNRANKED"] * 11 + ["RANKED"])
+        # Cy leaves a game to start another: the game goes on with a computer
+        # in Cy's seat and its result, Cy's loss as a leaver, counts.
+        self.start_game("a" * 32, abc)
+        self.start_game("b" * 32, ["Cy", "Di", "Eve"])
+        self.svc.seed({"advance": 3600})
+        before = self.rating("Cy")["level"]
+        answers = [self.submit(self.tk[who], "a" * 32, abc, states=[1, 1, 0]) for who in abc]
+        self.assertTrue(answers[-1].endswith(" RANKED"), answers)
+        self.assertLess(self.rating("Cy")["level"], before)
+        # A result that has Cy at that table to the end cannot be.
+        self.start_game("c" * 32, abc)
+        self.start_game("d" * 32, ["Cy", "Di", "Eve"])
+        self.svc.seed({"advance": 3600})
+        self.assertTrue([self.submit(self.tk[who], "c" * 32, abc) for who in abc][-1].endswith(" UNRANKED"))
 
 
 class RankedResultsTakeTheirTime(ServiceTest):
@@ -484,13 +598,13 @@ class RankedResultsTakeTheirTime(ServiceTest):
         tk = {un: self.token_of(un) for un in abc}
         cases = [
             # seconds after the start, rules, scores, answer's word (20 s a hand at least)
-            (0, "00000000000", [0, 10, 60], "UNRANKED"),      # 60 points: three hands
-            (59, "00000000000", [0, 10, 60], "UNRANKED"),
-            (61, "00000000000", [0, 10, 60], "RANKED"),
-            (61, "20000000000", [0, 10, 60], "UNRANKED"),     # a game of 100: four hands
-            (81, "20000000000", [0, 10, 100], "RANKED"),
-            (39, "01000000000", [0, 10, 200], "UNRANKED"),    # pip values, 200: two hands of 129
-            (41, "01000000000", [0, 10, 200], "RANKED"),
+            (0, "00000000000", [0, 26, 52], "UNRANKED"),      # three hands of 26
+            (59, "00000000000", [0, 26, 52], "UNRANKED"),
+            (61, "00000000000", [0, 26, 52], "RANKED"),
+            (61, "20000000000", [0, 26, 104], "UNRANKED"),    # a game of 100: five hands
+            (101, "20000000000", [0, 26, 104], "RANKED"),
+            (39, "01000000000", [0, 58, 200], "UNRANKED"),    # pip values, 200: two hands of 129
+            (41, "01000000000", [0, 58, 200], "RANKED"),
         ]
         for n, (after, ru, scores, word) in enumerate(cases):
             gid = "%032x" % (n + 1)

@@ -6,7 +6,10 @@ pages:
   GET  /_test/state      accounts (no secrets), avatars (sizes), mails,
                          reports, game data, sessions and every request seen
   POST /_test/seed       JSON: "ratings", "games", "nodb" (every script answers as
-                         in a database outage), "relay_reply",
+                         in a database outage), "fail" ("MemoryError" or
+                         "RecursionError": every script fails so; null: not),
+                         "accounts_age" (days every account's creation moves
+                         back), "relay_reply",
                          "relay_limit", "rankings_reply", "latest_version",
                          "fb_variant", "google_variant", "google_refresh",
                          "fb_profile", "google_profile", "fb_app_id",
@@ -376,6 +379,9 @@ def seed_rating_account(db, name):
 
 
 def snapshot(req):
+    # What the requests before it left to do after their replies is done
+    # first (before this request takes the database).
+    req.app.settle_later()
     db = req.db
     accs = []
     for a in db.all("SELECT * FROM accounts ORDER BY id"):
@@ -420,9 +426,13 @@ def seed(req):
         db.run("INSERT INTO game_rows (program, room, game_type, account_id, cols) VALUES (?, ?, ?, ?, ?)",
                (g.get("program", "Hearts"), g.get("room", ""), g.get("game_type", 2),
                 seed_rating_account(db, g["user"]), json.dumps([str(c) for c in g["row"]])))
+    if "accounts_age" in s:
+        db.run("UPDATE accounts SET created = created - ?", (float(s["accounts_age"]) * 86400.0,))
     settings = req.app.settings
     if "nodb" in s:
         settings["nodb"] = bool(s["nodb"])
+    if "fail" in s:
+        settings["fail"] = s["fail"]
     if "rankings_reply" in s:
         settings["rankings_reply"] = s["rankings_reply"]
     if "relay_limit" in s:
