@@ -592,6 +592,52 @@ class ImpossibleResults(ServiceTest):
         self.assertTrue([self.submit(self.tk[who], "c" * 32, abc) for who in abc][-1].endswith(" UNRANKED"))
 
 
+class Levels(ServiceTest):
+    """Level changes are zero-sum within a game, and provisional accounts
+    (fewer than 5 counted games, or younger than a week) move no level."""
+
+    extra = ("--min-hand-seconds", "0")
+
+    def test_new_accounts_feed_no_wins_and_a_games_changes_add_up_to_nothing(self):
+        tk = {un: self.token_of(un) for un in ("Main", "Vee", "Wes")}
+        self.svc.seed({"ratings": [{"program": "Hearts", "room": "Room 1", "game_type": 2, "user": un,
+                                    "values": [1500, 5, 1, 1]} for un in tk], "accounts_age": 8})
+        alts = ["Alt%d" % i for i in range(8)]
+        tk.update({un: self.token_of(un) for un in alts})
+        games = iter(range(1, 1000))
+
+        def play(names, scores=None):
+            gid = "%032x" % next(games)
+            self.start_game(gid, names)
+            answers = [self.submit(tk[who], gid, names, scores=scores) for who in names]
+            self.assertTrue(answers[-1].endswith(" RANKED"), (names, answers))
+            return {r["user"]: r for r in self.svc.state()["ratings"]}
+        # One account and its eight new ones: every win counts as played
+        # and none moves a level.
+        for i in range(0, 8, 2):
+            ratings = play(["Main", alts[i], alts[i + 1]])
+        self.assertEqual((ratings["Main"]["level"], ratings["Main"]["won"]), (1500, 5))
+        self.assertEqual({ratings[a]["level"] for a in alts}, {1500})
+        self.assertEqual(sum(ratings[a]["played"] for a in alts), 8)
+        # Accounts past both bounds move levels, and a game's changes add up
+        # to nothing: what the winner gains the others lose.
+        ratings = play(["Main", "Vee", "Wes"])
+        self.assertEqual([ratings[u]["level"] for u in ("Main", "Vee", "Wes")], [1510, 1500, 1490])
+        ratings = play(["Vee", "Main", "Alt0"])
+        self.assertEqual([ratings[u]["level"] for u in ("Vee", "Main", "Alt0")], [1505, 1505, 1500],
+                         "the provisional account's pairs move nothing")
+        self.assertEqual(sum(r["level"] - 1500 for r in ratings.values()), 0)
+        # An account with five games still moves nothing until it is a week old.
+        for _ in range(4):
+            play(["Main", "Alt0", "Alt1"])
+        self.assertEqual(play(["Alt0", "Main", "Alt1"])["Alt0"]["level"], 1500)
+        self.svc.seed({"advance": 8 * 86400})
+        tk.update({un: self.token_of(un) for un in ("Main", "Alt0", "Alt1")})
+        ratings = play(["Alt0", "Main", "Alt1"])
+        self.assertGreater(ratings["Alt0"]["level"], 1500)
+        self.assertEqual(sum(r["level"] - 1500 for r in ratings.values()), 0)
+
+
 class RankedResultsTakeTheirTime(ServiceTest):
     def test_a_result_sooner_after_its_start_than_its_hands_take_is_not_ranked(self):
         abc = ["Ann", "Bob", "Cy"]
@@ -763,13 +809,25 @@ class Strangers(ServiceTest):
     """What one address may make the service do: registrations, look-ups
     of accounts, mails to one recipient, connections."""
 
-    def test_registrations_are_bounded_per_asking_address(self):
-        names = ["S%02d" % i for i in range(21)]
-        answers = [self.register(n, n.lower() + "@x.test", source="127.0.0.2") for n in names]
-        self.assertTrue(all(not a.startswith("X ") for a in answers[:20]), answers)
-        self.assertEqual(answers[20], "X LIMIT")
-        self.assertFalse(self.register("T00", "t00@x.test", source="127.0.0.3").startswith("X "), "another address")
-        self.assertEqual(len(self.svc.state()["accounts"]), 21)
+    def test_registrations_are_bounded_per_asking_address_and_network(self):
+        # 40 an hour from an address (a NAT of 32 players fits), 100 from its
+        # /24 (a LAN party fits).
+        cases = [
+            # address, registrations taken, then refused
+            ("127.0.0.2", 40, True),
+            ("127.0.0.3", 40, False),
+            ("127.0.0.4", 20, True),    # the network's hundredth
+            ("127.0.1.2", 1, False),    # another network
+        ]
+        made = 0
+        for address, taken, refused in cases:
+            answers = [self.register("S%03d" % (made + i), "s%03d@x.test" % (made + i), source=address)
+                       for i in range(taken + int(refused))]
+            made += len(answers)
+            self.assertTrue(all(not a.startswith("X ") for a in answers[:taken]), (address, answers))
+            if refused:
+                self.assertEqual(answers[taken], "X LIMIT", address)
+        self.assertEqual(len(self.svc.state()["accounts"]), 101)
 
     def test_lookups_of_accounts_are_bounded_per_asking_address(self):
         tk = self.register("Ann", "ann@x.test", source="127.0.0.2")
@@ -795,7 +853,7 @@ class Strangers(ServiceTest):
     def info_from(self, un, token, source):
         return self.svc.login("ac=5&un=%s&tk=%s" % (sp.b64(un), token), source=source)
 
-    def test_mails_to_one_recipient_are_bounded_whoever_asks_and_a_refusal_spends_no_other_bound(self):
+    def test_no_outside_address_gets_more_than_five_mails_an_hour_whatever_asks(self):
         self.register("Ann", "ann@x.test")  # 127.0.0.1: an address of Ann's
         for n in range(10):
             self.token_of("U%d" % n)
@@ -804,10 +862,27 @@ class Strangers(ServiceTest):
         # 127.0.0.2 had its share: its refusal spends nothing of Ann's.
         self.assertEqual(self.svc.login(resend, source="127.0.0.2"), "X LIMIT")
         strangers = [self.svc.login(resend, source="127.0.0.%d" % n) for n in range(3, 9)]
-        self.assertEqual(strangers, ["Y"] * 5 + ["X LIMIT"])
-        self.assertEqual(self.svc.login(resend), "Y", "the owner where it signed in")
-        self.assertEqual(len([m for m in self.mails("activation") if m["to"] == "ann@x.test"]), 1 + 5 + 1)
-
+        self.assertEqual(strangers, ["Y"] * 3 + ["X LIMIT"] * 3, "strangers together: three")
+        self.assertEqual([self.svc.login(resend) for _ in range(2)], ["Y", "X LIMIT"],
+                         "the owner where it signed in, within the five")
+        self.assertEqual(len([m for m in self.mails("activation") if m["to"] == "ann@x.test"]), 5)
+        # Accounts each asking from its own address to move to one outside
+        # address, and a relayed mail to it: three, then nothing.
+        victim = "victim@outside.test"
+        answers = []
+        for n in range(8):
+            address = "127.0.%d.2" % (n + 1)
+            tk = self.register("V%d" % n, "v%d@x.test" % n, source=address)
+            answers.append(self.svc.post("/cgi-bin/network/ChangeEmail.cgi", packed(
+                codec.KEY_CHANGE_EMAIL, {"v": 1, "un": "V%d" % n, "oe": "v%d@x.test" % n, "ne": victim, "tk": tk}),
+                source=address))
+        self.assertEqual(answers, ["Y 1"] * 3 + ["X LIMIT"] * 5)
+        relay = codec.pack(codec.KEY_RELAY, ("Ann\nann@x.test\nAnn\n%s\nHello\nCome and play.\0" % victim).encode())
+        tk = self.token_of("Ann", "ann@x.test")
+        self.assertEqual(self.svc.post("/cgi-bin/common/misc/ParseData.cgi?data=" + relay,
+                                       "un=Ann&tk=" + tk, {"Content-Type": "application/x-www-form-urlencoded"}),
+                         "X LIMIT")
+        self.assertEqual(len([m for m in self.svc.state()["mails"] if m["to"] == victim]), 3)
 
 class ProcessLimits(ServiceTest):
     extra = ("--connections-per-address", "10", "--request-seconds", "600")
@@ -1018,6 +1093,50 @@ class BadData(ServiceTest):
         self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann")), "N", "still answering")
 
 
+class HonestErrors(ServiceTest):
+    def test_the_services_own_failure_is_a_server_error_not_bad_data(self):
+        for kind in ("MemoryError", "RecursionError"):
+            self.svc.seed({"fail": kind})
+            self.assertEqual(self.svc.request("POST", LOGIN, "ac=0&un=" + sp.b64("Ann")), (500, b"X SERVER"), kind)
+            status, body = self.svc.request("GET", "/network/rankings")
+            self.assertEqual(status, 500, kind)
+            self.assertIn(b"could not answer just now", body, kind)
+            self.assertEqual(self.svc.lobby("/lobby/game-joined", {"gid": "0" * 32, "id": 1, "un": "Ann"}),
+                             (500, "X SERVER"), kind)
+        self.svc.seed({"fail": None})
+        self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann")), "Y")
+
+    def test_every_page_answers_a_link_that_is_not_good_with_404(self):
+        self.register("Ann", "ann@x.test")
+        tk = self.token_of("Ann", "ann@x.test")
+        self.svc.post("/cgi-bin/network/ChangeEmail.cgi", packed(
+            codec.KEY_CHANGE_EMAIL, {"v": 1, "un": "Ann", "oe": "ann@x.test", "ne": "new@x.test", "tk": tk}))
+        self.svc.post("/network/forgot.html", "")  # no token: nothing mailed
+        good = {"verify": self.mails("activation")[0]["code"], "confirm-email": self.mails("email_change")[0]["code"]}
+        for page in ("verify", "confirm-email", "reset"):
+            for code in ("", "x", "A" * 32, "A" * 65, "%00"):
+                status, body = self.svc.request("GET", "/network/%s?c=%s" % (page, code))
+                self.assertEqual(status, 404, (page, code))
+                self.assertIn(b"not valid any more", body, (page, code))
+            if page in good:
+                self.assertEqual(self.svc.request("GET", "/network/%s?c=%s" % (page, good[page]))[0], 200, page)
+                self.assertEqual(self.svc.request("GET", "/network/%s?c=%s" % (page, good[page]))[0], 404,
+                                 "%s: used" % page)
+
+    def test_a_zero_byte_is_bad_data_on_either_store(self):
+        self.svc.seed({"ratings": [{"program": "Hearts", "room": "", "game_type": 2, "user": "Ann",
+                                    "values": [1500, 1, 1, 0]}]})
+        for query in ("?pr=%00", "?pr=Hearts&rn=%00", "?pr=Hearts&un=%00"):
+            status, body = self.svc.request("GET", "/network/rankings" + query)
+            self.assertEqual(status, 400, query)
+            self.assertIn(b"<!DOCTYPE html>", body, query)
+        q = {"program": "Hearts\0", "room_name": "", "game_type": 2, "user_name": "Ann"}
+        self.assertEqual(self.svc.post("/cgi-bin/network/GetRatingsIG.fcgi", packed(codec.KEY_RANKINGS, q)),
+                         "X BADDATA BadValue")
+        self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann\0")), "X BADDATA BadValue")
+        self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann")), "N", "still answering")
+
+
 class SlowProvider(ServiceTest):
     extra = ("--provider-seconds", "2")
 
@@ -1224,14 +1343,18 @@ class Pages(ServiceTest):
     def form(self, path, token=True, source=None, **fields):
         """Posts a page's form as a browser does: with the token of the form
         the page gave the same address (the reset page's for its link)."""
+        return self.form_reply(path, token, source, **fields)[1].decode("utf-8")
+
+    def form_reply(self, path, token=True, source=None, **fields):
+        """(status, body) of form's post."""
         if token is True:
             page = self.svc.get(path + ("?c=" + fields["c"] if "c" in fields else ""), source=source)
             found = re.search(r'name="ft" value="([^"]+)"', page)
             token = found.group(1) if found else None
         if token:
             fields = dict(fields, ft=token)
-        return self.svc.post(path, urllib.parse.urlencode(fields),
-                             {"Content-Type": "application/x-www-form-urlencoded"}, source=source)
+        return self.svc.request("POST", path, urllib.parse.urlencode(fields),
+                                {"Content-Type": "application/x-www-form-urlencoded"}, source=source)
 
     def test_forms_that_change_something_are_taken_only_with_their_pages_token_for_the_asker(self):
         # A hostile page elsewhere cannot read our form: it posts without a
@@ -1259,13 +1382,37 @@ class Pages(ServiceTest):
         self.assertTrue(self.info("Ann", tk).startswith("Y {"), "no session ended")
         self.assertTrue(self.sign_in("Ann").startswith("Y 1 "), "the password unchanged")
 
-    def test_a_forgotten_password_page_says_when_no_mail_was_sent(self):
+    def test_the_forgotten_password_page_answers_alike_whether_or_not_an_account_has_the_name(self):
+        # One asker's twelve requests, by name and by address, for Ann and
+        # for no account: whatever bound holds Ann's mail (the asker's three
+        # to one recipient, the strangers' three), the same status and page;
+        # past the asker's ten, the same refusal.
         self.register("Ann", "ann@x.test")
-        answers = [self.form("/network/forgot.html", un="Ann") for _ in range(4)]
-        self.assertTrue(all("on its way" in a for a in answers[:3]), answers[0][-400:])
-        self.assertIn("No mail was sent", answers[3])
-        self.assertNotIn("on its way", answers[3])
+        names = ["Ann", "Nobody", "ann@x.test", "nobody@x.test"]
+        replies = [self.form_reply("/network/forgot.html", source="127.0.0.2", un=names[i % 4]) for i in range(12)]
+        self.assertEqual({r for r in replies[:10]}, {replies[0]})
+        self.assertEqual(replies[0][0], 200)
+        self.assertEqual({r for r in replies[10:]}, {replies[10]})
+        self.assertEqual(replies[10][0], 429)
         self.assertEqual(len(self.mails("reset")), 3)
+
+    def test_the_owners_reset_is_mailed_where_it_reads_the_accounts_mail_past_the_strangers_share(self):
+        self.register("Ann", "ann@x.test")  # from 127.0.0.1, where Ann signs in
+        self.assertIn("is verified", self.svc.get("/network/verify?c=" + self.mails("activation")[0]["code"],
+                                                  source="127.0.0.9"))
+        cases = [
+            # asker, mails to Ann after its request
+            ("127.0.0.3", 2), ("127.0.0.4", 3), ("127.0.0.5", 4),  # strangers: three of the five
+            ("127.0.0.6", 4),                                      # a place Ann never used
+            ("127.0.0.9", 5),                                      # where Ann opened a mailed link
+            ("127.0.0.1", 5),                                      # no more than five an hour
+        ]
+        for asker, mails in cases:
+            self.assertIn("on its way", self.form("/network/forgot.html", source=asker, un="Ann"), asker)
+            self.assertEqual(len([m for m in self.svc.state()["mails"] if m["to"] == "ann@x.test"]), mails, asker)
+        self.svc.seed({"advance": 3601})
+        self.form("/network/forgot.html", source="127.0.0.6", un="Ann")
+        self.assertEqual(len(self.mails("reset")), 5, "the next hour")
 
     def test_a_reset_or_a_change_ends_every_outstanding_link_of_the_account(self):
         self.register("Ann", "ann@x.test")
@@ -1346,6 +1493,33 @@ class Pages(ServiceTest):
             self.assertEqual(self.info("Ann", tk) == "X TOKEN", answer in ("is changed", "has ended"), page)
         self.assertTrue(self.sign_in("Ann", hashlib.sha256(b"better1").digest()).startswith("Y "))
 
+    def test_equal_levels_are_ranked_by_their_results_and_the_page_shows_second_places(self):
+        # Equal levels: more wins first, then more second places ("Placed":
+        # played - won - lost), then fewer losses; the game's order and the
+        # page's alike.
+        rows = [
+            # name, level, played, won, lost
+            ("Lost", 1500, 1, 0, 1), ("Second", 1500, 1, 0, 0), ("Won", 1500, 1, 1, 0),
+            ("WonAndSecond", 1500, 2, 1, 0), ("Above", 1501, 9, 0, 9), ("Below", 1499, 9, 9, 0),
+            ("LostTwice", 1500, 2, 0, 2), ("SecondAndLost", 1500, 2, 0, 1),
+        ]
+        order = ["Above", "WonAndSecond", "Won", "Second", "SecondAndLost", "Lost", "LostTwice", "Below"]
+        self.svc.seed({"ratings": [{"program": "Hearts", "room": "R", "game_type": 2, "user": n,
+                                    "values": [lv, pl, w, lo]} for n, lv, pl, w, lo in rows]})
+        for place, name in enumerate(order):
+            q = {"program": "Hearts", "room_name": "R", "game_type": 2, "user_name": name}
+            got = codec.unpack_json(codec.KEY_RANKINGS, self.svc.post("/cgi-bin/network/GetRatingsIG.fcgi",
+                                                                      packed(codec.KEY_RANKINGS, q))[2:])
+            self.assertEqual(got["range"][2], place, name)
+            self.assertEqual([r[0] for r in got["values"]], order, name)
+        page = self.svc.get("/network/rankings?pr=Hearts&rn=R&gt=2")
+        self.assertIn("<th>Played</th><th>Won</th><th>Placed</th><th>Lost</th>", page)
+        shown = re.findall(r"<td>(\d+)</td><td>(\w+)</td><td>\d+</td><td>(\d+)</td><td>(\d+)</td><td>(\d+)</td>"
+                           r"<td>(\d+)</td>", page)
+        by_name = {n: (pl, w, pl - w - lo, lo) for n, _lv, pl, w, lo in rows}
+        self.assertEqual([(int(p), n) for p, n, *_ in shown], list(enumerate(order, 1)))
+        self.assertEqual({n: tuple(int(v) for v in vals) for _p, n, *vals in shown}, by_name)
+
     def test_the_rankings_page_shows_the_rows_of_the_games_rankings(self):
         self.svc.seed({"ratings": [{"program": "Hearts", "room": "R", "game_type": 2, "user": "P%02d" % i,
                                     "values": [1500 + i, 10, 5, 5]} for i in range(30)]})
@@ -1415,17 +1589,27 @@ class SlowClients(ServiceTest):
 
     def test_the_lobby_key_file_is_read_by_the_lobbys_rule_and_any_other_key_stops_the_start(self):
         # Every case of the table the lobby's test reads too.
+        # Every case of the table the lobby's test reads too, and key lines
+        # about the head of the file both read (4096 bytes): a line that
+        # does not end within it is refused, not cut.
         from fhweb import server
-        rows = case_table("tools/lobby-key-file-cases.tsv")
+        rows = [(escaped.encode("ascii").decode("unicode_escape").encode("latin-1"), wanted)
+                for escaped, wanted in case_table("tools/lobby-key-file-cases.tsv")]
         self.assertTrue(rows)
-        for escaped, wanted in rows:
-            data = escaped.encode("ascii").decode("unicode_escape").encode("latin-1")
-            key, why = server.lobby_key_of(data)
-            self.assertEqual(key, None if wanted == "-" else wanted, (escaped, why))
-        # The running service: a short key and a key with a form feed stop
-        # it with a message; nothing listens.
+        rows += [(b"k" * 4095, "k" * 4095), (b"k" * 4095 + b"\n", "k" * 4095), (b"k" * 4096, "-"),
+                 (b"k" * 4096 + b"\n", "-"), (b"k" * 5000 + b"\n", "-"), (b"k" * 16 + b"\n" + b"x" * 9000, "k" * 16)]
+        path = os.path.join(self.tmp.name, "case.key")
+        for data, wanted in rows:
+            with open(path, "wb") as f:
+                f.write(data)
+            with open(path, "rb") as f:
+                key, why = server.key_of_file_head(f.read(server.KEY_FILE_HEAD))
+            self.assertEqual(key, None if wanted == "-" else wanted, (data[:40], len(data), why))
+        # The running service: a short key, a key with a form feed and a key
+        # line past the head stop it with a message; nothing listens.
         for content, message in ((b"shortkey\n", "fewer than 16 characters"),
-                                 (b"0123456789abcdef\x0c\n", "not printable ASCII"), (b"", "fewer than 16")):
+                                 (b"0123456789abcdef\x0c\n", "not printable ASCII"), (b"", "fewer than 16"),
+                                 (b"k" * 5000 + b"\n", "no line of a key in its first 4096 bytes")):
             key = os.path.join(self.tmp.name, "bad.key")
             with open(key, "wb") as f:
                 f.write(content)

@@ -379,9 +379,6 @@ def seed_rating_account(db, name):
 
 
 def snapshot(req):
-    # What the requests before it left to do after their replies is done
-    # first (before this request takes the database).
-    req.app.settle_later()
     db = req.db
     accs = []
     for a in db.all("SELECT * FROM accounts ORDER BY id"):
@@ -502,6 +499,10 @@ def tours_or_seeded(req):
 
 
 def control(req):
+    # What the requests before it left to do after their replies is done
+    # first (before this request takes the database): a test's next step
+    # (its clock moved, the state read) comes after them.
+    req.app.settle_later()
     path = req.path
     if path == "/_test/state":
         return snapshot(req)
