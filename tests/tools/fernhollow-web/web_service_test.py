@@ -10,6 +10,7 @@ import hashlib
 import hmac
 import json
 import os
+import random
 import re
 import http.client
 import socket
@@ -50,6 +51,48 @@ def case_table(name):
     too: tab-separated fields, "#" lines and empty lines left out."""
     with open(os.path.join(SOURCE, "tests", name), encoding="utf-8") as f:
         return [line.rstrip("\n").split("\t") for line in f if line.strip() and not line.startswith("#")]
+
+
+def played_game(code, seats, rnd):
+    """(totals, hands) of a game of Hearts played to its end with random
+    tricks, scored as the game's server scores a hand (written apart from
+    the service's code): a hand's point cards each to a random seat (or all
+    to one, sometimes, as a shot at the moon), the bonus card to a random
+    seat, until a total reaches the game's length."""
+    pips = code[1] == "1"
+    length = ((50, 75, 100), (200, 350, 500))[int(pips)][int(code[0])]
+    cards = [rank if pips else 1 for rank in range(2, 15)] + [25 if pips else 13]
+    totals, hands = [0] * seats, 0
+    while max(totals) < length:
+        hands += 1
+        shooter = rnd.randrange(seats) if rnd.random() < 0.15 else None
+        taken = [0] * seats
+        for value in cards:
+            taken[shooter if shooter is not None else rnd.randrange(seats)] += value
+        takers = [s for s in range(seats) if taken[s] > 0]
+        if len(takers) == 1:
+            moon = int(code[8]) if code[8] != "2" else rnd.randrange(2)
+            taken = [0 if s == takers[0] else sum(cards) for s in range(seats)] if moon == 0 else \
+                [-sum(cards) if s == takers[0] else 0 for s in range(seats)]
+        if code[4] != "0":
+            taken[rnd.randrange(seats)] -= 10
+        totals = [t + h for t, h in zip(totals, taken)]
+    return totals, hands
+
+
+class Scoring(unittest.TestCase):
+    def test_every_game_played_is_possible_in_the_hands_it_took(self):
+        # The service's check of a result refuses what no game gives; it
+        # must never refuse what a game gave, nor ask for more hands.
+        from fhweb import scoring
+        rnd = random.Random(11)
+        for _ in range(3000):
+            code = "%d%d00%d000%d00" % (rnd.randrange(3), rnd.randrange(2), rnd.randrange(3), rnd.randrange(3))
+            totals, hands = played_game(code, rnd.choice((3, 4)), rnd)
+            least = scoring.least_hands(scoring.Rules(code), totals)
+            self.assertTrue(least is not None and least <= hands, (code, totals, hands, least))
+            self.assertTrue(any(scoring.least_hands(r, totals) is not None for r in scoring.every_rules()),
+                            (code, totals))
 
 
 class ServiceTest(unittest.TestCase):
@@ -511,6 +554,32 @@ class LobbyAndRankedResults(ServiceTest):
         self.assertGreater(ann["level"], 1500 + 60 * 5)
 
 
+class Tickets(ServiceTest):
+    def test_the_tickets_an_account_an_address_and_a_network_get_in_a_tickets_lifetime_are_bounded(self):
+        # Ten an account, 64 an address, 256 a network in two minutes: the
+        # lobby's store of used tickets cannot fill from a few networks.
+        tokens = [self.token_of("T%02d" % n) for n in range(28)]
+
+        def ticket(n, source):
+            return self.svc.post("/cgi-bin/network/LobbyTicket.cgi", "tk=" + tokens[n], source=source)[:2]
+        self.assertEqual([ticket(0, "127.0.0.2") for _ in range(11)], ["Y "] * 10 + ["X "])
+        self.svc.seed({"advance": 121})
+        self.assertEqual(ticket(0, "127.0.0.2"), "Y ", "a ticket's lifetime later")
+        self.svc.seed({"advance": 121})
+        cases = [
+            # address, accounts asking ten each, tickets taken
+            ("127.0.0.2", range(0, 7), 64),
+            ("127.0.0.3", range(7, 14), 64),
+            ("127.0.0.4", range(14, 21), 64),
+            ("127.0.0.5", range(21, 26), 50),
+            ("127.0.0.6", range(26, 28), 14),   # the network's 256 taken
+            ("127.0.1.2", range(27, 28), 6),    # another network: the rest of the account's ten
+        ]
+        for address, accounts, taken in cases:
+            answers = [ticket(n, address) for n in accounts for _ in range(10)]
+            self.assertEqual(answers.count("Y "), taken, address)
+
+
 class ImpossibleResults(ServiceTest):
     """A result counts only when a game of the start's rules could have
     ended so in the time since the start; an account is in one started
@@ -659,6 +728,53 @@ class RankedResultsTakeTheirTime(ServiceTest):
             answers = [self.submit(tk[who], gid, abc, scores=scores, ru=ru) for who in abc]
             self.assertEqual(answers[-1].split()[-1], word, (after, ru, scores))
             self.svc.seed({"advance": 86400})
+
+
+class Migration(ServiceTest):
+    """A database of the service's earlier layout is brought up to this one
+    at the start, its data kept."""
+
+    extra = ("--min-hand-seconds", "0", "--provisional-games", "0", "--provisional-days", "0")
+
+    def sql(self, *statements):
+        if STORE == "sqlite":
+            import sqlite3
+            with sqlite3.connect(self.db) as conn:
+                rows = [conn.execute(st).fetchall() for st in statements]
+            conn.close()
+            return rows[-1]
+        return PG.run_sql(self.db, *statements)
+
+    def test_a_database_of_the_earlier_layout_is_brought_up_and_keeps_its_data(self):
+        abc = ["Ann", "Bob", "Cy"]
+        tk = {un: self.token_of(un) for un in abc}
+        self.svc.seed({"ratings": [{"program": "Hearts", "room": "Room 1", "game_type": 2, "user": "Ann",
+                                    "values": [1600, 10, 6, 4]}]})
+        self.start_game("a" * 32, abc)
+        self.submit(tk["Ann"], "a" * 32, abc)
+        before = self.svc.state()
+        self.svc.stop()
+        # Layout 2: no table of the started games' players, the rankings'
+        # index of before.
+        self.sql("DROP TABLE started_players", "DROP INDEX ratings_rank",
+                 "CREATE INDEX ratings_board ON ratings (program, room, game_type, level DESC, account_id, played,"
+                 " won, lost)", "UPDATE meta SET value = '2' WHERE name = 'schema'")
+        self.svc = self.start()
+        after = self.svc.state()
+        for part in ("accounts", "ratings", "reports"):
+            self.assertEqual(after[part], before[part], part)
+        self.assertEqual(self.sql("SELECT value FROM meta WHERE name = 'schema'"), [("3",)])
+        self.assertEqual(sorted(self.sql("SELECT account_id FROM started_players")),
+                         sorted((a["id"],) for a in after["accounts"]))
+        self.assertEqual([self.submit(tk[who], "a" * 32, abc) for who in ("Bob", "Cy")][-1].split()[-1], "RANKED")
+        # A layout this service does not know stops it, nothing written.
+        self.svc.stop()
+        self.sql("UPDATE meta SET value = '9' WHERE name = 'schema'")
+        run = subprocess.run([sp.PYTHON, sp.PROGRAM, "--db", self.db], capture_output=True, text=True, timeout=60)
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn("the database has layout 9", run.stderr)
+        self.sql("UPDATE meta SET value = '3' WHERE name = 'schema'")
+        self.svc = self.start()
 
 
 class RatingsFollowTheAccount(ServiceTest):
@@ -884,8 +1000,37 @@ class Strangers(ServiceTest):
                          "X LIMIT")
         self.assertEqual(len([m for m in self.svc.state()["mails"] if m["to"] == victim]), 3)
 
+def closed_of(conns, expected, seconds=60):
+    """The connections of conns the service closed, waiting (at most
+    seconds) until expected of them are."""
+    import selectors
+    sel = selectors.DefaultSelector()
+    for c in conns:
+        sel.register(c, selectors.EVENT_READ)
+    closed = set()
+    deadline = time.monotonic() + seconds
+    while len(closed) < expected and time.monotonic() < deadline:
+        for key, _ in sel.select(timeout=0.5):
+            if key.fileobj.recv(10) == b"":
+                closed.add(key.fileobj)
+                sel.unregister(key.fileobj)
+    sel.close()
+    return closed
+
+
 class ProcessLimits(ServiceTest):
-    extra = ("--connections-per-address", "10", "--request-seconds", "600")
+    extra = ("--connections-per-address", "10", "--connections-per-network", "25", "--request-seconds", "600")
+
+    def test_one_network_holds_a_bounded_number_of_connections(self):
+        held = [socket.create_connection(("127.0.0.1", self.svc.port), timeout=60,
+                                         source_address=("127.0.3.%d" % (2 + i // 10), 0)) for i in range(30)]
+        self.assertEqual(len(closed_of(held, 5)), 5, "past its 25, a network's connections are closed at once")
+        self.assertEqual(len(closed_of(held, 6, seconds=2)), 5, "its 25 stay")
+        self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann"), source="127.0.4.2"), "Y", "another network")
+        with self.assertRaises((OSError, http.client.HTTPException)):
+            self.svc.login("ac=0&un=" + sp.b64("Ann"), source="127.0.3.20")
+        for c in held:
+            c.close()
 
     def test_one_address_holds_a_bounded_number_of_connections(self):
         import selectors
@@ -923,6 +1068,33 @@ class ProcessLimits(ServiceTest):
         self.assertEqual(reply, "Y")
 
 
+class Crowding(ServiceTest):
+    """A worker near its limit gives up the connections that waited longest
+    in the most crowded network (60 connections a worker here; from 44 on,
+    each new one costs such a connection)."""
+
+    extra = ("--max-connections", "60", "--request-seconds", "600", "--threads", "4")
+
+    def test_near_its_limit_a_worker_gives_up_the_most_crowded_networks_longest_waiting_connections(self):
+        crowd = [socket.create_connection(("127.0.0.1", self.svc.port), timeout=60,
+                                          source_address=("127.0.7.%d" % (2 + i // 20), 0)) for i in range(40)]
+        time.sleep(0.5)  # taken in that order
+        few = [socket.create_connection(("127.0.0.1", self.svc.port), timeout=60,
+                                        source_address=("127.0.8.2", 0)) for _ in range(10)]
+        with ThreadPoolExecutor(4) as pool:
+            answers = list(pool.map(lambda i: self.svc.login("ac=0&un=" + sp.b64("N%d" % i), source="127.0.9.2"),
+                                    range(20)))
+        self.assertEqual(answers, ["Y"] * 20, "honest requests are taken")
+        # At least the six past 44 went, and as many as kept room for the
+        # honest ones: the crowded network's, longest waiting first.
+        closed = closed_of(crowd + few, 6)
+        closed |= closed_of([c for c in crowd + few if c not in closed], 50, seconds=3)
+        self.assertGreaterEqual(len(closed), 6)
+        self.assertEqual(closed, set(crowd[:len(closed)]), "the crowded network's longest waiting go first")
+        for c in crowd + few:
+            c.close()
+
+
 class DualStack(ServiceTest):
     extra = ("--host", "::", "--public-url", "https://cards.example.net")
 
@@ -952,20 +1124,21 @@ class Registrations(ServiceTest):
     """Registrations check names before the slow hash, and hash on a lane
     that leaves the request threads to sign-ins: the service runs with a
     hash that would take minutes, five request threads and a lane of two
-    (two more may wait for it)."""
+    (more wait their turn for two seconds at most)."""
 
     def setUp(self):
         super().setUp()
         self.register("Ann", "ann@x.test")  # hashed with the tests' few iterations
         self.svc.stop()
-        self.svc = self.start(("--pbkdf2-iterations", "1000000000", "--threads", "5", "--hash-threads", "2"))
+        self.svc = self.start(("--pbkdf2-iterations", "1000000000", "--threads", "5", "--hash-threads", "2",
+                               "--hash-wait-seconds", "2"))
 
     def test_a_refused_name_costs_no_hash_and_the_hashes_leave_sign_ins_their_threads(self):
         self.assertEqual(self.register("Ann", "ann2@x.test"), "X uname")
         self.assertEqual(self.register("ANN", "ann2@x.test"), "X uname")
         self.assertEqual(self.register("Anna", "ann@x.test"), "X email")
         # Five registrations from five addresses at once: two hash (for
-        # minutes), two wait, and the fifth is refused as busy at once.
+        # minutes), the others wait their two seconds and are refused as busy.
         answers = []
         done = threading.Condition()
 
@@ -984,6 +1157,18 @@ class Registrations(ServiceTest):
         self.assertEqual(answers[0], "X BUSY")
         self.assertTrue(self.sign_in("Ann").startswith("Y 0 "), "a sign-in while the lane hashes")
         self.assertEqual(self.register("Ann", "ann3@x.test"), "X uname")
+
+
+class RegistrationsAtOnce(ServiceTest):
+    extra = ("--pbkdf2-iterations", "200000", "--hash-threads", "1")
+
+    def test_registrations_at_once_wait_their_turn_for_the_hash(self):
+        # A lane of one and a real hash: registrations from twelve addresses
+        # at once are all made, none refused as busy.
+        with ThreadPoolExecutor(12) as pool:
+            answers = list(pool.map(lambda n: self.register("Q%02d" % n, "q%02d@x.test" % n,
+                                                            source="127.0.%d.2" % (n + 1)), range(12)))
+        self.assertEqual([len(a) for a in answers], [48] * 12, answers)
 
 
 class SessionsAndLinks(ServiceTest):
