@@ -22,10 +22,15 @@ Limits: each worker takes at most --max-connections connections at once
 --connections-per-address from one address (an IPv6 client's /64) and
 --connections-per-network from one network (an IPv4 /24, an IPv6 /48; more
 are closed at once, so that one address's or network's idle connections
-never fill the worker); and when a worker nears its limit it closes the
-connection that has waited longest for a request in the most crowded
-network before it takes a new one, so that idle connections from many
-networks give way to the honest ones; request lines and headers are bounded
+never fill the worker); and when a worker nears its limit, a new
+connection of a crowded network (one with connections that have waited a
+quarter of a second or more for a request, or that were refused in the last
+second, at least half as many as a network has waiting on average) is
+refused, and any other takes
+the place of the connection that has waited longest for a request in the
+most crowded network, so that idle connections from many networks give way
+to the honest ones. A refused connection is closed a second later, so that a
+client reopening each one at once cannot keep the listen queue full; request lines and headers are bounded
 by gunicorn, bodies by the service. Clients are known by their real addresses over IPv4 and IPv6 alike
 (an IPv4 client of a dual-stack listener, "--host ::", by its IPv4
 address). The sockets are bound with SO_REUSEADDR and a worker ends with
@@ -77,6 +82,7 @@ TLS_PORTS = set()
 REQUEST_SECONDS = [60.0]
 PER_ADDRESS = [100]
 PER_NETWORK = [400]
+CROWD_FLOOR = 4  # a network with fewer connections waiting for a request is never crowded
 KEEPALIVE_SECONDS = 5.0
 
 
@@ -138,6 +144,10 @@ class ServiceWorker(GeventWorker):
         self.waiting = collections.defaultdict(collections.OrderedDict)
         self.keys = {}  # a peer's address as given -> (its plain text, its key, its network's key)
         self.refused_logged = {}
+        self.refused_held = collections.deque()  # (when to close, connection, its key) of refused connections
+        self.refused_net = collections.Counter()  # ... held per network
+        self.crowd = (-1e9, 0, [])  # ServiceWorker.crowding
+        self.waiting_count = 0  # the connections in waiting, all networks together
 
     def init_process(self):
         # Thousands of connections: as many descriptors as the system lets us.
@@ -150,6 +160,10 @@ class ServiceWorker(GeventWorker):
         super().init_process()
 
     def run(self):
+        # Refused connections held for their second: as many as the worker
+        # takes, within the descriptors it may open.
+        files = resource.getrlimit(resource.RLIMIT_NOFILE)[0]
+        self.refused_cap = max(0, min(self.worker_connections, files - self.worker_connections - 512))
         self.threads = gevent.get_hub().threadpool
         # The request threads, and as many more as new passwords' hashes may
         # hold waiting for their turn (accounts.HashLane).
@@ -162,15 +176,19 @@ class ServiceWorker(GeventWorker):
         for s in self.sockets:
             s.setblocking(1)
             server = AddressServer(s, self, handle=self.connection, spawn=gevent.pool.Pool(self.worker_connections))
-            if self.cfg.workers > 1:
-                server.max_accept = 1
+            # Several connections a turn of the loop: refusing a crowded
+            # network's connection costs little, and the listen queue empties
+            # faster than many networks' connections fill it.
+            server.max_accept = 32
             server.start()
             servers.append(server)
         while self.alive:
             self.notify()
-            gevent.sleep(1.0)
+            gevent.sleep(0.2)
+            self.close_refused(time.monotonic())
         for server in servers:
             server.close()
+        self.close_refused(float("inf"))
         deadline = time.monotonic() + self.cfg.graceful_timeout
         while time.monotonic() < deadline and any(sv.pool.free_count() != sv.pool.size for sv in servers):
             self.notify()
@@ -191,29 +209,75 @@ class ServiceWorker(GeventWorker):
 
     def admit(self, client, peer):
         """Counts a new connection of its address and network; False (and
-        the connection closed) past the address's or the network's share.
-        Near the worker's limit, the longest waiting connection of the most
-        crowded network is given up first."""
+        the connection refused) past the address's or the network's share,
+        or, near the worker's limit, for a crowded network; any other near
+        the limit takes the place of the most crowded network's longest
+        waiting connection."""
         _plain, where, net = self.address_of(peer)
         if self.held[where] >= PER_ADDRESS[0] or self.held_net[net] >= PER_NETWORK[0]:
-            self.refuse_extra(client, where if self.held[where] >= PER_ADDRESS[0] else net)
+            self.refuse_extra(client, net, where if self.held[where] >= PER_ADDRESS[0] else net)
             return False
         if self.total >= self.worker_connections - max(16, self.worker_connections // 50):
+            # A crowded network has connections that have waited a quarter
+            # of a second or more for a request, or that were refused in the
+            # last second, at least half as many as a network has waiting on
+            # average. Honest clients send their requests at once, so their
+            # networks have few that waited.
+            now = time.monotonic()
+            if self.waited(net, now) + self.refused_net[net] >= \
+                    max(CROWD_FLOOR, self.waiting_count / max(1, len(self.waiting)) / 2):
+                self.refuse_extra(client, net, net)
+                return False
             self.give_up_one()
         self.held[where] += 1
         self.held_net[net] += 1
         self.total += 1
         return True
 
+    def close_refused(self, now):
+        """Closes the refused connections whose second has passed."""
+        held = self.refused_held
+        while held and held[0][0] <= now:
+            _when, client, net = held.popleft()
+            self.refused_net[net] -= 1
+            if self.refused_net[net] <= 0:
+                del self.refused_net[net]
+            try:
+                client.close()
+            except OSError:
+                pass
+
+    def waited(self, net, now):
+        """How many of the network's connections have waited a quarter of a
+        second or more for a request."""
+        n = 0
+        for _greenlet, since in self.waiting.get(net, {}).values():
+            if now - since < 0.25:
+                break
+            n += 1
+        return n
+
+    def crowding(self, now, fresh=False):
+        """(the most connections a network has waiting, the networks with
+        the most waiting first), looked at again every tenth of a second."""
+        if fresh or now - self.crowd[0] > 0.1:
+            order = sorted(self.waiting, key=lambda n: -len(self.waiting[n]))[:64]
+            self.crowd = (now, len(self.waiting[order[0]]) if order else 0, order)
+        return self.crowd[1], self.crowd[2]
+
     def give_up_one(self):
         """Closes the longest waiting connection of the most crowded network
         that has one waiting (logged once a minute per network)."""
-        for net, _n in self.held_net.most_common():
+        now = time.monotonic()
+        _most, order = self.crowding(now)
+        if not any(self.waiting.get(net) for net in order):
+            _most, order = self.crowding(now, fresh=True)
+        for net in order:
             waiting = self.waiting.get(net)
             if waiting:
-                _key, greenlet = waiting.popitem(last=False)
+                _key, (greenlet, _since) = waiting.popitem(last=False)
+                self.waiting_count -= 1
                 greenlet.kill(GivenUp, block=False)
-                now = time.monotonic()
                 if now - self.refused_logged.get(("given up", net), -1e9) >= 60.0:
                     self.refused_logged[("given up", net)] = now
                     LOG.warning("%s: its longest waiting connections closed: the worker holds %d connections of"
@@ -223,12 +287,16 @@ class ServiceWorker(GeventWorker):
     def wait_begins(self, net):
         """The current connection waits for a request: it may be given up."""
         greenlet = gevent.getcurrent()
-        self.waiting[net][id(greenlet)] = greenlet
+        waiting = self.waiting[net]
+        if id(greenlet) not in waiting:
+            self.waiting_count += 1
+        waiting[id(greenlet)] = (greenlet, time.monotonic())
 
     def wait_ends(self, net):
         waiting = self.waiting.get(net)
         if waiting is not None:
-            waiting.pop(id(gevent.getcurrent()), None)
+            if waiting.pop(id(gevent.getcurrent()), None) is not None:
+                self.waiting_count -= 1
             if not waiting:
                 del self.waiting[net]
 
@@ -251,20 +319,29 @@ class ServiceWorker(GeventWorker):
             self.wait_ends(net)
             self.release(peer)
 
-    def refuse_extra(self, client, where):
-        """Closes a connection past its address's or network's share at once
-        (logged once a minute per address or network)."""
-        try:
-            client.close()
-        except OSError:
-            pass
+    def refuse_extra(self, client, net, where):
+        """Refuses a connection past its address's or network's share, or of
+        a crowded network near the worker's limit, before it costs a
+        greenlet: it is closed a second later (as many as the worker takes
+        connections at most, within its descriptors, wait so; the rest are
+        closed at once), so that a client reopening each closed connection
+        at once cannot keep the listen queue full.
+        Logged once a minute per address or network."""
         now = time.monotonic()
+        if len(self.refused_held) < self.refused_cap:
+            self.refused_held.append((now + 1.0, client, net))
+            self.refused_net[net] += 1
+        else:
+            try:
+                client.close()
+            except OSError:
+                pass
         if now - self.refused_logged.get(where, -1e9) >= 60.0:
             if len(self.refused_logged) > 4096:
                 self.refused_logged.clear()
             self.refused_logged[where] = now
-            LOG.warning("%s: connections past %d from one address (%d from one network) closed",
-                        log_text(where, 64), PER_ADDRESS[0], PER_NETWORK[0])
+            LOG.warning("%s: connections past %d from one address (%d from one network) closed, or of a crowded"
+                        " network near the worker's limit", log_text(where, 64), PER_ADDRESS[0], PER_NETWORK[0])
 
     def serve(self, client, addr, accepted, net):
         listener = client.getsockname()[:2]

@@ -9,7 +9,10 @@ pages:
                          in a database outage), "fail" ("MemoryError" or
                          "RecursionError": every script fails so; null: not),
                          "accounts_age" (days every account's creation moves
-                         back), "relay_reply",
+                         back), "hashing" ({"iterations", "threads",
+                         "wait_seconds"}: the new passwords' hashes; the
+                         state's "hashing" counts those running),
+                         "relay_reply",
                          "relay_limit", "rankings_reply", "latest_version",
                          "fb_variant", "google_variant", "google_refresh",
                          "fb_profile", "google_profile", "fb_app_id",
@@ -404,7 +407,8 @@ def snapshot(req):
     games = [dict(g) for g in db.all("SELECT gid, gn, content, levels FROM games ORDER BY created, gid, gn")]
     state = {"accounts": accs, "avatars": avatars, "mails": mails, "reports": reports,
              "game_data": game_data, "ratings": ratings, "games": games,
-             "sessions": db.one("SELECT count(*) AS n FROM sessions")["n"]}
+             "sessions": db.one("SELECT count(*) AS n FROM sessions")["n"],
+             "hashing": len(accounts.HASH_LANE.running)}
     with STATE.lock:
         state["requests"] = list(STATE.requests)
     return Reply(json.dumps(state, default=str), ctype="application/json")
@@ -430,6 +434,10 @@ def seed(req):
         settings["nodb"] = bool(s["nodb"])
     if "fail" in s:
         settings["fail"] = s["fail"]
+    if "hashing" in s:
+        # The new passwords' hashes: their cost and their lane.
+        accounts.SETTINGS["iterations"] = int(s["hashing"]["iterations"])
+        accounts.HASH_LANE = accounts.HashLane(int(s["hashing"]["threads"]), float(s["hashing"]["wait_seconds"]))
     if "rankings_reply" in s:
         settings["rankings_reply"] = s["rankings_reply"]
     if "relay_limit" in s:
