@@ -7,9 +7,11 @@ an account is found by its name or address compared without regard to case
 (the keys un_key and em_key). A new name (or a rename) is refused when it
 looks like another account's: their skeletons (names.py, the lobby's rule
 too) are equal. Registrations check the name and address before the slow
-hash, are bounded per asking address, and hash on a lane of a few at once
-with a short queue, refusing more at once rather than holding the request
-threads sign-ins need. Looking accounts up by name or address without the
+hash, are bounded per asking address and per its network, and hash on a
+lane of a few at once, more waiting their turn while it is a few seconds
+away (HashLane) and refused past that rather than holding the request
+threads sign-ins need. Lobby tickets are bounded per account, address and
+network within a ticket's lifetime. Looking accounts up by name or address without the
 account's session (whether it is taken, its status, a resent activation)
 is bounded per asking address. Passwords: the game sends the SHA-256
 digest of a password in its 48-character hash form; the store keeps only a
@@ -17,8 +19,9 @@ salted PBKDF2 of that digest and never gives it out. A sign-in answers a
 session token; a session ends a fixed time after the sign-in, after a shorter time
 unused, or when the game signs out. Failed sign-ins are limited with growing
 delays per address, per account and address, and per account for the
-addresses the account has never signed in from (so that strangers who know a
-name never hold its owner at a known address); an unknown name is answered
+addresses the account has never signed in from nor opened a mailed link of
+its at (so that strangers who know a name never hold its owner at a known
+address); an unknown name is answered
 as a wrong password is, after the same work. A password's salt and hash
 reach the database as secrets, never in a statement's text."""
 
@@ -177,7 +180,7 @@ def decoded(params, name):
     return codec.b64_decode(params[name]).decode("latin-1")
 
 
-KNOWN_ADDRESSES = 20  # the addresses an account signed in from that are remembered
+KNOWN_ADDRESSES = 20  # the addresses an account signed in from (or read its mail at) that are remembered
 
 
 def password_record(digest):
@@ -204,8 +207,9 @@ def set_password(db, acc_id, record):
 
 
 def remember_address(req, acc_id):
-    """The account signed in from the request's address: its owner's
-    sign-ins from there are not held by strangers' failures."""
+    """The account signed in from the request's address, or opened a link
+    mailed to it there: its owner's sign-ins from there are not held by
+    strangers' failures, nor its mails by strangers' share of them."""
     db, now, where = req.db, req.now(), limits.address_key(req.client)
     db.run("INSERT INTO known_addresses (account_id, address, last) VALUES (?, ?, ?) ON CONFLICT"
            " (account_id, address) DO UPDATE SET last = excluded.last", (acc_id, where, now))
