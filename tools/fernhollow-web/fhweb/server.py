@@ -147,6 +147,7 @@ class ServiceWorker(GeventWorker):
         self.refused_held = collections.deque()  # (when to close, connection, its key) of refused connections
         self.refused_net = collections.Counter()  # ... held per network
         self.crowd = (-1e9, 0, [])  # ServiceWorker.crowding
+        self.servers = []
         self.waiting_count = 0  # the connections in waiting, all networks together
 
     def init_process(self):
@@ -172,14 +173,14 @@ class ServiceWorker(GeventWorker):
         if TLS_PORTS:
             self.tls = gevent.ssl.SSLContext(gevent.ssl.PROTOCOL_TLS_SERVER)
             self.tls.load_cert_chain(self.cfg.certfile, self.cfg.keyfile)
-        servers = []
+        # One connection a turn of the loop, so that the workers share them
+        # (a single worker takes several); several near the limit (see admit).
+        self.spread = 1 if self.cfg.workers > 1 else 32
+        self.servers = servers = []
         for s in self.sockets:
             s.setblocking(1)
             server = AddressServer(s, self, handle=self.connection, spawn=gevent.pool.Pool(self.worker_connections))
-            # Several connections a turn of the loop: refusing a crowded
-            # network's connection costs little, and the listen queue empties
-            # faster than many networks' connections fill it.
-            server.max_accept = 32
+            server.max_accept = self.spread
             server.start()
             servers.append(server)
         while self.alive:
@@ -217,7 +218,14 @@ class ServiceWorker(GeventWorker):
         if self.held[where] >= PER_ADDRESS[0] or self.held_net[net] >= PER_NETWORK[0]:
             self.refuse_extra(client, net, where if self.held[where] >= PER_ADDRESS[0] else net)
             return False
-        if self.total >= self.worker_connections - max(16, self.worker_connections // 50):
+        near = self.total >= self.worker_connections - max(16, self.worker_connections // 50)
+        # Near the limit, several connections a turn of the loop: refusing a
+        # crowded network's costs little, and the listen queue then empties
+        # faster than many networks' connections fill it.
+        if self.servers and self.servers[0].max_accept != (32 if near else self.spread):
+            for server in self.servers:
+                server.max_accept = 32 if near else self.spread
+        if near:
             # A crowded network has connections that have waited a quarter
             # of a second or more for a request, or that were refused in the
             # last second, at least half as many as a network has waiting on
