@@ -1705,6 +1705,43 @@ class Pages(ServiceTest):
         self.assertEqual([(int(p), n) for p, n, *_ in shown], list(enumerate(order, 1)))
         self.assertEqual({n: tuple(int(v) for v in vals) for _p, n, *vals in shown}, by_name)
 
+    def test_the_rankings_page_draws_its_rows_in_a_browser_engine(self):
+        # Drawn by WebKitGTK on the display, as the game opens the page: the
+        # columns in the game's order, every row's cells side by side in the
+        # rankings' order, the player's own row marked.
+        if not os.environ.get("DISPLAY"):
+            self.skipTest("needs a display (run under xvfb-run)")
+        try:
+            import gi
+            gi.require_version("WebKit2", "4.1")
+        except (ImportError, ValueError) as e:
+            self.skipTest("no WebKitGTK for Python: %s" % e)
+        rows = [("Lost", 1500, 1, 0, 1), ("Second", 1500, 1, 0, 0), ("Won", 1500, 1, 1, 0),
+                ("Łódź Kid", 1520, 5, 3, 1)]
+        self.svc.seed({"ratings": [{"program": "Hearts", "room": "", "game_type": 2, "user": n,
+                                    "values": [lv, pl, w, lo]} for n, lv, pl, w, lo in rows]})
+        shot = os.path.join(self.tmp.name, "rankings.png")
+        run = subprocess.run([sp.PYTHON, os.path.join(HERE, "page_render.py"),
+                              "http://127.0.0.1:%d/network/rankings?un=Second" % self.svc.port, shot],
+                             capture_output=True, text=True, timeout=180)
+        self.assertEqual(run.returncode, 0, run.stderr[-2000:])
+        drawn = json.loads(run.stdout)["rows"]
+        texts = [[c["text"] for c in r["cells"]] for r in drawn]
+        self.assertEqual(texts, [["Place", "Player", "Level", "Played", "Won", "Placed", "Lost"],
+                                 ["1", "Łódź Kid", "1520", "5", "3", "1", "1"],
+                                 ["2", "Won", "1500", "1", "1", "0", "0"],
+                                 ["3", "Second", "1500", "1", "0", "1", "0"],
+                                 ["4", "Lost", "1500", "1", "0", "0", "1"]])
+        for r in drawn:
+            xs = [c["x"] for c in r["cells"]]
+            self.assertEqual(xs, sorted(xs), "side by side")
+            self.assertTrue(all(c["w"] > 0 and c["h"] > 0 and c["x"] + c["w"] <= 900 for c in r["cells"]), r)
+        ys = [r["cells"][0]["y"] for r in drawn]
+        self.assertEqual(ys, sorted(ys), "one under the other")
+        self.assertEqual([r["background"] for r in drawn].count("rgb(253, 243, 196)"), 1)
+        self.assertEqual(drawn[3]["background"], "rgb(253, 243, 196)", "the player's own row")
+        self.assertGreater(os.path.getsize(shot), 1000)
+
     def test_the_rankings_page_shows_the_rows_of_the_games_rankings(self):
         self.svc.seed({"ratings": [{"program": "Hearts", "room": "R", "game_type": 2, "user": "P%02d" % i,
                                     "values": [1500 + i, 10, 5, 5]} for i in range(30)]})
