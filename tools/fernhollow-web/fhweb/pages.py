@@ -12,8 +12,10 @@ is right, on the accounts' lane of a few at once. No page sets a cookie:
 every form that changes something carries a token of its page, made for
 the asking address and good for an hour (form_token), so that a hostile
 page elsewhere cannot post it from a visitor's browser. Every answer says
-what was done, a mail that a bound refused too. A value a page cannot take
-is answered with a 400 page."""
+what was done, but the forgotten-password page's, which answers alike
+whether or not an account has the name and whatever bound holds its mail
+(forgot). A value a page cannot take is answered with a 400 page, a link
+that is not good with a 404 page."""
 
 import hashlib
 import hmac
