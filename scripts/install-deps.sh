@@ -16,6 +16,8 @@ PACKAGES=(
   # the web service: its WSGI server (gevent workers) and PostgreSQL store (its tests start a
   # PostgreSQL server of their own)
   gunicorn python3-gevent python3-psycopg2 postgresql
+  # the web service's tests: its pages drawn by WebKitGTK from Python
+  python3-gi gir1.2-webkit2-4.1
   # look-alike names: Unicode's confusable skeletons from ICU, in the lobby server and the web
   # service alike
   libicu-dev python3-icu

@@ -255,7 +255,11 @@ char Account_GetLobbyTicket(const char* user_name, char* ticket) {
                                            static_cast<EngUInt32>(form.size()), ACCOUNT_LOBBY_TICKET_SIZE + 8, 0);
   if (!Answered(r, func)) return 0;
   if (Account_ReadLobbyTicketReply(r.text.c_str(), ticket)) return 1;
-  DebugErrorAlt(func, "%s", r.text == "X TOKEN" ? "X TOKEN" : "Unknown data returned from the server.");
+  DebugErrorAlt(func, "%s",
+                r.text == "X TOKEN"   ? "X TOKEN"
+                : r.text == "X LIMIT" ? "Too many lobby logins from this account or network: please try again in "
+                                        "two minutes."
+                                      : "Unknown data returned from the server.");
   return 0;
 }
 
@@ -367,6 +371,10 @@ char RegisterNewUser(const char* func, int type, const char* user_name, const ch
       {"X NODB", "Could not connect to server."},
       {"X PWBD", "The name or password entered was not correct."},
       {"X UNUN", "The name or password entered was not correct."},
+      // The service's bounds on new accounts: its hashes of new passwords
+      // had no room within their wait, or the network made its share.
+      {"X BUSY", "The service is busy; please try again in a minute."},
+      {"X LIMIT", "Too many accounts were made from your network; please try again later."},
   };
   const char* popup = !r.connected ? "Problem connecting to server."
                       : r.text.empty() ? "No data received from server."

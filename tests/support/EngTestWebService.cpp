@@ -99,12 +99,13 @@ WebStandIn::WebStandIn(bool tls, const std::string& database) : tls_(tls) {
   // Warnings only: the tests send refused requests on purpose. A stopped
   // service ends at once (its database is the test's). The tests' games run
   // on sped-up engine clocks, and some submit a made result at once: a
-  // result counts however soon it comes (the service's own tests check
-  // that rule).
+  // result counts however soon it comes, and every account's level moves
+  // from its first game (the service's own tests check those rules).
   std::vector<std::string> argv = {TEST_PYTHON,      WebServiceProgram(), "--db",          database,
                                    "--test-pages",   "--exit-with-parent", "--max-seconds", "600",
                                    "--log-level",    "warning",           "--stop-seconds", "0",
-                                   "--lobby-key-file", lobby_key_file_,   "--min-hand-seconds", "0"};
+                                   "--lobby-key-file", lobby_key_file_,   "--min-hand-seconds", "0",
+                                   "--provisional-games", "0",             "--provisional-days", "0"};
   if (tls) argv.insert(argv.end(), {"--tls-cert", cert_file_, "--tls-key", key_file_});
   child_.reset(new ChildProcess(argv));
   // "KEY port" lines, the last one the Google API's. Up to 120 s a line: on

@@ -17,11 +17,14 @@ PostgreSQL (a server of Debian's started for the run in a temporary folder):
               a new connection each) alone and while one address floods
               registrations with 64 threads, and what the flood was answered
   hoard       an honest request's latency (p50/p99/max; 16 clients, a new
-              connection each) alone and while 2 addresses try to hold
-              22,000 idle connections (reopening each one the service closes)
+              connection each) alone and while 220 addresses, each of a /24
+              of its own, try to hold 22,000 idle connections (100 each,
+              reopening each one the service closes)
+  burst       50 people registering at once, each from an address of its
+              own (three rounds): every answer, how soon, how many refused
 
     python3 tools/web-service-bench/web_service_bench.py
-        [--parts throughput,slow,pool,rankings,flood,hoard] [--stores sqlite,postgresql]
+        [--parts throughput,slow,pool,rankings,flood,hoard,burst] [--stores sqlite,postgresql]
         [--clients 50] [--accounts 300] [--workers 4]
 
 Everything runs on 127.0.0.1 and its other loopback addresses (the honest
@@ -122,8 +125,9 @@ class Bench:
         self.store, self.db, self.args = store, db, args
         self.tmp = tempfile.mkdtemp()
         # The bench's games are submitted at once: a result counts however soon it comes.
+        limit = ["--max-connections", str(args.max_connections)] if args.max_connections else []
         self.svc = sp.ServiceProcess(db, extra=["--workers", str(args.workers), "--threads", str(args.threads),
-                                                "--min-hand-seconds", "0"]
+                                                "--min-hand-seconds", "0"] + limit
                                      + list(extra), key_dir=self.tmp, iterations=args.iterations, test_pages=False)
         self.local = Client(self.svc.port)
 
@@ -470,24 +474,27 @@ def part_flood(store, db, args):
         b.stop()
 
 
-def hoard_connections(address, port, count, stop, report):
-    """An attacking address: keeps count idle connections open to the
+def hoard_connections(addresses, port, count, stop, report):
+    """Attacking addresses: each keeps count idle connections open to the
     service, opening a new one for each the service closes, until stop."""
     import resource
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     sel = selectors.DefaultSelector()
+    held = {a: 0 for a in addresses}
     opened = closed = failed = 0
     while not stop.is_set():
-        while len(sel.get_map()) < count and not stop.is_set():
-            try:
-                s = socket.create_connection(("127.0.0.1", port), timeout=10, source_address=(address, 0))
-            except OSError:
-                failed += 1
-                break
-            s.setblocking(False)
-            sel.register(s, selectors.EVENT_READ)
-            opened += 1
+        for address in addresses:
+            while held[address] < count and not stop.is_set():
+                try:
+                    s = socket.create_connection(("127.0.0.1", port), timeout=10, source_address=(address, 0))
+                except OSError:
+                    failed += 1
+                    break
+                s.setblocking(False)
+                sel.register(s, selectors.EVENT_READ, address)
+                held[address] += 1
+                opened += 1
         for key, _ in sel.select(timeout=0.2):
             try:
                 data = key.fileobj.recv(4096)
@@ -496,18 +503,26 @@ def hoard_connections(address, port, count, stop, report):
             if not data:
                 sel.unregister(key.fileobj)
                 key.fileobj.close()
+                held[key.data] -= 1
                 closed += 1
-    report.put((address, opened, closed, failed, len(sel.get_map())))
+    report.put((len(addresses), opened, closed, failed, sum(held.values())))
     for key in list(sel.get_map().values()):
         key.fileobj.close()
 
 
+def hoarding_address(n):
+    """The n-th attacking address: each of a network of its own (127.2.n.2)."""
+    return "127.2.%d.%d" % (n % 250, 2 + n // 250)
+
+
 def part_hoard(store, db, args):
-    """Honest requests while 2 addresses try to hold 22,000 idle connections."""
+    """Honest requests while many addresses, each of a network of its own,
+    try to hold 22,000 idle connections."""
     b = Bench(store, db, args)
     try:
-        print("%s idle connections (%d workers x %d threads, %d connections from each of %d addresses):" % (
-            store, args.workers, args.threads, args.hoard // args.hoard_addresses, args.hoard_addresses))
+        per = args.hoard // args.hoard_addresses
+        print("%s idle connections (%d workers x %d threads, %d connections from each of %d addresses, each"
+              " address of a /24 of its own):" % (store, args.workers, args.threads, per, args.hoard_addresses))
 
         def honest(i):
             reply = b.svc.login("ac=0&un=" + sp.b64("N%d" % i), source=own_address(i % 1000))
@@ -517,36 +532,81 @@ def part_hoard(store, db, args):
         failed = honest_requests(b, "honest requests alone", args.honest, honest)
         ctx = multiprocessing.get_context("fork")
         stop, report = ctx.Event(), ctx.Queue()
-        attackers = [ctx.Process(target=hoard_connections, args=(
-            "127.0.0.%d" % (10 + n), b.svc.port, args.hoard // args.hoard_addresses, stop, report))
-            for n in range(args.hoard_addresses)]
+        addresses = [hoarding_address(n) for n in range(args.hoard_addresses)]
+        groups = [addresses[i:i + 20] for i in range(0, len(addresses), 20)]
+        attackers = [ctx.Process(target=hoard_connections, args=(group, b.svc.port, per, stop, report))
+                     for group in groups]
         for a in attackers:
             a.start()
-        time.sleep(10.0)  # the attackers at their full count
+        time.sleep(20.0)  # the attackers at their full count
         failed += honest_requests(b, "honest requests among the idle connections", args.honest, honest)
         stop.set()
+        totals = [0, 0, 0, 0, 0]
         for a in attackers:
-            address, opened, closed, refused, held = report.get(timeout=120)
-            print("  %s: %d opened, %d closed by the service, %d not taken, %d open at the end" % (
-                address, opened, closed, refused, held))
+            totals = [t + v for t, v in zip(totals, report.get(timeout=120))]
             a.join(60)
+        print("  %d attacking addresses: %d connections opened, %d closed by the service, %d not taken, %d open"
+              " at the end" % tuple(totals))
         return failed == 0
     finally:
         b.stop()
 
 
+def part_burst(store, db, args):
+    """People registering at once, each from an address of its own: every
+    registration answered, how soon, and how many were refused as busy."""
+    b = Bench(store, db, args)
+    try:
+        print("%s %d registrations at once from %d addresses (%d workers x %d threads, PBKDF2 %d):" % (
+            store, args.burst, args.burst, args.workers, args.threads, args.iterations))
+        time.sleep(3.0)  # every worker up
+        ok = True
+        for attempt in range(args.burst_rounds):
+            barrier = threading.Barrier(args.burst)
+            times, answers = [], {}
+            lock = threading.Lock()
+
+            def one(i):
+                un = "W%d%03d" % (attempt, i)
+                barrier.wait()
+                started = time.monotonic()
+                try:
+                    status, body = b.svc.request("POST", LOGIN, "ac=1&un=%s&ph=%s&em=%s&cc=GB" % (
+                        sp.b64(un), codec.hash48(DIGEST), sp.b64(un.lower() + "@burst.test")), FORM,
+                        source="127.3.%d.%d" % (attempt, i + 2), timeout=120)
+                    kind = "Y" if body.startswith(b"Y ") else body[:12].decode("latin-1")
+                except OSError as e:
+                    kind = type(e).__name__
+                with lock:
+                    times.append(time.monotonic() - started)
+                    answers[kind] = answers.get(kind, 0) + 1
+            threads = [threading.Thread(target=one, args=(i,)) for i in range(args.burst)]
+            for t in threads:
+                t.start()
+            for t in threads:
+                t.join(300)
+            print("  round %d: %s; answered in %s" % (attempt + 1, ", ".join(
+                "%s %d" % kv for kv in sorted(answers.items())), spread(times)))
+            ok = ok and answers.get("Y", 0) == args.burst and max(times) <= 15.0
+        return ok
+    finally:
+        b.stop()
+
+
 PARTS = {"throughput": part_throughput, "slow": part_slow, "pool": part_pool, "rankings": part_rankings,
-         "flood": part_flood, "hoard": part_hoard}
+         "flood": part_flood, "hoard": part_hoard, "burst": part_burst}
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--parts", default="throughput,slow,pool,rankings,flood,hoard")
+    ap.add_argument("--parts", default="throughput,slow,pool,rankings,flood,hoard,burst")
     ap.add_argument("--stores", default="sqlite,postgresql")
     ap.add_argument("--clients", type=int, default=50)
     ap.add_argument("--accounts", type=int, default=300)
     ap.add_argument("--workers", type=int, default=4)
     ap.add_argument("--threads", type=int, default=16)
+    ap.add_argument("--max-connections", type=int, default=0, help="the service's connections a worker (0: its own"
+                    " default)")
     ap.add_argument("--iterations", type=int, default=200000, help="the service's PBKDF2 iterations")
     ap.add_argument("--idle", type=int, default=1000)
     ap.add_argument("--trickling", type=int, default=1000)
@@ -557,7 +617,10 @@ def main():
     ap.add_argument("--sign-ins", type=int, default=200, help="honest sign-ins measured alone and during the flood")
     ap.add_argument("--sign-in-clients", type=int, default=1, help="... by this many players at once")
     ap.add_argument("--hoard", type=int, default=22000, help="idle connections the attackers hold")
-    ap.add_argument("--hoard-addresses", type=int, default=2, help="... from this many addresses")
+    ap.add_argument("--hoard-addresses", type=int, default=220,
+                    help="... from this many addresses (each of a /24 of its own)")
+    ap.add_argument("--burst", type=int, default=50, help="registrations at once, each from an address of its own")
+    ap.add_argument("--burst-rounds", type=int, default=3, help="... so many times")
     args = ap.parse_args()
     ok = True
     for part in args.parts.split(","):

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "Account.h"
 #include "AccountSession.h"
@@ -240,6 +242,35 @@ TEST_F(AccountRequests, ServiceRefusalsAndSilenceAreReportedNotTakenForSuccess) 
   }
 }
 
+// The service's bounds on new accounts, as the player reads them: too many
+// from one network, and new passwords' hashes with no room within their wait.
+TEST_F(AccountRequests, RefusedRegistrationsSayWhatTheRefusalMeans) {
+  char* hash = Account_GetPasswordHashFromPassword("secret1");
+  ASSERT_NE(hash, nullptr);
+  auto form = [&](const std::string& name) {
+    return "ac=1&un=" + AccountWebBase64(name.c_str()) + "&ph=" + hash + "&em=" +
+           AccountWebBase64((name + "@example.test").c_str()) + "&cc=GB";
+  };
+  for (int i = 0; i < 40; i++) ASSERT_EQ(service_->Post(login_, form("N" + std::to_string(i))).rfind("Y ", 0), 0u) << i;
+  LogReset();
+  EXPECT_FALSE(Register("Late", "late@example.test", "secret1"));
+  EXPECT_TRUE(LogContains("Too many accounts were made from your network; please try again later."));
+
+  // One hash at a time, one that takes minutes, and a wait of a fifth of a
+  // second for the next: the next registration is refused as busy.
+  StartService(":memory:");
+  Seed(R"({"hashing":{"iterations":1000000000,"threads":1,"wait_seconds":0.2}})");
+  std::thread slow([this, body = form("Slow")] { service_->Post(login_, body); });
+  for (int i = 0; i < 600 && State()["hashing"] != 1; i++) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(State()["hashing"], 1);
+  LogReset();
+  EXPECT_FALSE(Register("Bob", "bob@example.test", "secret1"));
+  EXPECT_TRUE(LogContains("The service is busy; please try again in a minute."));
+  service_.reset();  // ends the hash that would take minutes, and its request
+  slow.join();
+  EngFree(hash, 1, "test");
+}
+
 TEST_F(AccountRequests, TheAccountOutlivesARestartOfTheService) {
   const std::string db = settings_dir_ / "accounts.sqlite";
   StartService(db);
@@ -306,8 +337,8 @@ TEST_F(AccountRequests, RankedResultsCountForTheLobbysGameOnceConfirmed) {
   };
   EXPECT_EQ(submit(ann), "Y 1500 1500 1500 WAITING") << "not counted before every player submitted it";
   EXPECT_EQ(submit(bob), "Y 1500 1500 1500 WAITING");
-  EXPECT_EQ(submit(cy), "Y 1510 1500 1500 RANKED");
-  EXPECT_EQ(submit(ann), "Y 1510 1500 1500 RANKED") << "counted once";
+  EXPECT_EQ(submit(cy), "Y 1510 1500 1490 RANKED");
+  EXPECT_EQ(submit(ann), "Y 1510 1500 1490 RANKED") << "counted once";
 
   const std::string ticket = service_->Post("/cgi-bin/network/LobbyTicket.cgi", "tk=" + ann);
   char read[ACCOUNT_LOBBY_TICKET_SIZE];

@@ -10,6 +10,7 @@ import hashlib
 import hmac
 import json
 import os
+import random
 import re
 import http.client
 import socket
@@ -50,6 +51,48 @@ def case_table(name):
     too: tab-separated fields, "#" lines and empty lines left out."""
     with open(os.path.join(SOURCE, "tests", name), encoding="utf-8") as f:
         return [line.rstrip("\n").split("\t") for line in f if line.strip() and not line.startswith("#")]
+
+
+def played_game(code, seats, rnd):
+    """(totals, hands) of a game of Hearts played to its end with random
+    tricks, scored as the game's server scores a hand (written apart from
+    the service's code): a hand's point cards each to a random seat (or all
+    to one, sometimes, as a shot at the moon), the bonus card to a random
+    seat, until a total reaches the game's length."""
+    pips = code[1] == "1"
+    length = ((50, 75, 100), (200, 350, 500))[int(pips)][int(code[0])]
+    cards = [rank if pips else 1 for rank in range(2, 15)] + [25 if pips else 13]
+    totals, hands = [0] * seats, 0
+    while max(totals) < length:
+        hands += 1
+        shooter = rnd.randrange(seats) if rnd.random() < 0.15 else None
+        taken = [0] * seats
+        for value in cards:
+            taken[shooter if shooter is not None else rnd.randrange(seats)] += value
+        takers = [s for s in range(seats) if taken[s] > 0]
+        if len(takers) == 1:
+            moon = int(code[8]) if code[8] != "2" else rnd.randrange(2)
+            taken = [0 if s == takers[0] else sum(cards) for s in range(seats)] if moon == 0 else \
+                [-sum(cards) if s == takers[0] else 0 for s in range(seats)]
+        if code[4] != "0":
+            taken[rnd.randrange(seats)] -= 10
+        totals = [t + h for t, h in zip(totals, taken)]
+    return totals, hands
+
+
+class Scoring(unittest.TestCase):
+    def test_every_game_played_is_possible_in_the_hands_it_took(self):
+        # The service's check of a result refuses what no game gives; it
+        # must never refuse what a game gave, nor ask for more hands.
+        from fhweb import scoring
+        rnd = random.Random(11)
+        for _ in range(3000):
+            code = "%d%d00%d000%d00" % (rnd.randrange(3), rnd.randrange(2), rnd.randrange(3), rnd.randrange(3))
+            totals, hands = played_game(code, rnd.choice((3, 4)), rnd)
+            least = scoring.least_hands(scoring.Rules(code), totals)
+            self.assertTrue(least is not None and least <= hands, (code, totals, hands, least))
+            self.assertTrue(any(scoring.least_hands(r, totals) is not None for r in scoring.every_rules()),
+                            (code, totals))
 
 
 class ServiceTest(unittest.TestCase):
@@ -105,13 +148,16 @@ class ServiceTest(unittest.TestCase):
     def ticket(self, token):
         return self.svc.post("/cgi-bin/network/LobbyTicket.cgi", "tk=" + token)
 
-    def start_game(self, gid, players, pr="Hearts", rn="Room 1", gt=2, confirm=True):
+    def start_game(self, gid, players, pr="Hearts", rn="Room 1", gt=2, confirm=True, ru=None):
         """The lobby's record of a start by its creator (the first player),
-        and each other player's confirmation of it unless confirm is false."""
+        with the rules ru when given, and each other player's confirmation
+        of it unless confirm is false."""
         ids = {a["un"]: a["id"] for a in self.svc.state()["accounts"]}
-        answer = self.svc.lobby("/lobby/game-started", {
-            "gid": gid, "pr": pr, "rn": rn, "gt": gt, "by": ids[players[0]],
-            "players": [{"id": ids[p], "un": p} for p in players]})
+        record = {"gid": gid, "pr": pr, "rn": rn, "gt": gt, "by": ids[players[0]],
+                  "players": [{"id": ids[p], "un": p} for p in players]}
+        if ru is not None:
+            record["ru"] = ru
+        answer = self.svc.lobby("/lobby/game-started", record)
         if confirm:
             for p in players[1:]:
                 self.confirm(gid, p)
@@ -121,10 +167,14 @@ class ServiceTest(unittest.TestCase):
         ids = {a["un"]: a["id"] for a in self.svc.state()["accounts"]}
         return self.svc.lobby("/lobby/game-joined", {"gid": gid, "id": ids[un], "un": un})
 
+    # Totals a game of the default rules ("00000000000": to 50, plain cards,
+    # the old moon) can end with, the best first: four hands of 26 points.
+    SCORES = {3: [12, 40, 52], 4: [8, 20, 24, 52]}
+
     def submit(self, token, gid, names, pr="Hearts", rn="Room 1", gt=2, scores=None, gn=None, states=None,
                ru="00000000000"):
         """A result: the players best first, each at the table at the end
-        (state 1) unless states say otherwise."""
+        (state 1) unless states say otherwise; SCORES unless scores are given."""
         obj = {"pr": pr, "rn": rn, "gt": gt, "ru": ru, "tk": token}
         if gid is not None:
             obj["gid"] = gid
@@ -132,7 +182,7 @@ class ServiceTest(unittest.TestCase):
             obj["gn"] = gn
         for i, name in enumerate(names, 1):
             obj["u%d" % i] = name
-            obj["s%d" % i] = (scores or [10 * i for i in range(len(names))])[i - 1]
+            obj["s%d" % i] = (scores or self.SCORES[len(names)])[i - 1]
             obj["c%d" % i] = (states or [1] * len(names))[i - 1]
         return self.svc.post("/cgi-bin/network/SubmitGameIG.cgi", packed(codec.KEY_SUBMIT_GAME, obj))
 
@@ -201,8 +251,10 @@ class ProviderBindings(ServiceTest):
 
 class LobbyAndRankedResults(ServiceTest):
     GID = "0123456789abcdef0123456789abcdef"
-    # Results come at once here; the time a result takes is RankedResultsTakeTheirTime's.
-    extra = ("--min-hand-seconds", "0")
+    # Results come at once here, and every account's level moves; the time a
+    # result takes is RankedResultsTakeTheirTime's, provisional accounts
+    # Levels'.
+    extra = ("--min-hand-seconds", "0", "--provisional-games", "0", "--provisional-days", "0")
 
     def setUp(self):
         super().setUp()
@@ -296,15 +348,16 @@ class LobbyAndRankedResults(ServiceTest):
             ("Ann", self.GID, abc, "Hearts", None, "Y 1500 1500 1500 WAITING"),
             ("Ann", self.GID, abc, "Hearts", 1, "Y 1500 1500 1500 WAITING"),
             ("Bob", self.GID, ["ann", "BOB", "cy"], "Hearts", None, "Y 1500 1500 1500 WAITING"),
-            ("Cy", self.GID, abc, "Hearts", 1, "Y 1510 1500 1500 RANKED"),
-            ("Ann", self.GID, abc, "Hearts", None, "Y 1510 1500 1500 RANKED"),
+            ("Cy", self.GID, abc, "Hearts", 1, "Y 1510 1500 1490 RANKED"),
+            ("Ann", self.GID, abc, "Hearts", None, "Y 1510 1500 1490 RANKED"),
         ]
         self.tk["Di"] = self.token_of("Di")
         for who, gid, names, pr, gn, answer in cases:
             self.assertEqual(self.submit(self.tk[who], gid, names, pr=pr, gn=gn), answer, (who, gid, names, pr, gn))
         self.assertEqual(self.submit("y" * 48, self.GID, abc), "X TOKEN")
         self.assertEqual(len(self.svc.state()["games"]), 1)
-        self.assertEqual((self.rating("Ann")["played"], self.rating("Cy")["lost"]), (1, 1))
+        self.assertEqual([(r["played"], r["won"], r["lost"]) for r in self.svc.state()["ratings"]],
+                         [(1, 1, 0), (1, 0, 0), (1, 0, 1)])
 
     def test_disagreeing_results_leave_the_game_unranked_for_both_sides(self):
         # Ann and Bob claim Cy left (and loses); Cy, at the table to the end,
@@ -321,6 +374,15 @@ class LobbyAndRankedResults(ServiceTest):
         self.assertEqual(self.svc.state()["games"], [])
         self.assertEqual(self.svc.state()["ratings"], [])
 
+    def trio(self, n):
+        """Three new verified accounts (level 1500 each) and their sessions."""
+        names = ["A%d" % n, "B%d" % n, "C%d" % n]
+        self.tk.update({un: self.token_of(un) for un in names})
+        return names
+
+    def level(self, un):
+        return (self.rating(un) or {"level": 1500})["level"]
+
     def settle_by_another_game(self, n):
         """The next submission of any game settles the games past their grace."""
         gid = "%032x" % (900 + n)
@@ -328,50 +390,66 @@ class LobbyAndRankedResults(ServiceTest):
         self.submit(self.tk["Cy"], gid, ["Cy", "Ann", "Bob"])
 
     def test_a_claim_that_others_left_counts_only_after_the_grace_and_only_if_they_never_said_otherwise(self):
-        abc, lone, cy_left = ["Ann", "Bob", "Cy"], [1, 0, 0], [1, 1, 0]
+        lone, third_left = [1, 0, 0], [1, 1, 0]
         cases = [
-            # what, submissions within the grace [(who, states)], levels of Ann, Bob, Cy after the grace
-            ("a lone claim, unanswered", [("Ann", lone)], (1510, 1490, 1490)),
-            ("a lone claim, a victim says otherwise", [("Ann", lone), ("Bob", [1, 1, 1])], (1500, 1500, 1500)),
-            # Cy left; the computer finished the seat; Cy never submits.
-            ("an honest game Cy left", [("Ann", cy_left), ("Bob", cy_left)], (1510, 1500, 1490)),
+            # what, submissions within the grace [(who, states)], levels after the grace
+            ("a lone claim, unanswered", [(0, lone)], (1510, 1495, 1495)),
+            ("a lone claim, a victim says otherwise", [(0, lone), (1, [1, 1, 1])], (1500, 1500, 1500)),
+            # The third left; the computer finished the seat; it never submits.
+            ("an honest game its third left", [(0, third_left), (1, third_left)], (1510, 1500, 1490)),
         ]
         for n, (what, subs, levels) in enumerate(cases):
+            names = self.trio(n)
             gid = "%032x" % (100 + n)
-            self.start_game(gid, abc)
-            before = {u: (self.rating(u) or {"level": 1500})["level"] for u in abc}
+            self.start_game(gid, names)
             for who, states in subs:
-                self.assertNotIn("RANKED ", self.submit(self.tk[who], gid, abc, states=states) + " ", what)
-            self.assertEqual({u: (self.rating(u) or {"level": 1500})["level"] for u in abc}, before,
-                             "%s: nothing counts at once" % what)
+                self.assertNotIn("RANKED ", self.submit(self.tk[names[who]], gid, names, states=states) + " ", what)
+            self.assertEqual([self.level(u) for u in names], [1500] * 3, "%s: nothing counts at once" % what)
             self.svc.seed({"advance": 3601})
             self.settle_by_another_game(n)
-            after = tuple((self.rating(u) or {"level": 1500})["level"] - before[u] + 1500 for u in abc)
-            # The game settling the others counts at once (everyone at its table submits):
-            # only Cy submitted it, so it waits; the levels are this case's alone.
-            self.assertEqual(after, levels, what)
-            self.svc.seed({"advance": 86400})
+            self.assertEqual(tuple(self.level(u) for u in names), levels, what)
 
-    def test_a_player_who_never_submits_cannot_hold_the_count_but_a_late_one_still_disputes(self):
-        cases = [
-            # submitters within the grace, the result's order, late submitter, Ann's and Bob's levels after
-            (("Ann", "Bob"), ["Ann", "Bob", "Cy"], None, (1510, 1500)),  # Cy never submits: it counts
-            (("Bob", "Cy"), ["Bob", "Ann", "Cy"], "Ann", (1510, 1500)),   # a forged win, the winner late
-        ]
-        for n, (first, names, late, levels) in enumerate(cases):
-            gid = "%032x" % (100 + n)
-            self.start_game(gid, ["Ann", "Bob", "Cy"])
-            for who in first:
-                self.assertTrue(self.submit(self.tk[who], gid, names).endswith(" WAITING"))
-            self.assertNotIn(gid, [g["gid"] for g in self.svc.state()["games"]], "not before the grace")
-            self.svc.seed({"advance": 3601})
-            self.settle_by_another_game(n)
-            self.assertIn(gid, [g["gid"] for g in self.svc.state()["games"]])
-            if late:
-                self.assertEqual(self.submit(self.tk[late], gid, ["Ann", "Bob", "Cy"]), "X CONFLICT")
-                self.assertNotIn(gid, [g["gid"] for g in self.svc.state()["games"]])
-            self.assertEqual((self.rating("Ann")["level"], self.rating("Bob")["level"]), levels, (first, late))
-            self.svc.seed({"advance": 86400})
+    def test_a_player_who_never_submits_cannot_hold_the_count(self):
+        self.start_game(self.GID, ["Ann", "Bob", "Cy"])
+        for who in ("Ann", "Bob"):
+            self.assertTrue(self.submit(self.tk[who], self.GID, ["Ann", "Bob", "Cy"]).endswith(" WAITING"))
+        self.assertNotIn(self.GID, [g["gid"] for g in self.svc.state()["games"]], "not before the grace")
+        self.svc.seed({"advance": 3601})
+        self.settle_by_another_game(0)
+        self.assertIn(self.GID, [g["gid"] for g in self.svc.state()["games"]])
+        self.assertEqual([self.level(u) for u in ("Ann", "Bob")], [1510, 1500])
+
+    def test_a_counted_game_is_unchanged_by_anything_sent_after_its_grace(self):
+        # Bob and Cy say Bob won and count it after the grace; Ann, who never
+        # submitted, says otherwise an hour and a week later: kept as records,
+        # the count, the win and every recent game stay.
+        abc = ["Ann", "Bob", "Cy"]
+
+        def rows(un):
+            q = {"program": "Hearts", "room_name": "Room 1", "game_type": 2, "user_name": un}
+            g = self.svc.post("/cgi-bin/network/GetGames.cgi", packed(codec.KEY_GET_GAMES, q))
+            return codec.unpack_json(codec.KEY_GET_GAMES, g[2:])["rows"]
+
+        self.start_game(self.GID, abc)
+        for who in ("Bob", "Cy"):
+            self.submit(self.tk[who], self.GID, ["Bob", "Ann", "Cy"], scores=[26, 40, 64], states=[1, 1, 0])
+        self.svc.seed({"advance": 3601})
+        self.settle_by_another_game(0)
+        counted = self.svc.state()["games"]
+        ratings = self.svc.state()["ratings"]
+        for un in abc:
+            got = rows(un)
+            self.assertEqual(len(got), 1, un)
+            row = [got[0]["_%d" % i] for i in range(11)]
+            self.assertEqual(row[:8] + row[9:], ["Bob", "Ann", "Cy", "", "26", "40", "64", "", "", "4"], un)
+            self.assertRegex(row[8], r"^20\d\d-\d\d-\d\d \d\d:\d\d:\d\d$")
+        for later in (1, 7 * 86400):
+            self.svc.seed({"advance": later})
+            self.assertEqual(self.submit(self.tk["Ann"], self.GID, abc, scores=[26, 40, 64]),
+                             "Y %d %d %d RANKED" % tuple(self.level(u) for u in abc), later)
+            self.assertEqual((self.svc.state()["games"], self.svc.state()["ratings"]), (counted, ratings), later)
+            self.assertEqual([len(rows(un)) for un in abc], [1, 1, 1], later)
+        self.assertEqual((self.rating("Bob")["won"], self.level("Bob")), (1, 1510))
 
     def test_a_start_only_its_creator_reported_never_counts(self):
         abc = ["Ann", "Bob", "Cy"]
@@ -385,24 +463,20 @@ class LobbyAndRankedResults(ServiceTest):
                 self.confirm(gid, "Cy")
                 self.assertIn(gid, [g["gid"] for g in self.svc.state()["games"]])
         self.svc.seed({"advance": 3601})
-        self.assertEqual(self.submit(self.tk["Ann"], self.GID, abc), "Y 1510 1500 1500 UNRANKED")
+        self.assertEqual(self.submit(self.tk["Ann"], self.GID, abc), "Y 1510 1500 1490 UNRANKED")
         self.assertNotIn(self.GID, [g["gid"] for g in self.svc.state()["games"]])
 
     def test_co_winners_share_the_win_wherever_the_result_lists_them(self):
-        # Ann and Bob tie for first place on 40; Cy is last on 90.
-        cases = [
-            # the result's order, scores
-            (["Ann", "Bob", "Cy"], [40, 40, 90]),
-            (["Ann", "Cy", "Bob"], [40, 90, 40]),
-        ]
-        for n, (names, scores) in enumerate(cases):
+        # The first two tie for first place on 40; the third is last on 50.
+        for n, order in enumerate(((0, 1, 2), (0, 2, 1))):
+            names = self.trio(n)
+            listed = [names[k] for k in order]
             gid = "%032x" % (400 + n)
-            self.start_game(gid, ["Ann", "Bob", "Cy"])
-            for who in ("Ann", "Bob", "Cy"):
-                self.submit(self.tk[who], gid, names, scores=scores)
-            self.assertEqual([(r["user"], r["level"], r["won"], r["lost"]) for r in self.svc.state()["ratings"]],
-                             [("Ann", 1500 + 10 * (n + 1), n + 1, 0), ("Bob", 1500 + 10 * (n + 1), n + 1, 0),
-                              ("Cy", 1500, 0, n + 1)], names)
+            self.start_game(gid, names)
+            for who in names:
+                self.submit(self.tk[who], gid, listed, scores=[[40, 40, 50][k] for k in order])
+            self.assertEqual([(self.level(u), self.rating(u)["won"], self.rating(u)["lost"]) for u in names],
+                             [(1505, 1, 0), (1505, 1, 0), (1490, 0, 1)], listed)
 
     def test_an_accounts_wins_against_accounts_it_already_played_are_bounded_together(self):
         # Ann and four more verified accounts of hers: every two of them meet
@@ -423,8 +497,28 @@ class LobbyAndRankedResults(ServiceTest):
         self.start_game("f" * 32, ["Ann", "Eb", "Fi"])
         self.submit(tokens["Ann"], "f" * 32, ["Ann", "Eb", "Fi"])
         self.submit(tokens["Eb"], "f" * 32, ["Ann", "Eb", "Fi"])
-        self.assertEqual(self.submit(tokens["Fi"], "f" * 32, ["Ann", "Eb", "Fi"]), "Y %d %d %d RANKED" % (
-            1620, self.rating("Eb")["level"], self.rating("Fi")["level"]))
+        self.assertTrue(self.submit(tokens["Fi"], "f" * 32, ["Ann", "Eb", "Fi"]).endswith(" RANKED"))
+        self.assertEqual(self.rating("Ann")["won"], 12)
+
+    def test_a_games_winners_spend_their_daily_allowance_only_when_it_counts(self):
+        # Bob has won his ten repeat wins of the day; Ann nine. A game Ann and
+        # Bob win together is not ranked (Bob's allowance), and spends none
+        # of Ann's: her tenth repeat win still counts.
+        others = ["Eb", "Fi"]
+        tokens = dict(self.tk, **{p: self.token_of(p) for p in others})
+        games = [("Bob", "Eb", "Fi")] * 11 + [("Ann", "Eb", "Fi")] * 10
+
+        def play(n, names, scores=None):
+            gid = "%032x" % (500 + n)
+            self.start_game(gid, list(names))
+            return [self.submit(tokens[who], gid, list(names), scores=scores) for who in names][-1]
+        for n, names in enumerate(games):
+            self.assertTrue(play(n, names).endswith(" RANKED"), (n, names))
+        self.assertEqual([self.rating(u)["won"] for u in ("Ann", "Bob")], [10, 11])
+        self.assertTrue(play(40, ("Ann", "Bob", "Eb"), scores=[20, 20, 64]).endswith(" UNRANKED"))
+        self.assertTrue(play(41, ("Ann", "Eb", "Fi")).endswith(" RANKED"), "Ann's tenth repeat win")
+        self.assertTrue(play(42, ("Ann", "Eb", "Fi")).endswith(" UNRANKED"), "and her eleventh")
+        self.assertEqual([self.rating(u)["won"] for u in ("Ann", "Bob")], [11, 11])
 
     def test_one_player_alone_cannot_move_anyones_rating(self):
         for n in range(30):
@@ -434,48 +528,183 @@ class LobbyAndRankedResults(ServiceTest):
                              "Y 1500 1500 1500 WAITING")
         self.assertIsNone(self.rating("Bob"))
 
-    def test_a_counted_game_is_every_players_recent_game_until_its_count_is_taken_back(self):
-        abc = ["Ann", "Bob", "Cy"]
-
-        def rows(un):
-            q = {"program": "Hearts", "room_name": "Room 1", "game_type": 2, "user_name": un}
-            g = self.svc.post("/cgi-bin/network/GetGames.cgi", packed(codec.KEY_GET_GAMES, q))
-            return codec.unpack_json(codec.KEY_GET_GAMES, g[2:])["rows"]
-
-        self.start_game(self.GID, abc)
-        for who in ("Ann", "Bob"):
-            self.submit(self.tk[who], self.GID, abc, scores=[26, 40, 101], states=[1, 1, 0])
-        self.svc.seed({"advance": 3601})
-        self.settle_by_another_game(0)
-        for un in abc:
-            got = rows(un)
-            self.assertEqual(len(got), 1, un)
-            row = [got[0]["_%d" % i] for i in range(11)]
-            self.assertEqual(row[:8] + row[9:], ["Ann", "Bob", "Cy", "", "26", "40", "101", "", "", "4"], un)
-            self.assertRegex(row[8], r"^20\d\d-\d\d-\d\d \d\d:\d\d:\d\d$")
-        # Cy, at the table to the end after all, says otherwise: the count and its rows go.
-        self.assertEqual(self.submit(self.tk["Cy"], self.GID, abc, scores=[26, 40, 101]), "X CONFLICT")
-        self.assertEqual([len(rows(un)) for un in abc], [0, 0, 0])
-
     def test_results_arriving_together_all_count(self):
-        # 60 games of Ann's against two players met once each, every player
-        # submitting at once: 180 submissions.
+        # 60 games of Ann's, one after the other, against two players met
+        # once each: Ann submits each as it ends, and the other 120
+        # submissions come at once.
         players = ["P%d" % i for i in range(120)]
         tokens = {p: self.token_of(p) for p in players}
         tokens["Ann"] = self.tk["Ann"]
-        games = []
+        later = []
         for i in range(60):
             gid = "%032x" % (1000 + i)
             names = ["Ann", players[2 * i], players[2 * i + 1]]
             self.start_game(gid, names)
-            games += [(tokens[who], gid, names) for who in names]
+            self.assertTrue(self.submit(tokens["Ann"], gid, names).endswith(" WAITING"))
+            later += [(tokens[who], gid, names) for who in names[1:]]
         with ThreadPoolExecutor(50) as pool:
-            answers = list(pool.map(lambda g: self.submit(g[0], g[1], g[2]), games))
+            answers = list(pool.map(lambda g: self.submit(g[0], g[1], g[2]), later))
         self.assertTrue(all(a.startswith("Y ") for a in answers), answers)
         self.assertEqual(sum(a.endswith(" RANKED") for a in answers), 60, "one answer of each game says it counted")
         ann = self.rating("Ann")
-        self.assertEqual((ann["played"], ann["won"], ann["level"]), (60, 60, 1500 + 600))
+        self.assertEqual((ann["played"], ann["won"]), (60, 60))
         self.assertEqual(len(self.svc.state()["games"]), 60)
+        # Every change was made: they add up to nothing.
+        self.assertEqual(sum(r["level"] - 1500 for r in self.svc.state()["ratings"]), 0)
+        self.assertGreater(ann["level"], 1500 + 60 * 5)
+
+
+class Tickets(ServiceTest):
+    def test_the_tickets_an_account_an_address_and_a_network_get_in_a_tickets_lifetime_are_bounded(self):
+        # Ten an account, 64 an address, 256 a network in two minutes: the
+        # lobby's store of used tickets cannot fill from a few networks.
+        tokens = [self.token_of("T%02d" % n) for n in range(28)]
+
+        def ticket(n, source):
+            return self.svc.post("/cgi-bin/network/LobbyTicket.cgi", "tk=" + tokens[n], source=source)[:2]
+        self.assertEqual([ticket(0, "127.0.0.2") for _ in range(11)], ["Y "] * 10 + ["X "])
+        self.svc.seed({"advance": 121})
+        self.assertEqual(ticket(0, "127.0.0.2"), "Y ", "a ticket's lifetime later")
+        self.svc.seed({"advance": 121})
+        cases = [
+            # address, accounts asking ten each, tickets taken
+            ("127.0.0.2", range(0, 7), 64),
+            ("127.0.0.3", range(7, 14), 64),
+            ("127.0.0.4", range(14, 21), 64),
+            ("127.0.0.5", range(21, 26), 50),
+            ("127.0.0.6", range(26, 28), 14),   # the network's 256 taken
+            ("127.0.1.2", range(27, 28), 6),    # another network: the rest of the account's ten
+        ]
+        for address, accounts, taken in cases:
+            answers = [ticket(n, address) for n in accounts for _ in range(10)]
+            self.assertEqual(answers.count("Y "), taken, address)
+
+
+class ImpossibleResults(ServiceTest):
+    """A result counts only when a game of the start's rules could have
+    ended so in the time since the start; an account is in one started
+    game at a time."""
+
+    extra = ("--provisional-games", "0", "--provisional-days", "0")
+
+    def setUp(self):
+        super().setUp()
+        self.tk = {un: self.token_of(un) for un in ("Ann", "Bob", "Cy", "Di", "Eve")}
+
+    def play(self, gid, names, scores, after, ru="00000000000", started_ru=None, states=None):
+        self.start_game(gid, names, ru=started_ru)
+        self.svc.seed({"advance": after})
+        return [self.submit(self.tk[who], gid, names, scores=scores, ru=ru, states=states) for who in names][-1]
+
+    def test_a_result_no_game_of_the_starts_rules_gives_in_its_time_is_not_ranked(self):
+        abc, abcd = ["Ann", "Bob", "Cy"], ["Ann", "Bob", "Cy", "Di"]
+        cases = [
+            # players, totals, seconds after the start, the result's rules, the start's rules, answer's word
+            (abc, [0, 0, 0], 3600, "00000000000", None, "UNRANKED"),        # nobody reached the length
+            (abc, [50, 50, 50], 3600, "00000000000", "00000000000", "UNRANKED"),  # no hands give 150
+            (abc, [10, 10, 58], 3600, "00000000000", None, "RANKED"),       # three hands
+            (abc, [10, 10, 58], 59, "00000000000", None, "UNRANKED"),       # ... take a minute
+            (abc, [10, 10, 58], 3600, "00000000000", "00000000000", "RANKED"),
+            (abc, [0, 0, 78], 3600, "00000000000", "00000000000", "UNRANKED"),  # 78: past 49 and a hand
+            (abc, [0, 26, 52], 3600, "00000000000", "00000000000", "RANKED"),
+            (abc, [0, 0, 52], 3600, "00000000000", "00000000000", "UNRANKED"),  # one seat takes all: a moon
+            (abcd, [8, 20, 24, 52], 3600, "00000000000", None, "RANKED"),
+            (abcd, [0, 0, 0, 104], 3600, "00000000000", "00000000000", "UNRANKED"),
+            # Only the new moon takes points away (26 from its shooter).
+            (abc, [-20, 20, 52], 3600, "00000000100", "00000000100", "RANKED"),
+            (abc, [-20, 20, 52], 3600, "00000000000", "00000000000", "UNRANKED"),
+            # The bonus card's -10: 16 points a hand.
+            (abc, [-10, 26, 64], 3600, "00001000000", "00001000000", "RANKED"),
+            (abc, [0, 0, 52], 3600, "00001000000", "00001000000", "UNRANKED"),
+            # Pip values: 129 points a hand, to 200.
+            (abc, [0, 58, 200], 3600, "01000000000", "01000000000", "RANKED"),
+            (abc, [0, 58, 200], 3600, "00000000000", "01000000000", "X GAME"),  # not the start's rules
+            # The start's rules time it (to 100: five hands), or any rules when
+            # the lobby recorded none: never the result's (one hand of 129).
+            (abc, [10, 16, 104], 61, "20000000000", "20000000000", "UNRANKED"),
+            (abc, [10, 16, 104], 61, "01000000000", None, "UNRANKED"),
+            (abc, [10, 16, 104], 101, "01000000000", None, "RANKED"),
+            (abc, [10, 16, 104], 101, "20000000000", "20000000000", "RANKED"),
+        ]
+        for n, (names, scores, after, ru, started_ru, word) in enumerate(cases):
+            answer = self.play("%032x" % (n + 1), names, scores, after, ru=ru, started_ru=started_ru)
+            self.assertEqual(answer.split()[-1] if answer.startswith("Y ") else answer, word,
+                             (scores, after, ru, started_ru))
+            self.svc.seed({"advance": 86400})
+        self.assertEqual(self.svc.lobby("/lobby/game-started", {
+            "gid": "f" * 32, "pr": "Hearts", "rn": "Room 1", "gt": 2, "by": 1, "ru": "3000000000",
+            "players": [{"id": 1, "un": "Ann"}]})[1], "X BADDATA BadRequest")
+
+    def test_a_newer_start_ends_an_older_games_right_to_count_for_who_sat_to_its_end(self):
+        abc = ["Ann", "Bob", "Cy"]
+        # Twelve starts of the same three at once, then their results: only
+        # the last can be the game they played.
+        for n in range(12):
+            self.start_game("%032x" % (n + 1), abc)
+        self.svc.seed({"advance": 3600})
+        words = [[self.submit(self.tk[who], "%032x" % (n + 1), abc) for who in abc][-1].split()[-1]
+                 for n in range(12)]
+        self.assertEqual(words, ["UNRANKED"] * 11 + ["RANKED"])
+        # Cy leaves a game to start another: the game goes on with a computer
+        # in Cy's seat and its result, Cy's loss as a leaver, counts.
+        self.start_game("a" * 32, abc)
+        self.start_game("b" * 32, ["Cy", "Di", "Eve"])
+        self.svc.seed({"advance": 3600})
+        before = self.rating("Cy")["level"]
+        answers = [self.submit(self.tk[who], "a" * 32, abc, states=[1, 1, 0]) for who in abc]
+        self.assertTrue(answers[-1].endswith(" RANKED"), answers)
+        self.assertLess(self.rating("Cy")["level"], before)
+        # A result that has Cy at that table to the end cannot be.
+        self.start_game("c" * 32, abc)
+        self.start_game("d" * 32, ["Cy", "Di", "Eve"])
+        self.svc.seed({"advance": 3600})
+        self.assertTrue([self.submit(self.tk[who], "c" * 32, abc) for who in abc][-1].endswith(" UNRANKED"))
+
+
+class Levels(ServiceTest):
+    """Level changes are zero-sum within a game, and provisional accounts
+    (fewer than 5 counted games, or younger than a week) move no level."""
+
+    extra = ("--min-hand-seconds", "0")
+
+    def test_new_accounts_feed_no_wins_and_a_games_changes_add_up_to_nothing(self):
+        tk = {un: self.token_of(un) for un in ("Main", "Vee", "Wes")}
+        self.svc.seed({"ratings": [{"program": "Hearts", "room": "Room 1", "game_type": 2, "user": un,
+                                    "values": [1500, 5, 1, 1]} for un in tk], "accounts_age": 8})
+        alts = ["Alt%d" % i for i in range(8)]
+        tk.update({un: self.token_of(un) for un in alts})
+        games = iter(range(1, 1000))
+
+        def play(names, scores=None):
+            gid = "%032x" % next(games)
+            self.start_game(gid, names)
+            answers = [self.submit(tk[who], gid, names, scores=scores) for who in names]
+            self.assertTrue(answers[-1].endswith(" RANKED"), (names, answers))
+            return {r["user"]: r for r in self.svc.state()["ratings"]}
+        # One account and its eight new ones: every win counts as played
+        # and none moves a level.
+        for i in range(0, 8, 2):
+            ratings = play(["Main", alts[i], alts[i + 1]])
+        self.assertEqual((ratings["Main"]["level"], ratings["Main"]["won"]), (1500, 5))
+        self.assertEqual({ratings[a]["level"] for a in alts}, {1500})
+        self.assertEqual(sum(ratings[a]["played"] for a in alts), 8)
+        # Accounts past both bounds move levels, and a game's changes add up
+        # to nothing: what the winner gains the others lose.
+        ratings = play(["Main", "Vee", "Wes"])
+        self.assertEqual([ratings[u]["level"] for u in ("Main", "Vee", "Wes")], [1510, 1500, 1490])
+        ratings = play(["Vee", "Main", "Alt0"])
+        self.assertEqual([ratings[u]["level"] for u in ("Vee", "Main", "Alt0")], [1505, 1505, 1500],
+                         "the provisional account's pairs move nothing")
+        self.assertEqual(sum(r["level"] - 1500 for r in ratings.values()), 0)
+        # An account with five games still moves nothing until it is a week old.
+        for _ in range(4):
+            play(["Main", "Alt0", "Alt1"])
+        self.assertEqual(play(["Alt0", "Main", "Alt1"])["Alt0"]["level"], 1500)
+        self.svc.seed({"advance": 8 * 86400})
+        tk.update({un: self.token_of(un) for un in ("Main", "Alt0", "Alt1")})
+        ratings = play(["Alt0", "Main", "Alt1"])
+        self.assertGreater(ratings["Alt0"]["level"], 1500)
+        self.assertEqual(sum(r["level"] - 1500 for r in ratings.values()), 0)
 
 
 class RankedResultsTakeTheirTime(ServiceTest):
@@ -484,13 +713,13 @@ class RankedResultsTakeTheirTime(ServiceTest):
         tk = {un: self.token_of(un) for un in abc}
         cases = [
             # seconds after the start, rules, scores, answer's word (20 s a hand at least)
-            (0, "00000000000", [0, 10, 60], "UNRANKED"),      # 60 points: three hands
-            (59, "00000000000", [0, 10, 60], "UNRANKED"),
-            (61, "00000000000", [0, 10, 60], "RANKED"),
-            (61, "20000000000", [0, 10, 60], "UNRANKED"),     # a game of 100: four hands
-            (81, "20000000000", [0, 10, 100], "RANKED"),
-            (39, "01000000000", [0, 10, 200], "UNRANKED"),    # pip values, 200: two hands of 129
-            (41, "01000000000", [0, 10, 200], "RANKED"),
+            (0, "00000000000", [0, 26, 52], "UNRANKED"),      # three hands of 26
+            (59, "00000000000", [0, 26, 52], "UNRANKED"),
+            (61, "00000000000", [0, 26, 52], "RANKED"),
+            (61, "20000000000", [0, 26, 104], "UNRANKED"),    # a game of 100: five hands
+            (101, "20000000000", [0, 26, 104], "RANKED"),
+            (39, "01000000000", [0, 58, 200], "UNRANKED"),    # pip values, 200: two hands of 129
+            (41, "01000000000", [0, 58, 200], "RANKED"),
         ]
         for n, (after, ru, scores, word) in enumerate(cases):
             gid = "%032x" % (n + 1)
@@ -499,6 +728,53 @@ class RankedResultsTakeTheirTime(ServiceTest):
             answers = [self.submit(tk[who], gid, abc, scores=scores, ru=ru) for who in abc]
             self.assertEqual(answers[-1].split()[-1], word, (after, ru, scores))
             self.svc.seed({"advance": 86400})
+
+
+class Migration(ServiceTest):
+    """A database of the service's earlier layout is brought up to this one
+    at the start, its data kept."""
+
+    extra = ("--min-hand-seconds", "0", "--provisional-games", "0", "--provisional-days", "0")
+
+    def sql(self, *statements):
+        if STORE == "sqlite":
+            import sqlite3
+            with sqlite3.connect(self.db) as conn:
+                rows = [conn.execute(st).fetchall() for st in statements]
+            conn.close()
+            return rows[-1]
+        return PG.run_sql(self.db, *statements)
+
+    def test_a_database_of_the_earlier_layout_is_brought_up_and_keeps_its_data(self):
+        abc = ["Ann", "Bob", "Cy"]
+        tk = {un: self.token_of(un) for un in abc}
+        self.svc.seed({"ratings": [{"program": "Hearts", "room": "Room 1", "game_type": 2, "user": "Ann",
+                                    "values": [1600, 10, 6, 4]}]})
+        self.start_game("a" * 32, abc)
+        self.submit(tk["Ann"], "a" * 32, abc)
+        before = self.svc.state()
+        self.svc.stop()
+        # Layout 2: no table of the started games' players, the rankings'
+        # index of before.
+        self.sql("DROP TABLE started_players", "DROP INDEX ratings_rank",
+                 "CREATE INDEX ratings_board ON ratings (program, room, game_type, level DESC, account_id, played,"
+                 " won, lost)", "UPDATE meta SET value = '2' WHERE name = 'schema'")
+        self.svc = self.start()
+        after = self.svc.state()
+        for part in ("accounts", "ratings", "reports"):
+            self.assertEqual(after[part], before[part], part)
+        self.assertEqual(self.sql("SELECT value FROM meta WHERE name = 'schema'"), [("3",)])
+        self.assertEqual(sorted(self.sql("SELECT account_id FROM started_players")),
+                         sorted((a["id"],) for a in after["accounts"]))
+        self.assertEqual([self.submit(tk[who], "a" * 32, abc) for who in ("Bob", "Cy")][-1].split()[-1], "RANKED")
+        # A layout this service does not know stops it, nothing written.
+        self.svc.stop()
+        self.sql("UPDATE meta SET value = '9' WHERE name = 'schema'")
+        run = subprocess.run([sp.PYTHON, sp.PROGRAM, "--db", self.db], capture_output=True, text=True, timeout=60)
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn("the database has layout 9", run.stderr)
+        self.sql("UPDATE meta SET value = '3' WHERE name = 'schema'")
+        self.svc = self.start()
 
 
 class RatingsFollowTheAccount(ServiceTest):
@@ -649,13 +925,25 @@ class Strangers(ServiceTest):
     """What one address may make the service do: registrations, look-ups
     of accounts, mails to one recipient, connections."""
 
-    def test_registrations_are_bounded_per_asking_address(self):
-        names = ["S%02d" % i for i in range(21)]
-        answers = [self.register(n, n.lower() + "@x.test", source="127.0.0.2") for n in names]
-        self.assertTrue(all(not a.startswith("X ") for a in answers[:20]), answers)
-        self.assertEqual(answers[20], "X LIMIT")
-        self.assertFalse(self.register("T00", "t00@x.test", source="127.0.0.3").startswith("X "), "another address")
-        self.assertEqual(len(self.svc.state()["accounts"]), 21)
+    def test_registrations_are_bounded_per_asking_address_and_network(self):
+        # 40 an hour from an address (a NAT of 32 players fits), 100 from its
+        # /24 (a LAN party fits).
+        cases = [
+            # address, registrations taken, then refused
+            ("127.0.0.2", 40, True),
+            ("127.0.0.3", 40, False),
+            ("127.0.0.4", 20, True),    # the network's hundredth
+            ("127.0.1.2", 1, False),    # another network
+        ]
+        made = 0
+        for address, taken, refused in cases:
+            answers = [self.register("S%03d" % (made + i), "s%03d@x.test" % (made + i), source=address)
+                       for i in range(taken + int(refused))]
+            made += len(answers)
+            self.assertTrue(all(not a.startswith("X ") for a in answers[:taken]), (address, answers))
+            if refused:
+                self.assertEqual(answers[taken], "X LIMIT", address)
+        self.assertEqual(len(self.svc.state()["accounts"]), 101)
 
     def test_lookups_of_accounts_are_bounded_per_asking_address(self):
         tk = self.register("Ann", "ann@x.test", source="127.0.0.2")
@@ -681,7 +969,7 @@ class Strangers(ServiceTest):
     def info_from(self, un, token, source):
         return self.svc.login("ac=5&un=%s&tk=%s" % (sp.b64(un), token), source=source)
 
-    def test_mails_to_one_recipient_are_bounded_whoever_asks_and_a_refusal_spends_no_other_bound(self):
+    def test_no_outside_address_gets_more_than_five_mails_an_hour_whatever_asks(self):
         self.register("Ann", "ann@x.test")  # 127.0.0.1: an address of Ann's
         for n in range(10):
             self.token_of("U%d" % n)
@@ -690,13 +978,59 @@ class Strangers(ServiceTest):
         # 127.0.0.2 had its share: its refusal spends nothing of Ann's.
         self.assertEqual(self.svc.login(resend, source="127.0.0.2"), "X LIMIT")
         strangers = [self.svc.login(resend, source="127.0.0.%d" % n) for n in range(3, 9)]
-        self.assertEqual(strangers, ["Y"] * 5 + ["X LIMIT"])
-        self.assertEqual(self.svc.login(resend), "Y", "the owner where it signed in")
-        self.assertEqual(len([m for m in self.mails("activation") if m["to"] == "ann@x.test"]), 1 + 5 + 1)
+        self.assertEqual(strangers, ["Y"] * 3 + ["X LIMIT"] * 3, "strangers together: three")
+        self.assertEqual([self.svc.login(resend) for _ in range(2)], ["Y", "X LIMIT"],
+                         "the owner where it signed in, within the five")
+        self.assertEqual(len([m for m in self.mails("activation") if m["to"] == "ann@x.test"]), 5)
+        # Accounts each asking from its own address to move to one outside
+        # address, and a relayed mail to it: three, then nothing.
+        victim = "victim@outside.test"
+        answers = []
+        for n in range(8):
+            address = "127.0.%d.2" % (n + 1)
+            tk = self.register("V%d" % n, "v%d@x.test" % n, source=address)
+            answers.append(self.svc.post("/cgi-bin/network/ChangeEmail.cgi", packed(
+                codec.KEY_CHANGE_EMAIL, {"v": 1, "un": "V%d" % n, "oe": "v%d@x.test" % n, "ne": victim, "tk": tk}),
+                source=address))
+        self.assertEqual(answers, ["Y 1"] * 3 + ["X LIMIT"] * 5)
+        relay = codec.pack(codec.KEY_RELAY, ("Ann\nann@x.test\nAnn\n%s\nHello\nCome and play.\0" % victim).encode())
+        tk = self.token_of("Ann", "ann@x.test")
+        self.assertEqual(self.svc.post("/cgi-bin/common/misc/ParseData.cgi?data=" + relay,
+                                       "un=Ann&tk=" + tk, {"Content-Type": "application/x-www-form-urlencoded"}),
+                         "X LIMIT")
+        self.assertEqual(len([m for m in self.svc.state()["mails"] if m["to"] == victim]), 3)
+
+def closed_of(conns, expected, seconds=60):
+    """The connections of conns the service closed, waiting (at most
+    seconds) until expected of them are."""
+    import selectors
+    sel = selectors.DefaultSelector()
+    for c in conns:
+        sel.register(c, selectors.EVENT_READ)
+    closed = set()
+    deadline = time.monotonic() + seconds
+    while len(closed) < expected and time.monotonic() < deadline:
+        for key, _ in sel.select(timeout=0.5):
+            if key.fileobj.recv(10) == b"":
+                closed.add(key.fileobj)
+                sel.unregister(key.fileobj)
+    sel.close()
+    return closed
 
 
 class ProcessLimits(ServiceTest):
-    extra = ("--connections-per-address", "10", "--request-seconds", "600")
+    extra = ("--connections-per-address", "10", "--connections-per-network", "25", "--request-seconds", "600")
+
+    def test_one_network_holds_a_bounded_number_of_connections(self):
+        held = [socket.create_connection(("127.0.0.1", self.svc.port), timeout=60,
+                                         source_address=("127.0.3.%d" % (2 + i // 10), 0)) for i in range(30)]
+        self.assertEqual(len(closed_of(held, 5)), 5, "past its 25, a network's connections are closed at once")
+        self.assertEqual(len(closed_of(held, 6, seconds=2)), 5, "its 25 stay")
+        self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann"), source="127.0.4.2"), "Y", "another network")
+        with self.assertRaises((OSError, http.client.HTTPException)):
+            self.svc.login("ac=0&un=" + sp.b64("Ann"), source="127.0.3.20")
+        for c in held:
+            c.close()
 
     def test_one_address_holds_a_bounded_number_of_connections(self):
         import selectors
@@ -734,6 +1068,33 @@ class ProcessLimits(ServiceTest):
         self.assertEqual(reply, "Y")
 
 
+class Crowding(ServiceTest):
+    """A worker near its limit gives up the connections that waited longest
+    in the most crowded network (60 connections a worker here; from 44 on,
+    each new one costs such a connection)."""
+
+    extra = ("--max-connections", "60", "--request-seconds", "600", "--threads", "4")
+
+    def test_near_its_limit_a_worker_gives_up_the_most_crowded_networks_longest_waiting_connections(self):
+        crowd = [socket.create_connection(("127.0.0.1", self.svc.port), timeout=60,
+                                          source_address=("127.0.7.%d" % (2 + i // 20), 0)) for i in range(40)]
+        time.sleep(0.5)  # taken in that order
+        few = [socket.create_connection(("127.0.0.1", self.svc.port), timeout=60,
+                                        source_address=("127.0.8.2", 0)) for _ in range(10)]
+        with ThreadPoolExecutor(4) as pool:
+            answers = list(pool.map(lambda i: self.svc.login("ac=0&un=" + sp.b64("N%d" % i), source="127.0.9.2"),
+                                    range(20)))
+        self.assertEqual(answers, ["Y"] * 20, "honest requests are taken")
+        # At least the six past 44 went, and as many as kept room for the
+        # honest ones: the crowded network's, longest waiting first.
+        closed = closed_of(crowd + few, 6)
+        closed |= closed_of([c for c in crowd + few if c not in closed], 50, seconds=3)
+        self.assertGreaterEqual(len(closed), 6)
+        self.assertEqual(closed, set(crowd[:len(closed)]), "the crowded network's longest waiting go first")
+        for c in crowd + few:
+            c.close()
+
+
 class DualStack(ServiceTest):
     extra = ("--host", "::", "--public-url", "https://cards.example.net")
 
@@ -763,20 +1124,21 @@ class Registrations(ServiceTest):
     """Registrations check names before the slow hash, and hash on a lane
     that leaves the request threads to sign-ins: the service runs with a
     hash that would take minutes, five request threads and a lane of two
-    (two more may wait for it)."""
+    (more wait their turn for two seconds at most)."""
 
     def setUp(self):
         super().setUp()
         self.register("Ann", "ann@x.test")  # hashed with the tests' few iterations
         self.svc.stop()
-        self.svc = self.start(("--pbkdf2-iterations", "1000000000", "--threads", "5", "--hash-threads", "2"))
+        self.svc = self.start(("--pbkdf2-iterations", "1000000000", "--threads", "5", "--hash-threads", "2",
+                               "--hash-wait-seconds", "2"))
 
     def test_a_refused_name_costs_no_hash_and_the_hashes_leave_sign_ins_their_threads(self):
         self.assertEqual(self.register("Ann", "ann2@x.test"), "X uname")
         self.assertEqual(self.register("ANN", "ann2@x.test"), "X uname")
         self.assertEqual(self.register("Anna", "ann@x.test"), "X email")
         # Five registrations from five addresses at once: two hash (for
-        # minutes), two wait, and the fifth is refused as busy at once.
+        # minutes), the others wait their two seconds and are refused as busy.
         answers = []
         done = threading.Condition()
 
@@ -795,6 +1157,18 @@ class Registrations(ServiceTest):
         self.assertEqual(answers[0], "X BUSY")
         self.assertTrue(self.sign_in("Ann").startswith("Y 0 "), "a sign-in while the lane hashes")
         self.assertEqual(self.register("Ann", "ann3@x.test"), "X uname")
+
+
+class RegistrationsAtOnce(ServiceTest):
+    extra = ("--pbkdf2-iterations", "200000", "--hash-threads", "1")
+
+    def test_registrations_at_once_wait_their_turn_for_the_hash(self):
+        # A lane of one and a real hash: registrations from twelve addresses
+        # at once are all made, none refused as busy.
+        with ThreadPoolExecutor(12) as pool:
+            answers = list(pool.map(lambda n: self.register("Q%02d" % n, "q%02d@x.test" % n,
+                                                            source="127.0.%d.2" % (n + 1)), range(12)))
+        self.assertEqual([len(a) for a in answers], [48] * 12, answers)
 
 
 class SessionsAndLinks(ServiceTest):
@@ -901,6 +1275,50 @@ class BadData(ServiceTest):
                             .startswith("X BADDATA"), body[:40])
         status, body = self.svc.lobby("/lobby/game-started", json.loads("{}") or {"gid": 1e308})
         self.assertTrue(body.startswith("X BADDATA"))
+        self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann")), "N", "still answering")
+
+
+class HonestErrors(ServiceTest):
+    def test_the_services_own_failure_is_a_server_error_not_bad_data(self):
+        for kind in ("MemoryError", "RecursionError"):
+            self.svc.seed({"fail": kind})
+            self.assertEqual(self.svc.request("POST", LOGIN, "ac=0&un=" + sp.b64("Ann")), (500, b"X SERVER"), kind)
+            status, body = self.svc.request("GET", "/network/rankings")
+            self.assertEqual(status, 500, kind)
+            self.assertIn(b"could not answer just now", body, kind)
+            self.assertEqual(self.svc.lobby("/lobby/game-joined", {"gid": "0" * 32, "id": 1, "un": "Ann"}),
+                             (500, "X SERVER"), kind)
+        self.svc.seed({"fail": None})
+        self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann")), "Y")
+
+    def test_every_page_answers_a_link_that_is_not_good_with_404(self):
+        self.register("Ann", "ann@x.test")
+        tk = self.token_of("Ann", "ann@x.test")
+        self.svc.post("/cgi-bin/network/ChangeEmail.cgi", packed(
+            codec.KEY_CHANGE_EMAIL, {"v": 1, "un": "Ann", "oe": "ann@x.test", "ne": "new@x.test", "tk": tk}))
+        self.svc.post("/network/forgot.html", "")  # no token: nothing mailed
+        good = {"verify": self.mails("activation")[0]["code"], "confirm-email": self.mails("email_change")[0]["code"]}
+        for page in ("verify", "confirm-email", "reset"):
+            for code in ("", "x", "A" * 32, "A" * 65, "%00"):
+                status, body = self.svc.request("GET", "/network/%s?c=%s" % (page, code))
+                self.assertEqual(status, 404, (page, code))
+                self.assertIn(b"not valid any more", body, (page, code))
+            if page in good:
+                self.assertEqual(self.svc.request("GET", "/network/%s?c=%s" % (page, good[page]))[0], 200, page)
+                self.assertEqual(self.svc.request("GET", "/network/%s?c=%s" % (page, good[page]))[0], 404,
+                                 "%s: used" % page)
+
+    def test_a_zero_byte_is_bad_data_on_either_store(self):
+        self.svc.seed({"ratings": [{"program": "Hearts", "room": "", "game_type": 2, "user": "Ann",
+                                    "values": [1500, 1, 1, 0]}]})
+        for query in ("?pr=%00", "?pr=Hearts&rn=%00", "?pr=Hearts&un=%00"):
+            status, body = self.svc.request("GET", "/network/rankings" + query)
+            self.assertEqual(status, 400, query)
+            self.assertIn(b"<!DOCTYPE html>", body, query)
+        q = {"program": "Hearts\0", "room_name": "", "game_type": 2, "user_name": "Ann"}
+        self.assertEqual(self.svc.post("/cgi-bin/network/GetRatingsIG.fcgi", packed(codec.KEY_RANKINGS, q)),
+                         "X BADDATA BadValue")
+        self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann\0")), "X BADDATA BadValue")
         self.assertEqual(self.svc.login("ac=0&un=" + sp.b64("Ann")), "N", "still answering")
 
 
@@ -1110,14 +1528,18 @@ class Pages(ServiceTest):
     def form(self, path, token=True, source=None, **fields):
         """Posts a page's form as a browser does: with the token of the form
         the page gave the same address (the reset page's for its link)."""
+        return self.form_reply(path, token, source, **fields)[1].decode("utf-8")
+
+    def form_reply(self, path, token=True, source=None, **fields):
+        """(status, body) of form's post."""
         if token is True:
             page = self.svc.get(path + ("?c=" + fields["c"] if "c" in fields else ""), source=source)
             found = re.search(r'name="ft" value="([^"]+)"', page)
             token = found.group(1) if found else None
         if token:
             fields = dict(fields, ft=token)
-        return self.svc.post(path, urllib.parse.urlencode(fields),
-                             {"Content-Type": "application/x-www-form-urlencoded"}, source=source)
+        return self.svc.request("POST", path, urllib.parse.urlencode(fields),
+                                {"Content-Type": "application/x-www-form-urlencoded"}, source=source)
 
     def test_forms_that_change_something_are_taken_only_with_their_pages_token_for_the_asker(self):
         # A hostile page elsewhere cannot read our form: it posts without a
@@ -1145,13 +1567,37 @@ class Pages(ServiceTest):
         self.assertTrue(self.info("Ann", tk).startswith("Y {"), "no session ended")
         self.assertTrue(self.sign_in("Ann").startswith("Y 1 "), "the password unchanged")
 
-    def test_a_forgotten_password_page_says_when_no_mail_was_sent(self):
+    def test_the_forgotten_password_page_answers_alike_whether_or_not_an_account_has_the_name(self):
+        # One asker's twelve requests, by name and by address, for Ann and
+        # for no account: whatever bound holds Ann's mail (the asker's three
+        # to one recipient, the strangers' three), the same status and page;
+        # past the asker's ten, the same refusal.
         self.register("Ann", "ann@x.test")
-        answers = [self.form("/network/forgot.html", un="Ann") for _ in range(4)]
-        self.assertTrue(all("on its way" in a for a in answers[:3]), answers[0][-400:])
-        self.assertIn("No mail was sent", answers[3])
-        self.assertNotIn("on its way", answers[3])
+        names = ["Ann", "Nobody", "ann@x.test", "nobody@x.test"]
+        replies = [self.form_reply("/network/forgot.html", source="127.0.0.2", un=names[i % 4]) for i in range(12)]
+        self.assertEqual({r for r in replies[:10]}, {replies[0]})
+        self.assertEqual(replies[0][0], 200)
+        self.assertEqual({r for r in replies[10:]}, {replies[10]})
+        self.assertEqual(replies[10][0], 429)
         self.assertEqual(len(self.mails("reset")), 3)
+
+    def test_the_owners_reset_is_mailed_where_it_reads_the_accounts_mail_past_the_strangers_share(self):
+        self.register("Ann", "ann@x.test")  # from 127.0.0.1, where Ann signs in
+        self.assertIn("is verified", self.svc.get("/network/verify?c=" + self.mails("activation")[0]["code"],
+                                                  source="127.0.0.9"))
+        cases = [
+            # asker, mails to Ann after its request
+            ("127.0.0.3", 2), ("127.0.0.4", 3), ("127.0.0.5", 4),  # strangers: three of the five
+            ("127.0.0.6", 4),                                      # a place Ann never used
+            ("127.0.0.9", 5),                                      # where Ann opened a mailed link
+            ("127.0.0.1", 5),                                      # no more than five an hour
+        ]
+        for asker, mails in cases:
+            self.assertIn("on its way", self.form("/network/forgot.html", source=asker, un="Ann"), asker)
+            self.assertEqual(len([m for m in self.svc.state()["mails"] if m["to"] == "ann@x.test"]), mails, asker)
+        self.svc.seed({"advance": 3601})
+        self.form("/network/forgot.html", source="127.0.0.6", un="Ann")
+        self.assertEqual(len(self.mails("reset")), 5, "the next hour")
 
     def test_a_reset_or_a_change_ends_every_outstanding_link_of_the_account(self):
         self.register("Ann", "ann@x.test")
@@ -1232,6 +1678,70 @@ class Pages(ServiceTest):
             self.assertEqual(self.info("Ann", tk) == "X TOKEN", answer in ("is changed", "has ended"), page)
         self.assertTrue(self.sign_in("Ann", hashlib.sha256(b"better1").digest()).startswith("Y "))
 
+    def test_equal_levels_are_ranked_by_their_results_and_the_page_shows_second_places(self):
+        # Equal levels: more wins first, then more second places ("Placed":
+        # played - won - lost), then fewer losses; the game's order and the
+        # page's alike.
+        rows = [
+            # name, level, played, won, lost
+            ("Lost", 1500, 1, 0, 1), ("Second", 1500, 1, 0, 0), ("Won", 1500, 1, 1, 0),
+            ("WonAndSecond", 1500, 2, 1, 0), ("Above", 1501, 9, 0, 9), ("Below", 1499, 9, 9, 0),
+            ("LostTwice", 1500, 2, 0, 2), ("SecondAndLost", 1500, 2, 0, 1),
+        ]
+        order = ["Above", "WonAndSecond", "Won", "Second", "SecondAndLost", "Lost", "LostTwice", "Below"]
+        self.svc.seed({"ratings": [{"program": "Hearts", "room": "R", "game_type": 2, "user": n,
+                                    "values": [lv, pl, w, lo]} for n, lv, pl, w, lo in rows]})
+        for place, name in enumerate(order):
+            q = {"program": "Hearts", "room_name": "R", "game_type": 2, "user_name": name}
+            got = codec.unpack_json(codec.KEY_RANKINGS, self.svc.post("/cgi-bin/network/GetRatingsIG.fcgi",
+                                                                      packed(codec.KEY_RANKINGS, q))[2:])
+            self.assertEqual(got["range"][2], place, name)
+            self.assertEqual([r[0] for r in got["values"]], order, name)
+        page = self.svc.get("/network/rankings?pr=Hearts&rn=R&gt=2")
+        self.assertIn("<th>Played</th><th>Won</th><th>Placed</th><th>Lost</th>", page)
+        shown = re.findall(r"<td>(\d+)</td><td>(\w+)</td><td>\d+</td><td>(\d+)</td><td>(\d+)</td><td>(\d+)</td>"
+                           r"<td>(\d+)</td>", page)
+        by_name = {n: (pl, w, pl - w - lo, lo) for n, _lv, pl, w, lo in rows}
+        self.assertEqual([(int(p), n) for p, n, *_ in shown], list(enumerate(order, 1)))
+        self.assertEqual({n: tuple(int(v) for v in vals) for _p, n, *vals in shown}, by_name)
+
+    def test_the_rankings_page_draws_its_rows_in_a_browser_engine(self):
+        # Drawn by WebKitGTK on the display, as the game opens the page: the
+        # columns in the game's order, every row's cells side by side in the
+        # rankings' order, the player's own row marked.
+        if not os.environ.get("DISPLAY"):
+            self.skipTest("needs a display (run under xvfb-run)")
+        try:
+            import gi
+            gi.require_version("WebKit2", "4.1")
+        except (ImportError, ValueError) as e:
+            self.skipTest("no WebKitGTK for Python: %s" % e)
+        rows = [("Lost", 1500, 1, 0, 1), ("Second", 1500, 1, 0, 0), ("Won", 1500, 1, 1, 0),
+                ("Łódź Kid", 1520, 5, 3, 1)]
+        self.svc.seed({"ratings": [{"program": "Hearts", "room": "", "game_type": 2, "user": n,
+                                    "values": [lv, pl, w, lo]} for n, lv, pl, w, lo in rows]})
+        shot = os.path.join(self.tmp.name, "rankings.png")
+        run = subprocess.run([sp.PYTHON, os.path.join(HERE, "page_render.py"),
+                              "http://127.0.0.1:%d/network/rankings?un=Second" % self.svc.port, shot],
+                             capture_output=True, text=True, timeout=180)
+        self.assertEqual(run.returncode, 0, run.stderr[-2000:])
+        drawn = json.loads(run.stdout)["rows"]
+        texts = [[c["text"] for c in r["cells"]] for r in drawn]
+        self.assertEqual(texts, [["Place", "Player", "Level", "Played", "Won", "Placed", "Lost"],
+                                 ["1", "Łódź Kid", "1520", "5", "3", "1", "1"],
+                                 ["2", "Won", "1500", "1", "1", "0", "0"],
+                                 ["3", "Second", "1500", "1", "0", "1", "0"],
+                                 ["4", "Lost", "1500", "1", "0", "0", "1"]])
+        for r in drawn:
+            xs = [c["x"] for c in r["cells"]]
+            self.assertEqual(xs, sorted(xs), "side by side")
+            self.assertTrue(all(c["w"] > 0 and c["h"] > 0 and c["x"] + c["w"] <= 900 for c in r["cells"]), r)
+        ys = [r["cells"][0]["y"] for r in drawn]
+        self.assertEqual(ys, sorted(ys), "one under the other")
+        self.assertEqual([r["background"] for r in drawn].count("rgb(253, 243, 196)"), 1)
+        self.assertEqual(drawn[3]["background"], "rgb(253, 243, 196)", "the player's own row")
+        self.assertGreater(os.path.getsize(shot), 1000)
+
     def test_the_rankings_page_shows_the_rows_of_the_games_rankings(self):
         self.svc.seed({"ratings": [{"program": "Hearts", "room": "R", "game_type": 2, "user": "P%02d" % i,
                                     "values": [1500 + i, 10, 5, 5]} for i in range(30)]})
@@ -1301,17 +1811,27 @@ class SlowClients(ServiceTest):
 
     def test_the_lobby_key_file_is_read_by_the_lobbys_rule_and_any_other_key_stops_the_start(self):
         # Every case of the table the lobby's test reads too.
+        # Every case of the table the lobby's test reads too, and key lines
+        # about the head of the file both read (4096 bytes): a line that
+        # does not end within it is refused, not cut.
         from fhweb import server
-        rows = case_table("tools/lobby-key-file-cases.tsv")
+        rows = [(escaped.encode("ascii").decode("unicode_escape").encode("latin-1"), wanted)
+                for escaped, wanted in case_table("tools/lobby-key-file-cases.tsv")]
         self.assertTrue(rows)
-        for escaped, wanted in rows:
-            data = escaped.encode("ascii").decode("unicode_escape").encode("latin-1")
-            key, why = server.lobby_key_of(data)
-            self.assertEqual(key, None if wanted == "-" else wanted, (escaped, why))
-        # The running service: a short key and a key with a form feed stop
-        # it with a message; nothing listens.
+        rows += [(b"k" * 4095, "k" * 4095), (b"k" * 4095 + b"\n", "k" * 4095), (b"k" * 4096, "-"),
+                 (b"k" * 4096 + b"\n", "-"), (b"k" * 5000 + b"\n", "-"), (b"k" * 16 + b"\n" + b"x" * 9000, "k" * 16)]
+        path = os.path.join(self.tmp.name, "case.key")
+        for data, wanted in rows:
+            with open(path, "wb") as f:
+                f.write(data)
+            with open(path, "rb") as f:
+                key, why = server.key_of_file_head(f.read(server.KEY_FILE_HEAD))
+            self.assertEqual(key, None if wanted == "-" else wanted, (data[:40], len(data), why))
+        # The running service: a short key, a key with a form feed and a key
+        # line past the head stop it with a message; nothing listens.
         for content, message in ((b"shortkey\n", "fewer than 16 characters"),
-                                 (b"0123456789abcdef\x0c\n", "not printable ASCII"), (b"", "fewer than 16")):
+                                 (b"0123456789abcdef\x0c\n", "not printable ASCII"), (b"", "fewer than 16"),
+                                 (b"k" * 5000 + b"\n", "no line of a key in its first 4096 bytes")):
             key = os.path.join(self.tmp.name, "bad.key")
             with open(key, "wb") as f:
                 f.write(content)

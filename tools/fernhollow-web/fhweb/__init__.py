@@ -8,6 +8,8 @@ table), `accounts` (accounts, sessions, sign-in limits, providers' tokens,
 lobby tickets and keys), `names` (names' skeletons: look-alikes, by the
 lobby server's rule too), `limits` (what a stranger can repeat), `results`
 (ratings, recent games, ranked results, the lobby's started games),
+`scoring` (what a game of Hearts can end with), `levels` (the level
+changes of a counted game),
 `friends` (statuses and the Facebook online list), `decks`, `tours`, `mail`
 (outbox, mail limits, the relay), `updates` (version check, downloads,
 small pages), `store` (one store interface, SQLite and PostgreSQL behind

@@ -7,9 +7,11 @@ an account is found by its name or address compared without regard to case
 (the keys un_key and em_key). A new name (or a rename) is refused when it
 looks like another account's: their skeletons (names.py, the lobby's rule
 too) are equal. Registrations check the name and address before the slow
-hash, are bounded per asking address, and hash on a lane of a few at once
-with a short queue, refusing more at once rather than holding the request
-threads sign-ins need. Looking accounts up by name or address without the
+hash, are bounded per asking address and per its network, and hash on a
+lane of a few at once, more waiting their turn while it is a few seconds
+away (HashLane) and refused past that rather than holding the request
+threads sign-ins need. Lobby tickets are bounded per account, address and
+network within a ticket's lifetime. Looking accounts up by name or address without the
 account's session (whether it is taken, its status, a resent activation)
 is bounded per asking address. Passwords: the game sends the SHA-256
 digest of a password in its 48-character hash form; the store keeps only a
@@ -17,8 +19,9 @@ salted PBKDF2 of that digest and never gives it out. A sign-in answers a
 session token; a session ends a fixed time after the sign-in, after a shorter time
 unused, or when the game signs out. Failed sign-ins are limited with growing
 delays per address, per account and address, and per account for the
-addresses the account has never signed in from (so that strangers who know a
-name never hold its owner at a known address); an unknown name is answered
+addresses the account has never signed in from nor opened a mailed link of
+its at (so that strangers who know a name never hold its owner at a known
+address); an unknown name is answered
 as a wrong password is, after the same work. A password's salt and hash
 reach the database as secrets, never in a statement's text."""
 
@@ -43,9 +46,17 @@ EXT_RE = re.compile(r"[A-Za-z0-9]{1,4}")
 CC_RE = re.compile(r"[A-Za-z]{2}")
 PROGRAM_RE = re.compile(r"[A-Za-z0-9]{1,31}")
 TICKET_SECONDS = 120.0
+# Tickets in one ticket's lifetime: a player logs in to a room or two a
+# minute; a NAT of 32 players shares an address, a LAN party a network.
+# Past them the lobby's store of used tickets (200,000) holds the tickets of
+# 780 networks' worth of logins at their bound.
+TICKETS_PER_ACCOUNT = 10
+TICKETS_PER_ADDRESS = 64
+TICKETS_PER_NETWORK = 256
 LINK_SECONDS = 48 * 3600.0
 DUMMY_SALT = b"\0" * 16
-REGISTRATIONS_PER_ADDRESS = 20  # an hour
+REGISTRATIONS_PER_ADDRESS = 40  # an hour (a NAT of 32 players fits)
+REGISTRATIONS_PER_NETWORK = 100  # an hour, from one network (limits.network_key)
 LOOKUPS_PER_ADDRESS = 300       # an hour: names or addresses looked up without their session
 
 SETTINGS = {
@@ -60,23 +71,37 @@ SETTINGS = {
 
 
 class HashLane:
-    """The new passwords' slow hashes (registrations, password changes):
-    at most size at once in this process, as many more waiting at most
-    wait_seconds for their turn; any more are refused at once, so that they
-    never hold more than a few of the request threads sign-ins need."""
+    """The new passwords' slow hashes (registrations, password changes): at
+    most size at once in this process; more wait their turn while the wait
+    their place in the queue means stays within wait_seconds (the queue is
+    sized by the time a hash takes: the average of those made, or the age
+    of the oldest one running when that is longer), at most most_waiting of
+    them; any more are refused at once. A waiter whose turn has not come by
+    wait_seconds is refused then. The request threads hold waiters only
+    within most_waiting, which the worker adds to its threads, so that
+    waiting hashes never take the threads sign-ins need."""
 
-    def __init__(self, size, wait_seconds=10.0):
+    def __init__(self, size, wait_seconds=10.0, most_waiting=128):
         self.size = size
+        self.wait_seconds = wait_seconds
+        self.most_waiting = most_waiting
         self.slots = threading.BoundedSemaphore(size)
         self.lock = threading.Lock()
         self.waiting = 0
-        self.wait_seconds = wait_seconds
+        self.running = {}      # a running hash's key -> when it began
+        self.average = None    # seconds a hash took, a moving average
+
+    def expected_wait(self, now):
+        """The wait of one more waiter (under the lock)."""
+        took = max([self.average or 0.0] + [now - began for began in self.running.values()])
+        return (self.waiting // self.size + 1) * took
 
     def run(self, fn, *args):
         """fn(*args) in its turn, or None when the lane has no room."""
         if not self.slots.acquire(blocking=False):
             with self.lock:
-                if self.waiting >= self.size:
+                if self.waiting >= self.most_waiting or \
+                        self.expected_wait(time.monotonic()) > self.wait_seconds:
                     return None
                 self.waiting += 1
             try:
@@ -86,9 +111,17 @@ class HashLane:
                     self.waiting -= 1
             if not got:
                 return None
+        began = time.monotonic()
+        key = object()
+        with self.lock:
+            self.running[key] = began
         try:
             return fn(*args)
         finally:
+            took = time.monotonic() - began
+            with self.lock:
+                del self.running[key]
+                self.average = took if self.average is None else 0.8 * self.average + 0.2 * took
             self.slots.release()
 
 
@@ -147,7 +180,7 @@ def decoded(params, name):
     return codec.b64_decode(params[name]).decode("latin-1")
 
 
-KNOWN_ADDRESSES = 20  # the addresses an account signed in from that are remembered
+KNOWN_ADDRESSES = 20  # the addresses an account signed in from (or read its mail at) that are remembered
 
 
 def password_record(digest):
@@ -174,8 +207,9 @@ def set_password(db, acc_id, record):
 
 
 def remember_address(req, acc_id):
-    """The account signed in from the request's address: its owner's
-    sign-ins from there are not held by strangers' failures."""
+    """The account signed in from the request's address, or opened a link
+    mailed to it there: its owner's sign-ins from there are not held by
+    strangers' failures, nor its mails by strangers' share of them."""
     db, now, where = req.db, req.now(), limits.address_key(req.client)
     db.run("INSERT INTO known_addresses (account_id, address, last) VALUES (?, ?, ?) ON CONFLICT"
            " (account_id, address) DO UPDATE SET last = excluded.last", (acc_id, where, now))
@@ -356,22 +390,25 @@ def register(req, v, p):
     # The asker's bound, and the name and the address: a refused
     # registration costs no hash (and one past a bound seen before, no
     # transaction).
-    where = limits.address_key(req.client)
-    if limits.refused("registrations", where, req.now()):
+    where, network = limits.address_key(req.client), limits.network_key(req.client)
+    bounds = [("registrations", where, REGISTRATIONS_PER_ADDRESS),
+              ("registrations-network", network, REGISTRATIONS_PER_NETWORK)]
+    if any(limits.refused(kind, key, req.now()) for kind, key, _n in bounds):
         return "X LIMIT"
     db = req.db
     refused = registration_refused(db, un, em, who)
     if refused:
         return refused
-    if not limits.allow(db, "registrations", where, REGISTRATIONS_PER_ADDRESS, req.now()):
+    if not limits.allow_all(db, bounds, req.now()):
         LOG.warning("%s: registration refused: limit reached", req.where())
         return "X LIMIT"
     if digest is not None:
         req.commit()  # the slow hash, outside any transaction
         record = laned_password_record(digest)
         if record is None:
-            # No hash was made: the try is not the address's to pay.
-            limits.forgive_one(req.db, "registrations", where)
+            # No hash was made: the try is not the address's nor its network's to pay.
+            for kind, key, _n in bounds:
+                limits.forgive_one(req.db, kind, key)
             return "X BUSY"
         db = req.db
     db.lock("accounts")
@@ -579,29 +616,32 @@ def peek_code(req, code, kind, max_age=LINK_SECONDS):
 
 
 def confirm_page(req):
+    """A mailed link of an activation or an address change: 404 for one
+    that is not good (unknown, used or too old), as the reset page's."""
     code = req.params.get("c", "")
     db = req.db
+    gone = "This link is not valid any more."
     if req.path.endswith("/verify"):
         row = take_code(req, code, "verify")
-        if row is not None:
-            db.run("UPDATE accounts SET status = 1 WHERE id = ? AND status < 1", (row["account_id"],))
-            page = "Your account is verified."
-        else:
-            page = "This link is not valid any more."
+        if row is None:
+            return html("Fernhollow Network", gone, status=404)
+        db.run("UPDATE accounts SET status = 1 WHERE id = ? AND status < 1", (row["account_id"],))
+        page = "Your account is verified."
     else:
         row = take_code(req, code, "email")
         db.lock("accounts")
         acc = by_id(db, row["account_id"]) if row else None
         if acc is None or acc["pending_em"] != row["new_em"]:
-            page = "This link is not valid any more."
-        elif find(db, em=row["new_em"]) is not None:
-            page = "That e-mail address belongs to another account now."
-        else:
-            # The link reached the new address: that address is verified.
-            db.run("UPDATE accounts SET em = ?, em_key = ?, pending_em = '',"
-                   " status = CASE WHEN status < 1 THEN 1 ELSE status END WHERE id = ?",
-                   (row["new_em"], key_of(row["new_em"]), acc["id"]))
-            page = "Your e-mail address is changed."
+            return html("Fernhollow Network", gone, status=404)
+        if find(db, em=row["new_em"]) is not None:
+            return html("Fernhollow Network", "That e-mail address belongs to another account now.", status=409)
+        # The link reached the new address: that address is verified.
+        db.run("UPDATE accounts SET em = ?, em_key = ?, pending_em = '',"
+               " status = CASE WHEN status < 1 THEN 1 ELSE status END WHERE id = ?",
+               (row["new_em"], key_of(row["new_em"]), acc["id"]))
+        page = "Your e-mail address is changed."
+    # Whoever opens the account's mailed link reads its mail: the owner.
+    remember_address(req, row["account_id"])
     return html("Fernhollow Network", page)
 
 
@@ -723,6 +763,16 @@ def lobby_ticket(req):
     if not key:
         LOG.warning("lobby ticket asked for, but this service has no lobby key to sign it with")
         return text("X KEY")
+    # The lobby keeps every ticket's nonce for the ticket's lifetime: the
+    # tickets an account, an address and a network get in that time are
+    # bounded, so that its store of used tickets cannot fill.
+    now, where = req.now(), req.client
+    bounds = [("tickets-account", str(acc["id"]), TICKETS_PER_ACCOUNT),
+              ("tickets-address", limits.address_key(where), TICKETS_PER_ADDRESS),
+              ("tickets-network", limits.network_key(where), TICKETS_PER_NETWORK)]
+    if not limits.allow_all(req.db, bounds, now, window=TICKET_SECONDS):
+        LOG.warning("%s: lobby ticket for account %d refused: limit reached", req.where(), acc["id"])
+        return text("X LIMIT")
     return text("Y " + signed_ticket(key, acc, owns_name(req.db, acc), secrets.token_hex(8), req.now()))
 
 

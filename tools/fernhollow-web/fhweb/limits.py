@@ -15,7 +15,10 @@ others need.
 
 An asking address is counted by `address_key`: an IPv4 address as it is,
 an IPv6 address by its /64 (one subscriber's network), an IPv4 client of a
-dual-stack listener by its IPv4 address."""
+dual-stack listener by its IPv4 address; its network by `network_key`: the
+/24 of an IPv4 address, the /48 of an IPv6 one (a site). What one address
+may repeat is bounded by the address and by its network alike, the
+network's bound sized so that a LAN party or a NAT of 32 players fits."""
 
 import ipaddress
 
@@ -51,6 +54,17 @@ def address_key(address):
         except ValueError:
             return address
     return address
+
+
+def network_key(address):
+    """The network an address is counted in (see the module's text)."""
+    address = plain_address(address)
+    try:
+        ip = ipaddress.ip_address(address)
+    except ValueError:
+        return address
+    prefix = 24 if ip.version == 4 else 48
+    return "%s/%d" % (ipaddress.ip_network("%s/%d" % (ip, prefix), strict=False).network_address, prefix)
 
 
 _REFUSED = {}  # (kind, key) -> when its window ends
@@ -108,6 +122,8 @@ def allow_all(db, bounds, now, window=3600.0, count=1):
         row = _row(db, kind, key)
         used = row["count"] if row is not None and row["since"] >= now - window else 0
         if used + count > limit:
+            if count == 1 and row is not None:
+                _remember_refusal(kind, key, row["since"] + window)
             return False
     for kind, key, limit in bounds:
         allow(db, kind, key, limit, now, window, count)

@@ -1,14 +1,21 @@
 """Mails: every mail goes to the store's outbox in the request's transaction
 and, with an SMTP server, is handed to it once that transaction committed.
-Activation, password-reset and address-change mails are limited per
-recipient and asker together, per asker, and per recipient whoever asks
-(every asker together but the account's owner at an address it signed in
-from, so that strangers cannot bury the owner in mails nor spend its own
-share); a mail one of its bounds refuses spends none of the others.
-Relayed mails are limited per account. Links in mails point at the
-service's public address and work once, for 48 hours (a password reset's
-for two); a password reset or change ends every link of the account. A
-mail's text reaches the database as a secret, never in a statement's text."""
+
+No outside address gets more than MAILS_PER_RECIPIENT mails an hour,
+whatever asks for them (activations, password resets, address changes,
+relayed mails: every kind and every asker together), and of those at most
+MAILS_PER_RECIPIENT_FROM_STRANGERS are asked for by strangers: everyone but
+the account's owner at an address of its (one it signed in from, or where
+it opened a link mailed to the account) asking for a mail to the account's
+own address. So strangers never bury an address in mails nor spend what
+the owner needs. Each kind is also limited per recipient and asker
+together and per asker; a mail one of its bounds refuses spends none of
+the others. Relayed mails are limited per account too.
+
+Links in mails point at the service's public address and work once, for 48
+hours (a password reset's for two); a password reset or change ends every
+link of the account. A mail's text reaches the database as a secret, never
+in a statement's text."""
 
 import json
 import logging
@@ -25,9 +32,10 @@ LOG = logging.getLogger("fernhollow-web")
 # Set by the command line.
 CONFIG = {"smtp": None, "sender": "Fernhollow Network <noreply@localhost>", "public_url": "",
           "relay_limit": 20, "relay_reply": "Y"}
-MAILS_PER_RECIPIENT_AND_ASKER = 3  # an hour, for each kind
-MAILS_PER_ASKER = 10                # an hour, for each kind
-MAILS_PER_RECIPIENT = 5             # an hour, for each kind, from strangers together
+MAILS_PER_RECIPIENT_AND_ASKER = 3      # an hour, for each kind
+MAILS_PER_ASKER = 10                    # an hour, for each kind
+MAILS_PER_RECIPIENT = 5                 # an hour: every kind and asker together
+MAILS_PER_RECIPIENT_FROM_STRANGERS = 3  # an hour, of those: strangers together
 
 
 def link(page, code):
@@ -64,20 +72,28 @@ def deliver(store, mail_id, to, subject, body):
         LOG.warning("mail %d not sent: %s", mail_id, e)
 
 
-def mail_allowed(req, kind, acc, to_key=None):
+def recipient_bounds(to_key, owner):
+    """The bounds of every mail to an address (see the module's text)."""
+    bounds = [("mail-to", to_key, MAILS_PER_RECIPIENT)]
+    if not owner:
+        bounds.append(("mail-to-strangers", to_key, MAILS_PER_RECIPIENT_FROM_STRANGERS))
+    return bounds
+
+
+def mail_allowed(req, kind, acc, to_key=None, asker_counted=False):
     """True when the asker may have one more mail of the kind sent to the
-    account's address (or to_key, the key of another address of the
-    account's) this hour, and counts it against every bound."""
+    account's address (or to_key, another address the account asks to
+    have) this hour, and counts it against every bound; asker_counted: the
+    asker's own bound of the kind was counted already."""
     asker, now = limits.address_key(req.client), req.now()
+    own = not to_key or to_key == acc["em_key"]
     to_key = to_key or acc["em_key"]
     if not to_key:
         return False
-    bounds = [(kind + "-recipient", to_key + " " + asker, MAILS_PER_RECIPIENT_AND_ASKER),
-              (kind + "-asker", asker, MAILS_PER_ASKER)]
-    owner = req.db.one("SELECT 1 AS x FROM known_addresses WHERE account_id = ? AND address = ?",
-                       (acc["id"], asker)) is not None
-    if not owner:
-        bounds.append((kind + "-to", to_key, MAILS_PER_RECIPIENT))
+    owner = own and req.db.one("SELECT 1 AS x FROM known_addresses WHERE account_id = ? AND address = ?",
+                               (acc["id"], asker)) is not None
+    bounds = [(kind + "-recipient", to_key + " " + asker, MAILS_PER_RECIPIENT_AND_ASKER)] + \
+        ([] if asker_counted else [(kind + "-asker", asker, MAILS_PER_ASKER)]) + recipient_bounds(to_key, owner)
     if limits.allow_all(req.db, bounds, now):
         return True
     LOG.warning("%s mail for account %d not sent: limit reached", kind, acc["id"])
@@ -128,8 +144,10 @@ def relay(req):
     acc = find(req.db, un=form.get("un", ""))
     if req.method != "POST" or not signed_in(req, acc, form.get("tk")):
         return text("X TOKEN")
-    if not limits.allow(req.db, "relay", str(acc["id"]), CONFIG["relay_limit"], req.now()):
-        LOG.warning("relay limit reached for account %d", acc["id"])
+    to_key = fields[3].strip().lower()
+    if not limits.allow_all(req.db, [("relay", str(acc["id"]), CONFIG["relay_limit"])] +
+                            recipient_bounds(to_key, False), req.now()):
+        LOG.warning("relayed mail of account %d not sent: limit reached", acc["id"])
         return text("X LIMIT")
     queue(req, "relay", fields[3], fields[4], fields[5], account_id=acc["id"], sender=fields[0],
           second=fields[1], name=fields[2], message=fields[5], account=acc["un"])

@@ -12,8 +12,10 @@ is right, on the accounts' lane of a few at once. No page sets a cookie:
 every form that changes something carries a token of its page, made for
 the asking address and good for an hour (form_token), so that a hostile
 page elsewhere cannot post it from a visitor's browser. Every answer says
-what was done, a mail that a bound refused too. A value a page cannot take
-is answered with a 400 page."""
+what was done, but the forgotten-password page's, which answers alike
+whether or not an account has the name and whatever bound holds its mail
+(forgot). A value a page cannot take is answered with a 400 page, a link
+that is not good with a 404 page."""
 
 import hashlib
 import hmac
@@ -158,7 +160,15 @@ def home(req):
     return page_reply("Fernhollow Network", body)
 
 
+RESETS_PER_ASKER = mail.MAILS_PER_ASKER  # forgotten-password requests an hour from one address
+
+
 def forgot(req):
+    """The forgotten password page. Its answer is the same, in status, words
+    and time, whether or not an account has the name or address given, and
+    whatever bound holds its mail: the asker's own bound counts every
+    request, and the account is looked up, its bounds counted and its mail
+    queued only after the reply (App.later)."""
     page = "/network/forgot.html"
     intro = ("Give your account's name or e-mail address: we mail you a link to set a new password. The link"
              " works once, for two hours.")
@@ -168,23 +178,31 @@ def forgot(req):
         who = accounts.clean(posted(req, page).get("un", ""))
     except ForeignForm:
         return form_page(req, "Forgotten password", intro, [NAME_FIELD], "Mail me a link", page, note=FOREIGN)
-    db = req.db
+    if not limits.allow(req.db, "reset-asker", limits.address_key(req.client), RESETS_PER_ASKER, req.now()):
+        LOG.warning("%s: forgotten password refused: limit reached", req.where())
+        return message_page("Forgotten password", "Too many requests came from your address this hour. Please"
+                            " try again later.", status=429)
+    req.app.later(req, lambda job: reset_mail(job, who))
+    return message_page("Forgotten password", "If an account has that name or address, a mail with a link to"
+                        " set a new password is on its way to its address, unless too many were asked for it"
+                        " this hour. The link works for two hours.", good=True)
+
+
+def reset_mail(job, who):
+    """The mail of a forgotten password's request, after its reply: to the
+    account's address when an account has the name or address given and the
+    mail's bounds have room (the asker's own was counted by the page)."""
+    db = job.db
     acc = accounts.find(db, em=who) if "@" in who else accounts.find(db, un=who)
-    if acc is not None and acc["em_key"]:
-        if not mail.mail_allowed(req, "reset", acc):
-            return message_page("Forgotten password", "No mail was sent: too many were asked for this hour."
-                                " Please try again later.", status=429)
-        code = accounts.new_code(req, "reset", acc["id"])
-        mail.queue(req, "reset", acc["em"], "Your Fernhollow Network password",
-                   "Hello %s,\n\nsomeone asked for a new password for your account. To set one, open"
-                   " this page:\n%s\n\nThe link works once, for two hours. If it was not you, ignore"
-                   " this mail: your password stays as it is.\n" % (acc["un"], mail.link("reset", code)),
-                   account_id=acc["id"], user=acc["un"], code=code)
-        LOG.info("password reset mail for account %d", acc["id"])
-    # The same answer whether or not the account exists.
-    return message_page("Forgotten password", "If an account has that name or address, a mail with a link"
-                        " to set a new password is on its way to its address. The link works for two hours.",
-                        good=True)
+    if acc is None or not acc["em_key"] or not mail.mail_allowed(job, "reset", acc, asker_counted=True):
+        return
+    code = accounts.new_code(job, "reset", acc["id"])
+    mail.queue(job, "reset", acc["em"], "Your Fernhollow Network password",
+               "Hello %s,\n\nsomeone asked for a new password for your account. To set one, open"
+               " this page:\n%s\n\nThe link works once, for two hours. If it was not you, ignore"
+               " this mail: your password stays as it is.\n" % (acc["un"], mail.link("reset", code)),
+               account_id=acc["id"], user=acc["un"], code=code)
+    LOG.info("password reset mail for account %d", acc["id"])
 
 
 def reset(req):
@@ -195,9 +213,12 @@ def reset(req):
     intro = "Choose the new password of your account."
     gone = ("This link is not valid any more. You can ask for a new one on the <a href=\"/network/forgot.html\">"
             "forgotten password</a> page.")
-    if accounts.peek_code(req, code, "reset", RESET_SECONDS) is None:
+    link = accounts.peek_code(req, code, "reset", RESET_SECONDS)
+    if link is None:
         return message_page("New password", gone, status=404)
     if req.method != "POST":
+        # Whoever opens the account's mailed link reads its mail: the owner.
+        accounts.remember_address(req, link["account_id"])
         return form_page(req, "New password", intro, fields, "Set the password", page, hidden={"c": code})
     try:
         p = posted(req, page)
@@ -320,8 +341,11 @@ def rankings_page(req):
         esc("%s%s (%s)" % (b["program"], ", " + b["room"] if b["room"] else "",
                            {2: "competitive", 3: "casual"}.get(b["game_type"], "type %d" % b["game_type"]))))
         for b in boards)
-    table = "".join('<tr class="%s"><td>%d</td><td>%s</td><td>%d</td><td>%d</td><td>%d</td><td>%d</td></tr>'
-                    % ("me" if first + i == player else "", first + i + 1, esc(r[0]), r[1], r[2], r[3], r[4])
+    # The game's rankings screen's columns: a second place or lower that is
+    # not the last is "Placed" (played - won - lost).
+    table = "".join('<tr class="%s"><td>%d</td><td>%s</td><td>%d</td><td>%d</td><td>%d</td><td>%d</td><td>%d</td>'
+                    '</tr>' % ("me" if first + i == player else "", first + i + 1, esc(r[0]), r[1], r[2], r[3],
+                               r[2] - r[3] - r[4], r[4])
                     for i, r in enumerate(rows))
     nav = []
     if first > 0:
@@ -336,7 +360,7 @@ def rankings_page(req):
     missing = '<p class="note">%s has no level here yet.</p>' % esc(who) if who and player < 0 else ""
     body = ('<nav class="tabs">%s</nav>%s%s<p>%d players, places %d to %d.</p>'
             '<table><thead><tr><th>Place</th><th>Player</th><th>Level</th><th>Played</th><th>Won</th>'
-            '<th>Lost</th></tr></thead><tbody>%s</tbody></table><p class="nav">%s</p>'
+            '<th>Placed</th><th>Lost</th></tr></thead><tbody>%s</tbody></table><p class="nav">%s</p>'
             % (tabs, find_form, missing, total, first + 1 if rows else 0, first + len(rows), table,
                " ".join(nav)))
     return page_reply("Rankings", body)

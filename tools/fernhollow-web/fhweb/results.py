@@ -12,10 +12,11 @@ Ranked games: the one interface between the lobby server and this service
 1. The start. When a lobby game of an online room starts, its host tells the
    lobby server who sits where; the lobby server asks this service to record
    the start (POST /lobby/game-started with the lobby key: {"gid", "pr",
-   "rn", "gt", "by", "players": [{"id", "un"}, ...] in seat order}, "by" the
-   creator's account) only when every seat is a human whose login it
-   verified as that account, each in its own seat. This service records it
-   only for a game of 3 or 4 seats (SEATS: a game of Hearts has no other)
+   "rn", "gt", "by", "players": [{"id", "un"}, ...] in seat order, and, when
+   the lobby knows them, "ru": the game's rules code as a result gives it},
+   "by" the creator's account) only when every seat is a human whose login
+   it verified as that account, each in its own seat. This service records
+   it only for a game of 3 or 4 seats (SEATS: a game of Hearts has no other)
    when every account exists under that name, has verified its address, and
    sits once; it answers {"ok": true} or {"ok": false, "why": "gid" |
    "players" | "seats" | "unverified"}. The lobby then tells the host and
@@ -26,7 +27,10 @@ Ranked games: the one interface between the lobby server and this service
    "players"}). The players leave the lobby for the room, so the lobby sees
    no other start of that room: one recorded start is one ranked game, the
    first the room plays. The room's later games carry no id and are never
-   submitted, nor is any game with a computer seat.
+   submitted, nor is any game with a computer seat. An account is in one
+   started game at a time: once a newer start of an account is recorded, an
+   older game of its that has no result yet never counts a result that has
+   the account at the table at the end (it cannot have played both).
 2. The result. Each player whose game played it to its end submits it
    (SubmitGameIG.cgi) with the recorded id ("gid"; "gn", when given, is 1):
    the players in the game's order, each with a score and a state (1 at the
@@ -35,38 +39,45 @@ Ranked games: the one interface between the lobby server and this service
    so honest submissions are the same byte for byte. The answer is "Y" and
    the players' levels, then RANKED (the game counted), WAITING (not yet) or
    UNRANKED (it never will); "X CONFLICT" for a disputed game.
-3. The count. A game counts once, when every player it seats confirmed its
+3. What a result may say. A result must be one a game of the start's rules
+   could end with (scoring.py: the points each hand gives out, the moon's
+   forms, a total at the game's length at the end) in no more hands than the
+   time since the start allows (min_hand_seconds a hand); the rules are the
+   start's ("ru" of the start record: a result under other rules is not this
+   game's), or, when the lobby recorded none, any rules a game can have:
+   never the submitter's. A result that cannot be is kept unranked, logged.
+4. The count. A game counts once, when every player it seats confirmed its
    start, every player the result shows at the table at the end and every
    player it says left has submitted it, and all submissions agree.
-   Submissions that differ leave it unranked and logged as disputed, never
-   ranked for one side; a count already made is taken back. A claim about
-   others is not proof: a result that says players left counts without
-   their word only after the grace (GRACE_SECONDS, an hour, far beyond the
-   game's own resends) from the first submission, and then when agreeing
-   submissions came from at least half the players at the end; a player who
-   never submits cannot hold the count that way either. A left player's
-   late submission that says otherwise still disputes the game and takes
-   the count back. A game whose start some player never confirmed, or that
-   cannot count within the grace, is kept unranked. A result that comes
-   sooner after the start than the hands its scores need allow
-   (min_hand_seconds each; a total rises by at most HAND_POINTS a hand, and
-   someone reached the game's length) is no real game's: kept unranked,
-   logged.
-4. The levels. The winner is the best-placed player still at the table at
-   the end (+10); a player who left loses (-10) and is never credited what a
-   computer did in the seat; one let go by agreement keeps the level. Every
-   rating of a game is read and written in one transaction under one lock,
-   so results arriving together all count. An account's ranked wins against
-   accounts it has already played a ranked game with that day count at most
+   Submissions that differ within the grace (GRACE_SECONDS, an hour from the
+   first submission, far beyond the game's own resends) leave it unranked
+   and logged as disputed, never ranked for one side. A claim about others
+   is not proof: a result that says players left counts without their word
+   only after the grace, and then when agreeing submissions came from at
+   least half the players at the end; a player who never submits cannot
+   hold the count that way either. A submission that comes after the grace
+   is kept as a record and changes nothing: a counted game stays counted. A
+   game whose start some player never confirmed, or that cannot count
+   within the grace, is kept unranked.
+5. The levels (levels.py): an Elo rating over the pairs of players, so that
+   a game's changes add up to nothing; a player who left is placed below
+   everyone at the table and never credited what a computer did in the
+   seat; one let go by agreement keeps the level. A provisional account
+   (fewer than provisional_games counted games on the board, or younger
+   than provisional_seconds) counts the game as played without moving a
+   level. The winner is the best-placed player still at the table at the
+   end; players at the table with the winner's score are co-winners and
+   share the win (each a win, none a loss, wherever the result lists them;
+   the loss of the last place is the last other's). Every rating of a game
+   is read and written in one transaction under one lock, so results
+   arriving together all count. An account's ranked wins against accounts
+   it has already played a ranked game with that day count at most
    REPEAT_WINS_PER_DAY a day, those opponents taken together (further games
-   are kept unranked, logged): accounts of one person gain little.
-5. Ties. Players at the table at the end with the winner's score are
-   co-winners and share the win: each +10 and a win, none a loss, wherever
-   the result lists them (the loss of the last place is the last other's).
+   are kept unranked, logged); a game's winners spend that allowance only
+   when the game counts.
 6. The recent games. A counted game gives each of its players a row of the
    recent games (GetGames.cgi): the names and scores in the result's order,
-   the date and time, and the mask of the players who left; a count taken
-   back removes them.
+   the date and time, and the mask of the players who left.
 """
 
 import json
@@ -74,7 +85,7 @@ import logging
 import re
 import time
 
-from . import codec, limits
+from . import codec, levels, limits, scoring
 from .accounts import find, key_of, lobby_body, lobby_key_ok, key_refused, name_ok, session_account
 from .web import BadRequest, json_reply, readonly, text
 
@@ -82,14 +93,15 @@ LOG = logging.getLogger("fernhollow-web")
 
 GAME_ROWS_LIMIT = 100  # recent games answered per query and kept per account (the game keeps 50)
 GID_RE = re.compile(r"[0-9a-f]{32}")
-RULES_RE = re.compile(r"[0-2][01][0-9]{9}")
 GRACE_SECONDS = 3600.0    # after the first submission, agreeing ones count without the rest
 REPEAT_WINS_PER_DAY = 10  # an account's wins a day against accounts it already played that day
 SEATS = (3, 4)            # the seats of a game of Hearts
-HAND_POINTS = (26, 129)   # the most a total rises in a hand: plain cards, pip values
-GAME_LENGTHS = ((50, 75, 100), (200, 350, 500))  # by pip values, then the length rule
 SWEEP_GAMES = 20          # games past their grace settled by one submission
-SETTINGS = {"min_hand_seconds": 20.0}  # the shortest time a hand of real play takes
+SETTINGS = {
+    "min_hand_seconds": 20.0,           # the shortest time a hand of real play takes
+    "provisional_games": 5,             # an account with fewer counted games on a board is provisional
+    "provisional_seconds": 7 * 86400.0,  # ... and one younger than this
+}
 TEXT_RE = re.compile(r"[^\x00-\x1f]{0,64}")
 START_LEVEL = 1500
 REPORTS_PER_ASKER = 30  # player reports and chat logs an hour
@@ -144,16 +156,22 @@ def get_games(req):
     return data_reply(codec.KEY_GET_GAMES, {"rc": len(rows), "num_cols": 11, "rows": rows})
 
 
+# The rankings' order: the level, then the results (more wins, then more
+# second places, then fewer losses), then the account; an index of the same
+# order counts the places.
+RANK_ORDER = "level DESC, won DESC, (played - won - lost) DESC, lost, account_id"
+
+
 def ranking_rows(db, program, room, game_type, first, count):
     """The rows of the rankings from place first (0-based), at most count:
-    [name, level, played, won, lost], best first (equal levels by account)."""
+    [name, level, played, won, lost], best first (RANK_ORDER)."""
     # The places are counted off the board's index alone; only the rows
     # shown are joined with their accounts' names.
     return [[t["name"], t["level"], t["played"], t["won"], t["lost"]] for t in db.all(
         "SELECT accounts.un AS name, r.level, r.played, r.won, r.lost FROM (SELECT account_id, level, played,"
-        " won, lost FROM ratings WHERE program = ? AND room = ? AND game_type = ? ORDER BY level DESC,"
-        " account_id LIMIT ? OFFSET ?) r JOIN accounts ON accounts.id = r.account_id"
-        " ORDER BY r.level DESC, r.account_id", (program, room, game_type, count, first))]
+        " won, lost FROM ratings WHERE program = ? AND room = ? AND game_type = ? ORDER BY " + RANK_ORDER +
+        " LIMIT ? OFFSET ?) r JOIN accounts ON accounts.id = r.account_id ORDER BY r.level DESC, r.won DESC,"
+        " (r.played - r.won - r.lost) DESC, r.lost, r.account_id", (program, room, game_type, count, first))]
 
 
 def ranking_size(db, program, room, game_type):
@@ -168,10 +186,14 @@ def ranking_place(db, program, room, game_type, user):
     if mine is None:
         return -1
     key = (program, room, game_type)
+    placed = mine["played"] - mine["won"] - mine["lost"]
+    # Those above on the level, then those of the same level before it in
+    # RANK_ORDER (a row of values compared at once, each turned to rise).
     return db.one("SELECT COUNT(*) AS n FROM ratings WHERE program = ? AND room = ? AND game_type = ?"
                   " AND level > ?", key + (mine["level"],))["n"] + \
         db.one("SELECT COUNT(*) AS n FROM ratings WHERE program = ? AND room = ? AND game_type = ?"
-               " AND level = ? AND account_id < ?", key + (mine["level"], acc["id"]))["n"]
+               " AND level = ? AND (-won, won + lost - played, lost, account_id) < (?, ?, ?, ?)",
+               key + (mine["level"], -mine["won"], -placed, mine["lost"], acc["id"]))["n"]
 
 
 @readonly
@@ -216,7 +238,12 @@ def game_started(req):
         if not isinstance(p, dict) or type(p.get("id")) is not int or not isinstance(p.get("un"), str):
             raise BadRequest("bad player")
         seats.append([p["id"], key_of(p["un"])])
-    content = json.dumps({"pr": pr, "rn": rn, "gt": gt, "by": by, "players": seats}, separators=(",", ":"))
+    record = {"pr": pr, "rn": rn, "gt": gt, "by": by, "players": seats}
+    if "ru" in obj:
+        if not isinstance(obj["ru"], str) or not scoring.RULES_RE.fullmatch(obj["ru"]):
+            raise BadRequest("bad rules")
+        record["ru"] = obj["ru"]
+    content = json.dumps(record, separators=(",", ":"))
     db = req.db
     db.lock("game:" + gid)
     known = db.one("SELECT content FROM started_games WHERE gid = ?", (gid,))
@@ -240,8 +267,11 @@ def game_started(req):
         if acc["status"] < 1:
             LOG.info("started game %s not ranked: account %d has not verified its address", gid, acc_id)
             return json_reply({"ok": False, "why": "unverified"})
+    now = req.now()
     db.run("INSERT INTO started_games (gid, content, program, room, game_type, players, created)"
-           " VALUES (?, ?, ?, ?, ?, ?, ?)", (gid, content, pr, rn, gt, json.dumps(ids), req.now()))
+           " VALUES (?, ?, ?, ?, ?, ?, ?)", (gid, content, pr, rn, gt, json.dumps(ids), now))
+    for acc_id in ids:
+        db.run("INSERT INTO started_players (gid, account_id, created) VALUES (?, ?, ?)", (gid, acc_id, now))
     # The start is its creator's word; the others give theirs as they start.
     db.run("INSERT INTO start_confirmations (gid, account_id) VALUES (?, ?)", (gid, by))
     LOG.info("game %s started (%d players)", gid, len(ids))
@@ -289,14 +319,43 @@ def result_players(obj):
     return players
 
 
-def least_seconds(rules, players):
-    """The least time a game of these rules takes to give these scores: a
-    hand for every HAND_POINTS the highest total (or the game's length, which
-    someone reached) needs, min_hand_seconds each."""
-    pips = int(rules[1])
-    top = max([GAME_LENGTHS[pips][int(rules[0])]] + [score for _n, score, _c in players])
-    hands = -(-top // HAND_POINTS[pips])
-    return hands * SETTINGS["min_hand_seconds"]
+def least_hands(started, totals):
+    """The fewest hands in which a game of the start's rules (any rules a
+    game can have, when the lobby recorded none) ends with these totals;
+    None when none does."""
+    recorded = json.loads(started["content"]).get("ru")
+    found = [scoring.least_hands(r, totals) for r in
+             ([scoring.Rules(recorded)] if recorded else scoring.every_rules())]
+    found = [h for h in found if h is not None]
+    return min(found) if found else None
+
+
+def judge_first_result(db, started, result, now):
+    """Why the first result of a game can never count ('impossible',
+    'early', 'superseded'), logged; or None."""
+    gid = started["gid"]
+    hands = least_hands(started, [score for _i, score, _c in result])
+    elapsed = now - started["created"]
+    if hands is None:
+        LOG.warning("game %s not ranked: no game of its rules ends with the totals %s", gid,
+                    " ".join(str(score) for _i, score, _c in result))
+        return "impossible"
+    if elapsed < hands * SETTINGS["min_hand_seconds"]:
+        # No real game of these rules gives these scores so soon.
+        LOG.warning("game %s not ranked: a result %.0f s after its start, which its scores need %d hands"
+                    " (%.0f s) for", gid, elapsed, hands, hands * SETTINGS["min_hand_seconds"])
+        return "early"
+    # A player at the table at the end cannot have started another game
+    # before this one ended.
+    present = [i for i, _s, c in result if c == levels.PRESENT]
+    newer = db.one("SELECT account_id, gid FROM started_players WHERE account_id IN (%s) AND created > ?"
+                   " AND gid <> ? LIMIT 1" % ", ".join("?" * len(present)),
+                   tuple(present) + (started["created"], gid)) if present else None
+    if newer is not None:
+        LOG.warning("game %s not ranked: account %d, at its table at the end, had started game %s since",
+                    gid, newer["account_id"], newer["gid"])
+        return "superseded"
+    return None
 
 
 def levels_now(db, program, room, game_type, ids):
@@ -307,19 +366,15 @@ def levels_now(db, program, room, game_type, ids):
     return " ".join(out)
 
 
-def level_changes(result):
-    """[account, level, played, won, lost] changes of a result ([[account,
-    score, state], ...] best first): see the module's text."""
-    present = [(i, s) for i, s, c in result if c == 1]
-    winners = {i for i, s in present if s == present[0][1]}  # co-winners share the win
+def result_counts(result):
+    """[played, won, lost] of each entry of a result ([[account, score,
+    state], ...] best first): see the module's text."""
+    present = [(i, s) for i, s, c in result if c == levels.PRESENT]
+    winners = {i for i, s in present if s == present[0][1]} if present else set()
     # The last place is the last of the others, wherever a co-winner is listed.
     last = max([place for place, r in enumerate(result) if r[0] not in winners], default=-1)
-    out = []
-    for place, (acc_id, _score, state) in enumerate(result):
-        won = acc_id in winners
-        left = state == 0
-        out.append([acc_id, 10 if won else -10 if left else 0, 1, int(won), int(left or (place == last and not won))])
-    return out
+    return [[1, int(acc_id in winners), int(state == levels.LEFT or (place == last and acc_id not in winners))]
+            for place, (acc_id, _score, state) in enumerate(result)]
 
 
 def lock_players(db, ids):
@@ -327,15 +382,14 @@ def lock_players(db, ids):
         db.lock("rating:%d" % acc_id)
 
 
-def apply_changes(db, started, changes, sign):
-    lock_players(db, [c[0] for c in changes])
-    for acc_id, dlevel, dplayed, dwon, dlost in changes:
-        row = rating_of(db, started["program"], started["room"], started["game_type"], acc_id)
-        level, played, won, lost = ((row["level"], row["played"], row["won"], row["lost"]) if row
-                                    else (START_LEVEL, 0, 0, 0))
-        set_rating(db, started["program"], started["room"], started["game_type"], acc_id,
-                   (level + sign * dlevel, max(0, played + sign * dplayed), max(0, won + sign * dwon),
-                    max(0, lost + sign * dlost)))
+def is_provisional(db, acc_id, rating, now):
+    """Whether the account counts games without moving levels (see the
+    module's text)."""
+    played = rating["played"] if rating else 0
+    if played < SETTINGS["provisional_games"]:
+        return True
+    acc = db.one("SELECT created FROM accounts WHERE id = ?", (acc_id,))
+    return acc is None or acc["created"] > now - SETTINGS["provisional_seconds"]
 
 
 def pairs_of(ids):
@@ -352,13 +406,12 @@ def met_today(db, a, b, now):
                   (pairs_of([a, b])[0], now - 86400.0)) is not None
 
 
-def repeat_win_allowed(db, winner, others, now):
-    """Whether the winner may count one more win against these opponents:
-    against accounts it already played a ranked game with today, its wins
-    count at most REPEAT_WINS_PER_DAY a day, all such opponents together."""
-    if not any(met_today(db, winner, o, now) for o in others):
-        return True
-    return limits.allow(db, "ranked-repeat-wins", str(winner), REPEAT_WINS_PER_DAY, now, window=86400.0)
+def repeat_win_bounds(db, winners, ids, now):
+    """The daily bounds the winners' wins count against: a winner's wins
+    against accounts it already played a ranked game with today count at
+    most REPEAT_WINS_PER_DAY a day, all such opponents together."""
+    return [("ranked-repeat-wins", str(w), REPEAT_WINS_PER_DAY) for w in winners
+            if any(met_today(db, w, o, now) for o in ids if o != w)]
 
 
 def add_game_rows(db, started, result, now):
@@ -380,56 +433,52 @@ def add_game_rows(db, started, result, now):
 
 def count_game(req, started, content):
     """Counts the agreed result once: its rating changes, one games row and
-    the players' recent games rows; or keeps it unranked when its winner had
-    its wins against these opponents of the day."""
+    the players' recent games rows; or keeps it unranked when a winner had
+    its wins against these opponents of the day (spending nobody's)."""
     db, gid, now = req.db, started["gid"], req.now()
+    board = (started["program"], started["room"], started["game_type"])
     result = json.loads(content)
     ids = [r[0] for r in result]
     lock_players(db, ids)
-    changes = level_changes(result)
-    winners = [c[0] for c in changes if c[3]]
-    for winner in winners:
-        if not repeat_win_allowed(db, winner, [i for i in ids if i != winner], now):
-            set_state(db, gid, "limit")
-            LOG.warning("game %s not ranked: account %d won %d ranked games today against accounts it had"
-                        " played already", gid, winner, REPEAT_WINS_PER_DAY)
-            return
+    counts = result_counts(result)
+    winners = [i for i, c in zip(ids, counts) if c[1]]
+    if not limits.allow_all(db, repeat_win_bounds(db, winners, ids, now), now, window=86400.0):
+        set_state(db, gid, "limit")
+        LOG.warning("game %s not ranked: a winner won %d ranked games today against accounts it had played"
+                    " already", gid, REPEAT_WINS_PER_DAY)
+        return
     for pair in pairs_of(ids):
         limits.allow(db, "ranked-met", pair, 1 << 30, now, window=86400.0)
-    apply_changes(db, started, changes, 1)
-    levels = levels_now(db, started["program"], started["room"], started["game_type"], ids)
+    rows = [rating_of(db, *board, acc_id) for acc_id in ids]
+    before = [(r["level"], r["played"], r["won"], r["lost"]) if r else (START_LEVEL, 0, 0, 0) for r in rows]
+    moves = levels.changes(result, [b[0] for b in before],
+                           [is_provisional(db, acc_id, r, now) for acc_id, r in zip(ids, rows)])
+    changes = []
+    for acc_id, b, move, (played, won, lost) in zip(ids, before, moves, counts):
+        set_rating(db, *board, acc_id, (b[0] + move, b[1] + played, b[2] + won, b[3] + lost))
+        changes.append([acc_id, move, played, won, lost])
     db.run("INSERT INTO games (gid, gn, program, room, game_type, content, levels, created)"
-           " VALUES (?, 1, ?, ?, ?, ?, ?, ?)",
-           (gid, started["program"], started["room"], started["game_type"], content, levels, now))
+           " VALUES (?, 1, ?, ?, ?, ?, ?, ?)", (gid,) + board + (content, levels_now(db, *board, ids), now))
     add_game_rows(db, started, result, now)
     db.run("UPDATE game_states SET state = 'counted', deltas = ? WHERE gid = ?", (json.dumps(changes), gid))
-    LOG.info("game %s counted", gid)
-
-
-def take_back(db, started, st):
-    apply_changes(db, started, json.loads(st["deltas"]), -1)
-    db.run("DELETE FROM games WHERE gid = ?", (started["gid"],))
-    db.run("DELETE FROM game_rows WHERE gid = ?", (started["gid"],))
+    LOG.info("game %s counted (levels %s)", gid, " ".join("%+d" % m for m in moves))
 
 
 def settle(req, started):
-    """Judges a recorded game's submissions (see the module's text); its
-    state afterwards."""
+    """Judges a recorded game's submissions within its grace (see the
+    module's text); its state afterwards."""
     db, gid, now = req.db, started["gid"], req.now()
-    st = db.one("SELECT state, first_submission, deltas FROM game_states WHERE gid = ?", (gid,))
-    if st is None or st["state"] not in ("open", "counted"):
+    st = db.one("SELECT state, first_submission FROM game_states WHERE gid = ?", (gid,))
+    if st is None or st["state"] != "open":
         return st["state"] if st else "open"
-    subs = db.all("SELECT account_id, content FROM submissions WHERE gid = ?", (gid,))
+    # What came after the grace is a record only.
+    subs = db.all("SELECT account_id, content FROM submissions WHERE gid = ? AND created <= ?",
+                  (gid, st["first_submission"] + GRACE_SECONDS))
     contents = {s["content"] for s in subs}
     if len(contents) > 1:
-        if st["state"] == "counted":
-            take_back(db, started, st)
         set_state(db, gid, "disputed")
-        LOG.warning("game %s disputed: %d different results from its players%s; not ranked", gid,
-                    len(contents), " (its count taken back)" if st["state"] == "counted" else "")
+        LOG.warning("game %s disputed: %d different results from its players; not ranked", gid, len(contents))
         return "disputed"
-    if st["state"] == "counted" or not subs:
-        return st["state"]
     result = json.loads(subs[0]["content"])
     present = {i for i, _s, c in result if c == 1}
     away = {i for i, _s, c in result if c != 1}
@@ -487,7 +536,7 @@ def submit_game(req):
     program, room, game_type = str(obj["pr"]), str(obj["rn"]), int(obj["gt"])
     players = result_players(obj)
     rules = obj.get("ru")
-    if not isinstance(rules, str) or not RULES_RE.fullmatch(rules):
+    if not isinstance(rules, str) or not scoring.RULES_RE.fullmatch(rules):
         raise BadRequest("bad rules")
     gid, gn = obj.get("gid"), obj.get("gn", 1)
     if type(gn) is not int or gn < 1:
@@ -509,6 +558,10 @@ def submit_game(req):
             (program, room, game_type):
         LOG.warning("result for game %s: not a game the lobby saw start", gid)
         return text("X GAME")
+    recorded = json.loads(started["content"]).get("ru")
+    if recorded and recorded != rules:
+        LOG.warning("result for game %s under rules %s: the game started under %s", gid, rules, recorded)
+        return text("X GAME")
     ids = []
     for name, _s, _c in players:
         acc = find(db, un=name)
@@ -520,20 +573,25 @@ def submit_game(req):
     if sorted(ids) != sorted(seated) or submitter not in seated:
         LOG.warning("result for game %s: not the started game's players or submitter", gid)
         return text("X GAME")
-    content = json.dumps([[i, s, c] for i, (_n, s, c) in zip(ids, players)])
+    result = [[i, s, c] for i, (_n, s, c) in zip(ids, players)]
+    content = json.dumps(result)
     mine = db.one("SELECT content FROM submissions WHERE gid = ? AND account_id = ?", (gid, submitter))
     if mine is None:
         now = req.now()
         db.run("INSERT INTO submissions (gid, gn, account_id, content, created) VALUES (?, 1, ?, ?, ?)",
                (gid, submitter, content, now))
-        db.run("INSERT INTO game_states (gid, state, first_submission) VALUES (?, 'open', ?)"
-               " ON CONFLICT (gid) DO NOTHING", (gid, now))
+        first = db.run("INSERT INTO game_states (gid, state, first_submission) VALUES (?, 'open', ?)"
+                       " ON CONFLICT (gid) DO NOTHING", (gid, now))
         add_report(req, "game", {k: v for k, v in obj.items() if k != "tk"})
-        if now - started["created"] < least_seconds(rules, players):
-            # No real game of these rules gives these scores so soon.
-            db.run("UPDATE game_states SET state = 'early' WHERE gid = ? AND state = 'open'", (gid,))
-            LOG.warning("game %s not ranked: a result %.0f s after its start, which its scores need %.0f s for",
-                        gid, now - started["created"], least_seconds(rules, players))
+        never = judge_first_result(db, started, result, now) if first else None
+        if never:
+            set_state(db, gid, never)
+        late = db.one("SELECT state FROM game_states WHERE gid = ? AND first_submission < ?",
+                      (gid, now - GRACE_SECONDS))
+        if late is not None and late["state"] == "counted" and content != db.one(
+                "SELECT content FROM games WHERE gid = ?", (gid,))["content"]:
+            LOG.warning("game %s: account %d sent another result after the grace; kept as a record, the count"
+                        " stands", gid, submitter)
     elif mine["content"] != content:
         LOG.warning("result for game %s: account %d sent another result than before", gid, submitter)
         return text("X CONFLICT")

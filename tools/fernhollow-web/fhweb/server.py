@@ -18,11 +18,20 @@ waits a few seconds for its next request. A body past the service's limit
 is refused without being read, and the connection closed.
 
 Limits: each worker takes at most --max-connections connections at once
-(more wait in the listen queue of --backlog), and at most
---connections-per-address from one address (an IPv6 client's /64; more are
-closed at once, so that one address's idle connections never fill the
-worker); request lines and headers are bounded by gunicorn, bodies by the
-service. Clients are known by their real addresses over IPv4 and IPv6 alike
+(more wait in the listen queue of --backlog), at most
+--connections-per-address from one address (an IPv6 client's /64) and
+--connections-per-network from one network (an IPv4 /24, an IPv6 /48; more
+are closed at once, so that one address's or network's idle connections
+never fill the worker); and when a worker nears its limit, a new
+connection of a crowded network (one with connections that have waited a
+quarter of a second or more for a request, or that were refused in the last
+second, at least half as many as a network has waiting on average) is
+refused, and any other takes
+the place of the connection that has waited longest for a request in the
+most crowded network, so that idle connections from many networks give way
+to the honest ones. A refused connection is closed a second later, so that a
+client reopening each one at once cannot keep the listen queue full; request lines and headers are bounded
+by gunicorn, bodies by the service. Clients are known by their real addresses over IPv4 and IPv6 alike
 (an IPv4 client of a dual-stack listener, "--host ::", by its IPv4
 address). The sockets are bound with SO_REUSEADDR and a worker ends with
 its master, so a service killed with -9 can be started again at once on the
@@ -72,11 +81,18 @@ PR_SET_PDEATHSIG = 1
 TLS_PORTS = set()
 REQUEST_SECONDS = [60.0]
 PER_ADDRESS = [100]
+PER_NETWORK = [400]
+CROWD_FLOOR = 4  # a network with fewer connections waiting for a request is never crowded
 KEEPALIVE_SECONDS = 5.0
 
 
 class Stalled(Exception):
     """The client did not finish its request within the deadline."""
+
+
+class GivenUp(Exception):
+    """The connection waited for a request while the worker neared its
+    limit, in the most crowded network (ServiceWorker.give_up_one)."""
 
 
 def read_body(req):
@@ -120,8 +136,19 @@ class ServiceWorker(GeventWorker):
         self.sockets = [gevent.socket.socket(s.sock.family, socket.SOCK_STREAM, fileno=s.sock.fileno())
                         for s in self.sockets]
         self.held = collections.Counter()  # connections open per address
-        self.keys = {}  # a peer's address as given -> (its plain text, its key)
+        self.held_net = collections.Counter()  # ... per network
+        self.total = 0
+        # Per network, its connections that wait for (the rest of) a request,
+        # the longest waiting first: the ones given up when the worker nears
+        # its limit.
+        self.waiting = collections.defaultdict(collections.OrderedDict)
+        self.keys = {}  # a peer's address as given -> (its plain text, its key, its network's key)
         self.refused_logged = {}
+        self.refused_held = collections.deque()  # (when to close, connection, its key) of refused connections
+        self.refused_net = collections.Counter()  # ... held per network
+        self.crowd = (-1e9, 0, [])  # ServiceWorker.crowding
+        self.servers = []
+        self.waiting_count = 0  # the connections in waiting, all networks together
 
     def init_process(self):
         # Thousands of connections: as many descriptors as the system lets us.
@@ -134,25 +161,35 @@ class ServiceWorker(GeventWorker):
         super().init_process()
 
     def run(self):
+        # Refused connections held for their second: as many as the worker
+        # takes, within the descriptors it may open.
+        files = resource.getrlimit(resource.RLIMIT_NOFILE)[0]
+        self.refused_cap = max(0, min(self.worker_connections, files - self.worker_connections - 512))
         self.threads = gevent.get_hub().threadpool
-        self.threads.maxsize = max(1, self.cfg.threads)
+        # The request threads, and as many more as new passwords' hashes may
+        # hold waiting for their turn (accounts.HashLane).
+        self.threads.maxsize = max(1, self.cfg.threads) + accounts.HASH_LANE.most_waiting
         self.tls = None
         if TLS_PORTS:
             self.tls = gevent.ssl.SSLContext(gevent.ssl.PROTOCOL_TLS_SERVER)
             self.tls.load_cert_chain(self.cfg.certfile, self.cfg.keyfile)
-        servers = []
+        # One connection a turn of the loop, so that the workers share them
+        # (a single worker takes several); several near the limit (see admit).
+        self.spread = 1 if self.cfg.workers > 1 else 32
+        self.servers = servers = []
         for s in self.sockets:
             s.setblocking(1)
             server = AddressServer(s, self, handle=self.connection, spawn=gevent.pool.Pool(self.worker_connections))
-            if self.cfg.workers > 1:
-                server.max_accept = 1
+            server.max_accept = self.spread
             server.start()
             servers.append(server)
         while self.alive:
             self.notify()
-            gevent.sleep(1.0)
+            gevent.sleep(0.2)
+            self.close_refused(time.monotonic())
         for server in servers:
             server.close()
+        self.close_refused(float("inf"))
         deadline = time.monotonic() + self.cfg.graceful_timeout
         while time.monotonic() < deadline and any(sv.pool.free_count() != sv.pool.size for sv in servers):
             self.notify()
@@ -161,53 +198,160 @@ class ServiceWorker(GeventWorker):
             server.stop(timeout=1)
 
     def address_of(self, peer):
-        """(plain text, key) of a peer's address, remembered for the next."""
+        """(plain text, key, network's key) of a peer's address, remembered
+        for the next."""
         known = self.keys.get(peer[0])
         if known is None:
             if len(self.keys) > 10000:
                 self.keys.clear()
             plain = limits.plain_address(peer[0])
-            known = self.keys[peer[0]] = (plain, limits.address_key(plain))
+            known = self.keys[peer[0]] = (plain, limits.address_key(plain), limits.network_key(plain))
         return known
 
     def admit(self, client, peer):
-        """Counts a new connection of its address; False (and the connection
-        closed) past the address's share."""
-        where = self.address_of(peer)[1]
-        if self.held[where] >= PER_ADDRESS[0]:
-            self.refuse_extra(client, where)
+        """Counts a new connection of its address and network; False (and
+        the connection refused) past the address's or the network's share,
+        or, near the worker's limit, for a crowded network; any other near
+        the limit takes the place of the most crowded network's longest
+        waiting connection."""
+        _plain, where, net = self.address_of(peer)
+        if self.held[where] >= PER_ADDRESS[0] or self.held_net[net] >= PER_NETWORK[0]:
+            self.refuse_extra(client, net, where if self.held[where] >= PER_ADDRESS[0] else net)
             return False
+        near = self.total >= self.worker_connections - max(16, self.worker_connections // 50)
+        # Near the limit, several connections a turn of the loop: refusing a
+        # crowded network's costs little, and the listen queue then empties
+        # faster than many networks' connections fill it.
+        if self.servers and self.servers[0].max_accept != (32 if near else self.spread):
+            for server in self.servers:
+                server.max_accept = 32 if near else self.spread
+        if near:
+            # A crowded network has connections that have waited a quarter
+            # of a second or more for a request, or that were refused in the
+            # last second, at least half as many as a network has waiting on
+            # average. Honest clients send their requests at once, so their
+            # networks have few that waited.
+            now = time.monotonic()
+            if self.waited(net, now) + self.refused_net[net] >= \
+                    max(CROWD_FLOOR, self.waiting_count / max(1, len(self.waiting)) / 2):
+                self.refuse_extra(client, net, net)
+                return False
+            self.give_up_one()
         self.held[where] += 1
+        self.held_net[net] += 1
+        self.total += 1
         return True
 
+    def close_refused(self, now):
+        """Closes the refused connections whose second has passed."""
+        held = self.refused_held
+        while held and held[0][0] <= now:
+            _when, client, net = held.popleft()
+            self.refused_net[net] -= 1
+            if self.refused_net[net] <= 0:
+                del self.refused_net[net]
+            try:
+                client.close()
+            except OSError:
+                pass
+
+    def waited(self, net, now):
+        """How many of the network's connections have waited a quarter of a
+        second or more for a request."""
+        n = 0
+        for _greenlet, since in self.waiting.get(net, {}).values():
+            if now - since < 0.25:
+                break
+            n += 1
+        return n
+
+    def crowding(self, now, fresh=False):
+        """(the most connections a network has waiting, the networks with
+        the most waiting first), looked at again every tenth of a second."""
+        if fresh or now - self.crowd[0] > 0.1:
+            order = sorted(self.waiting, key=lambda n: -len(self.waiting[n]))[:64]
+            self.crowd = (now, len(self.waiting[order[0]]) if order else 0, order)
+        return self.crowd[1], self.crowd[2]
+
+    def give_up_one(self):
+        """Closes the longest waiting connection of the most crowded network
+        that has one waiting (logged once a minute per network)."""
+        now = time.monotonic()
+        _most, order = self.crowding(now)
+        if not any(self.waiting.get(net) for net in order):
+            _most, order = self.crowding(now, fresh=True)
+        for net in order:
+            waiting = self.waiting.get(net)
+            if waiting:
+                _key, (greenlet, _since) = waiting.popitem(last=False)
+                self.waiting_count -= 1
+                greenlet.kill(GivenUp, block=False)
+                if now - self.refused_logged.get(("given up", net), -1e9) >= 60.0:
+                    self.refused_logged[("given up", net)] = now
+                    LOG.warning("%s: its longest waiting connections closed: the worker holds %d connections of"
+                                " its %d", log_text(net, 64), self.total, self.worker_connections)
+                return
+
+    def wait_begins(self, net):
+        """The current connection waits for a request: it may be given up."""
+        greenlet = gevent.getcurrent()
+        waiting = self.waiting[net]
+        if id(greenlet) not in waiting:
+            self.waiting_count += 1
+        waiting[id(greenlet)] = (greenlet, time.monotonic())
+
+    def wait_ends(self, net):
+        waiting = self.waiting.get(net)
+        if waiting is not None:
+            if waiting.pop(id(gevent.getcurrent()), None) is not None:
+                self.waiting_count -= 1
+            if not waiting:
+                del self.waiting[net]
+
     def release(self, peer):
-        where = self.address_of(peer)[1]
+        _plain, where, net = self.address_of(peer)
         self.held[where] -= 1
         if self.held[where] <= 0:
             del self.held[where]
+        self.held_net[net] -= 1
+        if self.held_net[net] <= 0:
+            del self.held_net[net]
+        self.total -= 1
 
     def connection(self, client, peer):
         accepted = time.monotonic()
+        plain, _where, net = self.address_of(peer)
         try:
-            self.serve(client, (self.address_of(peer)[0], peer[1]), accepted)
+            self.serve(client, (plain, peer[1]), accepted, net)
         finally:
+            self.wait_ends(net)
             self.release(peer)
 
-    def refuse_extra(self, client, where):
-        """Closes a connection past its address's share at once (logged once
-        a minute per address)."""
-        try:
-            client.close()
-        except OSError:
-            pass
+    def refuse_extra(self, client, net, where):
+        """Refuses a connection past its address's or network's share, or of
+        a crowded network near the worker's limit, before it costs a
+        greenlet: it is closed a second later (as many as the worker takes
+        connections at most, within its descriptors, wait so; the rest are
+        closed at once), so that a client reopening each closed connection
+        at once cannot keep the listen queue full.
+        Logged once a minute per address or network."""
         now = time.monotonic()
+        if len(self.refused_held) < self.refused_cap:
+            self.refused_held.append((now + 1.0, client, net))
+            self.refused_net[net] += 1
+        else:
+            try:
+                client.close()
+            except OSError:
+                pass
         if now - self.refused_logged.get(where, -1e9) >= 60.0:
             if len(self.refused_logged) > 4096:
                 self.refused_logged.clear()
             self.refused_logged[where] = now
-            LOG.warning("%s: connections past %d from one address closed", log_text(where, 64), PER_ADDRESS[0])
+            LOG.warning("%s: connections past %d from one address (%d from one network) closed, or of a crowded"
+                        " network near the worker's limit", log_text(where, 64), PER_ADDRESS[0], PER_NETWORK[0])
 
-    def serve(self, client, addr, accepted):
+    def serve(self, client, addr, accepted, net):
         listener = client.getsockname()[:2]
         port = listener[1]
         try:
@@ -215,6 +359,7 @@ class ServiceWorker(GeventWorker):
             # The first request's deadline runs from the accept, over the
             # TLS handshake and the request alike.
             deadline = accepted + REQUEST_SECONDS[0]
+            self.wait_begins(net)
             if port in TLS_PORTS:
                 with gevent.Timeout(max(0.0, deadline - time.monotonic()), Stalled):
                     client = self.tls.wrap_socket(client, server_side=True, do_handshake_on_connect=False)
@@ -223,6 +368,7 @@ class ServiceWorker(GeventWorker):
             first = True
             while self.alive:
                 if not first:
+                    self.wait_begins(net)
                     if not self.next_request_begins(client, parser):
                         break
                     deadline = time.monotonic() + REQUEST_SECONDS[0]
@@ -230,8 +376,12 @@ class ServiceWorker(GeventWorker):
                 with gevent.Timeout(max(0.0, deadline - time.monotonic()), Stalled):
                     req = next(parser)
                     body, refused = read_body(req)
+                # Served now: not given up while the application runs.
+                self.wait_ends(net)
                 if not self.answer(req, body, refused, client, addr, listener):
                     break
+        except GivenUp:
+            pass
         except Stalled:
             LOG.info("%s: connection cut, its request not finished in %.0f s", log_text(addr[0], 64),
                      REQUEST_SECONDS[0])
@@ -387,13 +537,25 @@ def lobby_key_of(data):
     return line.decode("ascii"), None
 
 
+KEY_FILE_HEAD = 4096  # the bytes of a key file read: a key's line ends within them
+
+
+def key_of_file_head(data):
+    """The key of a key file's first KEY_FILE_HEAD bytes (or all of a
+    shorter file), by the lobby server's rule (LobbyReadKeyFile): a file
+    whose first line does not end within them is refused, not cut."""
+    if len(data) >= KEY_FILE_HEAD and b"\n" not in data[:KEY_FILE_HEAD]:
+        return None, "holds no line of a key in its first %d bytes" % KEY_FILE_HEAD
+    return lobby_key_of(data[:KEY_FILE_HEAD])
+
+
 def read_key_file(path):
     try:
         with open(path, "rb") as f:
-            data = f.read(4096)
+            data = f.read(KEY_FILE_HEAD)
     except OSError as e:
         sys.exit("fernhollow-web: cannot read the lobby key file %s: %s" % (path, e.strerror))
-    key, why = lobby_key_of(data)
+    key, why = key_of_file_head(data)
     if key is None:
         sys.exit("fernhollow-web: the lobby key file %s %s" % (path, why))
     return key
@@ -434,9 +596,14 @@ def parse_args(argv=None):
                     help="connections a worker takes at once")
     ap.add_argument("--connections-per-address", type=int, default=100,
                     help="... of them from one address (an IPv6 client's /64); more are closed at once")
+    ap.add_argument("--connections-per-network", type=int, default=400,
+                    help="... and from one network (an IPv4 /24, an IPv6 /48)")
     ap.add_argument("--hash-threads", type=int, default=2,
                     help="new passwords' slow hashes (registrations, changes) a worker makes at once;"
-                         " as many more wait, any more are refused as busy")
+                         " more wait their turn while it is no more than --hash-wait-seconds away,"
+                         " any more are refused as busy")
+    ap.add_argument("--hash-wait-seconds", type=float, default=10.0,
+                    help="the longest a new password's hash waits for its turn")
     ap.add_argument("--backlog", type=int, default=2048, help="connections waiting to be taken")
     ap.add_argument("--request-seconds", type=float, default=30.0,
                     help="a client that has not sent its whole request this long after its connection"
@@ -468,6 +635,11 @@ def parse_args(argv=None):
     ap.add_argument("--min-hand-seconds", type=float, default=results.SETTINGS["min_hand_seconds"],
                     help="the least real time a hand takes: a ranked result sooner after its start than"
                          " its scores' hands take is not counted")
+    ap.add_argument("--provisional-games", type=int, default=results.SETTINGS["provisional_games"],
+                    help="an account with fewer counted games on a board counts its ranked games as played"
+                         " without moving a level (its own or an opponent's)")
+    ap.add_argument("--provisional-days", type=float, default=results.SETTINGS["provisional_seconds"] / 86400.0,
+                    help="... and so does an account younger than this")
     return ap, ap.parse_args(argv)
 
 
@@ -490,11 +662,12 @@ def main(argv=None):
                         format="%(asctime)s %(process)d %(levelname)s %(message)s")
 
     mail.CONFIG.update(relay_limit=args.relay_limit, smtp=args.smtp, sender=args.mail_from)
-    results.SETTINGS["min_hand_seconds"] = args.min_hand_seconds
+    results.SETTINGS.update(min_hand_seconds=args.min_hand_seconds, provisional_games=args.provisional_games,
+                            provisional_seconds=args.provisional_days * 86400.0)
     accounts.SETTINGS.update(iterations=args.pbkdf2_iterations,
                              session_seconds=args.session_days * 86400.0,
                              session_idle_seconds=args.session_idle_days * 86400.0)
-    accounts.HASH_LANE = accounts.HashLane(max(1, args.hash_threads))
+    accounts.HASH_LANE = accounts.HashLane(max(1, args.hash_threads), wait_seconds=args.hash_wait_seconds)
     if args.lobby_key_file:
         ticket_key, bearer_key = accounts.lobby_keys(read_key_file(args.lobby_key_file))
         accounts.SETTINGS.update(ticket_key=ticket_key, bearer_key=bearer_key)
@@ -567,6 +740,7 @@ def main(argv=None):
     updates.CONFIG["public_url"] = (args.public_url or "").rstrip("/")
     REQUEST_SECONDS[0] = args.request_seconds
     PER_ADDRESS[0] = max(1, args.connections_per_address)
+    PER_NETWORK[0] = max(PER_ADDRESS[0], args.connections_per_network)
 
     options = {
         "worker_class": "fhweb.server.ServiceWorker",

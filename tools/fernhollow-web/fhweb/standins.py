@@ -6,7 +6,13 @@ pages:
   GET  /_test/state      accounts (no secrets), avatars (sizes), mails,
                          reports, game data, sessions and every request seen
   POST /_test/seed       JSON: "ratings", "games", "nodb" (every script answers as
-                         in a database outage), "relay_reply",
+                         in a database outage), "fail" ("MemoryError" or
+                         "RecursionError": every script fails so; null: not),
+                         "accounts_age" (days every account's creation moves
+                         back), "hashing" ({"iterations", "threads",
+                         "wait_seconds"}: the new passwords' hashes; the
+                         state's "hashing" counts those running),
+                         "relay_reply",
                          "relay_limit", "rankings_reply", "latest_version",
                          "fb_variant", "google_variant", "google_refresh",
                          "fb_profile", "google_profile", "fb_app_id",
@@ -401,7 +407,8 @@ def snapshot(req):
     games = [dict(g) for g in db.all("SELECT gid, gn, content, levels FROM games ORDER BY created, gid, gn")]
     state = {"accounts": accs, "avatars": avatars, "mails": mails, "reports": reports,
              "game_data": game_data, "ratings": ratings, "games": games,
-             "sessions": db.one("SELECT count(*) AS n FROM sessions")["n"]}
+             "sessions": db.one("SELECT count(*) AS n FROM sessions")["n"],
+             "hashing": len(accounts.HASH_LANE.running)}
     with STATE.lock:
         state["requests"] = list(STATE.requests)
     return Reply(json.dumps(state, default=str), ctype="application/json")
@@ -420,9 +427,17 @@ def seed(req):
         db.run("INSERT INTO game_rows (program, room, game_type, account_id, cols) VALUES (?, ?, ?, ?, ?)",
                (g.get("program", "Hearts"), g.get("room", ""), g.get("game_type", 2),
                 seed_rating_account(db, g["user"]), json.dumps([str(c) for c in g["row"]])))
+    if "accounts_age" in s:
+        db.run("UPDATE accounts SET created = created - ?", (float(s["accounts_age"]) * 86400.0,))
     settings = req.app.settings
     if "nodb" in s:
         settings["nodb"] = bool(s["nodb"])
+    if "fail" in s:
+        settings["fail"] = s["fail"]
+    if "hashing" in s:
+        # The new passwords' hashes: their cost and their lane.
+        accounts.SETTINGS["iterations"] = int(s["hashing"]["iterations"])
+        accounts.HASH_LANE = accounts.HashLane(int(s["hashing"]["threads"]), float(s["hashing"]["wait_seconds"]))
     if "rankings_reply" in s:
         settings["rankings_reply"] = s["rankings_reply"]
     if "relay_limit" in s:
@@ -492,6 +507,10 @@ def tours_or_seeded(req):
 
 
 def control(req):
+    # What the requests before it left to do after their replies is done
+    # first (before this request takes the database): a test's next step
+    # (its clock moved, the state read) comes after them.
+    req.app.settle_later()
     path = req.path
     if path == "/_test/state":
         return snapshot(req)

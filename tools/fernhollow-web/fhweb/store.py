@@ -45,7 +45,7 @@ import time
 
 LOG = logging.getLogger("fernhollow-web")
 
-SCHEMA_VERSION = 2
+SCHEMA_VERSION = 3
 
 # {id}: an integer key the database numbers; {blob}: bytes; {real}: a double.
 SCHEMA = """
@@ -130,8 +130,9 @@ CREATE TABLE IF NOT EXISTS tours (
 CREATE TABLE IF NOT EXISTS known_addresses (
   account_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
   address TEXT NOT NULL, last {real} NOT NULL, PRIMARY KEY (account_id, address));
-CREATE INDEX IF NOT EXISTS ratings_board ON ratings (program, room, game_type, level DESC, account_id,
-  played, won, lost);
+DROP INDEX IF EXISTS ratings_board;
+CREATE INDEX IF NOT EXISTS ratings_rank ON ratings (program, room, game_type, level DESC, won DESC,
+  (played - won - lost) DESC, lost, account_id, played);
 CREATE TABLE IF NOT EXISTS game_states (
   gid TEXT PRIMARY KEY REFERENCES started_games(gid) ON DELETE CASCADE,
   state TEXT NOT NULL, first_submission {real} NOT NULL, deltas TEXT NOT NULL DEFAULT '');
@@ -141,11 +142,30 @@ CREATE TABLE IF NOT EXISTS start_confirmations (
   account_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
   PRIMARY KEY (gid, account_id));
 CREATE INDEX IF NOT EXISTS game_rows_gid ON game_rows (gid);
+CREATE TABLE IF NOT EXISTS started_players (
+  gid TEXT NOT NULL REFERENCES started_games(gid) ON DELETE CASCADE,
+  account_id BIGINT NOT NULL, created {real} NOT NULL,
+  PRIMARY KEY (gid, account_id));
+CREATE INDEX IF NOT EXISTS started_players_account ON started_players (account_id, created);
 CREATE TABLE IF NOT EXISTS fb_online (
   fid TEXT PRIMARY KEY,
   program TEXT NOT NULL, platform TEXT NOT NULL, v1 INTEGER NOT NULL, v2 INTEGER NOT NULL,
   updated {real} NOT NULL);
 """
+
+def fill_started_players(tx):
+    """Layout 2 to 3: the players of every started game in a table of their
+    own (an account's newer starts are looked up by it)."""
+    import json
+    for g in tx.all("SELECT gid, players, created FROM started_games"):
+        for acc_id in json.loads(g["players"]):
+            tx.run("INSERT INTO started_players (gid, account_id, created) VALUES (?, ?, ?)"
+                   " ON CONFLICT (gid, account_id) DO NOTHING", (g["gid"], acc_id, g["created"]))
+
+
+# What brings a database of layout n to layout n + 1 (the tables and
+# indexes themselves come from SCHEMA, laid out first).
+MIGRATIONS = {2: fill_started_players}
 
 # Columns added to a table after databases of it were made: given to an
 # older database when it opens (NULL in its old rows until filled).
@@ -220,6 +240,10 @@ class Transaction:
         self.cur = conn.cursor()
 
     def _execute(self, sql, args):
+        # PostgreSQL cannot hold a zero byte in a text: neither store takes
+        # one, so that both answer such a request alike (as bad data).
+        if any(isinstance(a, str) and "\0" in a for a in args):
+            raise BadValue("a text with a zero byte")
         try:
             self.cur.execute(self.store.sql(sql), tuple(args))
         except Exception as e:  # the driver's own errors, mapped to ours
@@ -297,13 +321,22 @@ class Store:
         self.check_version(tx)
 
     def check_version(self, tx):
-        """Refuses a database of another layout rather than writing into it."""
+        """Brings a database of an earlier layout up to this one (MIGRATIONS,
+        in the transaction that lays it out); refuses one of another layout
+        rather than writing into it."""
         row = tx.one("SELECT value FROM meta WHERE name = 'schema'")
         if row is None:
             tx.run("INSERT INTO meta (name, value) VALUES ('schema', ?)", (str(SCHEMA_VERSION),))
-        elif row["value"] != str(SCHEMA_VERSION):
+            return
+        version = int(row["value"]) if row["value"].isdigit() else -1
+        if version not in MIGRATIONS and version != SCHEMA_VERSION:
             raise StoreError("the database has layout %s, this service needs %d"
                              % (row["value"], SCHEMA_VERSION))
+        while version != SCHEMA_VERSION:
+            MIGRATIONS[version](tx)
+            version += 1
+            LOG.info("database brought up to layout %d", version)
+        tx.run("UPDATE meta SET value = ? WHERE name = 'schema'", (str(SCHEMA_VERSION),))
 
     def transaction(self, readonly=False):
         return _Scope(self, readonly)

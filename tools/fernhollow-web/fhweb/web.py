@@ -14,7 +14,9 @@ A handler marked `readonly` (`@readonly`) reads in a transaction that does
 not take the write lock, beside the one writer; it must not write.
 
 Bad data of any kind answers "X BADDATA <kind>" (a page of the service, for
-a browser, a 400 page saying so), a database that cannot serve "X NODB"
+a browser, a 400 page saying so), the service's own failure (out of memory,
+too deep a recursion, a fault) "X SERVER" with HTTP 500 (a 500 page), a
+database that cannot serve "X NODB"
 (the game's own answer for a server that cannot reach its database: "Could
 not connect to server."; the lobby's requests get it with HTTP 503, a page
 a page saying so); no request ends without an answer. A
@@ -25,6 +27,8 @@ environment says why it did not).
 
 import json
 import logging
+import queue
+import threading
 import time
 import traceback
 import urllib.parse
@@ -67,7 +71,7 @@ HTML_PAGE = ("<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"
              "<header><a href=\"/network\">Fernhollow Network</a></header>"
              "<main><h1>{title}</h1>{body}</main><footer>Fernhollow Hearts</footer></body></html>")
 STATUS_TEXT = {200: "OK", 302: "Found", 400: "Bad Request", 403: "Forbidden", 404: "Not Found",
-               405: "Method Not Allowed", 413: "Payload Too Large", 429: "Too Many Requests",
+               405: "Method Not Allowed", 409: "Conflict", 413: "Payload Too Large", 429: "Too Many Requests",
                500: "Internal Server Error",
                503: "Service Unavailable"}
 
@@ -267,6 +271,51 @@ class App:
         self.record = record
         self.listeners = {}
         self.settings = settings or {}
+        self._later = None
+        self._later_lock = threading.Lock()
+
+    LATER_QUEUE = 1000  # jobs waiting for the worker thread; past it a job is dropped, logged
+
+    def later(self, req, fn):
+        """Runs fn(job) once the request's transaction committed and its
+        reply is on its way: on this process's worker thread, in a request
+        of its own (the asker's address and path, a transaction of its own),
+        so that nothing of what fn finds changes the reply or its time."""
+        environ = {"REMOTE_ADDR": req.client, "PATH_INFO": req.path, "SERVER_PORT": str(req.port),
+                   "REQUEST_METHOD": "JOB"}
+        with self._later_lock:
+            if self._later is None:
+                self._later = queue.Queue(self.LATER_QUEUE)
+                threading.Thread(target=self._run_later, daemon=True).start()
+            jobs = self._later
+        req.after_commit(lambda: self._queue_later(jobs, environ, fn))
+
+    @staticmethod
+    def _queue_later(jobs, environ, fn):
+        try:
+            jobs.put_nowait((environ, fn))
+        except queue.Full:
+            LOG.warning("%s: a job after the request dropped: %d wait already", log_text(environ["REMOTE_ADDR"], 64),
+                        App.LATER_QUEUE)
+
+    def _run_later(self):
+        while True:
+            environ, fn = self._later.get()
+            try:
+                job = Request(self, environ)
+                reply = self.run(job, fn)
+                if reply is not None and reply.status >= 500:
+                    LOG.warning("%s: a job after the request failed", job.where())
+            finally:
+                self._later.task_done()
+
+    def settle_later(self, seconds=30.0):
+        """Waits (at most seconds) until the jobs queued so far ran (the test
+        pages' state)."""
+        jobs = self._later
+        deadline = time.monotonic() + seconds
+        while jobs is not None and jobs.unfinished_tasks and time.monotonic() < deadline:
+            time.sleep(0.01)
 
     def find(self, role, path):
         exact, prefixes = self.routes.get(role, ({}, []))
@@ -311,6 +360,10 @@ class App:
     def run(self, req, handler):
         for attempt in range(5):
             try:
+                fail = self.settings.get("fail")
+                if fail and not req.path.startswith("/_test/"):
+                    # A test's failure of the service's own (the test pages' seed).
+                    raise {"MemoryError": MemoryError, "RecursionError": RecursionError}[fail]()
                 reply = handler(req)
                 req._finish(True)
                 return reply
@@ -329,18 +382,28 @@ class App:
                 LOG.error("%s %s %s: database error: %s", req.where(), req.method, log_text(req.path),
                           log_text(e))
                 return self.no_database(req)
-            except (BadRequest, ValueError, KeyError, TypeError, IndexError, OverflowError,
-                    UnicodeError, RecursionError, MemoryError) as e:
+            except (BadRequest, ValueError, KeyError, TypeError, IndexError, OverflowError, UnicodeError) as e:
                 req._finish(False)
                 LOG.warning("%s %s %s refused: %s", req.where(), req.method, log_text(req.path),
                             type(e).__name__)
                 return self.bad_data(req, e)
-            except Exception as e:
+            except Exception:
+                # The service's own failure (out of memory, too deep a
+                # recursion, a fault): a server error, never the asker's data.
                 req._finish(False)
                 LOG.error("%s %s %s failed: %s", req.where(), req.method, log_text(req.path),
                           log_text(traceback.format_exc(limit=5).strip(), 4000))
-                return self.bad_data(req, e)
+                return self.server_error(req)
         return self.no_database(req)
+
+    @staticmethod
+    def server_error(req):
+        """The answer to a request the service failed on itself, in the
+        asker's form: a page, or "X SERVER" with HTTP 500."""
+        if is_page(req.path):
+            return html("Fernhollow Network", "The service could not answer just now. Please try again later.",
+                        status=500)
+        return Reply("X SERVER", 500)
 
     @staticmethod
     def bad_data(req, e):
